@@ -1,0 +1,83 @@
+#include "host/binary_messenger.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
+
+#include "host/terminal_bridge/terminal_groups.h"
+
+namespace kestrio::host {
+namespace {
+
+void pumpUntil(const std::function<bool()>& done, int ms = 2000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(HostMessenger, OneReplyPerCallEvenWhenTheHandlerRepliesTwice) {
+  HostMessenger m;
+  m.setMessageHandler("echo", [](const QByteArray& msg, BinaryReply reply) {
+    reply(msg + "!");
+    reply("second");
+  });
+  QList<QByteArray> replies;
+  m.send("echo", "hi", [&](const QByteArray& r) { replies << r; });
+  pumpUntil([&] { return !replies.isEmpty(); }, 100);
+  EXPECT_EQ(replies, QList<QByteArray>({"hi!"}));
+}
+
+TEST(HostMessenger, UnknownChannelAnswersWithNoReply) {
+  HostMessenger m;
+  QList<QByteArray> replies;
+  m.send("nobody.home", "x", [&](const QByteArray& r) { replies << r; });
+  ASSERT_EQ(replies.size(), 1);
+  EXPECT_TRUE(replies.first().isEmpty());
+}
+
+TEST(HostMessenger, ReplyFromWorkerThreadArrivesOnUiThread) {
+  HostMessenger m;
+  std::thread worker;
+  m.setMessageHandler("work", [&](const QByteArray& msg, BinaryReply reply) {
+    worker = std::thread([msg, reply] { reply(msg.toUpper()); });
+  });
+  QByteArray got;
+  bool onUiThread = false;
+  m.send("work", "abc", [&](const QByteArray& r) {
+    got = r;
+    onUiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  worker.join();
+  pumpUntil([&] { return !got.isEmpty(); });
+  EXPECT_EQ(got, "ABC");
+  EXPECT_TRUE(onUiThread);
+}
+
+TEST(HostMessenger, ReplyAfterShutdownIsDropped) {
+  BinaryReply late;
+  int calls = 0;
+  {
+    auto m = std::make_unique<HostMessenger>();
+    m->setMessageHandler("slow", [&](const QByteArray&, BinaryReply reply) { late = reply; });
+    m->send("slow", "x", [&](const QByteArray&) { ++calls; });
+    m->shutdown();
+    EXPECT_FALSE(m->hasHandler("slow"));
+  }
+  ASSERT_TRUE(late);
+  std::thread([late] { late("too late"); }).join();  // the messenger is gone: no crash
+  QCoreApplication::processEvents();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(TerminalGroups, ElevenGroupsInBindingOrder) {
+  QStringList names;
+  for (const auto& g : terminalGroups()) names << g.name;
+  EXPECT_EQ(names, QStringList({"Set", "LogSet", "Batch", "Device", "Form", "Manage", "Payload", "Ped", "Report",
+                                "Transaction", "GetReportStatus"}));
+}
+
+}  // namespace
+}  // namespace kestrio::host

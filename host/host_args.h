@@ -1,0 +1,11 @@
+#pragma once
+#include <QStringList>
+
+namespace kestrio::host {
+
+// The arguments after the program name as UTF-8 texts. On Linux the shell has
+// already split the command line, so a quoted argument with a blank arrives as
+// one entry; bytes are decoded as the locale's encoding (UTF-8 here).
+QStringList commandLineArguments(int argc, const char* const* argv);
+
+}  // namespace kestrio::host

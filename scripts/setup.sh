@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package Kestrio builds, runs or tests with. Safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential g++ cmake ninja-build ccache pkg-config git
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
+  qt6-websockets-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev qt6-httpserver-dev
+  qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
+  qcoro-qt6-dev libqcoro6websockets0
+  nlohmann-json3-dev libsqlite3-dev sqlite3
+  qtkeychain-qt6-dev
+  postgresql-15 postgresql-client-15 libpq-dev
+  libqrencode-dev libzxing-dev libxlsxwriter-dev libquazip1-qt6-dev libcups2-dev
+  libssl-dev zlib1g-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
+  xvfb xauth socat
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

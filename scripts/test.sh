@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs every test through CTest.
+#   scripts/test.sh             RelWithDebInfo build in build/
+#   scripts/test.sh --sanitize  address + undefined behaviour build in build-sanitize/
+#   extra arguments after -- go to ctest (e.g. -- -R Pricing)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+build_type=RelWithDebInfo
+build_dir="$root/build"
+ctest_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sanitize) build_type=Sanitize; build_dir="$root/build-sanitize" ;;
+    --) shift; ctest_args=("$@"); break ;;
+    *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+t0=$(date +%s)
+bash "$root/scripts/setup.sh"
+t1=$(date +%s)
+
+# ccache serves a clone in another folder too: paths hash relative to the source root.
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+cmake --build "$build_dir"
+t2=$(date +%s)
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+set +e
+(cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
+rc=$?
+set -e
+t3=$(date +%s)
+
+echo "times: setup $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s"
+exit $rc
