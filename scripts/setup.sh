@@ -12,7 +12,7 @@ PACKAGES=(
   qtkeychain-qt6-dev
   postgresql-15 postgresql-client-15 libpq-dev
   libqrencode-dev libzxing-dev libxlsxwriter-dev libquazip1-qt6-dev libcups2-dev
-  libssl-dev zlib1g-dev
+  libssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth socat
