@@ -1,0 +1,50 @@
+#include "common/codec/record_fields.h"
+
+namespace kestrio::codec::fields {
+
+void requireCount(const List& list, std::size_t fieldCount, const char* className) {
+  if (list.size() < fieldCount) {
+    throw std::out_of_range(std::string(className) + " needs " + std::to_string(fieldCount) +
+                            " fields, the message has " + std::to_string(list.size()));
+  }
+}
+
+std::optional<std::string> text(const Value& v) {
+  if (v.isNull()) return std::nullopt;
+  return v.as<std::string>();
+}
+
+std::optional<std::int64_t> integer(const Value& v) {
+  if (v.isNull()) return std::nullopt;
+  return v.as<std::int64_t>();
+}
+
+std::optional<bool> flag(const Value& v) {
+  if (v.isNull()) return std::nullopt;
+  return v.as<bool>();
+}
+
+std::optional<std::vector<std::string>> texts(const Value& v) {
+  if (v.isNull()) return std::nullopt;
+  std::vector<std::string> items;
+  for (const Value& item : v.as<List>()) items.push_back(item.as<std::string>());
+  return items;
+}
+
+std::optional<std::int64_t> enumIndex(const Value& v, std::size_t count, const char* enumName) {
+  if (v.isNull()) return std::nullopt;
+  const std::int64_t index = v.as<std::int64_t>();
+  if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
+    throw std::out_of_range(std::string(enumName) + " has no value " + std::to_string(index));
+  }
+  return index;
+}
+
+Value toValue(const std::optional<std::vector<std::string>>& v) {
+  if (!v) return Value();
+  List items;
+  for (const std::string& item : *v) items.emplace_back(item);
+  return Value(std::move(items));
+}
+
+}  // namespace kestrio::codec::fields
