@@ -1,0 +1,74 @@
+#pragma once
+// One realtime channel ("realtime:<name>") with its postgres_changes listeners. It
+// reports its state through the status callback; a caller that wants the channel back
+// after an error or close unsubscribes and subscribes again (or makes a new channel).
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "app/platform/supabase/phoenix_message.h"
+#include "app/platform/supabase/supabase_error.h"
+
+namespace kestrio::supabase {
+
+class RealtimeClient;
+
+enum class ChannelStatus { subscribed, channelError, closed, timedOut };
+const char* channelStatusName(ChannelStatus status);  // SUBSCRIBED, CHANNEL_ERROR, CLOSED, TIMED_OUT
+
+class RealtimeChannel : public QObject {
+  Q_OBJECT
+ public:
+  using ChangeListener = std::function<void(const RealtimeChange&)>;
+  using StatusCallback = std::function<void(ChannelStatus, const std::optional<SupabaseError>&)>;
+
+  RealtimeChannel(RealtimeClient& client, QString name);
+  ~RealtimeChannel() override;
+
+  QString topic() const { return topic_; }
+  bool isJoined() const { return state_ == State::joined; }
+
+  // Listeners are part of the join; add them before subscribe().
+  RealtimeChannel& onPostgresChanges(PostgresChangesFilter filter, ChangeListener listener);
+  // Joins (opening the socket when needed) and reports every status change to `callback`.
+  void subscribe(StatusCallback callback);
+  // Leaves and waits for the server's answer (at most the join timeout); then reports closed.
+  QCoro::Task<void> unsubscribe();
+
+  // Called by the client.
+  void handleMessage(const PhoenixMessage& message);
+  void handleSocketOpen();
+  void handleSocketClosed(const QString& reason);
+  void pushAccessToken(const QString& token);
+
+ signals:
+  void leaveFinished();
+
+ private:
+  enum class State { closed, joining, joined, leaving, errored };
+  struct Binding {
+    PostgresChangesFilter filter;
+    ChangeListener listener;
+    std::optional<qint64> serverId;
+  };
+
+  RealtimeClient& client_;
+  QString topic_;
+  State state_ = State::closed;
+  std::vector<Binding> bindings_;
+  StatusCallback statusCallback_;
+  QString joinRef_;
+  QString leaveRef_;
+  QTimer joinTimer_;
+
+  void sendJoin();
+  void report(ChannelStatus status, std::optional<SupabaseError> error = std::nullopt);
+  void onJoinReply(const Json& payload);
+  void dispatchChange(const Json& payload);
+};
+
+}  // namespace kestrio::supabase

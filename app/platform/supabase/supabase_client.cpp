@@ -1,0 +1,98 @@
+#include "app/platform/supabase/supabase_client.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/realtime_client.h"
+#include "app/platform/supabase/supabase_auth.h"
+
+namespace kestrio::supabase {
+
+SupabaseClient::SupabaseClient(SupabaseOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {
+  QString url = options_.url.trimmed();
+  while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+  baseUrl_ = QUrl(url).toEncoded();
+  if (!options_.sessionStore) options_.sessionStore = std::make_shared<MemorySessionStore>();
+  auth_ = std::make_unique<SupabaseAuth>(*this);
+  realtime_ = std::make_unique<RealtimeClient>(*this);
+  // Every new access token reaches the realtime channels before the old one runs out.
+  auth_->onAuthStateChange(realtime_.get(), [this](const AuthState& state) {
+    realtime_->setAuth(state.session ? state.session->accessToken : QString());
+  });
+}
+
+SupabaseClient::~SupabaseClient() = default;
+
+qint64 SupabaseClient::nowMs() const {
+  return options_.nowMs ? options_.nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool SupabaseClient::anonKeyIsJwt() const { return !options_.anonKey.startsWith(QLatin1String("sb_")); }
+
+PostgrestQuery SupabaseClient::from(const QString& relation) {
+  return PostgrestQuery(this, baseUrl_, options_.schema, relation);
+}
+
+PostgrestQuery SupabaseClient::rpc(const QString& function, Json args, bool readOnlyGet) {
+  return PostgrestQuery::rpc(this, baseUrl_, options_.schema, function, std::move(args), readOnlyGet);
+}
+
+StorageBucket SupabaseClient::storage(const QString& bucket) { return StorageBucket(this, bucket); }
+
+FunctionsClient SupabaseClient::functions() { return FunctionsClient(this); }
+
+QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::send(HttpRequestSpec request) {
+  QString anonBearer = anonKeyIsJwt() ? options_.anonKey : QString();
+  if (request.auth == HttpRequestSpec::Auth::none) co_return co_await sendWithBearer(std::move(request), {});
+  if (request.auth == HttpRequestSpec::Auth::apiKey) co_return co_await sendWithBearer(std::move(request), anonBearer);
+
+  std::optional<QString> token = co_await auth_->accessTokenForRequest();
+  ApiResult<HttpResponse> response = co_await sendWithBearer(request, token.value_or(anonBearer));
+  if (!token || !response.ok() || response->status != 401) co_return response;
+
+  // The token was refused (expired early, or revoked): renew once and try again.
+  ApiResult<AuthSession> refreshed = co_await auth_->refreshSession();
+  if (!refreshed.ok()) co_return response;
+  co_return co_await sendWithBearer(std::move(request), refreshed->accessToken);
+}
+
+QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::sendWithBearer(HttpRequestSpec request, QString bearer) {
+  QNetworkRequest networkRequest(QUrl::fromEncoded(request.url, QUrl::StrictMode));
+  networkRequest.setRawHeader("apikey", options_.anonKey.toUtf8());
+  if (!bearer.isEmpty()) networkRequest.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+  networkRequest.setRawHeader("X-Client-Info", "kestrio-supabase/1");
+  for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+  auto timeout = request.timeout.count() > 0 ? request.timeout : options_.requestTimeout;
+  networkRequest.setTransferTimeout(static_cast<int>(timeout.count()));
+
+  QPointer<QNetworkReply> reply = request.body.isEmpty() && request.method == "GET"
+                                      ? network_->get(networkRequest)
+                                      : network_->sendCustomRequest(networkRequest, request.method, request.body);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) {
+    if (r) r->deleteLater();
+  });
+  co_await qCoro(reply.data()).waitForFinished();
+  if (!reply) co_return SupabaseError::make(SupabaseError::Kind::network, QStringLiteral("request abandoned"));
+
+  QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
+                    reply->error() == QNetworkReply::TimeoutError;
+    co_return SupabaseError::make(timedOut ? SupabaseError::Kind::timeout : SupabaseError::Kind::network,
+                                  reply->errorString());
+  }
+  HttpResponse response;
+  response.status = status.toInt();
+  for (const auto& pair : reply->rawHeaderPairs()) response.headers.append(pair);
+  response.body = reply->readAll();
+  co_return response;
+}
+
+}  // namespace kestrio::supabase
