@@ -1,0 +1,126 @@
+#include "app/utils/money.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+// Decimal digits of |n| with `places` of them after the point.
+std::string scaledIntegerText(unsigned __int128 n, int places, bool negative) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+    n /= 10;
+  } while (n > 0);
+  if (places > 0) {
+    if (static_cast<int>(digits.size()) <= places) digits.insert(0, static_cast<size_t>(places) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(places), 1, '.');
+  }
+  return negative ? "-" + digits : digits;
+}
+
+// Removes the price symbols ($, comma, capital A and a few look-alikes) from a text.
+bool isPriceSymbol(char32_t cp) {
+  switch (cp) {
+    case 0x0192: case 0x002C: case 0x00AA: case 0x0041: case 0x0153: case 0x2039: case 0x00A8: case 0x0024:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string fixedText(double x, int places) {
+  if (places < 0) places = 0;
+  if (places > 6) places = 6;
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  char buf[400];
+  if (std::fabs(x) >= 1e21) {
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    return std::string(buf, res.ptr);
+  }
+  // A double lies exactly halfway between two multiples of 10^-p only when
+  // x * 2^(p+1) is an odd integer. to_chars rounds such ties to even, so they are
+  // done here on integers: |x| * 10^p = j * 5^p / 2, rounded up in magnitude.
+  const double scaled = std::ldexp(std::fabs(x), places + 1);
+  if (scaled < 9007199254740992.0 && std::floor(scaled) == scaled && std::fmod(scaled, 2.0) == 1.0) {
+    unsigned __int128 n = static_cast<unsigned __int128>(static_cast<std::uint64_t>(scaled));
+    for (int i = 0; i < places; ++i) n *= 5;
+    return scaledIntegerText((n + 1) / 2, places, std::signbit(x));
+  }
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, places);
+  return std::string(buf, res.ptr);
+}
+
+std::string moneyText(double x) { return fixedText(x, 2); }
+std::string rateText(double x) { return fixedText(x, 3); }
+
+std::string money(double x) { return "$" + moneyText(x); }
+
+double roundMoney(double x) {
+  if (!std::isfinite(x)) return x;
+  return parseDouble(moneyText(x)).value_or(x);
+}
+
+double roundUpMoney(double x) { return std::ceil(x * 100) / 100; }
+
+std::string moneyCompact(double x) {
+  std::string t = moneyText(x);
+  if (t.size() >= 3 && t.compare(t.size() - 3, 3, ".00") == 0) t.resize(t.size() - 3);
+  return "$" + t;
+}
+
+std::optional<std::string> format_price_compact(const Json& value) {
+  if (value.is_null()) return std::nullopt;
+  if (value.is_number()) return moneyCompact(value.get<double>());
+  QString t;
+  if (value.is_string()) t = QString::fromStdString(value.get_ref<const std::string&>());
+  else if (value.is_boolean()) t = value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  else t = QString::fromStdString(value.dump());
+  t = t.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  QString stripped;
+  bool hadSymbol = false;
+  for (char32_t cp : t.toUcs4()) {
+    if (isPriceSymbol(cp)) hadSymbol = true;
+    else stripped += QString::fromUcs4(&cp, 1);
+  }
+  if (const auto number = parseDouble(stripped.trimmed().toStdString())) return moneyCompact(*number);
+  const std::string text = t.toStdString();
+  return hadSymbol ? text : "$" + text;
+}
+
+std::int64_t dollarsToCents(double dollars) {
+  if (!std::isfinite(dollars)) return 0;
+  const double cents = std::round(dollars * 100);
+  if (cents >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (cents <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(cents);
+}
+
+double centsToDollars(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
+
+std::string centsToMoneyText(std::int64_t cents) {
+  const bool negative = cents < 0;
+  const unsigned __int128 magnitude =
+      negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(cents))) : static_cast<unsigned __int128>(cents);
+  return scaledIntegerText(magnitude, 2, negative);
+}
+
+std::string centsText(std::int64_t cents) { return std::to_string(cents); }
+
+std::optional<std::int64_t> parseCents(const std::string& text) {
+  // Decimal digits only: a terminal amount is never hexadecimal.
+  if (text.find_first_of("xX") != std::string::npos) return std::nullopt;
+  return parseInt64(text);
+}
+
+std::int64_t recordMoneyToCents(const Json& value) { return dollarsToCents(safeFloat(value, 0.0)); }
+
+}  // namespace kestrio

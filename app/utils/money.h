@@ -1,0 +1,51 @@
+#pragma once
+// The one home of money conversions: record texts ("0.00"), doubles, display texts
+// ("$1.50"), terminal cents and dollar amounts. Nothing else formats or rounds money.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+// Fixed-point text with `places` decimals (0 to 6), rounded from the exact value of
+// the double; an exact tie goes away from zero (0.125 gives "0.13", where printf
+// would give "0.12"). A negative value that rounds to zero keeps its sign ("-0.00").
+// NaN gives "NaN"; magnitudes of 1e21 and more (infinities included) give the
+// shortest exponent form ("1e+21", "-Infinity").
+std::string fixedText(double x, int places);
+
+// The record form of an amount: two decimals ("12.50").
+std::string moneyText(double x);
+// A rate in the record form of the templates: three decimals ("0.080").
+std::string rateText(double x);
+
+// "$" then the two-decimal form ("$-3.00" for a negative amount).
+std::string money(double x);
+// The two-decimal form parsed back: the value rounded to the cent.
+double roundMoney(double x);
+// The value rounded up to the cent: x * 100 rounded up to a whole number, over 100.
+double roundUpMoney(double x);
+// "$" then the two-decimal form without a trailing ".00" ("$5", "$5.50").
+std::string moneyCompact(double x);
+// A price for display from any value: numbers and numeric texts (price symbols and
+// thousands commas removed) as moneyCompact; other texts as they are or with a "$".
+// None or a blank text gives none.
+std::optional<std::string> format_price_compact(const Json& value);
+
+// Dollars to whole cents: x * 100 rounded half away from zero (12.345 gives 1235).
+// Non-finite values give 0; values beyond the 64-bit range saturate.
+std::int64_t dollarsToCents(double dollars);
+// Cents to dollars as a double (1234 gives 12.34).
+double centsToDollars(std::int64_t cents);
+// Cents as the two-decimal money text, computed on integers (5 gives "0.05").
+std::string centsToMoneyText(std::int64_t cents);
+// Terminal amounts travel as whole cents in text ("1235").
+std::string centsText(std::int64_t cents);
+// A terminal amount text back to cents; none when it is not a whole number.
+std::optional<std::int64_t> parseCents(const std::string& text);
+// A money value of a record (number or numeric text) as whole cents; 0 when unreadable.
+std::int64_t recordMoneyToCents(const Json& value);
+
+}  // namespace kestrio
