@@ -1,0 +1,7 @@
+#include "app/theme/store_look.h"
+
+namespace kestrio {
+
+StoreLook::~StoreLook() = default;
+
+}  // namespace kestrio
