@@ -1,0 +1,7 @@
+#include "app/guards/auth_session_source.h"
+
+namespace kestrio {
+
+AuthSessionSource::~AuthSessionSource() = default;
+
+}  // namespace kestrio

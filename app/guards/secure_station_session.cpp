@@ -1,0 +1,16 @@
+#include "app/guards/secure_station_session.h"
+
+#include "app/platform/secure_storage.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+
+QCoro::Task<std::optional<QString>> SecureStationSession::loadLastStore() {
+  co_return co_await storage_.read(kLastStoreKey);
+}
+
+QCoro::Task<void> SecureStationSession::clearAll() {
+  if (!co_await storage_.removeAll()) logw(QStringLiteral("StationSession"), QStringLiteral("Secure storage not cleared"));
+}
+
+}  // namespace kestrio
