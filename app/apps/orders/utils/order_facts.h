@@ -1,0 +1,24 @@
+#pragma once
+// The flat summary pricing writes into a ticket's `facts` (80 keys, fixed order), and
+// the summing of split tickets' payment figures into the root's facts.
+#include <string_view>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+struct PaySums;
+namespace pricing {
+struct LineSummary;
+struct Totals;
+}  // namespace pricing
+
+// Built after the ticket's `data.order` summary fields have been written.
+Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& lines, const pricing::Totals& totals,
+                     const PaySums& pay, const Json& last4, std::string_view buildNo);
+
+// Replaces the root's payment sums, payment flags and card list with those of its
+// split tickets, and its balance with what the split payments leave of its total.
+void _sumSplitFactsToRoot(Json& root, const Json& splits);
+
+}  // namespace kestrio
