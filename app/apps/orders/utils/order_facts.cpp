@@ -12,6 +12,7 @@ namespace kestrio {
 namespace {
 
 using pricing::field;
+using pricing::appendNew;
 using pricing::isTrue;
 using pricing::textOf;
 
@@ -32,11 +33,29 @@ std::string trimmed(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// Hour of `created_at`: "yyyy-MM-dd HH:mm:ss" local time as the records hold it, or
-// any ISO-8601 date-time (one with a zone is read in UTC).
+bool digitsAt(const std::string& t, size_t from, size_t n, int& out) {
+  out = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    out = out * 10 + (t[i] - '0');
+  }
+  return true;
+}
+
+// Hour of `created_at`: "yyyy-MM-dd HH:mm:ss" local time as the records hold it (read
+// without a time-zone lookup, since the hour is as written), or any other ISO-8601
+// date-time (one with a zone is read in UTC).
 Json hourOf(const Json& createdAt) {
   if (!createdAt.is_string()) return Json();
-  QString text = QString::fromStdString(createdAt.get_ref<const std::string&>()).trimmed();
+  const std::string& t = createdAt.get_ref<const std::string&>();
+  int y, mo, d, h, mi = 0, sec = 0;
+  if (t.size() == 19 && digitsAt(t, 0, 4, y) && t[4] == '-' && digitsAt(t, 5, 2, mo) && t[7] == '-' &&
+      digitsAt(t, 8, 2, d) && (t[10] == ' ' || t[10] == 'T') && digitsAt(t, 11, 2, h) && t[13] == ':' &&
+      digitsAt(t, 14, 2, mi) && t[16] == ':' && digitsAt(t, 17, 2, sec)) {
+    if (!QDate(y, mo, d).isValid() || !QTime(h, mi, sec).isValid()) return Json();
+    return h;
+  }
+  QString text = QString::fromStdString(t).trimmed();
   if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
   const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!dt.isValid()) return Json();
@@ -72,93 +91,94 @@ Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& s, const pr
   const std::string stationId = textOrEmpty(field(order, "station_id"));
 
   Json f = Json::object();
-  f["order_id"] = firstOf(field(ticket, "uuid"), field(ticket, "id"));
-  f["store_id"] = firstOf(field(order, "store_id"), field(ticket, "store_id"));
-  f["y_m_d"] = field(ticket, "y_m_d");
-  f["hour"] = hourOf(field(ticket, "created_at"));
-  f["kind"] = firstOf(field(ticket, "kind"), field(order, "kind"));
-  f["status"] = firstOf(field(order, "status"), field(ticket, "status"));
-  f["daily_seq"] = field(ticket, "daily_seq");
-  f["version"] = field(order, "version");
-  f["room_id"] = roomId;
-  f["room_name"] = textOf(field(order, "room_name")).value_or(roomId);
-  f["table_id"] = tableId;
-  f["table_name"] = textOf(field(order, "table")).value_or(tableId);
-  f["server_id"] = serverId;
-  f["server_name"] = serverName(ticket, order, serverId);
-  f["station_id"] = stationId;
-  f["station_name"] = textOf(field(order, "station_name")).value_or(stationId);
-  f["sub_total"] = safeFloat(field(order, "sub_total"));
-  f["tax_total"] = t.taxTotal;
-  f["fee_total"] = t.feeTotal;
-  f["grat_total"] = t.gratTotal;
-  f["discount_total"] = t.discTotal;
-  f["grand_total"] = t.grandTotal;
-  f["paid_total"] = pay.total;
-  f["balance_total"] = t.remaining;
-  f["liquor"] = s.liquorSubtotal;
-  f["cash_total"] = pay.cash_total;
-  f["credit_total"] = pay.credit_total;
-  f["house_total"] = pay.house_total;
-  f["giftcard_total"] = pay.giftcard_total;
-  f["online_total"] = pay.online_total;
-  f["cash_refund"] = pay.cash_refund;
-  f["credit_refund"] = pay.credit_refund;
-  f["credit_cd"] = pay.credit_cd;
-  f["credit_tip"] = pay.credit_tip;
-  f["cash_pay"] = pay.cash_pay;
-  f["credit_pay"] = pay.credit_pay;
-  f["house_pay"] = pay.house_pay;
-  f["giftcard_pay"] = pay.giftcard_pay;
-  f["online_pay"] = pay.online_pay;
-  f["last4"] = last4;
-  f["item_disc_total"] = s.modDiscTotal;
-  f["order_disc_total"] = t.discTotal;
-  f["order_voided"] = isTrue(order, "voided");
-  f["refunded"] = isTrue(order, "refunded");
-  f["unpaid"] = isTrue(order, "unpaid");
-  f["pay_voided"] = pay.voided;
-  f["splitted"] = splitCount > 0;
-  f["scheduled"] = isTrue(ticket, "scheduled");
-  f["unkitchened"] = !isTrue(ticket, "kitchened");
-  f["is_hold"] = s.isHold;
-  f["has_placed"] = s.hasPlaced;
-  f["held_item_count"] = s.holdCount;
-  f["earliest_hold_till"] = s.earliestHoldTill ? Json(*s.earliestHoldTill) : Json();
-  f["item_count"] = s.itemCount;
-  f["mod_count"] = s.modCount;
-  f["guest_count"] = safeInt(field(order, "guest_count"));
-  f["split_count"] = static_cast<std::int64_t>(splitCount);
-  f["cash_sale_count"] = pay.cash_sale_count;
-  f["credit_sale_count"] = pay.credit_sale_count;
-  f["giftcard_sale_count"] = pay.giftcard_sale_count;
-  f["house_sale_count"] = pay.house_sale_count;
-  f["online_sale_count"] = pay.online_sale_count;
-  f["cash_refund_count"] = pay.cash_refund_count;
-  f["credit_refund_count"] = pay.credit_refund_count;
-  f["giftcard_refund_count"] = pay.giftcard_refund_count;
-  f["house_refund_count"] = pay.house_refund_count;
-  f["online_refund_count"] = pay.online_refund_count;
+  f.get_ref<Json::object_t&>().reserve(80);
+  appendNew(f, "order_id", firstOf(field(ticket, "uuid"), field(ticket, "id")));
+  appendNew(f, "store_id", firstOf(field(order, "store_id"), field(ticket, "store_id")));
+  appendNew(f, "y_m_d", field(ticket, "y_m_d"));
+  appendNew(f, "hour", hourOf(field(ticket, "created_at")));
+  appendNew(f, "kind", firstOf(field(ticket, "kind"), field(order, "kind")));
+  appendNew(f, "status", firstOf(field(order, "status"), field(ticket, "status")));
+  appendNew(f, "daily_seq", field(ticket, "daily_seq"));
+  appendNew(f, "version", field(order, "version"));
+  appendNew(f, "room_id", roomId);
+  appendNew(f, "room_name", textOf(field(order, "room_name")).value_or(roomId));
+  appendNew(f, "table_id", tableId);
+  appendNew(f, "table_name", textOf(field(order, "table")).value_or(tableId));
+  appendNew(f, "server_id", serverId);
+  appendNew(f, "server_name", serverName(ticket, order, serverId));
+  appendNew(f, "station_id", stationId);
+  appendNew(f, "station_name", textOf(field(order, "station_name")).value_or(stationId));
+  appendNew(f, "sub_total", safeFloat(field(order, "sub_total")));
+  appendNew(f, "tax_total", t.taxTotal);
+  appendNew(f, "fee_total", t.feeTotal);
+  appendNew(f, "grat_total", t.gratTotal);
+  appendNew(f, "discount_total", t.discTotal);
+  appendNew(f, "grand_total", t.grandTotal);
+  appendNew(f, "paid_total", pay.total);
+  appendNew(f, "balance_total", t.remaining);
+  appendNew(f, "liquor", s.liquorSubtotal);
+  appendNew(f, "cash_total", pay.cash_total);
+  appendNew(f, "credit_total", pay.credit_total);
+  appendNew(f, "house_total", pay.house_total);
+  appendNew(f, "giftcard_total", pay.giftcard_total);
+  appendNew(f, "online_total", pay.online_total);
+  appendNew(f, "cash_refund", pay.cash_refund);
+  appendNew(f, "credit_refund", pay.credit_refund);
+  appendNew(f, "credit_cd", pay.credit_cd);
+  appendNew(f, "credit_tip", pay.credit_tip);
+  appendNew(f, "cash_pay", pay.cash_pay);
+  appendNew(f, "credit_pay", pay.credit_pay);
+  appendNew(f, "house_pay", pay.house_pay);
+  appendNew(f, "giftcard_pay", pay.giftcard_pay);
+  appendNew(f, "online_pay", pay.online_pay);
+  appendNew(f, "last4", last4);
+  appendNew(f, "item_disc_total", s.modDiscTotal);
+  appendNew(f, "order_disc_total", t.discTotal);
+  appendNew(f, "order_voided", isTrue(order, "voided"));
+  appendNew(f, "refunded", isTrue(order, "refunded"));
+  appendNew(f, "unpaid", isTrue(order, "unpaid"));
+  appendNew(f, "pay_voided", pay.voided);
+  appendNew(f, "splitted", splitCount > 0);
+  appendNew(f, "scheduled", isTrue(ticket, "scheduled"));
+  appendNew(f, "unkitchened", !isTrue(ticket, "kitchened"));
+  appendNew(f, "is_hold", s.isHold);
+  appendNew(f, "has_placed", s.hasPlaced);
+  appendNew(f, "held_item_count", s.holdCount);
+  appendNew(f, "earliest_hold_till", s.earliestHoldTill ? Json(*s.earliestHoldTill) : Json());
+  appendNew(f, "item_count", s.itemCount);
+  appendNew(f, "mod_count", s.modCount);
+  appendNew(f, "guest_count", safeInt(field(order, "guest_count")));
+  appendNew(f, "split_count", static_cast<std::int64_t>(splitCount));
+  appendNew(f, "cash_sale_count", pay.cash_sale_count);
+  appendNew(f, "credit_sale_count", pay.credit_sale_count);
+  appendNew(f, "giftcard_sale_count", pay.giftcard_sale_count);
+  appendNew(f, "house_sale_count", pay.house_sale_count);
+  appendNew(f, "online_sale_count", pay.online_sale_count);
+  appendNew(f, "cash_refund_count", pay.cash_refund_count);
+  appendNew(f, "credit_refund_count", pay.credit_refund_count);
+  appendNew(f, "giftcard_refund_count", pay.giftcard_refund_count);
+  appendNew(f, "house_refund_count", pay.house_refund_count);
+  appendNew(f, "online_refund_count", pay.online_refund_count);
   const std::string name = trimmed(textOrEmpty(field(customer, "name")));
-  f["customer_name"] = name.empty() ? Json() : Json(name);
-  f["customer_phone"] = textOrNull(firstOf(field(customer, "normed_phone"), field(customer, "phone")));
-  f["customer_email"] = textOrNull(field(customer, "email"));
-  f["customer_addr1"] = textOrNull(field(customer, "addr1"));
-  f["customer_addr2"] = textOrNull(field(customer, "addr2"));
-  f["customer_city"] = textOrNull(field(customer, "city"));
-  f["customer_state"] = textOrNull(field(customer, "state"));
-  f["customer_zip"] = textOrNull(field(customer, "zip"));
-  f["cust_msg"] = textOrNull(field(customer, "cust_msg"));
-  f["pvt_msg"] = textOrNull(field(customer, "pvt_msg"));
-  f["created_at"] = field(ticket, "created_at");
-  f["updated_at"] = field(ticket, "updated_at");
+  appendNew(f, "customer_name", name.empty() ? Json() : Json(name));
+  appendNew(f, "customer_phone", textOrNull(firstOf(field(customer, "normed_phone"), field(customer, "phone"))));
+  appendNew(f, "customer_email", textOrNull(field(customer, "email")));
+  appendNew(f, "customer_addr1", textOrNull(field(customer, "addr1")));
+  appendNew(f, "customer_addr2", textOrNull(field(customer, "addr2")));
+  appendNew(f, "customer_city", textOrNull(field(customer, "city")));
+  appendNew(f, "customer_state", textOrNull(field(customer, "state")));
+  appendNew(f, "customer_zip", textOrNull(field(customer, "zip")));
+  appendNew(f, "cust_msg", textOrNull(field(customer, "cust_msg")));
+  appendNew(f, "pvt_msg", textOrNull(field(customer, "pvt_msg")));
+  appendNew(f, "created_at", field(ticket, "created_at"));
+  appendNew(f, "updated_at", field(ticket, "updated_at"));
   Json ext = Json::object();
   for (const char* key : {"kh_number", "kh_provider"}) {
     const Json& v = field(ticket, key);
     if (!v.is_null()) ext[key] = v;
   }
   if (!buildNo.empty()) ext["build_no"] = std::string(buildNo);
-  f["ext_info"] = std::move(ext);
+  appendNew(f, "ext_info", std::move(ext));
   return f;
 }
 

@@ -21,6 +21,8 @@ using pricing::field;
 using pricing::isTrue;
 using pricing::LineSummary;
 using pricing::recordNumber;
+using pricing::setMoney;
+using pricing::setText;
 using pricing::textOf;
 using pricing::Totals;
 using pricing::upperText;
@@ -76,7 +78,7 @@ void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) 
   const double e = recordNumber(line, "extra_dollar");
   const double n = lineCount(line);
   const double base = n * (u + e);
-  line["item_sub_total"] = moneyText(base);
+  setMoney(line, "item_sub_total", base);
 
   double f;
   if (khDoordash) {
@@ -88,7 +90,7 @@ void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) 
   }
 
   if (isVoidStatus(upperText(field(line, "status")))) {
-    line["sub_total"] = moneyText(f);
+    setMoney(line, "sub_total", f);
     s.itemVoided = true;
     s.voidAmount += f;
     return;
@@ -112,12 +114,12 @@ void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) 
   if (f > 0 && line.contains("perc_disc") && perc > 0) takeOff(perc / 100 * f);
   if (m.item_disc > 0) takeOff(m.item_disc);
 
-  line["disc_total"] = moneyText(taken);
+  setMoney(line, "disc_total", taken);
   line["disc_total_v"] = taken;
   if (taken > 0) s.itemDiscounted = true;
   if (m.item_void) s.itemVoided = true;
   s.voidAmount += n * m.item_void_amt;
-  line["sub_total"] = moneyText(f);
+  setMoney(line, "sub_total", f);
 
   const Json& tax = field(line, "tax");
   addTaxBase(s, tax.is_null() ? std::string("0.00") : textOf(tax).value_or("0.00"), f);
@@ -151,9 +153,9 @@ void dineInServiceFeeFloor(Json& order, double dineinGrat, const std::string& ki
   Json& entry = ensureMap(data, "service_fee");
   const double current = recordNumber(entry, "value");
   if (kind == "dinein") {
-    if (current < dineinGrat) entry["value"] = moneyText(dineinGrat);
+    if (current < dineinGrat) setMoney(entry, "value", dineinGrat);
   } else if (current == dineinGrat) {
-    entry["value"] = "0.00";
+    setText(entry, "value", "0.00");
   }
 }
 
@@ -161,7 +163,7 @@ double blockTotal(const Json& order, const char* key) { return safeFloat(field(f
 
 // Sets one field of a tax entry, creating the entry when it is missing.
 void setTaxEntry(Json& entries, const char* key, const char* member, double amount) {
-  ensureMap(entries, key)[member] = moneyText(amount);
+  setMoney(ensureMap(entries, key), member, amount);
 }
 
 }  // namespace
@@ -182,7 +184,7 @@ SubsPrice _calcSubsPrice(Json& line) {
     if (price == 0) price = recordNumber(sub, "unit_price");
     if (price == 0) price = recordNumber(sub, "amount");
     const double value = (price + recordNumber(sub, "extra_dollar")) * lineCount(sub);
-    sub["sub_total"] = moneyText(value);
+    setMoney(sub, "sub_total", value);
     if (isVoidStatus(upperText(field(sub, "status")))) {
       r.item_void = true;
       r.item_void_amt += value;
@@ -214,10 +216,10 @@ void _calcFee(Json& block, double base, bool noLessThanBase) {
       if (amount > left) amount = left;
       left -= amount;
     }
-    entry["amount"] = moneyText(amount);
+    setMoney(entry, "amount", amount);
     total += amount;
   }
-  block["total"] = moneyText(total);
+  setMoney(block, "total", total);
   block["total_v"] = total;
 }
 
@@ -301,8 +303,8 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
     for (auto& [key, entry] : entries.items()) {
       (void)key;
       if (!entry.is_object()) continue;
-      entry["value"] = "0.00";
-      entry["amount"] = "0.00";
+      setText(entry, "value", "0.00");
+      setText(entry, "amount", "0.00");
     }
   } else {
     double liquor = 0, nonLiquor = 0;
@@ -331,7 +333,7 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
     tax += online;
   }
   t.taxTotal = roundMoney(tax);
-  taxBlock["total"] = moneyText(t.taxTotal);
+  setMoney(taxBlock, "total", t.taxTotal);
   taxBlock["total_v"] = t.taxTotal;
 
   // Step 8: grand total; the subtotal enters unrounded.
@@ -354,16 +356,16 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
   t.remaining = roundMoney(r + refunds.total);
 
   // Step 11: summary fields.
-  order["cd_dollar"] = platformOrder ? std::string("0.00") : moneyText(cd.amount);
-  order["liquor"] = moneyText(s.liquorSubtotal);
-  order["sub_total"] = moneyText(s.subtotal);
+  setText(order, "cd_dollar", platformOrder ? std::string("0.00") : moneyText(cd.amount));
+  setMoney(order, "liquor", s.liquorSubtotal);
+  setMoney(order, "sub_total", s.subtotal);
   const std::string grand = moneyText(t.grandTotal);
-  order["grand_total"] = grand;
-  order["grand_total_no_cd"] = grand;
-  order["balance"] = grand;
-  order["pay_by_cash"] = moneyText(cd.cashPrice);
-  order["pay_by_credit"] = moneyText(cd.cardPrice);
-  order["remaining"] = moneyText(t.remaining);
+  setText(order, "grand_total", grand);
+  setText(order, "grand_total_no_cd", grand);
+  setText(order, "balance", grand);
+  setMoney(order, "pay_by_cash", cd.cashPrice);
+  setMoney(order, "pay_by_credit", cd.cardPrice);
+  setMoney(order, "remaining", t.remaining);
   order["item_count"] = s.itemCount;
   order["item_discounted"] = s.itemDiscounted;
   order["item_voided"] = s.itemVoided;
@@ -375,9 +377,9 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
   order["giftcard_pay"] = pay.giftcard_pay;
   order["house_pay"] = pay.house_pay;
   order["online_pay"] = pay.online_pay;
-  order["item_disc_amt"] = moneyText(s.modDiscTotal);
-  order["item_void_amt"] = moneyText(s.voidAmount);
-  order["food_disc"] = moneyText(s.lineDiscTotal);
+  setMoney(order, "item_disc_amt", s.modDiscTotal);
+  setMoney(order, "item_void_amt", s.voidAmount);
+  setMoney(order, "food_disc", s.lineDiscTotal);
   order["is_cash_pay"] = pay.cash_pay;
 
   // Step 12: facts, from scratch.

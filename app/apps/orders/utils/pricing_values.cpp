@@ -1,14 +1,33 @@
 #include "app/apps/orders/utils/pricing_values.h"
 
+#include <type_traits>
+
+#include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio::pricing {
 
+namespace {
+
+// A linear scan with the key's length known up front: most keys differ in length, so
+// few comparisons reach the characters. Records are small insertion-ordered maps.
+template <typename J>
+J* findMember(J& map, std::string_view key) {
+  auto& entries = map.template get_ref<std::conditional_t<std::is_const_v<J>, const Json::object_t&, Json::object_t&>>();
+  for (auto& entry : entries) {
+    if (entry.first.size() == key.size() && std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0)
+      return &entry.second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 const Json& field(const Json& map, const char* key) {
   static const Json none;
   if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
+  const Json* v = findMember(map, key);
+  return v ? *v : none;
 }
 
 double recordNumber(const Json& map, const char* key, double defaultValue) {
@@ -37,8 +56,22 @@ std::string upperText(const Json& value) {
   return s;
 }
 
+void setText(Json& map, const char* key, std::string_view text) {
+  Json* found = map.is_object() ? findMember(map, key) : nullptr;
+  Json& slot = found ? *found : map[key];
+  if (slot.is_string()) slot.get_ref<std::string&>().assign(text);
+  else slot = std::string(text);
+}
+
+void setMoney(Json& map, const char* key, double amount) { setText(map, key, moneyText(amount)); }
+
+void appendNew(Json& map, const char* key, Json value) {
+  static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>()).emplace_back(key, std::move(value));
+}
+
 Json& ensureMap(Json& parent, const char* key) {
-  Json& child = parent[key];
+  Json* found = parent.is_object() ? findMember(parent, key) : nullptr;
+  Json& child = found ? *found : parent[key];
   if (!child.is_object()) child = Json::object();
   return child;
 }

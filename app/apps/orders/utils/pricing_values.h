@@ -2,6 +2,7 @@
 // How pricing reads the loosely typed order records. Internal to the pricing files.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kestrio/json.h"
 
@@ -22,6 +23,14 @@ bool isTrue(const Json& map, const char* key);
 std::optional<std::string> textOf(const Json& value);
 // A text value upper-cased (ASCII); "" for anything that is not a text.
 std::string upperText(const Json& value);
+
+// Writes a money text into the member, reusing the stored text when there is one
+// (repricing rewrites the same fields every time).
+void setMoney(Json& map, const char* key, double amount);
+void setText(Json& map, const char* key, std::string_view text);
+
+// Appends a key known to be new, without the duplicate search of operator[].
+void appendNew(Json& map, const char* key, Json value);
 
 // The member made a map in place (a missing or non-map member becomes {}).
 Json& ensureMap(Json& parent, const char* key);
