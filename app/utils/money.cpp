@@ -1,5 +1,7 @@
 #include "app/utils/money.h"
 
+#include <QList>
+#include <QString>
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -277,6 +277,10 @@ std::vector<PricingCase> workedExamples() {
       {"unparsable creation time and server id as name",
        [] { return OrderFixture().top("created_at", "yesterday").top("server_id", "s1"); },
        {{"facts.hour", nullptr}, {"facts.server_name", "s1"}}},
+      {"creation time with a zone reads in UTC",
+       [] { return OrderFixture().top("created_at", "2024-05-01T18:45:10+02:00"); }, {{"facts.hour", 16}}},
+      {"impossible creation date", [] { return OrderFixture().top("created_at", "2024-02-30 10:00:00"); },
+       {{"facts.hour", nullptr}}},
       {"no server at all", [] { return OrderFixture(); }, {{"facts.server_name", nullptr}}},
       {"place and customer fields",
        [] {
