@@ -1,5 +1,15 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds and starts Kestrio.
+# Sets up what is missing, builds, starts the local backend and then Kestrio.
+#   - a persistent PostgreSQL 15 cluster under the user's data folder
+#     (${XDG_DATA_HOME:-~/.local/share}/kestrio/pg; as root it belongs to the
+#     "postgres" user and lives in /var/lib/kestrio/pg, which that user can reach),
+#   - bootstrap and migrations applied on every start,
+#   - a JWT secret generated on first run into an owner-only file,
+#   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
+#   - <build>/data/.env.prod with SUPABASE_URL and SUPABASE_ANON_KEY,
+#   - a demo organisation, store and user (demo@kestrio.local; the sign-in code
+#     arrives in the dev.outbox table, see below),
+# then starts the program. The gateway and the cluster stop when the program exits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,8 +21,108 @@ build_dir="$root/build"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir"
 
-# Without a display (a plain console or ssh session), run under a virtual one.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  exec xvfb-run -a "$build_dir/kestrio" "$@"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/kestrio"
+mkdir -p "$data"
+chmod 700 "$data"
+pg_bin="/usr/lib/postgresql/15/bin"
+pg_port="${KESTRIO_PG_PORT:-54329}"
+port="${KESTRIO_PORT:-54321}"
+
+# PostgreSQL refuses to run as root: then the cluster belongs to "postgres".
+if [ "$(id -u)" -eq 0 ]; then
+  pg_dir="/var/lib/kestrio/pg"
+  mkdir -p "$pg_dir"
+  chown postgres:postgres "$pg_dir"
+  as_pg() { runuser -u postgres -- "$@"; }
+else
+  pg_dir="$data/pg"
+  mkdir -p "$pg_dir"
+  as_pg() { "$@"; }
 fi
-exec "$build_dir/kestrio" "$@"
+chmod 700 "$pg_dir"
+
+if [ ! -f "$pg_dir/data/PG_VERSION" ]; then
+  echo "run: creating the local database cluster in $pg_dir"
+  as_pg "$pg_bin/initdb" -D "$pg_dir/data" -U kestrio --auth=trust -E UTF8 --no-locale >/dev/null
+fi
+if ! as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" status >/dev/null 2>&1; then
+  as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 60 \
+    -o "-p $pg_port -k $pg_dir -c listen_addresses=127.0.0.1" start >/dev/null
+fi
+export KESTRIO_DB_URL="host=127.0.0.1 port=$pg_port dbname=postgres user=kestrio"
+
+# The secret is made once and never leaves this owner-only file.
+secret_file="$data/jwt_secret"
+if [ ! -s "$secret_file" ]; then
+  (umask 077 && head -c 48 /dev/urandom | base64 | tr -d '\n/+=' > "$secret_file")
+fi
+chmod 600 "$secret_file"
+export KESTRIO_JWT_SECRET_FILE="$secret_file"
+export KESTRIO_DATA_DIR="$data/gateway"
+export KESTRIO_PORT="$port"
+mkdir -p "$KESTRIO_DATA_DIR"
+
+"$build_dir/kestrio-backend" migrate >/dev/null
+
+# A gateway left over from an earlier run that was killed.
+pid_file="$data/gateway.pid"
+if [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null; then
+  kill "$(cat "$pid_file")" 2>/dev/null || true
+  sleep 0.5
+fi
+log="$data/gateway.log"
+"$build_dir/kestrio-backend" serve >"$log" 2>&1 &
+gateway_pid=$!
+echo "$gateway_pid" > "$pid_file"
+stop_backend() {
+  kill "$gateway_pid" 2>/dev/null || true
+  wait "$gateway_pid" 2>/dev/null || true
+  rm -f "$pid_file"
+  if [ -z "${KESTRIO_KEEP_DB:-}" ]; then
+    as_pg "$pg_bin/pg_ctl" -D "$pg_dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  fi
+}
+trap stop_backend EXIT
+for _ in $(seq 1 100); do
+  grep -q "listening on" "$log" 2>/dev/null && break
+  if ! kill -0 "$gateway_pid" 2>/dev/null; then
+    echo "run: kestrio-backend did not start:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+
+anon_key="$("$build_dir/kestrio-backend" keys | sed -n 's/^anon=//p')"
+mkdir -p "$build_dir/data"
+(umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\n' "$port" "$anon_key" \
+  > "$build_dir/data/.env.prod")
+
+# The demo tenant, with fixed ids so that every run finds the same rows.
+psql "$KESTRIO_DB_URL" -q -v ON_ERROR_STOP=1 >/dev/null <<'SQL'
+INSERT INTO auth.users (id, email, email_confirmed_at, raw_app_meta_data)
+VALUES ('00000000-0000-4000-8000-00000000d001', 'demo@kestrio.local', now(),
+        '{"provider":"email","providers":["email"]}')
+ON CONFLICT (id) DO NOTHING;
+UPDATE app_public.user_profiles SET display_name = coalesce(display_name, 'Demo')
+WHERE user_id = '00000000-0000-4000-8000-00000000d001';
+INSERT INTO app_public.organizations (id, name)
+VALUES ('00000000-0000-4000-8000-00000000d002', 'Demo Restaurant Group') ON CONFLICT (id) DO NOTHING;
+INSERT INTO app_public.org_members (org_id, user_id, role)
+VALUES ('00000000-0000-4000-8000-00000000d002', '00000000-0000-4000-8000-00000000d001', 'owner')
+ON CONFLICT DO NOTHING;
+INSERT INTO app_public.stores (id, org_id, name)
+VALUES ('00000000-0000-4000-8000-00000000d003', '00000000-0000-4000-8000-00000000d002', 'Demo Store')
+ON CONFLICT (id) DO NOTHING;
+SQL
+echo "run: backend on http://127.0.0.1:$port; sign in as demo@kestrio.local, the code is in dev.outbox:"
+echo "     psql \"$KESTRIO_DB_URL\" -c 'SELECT created_at, recipient, body FROM dev.outbox ORDER BY id DESC LIMIT 3'"
+
+# Without a display (a plain console or ssh session), run under a virtual one.
+status=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  xvfb-run -a "$build_dir/kestrio" "$@" || status=$?
+else
+  "$build_dir/kestrio" "$@" || status=$?
+fi
+exit $status

@@ -1,0 +1,204 @@
+#include "backend/gateway/gateway.h"
+
+#include <QDateTime>
+
+#include "backend/gateway/jwt.h"
+
+namespace kestrio::gateway {
+
+namespace {
+std::string bearerToken(const HttpRequest& req) {
+  std::string h = req.header("authorization");
+  if (h.size() > 7) {
+    std::string scheme = h.substr(0, 7);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme == "bearer ") {
+      size_t start = h.find_first_not_of(' ', 7);
+      return start == std::string::npos ? std::string() : h.substr(start);
+    }
+  }
+  return {};
+}
+
+const char* roleTimeout(const std::string& role) {
+  if (role == "anon") return "3s";
+  if (role == "authenticated") return "8s";
+  return "0";
+}
+}  // namespace
+
+Gateway::Gateway(GatewayConfig config) : config_(std::move(config)) {}
+
+PgConn* Gateway::connection(PgError* err) {
+  thread_local std::unique_ptr<PgConn> conn;
+  if (conn && conn->ok()) return conn.get();
+  conn = std::make_unique<PgConn>();
+  std::string msg;
+  if (!conn->connect(config_.dbUrl, &msg)) {
+    if (err) *err = {"08006", "could not connect to the database", {}, {}};
+    conn.reset();
+    return nullptr;
+  }
+  return conn.get();
+}
+
+std::shared_ptr<const Catalog> Gateway::catalog(PgError* err) {
+  {
+    std::lock_guard lock(catalogMutex_);
+    if (catalog_) return catalog_;
+  }
+  return reloadCatalog(err, true);
+}
+
+std::shared_ptr<const Catalog> Gateway::reloadCatalog(PgError* err, bool force) {
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  {
+    std::lock_guard lock(catalogMutex_);
+    if (!force && catalog_ && now - catalogLoadedMs_ < 200) return catalog_;
+  }
+  PgConn* conn = connection(err);
+  if (!conn) return nullptr;
+  std::string msg;
+  auto cat = Catalog::load(*conn, config_.schemas, &msg);
+  std::lock_guard lock(catalogMutex_);
+  if (cat) {
+    catalog_ = cat;
+    catalogLoadedMs_ = now;
+  } else if (err) {
+    *err = {"PGRST002", "Could not query the database for the schema cache. Retrying.", msg, {}};
+  }
+  return catalog_;
+}
+
+Json Gateway::verifyToken(const std::string& token, std::string* error) const {
+  JwtError e;
+  Json claims = verifyJwt(QByteArray::fromStdString(token), config_.jwtSecret,
+                          QDateTime::currentSecsSinceEpoch(), &e);
+  switch (e) {
+    case JwtError::None: break;
+    case JwtError::Expired: *error = "JWT expired"; return Json();
+    case JwtError::BadSignature: *error = "JWSError JWSInvalidSignature"; return Json();
+    case JwtError::BadAlgorithm: *error = "JWSError (JSONDecodeError \"Unsupported algorithm\")"; return Json();
+    case JwtError::NotYetValid: *error = "JWT not yet valid"; return Json();
+    case JwtError::Malformed: *error = "JWSError (CompactDecodeError Invalid number of parts)"; return Json();
+  }
+  return claims;
+}
+
+std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
+  std::string key = req.header("apikey");
+  if (key.empty()) key = req.queryValue("apikey");
+  if (key.empty()) {
+    Json j{{"message", "No API key found in request"}, {"hint", "No `apikey` request header or url param was found."}};
+    return HttpResponse::json(401, j);
+  }
+  std::string error;
+  Json claims = verifyToken(key, &error);
+  if (claims.is_null() || !claims.contains("role") ||
+      (claims["role"] != "anon" && claims["role"] != "service_role")) {
+    Json j{{"message", "Invalid API key"}, {"hint", "Double check your Supabase `anon` or `service_role` API key."}};
+    return HttpResponse::json(401, j);
+  }
+  return std::nullopt;
+}
+
+std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
+  std::string token = bearerToken(req);
+  if (token.empty()) {
+    // Without a bearer the API key speaks for the caller, as on the hosted gateway.
+    std::string key = req.header("apikey");
+    if (key.empty()) key = req.queryValue("apikey");
+    token = key;
+  }
+  if (token.empty()) {
+    caller->role = "anon";
+    caller->claims = Json{{"role", "anon"}};
+    caller->hadJwt = false;
+    return std::nullopt;
+  }
+  std::string error;
+  Json claims = verifyToken(token, &error);
+  if (claims.is_null()) {
+    HttpResponse r = postgrestError(401, "PGRST301", error);
+    r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");
+    return r;
+  }
+  std::string role = claims.contains("role") && claims["role"].is_string() ? claims["role"].get<std::string>()
+                                                                           : "anon";
+  if (role != "anon" && role != "authenticated" && role != "service_role") {
+    return postgrestError(401, "PGRST301", "JWT role is not allowed");
+  }
+  caller->role = role;
+  caller->claims = claims;
+  caller->hadJwt = role != "anon";  // PostgREST answers 401, not 403, to anonymous callers
+  return std::nullopt;
+}
+
+bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
+                    const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err,
+                    bool commit) {
+  Json headers = Json::object();
+  for (const auto& [k, v] : req.headers)
+    if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
+  std::vector<PgConn::Statement> all;
+  all.reserve(stmts.size() + 3);
+  all.push_back({readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
+                          : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
+                 {}});
+  std::string searchPath;
+  for (const std::string& s : config_.schemas) searchPath += (searchPath.empty() ? "" : ", ") + quoteIdent(s);
+  all.push_back({"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                 "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
+                 "set_config('request.method', $5, true), set_config('request.path', $6, true), "
+                 "set_config('request.headers', $7, true)",
+                 {caller.role, caller.claims.dump(), searchPath, std::string(roleTimeout(caller.role)), req.method,
+                  req.path, headers.dump()}});
+  for (const auto& s : stmts) all.push_back(s);
+  if (commit) all.push_back({"COMMIT", {}});
+  std::vector<PgResult> got;
+  bool good = conn.pipeline(all, &got, err);
+  if (!good) {
+    if (conn.ok()) conn.exec("ROLLBACK");
+    return false;
+  }
+  if (results) {
+    // Drop the BEGIN and set_config results (and COMMIT's) so indexes match stmts.
+    for (size_t i = 2; i < 2 + stmts.size() && i < got.size(); ++i) results->push_back(std::move(got[i]));
+  }
+  return true;
+}
+
+bool Gateway::finish(PgConn& conn, bool commit, PgError* err) {
+  return conn.exec(commit ? "COMMIT" : "ROLLBACK", err);
+}
+
+int httpStatusForSqlState(const std::string& s, bool hadJwt) {
+  if (s.rfind("PGRST", 0) == 0) return 400;
+  if (s == "23503" || s == "23505") return 409;
+  if (s == "25006") return 405;
+  if (s == "42501") return hadJwt ? 403 : 401;
+  if (s == "42883") return 404;
+  if (s == "42P01") return 404;
+  if (s == "P0001") return 400;
+  if (s == "53400") return 500;
+  if (s.rfind("08", 0) == 0 || s.rfind("53", 0) == 0) return 503;
+  if (s.rfind("57", 0) == 0) return 500;
+  if (s.rfind("28", 0) == 0 || s.rfind("0P", 0) == 0 || s.rfind("0L", 0) == 0) return 403;
+  if (s.rfind("PT", 0) == 0 && s.size() == 5) {
+    int code = std::atoi(s.c_str() + 2);
+    if (code >= 100 && code < 600) return code;
+  }
+  if (s.rfind("P0", 0) == 0 || s.rfind("XX", 0) == 0 || s.rfind("40", 0) == 0 || s.rfind("F0", 0) == 0 ||
+      s.rfind("HV", 0) == 0 || s.rfind("54", 0) == 0 || s.rfind("55", 0) == 0 || s.rfind("58", 0) == 0)
+    return 500;
+  return 400;
+}
+
+HttpResponse pgErrorResponse(const PgError& err, bool hadJwt) {
+  if (err.sqlstate == "08006" || err.sqlstate.empty())
+    return postgrestError(503, "PGRST001", "Database client error. Retrying the connection.");
+  return postgrestError(httpStatusForSqlState(err.sqlstate, hadJwt), err.sqlstate, err.message, err.detail,
+                        err.hint);
+}
+
+}  // namespace kestrio::gateway

@@ -1,0 +1,81 @@
+#pragma once
+// What every handler shares: the settings, the schema cache, one database connection
+// per worker thread, the caller's identity and the per-request transaction.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "backend/gateway/catalog.h"
+#include "backend/gateway/http_types.h"
+#include "backend/gateway/pg.h"
+#include "kestrio/json.h"
+
+namespace kestrio::gateway {
+
+struct GatewayConfig {
+  std::string dbUrl;
+  QByteArray jwtSecret;
+  quint16 port = 54321;
+  QString dataDir;
+  QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
+  int jwtExpirySeconds = 3600;
+  int otpExpirySeconds = 600;
+  int otpResendSeconds = 60;
+  int otpMaxPerHour = 10;
+  int otpMaxAttempts = 5;
+  int refreshReuseSeconds = 10;
+  qsizetype maxBodyBytes = 16 * 1024 * 1024;
+  std::vector<std::string> schemas{"app_public", "public"};
+};
+
+// Who is calling, from the bearer token (or the API key when there is none).
+struct Caller {
+  std::string role = "anon";
+  Json claims = Json::object();
+  bool hadJwt = false;
+};
+
+class Gateway {
+ public:
+  explicit Gateway(GatewayConfig config);
+  const GatewayConfig& config() const { return config_; }
+
+  // The calling thread's own connection, opened on first use; null when the
+  // database cannot be reached (err filled).
+  PgConn* connection(PgError* err);
+
+  std::shared_ptr<const Catalog> catalog(PgError* err);
+  // Reloads the cache, at most once every 200 ms; used when a name is not found.
+  std::shared_ptr<const Catalog> reloadCatalog(PgError* err, bool force = false);
+
+  // Checks the apikey (header or query parameter): a token signed with our secret
+  // whose role is anon or service_role. Returns an error response or none.
+  std::optional<HttpResponse> checkApiKey(const HttpRequest& req) const;
+  // Resolves the caller from "Authorization: Bearer"; on a bad token returns the
+  // PostgREST 401 error.
+  std::optional<HttpResponse> resolveCaller(const HttpRequest& req, Caller* caller) const;
+  Json verifyToken(const std::string& token, std::string* error) const;
+
+  // Starts the request transaction as the caller, then runs the statements in the
+  // same round trip. With commit the transaction is committed too; otherwise the
+  // handler ends it with finish(). On failure the transaction is rolled back.
+  bool runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
+             const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err,
+             bool commit);
+  bool finish(PgConn& conn, bool commit, PgError* err);
+
+ private:
+  GatewayConfig config_;
+  std::mutex catalogMutex_;
+  std::shared_ptr<const Catalog> catalog_;
+  qint64 catalogLoadedMs_ = 0;
+};
+
+// SQLSTATE and PostgREST codes to HTTP, as the hosted service maps them.
+int httpStatusForSqlState(const std::string& sqlstate, bool hadJwt);
+HttpResponse pgErrorResponse(const PgError& err, bool hadJwt);
+
+}  // namespace kestrio::gateway

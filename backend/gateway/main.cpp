@@ -1,0 +1,168 @@
+// kestrio-backend: the local gateway that speaks the Supabase protocol in front of
+// PostgreSQL. Commands: migrate, serve, keys (see README in the backend folder).
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <cstdio>
+#include <map>
+
+#include "backend/gateway/gateway.h"
+#include "backend/gateway/jwt.h"
+#include "backend/gateway/migrate.h"
+#include "backend/gateway/realtime.h"
+#include "backend/gateway/server.h"
+
+using namespace kestrio::gateway;
+
+namespace {
+
+// Settings from an optional KEY=VALUE file (--config or KESTRIO_CONFIG), overridden
+// by the environment.
+std::map<std::string, std::string> settings(const QStringList& args) {
+  std::map<std::string, std::string> s;
+  QString file = qEnvironmentVariable("KESTRIO_CONFIG");
+  int at = args.indexOf("--config");
+  if (at >= 0 && at + 1 < args.size()) file = args[at + 1];
+  if (!file.isEmpty()) {
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : f.readAll().split('\n')) {
+        QByteArray t = line.trimmed();
+        if (t.isEmpty() || t.startsWith('#')) continue;
+        int eq = t.indexOf('=');
+        if (eq > 0) s[t.left(eq).trimmed().toStdString()] = t.mid(eq + 1).trimmed().toStdString();
+      }
+    } else {
+      std::fprintf(stderr, "kestrio-backend: cannot read config %s\n", qPrintable(file));
+    }
+  }
+  for (const char* key : {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR",
+                          "KESTRIO_BOOTSTRAP_DIR", "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY",
+                          "KESTRIO_OTP_RESEND_INTERVAL", "KESTRIO_THREADS"}) {
+    if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
+  }
+  return s;
+}
+
+std::string get(const std::map<std::string, std::string>& s, const char* key, const std::string& fallback = {}) {
+  auto it = s.find(key);
+  return it == s.end() || it->second.empty() ? fallback : it->second;
+}
+
+bool readSecret(const std::map<std::string, std::string>& s, QByteArray* secret) {
+  std::string path = get(s, "KESTRIO_JWT_SECRET_FILE");
+  if (path.empty()) {
+    std::fprintf(stderr, "kestrio-backend: KESTRIO_JWT_SECRET_FILE is not set\n");
+    return false;
+  }
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "kestrio-backend: cannot read the JWT secret file\n");
+    return false;
+  }
+  *secret = f.readAll().trimmed();
+  if (secret->size() < 32) {
+    std::fprintf(stderr, "kestrio-backend: the JWT secret must have at least 32 characters\n");
+    return false;
+  }
+  if (QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+    std::fprintf(stderr, "kestrio-backend: warning: the JWT secret file is readable by others\n");
+  return true;
+}
+
+// Project keys carry only role, issuer and times; fixed times keep them stable for
+// one secret, so .env.prod does not change from run to run.
+QByteArray projectKey(const char* role, const QByteArray& secret) {
+  const qint64 iat = 1735689600;  // 2025-01-01
+  Json claims = {{"iss", "supabase"}, {"role", role}, {"iat", iat}, {"exp", iat + 20LL * 365 * 24 * 3600}};
+  return signJwt(claims, secret);
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kestrio-backend migrate | serve | keys [--config FILE]\n"
+               "  migrate  apply bootstrap and migrations to KESTRIO_DB_URL\n"
+               "  serve    listen on 127.0.0.1:KESTRIO_PORT (secret from KESTRIO_JWT_SECRET_FILE,\n"
+               "           files under KESTRIO_DATA_DIR)\n"
+               "  keys     print anon=<jwt> and service=<jwt>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments();
+  if (args.size() < 2) return usage();
+  QString command = args[1];
+  auto s = settings(args);
+
+  if (command == "keys") {
+    QByteArray secret;
+    if (!readSecret(s, &secret)) return 1;
+    std::printf("anon=%s\nservice=%s\n", projectKey("anon", secret).constData(),
+                projectKey("service_role", secret).constData());
+    return 0;
+  }
+  std::string dbUrl = get(s, "KESTRIO_DB_URL");
+  if (dbUrl.empty()) {
+    std::fprintf(stderr, "kestrio-backend: KESTRIO_DB_URL is not set\n");
+    return 1;
+  }
+  if (command == "migrate") {
+    QString bootstrap = QString::fromStdString(get(s, "KESTRIO_BOOTSTRAP_DIR", KESTRIO_BOOTSTRAP_DIR));
+    QString migrations = QString::fromStdString(get(s, "KESTRIO_MIGRATIONS_DIR", KESTRIO_MIGRATIONS_DIR));
+    MigrateResult r = migrate(dbUrl, bootstrap, migrations);
+    if (!r.ok) {
+      std::fprintf(stderr, "migrate: failed: %s\n", r.error.c_str());
+      return 1;
+    }
+    std::printf("migrate: done, %d applied\n", r.applied);
+    return 0;
+  }
+  if (command != "serve") return usage();
+
+  GatewayConfig cfg;
+  cfg.dbUrl = dbUrl;
+  if (!readSecret(s, &cfg.jwtSecret)) return 1;
+  cfg.port = static_cast<quint16>(std::stoi(get(s, "KESTRIO_PORT", "54321")));
+  cfg.dataDir = QString::fromStdString(get(s, "KESTRIO_DATA_DIR", "."));
+  cfg.jwtExpirySeconds = std::stoi(get(s, "KESTRIO_JWT_EXPIRY", "3600"));
+  cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
+  cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
+  int threads = std::stoi(get(s, "KESTRIO_THREADS", "8"));
+
+  auto* tcp = new QTcpServer(&app);
+  if (!tcp->listen(QHostAddress::LocalHost, cfg.port)) {
+    std::fprintf(stderr, "kestrio-backend: cannot listen on 127.0.0.1:%d: %s\n", cfg.port,
+                 qPrintable(tcp->errorString()));
+    return 1;
+  }
+  cfg.port = tcp->serverPort();
+  tcp->close();  // only to learn a free port when 0 was asked for
+  cfg.publicUrl = QString("http://127.0.0.1:%1").arg(cfg.port);
+  Gateway gw(cfg);
+  PgError err;
+  if (!gw.catalog(&err)) {
+    std::fprintf(stderr, "kestrio-backend: cannot read the schema from the database: %s %s\n", err.message.c_str(),
+                 err.detail.c_str());
+    return 1;
+  }
+  Realtime realtime(gw);
+  std::string rtError;
+  if (!realtime.start(&rtError)) {
+    std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
+    return 1;
+  }
+  HttpServer server(gw, &realtime, threads);
+  FrontDoor door(server, &realtime);
+  if (!door.listen(QHostAddress::LocalHost, cfg.port)) {
+    std::fprintf(stderr, "kestrio-backend: cannot listen on 127.0.0.1:%d\n", cfg.port);
+    return 1;
+  }
+  std::printf("kestrio-backend listening on %s\n", qPrintable(cfg.publicUrl));
+  std::fflush(stdout);
+  return app.exec();
+}

@@ -1,0 +1,468 @@
+#include "backend/gateway/realtime.h"
+
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QtConcurrent>
+#include <cstdio>
+
+namespace kestrio::gateway {
+
+namespace {
+
+std::string valueText(const Json& v, bool* isNull) {
+  *isNull = v.is_null();
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  return v.dump();
+}
+
+bool asNumber(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  *out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+
+int compareValues(const std::string& a, const std::string& b) {
+  double x, y;
+  if (asNumber(a, &x) && asNumber(b, &y)) return x < y ? -1 : (x > y ? 1 : 0);
+  return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
+}
+
+std::string unquoteItem(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) {
+  out->clear();
+  if (text.empty()) return true;
+  std::vector<std::string> parts;
+  std::string cur;
+  int depth = 0;
+  for (char c : text) {
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (c == ',' && depth == 0) {
+      parts.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  parts.push_back(cur);
+  for (const std::string& p : parts) {
+    size_t eq = p.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    ChangeFilter f;
+    f.column = p.substr(0, eq);
+    std::string rest = p.substr(eq + 1);
+    size_t dot = rest.find('.');
+    if (dot == std::string::npos) return false;
+    f.op = rest.substr(0, dot);
+    std::string value = rest.substr(dot + 1);
+    if (f.op == "in") {
+      if (value.size() < 2 || value.front() != '(' || value.back() != ')') return false;
+      std::string inner = value.substr(1, value.size() - 2);
+      std::string item;
+      for (char c : inner) {
+        if (c == ',') {
+          f.values.push_back(unquoteItem(item));
+          item.clear();
+        } else {
+          item += c;
+        }
+      }
+      f.values.push_back(unquoteItem(item));
+      if (f.values.size() > 100) return false;
+    } else if (f.op == "eq" || f.op == "neq" || f.op == "lt" || f.op == "lte" || f.op == "gt" || f.op == "gte") {
+      f.values.push_back(value);
+    } else {
+      return false;
+    }
+    out->push_back(std::move(f));
+  }
+  return true;
+}
+
+bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& record) {
+  for (const ChangeFilter& f : filters) {
+    if (!record.is_object() || !record.contains(f.column)) return false;
+    bool isNull = false;
+    std::string v = valueText(record[f.column], &isNull);
+    if (isNull) return false;
+    bool ok = false;
+    if (f.op == "in") {
+      ok = std::find(f.values.begin(), f.values.end(), v) != f.values.end();
+    } else {
+      int c = compareValues(v, f.values[0]);
+      ok = (f.op == "eq" && c == 0) || (f.op == "neq" && c != 0) || (f.op == "lt" && c < 0) ||
+           (f.op == "lte" && c <= 0) || (f.op == "gt" && c > 0) || (f.op == "gte" && c >= 0);
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+Realtime::Realtime(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {
+  pool_.setMaxThreadCount(1);
+  pool_.setExpiryTimeout(-1);
+  sweepTimer_ = new QTimer(this);
+  sweepTimer_->setInterval(5000);
+  connect(sweepTimer_, &QTimer::timeout, this, &Realtime::sweep);
+  sweepTimer_->start();
+}
+
+Realtime::~Realtime() {
+  pool_.waitForDone();
+  clients_.clear();
+}
+
+bool Realtime::start(std::string* error) {
+  listen_ = std::make_unique<PgConn>();
+  if (!listen_->connect(gw_.config().dbUrl, error)) return false;
+  PgError err;
+  if (!listen_->exec("LISTEN kestrio_realtime", &err) || !listen_->exec("LISTEN pgrst", &err)) {
+    *error = err.message;
+    return false;
+  }
+  delete notifier_;
+  notifier_ = new QSocketNotifier(PQsocket(listen_->raw()), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &Realtime::onNotify);
+  return true;
+}
+
+void Realtime::reconnectListener() {
+  if (notifier_) {
+    notifier_->setEnabled(false);
+    notifier_->deleteLater();
+    notifier_ = nullptr;
+  }
+  std::string error;
+  if (!start(&error)) {
+    std::fprintf(stderr, "kestrio-backend: realtime listener lost the database, retrying\n");
+    QTimer::singleShot(1000, this, &Realtime::reconnectListener);
+  }
+}
+
+void Realtime::onNotify() {
+  PGconn* c = listen_->raw();
+  if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK) {
+    QTimer::singleShot(0, this, &Realtime::reconnectListener);
+    return;
+  }
+  while (PGnotify* n = PQnotifies(c)) {
+    std::string channel = n->relname;
+    std::string extra = n->extra ? n->extra : "";
+    PQfreemem(n);
+    if (channel == "pgrst") {
+      PgError err;
+      gw_.reloadCatalog(&err, true);
+      continue;
+    }
+    Json change = Json::parse(extra, nullptr, false);
+    if (change.is_object()) handleChange(change);
+  }
+}
+
+bool Realtime::callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason) {
+  std::string why;
+  Json claims = gw_.verifyToken(token, &why);
+  if (claims.is_null()) {
+    if (why == "JWT expired") *reason = "InvalidJWTExpiration: Token has expired";
+    else if (why.find("Signature") != std::string::npos) *reason = "JwtSignatureError: Failed to validate JWT signature";
+    else *reason = "MalformedJWT: The token provided is not a valid JWT";
+    return false;
+  }
+  if (!claims.contains("role") || !claims["role"].is_string() || !claims.contains("exp")) {
+    *reason = "InvalidJWTToken: Fields `role` and `exp` are required in JWT";
+    return false;
+  }
+  std::string role = claims["role"];
+  if (role != "anon" && role != "authenticated" && role != "service_role") {
+    *reason = "Unauthorized: role not allowed";
+    return false;
+  }
+  caller->role = role;
+  caller->claims = claims;
+  caller->hadJwt = role != "anon";
+  *exp = claims["exp"].is_number() ? static_cast<qint64>(claims["exp"].get<double>()) : 0;
+  return true;
+}
+
+void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
+  QUrl url = ws->requestUrl();
+  HttpRequest req;
+  req.path = url.path().toStdString();
+  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) req.query.emplace_back(k.toStdString(), v.toStdString());
+  if (req.path != "/realtime/v1/websocket" && req.path != "/realtime/v1/websocket/") {
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "no Route matched with those values");
+    return;
+  }
+  if (gw_.checkApiKey(req)) {
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
+    return;
+  }
+  auto client = std::make_unique<Client>();
+  std::string reason;
+  qint64 exp = 0;
+  callerFromToken(req.queryValue("apikey"), &client->keyCaller, &exp, &reason);
+  QWebSocket* raw = ws.get();
+  client->ws = std::move(ws);
+  client->lastSeenMs = QDateTime::currentMSecsSinceEpoch();
+  connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onMessage(raw, text); });
+  connect(raw, &QWebSocket::disconnected, this, [this, raw]() {
+    auto it = clients_.find(raw);
+    if (it != clients_.end()) {
+      it->second->ws.release()->deleteLater();
+      clients_.erase(it);
+    }
+  });
+  clients_[raw] = std::move(client);
+}
+
+void Realtime::send(Client& c, const std::string& topic, const std::string& event, const Json& payload, const Json& ref,
+                    const Json& joinRef) {
+  Json msg = Json::object();
+  msg["topic"] = topic;
+  msg["event"] = event;
+  msg["payload"] = payload;
+  msg["ref"] = ref;
+  if (!joinRef.is_null()) msg["join_ref"] = joinRef;
+  c.ws->sendTextMessage(QString::fromStdString(msg.dump()));
+}
+
+void Realtime::onMessage(QWebSocket* ws, const QString& text) {
+  auto it = clients_.find(ws);
+  if (it == clients_.end()) return;
+  Client& c = *it->second;
+  c.lastSeenMs = QDateTime::currentMSecsSinceEpoch();
+  Json msg = Json::parse(text.toStdString(), nullptr, false);
+  if (!msg.is_object() || !msg.contains("topic") || !msg["topic"].is_string() || !msg.contains("event") ||
+      !msg["event"].is_string())
+    return;  // not a Phoenix message: ignored, as the hosted server does
+  std::string topic = msg["topic"];
+  std::string event = msg["event"];
+  Json ref = msg.contains("ref") ? msg["ref"] : Json();
+  Json joinRef = msg.contains("join_ref") ? msg["join_ref"] : Json();
+  if (topic == "phoenix" && event == "heartbeat") {
+    send(c, "phoenix", "phx_reply", Json{{"status", "ok"}, {"response", Json::object()}}, ref);
+    return;
+  }
+  if (event == "phx_join") {
+    join(c, msg);
+    return;
+  }
+  auto ch = c.channels.find(topic);
+  if (ch == c.channels.end()) {
+    send(c, topic, "phx_reply", Json{{"status", "error"}, {"response", {{"reason", "unmatched topic"}}}}, ref, joinRef);
+    return;
+  }
+  if (event == "phx_leave") {
+    send(c, topic, "phx_reply", Json{{"status", "ok"}, {"response", Json::object()}}, ref, joinRef);
+    send(c, topic, "phx_close", Json::object(), ref, ch->second.joinRef);
+    c.channels.erase(ch);
+    return;
+  }
+  if (event == "access_token") {
+    std::string token = msg.contains("payload") && msg["payload"].is_object() && msg["payload"].contains("access_token") &&
+                                msg["payload"]["access_token"].is_string()
+                            ? msg["payload"]["access_token"].get<std::string>()
+                            : "";
+    Caller caller;
+    qint64 exp = 0;
+    std::string reason;
+    if (token.rfind("sb_", 0) == 0) return;
+    if (!callerFromToken(token, &caller, &exp, &reason)) {
+      std::string jr = ch->second.joinRef;
+      send(c, topic, "system", Json{{"extension", "system"}, {"status", "error"}, {"message", reason}, {"channel", topic.substr(9)}},
+           Json());
+      send(c, topic, "phx_close", Json::object(), Json(), jr);
+      c.channels.erase(ch);
+      return;
+    }
+    ch->second.caller = caller;
+    ch->second.exp = exp;
+    return;
+  }
+  // broadcast and presence are accepted and not relayed by this gateway.
+  send(c, topic, "phx_reply", Json{{"status", "ok"}, {"response", Json::object()}}, ref, joinRef);
+}
+
+void Realtime::join(Client& c, const Json& msg) {
+  std::string topic = msg["topic"];
+  Json ref = msg.contains("ref") ? msg["ref"] : Json();
+  Json joinRef = msg.contains("join_ref") && !msg["join_ref"].is_null() ? msg["join_ref"] : ref;
+  auto fail = [&](const std::string& reason) {
+    send(c, topic, "phx_reply", Json{{"status", "error"}, {"response", {{"reason", reason}}}}, ref, joinRef);
+  };
+  if (topic.rfind("realtime:", 0) != 0 || topic.size() <= 9) return fail("TopicNameRequired: You must provide a topic name");
+  Json payload = msg.contains("payload") && msg["payload"].is_object() ? msg["payload"] : Json::object();
+  Channel ch;
+  ch.topic = topic;
+  ch.joinRef = joinRef.is_string() ? joinRef.get<std::string>() : joinRef.dump();
+  ch.caller = c.keyCaller;
+  if (payload.contains("access_token") && payload["access_token"].is_string() &&
+      payload["access_token"].get<std::string>().rfind("sb_", 0) != 0) {
+    std::string reason;
+    if (!callerFromToken(payload["access_token"], &ch.caller, &ch.exp, &reason)) return fail(reason);
+  }
+  Json config = payload.contains("config") && payload["config"].is_object() ? payload["config"] : Json::object();
+  Json changes = config.contains("postgres_changes") && config["postgres_changes"].is_array() ? config["postgres_changes"]
+                                                                                             : Json::array();
+  PgError perr;
+  auto cat = gw_.catalog(&perr);
+  bool subscribed = true;
+  Json response = Json::array();
+  for (const Json& spec : changes) {
+    Subscription s;
+    s.id = nextSubscriptionId_++;
+    s.event = spec.value("event", "*");
+    s.schema = spec.value("schema", "public");
+    s.table = spec.value("table", "*");
+    s.filterText = spec.value("filter", "");
+    bool valid = (s.event == "INSERT" || s.event == "UPDATE" || s.event == "DELETE" || s.event == "*") &&
+                 parseChangeFilter(s.filterText, &s.filters);
+    if (valid && s.table != "*") {
+      const Relation* rel = cat ? cat->relation(s.schema, s.table) : nullptr;
+      if (!rel) {
+        cat = gw_.reloadCatalog(&perr);
+        rel = cat ? cat->relation(s.schema, s.table) : nullptr;
+      }
+      valid = rel != nullptr;
+      for (const ChangeFilter& f : s.filters)
+        if (rel && !rel->column(f.column)) valid = false;
+    }
+    if (!valid) subscribed = false;
+    Json r = {{"id", s.id}, {"event", s.event}, {"schema", s.schema}, {"table", s.table}};
+    if (!s.filterText.empty()) r["filter"] = s.filterText;
+    response.push_back(r);
+    if (valid) ch.subs.push_back(std::move(s));
+  }
+  c.channels[topic] = ch;
+  send(c, topic, "phx_reply", Json{{"status", "ok"}, {"response", {{"postgres_changes", response}}}}, ref, joinRef);
+  if (!changes.empty()) {
+    Json sys = {{"extension", "postgres_changes"},
+                {"channel", topic.substr(9)},
+                {"status", subscribed ? "ok" : "error"},
+                {"message", subscribed ? "Subscribed to PostgreSQL" : "Subscribing to PostgreSQL failed: invalid filter or table"}};
+    send(c, topic, "system", sys, Json());
+  }
+}
+
+void Realtime::sweep() {
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::vector<QWebSocket*> stale;
+  for (auto& [ws, c] : clients_) {
+    // Without a heartbeat for a minute the client is gone.
+    if (now - c->lastSeenMs > 60000) stale.push_back(ws);
+    for (auto it = c->channels.begin(); it != c->channels.end();) {
+      if (it->second.exp && it->second.exp * 1000 < now) {
+        send(*c, it->first, "system",
+             Json{{"extension", "system"}, {"status", "error"}, {"message", "Token has expired"}, {"channel", it->first.substr(9)}},
+             Json());
+        send(*c, it->first, "phx_close", Json::object(), Json(), it->second.joinRef);
+        it = c->channels.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (QWebSocket* ws : stale) ws->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout");
+}
+
+void Realtime::handleChange(const Json& change) {
+  std::string schema = change.value("schema", "");
+  std::string table = change.value("table", "");
+  std::string type = change.value("type", "");
+  Json record = change.contains("record") ? change["record"] : Json::object();
+  struct Target {
+    QPointer<QWebSocket> ws;
+    std::string topic;
+    std::vector<long long> ids;
+  };
+  // Recipients grouped by identity: one re-read per distinct role and claims.
+  std::map<std::string, std::pair<Caller, std::vector<Target>>> groups;
+  qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+  for (auto& [ws, c] : clients_) {
+    for (auto& [topic, ch] : c->channels) {
+      if (ch.exp && ch.exp * 1000 < nowMs) continue;
+      std::vector<long long> ids;
+      for (const Subscription& s : ch.subs) {
+        if (s.schema != "*" && s.schema != schema) continue;
+        if (s.table != "*" && s.table != table) continue;
+        if (s.event != "*" && s.event != type) continue;
+        if (type != "DELETE" && !change.value("truncated", false) && !changeFilterMatches(s.filters, record)) continue;
+        ids.push_back(s.id);
+      }
+      if (ids.empty()) continue;
+      std::string key = ch.caller.role + "|" + ch.caller.claims.dump();
+      auto& g = groups[key];
+      g.first = ch.caller;
+      g.second.push_back({QPointer<QWebSocket>(ws), topic, ids});
+    }
+  }
+  if (groups.empty()) return;
+  PgError perr;
+  auto cat = gw_.catalog(&perr);
+  const Relation* rel = cat ? cat->relation(schema, table) : nullptr;
+  if (!rel) return;
+  Json columns = Json::array();
+  for (const Column& col : rel->columns) columns.push_back({{"name", col.name}, {"type", col.type}});
+  Gateway* gw = &gw_;
+  std::vector<std::string> pk = rel->pk;
+  std::string relSchema = rel->schema, relName = rel->name;
+  for (auto& [key, group] : groups) {
+    Caller caller = group.first;
+    std::vector<Target> targets = group.second;
+    QtConcurrent::run(&pool_, [gw, caller, pk, relSchema, relName, record, type]() -> Json {
+      if (type == "DELETE") {
+        Json old = Json::object();
+        for (const std::string& k : pk)
+          if (record.contains(k)) old[k] = record[k];
+        return old;
+      }
+      PgError err;
+      PgConn* conn = gw->connection(&err);
+      if (!conn || pk.empty()) return Json();
+      std::string where;
+      std::vector<PgParam> params;
+      for (const std::string& k : pk) {
+        bool isNull = false;
+        params.push_back(valueText(record.contains(k) ? record[k] : Json(), &isNull));
+        where += (where.empty() ? "" : " AND ") + std::string("_t0.") + quoteIdent(k) + " = $" + std::to_string(params.size());
+      }
+      std::string sql = "SELECT row_to_json(_t0)::text FROM " + quoteIdent(relSchema) + "." + quoteIdent(relName) +
+                        " AS _t0 WHERE " + where;
+      HttpRequest req;
+      req.method = "GET";
+      req.path = "/realtime/v1/websocket";
+      std::vector<PgResult> results;
+      if (!gw->runAs(*conn, caller, req, true, {{sql, params}}, &results, &err, true)) return Json();
+      if (results.empty() || results[0].rows() == 0) return Json();  // hidden from this subscriber
+      return Json::parse(results[0].text(0, 0), nullptr, false);
+    }).then(this, [this, targets, schema, table, type, columns, change](Json row) {
+      if (row.is_null() || row.is_discarded()) return;
+      for (const Target& t : targets) {
+        if (!t.ws) continue;
+        auto it = clients_.find(t.ws.data());
+        if (it == clients_.end()) continue;
+        Json data = {{"schema", schema},
+                     {"table", table},
+                     {"commit_timestamp", change.value("commit_timestamp", "")},
+                     {"type", type},
+                     {"columns", columns},
+                     {"record", type == "DELETE" ? Json::object() : row},
+                     {"old_record", type == "DELETE" ? row : Json::object()},
+                     {"errors", nullptr}};
+        send(*it->second, t.topic, "postgres_changes", Json{{"ids", t.ids}, {"data", data}}, Json());
+      }
+    });
+  }
+}
+
+}  // namespace kestrio::gateway

@@ -1,0 +1,80 @@
+#pragma once
+// /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0) with
+// postgres_changes subscriptions. Changes arrive by LISTEN/NOTIFY from the triggers
+// that `migrate` attaches to the tables of the realtime publication; each change is
+// re-read as every subscriber's role and claims, so row-level security decides who
+// receives it.
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWebSocket>
+#include <map>
+#include <memory>
+
+#include "backend/gateway/gateway.h"
+
+class QSocketNotifier;
+class QTimer;
+
+namespace kestrio::gateway {
+
+struct ChangeFilter {
+  std::string column;
+  std::string op;  // eq, neq, lt, lte, gt, gte, in
+  std::vector<std::string> values;
+};
+// "col=op.value" (several joined by commas are ANDed; commas inside in.(...) do not split).
+bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out);
+bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& record);
+
+class Realtime : public QObject {
+  Q_OBJECT
+ public:
+  explicit Realtime(Gateway& gw, QObject* parent = nullptr);
+  ~Realtime() override;
+  bool start(std::string* error);
+  void accept(std::unique_ptr<QWebSocket> ws);
+
+ private:
+  struct Subscription {
+    long long id = 0;
+    std::string event;
+    std::string schema;
+    std::string table;
+    std::string filterText;
+    std::vector<ChangeFilter> filters;
+  };
+  struct Channel {
+    std::string topic;
+    std::string joinRef;
+    std::vector<Subscription> subs;
+    Caller caller;
+    qint64 exp = 0;  // 0: no expiry
+  };
+  struct Client {
+    std::unique_ptr<QWebSocket> ws;
+    std::map<std::string, Channel> channels;
+    qint64 lastSeenMs = 0;
+    Caller keyCaller;
+  };
+
+  void onMessage(QWebSocket* ws, const QString& text);
+  void send(Client& c, const std::string& topic, const std::string& event, const Json& payload, const Json& ref,
+            const Json& joinRef = Json());
+  void join(Client& c, const Json& msg);
+  void onNotify();
+  void handleChange(const Json& change);
+  void sweep();
+  bool callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason);
+  void reconnectListener();
+
+  Gateway& gw_;
+  std::map<QWebSocket*, std::unique_ptr<Client>> clients_;
+  std::unique_ptr<PgConn> listen_;
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* sweepTimer_ = nullptr;
+  QThreadPool pool_;  // one thread, so changes reach each subscriber in commit order
+  long long nextSubscriptionId_ = 1000;
+};
+
+}  // namespace kestrio::gateway

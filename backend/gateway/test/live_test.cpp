@@ -1,0 +1,193 @@
+// Realtime over a real WebSocket, storage and functions, against the real cluster.
+#include <gtest/gtest.h>
+
+#include "backend/gateway/test/fixtures.h"
+
+using namespace kestrio::backend::testing;
+
+namespace {
+
+QString wsUrl() {
+  QString base = harness().url();
+  base.replace("http://", "ws://");
+  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
+}
+
+Json joinMessage(const QString& topic, const QString& filter, const QString& token, const char* ref) {
+  return {{"topic", topic.toStdString()},
+          {"event", "phx_join"},
+          {"payload",
+           {{"config",
+             {{"broadcast", {{"ack", false}, {"self", false}}},
+              {"presence", {{"key", ""}}},
+              {"postgres_changes",
+               Json::array({{{"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"},
+                             {"filter", filter.toStdString()}}})}}},
+            {"access_token", token.toStdString()}}},
+          {"ref", ref},
+          {"join_ref", ref}};
+}
+
+void insertEvent(const QString& store, const QString& filterKey, const QString& entityId) {
+  harness().query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
+                  "VALUES ($1, 'insert', 'msg', $3, $2)",
+                  {store, filterKey, entityId});
+}
+
+bool isChange(const Json& m) { return m.is_object() && m.value("event", "") == "postgres_changes"; }
+
+// Joins and waits for both the reply and the "Subscribed" system message.
+void joinAndWait(WsClient& ws, const QString& topic, const QString& filter, const QString& token) {
+  ws.send(joinMessage(topic, filter, token, "1"));
+  Json reply = ws.waitFor([](const Json& m) { return m.value("event", "") == "phx_reply"; });
+  ASSERT_EQ(reply["payload"]["status"], "ok") << reply.dump();
+  ASSERT_EQ(reply["payload"]["response"]["postgres_changes"].size(), 1u);
+  Json sys = ws.waitFor([](const Json& m) { return m.value("event", "") == "system"; });
+  ASSERT_EQ(sys["payload"]["status"], "ok") << sys.dump();
+}
+
+}  // namespace
+
+TEST(Realtime, InsertReachesTheMatchingFilterKeyOnly) {
+  const Tenants& t = tenants();
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  QString topic = "realtime:store_events:" + t.storeA;
+  joinAndWait(ws, topic, "filter_key=in.(" + t.storeA + "," + t.storeA + ":bar)", t.tokenA);
+
+  insertEvent(t.storeA, t.storeA + ":kitchen", "not-for-this-station");
+  insertEvent(t.storeA, t.storeA + ":bar", "for-the-bar");
+  Json change = ws.waitFor(isChange);
+  ASSERT_TRUE(change.is_object()) << "no change delivered";
+  EXPECT_EQ(change["topic"], topic.toStdString());
+  const Json& data = change["payload"]["data"];
+  EXPECT_EQ(data["type"], "INSERT");
+  EXPECT_EQ(data["table"], "store_events");
+  EXPECT_EQ(data["record"]["entity_id"], "for-the-bar");
+  EXPECT_EQ(data["record"]["store_id"], t.storeA.toStdString());
+  EXPECT_TRUE(change["payload"]["ids"].is_array());
+  for (const Json& m : ws.drain(300)) EXPECT_FALSE(isChange(m)) << "unexpected delivery " << m.dump();
+}
+
+TEST(Realtime, RowsTheSubscriberMayNotReadAreNotDelivered) {
+  const Tenants& t = tenants();
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  // Bob (organisation B) asks for store A's feed: the filter matches, RLS does not.
+  joinAndWait(ws, "realtime:spy", "filter_key=eq." + t.storeA, t.tokenB);
+  insertEvent(t.storeA, t.storeA, "secret");
+  insertEvent(t.storeB, t.storeB, "bobs-own");
+  for (const Json& m : ws.drain(500)) EXPECT_FALSE(isChange(m)) << m.dump();
+}
+
+TEST(Realtime, HeartbeatIsAnsweredAndRejoinAfterDropReceivesAgain) {
+  const Tenants& t = tenants();
+  QString topic = "realtime:store_events:" + t.storeB;
+  {
+    WsClient ws(wsUrl());
+    ASSERT_TRUE(ws.connected());
+    joinAndWait(ws, topic, "filter_key=eq." + t.storeB, t.tokenB);
+    ws.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "7"}});
+    Json hb = ws.waitFor([](const Json& m) { return m.value("ref", Json()) == "7"; });
+    EXPECT_EQ(hb["event"], "phx_reply");
+    EXPECT_EQ(hb["payload"]["status"], "ok");
+    ws.close();  // the socket drops
+  }
+  WsClient again(wsUrl());
+  ASSERT_TRUE(again.connected());
+  joinAndWait(again, topic, "filter_key=eq." + t.storeB, t.tokenB);
+  insertEvent(t.storeB, t.storeB, "after-rejoin");
+  Json change = again.waitFor(isChange);
+  ASSERT_TRUE(change.is_object());
+  EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], "after-rejoin");
+  again.send(Json{{"topic", topic.toStdString()}, {"event", "phx_leave"}, {"payload", Json::object()}, {"ref", "9"}, {"join_ref", "1"}});
+  Json left = again.waitFor([](const Json& m) { return m.value("event", "") == "phx_close"; });
+  EXPECT_TRUE(left.is_object());
+}
+
+TEST(Realtime, BadTokenIsRefusedAtJoin) {
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  ws.send(joinMessage("realtime:x", "", "not.a.jwt", "1"));
+  Json reply = ws.waitFor([](const Json& m) { return m.value("event", "") == "phx_reply"; });
+  EXPECT_EQ(reply["payload"]["status"], "error");
+}
+
+TEST(Storage, RoundTripListMoveSignAndRemove) {
+  const Tenants& t = tenants();
+  harness().query("INSERT INTO storage.buckets (id, name, public) VALUES ('files', 'files', false) ON CONFLICT DO NOTHING");
+  harness().query("DROP POLICY IF EXISTS files_members ON storage.objects; "
+                  "CREATE POLICY files_members ON storage.objects FOR ALL TO authenticated "
+                  "USING (bucket_id = 'files') WITH CHECK (bucket_id = 'files')");
+  Headers h = with(userHeaders(t.tokenA), "Content-Type", "text/plain");
+  QString base = "/storage/v1/object/files/";
+  Reply up = send("POST", base + "logs/day1.txt", "hello", h);
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  EXPECT_EQ(up.json()["Key"], "files/logs/day1.txt");
+  EXPECT_EQ(send("POST", base + "logs/day1.txt", "again", h).status, 409);
+  EXPECT_EQ(send("POST", base + "logs/day1.txt", "hello again", with(h, "x-upsert", "true")).status, 200);
+  ASSERT_EQ(send("POST", base + "logs/deep/day2.txt", "two", h).status, 200);
+  Reply down = send("GET", base + "logs/day1.txt", {}, h);
+  ASSERT_EQ(down.status, 200);
+  EXPECT_EQ(down.body, "hello again");
+  EXPECT_EQ(down.header("Content-Type"), "text/plain");
+
+  Reply list = post("/storage/v1/object/list/files", Json{{"prefix", "logs"}}, userHeaders(t.tokenA));
+  ASSERT_EQ(list.status, 200) << list.body.toStdString();
+  ASSERT_EQ(list.json().size(), 2u);
+  EXPECT_EQ(list.json()[0]["name"], "day1.txt");
+  EXPECT_EQ(list.json()[1]["name"], "deep");
+  EXPECT_TRUE(list.json()[1]["id"].is_null());
+
+  Reply move = post("/storage/v1/object/move",
+                    Json{{"bucketId", "files"}, {"sourceKey", "logs/day1.txt"}, {"destinationKey", "archive/day1.txt"}},
+                    userHeaders(t.tokenA));
+  ASSERT_EQ(move.status, 200) << move.body.toStdString();
+  EXPECT_EQ(send("GET", base + "logs/day1.txt", {}, h).status, 404);
+  EXPECT_EQ(send("GET", base + "archive/day1.txt", {}, h).body, "hello again");
+
+  Reply sign = post("/storage/v1/object/sign/files/archive/day1.txt", Json{{"expiresIn", 60}}, userHeaders(t.tokenA));
+  ASSERT_EQ(sign.status, 200);
+  Reply signedGet = send("GET", "/storage/v1" + QString::fromStdString(sign.json()["signedURL"].get<std::string>()), {}, {});
+  EXPECT_EQ(signedGet.status, 200);
+  EXPECT_EQ(signedGet.body, "hello again");
+  // Private bucket: no public read, and anonymous callers see nothing.
+  EXPECT_EQ(send("GET", "/storage/v1/object/public/files/archive/day1.txt", {}, {}).status, 404);
+  EXPECT_EQ(send("GET", base + "archive/day1.txt", {}, anonHeaders()).status, 404);
+
+  Reply removed = send("DELETE", "/storage/v1/object/files", R"({"prefixes":["archive/day1.txt","missing.txt"]})",
+                       userHeaders(t.tokenA));
+  ASSERT_EQ(removed.status, 200);
+  ASSERT_EQ(removed.json().size(), 1u);
+  EXPECT_EQ(removed.json()[0]["name"], "archive/day1.txt");
+}
+
+TEST(Storage, PathsThatEscapeAreRefused) {
+  const Tenants& t = tenants();
+  Headers h = with(userHeaders(t.tokenA), "Content-Type", "text/plain");
+  for (const char* path : {"/storage/v1/object/files/..%2F..%2Fetc%2Fpasswd", "/storage/v1/object/files/a/..%2Fb",
+                           "/storage/v1/object/..%2Fx/y", "/storage/v1/object/files/a%5Cb"}) {
+    Reply r = send("POST", path, "x", h);
+    EXPECT_EQ(r.status, 400) << path << " " << r.body.toStdString();
+  }
+}
+
+TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
+  const Tenants& t = tenants();
+  Reply sms = post("/functions/v1/send-sms", Json{{"to", "+15550001111"}, {"body", "Table 4 is ready"}}, userHeaders(t.tokenA));
+  ASSERT_EQ(sms.status, 200) << sms.body.toStdString();
+  Reply mail = post("/functions/v1/send-email", Json{{"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
+                    userHeaders(t.tokenA));
+  ASSERT_EQ(mail.status, 200);
+  Json rows = harness().query("SELECT channel, recipient, subject, body FROM dev.outbox WHERE recipient IN ($1, $2) ORDER BY id",
+                              {"+15550001111", "guest@example.test"});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["channel"], "sms");
+  EXPECT_EQ(rows[0]["body"], "Table 4 is ready");
+  EXPECT_EQ(rows[1]["subject"], "Receipt");
+  Reply unknown = post("/functions/v1/no-such-function", Json::object(), userHeaders(t.tokenA));
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.header("sb-error-code"), "NOT_FOUND");
+  Reply noAuth = send("POST", "/functions/v1/send-sms", "{}", {});
+  EXPECT_EQ(noAuth.status, 401);
+}

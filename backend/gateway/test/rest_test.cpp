@@ -1,0 +1,192 @@
+// REST and RPC over real HTTP: the shapes the program uses, row-level security
+// between tenants, and values that look like SQL.
+#include <gtest/gtest.h>
+
+#include "backend/gateway/test/fixtures.h"
+
+using namespace kestrio::backend::testing;
+
+namespace {
+
+QString q(const QString& s) { return QString::fromUtf8(QUrl::toPercentEncoding(s)); }
+
+}  // namespace
+
+TEST(RestRls, MemberSeesOnlyOwnTenantsRows) {
+  const Tenants& t = tenants();
+  Headers a = userHeaders(t.tokenA);
+  for (const char* table : {"stores", "store_settings", "organizations", "my_stores"}) {
+    Reply r = get(QString("/rest/v1/%1?select=*").arg(table), a);
+    ASSERT_EQ(r.status, 200) << table << r.body.toStdString();
+    std::string body = r.body.toStdString();
+    EXPECT_EQ(body.find(t.storeB.toStdString()), std::string::npos) << table;
+    EXPECT_EQ(body.find(t.orgB.toStdString()), std::string::npos) << table;
+    EXPECT_GE(r.json().size(), 1u) << table;
+  }
+  Reply orgs = get("/rest/v1/my_orgs?select=org_id,org_name,role", a);
+  ASSERT_EQ(orgs.status, 200);
+  ASSERT_EQ(orgs.json().size(), 1u);
+  EXPECT_EQ(orgs.json()[0]["org_name"], "Org A");
+  EXPECT_EQ(orgs.json()[0]["role"], "admin");
+}
+
+TEST(RestRls, MemberCannotChangeAnotherTenantsStoreSettingsOrEvents) {
+  const Tenants& t = tenants();
+  Headers a = with(userHeaders(t.tokenA), "Prefer", "return=representation");
+  Reply patch = send("PATCH", "/rest/v1/stores?id=eq." + t.storeB, R"({"name":"hijacked"})", a);
+  EXPECT_EQ(patch.status, 200);
+  EXPECT_EQ(patch.json(), Json::array());
+  EXPECT_EQ(harness().query("SELECT name FROM app_public.stores WHERE id = $1", {t.storeB})[0]["name"], "Store B");
+  Reply insert = post("/rest/v1/store_settings",
+                      Json{{"store_id", t.storeB.toStdString()}, {"id", "fees"}, {"payload", Json::object()}}, a);
+  EXPECT_EQ(insert.status, 403);
+  EXPECT_EQ(insert.json()["code"], "42501");
+  Reply del = send("DELETE", "/rest/v1/store_settings?store_id=eq." + t.storeB, {}, a);
+  EXPECT_EQ(del.status, 200);
+  EXPECT_EQ(del.json(), Json::array());
+  Reply events = get("/rest/v1/store_events?select=id&store_id=eq." + t.storeB, a);
+  EXPECT_EQ(events.json(), Json::array());
+  Reply write = post("/rest/v1/store_events",
+                     Json{{"store_id", t.storeA.toStdString()}, {"event_type", "insert"}, {"entity_type", "msg"},
+                          {"entity_id", "x"}, {"filter_key", t.storeA.toStdString()}},
+                     a);
+  EXPECT_EQ(write.status, 403) << "events are written by the backend alone";
+}
+
+TEST(RestRls, AnonReadsNoneOfTheTenantTables) {
+  const Tenants& t = tenants();
+  for (const char* table : {"stores", "store_settings", "store_events", "organizations", "org_members"}) {
+    Reply r = get(QString("/rest/v1/%1?select=*").arg(table), anonHeaders());
+    EXPECT_EQ(r.status, 401) << table << r.body.toStdString();
+    EXPECT_EQ(r.json()["code"], "42501") << table;
+  }
+  // What a guest page may read goes through a security-definer procedure.
+  Reply info = post("/rest/v1/rpc/public_store_info", Json{{"p_store_id", t.storeA.toStdString()}}, anonHeaders());
+  ASSERT_EQ(info.status, 200) << info.body.toStdString();
+  EXPECT_EQ(info.json()[0]["name"], "Store A");
+}
+
+struct ShapeCase {
+  const char* name;
+  QByteArray method;
+  QString path;  // %A and %B stand for the two stores, %OA for organisation A
+  QByteArray body;
+  Headers extra;
+  int status;
+  std::function<void(const Reply&)> check;
+};
+
+TEST(RestShapes, RequestsTheProgramMakes) {
+  const Tenants& t = tenants();
+  const std::vector<ShapeCase> cases = {
+      {"select by key", "GET", "/rest/v1/stores?select=id,name&id=eq.%A", {}, {}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"id", t.storeA.toStdString()}, {"name", "Store A"}}}))); }},
+      {"embedded organizations(name)", "GET", "/rest/v1/stores?select=*,organizations(name)&id=eq.%A", {}, {}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.json()[0]["organizations"], (Json{{"name", "Org A"}})); }},
+      {"to-many embed with alias", "GET", "/rest/v1/organizations?select=name,shops:stores(name)", {}, {}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.json()[0]["shops"], (Json::array({{{"name", "Store A"}}}))); }},
+      {"single object", "GET", "/rest/v1/stores?select=name&id=eq.%A", {}, {{"Accept", "application/vnd.pgrst.object+json"}},
+       200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json{{"name", "Store A"}})); }},
+      {"single object with no row", "GET", "/rest/v1/stores?id=eq.%B", {}, {{"Accept", "application/vnd.pgrst.object+json"}},
+       406, [&](const Reply& r) {
+         EXPECT_EQ(r.json()["code"], "PGRST116");
+         EXPECT_EQ(r.json()["details"], "The result contains 0 rows");
+       }},
+      {"in filter and order", "GET", "/rest/v1/store_settings?select=id&store_id=eq.%A&id=in.(store,fees)&order=id.desc", {},
+       {}, 200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"id", "store"}}}))); }},
+      {"count exact", "GET", "/rest/v1/stores?select=id", {}, {{"Prefer", "count=exact"}}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.header("Content-Range"), "0-0/1"); }},
+      {"json path", "GET", "/rest/v1/store_settings?select=name:payload-%3Edata-%3E%3Ename&store_id=eq.%A", {}, {}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.json()[0]["name"], "A"); }},
+      {"or tree", "GET", "/rest/v1/stores?select=name&or=(name.eq.Store%20A,name.eq.nothing)", {}, {}, 200,
+       [&](const Reply& r) { EXPECT_EQ(r.json().size(), 1u); }},
+      {"unknown column", "GET", "/rest/v1/stores?select=nope", {}, {}, 400,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "42703"); }},
+      {"unknown table", "GET", "/rest/v1/nope", {}, {}, 404, [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST205"); }},
+      {"bad filter", "GET", "/rest/v1/stores?id=zz.1", {}, {}, 400,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST100"); }},
+      {"bad uuid value", "GET", "/rest/v1/stores?id=eq.not-a-uuid", {}, {}, 400,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "22P02"); }},
+      {"malformed json", "POST", "/rest/v1/store_settings", "{\"store_id\":", {}, 400,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST102"); }},
+      {"unknown body column", "POST", "/rest/v1/store_settings", R"({"store_id":"%A","id":"x","nope":1})", {}, 400,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST204"); }},
+      {"schema not exposed", "GET", "/rest/v1/users", {}, {{"Accept-Profile", "auth"}}, 406,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST106"); }},
+      {"unknown function", "POST", "/rest/v1/rpc/nope", "{}", {}, 404,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST202"); }},
+  };
+  for (const ShapeCase& c : cases) {
+    QString path = c.path;
+    path.replace("%A", t.storeA).replace("%B", t.storeB).replace("%OA", t.orgA);
+    QByteArray body = c.body;
+    body.replace("%A", t.storeA.toUtf8());
+    Headers h = userHeaders(t.tokenA);
+    for (const auto& [k, v] : c.extra) h = with(h, k, v);
+    Reply r = send(c.method, path, body, h);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+    if (r.status == c.status) c.check(r);
+  }
+}
+
+TEST(RestShapes, SettingsUpsertReturnsRevisionAndAnnouncesAnEvent) {
+  const Tenants& t = tenants();
+  Headers h = with(with(userHeaders(t.tokenA), "Prefer", "resolution=merge-duplicates,return=representation"), "Accept",
+                   "application/vnd.pgrst.object+json");
+  Json row = {{"store_id", t.storeA.toStdString()}, {"id", "printers"}, {"payload", {{"data", {{"list", Json::array()}}}}}};
+  Reply first = post("/rest/v1/store_settings?on_conflict=store_id,id&select=cloud_rev", row, h);
+  ASSERT_EQ(first.status, 201) << first.body.toStdString();
+  EXPECT_EQ(first.json(), (Json{{"cloud_rev", 1}}));
+  Reply second = post("/rest/v1/store_settings?on_conflict=store_id,id&select=cloud_rev", row, h);
+  ASSERT_EQ(second.status, 200) << second.body.toStdString();
+  EXPECT_EQ(second.json(), (Json{{"cloud_rev", 2}}));
+  Reply fetched = get("/rest/v1/store_settings?select=payload,cloud_rev,updated_at,updated_by&store_id=eq." + t.storeA +
+                          "&id=eq.printers",
+                      userHeaders(t.tokenA));
+  ASSERT_EQ(fetched.status, 200);
+  EXPECT_EQ(fetched.json()[0]["updated_by"], "alice@tenant-a.test");
+  Reply events = post("/rest/v1/rpc/get_store_events",
+                      Json{{"p_store_id", t.storeA.toStdString()}, {"p_limit", 100}, {"p_entity_type", nullptr},
+                           {"p_since", "2000-01-01T00:00:00Z"}},
+                      userHeaders(t.tokenA));
+  ASSERT_EQ(events.status, 200) << events.body.toStdString();
+  Json last;
+  for (const Json& e : events.json())
+    if (e["entity_id"] == "printers") last = e;
+  ASSERT_FALSE(last.is_null());
+  EXPECT_EQ(last["entity_type"], "settings");
+  EXPECT_EQ(last["event_type"], "update");
+  EXPECT_EQ(last["cloud_rev"], 2);
+  EXPECT_EQ(last["filter_key"], t.storeA.toStdString());
+}
+
+TEST(RestSafety, ValuesThatLookLikeSqlChangeNothingButTheAnswer) {
+  const Tenants& t = tenants();
+  Headers h = userHeaders(t.tokenA);
+  QString evil = "x'; DROP TABLE app_public.stores; --";
+  Reply filter = get("/rest/v1/stores?name=eq." + q(evil), h);
+  EXPECT_EQ(filter.status, 200);
+  EXPECT_EQ(filter.json(), Json::array());
+  Reply inList = get("/rest/v1/stores?name=in.(" + q("\"a\"); DROP TABLE app_public.stores; --") + ")", h);
+  EXPECT_EQ(inList.status, 200);
+  Reply column = get("/rest/v1/stores?select=" + q("id;DROP TABLE app_public.stores"), h);
+  EXPECT_EQ(column.status, 400);
+  Reply order = get("/rest/v1/stores?order=" + q("name;DROP TABLE app_public.stores"), h);
+  EXPECT_EQ(order.status, 400);
+  Reply key = post("/rest/v1/store_settings", Json{{"store_id", t.storeA.toStdString()}, {"id) VALUES (1); --", "x"}}, h);
+  EXPECT_EQ(key.status, 400);
+  Reply stored = post("/rest/v1/store_settings",
+                      Json{{"store_id", t.storeA.toStdString()}, {"id", evil.toStdString()}, {"payload", Json::object()}},
+                      with(h, "Prefer", "return=representation"));
+  EXPECT_EQ(stored.status, 201);
+  EXPECT_EQ(stored.json()[0]["id"], evil.toStdString());
+  Reply limit = get("/rest/v1/stores?limit=" + q("1; DROP TABLE app_public.stores"), h);
+  EXPECT_EQ(limit.status, 400);
+  EXPECT_EQ(harness().query("SELECT count(*) AS n FROM app_public.stores")[0]["n"], 2);
+}
+
+TEST(RestSafety, OversizedBodyIsRefused) {
+  QByteArray big(17 * 1024 * 1024, 'x');
+  Reply r = send("POST", "/rest/v1/store_settings", big, userHeaders(tenants().tokenA));
+  EXPECT_EQ(r.status, 413);
+}

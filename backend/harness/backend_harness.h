@@ -1,0 +1,63 @@
+#pragma once
+// A throwaway backend for tests: a PostgreSQL 15 cluster in a temporary folder (run
+// as an unprivileged user when the tests run as root), bootstrap and migrations
+// applied, and kestrio-backend serving it on a free loopback port. One per test
+// binary; everything is removed at process exit.
+#include <QString>
+#include <QStringList>
+
+#include "kestrio/json.h"
+
+namespace kestrio::backend {
+
+class BackendHarness {
+ public:
+  static BackendHarness& shared();
+  bool ok() const { return ok_; }
+  QString error() const { return error_; }
+  QString url() const { return url_; }  // "http://127.0.0.1:<port>"
+  QString anonKey() const { return anonKey_; }
+  QString serviceKey() const { return serviceKey_; }
+  // SQL as the database owner (fixtures, reading dev.outbox). Rows as a JSON array
+  // of objects; on failure an object {"error": message}.
+  Json query(const QString& sql, const QStringList& params = {});
+  // The 6-digit code last delivered to an e-mail address or phone number, or empty.
+  QString latestCode(const QString& recipient);
+  // Creates a confirmed user (e-mail) and returns its uuid; handy for fixtures.
+  QString createUser(const QString& email, const QString& phone = {});
+
+  // Additions for fixtures:
+  // An access token for the user with a live session, signed as the gateway signs
+  // its own (expiresIn may be negative for an expired token).
+  QString accessToken(const QString& userId, int expiresIn = 3600);
+  // A libpq connection string for the cluster, as the database owner.
+  QString dbUrl() const { return dbUrl_; }
+  QString lastError() const { return lastError_; }
+
+  BackendHarness(const BackendHarness&) = delete;
+  BackendHarness& operator=(const BackendHarness&) = delete;
+  ~BackendHarness();
+
+ private:
+  BackendHarness();
+  bool setUp();
+  void tearDown();
+
+  bool ok_ = false;
+  QString error_;
+  QString url_;
+  QString anonKey_;
+  QString serviceKey_;
+  QString dbUrl_;
+  QString lastError_;
+  QString root_;     // temporary folder
+  QByteArray secret_;
+  int gatewayPid_ = 0;
+  bool clusterStarted_ = false;
+  unsigned runUid_ = 0;
+  unsigned runGid_ = 0;
+  bool dropPrivileges_ = false;
+  void* conn_ = nullptr;  // PGconn*
+};
+
+}  // namespace kestrio::backend
