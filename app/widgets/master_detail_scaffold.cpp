@@ -1,0 +1,110 @@
+#include "app/widgets/master_detail_scaffold.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent) : QFrame(parent) {
+  ui::setRole(this, "appbar");
+  setFixedHeight(ui::metrics::appBarHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 0, 8, 0);
+  auto* back = new QToolButton(this);
+  back->setText(QStringLiteral("←"));
+  back->setToolTip(QStringLiteral("Back"));
+  ui::setRole(back, "icon");
+  connect(back, &QToolButton::clicked, this, &MasterDetailAppBar::backRequested);
+  row->addWidget(back);
+  title_ = new QLabel(title, this);
+  ui::setRole(title_, "heading");
+  title_->setAlignment(Qt::AlignCenter);
+  row->addWidget(title_, 1);
+  actions_ = new QHBoxLayout;
+  actions_->setSpacing(2);
+  row->addLayout(actions_);
+  lang_ = new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this);
+  theme_ = new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this);
+  row->addWidget(lang_);
+  row->addWidget(theme_);
+}
+
+void MasterDetailAppBar::setTitle(const QString& title) { title_->setText(title); }
+QString MasterDetailAppBar::title() const { return title_->text(); }
+
+void MasterDetailAppBar::setActions(const QList<QWidget*>& actions) {
+  for (QWidget* w : current_) w->deleteLater();
+  current_ = actions;
+  for (QWidget* w : actions) {
+    w->setParent(this);
+    actions_->addWidget(w);
+    w->show();
+  }
+}
+
+void MasterDetailAppBar::mousePressEvent(QMouseEvent* event) {
+  // The bar is the frameless window's drag area.
+  if (event->button() == Qt::LeftButton && window()->windowHandle()) window()->windowHandle()->startSystemMove();
+  QFrame::mousePressEvent(event);
+}
+
+MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex,
+                                     QWidget* parent)
+    : QWidget(parent), title_(title), items_(std::move(items)) {
+  ui::setRole(this, "page");
+  setAttribute(Qt::WA_StyledBackground);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  bar_ = new MasterDetailAppBar(title, this);
+  col->addWidget(bar_);
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  rail_ = new QListWidget(this);
+  ui::setRole(rail_, "rail");
+  rail_->setFixedWidth(108);
+  rail_->setViewMode(QListView::ListMode);
+  rail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  for (const MasterDetailItem& item : items_) {
+    auto* it = new QListWidgetItem(item.icon + QStringLiteral("\n") + item.label, rail_);
+    it->setTextAlignment(Qt::AlignCenter);
+    it->setSizeHint(QSize(100, 64));
+  }
+  body->addWidget(rail_);
+  auto* divider = new QFrame(this);
+  ui::setRole(divider, "vdivider");
+  body->addWidget(divider);
+  auto* hostWidget = new QWidget(this);
+  host_ = new QStackedLayout(hostWidget);
+  body->addWidget(hostWidget, 1);
+  col->addLayout(body, 1);
+  connect(rail_, &QListWidget::currentRowChanged, this, &MasterDetailShell::select);
+  select(std::clamp(initialIndex, 0, static_cast<int>(items_.size()) - 1));
+}
+
+void MasterDetailShell::select(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size()) || index == index_) return;
+  index_ = index;
+  if (rail_->currentRow() != index) rail_->setCurrentRow(index);
+  const MasterDetailItem& item = items_[index];
+  bar_->setTitle(item.title.value_or(title_));
+  bar_->setActions(item.actions ? item.actions() : QList<QWidget*>{});
+  if (page_) {
+    host_->removeWidget(page_);
+    page_->deleteLater();
+  }
+  page_ = item.page ? item.page() : new QWidget;
+  host_->addWidget(page_);
+  host_->setCurrentWidget(page_);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,74 @@
+#pragma once
+// The page frame of the admin sections: an app bar over a navigation rail and the
+// selected entry's page.
+#include <QFrame>
+#include <QList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QHBoxLayout;
+class QListWidget;
+class QStackedLayout;
+
+namespace kestrio {
+
+class LangToggleBtn;
+class ThemeToggleBtn;
+
+struct MasterDetailItem {
+  QString icon;   // glyph
+  QString label;
+  std::function<QWidget*()> page;  // built when selected; the previous page goes
+  std::optional<QString> title;    // app-bar title while selected
+  std::function<QList<QWidget*>()> actions;  // extra app-bar buttons while selected
+};
+
+// The 56 px bar: back arrow, centred title, extra buttons, language and theme buttons.
+// Dragging its background moves the window.
+class MasterDetailAppBar : public QFrame {
+  Q_OBJECT
+ public:
+  explicit MasterDetailAppBar(const QString& title, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  QString title() const;
+  void setActions(const QList<QWidget*>& actions);
+  LangToggleBtn* languageButton() const { return lang_; }
+  ThemeToggleBtn* themeButton() const { return theme_; }
+
+ signals:
+  void backRequested();  // the page goes to "/s/<storeId>/admin"
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QLabel* title_;
+  QHBoxLayout* actions_;
+  QList<QWidget*> current_;
+  LangToggleBtn* lang_;
+  ThemeToggleBtn* theme_;
+};
+
+class MasterDetailShell : public QWidget {
+  Q_OBJECT
+ public:
+  MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex = 0,
+                    QWidget* parent = nullptr);
+  int index() const { return index_; }
+  void select(int index);
+  MasterDetailAppBar* appBar() const { return bar_; }
+  QWidget* page() const { return page_; }
+
+ private:
+  QString title_;
+  std::vector<MasterDetailItem> items_;
+  int index_ = -1;
+  MasterDetailAppBar* bar_;
+  QListWidget* rail_;
+  QStackedLayout* host_;
+  QWidget* page_ = nullptr;
+};
+
+}  // namespace kestrio

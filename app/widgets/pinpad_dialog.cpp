@@ -1,0 +1,535 @@
+#include "app/widgets/pinpad_dialog.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "app/services/access/msr_utils.h"
+#include "app/utils/log.h"
+#include "app/widgets/one_time_code_client.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("PinPad");
+const QString kBack = QStringLiteral("⌫");
+constexpr int kCardWidth = 360;
+
+QToolButton* iconButton(const QString& glyph, const QString& tip, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(glyph);
+  b->setToolTip(tip);
+  b->setFocusPolicy(Qt::NoFocus);
+  ui::setRole(b, "icon");
+  return b;
+}
+
+QWidget* busyBar(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setFixedHeight(4);
+  return bar;
+}
+
+}  // namespace
+
+PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
+    : QWidget(window),
+      config_(std::move(config)),
+      highlightTimer_(new QTimer(this)),
+      autoSubmit_(new QTimer(this)),
+      cooldownTimer_(new QTimer(this)),
+      shake_(new QVariantAnimation(this)) {
+  setAttribute(Qt::WA_StyledBackground, false);
+  setGeometry(window->rect());
+  window->installEventFilter(this);
+
+  highlightTimer_->setSingleShot(true);
+  highlightTimer_->setInterval(150);
+  connect(highlightTimer_, &QTimer::timeout, this, [this] {
+    highlightedKey_.clear();
+    refresh();
+  });
+  autoSubmit_->setSingleShot(true);
+  autoSubmit_->setInterval(80);
+  connect(autoSubmit_, &QTimer::timeout, this, [this] { (void)submit(); });
+  cooldownTimer_->setInterval(1000);
+  connect(cooldownTimer_, &QTimer::timeout, this, [this] {
+    if (cooldown_ <= 1) {
+      cooldownTimer_->stop();
+      cooldown_ = 0;
+    } else {
+      --cooldown_;
+    }
+    refresh();
+  });
+  shake_->setDuration(350);
+  shake_->setStartValue(0.0);
+  shake_->setEndValue(12.0);
+  shake_->setEasingCurve(QEasingCurve::InElastic);
+  connect(shake_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { placeCard(static_cast<int>(v.toDouble())); });
+  connect(shake_, &QVariantAnimation::finished, this, [this] { placeCard(0); });
+
+  // The hidden capture field: keyboard and card reader type into it while the keypad shows.
+  capture_ = new QLineEdit(this);
+  capture_->setGeometry(-4000, -4000, 10, 10);
+  capture_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  connect(capture_, &QLineEdit::textChanged, this, &PinPadSheet::onCaptureChanged);
+  connect(capture_, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
+
+  card_ = new QFrame(this);
+  ui::setRole(card_, "card");
+  card_->setFixedWidth(kCardWidth);
+  auto* col = new QVBoxLayout(card_);
+  col->setContentsMargins(20, 14, 14, 20);
+  col->setSpacing(12);
+
+  auto* head = new QHBoxLayout;
+  auto* icon = new QLabel(config_.icon, card_);
+  ui::setRole(icon, "accent");
+  icon->setStyleSheet(QStringLiteral("font-size: 22px;"));
+  auto* title = new QLabel(config_.title, card_);
+  ui::setRole(title, "title");
+  title->setWordWrap(true);
+  auto* close = iconButton(QStringLiteral("✕"), QStringLiteral("Close"), card_);
+  connect(close, &QToolButton::clicked, this, [this] {
+    if (config_.onCancel) config_.onCancel();
+  });
+  head->addWidget(icon);
+  head->addSpacing(6);
+  head->addWidget(title, 1);
+  head->addWidget(close);
+  col->addLayout(head);
+
+  auto* sub = new QHBoxLayout;
+  sub->addStretch();
+  subtitle_ = new QLabel(card_);
+  ui::setRole(subtitle_, "caption");
+  sub->addWidget(subtitle_);
+  kbToggle_ = iconButton(QStringLiteral("⌨"), QStringLiteral("Keyboard"), card_);
+  connect(kbToggle_, &QToolButton::clicked, this, &PinPadSheet::toggleKeyboard);
+  sub->addWidget(kbToggle_);
+  if (config_.onOtpVerified) {
+    modeSwitch_ = iconButton(QStringLiteral("✉"), QStringLiteral("Email / Phone Verify"), card_);
+    connect(modeSwitch_, &QToolButton::clicked, this, [this] { setOtpMode(!otpMode_); });
+    sub->addWidget(modeSwitch_);
+  }
+  sub->addStretch();
+  col->addLayout(sub);
+
+  content_ = new QStackedWidget(card_);
+  dots_ = new QLabel(content_);
+  dots_->setAlignment(Qt::AlignCenter);
+  dots_->setMinimumHeight(48);
+  ui::setRole(dots_, "pindots");
+  content_->addWidget(dots_);
+  auto* reading = new QLabel(QStringLiteral("💳  Reading card..."), content_);
+  reading->setAlignment(Qt::AlignCenter);
+  ui::setRole(reading, "accent");
+  reading->setStyleSheet(QStringLiteral("font-size: 16px;"));
+  content_->addWidget(reading);
+  kbField_ = new QLineEdit(content_);
+  ui::setRole(kbField_, "pinfield");
+  kbField_->setEchoMode(QLineEdit::Password);
+  kbField_->setMaxLength(4);
+  kbField_->setPlaceholderText(QStringLiteral("----"));
+  kbField_->setInputMethodHints(Qt::ImhDigitsOnly);
+  connect(kbField_, &QLineEdit::textChanged, this, &PinPadSheet::onKeyboardChanged);
+  connect(kbField_, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
+  auto* kbPage = new QWidget(content_);
+  auto* kbLay = new QHBoxLayout(kbPage);
+  kbLay->setContentsMargins(60, 0, 60, 0);
+  kbLay->addWidget(kbField_);
+  content_->addWidget(kbPage);
+  content_->addWidget(buildOtpPage());
+  col->addWidget(content_);
+
+  keypad_ = buildKeypad();
+  col->addWidget(keypad_);
+  ok_ = new QPushButton(QStringLiteral("OK"), card_);
+  ui::setRole(ok_, "filled");
+  ok_->setFixedHeight(48);
+  ok_->setFocusPolicy(Qt::NoFocus);
+  connect(ok_, &QPushButton::clicked, this, [this] { (void)submit(); });
+  col->addWidget(ok_);
+
+  refresh();
+  show();
+  raise();
+  placeCard();
+  QTimer::singleShot(0, this, &PinPadSheet::focusCapture);
+}
+
+PinPadSheet::~PinPadSheet() {
+  if (parentWidget()) parentWidget()->removeEventFilter(this);
+}
+
+QWidget* PinPadSheet::buildKeypad() {
+  auto* pad = new QWidget(card_);
+  auto* grid = new QGridLayout(pad);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(10);
+  const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", kBack};
+  for (int i = 0; i < keys.size(); ++i) {
+    if (keys[i].isEmpty()) continue;  // the empty cell does nothing
+    auto* b = new QPushButton(keys[i], pad);
+    ui::setRole(b, "pin-key");
+    b->setFixedSize(88, 64);
+    b->setFocusPolicy(Qt::NoFocus);
+    const QString key = keys[i];
+    connect(b, &QPushButton::clicked, this, [this, key] { pressKey(key); });
+    grid->addWidget(b, i / 3, i % 3, Qt::AlignCenter);
+    keys_ << b;
+  }
+  return pad;
+}
+
+QWidget* PinPadSheet::buildOtpPage() {
+  auto* page = new QWidget(content_);
+  auto* col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  otpLine_ = new QLabel(page);
+  otpLine_->setWordWrap(true);
+  otpLine_->setAlignment(Qt::AlignCenter);
+  col->addWidget(otpLine_);
+
+  otpErrorBox_ = new QFrame(page);
+  ui::setRole(otpErrorBox_, "errorbox");
+  auto* eb = new QHBoxLayout(otpErrorBox_);
+  eb->addWidget(new QLabel(QStringLiteral("⚠"), otpErrorBox_));
+  otpErrorBoxText_ = new QLabel(otpErrorBox_);
+  otpErrorBoxText_->setWordWrap(true);
+  eb->addWidget(otpErrorBoxText_, 1);
+  col->addWidget(otpErrorBox_);
+  retry_ = new QPushButton(QStringLiteral("➤  Retry"), page);
+  ui::setRole(retry_, "tonal");
+  connect(retry_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  col->addWidget(retry_);
+
+  otpProgress_ = busyBar(page);
+  col->addWidget(otpProgress_);
+  sendCode_ = new QPushButton(QStringLiteral("➤  Send Code"), page);
+  ui::setRole(sendCode_, "filled");
+  sendCode_->setFixedHeight(48);
+  connect(sendCode_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  col->addWidget(sendCode_);
+
+  otpSentBox_ = new QWidget(page);
+  auto* sent = new QVBoxLayout(otpSentBox_);
+  sent->setContentsMargins(0, 0, 0, 0);
+  otpField_ = new QLineEdit(otpSentBox_);
+  ui::setRole(otpField_, "codefield");
+  otpField_->setMaxLength(6);
+  otpField_->setPlaceholderText(QStringLiteral("------"));
+  otpField_->setInputMethodHints(Qt::ImhDigitsOnly);
+  connect(otpField_, &QLineEdit::returnPressed, this, [this] { (void)verifyCode(); });
+  sent->addWidget(otpField_);
+  otpFieldError_ = new QLabel(otpSentBox_);
+  ui::setRole(otpFieldError_, "error");
+  otpFieldError_->setWordWrap(true);
+  sent->addWidget(otpFieldError_);
+  cooldownLabel_ = new QLabel(otpSentBox_);
+  ui::setRole(cooldownLabel_, "caption");
+  cooldownLabel_->setAlignment(Qt::AlignCenter);
+  sent->addWidget(cooldownLabel_);
+  resend_ = new QPushButton(QStringLiteral("Resend Code"), otpSentBox_);
+  ui::setRole(resend_, "text");
+  connect(resend_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  sent->addWidget(resend_, 0, Qt::AlignCenter);
+  verify_ = new QPushButton(QStringLiteral("Verify"), otpSentBox_);
+  ui::setRole(verify_, "filled");
+  verify_->setFixedHeight(56);
+  connect(verify_, &QPushButton::clicked, this, [this] { (void)verifyCode(); });
+  sent->addWidget(verify_);
+  col->addWidget(otpSentBox_);
+  col->addStretch();
+  return page;
+}
+
+QString PinPadSheet::displayText() const {
+  if (wrongPin_) return QStringLiteral("• • • •");
+  QStringList dots;
+  for (int i = 0; i < pin_.size(); ++i) dots << QStringLiteral("•");
+  return dots.join(QLatin1Char(' '));
+}
+
+void PinPadSheet::refresh() {
+  subtitle_->setText(otpMode_ ? QStringLiteral("Email / Phone Verify") : config_.subtitle);
+  kbToggle_->setVisible(!otpMode_);
+  kbToggle_->setText(keyboardMode_ ? QStringLiteral("▦") : QStringLiteral("⌨"));
+  if (modeSwitch_) {
+    modeSwitch_->setText(otpMode_ ? QStringLiteral("▦") : QStringLiteral("✉"));
+    ui::setState(modeSwitch_, "accent", otpMode_);
+  }
+  if (otpMode_) content_->setCurrentIndex(3);
+  else if (cardReading_) content_->setCurrentIndex(1);
+  else if (keyboardMode_) content_->setCurrentIndex(2);
+  else content_->setCurrentIndex(0);
+  dots_->setText(displayText());
+  ui::setState(dots_, "wrong", wrongPin_);
+  ui::setState(kbField_, "wrong", wrongPin_);
+  keypad_->setVisible(!otpMode_ && !keyboardMode_);
+  ok_->setVisible(!otpMode_);
+  ok_->setEnabled(pin_.size() == 4);
+  for (QPushButton* k : keys_) ui::setState(k, "highlighted", k->text() == highlightedKey_);
+
+  if (otpMode_) {
+    const QString target = otpTarget(config_.otpClient);
+    otpLine_->setText(otpSent_ ? QStringLiteral("Enter the code sent to ") + target
+                               : QStringLiteral("A verification code will be sent to ") + target);
+    const bool errorFirst = !otpError_.isEmpty() && !otpSent_;
+    otpErrorBox_->setVisible(errorFirst);
+    otpErrorBoxText_->setText(otpError_);
+    retry_->setVisible(errorFirst);
+    retry_->setEnabled(!otpBusy_);
+    otpProgress_->setVisible(!errorFirst && otpBusy_ && !otpSent_);
+    sendCode_->setVisible(!errorFirst && !otpBusy_ && !otpSent_);
+    otpSentBox_->setVisible(otpSent_);
+    otpField_->setEnabled(!otpBusy_);
+    otpFieldError_->setVisible(!otpError_.isEmpty());
+    otpFieldError_->setText(otpError_);
+    cooldownLabel_->setVisible(cooldown_ > 0);
+    cooldownLabel_->setText(QStringLiteral("Resend code in %1s").arg(cooldown_));
+    resend_->setVisible(cooldown_ == 0);
+    resend_->setEnabled(!otpBusy_);
+    verify_->setEnabled(!otpBusy_);
+    verify_->setText(otpBusy_ ? QStringLiteral("…") : QStringLiteral("Verify"));
+  }
+  card_->adjustSize();
+  placeCard();
+}
+
+void PinPadSheet::placeCard(int shake) {
+  card_->adjustSize();
+  const QSize s = card_->sizeHint().expandedTo(card_->minimumSizeHint());
+  card_->resize(kCardWidth, s.height());
+  card_->move((width() - kCardWidth) / 2 + shake, std::max(8, (height() - card_->height()) / 2));
+}
+
+void PinPadSheet::highlight(const QString& key) {
+  highlightedKey_ = key;
+  highlightTimer_->start();
+}
+
+void PinPadSheet::pressKey(const QString& key) {
+  highlight(key);
+  if (key == kBack) backspace();
+  else press(key);
+  refresh();
+}
+
+void PinPadSheet::press(const QString& digit) {
+  if (wrongPin_ || pin_.size() >= 4) return;
+  pin_ += digit;
+  if (pin_.size() == 4) scheduleSubmit();
+}
+
+void PinPadSheet::backspace() {
+  if (wrongPin_ || pin_.isEmpty()) return;
+  pin_.chop(1);
+}
+
+void PinPadSheet::scheduleSubmit() {
+  autoSubmit_->start();
+}
+
+QCoro::Task<> PinPadSheet::submit() {
+  if (wrongPin_ || pin_.size() != 4 || submitting_ || !config_.onSubmit) co_return;
+  autoSubmit_->stop();  // "OK" or Enter came first: the PIN goes once
+  QPointer<PinPadSheet> self(this);
+  submitting_ = true;
+  const bool accepted = co_await config_.onSubmit(pin_);
+  if (!self) co_return;
+  submitting_ = false;
+  if (!accepted) wrongEffect();
+}
+
+void PinPadSheet::onCaptureChanged(const QString& text) {
+  if (text.isEmpty()) return;
+  if (text.startsWith(QLatin1Char(';'))) {
+    if (!cardReading_) {
+      cardReading_ = true;
+      logd(kTag, QStringLiteral("PinPad: MSR capture started via text input"));
+      refresh();
+    }
+    if (!text.endsWith(QLatin1Char('?'))) return;
+    const QString number = msr_utils::parseMsrCard(text);
+    capture_->clear();
+    cardReading_ = false;
+    refresh();
+    if (!number.isEmpty()) (void)submitCard(number);
+    return;
+  }
+  for (QChar c : text)
+    if (c.isDigit() && c.unicode() < 128 && pin_.size() < 4) {
+      highlight(QString(c));
+      press(QString(c));
+    }
+  capture_->clear();
+  refresh();
+}
+
+QCoro::Task<> PinPadSheet::submitCard(QString number) {
+  if (wrongPin_ || !config_.onCardSubmit) co_return;
+  QPointer<PinPadSheet> self(this);
+  const bool accepted = co_await config_.onCardSubmit(number);
+  if (!self) co_return;
+  logd(kTag, QStringLiteral("PinPad: onCardSubmit returned: ") + (accepted ? "true" : "false"));
+  if (!accepted) wrongEffect();
+}
+
+void PinPadSheet::onKeyboardChanged(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c.isDigit() && c.unicode() < 128) digits += c;
+  if (digits != text) {
+    const QSignalBlocker block(kbField_);
+    kbField_->setText(digits);
+    kbField_->setCursorPosition(digits.size());
+  }
+  pin_ = digits;
+  if (pin_.size() == 4) scheduleSubmit();
+  refresh();
+}
+
+void PinPadSheet::wrongEffect() {
+  wrongPin_ = true;
+  shake_->stop();
+  shake_->start();
+  refresh();
+  QTimer::singleShot(380, this, [this] {
+    wrongPin_ = false;
+    pin_.clear();
+    if (keyboardMode_) {
+      const QSignalBlocker block(kbField_);
+      kbField_->clear();
+      kbField_->setFocus();
+    } else {
+      capture_->clear();
+      capture_->setFocus();
+    }
+    refresh();
+  });
+}
+
+void PinPadSheet::focusCapture() {
+  if (keyboardMode_) kbField_->setFocus();
+  else if (otpMode_ && otpSent_) otpField_->setFocus();
+  else capture_->setFocus();
+}
+
+void PinPadSheet::toggleKeyboard() {
+  keyboardMode_ = !keyboardMode_;
+  pin_.clear();
+  if (keyboardMode_) {
+    const QSignalBlocker block(kbField_);
+    kbField_->clear();
+  }
+  refresh();
+  QTimer::singleShot(0, this, &PinPadSheet::focusCapture);
+}
+
+void PinPadSheet::setOtpMode(bool on) {
+  if (!config_.onOtpVerified) return;
+  otpMode_ = on;
+  otpError_.clear();
+  if (!on) {
+    otpSent_ = false;
+    otpField_->clear();
+    cooldownTimer_->stop();
+    cooldown_ = 0;
+    pin_.clear();
+  }
+  refresh();
+  QTimer::singleShot(0, this, &PinPadSheet::focusCapture);
+}
+
+void PinPadSheet::startCooldown() {
+  cooldownTimer_->stop();
+  cooldown_ = 30;
+  cooldownTimer_->start();
+}
+
+QCoro::Task<> PinPadSheet::sendCode() {
+  if (otpBusy_) co_return;
+  QPointer<PinPadSheet> self(this);
+  otpBusy_ = true;
+  otpError_.clear();
+  refresh();
+  const auto error = co_await sendOtpCode(config_.otpClient);
+  if (!self) co_return;
+  if (!error) {
+    otpSent_ = true;
+    startCooldown();
+    QTimer::singleShot(0, this, [this] { otpField_->setFocus(); });
+  } else {
+    otpError_ = *error;
+  }
+  otpBusy_ = false;
+  refresh();
+}
+
+QCoro::Task<> PinPadSheet::verifyCode() {
+  if (otpBusy_) co_return;
+  const QString code = otpField_->text().trimmed();
+  if (code.isEmpty()) {
+    otpError_ = QStringLiteral("Please enter the verification code");
+    refresh();
+    co_return;
+  }
+  QPointer<PinPadSheet> self(this);
+  otpBusy_ = true;
+  otpError_.clear();
+  refresh();
+  const auto error = co_await verifyOtpCode(config_.otpClient, code);
+  if (!self) co_return;
+  otpBusy_ = false;
+  if (!error) {
+    refresh();
+    if (config_.onOtpVerified) config_.onOtpVerified();
+    co_return;
+  }
+  otpError_ = *error;
+  refresh();
+}
+
+bool PinPadSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+void PinPadSheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 140));
+}
+
+void PinPadSheet::mousePressEvent(QMouseEvent*) { focusCapture(); }
+
+void PinPadSheet::keyPressEvent(QKeyEvent* event) {
+  // Escape is the system dismissal: the same as the close button.
+  if (event->key() == Qt::Key_Escape && config_.onCancel) {
+    config_.onCancel();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PinPadSheet::resizeEvent(QResizeEvent*) { placeCard(); }
+
+}  // namespace kestrio

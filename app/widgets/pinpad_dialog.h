@@ -1,0 +1,127 @@
+#pragma once
+// The one screen on which an employee identifies at the station: a four-digit PIN on
+// the keypad or the keyboard, or a card swiped through a keyboard-wedge reader; when
+// the caller offers it, the signed-in account confirms itself with a one-time code.
+// The sheet decides nothing: it hands each PIN or card number to its caller, shakes
+// on a refusal, and the caller closes it.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVariantAnimation;
+class QFrame;
+
+namespace kestrio {
+
+class OneTimeCodeClient;
+
+struct PinPadConfig {
+  QString title;
+  QString subtitle;
+  QString icon;  // a glyph shown left of the title
+  std::function<QCoro::Task<bool>(QString pin)> onSubmit;
+  std::function<void()> onCancel;
+  std::function<QCoro::Task<bool>(QString card)> onCardSubmit;
+  // Present: the one-time-code mode is offered, through otpClient.
+  std::function<void()> onOtpVerified;
+  OneTimeCodeClient* otpClient = nullptr;
+};
+
+class PinPadSheet : public QWidget {
+  Q_OBJECT
+ public:
+  // Covers `window` with a translucent backdrop and the centred card.
+  PinPadSheet(PinPadConfig config, QWidget* window);
+  ~PinPadSheet() override;
+
+  // What tests and owners may look at.
+  QString pin() const { return pin_; }
+  bool wrongPin() const { return wrongPin_; }
+  bool cardReading() const { return cardReading_; }
+  bool keyboardMode() const { return keyboardMode_; }
+  bool otpMode() const { return otpMode_; }
+  QString displayText() const;
+  QString otpError() const { return otpError_; }
+  int cooldownSeconds() const { return cooldown_; }
+
+  void pressKey(const QString& key);  // "0".."9" or "⌫"
+  void toggleKeyboard();
+  void setOtpMode(bool on);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  QWidget* buildKeypad();
+  QWidget* buildOtpPage();
+  void refresh();
+  void placeCard(int shake = 0);
+  void highlight(const QString& key);
+  void press(const QString& digit);
+  void backspace();
+  void scheduleSubmit();
+  void onCaptureChanged(const QString& text);
+  void onKeyboardChanged(const QString& text);
+  void wrongEffect();
+  void focusCapture();
+  void startCooldown();
+  QCoro::Task<> submit();
+  QCoro::Task<> submitCard(QString number);
+  QCoro::Task<> sendCode();
+  QCoro::Task<> verifyCode();
+
+  PinPadConfig config_;
+  QString pin_;
+  bool wrongPin_ = false;
+  bool submitting_ = false;  // the auto-submit and "OK" within 80 ms send the PIN once
+  QString highlightedKey_;
+  bool cardReading_ = false;
+  bool keyboardMode_ = false;
+  bool otpMode_ = false;
+  bool otpSent_ = false;
+  bool otpBusy_ = false;
+  QString otpError_;
+  int cooldown_ = 0;
+
+  QTimer* highlightTimer_;
+  QTimer* autoSubmit_;
+  QTimer* cooldownTimer_;
+  QVariantAnimation* shake_;
+  QFrame* card_;
+  QLineEdit* capture_;
+  QLineEdit* kbField_;
+  QLineEdit* otpField_;
+  QLabel* subtitle_;
+  QToolButton* kbToggle_;
+  QToolButton* modeSwitch_ = nullptr;
+  QStackedWidget* content_;
+  QLabel* dots_;
+  QWidget* keypad_;
+  QPushButton* ok_;
+  QList<QPushButton*> keys_;
+  // one-time-code page
+  QLabel* otpLine_;
+  QFrame* otpErrorBox_;
+  QLabel* otpErrorBoxText_;
+  QPushButton* retry_;
+  QWidget* otpProgress_;
+  QPushButton* sendCode_;
+  QWidget* otpSentBox_;
+  QLabel* otpFieldError_;
+  QLabel* cooldownLabel_;
+  QPushButton* resend_;
+  QPushButton* verify_;
+};
+
+}  // namespace kestrio

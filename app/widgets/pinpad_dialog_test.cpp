@@ -1,0 +1,278 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/widgets/pinpad_auth.h"
+#include "app/widgets/pinpad_dialog.h"
+#include "app/widgets/widget_test_support.h"
+
+namespace kestrio {
+namespace {
+
+using testing::waitUntil;
+
+class PinPadSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(800, 700);
+    window.show();
+  }
+  // Builds the sheet; the PIN "2468" and the card "4111222233334444" are accepted.
+  PinPadSheet* open(bool offerOtp = false) {
+    PinPadConfig c;
+    c.title = "Void";
+    c.subtitle = "PIN or Card Swipe";
+    c.onSubmit = [this](QString pin) -> QCoro::Task<bool> {
+      pins << pin;
+      co_return pin == "2468";
+    };
+    c.onCardSubmit = [this](QString card) -> QCoro::Task<bool> {
+      cards << card;
+      co_return card == "4111222233334444";
+    };
+    c.onCancel = [this] { ++cancels; };
+    if (offerOtp) {
+      c.onOtpVerified = [this] { ++verified; };
+      c.otpClient = &otp;
+    }
+    sheet = new PinPadSheet(std::move(c), &window);
+    return sheet;
+  }
+  QLineEdit* focused() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+  QLineEdit* capture() {
+    // The hidden field sits outside the window.
+    for (auto* e : sheet->findChildren<QLineEdit*>())
+      if (e->geometry().x() < 0) return e;
+    return nullptr;
+  }
+  QPushButton* okButton() {
+    for (auto* b : sheet->findChildren<QPushButton*>())
+      if (b->text() == "OK") return b;
+    return nullptr;
+  }
+
+  QWidget window;
+  PinPadSheet* sheet = nullptr;
+  QStringList pins, cards;
+  int cancels = 0, verified = 0;
+  testing::ScriptedOtpClient otp;
+};
+
+TEST_F(PinPadSheetTest, FourthDigitSubmitsAndFifthIsIgnored) {
+  open();
+  for (const char* k : {"1", "2", "3"}) sheet->pressKey(k);
+  EXPECT_FALSE(okButton()->isEnabled());
+  EXPECT_EQ(sheet->displayText(), "• • •");
+  sheet->pressKey("4");
+  sheet->pressKey("5");
+  EXPECT_EQ(sheet->pin(), "1234");
+  EXPECT_TRUE(okButton()->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return !pins.isEmpty(); }));
+  EXPECT_EQ(pins, QStringList{"1234"});
+}
+
+TEST_F(PinPadSheetTest, BackAndRefusalEffect) {
+  open();
+  sheet->pressKey("⌫");
+  EXPECT_EQ(sheet->pin(), "");
+  for (const char* k : {"9", "9", "⌫", "1", "2"}) sheet->pressKey(k);
+  EXPECT_EQ(sheet->pin(), "912");
+  sheet->pressKey("3");
+  ASSERT_TRUE(waitUntil([&] { return sheet->wrongPin(); }));
+  EXPECT_EQ(sheet->displayText(), "• • • •");
+  sheet->pressKey("7");  // ignored during the refusal
+  sheet->pressKey("⌫");
+  EXPECT_EQ(sheet->pin(), "9123");
+  ASSERT_TRUE(waitUntil([&] { return !sheet->wrongPin(); }));
+  EXPECT_EQ(sheet->pin(), "");
+  EXPECT_EQ(sheet->displayText(), "");
+  sheet->pressKey("5");
+  EXPECT_EQ(sheet->pin(), "5");
+}
+
+TEST_F(PinPadSheetTest, TypedDigitsAndEnterSubmitOnce) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return focused() == capture(); }));
+  QTest::keyClicks(capture(), "2a4");  // letters are ignored
+  EXPECT_EQ(sheet->pin(), "24");
+  QTest::keyClick(capture(), Qt::Key_Return);  // not four digits yet
+  QTest::keyClicks(capture(), "68");
+  QTest::keyClick(capture(), Qt::Key_Return);  // and the auto-submit 80 ms later
+  ASSERT_TRUE(waitUntil([&] { return !pins.isEmpty(); }));
+  QTest::qWait(150);
+  EXPECT_EQ(pins, QStringList{"2468"});
+}
+
+TEST_F(PinPadSheetTest, CardSwipeSubmitsTheNumber) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return focused() == capture(); }));
+  QTest::keyClicks(capture(), ";4111222233334444=2512");
+  EXPECT_TRUE(sheet->cardReading());
+  EXPECT_TRUE(cards.isEmpty());
+  QTest::keyClicks(capture(), "101?");
+  EXPECT_FALSE(sheet->cardReading());
+  ASSERT_TRUE(waitUntil([&] { return !cards.isEmpty(); }));
+  EXPECT_EQ(cards, QStringList{"4111222233334444"});
+  EXPECT_FALSE(sheet->wrongPin());
+}
+
+TEST_F(PinPadSheetTest, EmptySwipeDroppedAndUnknownCardRefused) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return focused() == capture(); }));
+  QTest::keyClicks(capture(), ";?");
+  QTest::qWait(20);
+  EXPECT_TRUE(cards.isEmpty());
+  QTest::keyClicks(capture(), ";5500=1?");
+  ASSERT_TRUE(waitUntil([&] { return sheet->wrongPin(); }));
+  EXPECT_EQ(cards, QStringList{"5500"});
+}
+
+TEST_F(PinPadSheetTest, TrackOneTextIsKeypadInput) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return focused() == capture(); }));
+  QTest::keyClicks(capture(), "%B24^68");
+  EXPECT_EQ(sheet->pin(), "2468");
+  EXPECT_TRUE(cards.isEmpty());
+}
+
+TEST_F(PinPadSheetTest, KeyboardModeKeepsFourDigits) {
+  open();
+  sheet->toggleKeyboard();
+  ASSERT_TRUE(waitUntil([&] { return focused() && focused() != capture(); }));
+  QTest::keyClicks(focused(), ";24x");
+  EXPECT_FALSE(sheet->cardReading());
+  EXPECT_EQ(focused()->text(), "24");
+  QTest::keyClicks(focused(), "689");
+  EXPECT_EQ(focused()->text(), "2468");
+  ASSERT_TRUE(waitUntil([&] { return !pins.isEmpty(); }));
+  EXPECT_EQ(pins, QStringList{"2468"});
+}
+
+TEST_F(PinPadSheetTest, EscapeCancels) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return focused() == capture(); }));
+  QTest::keyClick(capture(), Qt::Key_Escape);
+  EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(PinPadSheetTest, NoOneTimeCodeModeWithoutCallback) {
+  open(false);
+  sheet->setOtpMode(true);
+  EXPECT_FALSE(sheet->otpMode());
+}
+
+TEST_F(PinPadSheetTest, OneTimeCodeSendWrongThenRightCode) {
+  open(true);
+  sheet->setOtpMode(true);
+  ASSERT_TRUE(sheet->otpMode());
+  EXPECT_TRUE(otp.calls.isEmpty());  // nothing is sent on entering the mode
+  auto click = [&](const QString& text) {
+    for (auto* b : sheet->findChildren<QPushButton*>())
+      if (b->text().endsWith(text) && b->isVisible()) return b->click(), true;
+    return false;
+  };
+  ASSERT_TRUE(click("Send Code"));
+  ASSERT_TRUE(waitUntil([&] { return sheet->cooldownSeconds() == 30; }));
+  EXPECT_EQ(otp.calls, QStringList{"email:cashier@example.com"});
+  QLineEdit* code = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (code = focused()) && code != capture(); }));
+  otp.replies.push_back({OtpReply::Failure::auth, "Invalid OTP"});
+  QTest::keyClicks(code, "111111");
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !sheet->otpError().isEmpty(); }));
+  EXPECT_EQ(sheet->otpError(), "Incorrect code. Please try again.");
+  EXPECT_EQ(verified, 0);
+  code->clear();
+  QTest::keyClicks(code, "222222");
+  ASSERT_TRUE(click("Verify"));
+  ASSERT_TRUE(waitUntil([&] { return verified == 1; }));
+  EXPECT_EQ(otp.calls.last(), QString("verify-email:cashier@example.com:222222"));
+
+  sheet->setOtpMode(false);
+  EXPECT_EQ(sheet->cooldownSeconds(), 0);
+  EXPECT_TRUE(sheet->otpError().isEmpty());
+}
+
+TEST_F(PinPadSheetTest, OneTimeCodeByPhoneAndAccountWithoutContact) {
+  otp.account = OtpAccount{"", "+15551234567"};
+  open(true);
+  sheet->setOtpMode(true);
+  QTest::qWait(1);
+  for (auto* b : sheet->findChildren<QPushButton*>())
+    if (b->text().endsWith("Send Code")) b->click();
+  ASSERT_TRUE(waitUntil([&] { return !otp.calls.isEmpty(); }));
+  EXPECT_EQ(otp.calls.front(), "sms:+15551234567");
+
+  otp.account = OtpAccount{"", ""};
+  sheet->setOtpMode(false);
+  sheet->setOtpMode(true);
+  for (auto* b : sheet->findChildren<QPushButton*>())
+    if (b->text().endsWith("Send Code") && b->isVisible()) b->click();
+  ASSERT_TRUE(waitUntil([&] { return !sheet->otpError().isEmpty(); }));
+  EXPECT_EQ(sheet->otpError(), "Failed to send code: Exception: No email or phone associated with account");
+}
+
+const char* kUsers = R"({
+  "g1": {"kind": "GROUP", "subs": ["e1"], "apps": ["order_void"]},
+  "e1": {"kind": "EMPLOYEE", "code": "1111", "card": " 4111222233334444 "},
+  "e2": {"kind": "EMPLOYEE", "code": "2222", "card": ""},
+  "boss": {"kind": "EMPLOYEE", "code": "9999", "type": "ADMIN"}
+})";
+
+TEST(ServerPinLookup, AnyEmployeeByPinOrCard) {
+  const Json users = Json::parse(kUsers);
+  EXPECT_EQ(findServerByPin(users, "2222"), QString("e2"));  // no group needed
+  EXPECT_EQ(findServerByPin(users, "3333"), std::nullopt);
+  EXPECT_EQ(findServerByCard(users, "4111222233334444"), QString("e1"));  // stored with spaces
+  EXPECT_EQ(findServerByCard(users, "  "), std::nullopt);
+  EXPECT_EQ(findServerByPin(Json(), "1111"), std::nullopt);  // no data
+}
+
+class PinPadDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(800, 700);
+    window.show();
+  }
+  // Types text into whatever has the focus once the sheet is up.
+  void typeWhenOpen(const QString& text) {
+    QTimer::singleShot(30, &window, [text] {
+      if (auto* w = QApplication::focusWidget()) QTest::keyClicks(w, text);
+    });
+  }
+  QWidget window;
+};
+
+TEST_F(PinPadDialogs, AccessPadAnswersAuthorisedEmployee) {
+  PinPadAccess access{Json::parse(kUsers)};
+  typeWhenOpen("1111");
+  EXPECT_EQ(QCoro::waitFor(showPinPadDialog(&window, "order_void", access)), QString("e1"));
+  typeWhenOpen("9999");
+  EXPECT_EQ(QCoro::waitFor(showPinPadDialog(&window, "master_close", access)), QString("boss"));
+}
+
+TEST_F(PinPadDialogs, AccessPadTitleAndRefusal) {
+  PinPadAccess access{Json::parse(kUsers)};
+  auto task = showPinPadDialog(&window, "order_void", access);
+  auto* sheet = window.findChild<PinPadSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  bool titled = false;
+  for (auto* l : sheet->findChildren<QLabel*>()) titled |= l->text() == "Void";
+  EXPECT_TRUE(titled);
+  for (const char* k : {"2", "2", "2", "2"}) sheet->pressKey(k);  // e2 has no group for the key
+  ASSERT_TRUE(waitUntil([&] { return sheet->wrongPin(); }));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+}
+
+TEST_F(PinPadDialogs, ServerPadAcceptsAnyEmployee) {
+  PinPadAccess access{Json::parse(kUsers)};
+  typeWhenOpen("2222");
+  EXPECT_EQ(QCoro::waitFor(showServerPinDialog(&window, access)), QString("e2"));
+}
+
+}  // namespace
+}  // namespace kestrio
