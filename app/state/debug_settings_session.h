@@ -1,0 +1,31 @@
+#pragma once
+// The "debug" document: log level, retention and per-station file logging.
+#include <string>
+
+#include "app/state/setting_session.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+
+class DebugSettingsSession : public SettingSession {
+ public:
+  explicit DebugSettingsSession(std::shared_ptr<LocalBox> box) : SettingSession("debug", std::move(box)) {}
+
+  LogLevel logLevel() const;
+  int logRetentionDays() const;
+  bool isLoggingEnabledForStation(const std::string& stationId) const;
+  bool isAutoUploadEnabledForStation(const std::string& stationId) const;
+  // Station id -> {"enabled", "autoUpload"}.
+  Json getAllStationLoggingSettings() const;
+
+  // These two also apply the value to the running file logger.
+  QCoro::Task<SaveResult> setLogLevel(LogLevel level);
+  QCoro::Task<SaveResult> setLogRetentionDays(int days);
+  QCoro::Task<SaveResult> setStationLoggingEnabled(std::string stationId, bool enabled);
+  QCoro::Task<SaveResult> setStationAutoUploadEnabled(std::string stationId, bool enabled);
+};
+
+// "debug", "info", "warn", "error" in any case; info otherwise.
+LogLevel parseLogLevel(const Json& value);
+
+}  // namespace kestrio

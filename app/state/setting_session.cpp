@@ -1,0 +1,171 @@
+#include "app/state/setting_session.h"
+
+#include <QDateTime>
+
+#include "app/platform/local_box.h"
+#include "app/state/sync_status.h"
+#include "app/utils/json_utils.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = "SettingSession";
+
+const Json& nullJson() {
+  static const Json null;
+  return null;
+}
+
+const Json& at(const Json& root, const JsonPath& path) {
+  const Json* found = findIn(root, path);
+  return found ? *found : nullJson();
+}
+
+SaveResult saved() { return SaveResult::success(SaveOutcome::saved, {}); }
+SaveResult failed(const std::string& message) { return SaveResult::failure(SaveOutcome::failed, message); }
+
+}  // namespace
+
+QString syncStatusText(SyncStatus status) {
+  switch (status) {
+    case SyncStatus::clean: return "SyncStatus.clean";
+    case SyncStatus::dirty: return "SyncStatus.dirty";
+    case SyncStatus::syncing: return "SyncStatus.syncing";
+    case SyncStatus::stale: return "SyncStatus.stale";
+    case SyncStatus::conflict: return "SyncStatus.conflict";
+    case SyncStatus::error: return "SyncStatus.error";
+  }
+  return "SyncStatus.clean";
+}
+
+SettingSession::SettingSession(std::string key, std::shared_ptr<LocalBox> box)
+    : key_(std::move(key)), box_(std::move(box)) {}
+
+SettingSession::~SettingSession() = default;
+
+const Json& SettingSession::curr(const JsonPath& path) const { return at(curr_, path); }
+const Json& SettingSession::orig(const JsonPath& path) const { return at(orig_, path); }
+
+void SettingSession::updateDirty() { dirty_ = !deepEquals(orig_, curr_); }
+
+void SettingSession::set_curr(const JsonPath& path, Json value) {
+  curr_ = setIn(curr_, path, std::move(value));
+  updateDirty();
+  emit changed();
+}
+
+void SettingSession::merge_curr(const Json& map) {
+  curr_ = deepMerge(curr_, map);
+  updateDirty();
+  emit changed();
+}
+
+void SettingSession::patch_curr(const Json& document) {
+  curr_ = deepClone(document);
+  updateDirty();
+  emit changed();
+}
+
+Json SettingSession::addMeta(Json document) const {
+  if (!document.is_object()) document = Json::object();
+  if (!document.contains("id")) document["id"] = key_;
+  if (!document.contains("tb")) document["tb"] = "settings";
+  if (!document.contains("version")) document["version"] = -1;
+  if (!document.contains("ts")) {
+    document["ts"] = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss.zzz").toStdString();
+  }
+  if (!document.contains("data")) document["data"] = Json::object();
+  return document;
+}
+
+Json SettingSession::storedForm() const { return before_write(deepClone(curr_)); }
+
+SaveResult SettingSession::writeStep() {
+  Json written;
+  try {
+    written = storedForm();
+  } catch (const std::exception& e) {
+    return failed(e.what());
+  }
+  Json stored = written;
+  stored["cloud_rev"] = cloudRev_;
+  stored["sync_dirty"] = syncDirty_;
+  StorageResult put = box_->putSync(key_, stored);
+  if (!put.ok()) return failed(put.message());
+  // What the hook changed (hashed secrets) replaces the edited values too, so a clear
+  // value never stays in memory as "unsaved".
+  if (!deepEquals(written, curr_)) curr_ = written;
+  orig_ = std::move(written);
+  updateDirty();
+  return saved();
+}
+
+QCoro::Task<SaveResult> SettingSession::save() {
+  syncDirty_ = true;
+  SaveResult result = writeStep();
+  if (!result.ok()) {
+    loge(kTag, "Save of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
+    emit saveFailed(QString::fromStdString(result.message()));
+    co_return result;
+  }
+  if (sync_) sync_->markDirty(key_);
+  emit changed();
+  co_return result;
+}
+
+QCoro::Task<SaveResult> SettingSession::set_curr_and_save(JsonPath path, Json value) {
+  curr_ = setIn(curr_, path, std::move(value));
+  co_return co_await save();
+}
+
+QCoro::Task<SaveResult> SettingSession::saveFromSync(std::optional<std::int64_t> revision) {
+  if (revision) cloudRev_ = *revision;
+  syncDirty_ = false;
+  SaveResult result = writeStep();
+  if (!result.ok()) {
+    loge(kTag, "Sync write of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
+    co_return result;
+  }
+  emit changed();
+  co_return result;
+}
+
+QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument, bool persistDefault) {
+  std::optional<Json> stored = box_->get(key_);
+  if (stored && stored->is_object()) {
+    Json copy = *stored;
+    const Json rev = copy.contains("cloud_rev") ? copy["cloud_rev"] : Json();
+    copy.erase("cloud_rev");
+    cloudRev_ = rev.is_number_integer() ? rev.get<std::int64_t>() : 0;
+    const bool flag = copy.contains("sync_dirty") && copy["sync_dirty"].is_boolean() && copy["sync_dirty"].get<bool>();
+    copy.erase("sync_dirty");
+    syncDirty_ = flag;
+    Json document = addMeta(after_load(std::move(copy)));
+    orig_ = deepClone(document);
+    curr_ = std::move(document);
+    dirty_ = false;
+    emit changed();
+    co_return saved();
+  }
+  if (!defaultDocument) co_return saved();
+  cloudRev_ = 0;
+  Json document = addMeta(after_load(deepClone(*defaultDocument)));
+  orig_ = deepClone(document);
+  curr_ = std::move(document);
+  dirty_ = false;
+  SaveResult result = saved();
+  if (persistDefault) {
+    Json stored = deepClone(curr_);
+    stored["cloud_rev"] = 0;
+    StorageResult put = box_->putSync(key_, stored);
+    if (!put.ok()) {
+      loge(kTag, "Writing the default of " + QString::fromStdString(key_) + " failed", QString::fromStdString(put.message()));
+      result = failed(put.message());
+    }
+  }
+  emit changed();
+  co_return result;
+}
+
+}  // namespace kestrio

@@ -1,0 +1,56 @@
+#pragma once
+// The "users" document: employees, administrators, permission groups and stations in
+// one flat map under data. Passcodes and card numbers are stored as salted one-way
+// hashes; a value still in clear matches until the next save replaces it.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/setting_session.h"
+
+namespace kestrio {
+
+class UsersSettingsSession : public SettingSession {
+ public:
+  explicit UsersSettingsSession(std::shared_ptr<LocalBox> box) : SettingSession("users", std::move(box)) {}
+
+  Json getUser(const std::string& id) const;
+  std::string getUserName(const std::string& id) const;
+  bool isAdmin(const std::string& id) const;
+  Json employees() const;
+  Json getGroupsForUser(const std::string& userId) const;
+  std::vector<std::string> station_ids() const;
+  std::optional<std::vector<std::string>> get_station_init_page(const std::string& stationId) const;
+  QCoro::Task<SaveResult> set_station_init_page(const std::string& stationId, std::optional<std::vector<std::string>> keys);
+  bool isStationCashDrawerEnabled(const std::string& stationId) const;
+  bool isCodeUsed(const std::string& code, const std::string& ownId) const;
+  bool isCardUsed(const std::string& card, const std::string& ownId) const;
+  // Whether the entry's stored passcode (hashed or still clear) is the given one.
+  bool codeMatches(const std::string& id, const std::string& code) const;
+  // The first entry of the given kind ("" for any) whose passcode is the given one.
+  std::optional<std::string> findEntryByCode(const std::string& code, const std::string& kind = {}) const;
+
+  std::vector<std::string> adminIds() const;
+  const Json* getAdmin(const std::string& id) const;
+  bool adminIdExists(const std::string& id) const;
+  void createAdmin(const std::string& id, Json entry);
+  std::vector<std::string> groupIds() const;
+  const Json* getGroup(const std::string& id) const;
+  bool groupIdExists(const std::string& id) const;
+  void createGroup(const std::string& id, Json entry);
+  void deleteGroup(const std::string& id);
+  void updateGroupField(const std::string& groupId, const std::string& field, Json value);
+
+ protected:
+  Json before_write(Json document) const override;
+
+ private:
+  const Json& data() const { return curr({"data"}); }
+  bool secretUsed(const char* field, const std::string& value, const std::string& ownId) const;
+  bool secretMatches(const Json& stored, const std::string& given, const std::string& digest) const;
+  std::string digestOf(const std::string& trimmedValue) const;
+
+  mutable std::string pendingSalt_;
+};
+
+}  // namespace kestrio
