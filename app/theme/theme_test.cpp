@@ -5,7 +5,7 @@
 #include <QScroller>
 #include <QVBoxLayout>
 
-#include "app/theme/store_look.h"
+#include "app/theme/test_store_look.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
@@ -13,19 +13,6 @@
 namespace kestrio {
 namespace {
 
-class MemoryLook final : public StoreLook {
- public:
-  QString name;
-  int writes = 0;
-  QString themeName() const override { return name.isNull() ? QStringLiteral("modern") : name; }
-  QLocale locale() const override { return QLocale(QLocale::English); }
-  QCoro::Task<void> setTheme(QString value) override {
-    name = value;
-    ++writes;
-    emit changed();
-    co_return;
-  }
-};
 
 struct SelectionCase {
   const char* name;
@@ -71,7 +58,7 @@ TEST(GetThemeData, LightPresetsCarryComponentsAndDarkDoesNot) {
 }
 
 TEST(ThemeNotifier, ToggleCyclesThroughTheThreeThemes) {
-  MemoryLook look;
+  TestStoreLook look;
   ThemeNotifier notifier(look);
   int notifications = 0;
   QObject::connect(&notifier, &ThemeNotifier::changed, [&] { ++notifications; });
@@ -88,8 +75,7 @@ TEST(ThemeNotifier, ToggleCyclesThroughTheThreeThemes) {
 }
 
 TEST(ThemeNotifier, UnknownStoredNameCountsAsModern) {
-  MemoryLook look;
-  look.name = "Dark";
+  TestStoreLook look("Dark");
   ThemeNotifier notifier(look);
   EXPECT_EQ(notifier.currentTheme(), AppTheme::modern);
   QCoro::waitFor(notifier.toggleTheme());
@@ -97,7 +83,7 @@ TEST(ThemeNotifier, UnknownStoredNameCountsAsModern) {
 }
 
 TEST(ThemeNotifier, ForwardsEveryChangeOfTheStore) {
-  MemoryLook look;
+  TestStoreLook look;
   ThemeNotifier notifier(look);
   int notifications = 0;
   QObject::connect(&notifier, &ThemeNotifier::changed, [&] { ++notifications; });
