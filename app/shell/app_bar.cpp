@@ -1,0 +1,51 @@
+#include "app/shell/app_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+
+#include "app/theme/theme_style.h"
+
+namespace kestrio {
+
+AppBar::AppBar(const QString& title, bool centeredTitle, QWidget* parent) : QWidget(parent) {
+  setThemeRole(this, theme_role::kAppBar);
+  setFixedHeight(kHeight);
+  layout_ = new QHBoxLayout(this);
+  layout_->setContentsMargins(8, 0, 8, 0);
+  title_ = new QLabel(title, this);
+  setThemeRole(title_, theme_role::kAppBarTitle);
+  title_->setAlignment(centeredTitle ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+  layout_->addSpacing(8);
+  layout_->addWidget(title_, 1);
+}
+
+void AppBar::setTitle(const QString& title) { title_->setText(title); }
+QString AppBar::title() const { return title_->text(); }
+
+void AppBar::showBackButton() {
+  if (back_) return;
+  back_ = new QToolButton(this);
+  back_->setObjectName(QStringLiteral("appBarBack"));
+  back_->setText(QStringLiteral("\u2190"));
+  back_->setToolTip(QStringLiteral("Back"));
+  setThemeRole(back_, theme_role::kAppBarAction);
+  layout_->insertWidget(0, back_);
+  connect(back_, &QToolButton::clicked, this, &AppBar::backRequested);
+}
+
+void AppBar::addAction(QWidget* action) {
+  setThemeRole(action, theme_role::kAppBarAction);
+  layout_->addWidget(action);
+}
+
+void AppBar::paintEvent(QPaintEvent*) {
+  QStyleOption option;
+  option.initFrom(this);
+  QPainter painter(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,61 @@
+#pragma once
+// The frame of every screen of an open store: the store's theme (cross-faded when it
+// changes), its UI locale and text catalogue, drag-scrolling, around the navigator
+// the store's routes show their pages in. Pages under it reach it as their route
+// scope and re-read texts on localizationsChanged.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+#include "app/l10n/app_localizations.h"
+
+namespace kestrio {
+
+class StoreLook;
+class ThemeNotifier;
+struct ThemeData;
+
+// The open store's access check for an app key ("kds_exit", ...): true when granted.
+using StoreAccessRequest = std::function<QCoro::Task<bool>(QString appKey)>;
+
+struct StoreShellInputs {
+  QString storeId;
+  StoreLook* look = nullptr;
+  StoreAccessRequest requestAccess;
+};
+
+class StoreShell : public QWidget {
+  Q_OBJECT
+ public:
+  // The store's supported UI languages, in order.
+  static const QList<QLocale>& supportedLocales();
+
+  StoreShell(StoreShellInputs inputs, QWidget* navigator, QWidget* parent = nullptr);
+  ~StoreShell() override;
+
+  const QString& storeId() const { return inputs_.storeId; }
+  StoreLook& look() const { return *inputs_.look; }
+  ThemeNotifier& themeNotifier() const { return *themeNotifier_; }
+  const ThemeData& themeData() const;
+  // The catalogue of the store's locale; English when the locale is not supported.
+  const l10n::AppLocalizations& localizations() const { return localizations_; }
+  // Asks the store for access; refused when the store gave no way to ask.
+  QCoro::Task<bool> requestAccess(QString appKey) const;
+
+ signals:
+  void localizationsChanged();
+
+ private:
+  void onLookChanged();
+
+  StoreShellInputs inputs_;
+  std::unique_ptr<ThemeNotifier> themeNotifier_;
+  l10n::AppLocalizations localizations_;
+  QString appliedTheme_;
+};
+
+// The store shell a store's route scope holds, or null outside a store.
+StoreShell* storeShellOf(QObject* scope);
+
+}  // namespace kestrio
