@@ -8,12 +8,15 @@
 
 namespace kestrio::supabase {
 
-// For calls that answer nothing but success.
-using Done = std::monostate;
+// For calls that answer nothing but success. Not std::monostate: the coroutine
+// promise keeps its value in a variant whose empty state is std::monostate.
+struct Done {};
 
 template <typename T>
 class [[nodiscard]] ApiResult {
  public:
+  // Empty results exist only so results can sit in containers and coroutine frames.
+  ApiResult() : state_(SupabaseError::make(SupabaseError::Kind::invalidRequest, QStringLiteral("no result"))) {}
   ApiResult(T value) : state_(std::move(value)) {}                // NOLINT: implicit on purpose
   ApiResult(SupabaseError error) : state_(std::move(error)) {}    // NOLINT
 
@@ -23,6 +26,7 @@ class [[nodiscard]] ApiResult {
   T& value() & { return std::get<0>(state_); }
   T&& value() && { return std::get<0>(std::move(state_)); }
   const T* operator->() const { return &std::get<0>(state_); }
+  const T& operator*() const { return std::get<0>(state_); }
   const SupabaseError& error() const { return std::get<1>(state_); }
 
  private:

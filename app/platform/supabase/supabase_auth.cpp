@@ -55,7 +55,8 @@ HttpRequestSpec SupabaseAuth::authRequest(const QByteArray& method, const QByteA
 }
 
 QCoro::Task<ApiResult<HttpResponse>> SupabaseAuth::post(QByteArray pathAndQuery, Json body) {
-  co_return co_await client_.send(authRequest("POST", pathAndQuery, body));
+  ApiResult<HttpResponse> response = co_await client_.send(authRequest("POST", pathAndQuery, body));
+  co_return response;
 }
 
 QCoro::Task<void> SupabaseAuth::initialize() {
@@ -190,7 +191,8 @@ QCoro::Task<ApiResult<AuthSession>> SupabaseAuth::runRefresh() {
     if (session_) scheduleRefresh(kRetryDelayMs);
     co_return error;
   }
-  co_return co_await takeSessionFrom(std::move(response), AuthChangeEvent::tokenRefreshed);
+  ApiResult<AuthSession> session = co_await takeSessionFrom(std::move(response), AuthChangeEvent::tokenRefreshed);
+  co_return session;
 }
 
 QCoro::Task<ApiResult<Done>> SupabaseAuth::signOut(SignOutScope scope) {

@@ -50,8 +50,11 @@ FunctionsClient SupabaseClient::functions() { return FunctionsClient(this); }
 
 QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::send(HttpRequestSpec request) {
   QString anonBearer = anonKeyIsJwt() ? options_.anonKey : QString();
-  if (request.auth == HttpRequestSpec::Auth::none) co_return co_await sendWithBearer(std::move(request), {});
-  if (request.auth == HttpRequestSpec::Auth::apiKey) co_return co_await sendWithBearer(std::move(request), anonBearer);
+  if (request.auth != HttpRequestSpec::Auth::session) {
+    QString bearer = request.auth == HttpRequestSpec::Auth::apiKey ? anonBearer : QString();
+    ApiResult<HttpResponse> plain = co_await sendWithBearer(request, bearer);
+    co_return plain;
+  }
 
   std::optional<QString> token = co_await auth_->accessTokenForRequest();
   ApiResult<HttpResponse> response = co_await sendWithBearer(request, token.value_or(anonBearer));
@@ -60,7 +63,8 @@ QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::send(HttpRequestSpec reques
   // The token was refused (expired early, or revoked): renew once and try again.
   ApiResult<AuthSession> refreshed = co_await auth_->refreshSession();
   if (!refreshed.ok()) co_return response;
-  co_return co_await sendWithBearer(std::move(request), refreshed->accessToken);
+  ApiResult<HttpResponse> retried = co_await sendWithBearer(request, refreshed->accessToken);
+  co_return retried;
 }
 
 QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::sendWithBearer(HttpRequestSpec request, QString bearer) {
