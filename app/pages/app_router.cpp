@@ -1,0 +1,183 @@
+#include "app/pages/app_router.h"
+
+#include "app/guards/auth_gate.h"
+#include "app/guards/sign_in_redirect.h"
+#include "app/pages/dev/clear_session_page.h"
+#include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/splash/splash_gate.h"
+#include "app/pages/store_app/store_app_dynamic.h"
+#include "app/router/app_paths.h"
+#include "app/router/router.h"
+
+namespace kestrio {
+namespace {
+
+constexpr const char* kStoreShell = "store";
+constexpr const char* kOnlineShell = "online";
+
+// What the builders share; every builder holds it, so it lives as long as the router.
+struct Table {
+  AppServices& services;
+  Router* router = nullptr;
+};
+using TablePtr = std::shared_ptr<Table>;
+
+// How an absent query parameter reaches a page: as none, or as an empty text.
+enum class Absent { none, empty };
+
+// Stands in for a page that a later part of the program provides, naming what the
+// route would hand it, with the way back.
+QWidget* placeholder(const TablePtr& t, const char* page, const RouteMatch& match, const QStringList& names,
+                     const QStringList& queries = {}, Absent absent = Absent::none) {
+  QStringList arguments;
+  for (const QString& name : names) arguments << QStringLiteral("%1: %2").arg(name, match.param(name));
+  for (const QString& name : queries) {
+    const std::optional<QString> value = match.queryValue(name);
+    const QString shown = value ? *value : (absent == Absent::none ? QStringLiteral("(none)") : QString());
+    arguments << QStringLiteral("%1: %2").arg(name, shown);
+  }
+  QString back = QStringLiteral("/landing");
+  QString label = QStringLiteral("Back to landing");
+  if (match.pattern.startsWith(u"/s/") && match.pattern != u"/s/:storeId") {
+    back = R::store(match.param(QStringLiteral("storeId")));
+    label = QStringLiteral("Back to store");
+  } else if (match.pattern == u"/landing") {
+    back = QStringLiteral("/sign-in");
+    label = QStringLiteral("Sign in");
+  }
+  Router* router = t->router;
+  return new UnavailablePage(QString::fromLatin1(page), arguments, label, [router, back] { router->go(back); });
+}
+
+PageBuilder later(TablePtr t, const char* page, QStringList names = {}, QStringList queries = {},
+                  Absent absent = Absent::none) {
+  return [t, page, names, queries, absent](const RouteMatch& match, RouteContext&) -> QWidget* {
+    return placeholder(t, page, match, names, queries, absent);
+  };
+}
+
+AuthGate::Builder signInPage(TablePtr t) {
+  return [t] {
+    RouteMatch signIn;
+    signIn.pattern = QStringLiteral("/sign-in");
+    return placeholder(t, "SignInPage", signIn, {});
+  };
+}
+
+// AuthGate around the page.
+PageBuilder gated(TablePtr t, PageBuilder page) {
+  return [t, page](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    Router* router = &context.router;
+    QObject* scope = context.scope;
+    return new AuthGate(t->services.auth, signInPage(t), [page, match, router, scope] {
+      RouteContext inner{*router, scope};
+      return page(match, inner);
+    });
+  };
+}
+
+// The store shell: the gate around the store session around the store's frame,
+// whose navigator the store routes stack in.
+QWidget* storeShell(const TablePtr& t, const RouteMatch& match, AttachNavigator attach) {
+  const QString storeId = match.param(QStringLiteral("storeId"));
+  auto content = [t, storeId, attach]() -> QWidget* {
+    if (!t->services.storeBoundary) {
+      Router* router = t->router;
+      return new UnavailablePage(QStringLiteral("StoreBoundary"), {QStringLiteral("storeId: %1").arg(storeId)},
+                                 QStringLiteral("Back to landing"), [router] { router->go(QStringLiteral("/landing")); });
+    }
+    return t->services.storeBoundary(storeId, [attach](StoreShellInputs inputs) {
+      auto* navigator = new RouterOutlet;
+      auto* shell = new StoreShell(std::move(inputs), navigator);
+      attach(navigator, shell);
+      return shell;
+    });
+  };
+  return new AuthGate(t->services.auth, signInPage(t), content);
+}
+
+// Store pages are built inside the store shell and read it.
+PageBuilder inStore(std::function<QWidget*(const RouteMatch&, StoreShell&)> page) {
+  return [page](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    StoreShell* shell = storeShellOf(context.scope);
+    if (!shell) throw std::logic_error("store page built outside the store shell");
+    return page(match, *shell);
+  };
+}
+
+}  // namespace
+
+std::unique_ptr<Router> createRouter(AppServices& services) {
+  auto t = std::make_shared<Table>(Table{services});
+  const auto standard = PageTransition::standard;
+  const auto fade = PageTransition::fadeScale;
+
+  std::vector<ShellDef> shells = {
+      ShellDef{kOnlineShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
+               [t](const RouteMatch& m, RouteContext&, AttachNavigator) -> QWidget* {
+                 // TODO(online ordering issue): PublicOnlineOrderShell frames the two online pages.
+                 return placeholder(t, "PublicOnlineOrderShell", m, {QStringLiteral("storeId")});
+               }},
+      ShellDef{kStoreShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
+               [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
+                 return storeShell(t, m, std::move(attach));
+               }},
+  };
+
+  std::vector<RouteDef> routes = {
+      route("/",
+            [t](const RouteMatch&, RouteContext& c) -> QWidget* {
+              return new SplashGate(t->services.station, t->services.auth, c.router);
+            }),
+      route("/landing", later(t, "LandingPage")),
+      route("/sign-in", later(t, "SignInPage"), [t](const RouteMatch&) { return signInRedirect(t->services.auth); }),
+      route("/dev/clear",
+            [t](const RouteMatch&, RouteContext& c) -> QWidget* {
+              return new ClearSessionPage(t->services.auth, t->services.station, c.router);
+            }),
+      route("/admin/login", gated(t, later(t, "AdminHomePage"))),
+      route("/admin/organizations", gated(t, later(t, "ManageOrgsPage"))),
+      route("/admin/users", gated(t, later(t, "ManageUsersPage"))),
+      route("/admin/settings", gated(t, later(t, "PlatformSettingsPage"))),
+      route("/admin/store-requests", gated(t, later(t, "StoreRequestsPage"))),
+      route("/store/login", gated(t, later(t, "StoreSelectPage"))),
+      route("/orgs", gated(t, later(t, "OrgsHome"))),
+      route("/orgs/:orgId/stores", gated(t, later(t, "StoresHome", {"orgId"}))),
+      route("/orgs/:orgId/members", gated(t, later(t, "OrgMembersPage", {"orgId"}))),
+      route("/orgs/:orgId/store-requests", gated(t, later(t, "OrgStoreRequestsPage", {"orgId"}, {"name"}))),
+      route("/orgs/:orgId/stores/:storeId/settings",
+            gated(t, later(t, "StoreSettingsPage", {"orgId", "storeId"}, {"name"}))),
+      route("/scanorder/:storeId", later(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
+      route("/tip/:storeId", later(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
+      route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),
+      route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
+      route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell&) {
+              return placeholder(t, "StoreInitPage", m, {"storeId"});
+            }),
+            {}, standard, kStoreShell),
+      route("/s/:storeId/orders/:orderId", inStore([t](const RouteMatch& m, StoreShell&) {
+              QWidget* page = placeholder(t, "OrderEntryScreen", m, {"storeId", "orderId"}, {"kind", "payload"});
+              page->setProperty("routeExtra", m.extra);  // handed on unchanged
+              return page;
+            }),
+            {}, standard, kStoreShell),
+      route("/s/:storeId/app/:section", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
+              return new StoreAppDynamic(shell, *t->router, m.param("storeId"), m.param("section"), m.extra);
+            }),
+            {}, standard, kStoreShell),
+      route("/s/:storeId/admin/:section", inStore([t](const RouteMatch& m, StoreShell&) {
+              return placeholder(t, "AdminDynamic", m, {"section"});
+            }),
+            {}, standard, kStoreShell),
+      route("/s/:storeId/admin", inStore([t](const RouteMatch& m, StoreShell&) {
+              return placeholder(t, "AdminHome", m, {});
+            }),
+            {}, standard, kStoreShell),
+  };
+
+  auto router = std::make_unique<Router>(std::move(shells), std::move(routes));
+  t->router = router.get();
+  return router;
+}
+
+}  // namespace kestrio

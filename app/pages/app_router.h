@@ -1,0 +1,31 @@
+#pragma once
+// The program's route table: every location, its page, guard and transition.
+#include <functional>
+#include <memory>
+
+#include "app/shell/store_shell.h"
+
+namespace kestrio {
+
+class AuthSessionSource;
+class Router;
+class StationSessionAccess;
+
+// Builds the open-store frame for a store id: opens the store, then builds the store
+// shell over the store's look and access check and wraps it. Provided by the store
+// session; without one the store routes say so.
+using StoreShellBuilder = std::function<StoreShell*(StoreShellInputs inputs)>;
+using StoreBoundaryFactory = std::function<QWidget*(const QString& storeId, StoreShellBuilder buildShell)>;
+
+// What the pages reach outside themselves. Null members mean the program runs without
+// that part: nobody is signed in, no store is kept, no store can open.
+struct AppServices {
+  AuthSessionSource* auth = nullptr;
+  StationSessionAccess* station = nullptr;
+  StoreBoundaryFactory storeBoundary;
+};
+
+// The router over the table; `services` must outlive it.
+std::unique_ptr<Router> createRouter(AppServices& services);
+
+}  // namespace kestrio

@@ -1,0 +1,206 @@
+#include "app/pages/app_router.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+#include "app/guards/auth_gate.h"
+#include "app/guards/test_auth_source.h"
+#include "app/guards/test_station_session.h"
+#include "app/pages/dev/clear_session_page.h"
+#include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/splash/splash_gate.h"
+#include "app/pages/store_app/store_app_dynamic.h"
+#include "app/pages/test_store_boundary.h"
+#include "app/router/router.h"
+#include "app/router/router_error_page.h"
+
+namespace kestrio {
+namespace {
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QString describe(QWidget* widget) {
+  if (!widget) return QStringLiteral("nothing");
+  if (auto* gate = qobject_cast<AuthGate*>(widget)) return describe(gate->content());
+  if (auto* page = qobject_cast<UnavailablePage*>(widget)) {
+    return page->pageName() + "(" + page->arguments().join(", ") + ")";
+  }
+  if (auto* app = qobject_cast<StoreAppDynamic*>(widget)) return "StoreAppDynamic:" + describe(app->page());
+  if (qobject_cast<SplashGate*>(widget)) return QStringLiteral("SplashGate");
+  if (qobject_cast<ClearSessionPage*>(widget)) return QStringLiteral("ClearSessionPage");
+  if (qobject_cast<RouterErrorPage*>(widget)) return QStringLiteral("error");
+  return widget->objectName();
+}
+
+struct AppFixture {
+  TestAuthSource auth;
+  TestStationSession station;
+  TestStores stores;
+  AppServices services;
+  std::unique_ptr<Router> router;
+  RouterOutlet root;
+
+  explicit AppFixture(bool withStores = true) {
+    services.auth = &auth;
+    services.station = &station;
+    if (withStores) services.storeBoundary = stores.factory();
+    router = createRouter(services);
+    root.resize(800, 600);
+    router->attach(&root);
+  }
+  void go(const QString& location, const QVariant& extra = {}) {
+    router->go(location, extra);
+    settle();
+  }
+  // The page a user sees: the routed page when it is on screen, else what the
+  // outermost frame shows (a gate's sign-in page, say).
+  QString shown() {
+    QWidget* page = router->currentPage();
+    if (page && page->isVisibleTo(&root)) return describe(page);
+    return describe(root.page());
+  }
+};
+
+struct RouteCase {
+  const char* name;
+  bool signedIn;
+  std::optional<const char*> keptStore;
+  const char* location;
+  const char* expectedLocation;
+  const char* expectedPage;
+};
+
+TEST(AppRouter, LocationsResolveToTheirPages) {
+  const RouteCase cases[] = {
+      // Start route.
+      {"no kept store signs out and lands", true, std::nullopt, "/", "/landing", "LandingPage()"},
+      {"empty kept store counts as none", true, "", "/", "/landing", "LandingPage()"},
+      {"kept store opens it", true, "42", "/", "/s/42", "StoreInitPage(storeId: 42)"},
+      {"kept store with expired session shows sign-in there", false, "42", "/", "/s/42", "SignInPage()"},
+      // Sign-in redirect and gates.
+      {"sign-in while signed in", true, std::nullopt, "/sign-in", "/landing", "LandingPage()"},
+      {"sign-in while signed out", false, std::nullopt, "/sign-in", "/sign-in", "SignInPage()"},
+      {"gated page signed out", false, std::nullopt, "/orgs/o1/stores", "/orgs/o1/stores", "SignInPage()"},
+      {"gated page signed in", true, std::nullopt, "/orgs/o1/stores", "/orgs/o1/stores", "StoresHome(orgId: o1)"},
+      {"store selection signed in without a store", true, std::nullopt, "/store/login", "/store/login",
+       "StoreSelectPage()"},
+      {"query parameter", true, std::nullopt, "/orgs/o1/store-requests?name=Main%20St",
+       "/orgs/o1/store-requests?name=Main%20St", "OrgStoreRequestsPage(orgId: o1, name: Main St)"},
+      {"two path parameters", true, std::nullopt, "/orgs/o1/stores/s2/settings", "/orgs/o1/stores/s2/settings",
+       "StoreSettingsPage(orgId: o1, storeId: s2, name: (none))"},
+      // Public pages need no session.
+      {"scan order without table", false, std::nullopt, "/scanorder/s1", "/scanorder/s1",
+       "PublicScanAndOrderPage(storeId: s1, table: (none))"},
+      {"tip without query gives empty texts", false, std::nullopt, "/tip/s1", "/tip/s1",
+       "TipPaymentPage(storeId: s1, order_id: , seq: )"},
+      {"tip with query", false, std::nullopt, "/tip/s1?order_id=o7&seq=12", "/tip/s1?order_id=o7&seq=12",
+       "TipPaymentPage(storeId: s1, order_id: o7, seq: 12)"},
+      {"online shell", false, std::nullopt, "/online/s1/menu", "/online/s1/menu",
+       "PublicOnlineOrderShell(storeId: s1)"},
+      {"dev clear", false, std::nullopt, "/dev/clear", "/dev/clear", "ClearSessionPage"},
+      // Store routes.
+      {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds", "StoreAppDynamic:KdsScreen(storeId: 7)"},
+      {"store admin section", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees", "AdminDynamic(section: fees)"},
+      {"store admin home", true, std::nullopt, "/s/7/admin", "/s/7/admin", "AdminHome()"},
+      {"order entry", true, std::nullopt, "/s/7/orders/o1?kind=togo", "/s/7/orders/o1?kind=togo",
+       "OrderEntryScreen(storeId: 7, orderId: o1, kind: togo, payload: (none))"},
+      {"store route signed out", false, std::nullopt, "/s/7/app/kds", "/s/7/app/kds", "SignInPage()"},
+      // No such route.
+      {"unknown route", true, std::nullopt, "/nowhere", "/nowhere", "error"},
+      {"deeper than any route", true, std::nullopt, "/s/7/app/kds/more", "/s/7/app/kds/more", "error"},
+  };
+  for (const auto& c : cases) {
+    AppFixture f;
+    f.auth.signedIn = c.signedIn;
+    if (c.keptStore) f.station.lastStore = QString::fromUtf8(*c.keptStore);
+    f.go(QString::fromUtf8(c.location));
+    EXPECT_EQ(f.router->location().toStdString(), c.expectedLocation) << c.name;
+    EXPECT_EQ(f.shown().toStdString(), c.expectedPage) << c.name;
+  }
+}
+
+TEST(AppRouter, StartWithoutKeptStoreSignsOutEvenAValidSession) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  f.go("/");
+  EXPECT_EQ(f.auth.signOuts, 1);
+  EXPECT_FALSE(f.auth.signedIn);
+}
+
+TEST(AppRouter, SigningOutReplacesAGatedPageAtOnce) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  f.go("/s/7/app/kds");
+  EXPECT_EQ(f.shown(), "StoreAppDynamic:KdsScreen(storeId: 7)");
+  f.auth.setSignedIn(false);
+  EXPECT_EQ(f.shown(), "SignInPage()");
+  f.auth.setSignedIn(true);  // the store frame comes back with its page
+  settle();
+  EXPECT_EQ(f.shown(), "StoreAppDynamic:KdsScreen(storeId: 7)");
+}
+
+TEST(AppRouter, StoreFrameIsKeptWithinAStoreAndRebuiltForAnother) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  f.go("/s/7");
+  f.go("/s/7/app/recall");
+  f.go("/s/7/admin");
+  EXPECT_EQ(f.stores.opened, QStringList({"7"}));
+  f.go("/s/8");
+  f.go("/landing");
+  f.go("/s/8");
+  EXPECT_EQ(f.stores.opened, QStringList({"7", "8", "8"}));
+}
+
+TEST(AppRouter, ExtraValueReachesTheOrderRouteUnchanged) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  const QVariantMap extra{{"op", "pay"}, {"order_id", "o1"}};
+  f.go("/s/7/orders/o1", extra);
+  EXPECT_EQ(f.router->currentPage()->property("routeExtra").toMap(), extra);
+}
+
+TEST(AppRouter, StoreRoutesSayWhenNoStoreSessionExists) {
+  AppFixture f(/*withStores=*/false);
+  f.auth.signedIn = true;
+  f.go("/s/42");
+  EXPECT_EQ(f.shown(), "StoreBoundary(storeId: 42)");
+  qobject_cast<UnavailablePage*>(qobject_cast<AuthGate*>(f.root.page())->content())->goBack();
+  settle();
+  EXPECT_EQ(f.router->location(), "/landing");
+}
+
+TEST(AppRouter, PlaceholdersLeadBack) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  f.go("/s/7/admin/fees");
+  qobject_cast<UnavailablePage*>(f.router->currentPage())->goBack();
+  settle();
+  EXPECT_EQ(f.router->location(), "/s/7");
+  f.go("/orgs");
+  qobject_cast<UnavailablePage*>(qobject_cast<AuthGate*>(f.router->currentPage())->content())->goBack();
+  settle();
+  EXPECT_EQ(f.router->location(), "/landing");
+}
+
+TEST(ClearSessionPage, SignsOutWipesTheStationAndLands) {
+  AppFixture f;
+  f.auth.signedIn = true;
+  f.station.lastStore = "42";
+  f.go("/dev/clear");
+  auto* page = qobject_cast<ClearSessionPage*>(f.router->currentPage());
+  ASSERT_NE(page, nullptr);
+  page->findChild<QPushButton*>()->click();
+  settle();
+  EXPECT_EQ(f.auth.signOuts, 1);
+  EXPECT_EQ(f.station.clears, 1);
+  EXPECT_FALSE(f.station.lastStore);
+  EXPECT_EQ(f.router->location(), "/landing");
+}
+
+}  // namespace
+}  // namespace kestrio
