@@ -1,0 +1,34 @@
+#pragma once
+// The first version of every order record: orders, ticket lines and payments start
+// from these templates and overwrite what they know. Key order is part of the format
+// (the box and the backend rows keep it), so the builders insert keys in a fixed order.
+#include <QDateTime>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+// What an order is opened with: ids and the settings documents it copies from.
+struct OrderTemplateInput {
+  std::string storeId;
+  std::string station;
+  Json fees = Json::object();      // the fees document's `data`
+  Json workflow = Json::object();  // the workflow document's `data`
+  Json users = Json::object();     // the whole users document (its top-level `current_user`)
+  QDateTime now = QDateTime::currentDateTime();
+};
+
+// "yyyy-MM-dd HH:mm:ss" local.
+std::string localTimeText(const QDateTime& time);
+
+// A fee switch by the name the fees page writes ("tax_style_1"), else the older name.
+Json feesTaxStyle(const Json& fees, int which);
+
+Json orderTemplate(const OrderTemplateInput& in);
+Json detailTemplate(const std::string& orderId, const QDateTime& now = QDateTime::currentDateTime());
+// `context` supplies `station` and `current_user`.
+Json payTemplate(const std::string& orderId, const Json& context,
+                 const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace kestrio
