@@ -1,0 +1,70 @@
+#pragma once
+// A first-in, first-out lock for coroutines on one event loop. QCoro has none. Holders
+// are served in the order they asked; the lock is not re-entrant, so a holder that asks
+// again waits for itself forever.
+#include <coroutine>
+#include <cstddef>
+#include <deque>
+
+namespace kestrio {
+
+class AsyncMutex {
+ public:
+  // Releases the lock when it goes out of scope (also when the holder throws).
+  class [[nodiscard]] Guard {
+   public:
+    explicit Guard(AsyncMutex* mutex) : mutex_(mutex) {}
+    Guard(Guard&& other) noexcept : mutex_(other.mutex_) { other.mutex_ = nullptr; }
+    Guard& operator=(Guard&&) = delete;
+    Guard(const Guard&) = delete;
+    ~Guard() { unlock(); }
+    void unlock() {
+      if (mutex_) std::exchange(mutex_, nullptr)->release();
+    }
+
+   private:
+    AsyncMutex* mutex_;
+  };
+
+  class Awaiter {
+   public:
+    explicit Awaiter(AsyncMutex& mutex) : mutex_(mutex) {}
+    bool await_ready() noexcept {
+      if (mutex_.locked_) return false;
+      mutex_.locked_ = true;
+      return true;
+    }
+    void await_suspend(std::coroutine_handle<> handle) { mutex_.waiters_.push_back(handle); }
+    Guard await_resume() noexcept { return Guard(&mutex_); }
+
+   private:
+    AsyncMutex& mutex_;
+  };
+
+  AsyncMutex() = default;
+  AsyncMutex(const AsyncMutex&) = delete;
+  AsyncMutex& operator=(const AsyncMutex&) = delete;
+
+  // co_await lock() gives the guard once every earlier asker has released it.
+  Awaiter lock() { return Awaiter(*this); }
+  bool locked() const { return locked_; }
+  std::size_t waiting() const { return waiters_.size(); }
+
+ private:
+  // The next waiter takes over without the lock ever being free in between, so a
+  // newcomer cannot overtake the queue.
+  void release() {
+    if (waiters_.empty()) {
+      locked_ = false;
+      return;
+    }
+    auto next = waiters_.front();
+    waiters_.pop_front();
+    next.resume();
+  }
+
+  bool locked_ = false;
+  std::deque<std::coroutine_handle<>> waiters_;
+};
+
+}  // namespace kestrio
