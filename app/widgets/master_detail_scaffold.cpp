@@ -71,13 +71,15 @@ MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDet
   body->setSpacing(0);
   rail_ = new QListWidget(this);
   ui::setRole(rail_, "rail");
-  rail_->setFixedWidth(108);
+  rail_->setFixedWidth(112);
+  rail_->setWordWrap(true);
+  rail_->setTextElideMode(Qt::ElideNone);
   rail_->setViewMode(QListView::ListMode);
   rail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const MasterDetailItem& item : items_) {
     auto* it = new QListWidgetItem(item.icon + QStringLiteral("\n") + item.label, rail_);
     it->setTextAlignment(Qt::AlignCenter);
-    it->setSizeHint(QSize(100, 64));
+    it->setSizeHint(QSize(96, 68));
   }
   body->addWidget(rail_);
   auto* divider = new QFrame(this);

@@ -56,7 +56,11 @@ void MenuTile::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ui::Palette& pal = ui::paletteOf(this);
-  const int h = height();
+  // Badges keep their corners: the content sits between them.
+  const int top = spec_.topRightBadge ? spec_.topRightBadge->height() + kBadgeInset : 0;
+  const int bottom = spec_.bottomLeftBadge ? spec_.bottomLeftBadge->height() + kBadgeInset : 0;
+  const int inset = std::max(top, bottom);
+  const int h = height() - 2 * inset;
   QFont iconFont = font();
   iconFont.setPixelSize(std::max(18, h * 30 / 100));
   QFont labelFont = font();
@@ -67,7 +71,7 @@ void MenuTile::paintEvent(QPaintEvent* event) {
   const QFontMetrics ifm(iconFont), lfm(labelFont);
   const int gap = h / 16;
   const int total = ifm.height() + gap + lfm.height() * int(lines.size());
-  int y = (h - total) / 2;
+  int y = inset + (h - total) / 2;
   p.setFont(iconFont);
   p.setPen(spec_.color.value_or(pal.primary));
   p.drawText(QRect(0, y, width(), ifm.height()), Qt::AlignCenter, spec_.icon);

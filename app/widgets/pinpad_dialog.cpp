@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,18 +131,20 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   sub->addStretch();
   col->addLayout(sub);
 
-  content_ = new QStackedWidget(card_);
-  dots_ = new QLabel(content_);
+  auto* content = new QWidget(card_);
+  auto* contentCol = new QVBoxLayout(content);
+  contentCol->setContentsMargins(0, 0, 0, 0);
+  dots_ = new QLabel(content);
   dots_->setAlignment(Qt::AlignCenter);
   dots_->setMinimumHeight(48);
   ui::setRole(dots_, "pindots");
-  content_->addWidget(dots_);
-  auto* reading = new QLabel(QStringLiteral("💳  Reading card..."), content_);
+  pages_ << dots_;
+  auto* reading = new QLabel(QStringLiteral("💳  Reading card..."), content);
   reading->setAlignment(Qt::AlignCenter);
   ui::setRole(reading, "accent");
   reading->setStyleSheet(QStringLiteral("font-size: 16px;"));
-  content_->addWidget(reading);
-  kbField_ = new QLineEdit(content_);
+  pages_ << reading;
+  kbField_ = new QLineEdit(content);
   ui::setRole(kbField_, "pinfield");
   kbField_->setEchoMode(QLineEdit::Password);
   kbField_->setMaxLength(4);
@@ -151,13 +152,14 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   kbField_->setInputMethodHints(Qt::ImhDigitsOnly);
   connect(kbField_, &QLineEdit::textChanged, this, &PinPadSheet::onKeyboardChanged);
   connect(kbField_, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
-  auto* kbPage = new QWidget(content_);
+  auto* kbPage = new QWidget(content);
   auto* kbLay = new QHBoxLayout(kbPage);
   kbLay->setContentsMargins(60, 0, 60, 0);
   kbLay->addWidget(kbField_);
-  content_->addWidget(kbPage);
-  content_->addWidget(buildOtpPage());
-  col->addWidget(content_);
+  pages_ << kbPage;
+  pages_ << buildOtpPage(content);
+  for (QWidget* page : pages_) contentCol->addWidget(page);
+  col->addWidget(content);
 
   keypad_ = buildKeypad();
   col->addWidget(keypad_);
@@ -199,8 +201,8 @@ QWidget* PinPadSheet::buildKeypad() {
   return pad;
 }
 
-QWidget* PinPadSheet::buildOtpPage() {
-  auto* page = new QWidget(content_);
+QWidget* PinPadSheet::buildOtpPage(QWidget* parent) {
+  auto* page = new QWidget(parent);
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
@@ -277,10 +279,8 @@ void PinPadSheet::refresh() {
     modeSwitch_->setText(otpMode_ ? QStringLiteral("▦") : QStringLiteral("✉"));
     ui::setState(modeSwitch_, "accent", otpMode_);
   }
-  if (otpMode_) content_->setCurrentIndex(3);
-  else if (cardReading_) content_->setCurrentIndex(1);
-  else if (keyboardMode_) content_->setCurrentIndex(2);
-  else content_->setCurrentIndex(0);
+  const int page = otpMode_ ? 3 : cardReading_ ? 1 : keyboardMode_ ? 2 : 0;
+  for (int i = 0; i < pages_.size(); ++i) pages_[i]->setVisible(i == page);
   dots_->setText(displayText());
   ui::setState(dots_, "wrong", wrongPin_);
   ui::setState(kbField_, "wrong", wrongPin_);

@@ -12,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVariantAnimation;
@@ -64,7 +63,7 @@ class PinPadSheet : public QWidget {
 
  private:
   QWidget* buildKeypad();
-  QWidget* buildOtpPage();
+  QWidget* buildOtpPage(QWidget* parent);
   void refresh();
   void placeCard(int shake = 0);
   void highlight(const QString& key);
@@ -105,7 +104,7 @@ class PinPadSheet : public QWidget {
   QLabel* subtitle_;
   QToolButton* kbToggle_;
   QToolButton* modeSwitch_ = nullptr;
-  QStackedWidget* content_;
+  QList<QWidget*> pages_;  // one shown at a time; hidden ones take no room
   QLabel* dots_;
   QWidget* keypad_;
   QPushButton* ok_;

@@ -21,8 +21,12 @@ class SmsDisclosure : public QWidget {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void render();
+  QString subject_;
+  QString base_;
   QString hoveredLink_;
   bool value_;
   QCheckBox* box_;

@@ -7,18 +7,25 @@
 #include <QVariant>
 #include <QWidget>
 
+// The style sheet's images live in this library's resources; a static library has to
+// register them itself.
+static void initWidgetResources() { Q_INIT_RESOURCE(widgets); }
+
 namespace kestrio::ui {
 namespace {
 
 // Kept as a child of the styled root, so paletteOf can find it by walking up.
+// Found by its object name: the class has no meta-object of its own to cast to.
+const QString kHolderName = QStringLiteral("kestrioUiPalette");
+
 class PaletteHolder : public QObject {
  public:
-  PaletteHolder(const Palette& p, QObject* parent) : QObject(parent), palette(p) {}
+  PaletteHolder(const Palette& p, QObject* parent) : QObject(parent), palette(p) { setObjectName(kHolderName); }
   Palette palette;
 };
 
 PaletteHolder* holderOf(const QWidget* w) {
-  return w->findChild<PaletteHolder*>(QString(), Qt::FindDirectChildrenOnly);
+  return static_cast<PaletteHolder*>(w->findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
 }
 
 Palette lightDefault() {
@@ -196,6 +203,12 @@ QListWidget[kRole="calls"]::item { border-bottom: 1px solid @outlineVariant; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 
+QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }
+QScrollBar::handle:vertical { background: @outlineVariant; border-radius: 4px; min-height: 24px; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; }
+QScrollBar::handle:horizontal { background: @outlineVariant; border-radius: 4px; min-width: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QSlider::groove:horizontal { height: 4px; background: @outlineVariant; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: @primary; border-radius: 2px; }
 QSlider::handle:horizontal { background: @primary; width: 18px; height: 18px; margin: -7px 0; border-radius: 9px; }
@@ -237,6 +250,8 @@ QProgressBar::chunk { background: @primary; }
 }
 
 void applyStyle(QWidget* root, const Palette& p) {
+  static const bool resources = (initWidgetResources(), true);
+  (void)resources;
   if (auto* h = holderOf(root))
     h->palette = p;
   else
@@ -251,6 +266,8 @@ void applyStyle(QWidget* root, const Palette& p) {
   qp.setColor(QPalette::ButtonText, p.onSurface);
   qp.setColor(QPalette::Highlight, p.primary);
   qp.setColor(QPalette::HighlightedText, p.onPrimary);
+  qp.setColor(QPalette::Link, p.primary);
+  qp.setColor(QPalette::LinkVisited, p.primary);
   qp.setColor(QPalette::PlaceholderText, withAlpha(p.onSurfaceVariant, 0.8));
   qp.setColor(QPalette::ToolTipBase, p.onSurface);
   qp.setColor(QPalette::ToolTipText, p.surface);
