@@ -1,5 +1,7 @@
 #include "common/codec/value.h"
 
+#include <ostream>
+
 namespace kestrio::codec {
 
 const char* Value::kindName() const {
@@ -32,6 +34,39 @@ bool operator==(const Value& a, const Value& b) {
     return (*ra)->equals(*rb);
   }
   return a.storage_ == b.storage_;
+}
+
+namespace {
+
+struct Printer {
+  std::ostream& o;
+  void operator()(std::monostate) const { o << "null"; }
+  void operator()(bool v) const { o << (v ? "true" : "false"); }
+  void operator()(std::int64_t v) const { o << v; }
+  void operator()(double v) const { o << v; }
+  void operator()(const std::string& v) const { o << '"' << v << '"'; }
+  void operator()(const List& v) const {
+    o << '[';
+    for (std::size_t i = 0; i < v.size(); ++i) o << (i ? ", " : "") << v[i];
+    o << ']';
+  }
+  void operator()(const Map& v) const {
+    o << '{';
+    for (std::size_t i = 0; i < v.size(); ++i) o << (i ? ", " : "") << v[i].key << ": " << v[i].value;
+    o << '}';
+  }
+  void operator()(const RecordPtr& v) const { o << (v ? v->className() : "null record") << "{...}"; }
+  template <typename Array>
+  void operator()(const Array& v) const {
+    o << "array(" << v.size() << ")";
+  }
+};
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Value& value) {
+  std::visit(Printer{out}, value.storage());
+  return out;
 }
 
 const Value& mapValue(const Map& map, const std::string& key) {

@@ -3,6 +3,7 @@
 // null, flag, whole number, real number, text, byte and number arrays, list, map,
 // or a terminal message record of a group (type bytes from 128).
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,9 @@ class TypeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A readable form, for test failures and logs.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 // The value under a text key of a map, or null when the key is missing.
 const Value& mapValue(const Map& map, const std::string& key);

@@ -1,11 +1,37 @@
 #include "host/terminal_bridge/terminal_groups.h"
 
+#include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
+#include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/set/poslink_plugin_set.h"
+
 namespace kestrio::host {
+
+namespace {
+
+// Each group's host object lives for the whole process: the channel handlers and
+// detached workers refer to it.
+void setUpSet(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkSet::POSLinkPluginSet(TerminalSession::process());
+  POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, api);
+}
+
+void setUpLogSet(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkLogSet::POSLinkPluginLogSet(TerminalSession::process());
+  POSLinkLogSet::POSLinkLogSetApi::SetUpChannels(messenger, api);
+}
+
+void setUpGetReportStatus(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkGetReportStatus::POSLinkPluginGetReportStatus(TerminalSession::process());
+  POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, api);
+}
+
+}  // namespace
 
 const std::array<TerminalGroup, 11>& terminalGroups() {
   static const std::array<TerminalGroup, 11> groups = {{
-      {"Set", nullptr},
-      {"LogSet", nullptr},
+      {"Set", &setUpSet},
+      {"LogSet", &setUpLogSet},
       {"Batch", nullptr},
       {"Device", nullptr},
       {"Form", nullptr},
@@ -14,7 +40,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Ped", nullptr},
       {"Report", nullptr},
       {"Transaction", nullptr},
-      {"GetReportStatus", nullptr},
+      {"GetReportStatus", &setUpGetReportStatus},
   }};
   return groups;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The reply shapes of the terminal channels on the program's side, and the
+// registration of one channel handler with its group's codec.
+#include <functional>
+#include <string>
+
+#include "common/codec/standard_codec.h"
+#include "host/terminal_bridge/core/channel_error.h"
+#include "kestrio/host_api.h"
+
+namespace kestrio::host {
+
+// [code, message, details]
+codec::Value ErrorReply(const ChannelError& error);
+// [text, "Error", null]: a bad argument or an exception, the text in the code place.
+codec::Value ExceptionReply(const std::string& text);
+// [value]; null for an operation without a result.
+codec::Value SuccessReply(codec::Value value);
+
+// Sends the reply value of one call, encoded with the channel's codec; the first
+// call counts. Callable from any thread.
+using ChannelReply = std::function<void(const codec::Value& reply)>;
+using ChannelHandler = std::function<void(const codec::Value& request, ChannelReply reply)>;
+// The reply for an exception's text; groups answer in lists or, GetReportStatus, in maps.
+using ExceptionReplyShape = codec::Value (*)(const std::string& text);
+
+// Registers `handler` on "<prefix>.POSLink<group>Api.<method>", or removes the
+// channel's handler when `handler` is empty. A message that cannot be decoded, and
+// any exception the handler raises, is answered with `exceptionReply`: nothing
+// escapes into the messenger and every call gets its one reply.
+void setChannelHandler(BinaryMessenger& messenger, const std::string& group, const std::string& method,
+                       const codec::StandardCodec& codec, ChannelHandler handler,
+                       ExceptionReplyShape exceptionReply = &ExceptionReply);
+
+// The argument of a request [argument]: a request that is not a list, or is empty,
+// throws; null is returned as null.
+const codec::Value& requestArgument(const codec::Value& request);
+
+}  // namespace kestrio::host

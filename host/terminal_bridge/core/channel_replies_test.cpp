@@ -1,0 +1,122 @@
+// The program's side of the channel convention, with raw bytes through the messenger.
+#include "host/terminal_bridge/core/channel_replies.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "host/binary_messenger.h"
+#include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/set/poslink_plugin_set.h"
+#include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_library/simulated_terminal_library.h"
+
+namespace kestrio::host {
+namespace {
+
+using codec::Bytes;
+using codec::List;
+using codec::Value;
+using testing::call;
+using testing::sendRaw;
+using testing::toQBytes;
+
+const auto& setCodec() { return POSLinkSet::POSLinkSetApiCodecSerializer::instance(); }
+
+class SetChannelConvention : public ::testing::Test {
+ protected:
+  void SetUp() override { POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &set); }
+
+  Value rawCall(const char* method, const Bytes& bytes) {
+    const auto reply = sendRaw(messenger, "Set", method, toQBytes(bytes));
+    if (!reply) return Value("no reply");
+    return setCodec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
+                                    static_cast<std::size_t>(reply->size()));
+  }
+
+  terminal::SimulatedTerminalLibrary library;
+  TerminalSession session{library};
+  POSLinkSet::POSLinkPluginSet set{session};
+  HostMessenger messenger;
+};
+
+struct BadRequestCase {
+  const char* name;
+  const char* method;
+  Bytes request;
+  std::string code;  // the exception reply's first element
+};
+
+TEST_F(SetChannelConvention, BadRequestsGetTheExceptionReply) {
+  const BadRequestCase cases[] = {
+      {"NullSetting", "setTCPSetting", {12, 1, 0}, "setting_arg unexpectedly null."},
+      {"NotAList", "setTCPSetting", {0}, "expected a list, got a null"},
+      {"EmptyList", "setHttpSetting", {12, 0}, "request list is empty"},
+      {"OtherClass", "setTCPSetting", {12, 1, 129, 12, 3, 0, 0, 0}, "expected a TCPSetting, got a HttpSetting"},
+      {"PlainText", "setUartSetting", {12, 1, 7, 1, 'x'}, "expected a UartSetting, got a text"},
+      {"ShortFieldList", "setTCPSetting", {12, 1, 132, 12, 2, 0, 0}, "TCPSetting needs 3 fields, the message has 2"},
+      {"WrongFieldKind", "setTCPSetting", {12, 1, 132, 12, 3, 7, 0, 0, 0}, "expected a integer, got a text"},
+      {"Truncated", "setTCPSetting", {12, 1, 132, 12, 3, 3, 0}, "message ends before its list does"},
+      {"TruncatedNumber", "setTCPSetting", {12, 1, 132, 12, 3, 3, 0, 0, 0, 0}, "message ends before its value does"},
+      {"UnknownTypeByte", "setSslSetting", {12, 1, 140, 12, 0}, "corrupted message: unknown type byte 140"},
+  };
+  for (const BadRequestCase& c : cases) {
+    EXPECT_EQ(rawCall(c.method, c.request), Value(List{Value(c.code), Value("Error"), Value()})) << c.name;
+  }
+  EXPECT_TRUE(library.settingsSeen().empty());
+  EXPECT_EQ(session.currentCommSetting(), nullptr);
+}
+
+TEST_F(SetChannelConvention, AidlTakesAnythingButATextAsNoHost) {
+  const Value unsupported(List{Value("unsupported-link"),
+                               Value("Android service (AIDL) links are not supported on this system."), Value()});
+  EXPECT_EQ(rawCall("setAIDLSetting", {12, 1, 0}), unsupported);
+  EXPECT_EQ(rawCall("setAIDLSetting", {12, 1, 3, 1, 0, 0, 0}), unsupported);
+  EXPECT_EQ(rawCall("setAIDLSetting", {12, 1, 7, 1, 'h'}), unsupported);
+}
+
+TEST_F(SetChannelConvention, MethodsWithoutArgumentIgnoreTheMessage) {
+  EXPECT_EQ(rawCall("getUartDevices", {7, 3, 'a', 'n', 'y'}), Value(List{Value(List{})}));
+  EXPECT_EQ(rawCall("cancel", {}), Value(List{Value()}));
+  EXPECT_EQ(rawCall("remove", {0}), Value(List{Value()}));
+}
+
+TEST_F(SetChannelConvention, NoHostObjectRemovesEveryChannel) {
+  POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, nullptr);
+  for (const char* method : {"setAIDLSetting", "setTCPSetting", "setHttpSetting", "setHttpsSetting", "setSslSetting",
+                             "setUsbSetting", "setUartSetting", "getUartDevices", "setBTSetting", "cancel", "handshake",
+                             "remove"}) {
+    const auto reply = sendRaw(messenger, "Set", method, QByteArray(1, '\0'));
+    ASSERT_TRUE(reply) << method;
+    EXPECT_TRUE(reply->isEmpty()) << method;
+  }
+}
+
+TEST_F(SetChannelConvention, AReplyAfterShutdownIsDropped) {
+  ASSERT_EQ(call(messenger, setCodec(), "Set", "setTCPSetting",
+                 Value(List{Value(std::make_shared<POSLinkSet::TCPSetting>(1000, "h", "1"))})),
+            Value(List{Value()}));
+  library.holdAnswers();
+  bool replied = false;
+  messenger.send(QString::fromStdString(codec::terminalChannelName("Set", "handshake")), QByteArray(1, '\0'),
+                 [&](const QByteArray&) { replied = true; });
+  ASSERT_TRUE(library.waitForHeldCalls(1));
+  messenger.shutdown();
+  library.releaseAnswers();
+  // The worker answers into a messenger that has gone; let any queued delivery run.
+  for (int i = 0; i < 100 && library.liveTerminals() == 0; ++i) QThread::msleep(10);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(replied);
+}
+
+TEST(ChannelReplies, AHandlerExceptionOfAnyKindIsAnswered) {
+  HostMessenger messenger;
+  setChannelHandler(messenger, "Set", "boom", codec::StandardCodec::instance(),
+                    [](const Value&, ChannelReply) { throw 42; });
+  const Value reply = call(messenger, codec::StandardCodec::instance(), "Set", "boom", Value());
+  EXPECT_EQ(reply, Value(List{Value("unknown exception"), Value("Error"), Value()}));
+}
+
+}  // namespace
+}  // namespace kestrio::host

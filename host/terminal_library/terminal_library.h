@@ -1,0 +1,128 @@
+#pragma once
+// The payment-terminal library as the bridge sees it: the classes it creates by
+// ProgID and the members it calls. On Windows these are the vendor's COM objects;
+// here each interface is an abstract class, shared ownership stands for the COM
+// reference count and a cast stands for asking an object for another interface.
+// The bridge depends only on this header; which library serves it is chosen in
+// platformTerminalLibrary().
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrio::terminal {
+
+// A COM text: UTF-16. An absent text (a null BSTR) is std::nullopt where the
+// library may give none.
+using ComText = std::u16string;
+
+// The ProgIDs the bridge creates objects by.
+namespace progid {
+inline constexpr std::string_view kPOSLinkSemi = "POSLinkSemiIntegration.POSLinkSemi";
+inline constexpr std::string_view kTcpSetting = "POSLinkCore.CommunicationSetting.TcpSetting";
+inline constexpr std::string_view kHttpSetting = "POSLinkCore.CommunicationSetting.HttpSetting";
+inline constexpr std::string_view kHttpsSetting = "POSLinkCore.CommunicationSetting.HttpsSetting";
+inline constexpr std::string_view kSslSetting = "POSLinkCore.CommunicationSetting.SslSetting";
+inline constexpr std::string_view kUartSetting = "POSLinkUart.UartSetting";
+inline constexpr std::string_view kLogSetting = "POSLinkCore.LogSetting";
+}  // namespace progid
+
+// The result code of a library command.
+enum class ExecutionResultCode : std::int32_t {
+  UnknownError = -1,
+  OK = 0,
+  RecvAckTimeout = 1,
+  RecvDataTimeout = 2,
+  ConnectError = 3,
+  SendDataError = 4,
+  RecvAckError = 5,
+  RecvDataError = 6,
+  ExceptionalHttpStatusCode = 7,
+  LrcError = 8,
+  PackRequestError = 9,
+};
+
+// Every library object (IUnknown).
+class LibraryObject {
+ public:
+  virtual ~LibraryObject() = default;
+};
+
+// The library's common communication-setting interface.
+class CommunicationSetting : public virtual LibraryObject {};
+
+// TCP, HTTP, HTTPS and SSL settings share one property layout.
+class IpCommunicationSetting : public CommunicationSetting {
+ public:
+  virtual void setIp(const ComText& ip) = 0;
+  virtual void setPort(std::int32_t port) = 0;
+  virtual void setTimeout(std::int32_t timeoutMs) = 0;
+};
+class TcpSetting : public IpCommunicationSetting {};
+class HttpSetting : public IpCommunicationSetting {};
+class HttpsSetting : public IpCommunicationSetting {};
+class SslSetting : public IpCommunicationSetting {};
+
+class UartSetting : public CommunicationSetting {
+ public:
+  virtual void setTimeout(std::int32_t timeoutMs) = 0;
+  virtual void setSerialPort(const ComText& port) = 0;
+  virtual void setBaudRate(std::int32_t baudRate) = 0;
+};
+
+class LogSetting : public virtual LibraryObject {
+ public:
+  virtual void setFileName(const ComText& name) = 0;
+  virtual void setFilePath(const ComText& path) = 0;
+  virtual void setDays(std::int32_t days) = 0;
+  virtual void setEnable(bool enable) = 0;
+  virtual void setLevel(std::int32_t level) = 0;
+};
+
+class LogUploadResult : public virtual LibraryObject {
+ public:
+  virtual std::int16_t successFlag() const = 0;
+  virtual std::int32_t uploadCode() const = 0;
+  virtual std::int32_t communicationCode() const = 0;
+  virtual std::optional<ComText> serialNumber() const = 0;
+};
+
+class Terminal : public virtual LibraryObject {
+ public:
+  // Interrupts the command the terminal is waiting in.
+  virtual void cancel() = 0;
+  // The library takes an upload argument the bridge always leaves null.
+  virtual std::shared_ptr<LogUploadResult> logUpload(const std::shared_ptr<LibraryObject>& argument) = 0;
+  // What the terminal is waiting for while a command runs.
+  virtual std::int32_t reportedStatus() = 0;
+};
+
+// The library's entry object.
+class POSLinkSemi : public virtual LibraryObject {
+ public:
+  // A terminal for the setting, or none when it cannot be reached.
+  virtual std::shared_ptr<Terminal> getTerminal(const std::shared_ptr<CommunicationSetting>& setting) = 0;
+  virtual void removeTerminal(const std::shared_ptr<Terminal>& terminal) = 0;
+  virtual void setLogSetting(const std::shared_ptr<LogSetting>& setting) = 0;
+};
+
+// Creates library objects by ProgID (CoCreateInstance); none when the class is
+// not registered or cannot be made. Safe to call from any thread.
+class TerminalLibrary {
+ public:
+  virtual ~TerminalLibrary() = default;
+  virtual std::shared_ptr<LibraryObject> createObject(std::string_view progId) = 0;
+};
+
+// The object behind `object` with interface I, or none (QueryInterface).
+template <typename I>
+std::shared_ptr<I> queryInterface(const std::shared_ptr<LibraryObject>& object) {
+  return std::dynamic_pointer_cast<I>(object);
+}
+
+// The library of this platform, for the life of the process. Linux has no vendor
+// library, so this is the simulated terminal; a Windows build returns the COM one.
+TerminalLibrary& platformTerminalLibrary();
+
+}  // namespace kestrio::terminal
