@@ -1,0 +1,259 @@
+#include "app/state/store/store_boundary.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/biz_day_rollover_controller.h"
+#include "app/state/store/idle_exit.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_parts.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/test/fake_clock.h"
+#include "app/state/store/test/fake_store_backend.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(", ").toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+namespace kestrio {
+namespace {
+
+// Parts that write every call into one log, "<part>.<call>", so the order of start-up
+// and teardown can be read back.
+class RecordingParts final : public StorePartsFactory {
+ public:
+  QStringList log;
+  bool failOrderLoad = false;
+  bool failLiveStart = false;
+
+  class Day final : public DaySessionPart {
+   public:
+    Day(RecordingParts& p, QString n) : p_(p), n_(std::move(n)) { p_.log << n_ + ".new"; }
+    QCoro::Task<ReloadResult> load() override {
+      p_.log << n_ + ".load";
+      if (n_ == "order" && p_.failOrderLoad) co_return ReloadResult::failure(ReloadOutcome::failed, "offline");
+      co_return ReloadResult::success(ReloadOutcome::reloaded, {});
+    }
+    QCoro::Task<ReloadResult> reloadForBizDay() override {
+      p_.log << n_ + ".reloadForBizDay";
+      co_return ReloadResult::success(ReloadOutcome::reloaded, {});
+    }
+    void setEventsService(StoreEventsPart*) override { p_.log << n_ + ".setEventsService"; }
+    void dispose() override { p_.log << n_ + ".dispose"; }
+
+   private:
+    RecordingParts& p_;
+    QString n_;
+  };
+  class Service final : public StoreServicePart {
+   public:
+    Service(RecordingParts& p, QString n) : p_(p), n_(std::move(n)) { p_.log << n_ + ".new"; }
+    void setEventsService(StoreEventsPart*) override { p_.log << n_ + ".setEventsService"; }
+    void start() override { p_.log << n_ + ".start"; }
+    void checkNow() override { p_.log << n_ + ".checkNow"; }
+    void dispose() override { p_.log << n_ + ".dispose"; }
+
+   private:
+    RecordingParts& p_;
+    QString n_;
+  };
+  class Events final : public StoreEventsPart {
+   public:
+    explicit Events(RecordingParts& p) : p_(p) { p_.log << "events.new"; }
+    QCoro::Task<> start() override {
+      p_.log << "events.start";
+      co_return;
+    }
+    void dispose() override { p_.log << "events.dispose"; }
+    RecordingParts& p_;
+  };
+  class Sync final : public SettingsSyncPart {
+   public:
+    explicit Sync(RecordingParts& p) : p_(p) { p_.log << "sync.new"; }
+    void attachTo(StoreContext&) override { p_.log << "sync.attachTo"; }
+    QCoro::Task<> checkAndPullStale() override {
+      p_.log << "sync.checkAndPullStale";
+      co_return;
+    }
+    void enableRealtimeSync() override { p_.log << "sync.enableRealtimeSync"; }
+    void dispose() override { p_.log << "sync.dispose"; }
+    RecordingParts& p_;
+  };
+  class Live final : public LiveOrderPart {
+   public:
+    explicit Live(RecordingParts& p) : p_(p) { p_.log << "live.new"; }
+    QCoro::Task<bool> start() override {
+      p_.log << "live.start";
+      co_return !p_.failLiveStart;
+    }
+    void stop() override { p_.log << "live.stop"; }
+    bool active() const override { return false; }
+    RecordingParts& p_;
+  };
+
+  QCoro::Task<> startFileLogger(StoreContext& ctx) override {
+    log << "fileLogger.initialize:" + ctx.storeId();
+    co_return;
+  }
+  std::unique_ptr<DaySessionPart> orderSession(std::shared_ptr<LocalBox>, StoreContext&) override {
+    return std::make_unique<Day>(*this, "order");
+  }
+  std::unique_ptr<DaySessionPart> timecardSession(StoreContext&) override { return std::make_unique<Day>(*this, "timecard"); }
+  std::unique_ptr<DaySessionPart> waitlistSession(StoreContext&) override { return std::make_unique<Day>(*this, "waitlist"); }
+  std::unique_ptr<StoreEventsPart> eventsService(const QString&) override { return std::make_unique<Events>(*this); }
+  std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart&, StoreContext&) override {
+    return std::make_unique<Sync>(*this);
+  }
+  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox>, StoreContext&) override {
+    return std::make_unique<Service>(*this, "kds");
+  }
+  std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart&, const QString&, const QString&) override {
+    return std::make_unique<Service>(*this, "msg");
+  }
+  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&) override {
+    return std::make_unique<Service>(*this, "printJobs");
+  }
+  std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext&, DaySessionPart&, StoreEventsPart&) override {
+    return std::make_unique<Live>(*this);
+  }
+  std::unique_ptr<StoreServicePart> zelmoraSocket() override { return std::make_unique<Service>(*this, "zelmoraSocket"); }
+  std::unique_ptr<StoreServicePart> zelmoraManager(StoreContext&, DaySessionPart&, StoreServicePart&) override {
+    return std::make_unique<Service>(*this, "zelmora");
+  }
+  std::unique_ptr<StoreServicePart> khManager(StoreContext&, DaySessionPart&, std::shared_ptr<LocalBox>) override {
+    return std::make_unique<Service>(*this, "kh");
+  }
+};
+
+const QStringList kOpening = {
+    "fileLogger.initialize", "order.new", "timecard.new", "waitlist.new", "order.load", "timecard.load",
+    "waitlist.load", "events.new", "sync.new", "kds.new", "sync.attachTo", "sync.checkAndPullStale",
+    "waitlist.setEventsService", "timecard.setEventsService", "kds.setEventsService", "msg.new", "printJobs.new",
+    "printJobs.setEventsService", "live.new", "live.start", "sync.enableRealtimeSync", "events.start",
+    "zelmoraSocket.new", "zelmora.new", "zelmora.start", "kh.new", "kh.setEventsService", "kh.start"};
+const QStringList kClosing = {"live.stop",      "order.dispose", "timecard.dispose", "waitlist.dispose",
+                              "events.dispose", "sync.dispose",  "zelmora.dispose",  "kh.dispose",
+                              "zelmoraSocket.dispose", "kds.dispose", "msg.dispose", "printJobs.dispose"};
+
+class StoreBoundaryTest : public ::testing::Test {
+ protected:
+  StoreBoundaryTest() : clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0))) {}
+
+  StoreSession::Deps deps() {
+    return StoreSession::Deps{parts, backend, clock, clock, nullptr, [this](const QString& name) -> std::shared_ptr<LocalBox> {
+                                if (failBox) return nullptr;
+                                boxes << name;
+                                return LocalBox::openFile(dir.filePath(name + ".db"), name);
+                              }};
+  }
+  std::unique_ptr<StoreBoundary> make(const QString& storeId) {
+    auto b = std::make_unique<StoreBoundary>(
+        storeId, deps(),
+        [this](StoreProviders& p, QWidget* parent) -> QWidget* {
+          shellReads = p.read<StoreContext>() != nullptr && p.read<WorkflowSettingsSession>() != nullptr;
+          return new QLabel("shell", parent);
+        },
+        StoreBoundary::Navigation{[this] { return location; }, [this](const QString& to) {
+                                    went << to;
+                                    location = to;
+                                  }},
+        nullptr);
+    return b;
+  }
+  static QStringList names(const QStringList& log) {
+    QStringList out;
+    for (const QString& l : log) out << l.section(':', 0, 0);
+    return out;
+  }
+  void waitOpen(StoreBoundary& b) {
+    QTRY_VERIFY_WITH_TIMEOUT(b.session() && (b.session()->stage() == StoreSession::Stage::open ||
+                                             b.session()->stage() == StoreSession::Stage::failed),
+                             5000);
+  }
+
+  QTemporaryDir dir;
+  RecordingParts parts;
+  testing::FakeStoreBackend backend;
+  testing::FakeClock clock;
+  bool failBox = false;
+  QStringList boxes;
+  bool shellReads = false;
+  QString location = "/s/A/orders/o1";
+  QStringList went;
+};
+
+TEST_F(StoreBoundaryTest, OpensInOrderAndSwitchingDisposesTheOldStore) {
+  auto b = make("A");
+  waitOpen(*b);
+  ASSERT_EQ(b->session()->stage(), StoreSession::Stage::open) << b->session()->errorText().toStdString();
+  EXPECT_EQ(names(parts.log), kOpening);
+  EXPECT_EQ(boxes, QStringList{"store_A"});
+  EXPECT_TRUE(shellReads);
+  EXPECT_FALSE(b->session()->offline());
+
+  // Rebuilds of the store context reach the two managers' re-checks.
+  parts.log.clear();
+  (void)awaitTask(b->session()->context()->setTheme("dark"));
+  EXPECT_EQ(parts.log, (QStringList{"zelmora.checkNow", "kh.checkNow"}));
+
+  StoreContext* oldContext = b->session()->context();
+  parts.log.clear();
+  b->setStoreId("B");
+  waitOpen(*b);
+  ASSERT_GE(parts.log.size(), kClosing.size());
+  EXPECT_EQ(parts.log.mid(0, kClosing.size()), kClosing) << "store A is released before B opens";
+  EXPECT_EQ(names(parts.log.mid(kClosing.size())), kOpening);
+  EXPECT_EQ(parts.log.value(kClosing.size()), "fileLogger.initialize:B");
+  EXPECT_EQ(boxes, (QStringList{"store_A", "store_B"}));
+  EXPECT_NE(b->session()->context(), oldContext);
+
+  parts.log.clear();
+  b.reset();
+  EXPECT_EQ(parts.log, kClosing);
+}
+
+TEST_F(StoreBoundaryTest, FailuresAndOfflineOpening) {
+  failBox = true;
+  auto broken = make("A");
+  waitOpen(*broken);
+  EXPECT_TRUE(broken->pageText().startsWith("Storage error: ")) << broken->pageText().toStdString();
+  EXPECT_TRUE(parts.log.isEmpty());
+
+  failBox = false;
+  parts.failOrderLoad = true;
+  parts.failLiveStart = true;
+  auto offline = make("C");
+  waitOpen(*offline);
+  EXPECT_EQ(offline->session()->stage(), StoreSession::Stage::open) << "an unreachable backend still opens the store";
+  EXPECT_TRUE(offline->session()->offline());
+  EXPECT_EQ(offline->pageText(), "");
+}
+
+TEST_F(StoreBoundaryTest, IdleExitAndBusinessDayRolloverRunOverTheOpenStore) {
+  auto b = make("A");
+  waitOpen(*b);
+  SettingSession& workflow = b->session()->context()->documents().workflow();
+  workflow.set_curr({"data", "idle_exit"}, "5");
+  b->idleTimer()->reset();
+  clock.advanceSecs(5 * 60);
+  EXPECT_EQ(went, QStringList{"/s/A"});
+
+  // The rollover reloads the three day sessions side by side.
+  parts.log.clear();
+  workflow.set_curr({"data", "day_start"}, "12:10");
+  clock.setWallClock(QDateTime(QDate(2026, 6, 1), QTime(12, 20)));
+  b->session()->rollover()->checkNow();
+  EXPECT_TRUE(b->session()->rollover()->promptVisible());
+  clock.advanceSecs(30);
+  EXPECT_EQ(parts.log, (QStringList{"order.reloadForBizDay", "timecard.reloadForBizDay", "waitlist.reloadForBizDay"}));
+}
+
+}  // namespace
+}  // namespace kestrio
