@@ -65,7 +65,7 @@ void InspectorBase::showSnack(const QString& message, int seconds) {
   snackTimer_->start(seconds * 1000);
 }
 
-QString InspectorBase::snackText() const { return snack_->isVisible() ? snack_->text() : QString(); }
+QString InspectorBase::snackText() const { return snack_->isHidden() ? QString() : snack_->text(); }
 
 void InspectorBase::placeSnack() {
   // Margins 15 at the sides and 80 at the bottom keep it clear of the footer.
@@ -76,7 +76,7 @@ void InspectorBase::placeSnack() {
 
 void InspectorBase::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (snack_->isVisible()) placeSnack();
+  if (!snack_->isHidden()) placeSnack();
 }
 
 }  // namespace kestrio

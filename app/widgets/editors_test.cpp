@@ -1,0 +1,309 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+
+#include "app/services/caller_id/caller_id_service.h"
+#include "app/widgets/caller_id_history_dialog.h"
+#include "app/widgets/caller_id_overlay.h"
+#include "app/widgets/combo_list_field.h"
+#include "app/widgets/exit_store_auth_dialog.h"
+#include "app/widgets/inspector/inspector_base.h"
+#include "app/widgets/prices_field.h"
+#include "app/widgets/schedule_editor.h"
+#include "app/widgets/widget_test_support.h"
+
+namespace kestrio {
+namespace {
+
+using testing::waitUntil;
+
+struct PriceEntryCase {
+  const char* name;
+  const char* typed;
+  const char* shown;
+};
+const PriceEntryCase kPriceEntries[] = {
+    {"TwoDecimals", "12.34", "12.34"},
+    {"ThirdDecimalRefused", "12.345", "12.34"},
+    {"TrailingPoint", "12.", "12."},
+    {"LeadingPoint", ".5", ".5"},
+    {"SecondPointRefused", "1.2.3", "1.23"},
+    {"SignRefused", "-1", "1"},
+    {"ExponentRefused", "1e3", "13"},
+};
+
+class PricesFieldEntry : public ::testing::TestWithParam<PriceEntryCase> {};
+
+TEST_P(PricesFieldEntry, UnitPriceKeepsTwoDecimals) {
+  PricesField field("Prices");
+  field.setValues(QString(), Json::array(), std::nullopt, Json::array());
+  QSignalSpy spy(&field, &PricesField::unitPriceChanged);
+  QTest::keyClicks(field.unitPriceEdit(), GetParam().typed);
+  EXPECT_EQ(field.unitPriceEdit()->text(), GetParam().shown);
+  ASSERT_FALSE(spy.isEmpty());
+  EXPECT_EQ(spy.last().at(0).toString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typing, PricesFieldEntry, ::testing::ValuesIn(kPriceEntries),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(PricesFieldRows, AddEditMoveAndRemoveReportWholeLists) {
+  PricesField field("Prices");
+  Json rows = Json::parse(R"([{"id": "a", "size": "S", "price": "12.50"}, {"id": "b", "size": "L", "price": 9}])");
+  field.setValues(QString("4.00"), rows, std::nullopt, rows);
+  QSignalSpy spy(&field, &PricesField::rowsChanged);
+  auto tiles = field.tiles();
+  ASSERT_EQ(tiles.size(), 2);
+  EXPECT_EQ(tiles[0]->priceEdit()->text(), "12.50");
+  EXPECT_FALSE(field.headerDirty());
+
+  QTest::keyClicks(tiles[1]->sizeEdit(), "X");
+  ASSERT_EQ(spy.size(), 1);
+  Json edited = spy.takeFirst().at(0).value<Json>();
+  EXPECT_EQ(edited[1]["size"], "LX");
+  EXPECT_EQ(edited[0], rows[0]);  // other rows pass through unchanged
+
+  // Moving keeps each tile with its row, so typed text stays.
+  PriceRowTile* tileB = tiles[1];
+  tileB->sizeEdit()->setText("typed");
+  emit tileB->moveUpRequested();
+  ASSERT_EQ(spy.size(), 1);
+  const Json moved = spy.takeFirst().at(0).value<Json>();
+  EXPECT_EQ(moved[0]["id"], "b");
+  field.setValues(QString("4.00"), moved, std::nullopt, rows);
+  EXPECT_EQ(field.tiles()[0], tileB);
+  EXPECT_EQ(tileB->sizeEdit()->text(), "typed");
+  EXPECT_TRUE(field.headerDirty());
+
+  emit field.tiles()[0]->removeRequested();
+  emit field.tiles()[0]->removeRequested();
+  ASSERT_EQ(spy.size(), 2);
+  EXPECT_EQ(spy.at(0).at(0).value<Json>().size(), 1u);
+}
+
+TEST(ScheduleEditorPicks, ReportsOnlyRealChangesAsSevenDays) {
+  const Json stored = Json::parse(R"([{"id": "3", "start": "9:5"}])");
+  ScheduleEditor editor(stored, stored);
+  std::optional<QTime> answer;
+  QTime asked;
+  editor.setTimePicker([&](QWidget*, QTime initial) {
+    asked = initial;
+    return answer;
+  });
+  QSignalSpy spy(&editor, &ScheduleEditor::changed);
+  answer = QTime(9, 5);
+  editor.pickTime(3, "start");
+  EXPECT_EQ(asked, QTime(9, 5));
+  ASSERT_EQ(spy.size(), 1);  // "9:5" becomes "09:05"
+  const Json out = spy.last().at(0).value<Json>();
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[3].dump(), R"({"id":3,"start":"09:05","end":""})");
+  EXPECT_TRUE(editor.isDayChanged(3));
+  EXPECT_FALSE(editor.isDayChanged(2));
+
+  editor.pickTime(3, "start");  // same time again
+  EXPECT_EQ(spy.size(), 1);
+  answer.reset();
+  editor.pickTime(4, "end");  // cancelled
+  EXPECT_EQ(spy.size(), 1);
+  answer = QTime(17, 30);
+  editor.pickTime(6, "end");
+  EXPECT_EQ(asked, QTime(9, 0));  // a day without a time opens at 09:00
+  ASSERT_EQ(spy.size(), 2);
+
+  // A new baseline (after a save) reloads from the owner's value.
+  editor.setParameters(out, out);
+  EXPECT_FALSE(editor.isDayChanged(3));
+  EXPECT_EQ(editor.week()[6].end, "");
+}
+
+TEST(ComboListFieldEditing, DisabledListOnlyTakesTheBox) {
+  ComboListField field("Printers", {{"p1", "Kitchen"}, {"p2", "Bar"}}, false, true);
+  field.setValues(false, {"p1"}, false, {"p1"});
+  QSignalSpy changed(&field, &ComboListField::changed);
+  field.addRow();
+  field.removeAt(0);
+  EXPECT_TRUE(changed.isEmpty());
+  field.setValues(true, {"p1"}, false, {"p1"});
+  EXPECT_TRUE(field.headerDirty());
+  field.addRow();
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p1", ""}));
+  field.setValues(true, {"p1", "p2"}, std::nullopt, {"p1"});
+  field.move(0, -1);
+  EXPECT_EQ(changed.size(), 1);
+  field.move(0, +1);
+  EXPECT_EQ(changed.last().at(0).toStringList(), (QStringList{"p2", "p1"}));
+}
+
+// An editor over an in-memory record whose save can be told to fail.
+class MemoryInspector : public InspectorBase {
+ public:
+  Json stored = Json::parse(R"({"name": "Tea"})");
+  std::optional<QString> failWith;
+  int persists = 0;
+  Json patches = Json::array();
+
+ protected:
+  QCoro::Task<Json> loadHydrated() override {
+    Json j = Json::object();
+    j["original"] = stored;
+    j["current"] = stored;
+    co_return j;
+  }
+  void onDraftChanged(const Json& patch) override { patches.push_back(patch); }
+  QCoro::Task<std::optional<QString>> onPersist() override {
+    ++persists;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return failWith;
+  }
+};
+
+TEST(InspectorBaseSave, OneSaveAtATimeAndFailureKeepsDraft) {
+  MemoryInspector inspector;
+  inspector.resize(400, 300);
+  QCoro::waitFor(inspector.hydrate());
+  inspector.applyPatch(Json::parse(R"({"name": "Tea"})"));
+  EXPECT_TRUE(inspector.patches.empty());
+  inspector.applyPatch(Json::parse(R"({"name": "Green tea"})"));
+  EXPECT_TRUE(inspector.dirty());
+
+  inspector.failWith = QString("disk full");
+  auto first = inspector.save();
+  auto second = inspector.save();  // pressed twice
+  QCoro::waitFor(std::move(first));
+  QCoro::waitFor(std::move(second));
+  EXPECT_EQ(inspector.persists, 1);
+  EXPECT_EQ(inspector.snackText(), "Save failed: disk full");
+  EXPECT_TRUE(inspector.dirty());
+  EXPECT_TRUE(inspector.isPathDirty({"name"}));
+
+  inspector.failWith.reset();
+  QCoro::waitFor(inspector.save());
+  EXPECT_EQ(inspector.snackText(), "Saved locally");
+  EXPECT_FALSE(inspector.dirty());
+  EXPECT_FALSE(inspector.saving());
+}
+
+class CallerIdScreens : public ::testing::Test {
+ protected:
+  void SetUp() override { service.clearHistory(); }
+  CallerIdOverlayContext context(bool* enabled) {
+    CallerIdOverlayContext c;
+    c.storeId = "s1";
+    c.enabled = [enabled] { return *enabled; };
+    c.navigate = [this](const QString& r) { routes << r; };
+    return c;
+  }
+  CallerIdService service;
+  QStringList routes;
+};
+
+TEST_F(CallerIdScreens, BannerOnlyWhenEnabledAndTapOpensDeliveryOrder) {
+  bool enabled = false;
+  CallerIdOverlay overlay(service, context(&enabled), new QWidget);
+  overlay.resize(800, 600);
+  EXPECT_EQ(service.history().size(), 1);  // the sample call
+  emit service.callReceived(CallerIdData{"5551234567", std::nullopt, QDateTime::currentDateTime()});
+  EXPECT_TRUE(overlay.currentCall().has_value());
+  EXPECT_FALSE(overlay.bannerShown());
+  EXPECT_FALSE(overlay.historyButtonShown());
+
+  enabled = true;
+  overlay.rebuild();
+  EXPECT_TRUE(overlay.bannerShown());
+  EXPECT_TRUE(overlay.historyButtonShown());  // the history is not empty
+  overlay.tapBanner();
+  EXPECT_FALSE(overlay.bannerShown());
+  EXPECT_EQ(routes, QStringList{"/s/s1/orders/new?kind=delivery&payload=%7B%22phone%22%3A%225551234567%22%7D"});
+  overlay.tapBanner();  // nothing shown: nothing opens
+  EXPECT_EQ(routes.size(), 1);
+}
+
+TEST_F(CallerIdScreens, BannerTimesOutAndNewerCallReplaces) {
+  bool enabled = true;
+  CallerIdOverlay overlay(service, context(&enabled), new QWidget);
+  overlay.setTimerScale(0.01);  // 15 s become 150 ms
+  emit service.callReceived(CallerIdData{"111", std::nullopt, QDateTime::currentDateTime()});
+  emit service.callReceived(CallerIdData{"222", std::nullopt, QDateTime::currentDateTime()});
+  EXPECT_EQ(overlay.currentCall()->phoneNumber, "222");
+  ASSERT_TRUE(waitUntil([&] { return !overlay.bannerShown(); }));
+}
+
+TEST_F(CallerIdScreens, FailedAutoStartSchedulesReconnectAndDragStaysInBounds) {
+  bool enabled = true;
+  auto c = context(&enabled);
+  c.readSavedPort = [] { return std::optional<QString>("/dev/kestrio-no-such-port"); };
+  CallerIdService::Options fast;
+  fast.modemPause = std::chrono::milliseconds(1);
+  CallerIdService quick(fast);
+  CallerIdOverlay overlay(quick, c, new QWidget);
+  overlay.resize(800, 600);
+  ASSERT_TRUE(waitUntil([&] { return overlay.reconnectPending(); }));
+  overlay.dragBy(QPoint(5000, -5000));
+  EXPECT_EQ(overlay.buttonOffset(), QPoint(8, 8));
+  overlay.dragBy(QPoint(-5000, 5000));
+  EXPECT_EQ(overlay.buttonOffset(), QPoint(800 - 120, 600 - 60));
+}
+
+TEST_F(CallerIdScreens, HistoryListsCallsAndTapClosesBeforeOpening) {
+  CallerIdHistoryDialog empty(service, "s1", std::nullopt, {});
+  EXPECT_FALSE(empty.clearButton()->isVisibleTo(&empty));
+  EXPECT_FALSE(empty.connectButton()->isVisibleTo(&empty));
+
+  service.addSampleCall();
+  CallerIdHistoryDialog dialog(service, "s1", QString("ttyUSB0"), [this](const QString& r) { routes << r; });
+  dialog.show();
+  EXPECT_EQ(dialog.list()->count(), 1);
+  EXPECT_TRUE(dialog.clearButton()->isVisible());
+  EXPECT_TRUE(dialog.connectButton()->isVisible());
+  EXPECT_TRUE(dialog.connectButton()->text().endsWith("Connect ttyUSB0"));
+  dialog.tapCall(0);
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_EQ(routes.size(), 1);
+  EXPECT_TRUE(routes[0].endsWith("%22" + CallerIdService::kSampleNumber + "%22%7D"));
+
+  const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+  EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 1)), now), "23:59:01\n12/15");
+  EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 16), QTime(8, 0)), now), "08:00:00");
+}
+
+TEST(ExitStoreDialog, CodeFlowAndAnswers) {
+  testing::ScriptedOtpClient otp;
+  otp.account = OtpAccount{"", "+15550001111"};
+  QWidget host;
+  {
+    ExitStoreAuthDialog dialog(&otp, &host);
+    QCoro::waitFor(dialog.sendCode());
+    EXPECT_TRUE(dialog.sent());
+    EXPECT_EQ(otp.calls, QStringList{"sms:+15550001111"});
+    EXPECT_EQ(dialog.cooldownSeconds(), 30);
+    otp.replies.push_back({OtpReply::Failure::auth, "Invalid OTP"});
+    auto* code = dialog.findChild<QLineEdit*>();
+    code->setText("123456");
+    QCoro::waitFor(dialog.verify());
+    EXPECT_EQ(dialog.error(), "Incorrect code. Please try again.");
+    EXPECT_EQ(dialog.answer(), ExitStoreResult::cancelled);
+    QCoro::waitFor(dialog.verify());
+    EXPECT_EQ(dialog.answer(), ExitStoreResult::verified);
+  }
+  {
+    otp.account.reset();
+    ExitStoreAuthDialog dialog(&otp, &host);
+    QCoro::waitFor(dialog.sendCode());
+    EXPECT_FALSE(dialog.sent());
+    EXPECT_EQ(dialog.error(), "Failed to send code: Exception: No user logged in");
+    for (auto* b : dialog.findChildren<QPushButton*>())
+      if (b->text() == "Full Logout") b->click();
+    EXPECT_EQ(dialog.answer(), ExitStoreResult::fullLogout);
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
+
