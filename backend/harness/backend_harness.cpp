@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -95,6 +96,8 @@ int spawn(const Spawn& s) {
       if (::setgid(s.gid) != 0 || ::setuid(s.uid) != 0) ::_exit(126);
     }
     ::setpgid(0, 0);
+    // A gateway must not outlive a test binary that was killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::execve(argp[0], argp.data(), envp.data());
     ::_exit(127);
   }
@@ -129,6 +132,16 @@ Json cellValue(PGresult* r, int row, int col) {
 }
 
 BackendHarness* g_instance = nullptr;
+// For the signal handler: what to stop when the test binary is interrupted.
+volatile pid_t g_gatewayPid = 0;
+volatile pid_t g_postmasterPid = 0;
+
+void onFatalSignal(int sig) {
+  if (g_gatewayPid > 0) ::kill(g_gatewayPid, SIGTERM);
+  if (g_postmasterPid > 0) ::kill(g_postmasterPid, SIGQUIT);  // immediate shutdown
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
 
 void cleanupAtExit() {
   delete g_instance;
@@ -201,6 +214,11 @@ bool BackendHarness::setUp() {
     return false;
   }
   clusterStarted_ = true;
+  {
+    QFile pidFile(pgDir + "/data/postmaster.pid");
+    if (pidFile.open(QIODevice::ReadOnly)) g_postmasterPid = pidFile.readLine().trimmed().toInt();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, onFatalSignal);
+  }
   dbUrl_ = QString("host=127.0.0.1 port=%1 dbname=postgres user=kestrio").arg(pgPort);
 
   QByteArray secret(48, Qt::Uninitialized);
@@ -247,7 +265,8 @@ bool BackendHarness::setUp() {
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
   QString gatewayLog = root_ + "/gateway.log";
   gatewayPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "serve"}, env, gatewayLog, false, 0, 0});
-  qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 20000;
+  g_gatewayPid = gatewayPid_;
+  qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
   while (true) {
     if (readFile(gatewayLog).contains("listening on")) break;
     int status = 0;
@@ -301,7 +320,9 @@ void BackendHarness::tearDown() {
             dropPrivileges_, runUid_, runGid_};
     waitFor(spawn(s));
     clusterStarted_ = false;
+    g_postmasterPid = 0;
   }
+  g_gatewayPid = 0;
   if (!root_.isEmpty() && !qEnvironmentVariableIsSet("KESTRIO_KEEP_TEST_CLUSTER")) {
     QDir(root_).removeRecursively();
     root_.clear();
