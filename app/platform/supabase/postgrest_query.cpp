@@ -75,7 +75,7 @@ void PostgrestQuery::setColumnsFromRows(const Json& rows) {
       QString key = QString::fromStdString(it.key());
       if (seen.contains(key)) continue;
       seen.insert(key);
-      columns << QLatin1Char('"') + QString(key).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+      columns << quoteReserved(key);
     }
   }
   if (!columns.isEmpty()) setParam(QStringLiteral("columns"), columns.join(QLatin1Char(',')));

@@ -121,7 +121,7 @@ const QueryCase kCases[] = {
      [](PostgrestQuery& q) -> PostgrestQuery& {
        return q.insert(Json::array({Json{{"a", 1}}, Json{{"a", 2}, {"b", 3}}}), true);
      },
-     "POST", "/rest/v1/orders?columns=%22a%22,%22b%22", "return=minimal,missing=default", R"([{"a":1},{"a":2,"b":3}])"},
+     "POST", "/rest/v1/orders?columns=a,b", "return=minimal,missing=default", R"([{"a":1},{"a":2,"b":3}])"},
     {"UpsertOnConflict",
      [](PostgrestQuery& q) -> PostgrestQuery& {
        return q.upsert(Json{{"store_id", "s"}, {"id", "menu"}}, "store_id, id").select("cloud_rev").maybeSingle();

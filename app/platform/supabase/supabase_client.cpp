@@ -5,12 +5,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/realtime_client.h"
 #include "app/platform/supabase/supabase_auth.h"
+#include "app/utils/log.h"
 
 namespace kestrio::supabase {
 
@@ -48,6 +50,14 @@ StorageBucket SupabaseClient::storage(const QString& bucket) { return StorageBuc
 
 FunctionsClient SupabaseClient::functions() { return FunctionsClient(this); }
 
+bool tokenMayBeStale(const HttpResponse& response) {
+  if (response.status != 401) return false;
+  // A database refusal (an SQLSTATE such as 42501) is about rights, not the token: a
+  // new token would be refused the same way.
+  static const QRegularExpression sqlState(QStringLiteral("^[0-9A-Z]{5}$"));
+  return !sqlState.match(restError(response).code).hasMatch();
+}
+
 QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::send(HttpRequestSpec request) {
   QString anonBearer = anonKeyIsJwt() ? options_.anonKey : QString();
   if (request.auth != HttpRequestSpec::Auth::session) {
@@ -58,9 +68,11 @@ QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::send(HttpRequestSpec reques
 
   std::optional<QString> token = co_await auth_->accessTokenForRequest();
   ApiResult<HttpResponse> response = co_await sendWithBearer(request, token.value_or(anonBearer));
-  if (!token || !response.ok() || response->status != 401) co_return response;
+  if (!token || !response.ok() || !tokenMayBeStale(response.value())) co_return response;
 
   // The token was refused (expired early, or revoked): renew once and try again.
+  logi(QStringLiteral("Supabase"), QStringLiteral("Access token refused (401), refreshing the session"),
+       restError(response.value()).code);
   ApiResult<AuthSession> refreshed = co_await auth_->refreshSession();
   if (!refreshed.ok()) co_return response;
   ApiResult<HttpResponse> retried = co_await sendWithBearer(request, refreshed->accessToken);

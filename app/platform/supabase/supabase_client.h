@@ -20,6 +20,9 @@ namespace kestrio::supabase {
 class SupabaseAuth;
 class RealtimeClient;
 
+// A 401 that a refreshed token could cure (an expired or revoked token, not missing rights).
+bool tokenMayBeStale(const HttpResponse& response);
+
 class SupabaseClient : public QObject {
   Q_OBJECT
  public:

@@ -198,6 +198,18 @@ TEST(SupabaseTokenRefresh, UnauthorizedAnswerRefreshesAndRetriesOnce) {
   EXPECT_EQ(events.events(), (std::vector{AuthChangeEvent::initialSession, AuthChangeEvent::tokenRefreshed}));
 }
 
+TEST(SupabaseTokenRefresh, MissingRightsDoNotRefreshTheToken) {
+  ClientFixture f([](const RecordedRequest&) {
+    return FakeResponse{401, R"({"code":"42501","message":"permission denied for table orders"})"};
+  });
+  f.signIn();
+  ApiResult<PostgrestResponse> result = QCoro::waitFor(f.client->from("orders").insert(Json{{"id", 1}}).execute());
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error().code, "42501");
+  EXPECT_EQ(f.server.countPath("/auth/v1/token"), 0);
+  EXPECT_EQ(f.server.countPath("/rest/v1/orders"), 1);
+}
+
 TEST(SupabaseTokenRefresh, RefusedRefreshTokenSignsOut) {
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/auth/v1/token") {
