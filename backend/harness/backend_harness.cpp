@@ -170,7 +170,8 @@ BackendHarness::~BackendHarness() {
 }
 
 bool BackendHarness::setUp() {
-  QByteArray tmpl = QDir::tempPath().toUtf8() + "/kestrio-backend-XXXXXX";
+  // As root the cluster's user must reach the folder, so a private TMPDIR will not do.
+  QByteArray tmpl = (::geteuid() == 0 ? QByteArray("/tmp") : QDir::tempPath().toUtf8()) + "/kestrio-backend-XXXXXX";
   if (!::mkdtemp(tmpl.data())) {
     error_ = "cannot create a temporary folder";
     return false;
@@ -217,7 +218,7 @@ bool BackendHarness::setUp() {
   {
     QFile pidFile(pgDir + "/data/postmaster.pid");
     if (pidFile.open(QIODevice::ReadOnly)) g_postmasterPid = pidFile.readLine().trimmed().toInt();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, onFatalSignal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGABRT, SIGSEGV}) ::signal(sig, onFatalSignal);
   }
   dbUrl_ = QString("host=127.0.0.1 port=%1 dbname=postgres user=kestrio").arg(pgPort);
 
