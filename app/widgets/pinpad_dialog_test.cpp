@@ -237,11 +237,16 @@ class PinPadDialogs : public ::testing::Test {
     window.resize(800, 700);
     window.show();
   }
-  // Types text into whatever has the focus once the sheet is up.
-  void typeWhenOpen(const QString& text) {
-    QTimer::singleShot(30, &window, [text] {
-      if (auto* w = QApplication::focusWidget()) QTest::keyClicks(w, text);
+  // Enters the PIN on the keypad as soon as the sheet is up.
+  void typeWhenOpen(const QString& pin) {
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [this, poll, pin] {
+      auto* sheet = window.findChild<PinPadSheet*>();
+      if (!sheet) return;
+      poll->deleteLater();
+      for (QChar c : pin) sheet->pressKey(QString(c));
     });
+    poll->start(5);
   }
   QWidget window;
 };
