@@ -22,7 +22,9 @@ TEST(TileLabelTable, KeysAreDistinctAndNameCatalogueEntries) {
     const QString k = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
     EXPECT_FALSE(seen.contains(k)) << k.toStdString();
     seen.insert(k);
-    if (!special.contains(k)) EXPECT_TRUE(AppLocalizations().contains(k)) << k.toStdString();
+    if (!special.contains(k)) {
+      EXPECT_TRUE(AppLocalizations().contains(k)) << k.toStdString();
+    }
   }
   EXPECT_EQ(seen.size(), 427);
 }

@@ -21,13 +21,14 @@ std::vector<std::pair<QString, QString>> rawTable(AppLanguage language) {
   const QByteArray bytes = file.readAll();
   std::vector<std::pair<QString, QString>> rows;
   std::string pendingKey;
-  (void)Json::parse(bytes.begin(), bytes.end(), [&](int depth, Json::parse_event_t event, Json& parsed) {
+  const Json parsed = Json::parse(bytes.begin(), bytes.end(), [&](int depth, Json::parse_event_t event, Json& parsed) {
     if (depth == 1 && event == Json::parse_event_t::key) pendingKey = parsed.get<std::string>();
     if (depth == 1 && event == Json::parse_event_t::value) {
       rows.emplace_back(QString::fromStdString(pendingKey), QString::fromStdString(parsed.get<std::string>()));
     }
     return true;
   });
+  EXPECT_TRUE(parsed.is_object());
   return rows;
 }
 
