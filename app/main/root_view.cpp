@@ -1,24 +1,71 @@
 #include "app/main/root_view.h"
 
-#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include "app/guards/auth_session_source.h"
+#include "app/guards/station_session_access.h"
+#include "app/pages/app_router.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/router/router.h"
+#include "app/shell/app_frame.h"
+#include "app/shell/app_window_handle.h"
+#include "app/shell/startup.h"
+#include "app/utils/log.h"
 
 namespace kestrio::app {
 
 RootView::RootView(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("Kestrio"), this);
-  title->setAlignment(Qt::AlignCenter);
-  QFont f = title->font();
-  f.setPointSize(28);
-  f.setBold(true);
-  title->setFont(f);
-  auto* subtitle = new QLabel(QStringLiteral("Point of Sale"), this);
-  subtitle->setAlignment(Qt::AlignCenter);
-  layout->addStretch();
-  layout->addWidget(title);
-  layout->addWidget(subtitle);
-  layout->addStretch();
+  layout->setContentsMargins(0, 0, 0, 0);
+  setBody(new QWidget);
+}
+
+RootView::~RootView() {
+  // Pages go before the router and the services they refer to.
+  delete frame_;
+  frame_ = nullptr;
+}
+
+void RootView::setBody(QWidget* body) {
+  if (frame_) {
+    layout()->removeWidget(frame_);
+    frame_->deleteLater();
+  }
+  frame_ = new AppFrame(appWindowHandle(), body, this);
+  layout()->addWidget(frame_);
+}
+
+QCoro::Task<void> RootView::start() {
+  QPointer<RootView> self(this);
+  StartupResult result = co_await runStartup(defaultEnvPath());
+  if (!self) co_return;
+  if (!result.ok()) {
+    // Start-up stopped: the window still opens, with the reason on it.
+    setBody(createStartupErrorView(QString::fromStdString(result.message())));
+    windowReady();
+    co_return;
+  }
+  started_ = std::make_unique<StartedApp>(std::move(result).value());
+  services_ = std::make_unique<AppServices>();
+  services_->auth = started_->auth.get();
+  services_->station = started_->station.get();
+  // TODO(#8): the store session's boundary opens stores here once it exists.
+  router_ = createRouter(*services_);
+  auto* outlet = new RouterOutlet;
+  setBody(outlet);
+  router_->attach(outlet);
+  router_->go(QStringLiteral("/"));
+  windowReady();
+}
+
+void RootView::windowReady() {
+  AppWindowHandle& window = appWindowHandle();
+  window.setMinSize({200, 100});
+  window.setSize({1024, 768});
+  window.center();
+  window.setTitle(QStringLiteral("Kestrio"));
+  window.show();  // the host shows it once its first frame is rendered
 }
 
 }  // namespace kestrio::app

@@ -1,13 +1,36 @@
 #pragma once
+// The window's content: the application frame with our title bar, whose body is the
+// router's root outlet once start-up has finished, or the start-up error.
 #include <QWidget>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+namespace kestrio {
+class AppFrame;
+class Router;
+struct AppServices;
+struct StartedApp;
+}  // namespace kestrio
 
 namespace kestrio::app {
 
-// The module's first view until the shell and router take over.
 class RootView final : public QWidget {
   Q_OBJECT
  public:
   explicit RootView(QWidget* parent = nullptr);
+  ~RootView() override;
+
+  // Runs start-up, then the root view and the window-ready steps.
+  QCoro::Task<void> start();
+
+ private:
+  void setBody(QWidget* body);
+  void windowReady();
+
+  std::unique_ptr<StartedApp> started_;
+  std::unique_ptr<AppServices> services_;
+  std::unique_ptr<Router> router_;
+  AppFrame* frame_ = nullptr;
 };
 
 }  // namespace kestrio::app
