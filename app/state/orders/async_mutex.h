@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <deque>
+#include <utility>
 
 namespace kestrio {
 

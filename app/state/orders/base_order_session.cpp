@@ -1,0 +1,204 @@
+#include "app/state/orders/base_order_session.h"
+
+#include "app/apps/orders/utils/order_pricing.h"
+#include "app/platform/local_box.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const Json& emptyMap() {
+  static const Json empty = Json::object();
+  return empty;
+}
+
+const Json* find(const Json& map, const std::string& id) {
+  auto it = map.find(id);
+  return it == map.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+BaseOrderSession::BaseOrderSession(std::shared_ptr<LocalBox> box, std::string storeId)
+    : storeId_(std::move(storeId)), box_(std::move(box)) {}
+
+BaseOrderSession::~BaseOrderSession() = default;
+
+const Json* BaseOrderSession::getById(const std::string& id) const {
+  if (const Json* d = find(dirtyOrders_, id)) return d;
+  return find(syncedOrders_, id);
+}
+
+std::vector<const Json*> BaseOrderSession::all() const {
+  std::vector<const Json*> out;
+  out.reserve(dirtyOrders_.size() + syncedOrders_.size());
+  for (const auto& o : dirtyOrders_) out.push_back(&o);
+  for (const auto& o : syncedOrders_) out.push_back(&o);
+  return out;
+}
+
+std::string BaseOrderSession::kind(const std::string& id) const {
+  const Json* o = getById(id);
+  if (!o || !o->is_object()) return {};
+  auto it = o->find("kind");
+  return it != o->end() && it->is_string() ? it->get<std::string>() : std::string{};
+}
+
+const Json& BaseOrderSession::ticketDataFor(const Json& order, int idx) {
+  if (!order.is_object()) return emptyMap();
+  if (idx == -1) return order;
+  auto splits = order.find("splits");
+  if (splits != order.end() && splits->is_array() && idx >= 0 && idx < static_cast<int>(splits->size()))
+    return (*splits)[idx];
+  return order;
+}
+
+const Json& BaseOrderSession::ticketDataFor(const std::string& id, int idx) const {
+  const Json* o = getById(id);
+  return o ? ticketDataFor(*o, idx) : emptyMap();
+}
+
+std::optional<Json> BaseOrderSession::snapshot(const std::string& id, int idx) const {
+  const Json* o = getById(id);
+  if (!o) return std::nullopt;
+  return ticketDataFor(*o, idx);
+}
+
+const Json& BaseOrderSession::getDetail(const std::string& id, const std::string& detailId, int idx) const {
+  const Json& ticket = ticketDataFor(id, idx);
+  auto data = ticket.find("data");
+  if (data == ticket.end() || !data->is_object()) return emptyMap();
+  auto details = data->find("details");
+  if (details == data->end() || !details->is_array()) return emptyMap();
+  for (const auto& line : *details) {
+    if (!line.is_object()) continue;
+    auto lineId = line.find("id");
+    if (lineId == line.end()) continue;
+    const std::string text = lineId->is_string() ? lineId->get<std::string>() : lineId->dump();
+    if (text == detailId) return line;
+  }
+  return emptyMap();
+}
+
+namespace {
+std::optional<std::string> selectedField(const std::optional<Json>& ticket, const char* key) {
+  if (!ticket || !ticket->is_object()) return std::nullopt;
+  auto sel = ticket->find("selected");
+  if (sel == ticket->end() || !sel->is_object()) return std::nullopt;
+  auto v = sel->find(key);
+  if (v == sel->end() || v->is_null()) return std::nullopt;
+  return v->is_string() ? v->get<std::string>() : v->dump();
+}
+}  // namespace
+
+std::optional<std::string> BaseOrderSession::selectedDetailId(const std::string& id, int idx) const {
+  return selectedField(snapshot(id, idx), "detail_id");
+}
+
+std::optional<std::string> BaseOrderSession::selectedModId(const std::string& id, int idx) const {
+  return selectedField(snapshot(id, idx), "mod_id");
+}
+
+QCoro::Task<> BaseOrderSession::editOrder(std::string id, EditFn fn, int idx) {
+  auto guard = co_await lock_.lock();
+  const Json* held = find(dirtyOrders_, id);
+  if (!held) held = find(syncedOrders_, id);
+  if (!held) throw OrderStateError("Order " + id + " not found");
+
+  const Json& order = *held;
+  const auto splits = order.find("splits");
+  const int splitCount = splits != order.end() && splits->is_array() ? static_cast<int>(splits->size()) : 0;
+  Json copy = ticketDataFor(order, idx);
+  fn(copy);
+  if (idx == -1) {
+    calcPrices(copy);
+    replaceOrder(id, std::move(copy));
+  } else if (idx >= 0 && idx < splitCount) {
+    calcPrices(copy, false);
+    Json result = order;
+    result["splits"][idx] = std::move(copy);
+    calcPrices(result);
+    replaceOrder(id, std::move(result));
+  } else {
+    replaceOrder(id, std::move(copy));
+  }
+}
+
+QCoro::Task<> BaseOrderSession::focusItem(std::string detailId, std::string id, int idx,
+                                          std::optional<std::string> modId) {
+  co_await editOrder(
+      std::move(id),
+      [&](Json& ticket) {
+        ticket["selected"] = Json{{"detail_id", detailId}, {"mod_id", modId ? Json(*modId) : Json(nullptr)}};
+      },
+      idx);
+}
+
+void BaseOrderSession::replaceOrder(const std::string& id, Json order) {
+  if (!find(dirtyOrders_, id) && !find(syncedOrders_, id)) throw OrderStateError("Order " + id + " not found");
+  order["uuid"] = id;
+  order["synced"] = false;
+  const auto rev = order.find("local_rev");
+  const std::int64_t current = rev != order.end() && rev->is_number() ? rev->get<std::int64_t>() : 0;
+  order["local_rev"] = current + 1;
+  updateOrderTimestamp(order);
+  dirtyOrders_[id] = std::move(order);
+  saveDirtyCache();
+  notify();
+}
+
+QCoro::Task<> BaseOrderSession::clearAllLocal() {
+  auto guard = co_await lock_.lock();
+  clearMaps();
+  if (box_) {
+    (void)box_->removeSync("dirty");
+    (void)box_->removeSync("synced");
+  }
+}
+
+void BaseOrderSession::clearMaps() {
+  dirtyOrders_ = Json::object();
+  syncedOrders_ = Json::object();
+}
+
+std::string BaseOrderSession::now() const {
+  const QDateTime t = clock();
+  QString text = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+  return text.toStdString();
+}
+
+void BaseOrderSession::updateOrderTimestamp(Json& order) const { order["updated_at"] = now(); }
+
+namespace {
+// Each put is durable before it returns, so nothing the station entered is lost by a
+// restart; a failed write is logged and the map stays as it is.
+void writeList(LocalBox* box, const char* key, const Json& map) {
+  if (!box) return;
+  Json list = Json::array();
+  for (const auto& order : map) list.push_back(BaseOrderSession::serializeOrder(order));
+  auto written = box->putSync(key, list);
+  if (!written)
+    logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(QLatin1String(key)),
+         QString::fromStdString(written.message()));
+}
+}  // namespace
+
+void BaseOrderSession::saveDirtyCache() { writeList(box_.get(), "dirty", dirtyOrders_); }
+void BaseOrderSession::saveSyncedCache() { writeList(box_.get(), "synced", syncedOrders_); }
+
+std::vector<std::string> BaseOrderSession::readStringList(const std::string& key) const {
+  std::vector<std::string> out;
+  if (!box_) return out;
+  auto value = box_->get(key);
+  if (!value || !value->is_array()) return out;
+  for (const auto& v : *value) out.push_back(v.is_string() ? v.get<std::string>() : v.dump());
+  return out;
+}
+
+Json BaseOrderSession::deserializeOrder(const std::string& text) {
+  Json value = Json::parse(text, nullptr, false);
+  if (!value.is_object()) throw OrderStateError("Stored order is not a JSON object");
+  return value;
+}
+
+}  // namespace kestrio

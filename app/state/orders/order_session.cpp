@@ -1,0 +1,438 @@
+#include "app/state/orders/order_session.h"
+
+#include <algorithm>
+
+#include "app/apps/orders/models/order_temp.h"
+#include "app/apps/orders/utils/order_pricing.h"
+#include "app/platform/local_box.h"
+#include "app/state/store/clock.h"
+#include "app/utils/biz_date.h"
+#include "app/utils/json_utils.h"
+#include "app/utils/log.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("OrderSession");
+
+void debug(const std::string& text) { logd(kTag, QString::fromStdString(text)); }
+
+std::string text(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  return v.dump();
+}
+
+std::string textAt(const Json& map, const char* key) {
+  auto it = map.find(key);
+  return it == map.end() ? std::string{} : text(*it);
+}
+
+Json withoutMarks(Json order) {
+  order.erase("is_conflict");
+  order.erase("conflict");
+  return order;
+}
+
+bool isOpen(const Json& order) {
+  auto it = order.find("open");
+  if (it == order.end()) return false;
+  return *it == Json(true) || (it->is_number() && it->get<double>() == 1.0);
+}
+
+using FetchResult = Result<OrderBackendOutcome, std::monostate>;
+
+}  // namespace
+
+OrderSession::OrderSession(std::shared_ptr<LocalBox> box, std::string storeId, Deps deps)
+    : BaseOrderSession(std::move(box), std::move(storeId)), deps_(std::move(deps)) {
+  if (deps_.clock) clock = [c = deps_.clock] { return c->now(); };
+}
+
+OrderSession::~OrderSession() { dispose(); }
+
+QDateTime OrderSession::currentTime() const { return clock(); }
+
+Json OrderSession::settingsData(const std::string& key) const {
+  if (!deps_.document) return Json::object();
+  const Json doc = deps_.document(key);
+  if (!doc.is_object()) return Json::object();
+  auto data = doc.find("data");
+  return data != doc.end() && data->is_object() ? *data : Json::object();
+}
+
+std::string OrderSession::currentBizDate() const { return y_m_d(settingsData("workflow"), currentTime()); }
+
+const Json* OrderSession::getById(const std::string& id) const {
+  if (auto it = ephemeral_.find(id); it != ephemeral_.end()) return &it->second;
+  return BaseOrderSession::getById(id);
+}
+
+QCoro::Task<LoadResult> OrderSession::load() {
+  clearMaps();
+  for (const auto& entry : readStringList("dirty")) {
+    Json order = deserializeOrder(entry);
+    dirtyOrders_[textAt(order, "uuid")] = std::move(order);
+  }
+  for (const auto& entry : readStringList("synced")) {
+    Json order = deserializeOrder(entry);
+    syncedOrders_[textAt(order, "uuid")] = std::move(order);
+  }
+  notify();
+  // Orders taken while offline go first, so the day's fetch does not wait behind them.
+  if (!dirtyOrders_.empty()) co_await pushDirtyOrders();
+  auto fetched = co_await fetchTodayAllOrders();
+  startHoldTimer();
+  if (!fetched) {
+    logw(kTag, QStringLiteral("Opening from the local copy"), QString::fromStdString(fetched.message()));
+    co_return LoadResult::failure(LoadOutcome::offline, fetched.message());
+  }
+  co_return LoadResult::success(LoadOutcome::online, {});
+}
+
+QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
+  // Unsaved orders reach the backend before the day's lists are dropped; those that
+  // cannot be pushed stay dirty, in the box and in memory.
+  co_await pushDirtyOrders();
+  {
+    auto guard = co_await lock_.lock();
+    syncedOrders_ = Json::object();
+    saveSyncedCache();
+    if (box_) (void)box_->removeSync("last_version");
+  }
+  notify();
+  auto fetched = co_await fetchTodayAllOrders();
+  startHoldTimer();
+  if (!fetched) co_return LoadResult::failure(LoadOutcome::offline, fetched.message());
+  co_return LoadResult::success(LoadOutcome::online, {});
+}
+
+QCoro::Task<> OrderSession::clearAllLocalOrders() {
+  co_await clearAllLocal();
+  if (box_) (void)box_->removeSync("last_version");
+  notify();
+}
+
+void OrderSession::dispose() {
+  if (holdTimer_) holdTimer_->cancel();
+  holdTimer_.reset();
+  deps_.sendToKitchen = nullptr;
+}
+
+QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides, std::string kind) {
+  auto guard = co_await lock_.lock();
+  OrderTemplateInput in;
+  in.storeId = storeId;
+  in.station = deps_.station ? deps_.station() : std::string{};
+  in.fees = settingsData("fees");
+  in.workflow = settingsData("workflow");
+  in.users = deps_.document ? deps_.document("users") : Json::object();
+  if (!in.users.is_object()) in.users = Json::object();
+  in.now = currentTime();
+  Json order = orderTemplate(in);
+  order["store_id"] = storeId;
+  const std::string id = order["uuid"].get<std::string>();
+  if (!kind.empty()) order["kind"] = kind;
+  if (overrides.is_object() && !overrides.empty()) order = deepMerge(order, overrides);
+
+  const bool flagsGiven = overrides.is_object() && overrides.contains("ui_flags") && !overrides["ui_flags"].is_null();
+  if (!flagsGiven) {
+    const Json workflowDoc = deps_.document ? deps_.document("workflow") : Json(nullptr);
+    auto flag = [&](const char* key) {
+      if (!workflowDoc.is_object()) return false;
+      if (in.workflow.value(key, Json(nullptr)) == Json(true)) return true;
+      return workflowDoc.value(key, Json(nullptr)) == Json(true);
+    };
+    order["ui_flags"] = Json{{"insert_item", flag("insert_item")}, {"group_items", flag("group_items")}};
+  }
+  Json fees = Json::object();
+  for (const char* key : {"tax", "liquor_tax", "state_tax", "tax_included", "tax_after_disc", "dinein_tax_only",
+                          "dinein_grat", "cash_tax_included", "price_roundup"})
+    fees[key] = in.fees.value(key, Json(nullptr));
+  fees["tax_style1"] = feesTaxStyle(in.fees, 1);
+  fees["tax_style2"] = feesTaxStyle(in.fees, 2);
+  for (const char* key : {"cd_roundup", "cd_effective"}) fees[key] = in.fees.value(key, Json(nullptr));
+  Json workflow = Json::object();
+  for (const char* key : {"allow_neg_price", "mod_individual_price"}) workflow[key] = in.workflow.value(key, Json(nullptr));
+  order["data"]["settings"] = Json{{"fees", std::move(fees)}, {"workflow", std::move(workflow)}};
+  calcPrices(order);
+  dirtyOrders_[id] = std::move(order);
+  saveDirtyCache();
+  notify();
+  co_return dirtyOrders_[id];
+}
+
+std::vector<const Json*> OrderSession::todayAllOrders() const {
+  const std::string today = currentBizDate();
+  std::vector<const Json*> out;
+  for (const auto& o : syncedOrders_)
+    if (textAt(o, "y_m_d") == today) out.push_back(&o);
+  return out;
+}
+
+std::vector<const Json*> OrderSession::todayLiveOrders() const {
+  std::vector<const Json*> out;
+  for (const Json* o : todayAllOrders())
+    if (isOpen(*o)) out.push_back(o);
+  return out;
+}
+
+int OrderSession::conflictCount() const {
+  int n = 0;
+  for (const auto& o : syncedOrders_)
+    if (o.value("is_conflict", Json(false)) == Json(true)) ++n;
+  return n;
+}
+
+QCoro::Task<FetchResult> OrderSession::fetchTodayAllOrders() { return fetchAndMerge("fetch_today_all_orders"); }
+QCoro::Task<FetchResult> OrderSession::fetchLiveOrders() { return fetchAndMerge("fetch_live_orders"); }
+
+namespace {
+// A conflict under review survives a refresh from the backend.
+void carryConflict(Json& incoming, const Json* held) {
+  if (!held || held->value("is_conflict", Json(false)) != Json(true)) return;
+  incoming["is_conflict"] = true;
+  incoming["conflict"] = held->value("conflict", Json(nullptr));
+  incoming["open"] = true;
+}
+}  // namespace
+
+QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
+  Json params{{"p_store_id", storeId_}, {"p_y_m_d", currentBizDate()}};
+  auto reply = co_await deps_.backend.rpc(function, std::move(params));
+  if (!reply) co_return FetchResult::failure(reply.outcome(), reply.message());
+  const Json& rows = reply.value();
+  if (!rows.is_array() || rows.empty()) co_return FetchResult::success(OrderBackendOutcome::ok, {});
+  {
+    auto guard = co_await lock_.lock();
+    for (const auto& row : rows) {
+      if (!row.is_object()) continue;
+      auto data = row.find("data");
+      if (data == row.end() || !data->is_object()) continue;
+      std::string id = textAt(*data, "uuid");
+      if (id.empty()) id = textAt(*data, "id");
+      if (id.empty() || dirtyOrders_.contains(id)) continue;
+      Json copy = *data;
+      auto held = syncedOrders_.find(id);
+      carryConflict(copy, held == syncedOrders_.end() ? nullptr : &*held);
+      syncedOrders_[id] = std::move(copy);
+    }
+    saveSyncedCache();
+  }
+  notify();
+  co_return FetchResult::success(OrderBackendOutcome::ok, {});
+}
+
+QCoro::Task<> OrderSession::addToSynced(std::string id, Json order) {
+  auto guard = co_await lock_.lock();
+  if (dirtyOrders_.contains(id)) {
+    debug("addToSynced: skipping " + id + " (dirty order exists)");
+    co_return;
+  }
+  auto held = syncedOrders_.find(id);
+  const Json* heldCopy = held == syncedOrders_.end() ? nullptr : &*held;
+  if (heldCopy) {
+    const auto heldVersion = safeInt(heldCopy->value("version", Json(nullptr)), 0);
+    const auto incoming = safeInt(order.value("version", Json(nullptr)), 0);
+    if (incoming < heldVersion) {
+      debug("addToSynced: skipping " + id + " (stale version " + std::to_string(incoming) + " < " +
+            std::to_string(heldVersion) + ")");
+      co_return;
+    }
+  }
+  carryConflict(order, heldCopy);
+  syncedOrders_[id] = std::move(order);
+  saveSyncedCache();
+  notify();
+}
+
+QCoro::Task<> OrderSession::removeFromSynced(std::string id) {
+  auto guard = co_await lock_.lock();
+  if (syncedOrders_.erase(id) == 0) co_return;
+  saveSyncedCache();
+  notify();
+}
+
+QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
+  {
+    auto guard = co_await lock_.lock();
+    dirtyOrders_.erase(id);
+    syncedOrders_.erase(id);
+    saveDirtyCache();
+    saveSyncedCache();
+  }
+  notify();
+}
+
+// ---- saving ----------------------------------------------------------------------
+
+void OrderSession::_validateOrderForUpsert(const Json& order) {
+  // The texts name the order by id: its contents carry customer data.
+  const std::string id = order.is_object() ? textAt(order, "uuid") : std::string{};
+  if (!order.is_object() || textAt(order, "store_id").empty())
+    throw OrderStateError("Missing store_id for order " + id);
+  if (textAt(order, "y_m_d").empty()) throw OrderStateError("Missing y_m_d for order " + id);
+  auto data = order.find("data");
+  if (data == order.end() || data->is_null()) throw OrderStateError("Missing data payload for order " + id);
+}
+
+namespace {
+void collectIds(const Json& ticket, const char* list, std::vector<std::string>& out) {
+  auto data = ticket.find("data");
+  if (data == ticket.end() || !data->is_object()) return;
+  auto items = data->find(list);
+  if (items == data->end() || !items->is_array()) return;
+  for (const auto& item : *items) {
+    if (!item.is_object()) continue;
+    auto id = item.find("id");
+    if (id != item.end() && !id->is_null()) out.push_back(text(*id));
+  }
+}
+
+// The ids of a list across the root ticket and every split ticket: a line or payment
+// that moved between tickets on the other station is still there.
+std::vector<std::string> idsOf(const Json& order, const char* list) {
+  std::vector<std::string> out;
+  collectIds(order, list, out);
+  auto splits = order.find("splits");
+  if (splits != order.end() && splits->is_array())
+    for (const auto& split : *splits)
+      if (split.is_object()) collectIds(split, list, out);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+bool OrderSession::_isRealConflict(const Json* local, const Json& server) {
+  if (!local) return false;
+  // Split tickets count too: payments taken on a split ticket must never be dropped.
+  for (const char* list : {"details", "pay"}) {
+    const auto serverIds = idsOf(server, list);
+    for (const auto& id : idsOf(*local, list))
+      if (!std::binary_search(serverIds.begin(), serverIds.end(), id)) return true;
+  }
+  return false;
+}
+
+QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
+  std::optional<Json> copy;
+  {
+    auto guard = co_await lock_.lock();
+    if (!dirtyOrders_.contains(id)) co_return SaveResult::success(SaveOutcome::unchanged, {});
+    copy = snapshot(id);
+  }
+  if (!copy) co_return SaveResult::success(SaveOutcome::unchanged, {});
+  Json local = withoutMarks(std::move(*copy));
+  bool same = false;
+  {
+    auto guard = co_await lock_.lock();
+    auto held = syncedOrders_.find(id);
+    same = held != syncedOrders_.end() && deepEquals(local, *held);
+  }
+  if (!same) co_return co_await forceUpsertOrderRemote(id);
+  {
+    auto guard = co_await lock_.lock();
+    dirtyOrders_.erase(id);
+    saveDirtyCache();
+    saveSyncedCache();
+  }
+  notify();
+  co_return SaveResult::success(SaveOutcome::unchanged, {});
+}
+
+QCoro::Task<SaveResult> OrderSession::forceUpsertOrderRemote(std::string id) {
+  auto guard = co_await lock_.lock();
+  co_return co_await forceUpsertLocked(id);
+}
+
+QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
+  auto snap = snapshot(id);
+  if (!snap) {
+    logw(kTag, QString::fromStdString("forceUpsertOrderRemote: snapshot returned null for " + id));
+    co_return SaveResult::success(SaveOutcome::unchanged, {});
+  }
+  Json copy = withoutMarks(std::move(*snap));
+  copy["uuid"] = id;
+  _validateOrderForUpsert(copy);
+
+  Json row = Json::object();
+  row["id"] = id;
+  row["store_id"] = textAt(copy, "store_id");
+  row["y_m_d"] = textAt(copy, "y_m_d");
+  for (const char* key : {"kind", "source", "type"}) {
+    auto it = copy.find(key);
+    row[key] = it == copy.end() || it->is_null() ? Json(nullptr) : Json(text(*it));
+  }
+  row["status"] = copy.contains("status") ? textAt(copy, "status") : std::string("PENDING");
+  row["daily_seq"] = copy.value("daily_seq", Json(nullptr));
+  row["data"] = copy;
+
+  auto held = syncedOrders_.find(id);
+  std::int64_t expected = held == syncedOrders_.end() ? -1 : safeInt(held->value("version", Json(nullptr)), -1);
+  debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
+  Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
+
+  auto reply = co_await deps_.backend.rpc("upsert_order_if_version", std::move(params));
+  if (!reply) {
+    if (reply.outcome() == OrderBackendOutcome::unreachable)
+      co_return SaveResult::failure(SaveOutcome::savedLocally, reply.message());
+    logw(kTag, QString::fromStdString("forceUpsertOrderRemote[" + id + "] refused"),
+         QString::fromStdString(reply.message()));
+    co_return SaveResult::failure(SaveOutcome::rejected, reply.message());
+  }
+  const Json result = reply.value().is_object() ? reply.value() : Json::object();
+  const bool ok = result.value("ok", Json(false)) == Json(true);
+  const Json rowBack = result.contains("row") && result["row"].is_object() ? result["row"] : Json::object();
+  const bool hasServer = rowBack.contains("data") && rowBack["data"].is_object();
+  if (!hasServer) throw OrderStateError("upsert_order_if_version returned unexpected payload");
+
+  Json server = rowBack["data"];
+  server["version"] = rowBack.value("version", Json(nullptr));
+  server["uuid"] = id;
+  server["synced"] = true;
+  if (ok) {
+    dirtyOrders_.erase(id);
+    syncedOrders_[id] = std::move(server);
+    saveDirtyCache();
+    saveSyncedCache();
+    notify();
+    co_return SaveResult::success(SaveOutcome::synced, {});
+  }
+  auto dirty = dirtyOrders_.find(id);
+  const Json* local = dirty == dirtyOrders_.end() ? nullptr : &*dirty;
+  const bool real = _isRealConflict(local, server);
+  if (real) {
+    debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
+    server["is_conflict"] = true;
+    if (local) server["conflict"] = *local;
+  } else {
+    debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
+  }
+  server["open"] = true;
+  syncedOrders_[id] = std::move(server);
+  dirtyOrders_.erase(id);
+  saveDirtyCache();
+  saveSyncedCache();
+  notify();
+  co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
+}
+
+QCoro::Task<int> OrderSession::pushDirtyOrders() {
+  std::vector<std::string> ids;
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) ids.push_back(it.key());
+  int pushed = 0;
+  for (const auto& id : ids) {
+    if (!dirtyOrders_.contains(id)) continue;
+    try {
+      auto saved = co_await forceUpsertOrderRemote(id);
+      if (saved.outcome() == SaveOutcome::savedLocally) break;
+      if (saved) ++pushed;
+    } catch (const OrderStateError& e) {
+      logw(kTag, QString::fromStdString("Dirty order " + id + " not pushed"), QString::fromUtf8(e.what()));
+    }
+  }
+  co_return pushed;
+}
+
+}  // namespace kestrio

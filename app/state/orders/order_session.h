@@ -1,0 +1,124 @@
+#pragma once
+// The station's orders of the open store: created from the template, edited under the
+// session lock, saved with a version check, numbered per business day, split and held.
+// Works on from its box when the backend cannot be reached; dirty orders are pushed
+// again once it answers.
+#include <QCoro/QCoroTask>
+#include <map>
+#include <variant>
+#include <memory>
+
+#include "app/state/orders/base_order_session.h"
+#include "app/state/orders/order_backend.h"
+#include "kestrio/result.h"
+
+namespace kestrio {
+
+class Clock;
+class Timer;
+class TimerFactory;
+
+enum class SaveOutcome {
+  synced,        // the backend holds this version
+  unchanged,     // nothing changed since the last sync: no call made
+  savedLocally,  // the backend could not be reached: kept as dirty
+  conflict,      // another station saved first: the backend copy was taken
+  rejected,      // the backend refused the row
+};
+struct SaveInfo {
+  bool realConflict = false;  // local lines or payments kept in `conflict` for review
+};
+using SaveResult = Result<SaveOutcome, SaveInfo>;
+
+enum class LoadOutcome { online, offline };
+using LoadResult = Result<LoadOutcome, std::monostate>;
+
+class OrderSession : public BaseOrderSession {
+  Q_OBJECT
+ public:
+  // Sends a released order to the kitchen (number, mark, save, print).
+  using KitchenSender = std::function<QCoro::Task<>(OrderSession&, std::string orderId, Json snapshot)>;
+  struct Deps {
+    OrderBackend& backend;
+    // A settings document by key ("fees", "workflow", "users"): the whole document, or null.
+    std::function<Json(const std::string& key)> document;
+    std::function<std::string()> station;
+    Clock* clock = nullptr;          // none: the system clock
+    TimerFactory* timers = nullptr;  // none: no hold timer
+    KitchenSender sendToKitchen;
+  };
+
+  OrderSession(std::shared_ptr<LocalBox> box, std::string storeId, Deps deps);
+  ~OrderSession() override;
+
+  // Restores the box lists, then reads the day's orders. When the backend cannot be
+  // reached the store opens from the box (offline); a reachable backend also receives
+  // the dirty orders left from before.
+  QCoro::Task<LoadResult> load();
+  // Pushes dirty orders first (those that could not be pushed stay), then forgets the
+  // ending day's synced orders and reads the new day's.
+  QCoro::Task<LoadResult> reloadForBizDay();
+  QCoro::Task<> clearAllLocalOrders();
+  void dispose();
+
+  QCoro::Task<Json> createOrder(std::string storeId, Json overrides = Json::object(), std::string kind = {});
+
+  const Json* getById(const std::string& id) const override;
+  std::vector<const Json*> todayAllOrders() const;
+  std::vector<const Json*> todayLiveOrders() const;
+  int conflictCount() const;
+  std::size_t dirtyCount() const { return dirtyOrders_.size(); }
+  bool isDirty(const std::string& id) const { return dirtyOrders_.contains(id); }
+
+  // Fails as a value when the backend cannot be reached or refuses; the maps stay.
+  QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchTodayAllOrders();
+  QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchLiveOrders();
+  QCoro::Task<> addToSynced(std::string id, Json order);
+  QCoro::Task<> removeFromSynced(std::string id);
+  QCoro::Task<> discardLocalOrder(std::string id);
+  void setEphemeralOrder(const std::string& id, const Json& order) { ephemeral_[id] = order; }
+  void removeEphemeralOrder(const std::string& id) { ephemeral_.erase(id); }
+
+  // Saving (version-checked). Validation failures throw OrderStateError.
+  QCoro::Task<SaveResult> upsertOrderRemote(std::string id);
+  QCoro::Task<SaveResult> forceUpsertOrderRemote(std::string id);
+  // Every dirty order, oldest first; stops at the first that cannot reach the backend.
+  QCoro::Task<int> pushDirtyOrders();
+  static bool _isRealConflict(const Json* local, const Json& server);
+  static void _validateOrderForUpsert(const Json& order);
+
+  // Daily ticket numbers.
+  QCoro::Task<std::optional<std::int64_t>> ensureDailySeq(std::string id);
+  QCoro::Task<std::optional<std::int64_t>> fetchNextDailyTicketSeqForOrder(Json order);
+
+  // Splits and held lines.
+  QCoro::Task<int> addSplits(std::string id, int count);
+  bool hasSplits(const std::string& id) const;
+  bool allSplitsEmpty(const std::string& id) const;
+  int lastSplitIdx(const std::string& id) const;
+  bool isPaid(const std::string& id, int idx = -1) const;
+  bool isHoldTimerActive() const;
+  // One tick of the held-line check (the timer calls it every 60 s).
+  QCoro::Task<> _checkExpiredHolds();
+
+  std::string currentBizDate() const;
+  Json settingsData(const std::string& key) const;
+
+ private:
+  QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id);
+  QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchAndMerge(const char* function);
+  QCoro::Task<std::optional<std::int64_t>> fetchAndSetDailySeq(std::string id, Json order);
+  QCoro::Task<> releaseAndSendItems(std::string id, std::vector<std::string> lineIds);
+  void startHoldTimer();
+  QDateTime currentTime() const;
+
+  Deps deps_;
+  std::map<std::string, Json> ephemeral_;
+  std::unique_ptr<Timer> holdTimer_;
+  bool holdCheckRunning_ = false;
+  struct SeqRequest;
+  std::map<std::string, std::shared_ptr<SeqRequest>> seqRequests_;
+  std::optional<QCoro::Task<>> holdTick_;
+};
+
+}  // namespace kestrio
