@@ -1,0 +1,317 @@
+#include "app/services/events/store_events_service.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "app/platform/supabase/phoenix_message.h"
+#include "app/platform/supabase/postgrest_query.h"
+#include "app/platform/supabase/realtime_channel.h"
+#include "app/platform/supabase/realtime_client.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("StoreEvents");
+constexpr int kBackfillMinutes = 5;
+constexpr auto kRefreshTimeout = std::chrono::seconds(10);
+
+// Carries the end of a session refresh so the wait for it can time out.
+class RefreshWait : public QObject {
+  Q_OBJECT
+ public:
+  std::optional<supabase::ApiResult<supabase::AuthSession>> result;
+ signals:
+  void done();
+};
+
+}  // namespace
+
+StoreEventsService::StoreEventsService(QString storeId, supabase::SupabaseClient& client)
+    : storeId_(std::move(storeId)), client_(client), now_([] { return QDateTime::currentDateTimeUtc(); }) {
+  reconnectTimer_.setSingleShot(true);
+  connect(&reconnectTimer_, &QTimer::timeout, this, [this] { reconnect(); });
+}
+
+StoreEventsService::~StoreEventsService() {
+  disposed_ = true;
+  if (channel_) client_.realtime().removeChannel(channel_);
+}
+
+QString StoreEventsService::hash() const {
+  return QString::number(reinterpret_cast<quintptr>(this) & 0x3fffffff);
+}
+
+void StoreEventsService::notify() {
+  if (!disposed_) emit changed();
+}
+
+int StoreEventsService::reconnectDelaySeconds(int attempt) { return attempt >= 5 ? 30 : (1 << attempt); }
+
+QCoro::Task<> StoreEventsService::start() {
+  if (active_) {
+    logd(kTag, QStringLiteral("StoreEventsService already active for store: %1").arg(storeId_));
+    co_return;
+  }
+  active_ = true;
+  setStatus(RealtimeConnectionStatus::connecting);
+  subscribedKeys_ = filterList();
+  auto filter = supabase::realtimeInFilter(QStringLiteral("filter_key"), subscribedKeys_);
+  channel_ = client_.realtime().channel(QStringLiteral("store_events:%1").arg(storeId_));
+  supabase::PostgresChangesFilter changes;
+  changes.event = QStringLiteral("INSERT");
+  changes.schema = QStringLiteral("app_public");
+  changes.table = QStringLiteral("store_events");
+  // A key the realtime filter cannot carry would widen the filter; the store id alone is safe.
+  changes.filter = filter ? *filter : QStringLiteral("filter_key=eq.%1").arg(storeId_);
+  QPointer<StoreEventsService> self(this);
+  channel_->onPostgresChanges(changes, [self](const supabase::RealtimeChange& change) {
+    if (self) self->onInsert(change.record);
+  });
+  channel_->subscribe([self](supabase::ChannelStatus status, const std::optional<supabase::SupabaseError>& error) {
+    if (self) self->onStatus(status, error);
+  });
+  logi(kTag, QStringLiteral("StoreEventsService(%1) started for store: %2 (filters: [%3])")
+                 .arg(hash(), storeId_, subscribedKeys_.join(QStringLiteral(", "))));
+  notify();
+}
+
+QCoro::Task<> StoreEventsService::dropChannel() {
+  if (!channel_) co_return;
+  QPointer<supabase::RealtimeChannel> channel(channel_);
+  channel_ = nullptr;
+  co_await channel->unsubscribe();
+  if (channel) client_.realtime().removeChannel(channel);
+}
+
+QCoro::Task<> StoreEventsService::stop() {
+  if (!active_) co_return;
+  active_ = false;
+  reconnecting_ = false;
+  reconnectTimer_.stop();
+  setStatus(RealtimeConnectionStatus::disconnected);
+  QPointer<StoreEventsService> self(this);
+  co_await dropChannel();
+  if (!self) co_return;
+  logi(kTag, QStringLiteral("StoreEventsService stopped for store: %1").arg(storeId_));
+  notify();
+}
+
+void StoreEventsService::dispose() {
+  disposed_ = true;
+  reconnectTimer_.stop();
+  stop();
+}
+
+StoreEventsService::HandlerId StoreEventsService::registerHandler(StoreEntityType type, Handler handler) {
+  auto& list = handlers_[type];
+  const HandlerId id = nextHandlerId_++;
+  list.push_back({id, std::move(handler)});
+  logd(kTag, QStringLiteral("StoreEventsService(%1): Registered handler for %2. Total handlers for %2: %3")
+                 .arg(hash(), toText(type))
+                 .arg(list.size()));
+  return id;
+}
+
+void StoreEventsService::unregisterHandler(StoreEntityType type, HandlerId id) {
+  auto it = handlers_.find(type);
+  if (it == handlers_.end()) return;
+  auto& list = it->second;
+  auto entry = std::find_if(list.begin(), list.end(), [id](const HandlerEntry& e) { return e.id == id; });
+  if (entry != list.end()) list.erase(entry);
+}
+
+void StoreEventsService::addFilterKey(const QString& key) {
+  auto it = std::find_if(filterKeys_.begin(), filterKeys_.end(), [&](const auto& k) { return k.first == key; });
+  if (it != filterKeys_.end()) {
+    ++it->second;
+    return;
+  }
+  filterKeys_.emplace_back(key, 1);
+}
+
+void StoreEventsService::removeFilterKey(const QString& key) {
+  auto it = std::find_if(filterKeys_.begin(), filterKeys_.end(), [&](const auto& k) { return k.first == key; });
+  if (it == filterKeys_.end()) return;
+  if (--it->second <= 0) filterKeys_.erase(it);
+}
+
+QStringList StoreEventsService::filterList() const {
+  QStringList list{storeId_};
+  for (const auto& [key, users] : filterKeys_)
+    if (!list.contains(key)) list << key;
+  return list;
+}
+
+void StoreEventsService::setStatus(RealtimeConnectionStatus status) {
+  if (status == status_) return;
+  logi(kTag, QStringLiteral("StoreEventsService(%1) connection: %2 -> %3").arg(hash(), toText(status_), toText(status)));
+  status_ = status;
+  notify();
+}
+
+void StoreEventsService::onStatus(supabase::ChannelStatus status, const std::optional<supabase::SupabaseError>& error) {
+  if (disposed_) return;
+  QString line = QStringLiteral("StoreEventsService(%1) subscribe status: %2")
+                     .arg(hash(), QString::fromLatin1(supabase::channelStatusName(status)));
+  const QString errorType = error ? QString::fromLatin1(supabase::kindName(error->kind)) : QString();
+  if (error) line += QStringLiteral(", error: %1: %2").arg(errorType, error->message);
+  logi(kTag, line);
+  switch (status) {
+    case supabase::ChannelStatus::subscribed:
+      attempt_ = 0;
+      setStatus(RealtimeConnectionStatus::connected);
+      break;
+    case supabase::ChannelStatus::channelError:
+      setStatus(RealtimeConnectionStatus::error);
+      loge(kTag, QStringLiteral("StoreEventsService channel error (%1): %2")
+                     .arg(errorType, error ? error->message : QStringLiteral("null")));
+      scheduleReconnect();
+      break;
+    case supabase::ChannelStatus::closed:
+      setStatus(RealtimeConnectionStatus::disconnected);
+      if (active_) scheduleReconnect();
+      break;
+    case supabase::ChannelStatus::timedOut:
+      setStatus(RealtimeConnectionStatus::error);
+      loge(kTag, QStringLiteral("StoreEventsService channel timed out"));
+      scheduleReconnect();
+      break;
+  }
+}
+
+void StoreEventsService::onInsert(const Json& record) {
+  try {
+    dispatch(StoreEvent::fromMap(record));
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("Error handling store event: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+
+void StoreEventsService::dispatch(const StoreEvent& event) {
+  lastEventTime_ = event.createdAt;
+  logd(kTag, QStringLiteral("Store event received: %1 (service hashCode=%2)").arg(event.toString(), hash()));
+  QStringList counts;
+  for (const auto& [type, list] : handlers_) counts << QStringLiteral("%1:%2").arg(entityTypeName(type)).arg(list.size());
+  logd(kTag, QStringLiteral("  Registered handlers: ") + counts.join(QStringLiteral(", ")));
+  // A copy: a handler may register or unregister while the list runs.
+  const auto list = handlers_.count(event.entityType) ? handlers_[event.entityType] : std::vector<HandlerEntry>{};
+  logd(kTag, QStringLiteral("  Handlers for %1: %2").arg(toText(event.entityType)).arg(list.size()));
+  QPointer<StoreEventsService> self(this);
+  for (const auto& entry : list) {
+    logd(kTag, QStringLiteral("  Calling handler: #%1").arg(entry.id));
+    try {
+      entry.handler(event);
+    } catch (const std::exception& e) {
+      loge(kTag, QStringLiteral("Error in event handler: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (!self) return;
+  }
+  notify();
+}
+
+void StoreEventsService::scheduleReconnect() {
+  if (disposed_ || !active_ || reconnecting_) return;
+  reconnectTimer_.stop();
+  const int delay = reconnectDelaySeconds(attempt_);
+  ++attempt_;
+  logi(kTag, QStringLiteral("StoreEventsService(%1): reconnecting in %2s (attempt %3)").arg(hash()).arg(delay).arg(attempt_));
+  reconnectTimer_.start(std::chrono::seconds(delay));
+}
+
+QCoro::Task<> StoreEventsService::reconnect() {
+  if (disposed_ || !active_) co_return;
+  QPointer<StoreEventsService> self(this);
+  reconnecting_ = true;
+  const auto remembered = lastEventTime_;
+  co_await dropChannel();
+  if (!self || disposed_) co_return;
+
+  auto wait = std::make_shared<RefreshWait>();
+  [](supabase::SupabaseClient& client, std::shared_ptr<RefreshWait> wait) -> QCoro::Task<> {
+    auto result = co_await client.auth().refreshSession();
+    wait->result = std::move(result);
+    emit wait->done();
+  }(client_, wait);
+  if (!wait->result) co_await qCoro(wait.get(), &RefreshWait::done, std::chrono::milliseconds(kRefreshTimeout));
+  if (!self || disposed_) co_return;
+  if (!wait->result || !wait->result->ok()) {
+    if (wait->result && wait->result->error().kind == supabase::SupabaseError::Kind::noSession) {
+      loge(kTag, QStringLiteral("StoreEventsService: no session, stopping reconnect. AuthGate will handle sign-in."));
+      active_ = false;
+      reconnecting_ = false;
+      setStatus(RealtimeConnectionStatus::disconnected);
+      co_return;
+    }
+    const QString type = wait->result ? QString::fromLatin1(supabase::kindName(wait->result->error().kind))
+                                      : QStringLiteral("TimeoutException");
+    const QString message = wait->result ? wait->result->error().message : QStringLiteral("no answer within 10 s");
+    loge(kTag, QStringLiteral("StoreEventsService: session refresh failed (%1, attempt %2): %3\n")
+                   .arg(type)
+                   .arg(attempt_)
+                   .arg(message));
+    reconnecting_ = false;
+    scheduleReconnect();
+    co_return;
+  }
+  active_ = false;
+  reconnecting_ = false;
+  co_await start();
+  if (!self || disposed_ || !remembered) co_return;
+  const qint64 minutes = remembered->secsTo(now_()) / 60;
+  if (minutes > kBackfillMinutes) {
+    logi(kTag, QStringLiteral("StoreEventsService: gap too large (%1m), skipping backfill").arg(minutes));
+    emit gapTooLarge();
+    co_return;
+  }
+  co_await backfill(*remembered);
+}
+
+QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
+  QPointer<StoreEventsService> self(this);
+  auto events = co_await fetchRecentEvents(since);
+  if (!self || events.empty()) co_return;
+  // The procedure returns every row of the store; only those this station listens to are its own.
+  const QStringList keys = subscribedKeys_;
+  std::vector<StoreEvent> mine;
+  for (auto& event : events)
+    if (keys.contains(event.filterKey)) mine.push_back(std::move(event));
+  if (mine.empty()) co_return;
+  logi(kTag, QStringLiteral("StoreEventsService: backfilling %1 missed events").arg(mine.size()));
+  for (const auto& event : mine) {
+    dispatch(event);
+    if (!self) co_return;
+  }
+}
+
+QCoro::Task<std::vector<StoreEvent>> StoreEventsService::fetchRecentEvents(QDateTime since) {
+  Json args = {{"p_store_id", storeId_.toStdString()},
+               {"p_since", since.toUTC().toString(Qt::ISODateWithMs).toStdString()},
+               {"p_limit", 100},
+               {"p_entity_type", nullptr}};
+  auto result = co_await client_.rpc(QStringLiteral("get_store_events"), std::move(args)).execute();
+  std::vector<StoreEvent> events;
+  if (!result.ok()) {
+    loge(kTag, QStringLiteral("Error fetching recent events: %1").arg(result.error().message));
+    co_return events;
+  }
+  const Json& data = result->data;
+  if (data.is_null()) co_return events;
+  try {
+    if (!data.is_array()) throw std::invalid_argument("get_store_events did not answer a list");
+    for (const auto& row : data) events.push_back(StoreEvent::fromMap(row));
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("Error fetching recent events: %1").arg(QString::fromUtf8(e.what())));
+    events.clear();
+  }
+  co_return events;
+}
+
+}  // namespace kestrio
+
+#include "store_events_service.moc"

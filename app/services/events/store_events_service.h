@@ -1,0 +1,101 @@
+#pragma once
+// The station's one realtime connection to its open store: subscribes the store's
+// event feed, hands each event to the handlers registered for its entity type,
+// reconnects with back-off after a session refresh and back-fills short outages.
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "app/services/events/store_event.h"
+#include "app/state/store/store_parts.h"
+
+namespace kestrio {
+
+namespace supabase {
+class SupabaseClient;
+class RealtimeChannel;
+enum class ChannelStatus;
+struct SupabaseError;
+}  // namespace supabase
+
+class StoreEventsService : public QObject, public StoreEventsPart {
+  Q_OBJECT
+ public:
+  using Handler = std::function<void(const StoreEvent&)>;
+  using HandlerId = quint64;
+
+  StoreEventsService(QString storeId, supabase::SupabaseClient& client);
+  ~StoreEventsService() override;
+
+  QCoro::Task<> start() override;
+  QCoro::Task<> stop();
+  void dispose() override;
+
+  HandlerId registerHandler(StoreEntityType type, Handler handler);
+  void unregisterHandler(StoreEntityType type, HandlerId id);
+
+  // Keys are counted per user: a key stays in the filter until every component that
+  // added it has removed it, so one session going away does not cut off the others.
+  void addFilterKey(const QString& key);
+  void removeFilterKey(const QString& key);
+  // The store id, then the extra keys in the order they were first added.
+  QStringList filterList() const;
+
+  QCoro::Task<std::vector<StoreEvent>> fetchRecentEvents(QDateTime since);
+
+  bool isActive() const { return active_; }
+  RealtimeConnectionStatus connectionStatus() const { return status_; }
+  const QString& storeId() const { return storeId_; }
+  static int reconnectDelaySeconds(int attempt);
+
+  // Test seams: the wall clock used for the back-fill window.
+  void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
+
+  // Dispatches one event exactly as a realtime insert.
+  void dispatch(const StoreEvent& event);
+
+ signals:
+  void changed();
+  // A reconnect after too long an outage to back-fill: listeners re-read their lists.
+  void gapTooLarge();
+
+ private:
+  struct HandlerEntry {
+    HandlerId id;
+    Handler handler;
+  };
+
+  QString storeId_;
+  supabase::SupabaseClient& client_;
+  bool active_ = false;
+  RealtimeConnectionStatus status_ = RealtimeConnectionStatus::disconnected;
+  bool disposed_ = false;
+  bool reconnecting_ = false;
+  int attempt_ = 0;
+  QTimer reconnectTimer_;
+  supabase::RealtimeChannel* channel_ = nullptr;
+  QStringList subscribedKeys_;
+  std::optional<QDateTime> lastEventTime_;
+  std::map<StoreEntityType, std::vector<HandlerEntry>> handlers_;
+  std::vector<std::pair<QString, int>> filterKeys_;
+  HandlerId nextHandlerId_ = 1;
+  std::function<QDateTime()> now_;
+
+  QString hash() const;
+  void notify();
+  void setStatus(RealtimeConnectionStatus status);
+  void onStatus(supabase::ChannelStatus status, const std::optional<supabase::SupabaseError>& error);
+  void onInsert(const Json& record);
+  void scheduleReconnect();
+  QCoro::Task<> reconnect();
+  QCoro::Task<> dropChannel();
+  QCoro::Task<> backfill(QDateTime since);
+};
+
+}  // namespace kestrio
