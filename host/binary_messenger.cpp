@@ -1,7 +1,7 @@
 #include "host/binary_messenger.h"
 
 #include <QMetaObject>
-#include <QPointer>
+#include <QCoreApplication>
 #include <QThread>
 
 namespace kestrio::host {
@@ -32,19 +32,20 @@ void HostMessenger::send(const QString& channel, const QByteArray& message,
   auto callback = std::make_shared<std::function<void(const QByteArray&)>>(std::move(onReply));
   auto answered = std::make_shared<std::atomic<bool>>(false);
   auto alive = alive_;
-  QPointer<HostMessenger> self(this);
-  BinaryReply reply = [callback, answered, alive, self](const QByteArray& bytes) {
+  // Worker threads must not touch the messenger itself (it may be gone): they post
+  // to the application object, which lives on the UI thread for the whole run, and
+  // the shared flag tells whether the messenger still wants the reply.
+  QThread* uiThread = thread();
+  BinaryReply reply = [callback, answered, alive, uiThread](const QByteArray& bytes) {
     if (answered->exchange(true)) return;  // exactly one reply per call
     if (!alive->load()) return;
     auto deliver = [callback, alive, bytes] {
       if (alive->load() && *callback) (*callback)(bytes);
     };
-    HostMessenger* target = self.data();
-    if (target == nullptr) return;
-    if (QThread::currentThread() == target->thread()) {
+    if (QThread::currentThread() == uiThread) {
       deliver();
-    } else {
-      QMetaObject::invokeMethod(target, deliver, Qt::QueuedConnection);
+    } else if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
     }
   };
   auto it = handlers_.constFind(channel);
