@@ -9,7 +9,7 @@ class TestStationSession final : public StationSessionAccess {
   std::optional<QString> lastStore;
   int clears = 0;
 
-  QCoro::Task<std::optional<QString>> loadLastStore() override { co_return lastStore; }
+  QCoro::Task<std::optional<QString>> loadLastStore() override { co_return std::optional<QString>(lastStore); }
   QCoro::Task<void> clearAll() override {
     ++clears;
     lastStore.reset();

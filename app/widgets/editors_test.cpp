@@ -160,7 +160,7 @@ class MemoryInspector : public InspectorBase {
   QCoro::Task<std::optional<QString>> onPersist() override {
     ++persists;
     co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    co_return failWith;
+    co_return std::optional<QString>(failWith);
   }
 };
 

@@ -23,7 +23,7 @@ bool isPlainKey(const QString& key) {
 QCoro::Task<std::optional<QByteArray>> MemorySessionStore::load(QString key) {
   auto it = values_.find(key);
   if (it == values_.end()) co_return std::nullopt;
-  co_return it->second;
+  co_return QByteArray(it->second);  // a copy, or g++ 12 moves the stored value out
 }
 
 QCoro::Task<bool> MemorySessionStore::save(QString key, QByteArray value) {

@@ -160,7 +160,7 @@ QCoro::Task<ApiResult<AuthSession>> SupabaseAuth::refreshSession() {
   if (refreshing_) {
     // A refresh token is single use: wait for the refresh under way instead of racing it.
     co_await qCoro(this, &SupabaseAuth::refreshFinished);
-    if (lastRefresh_) co_return *lastRefresh_;
+    if (lastRefresh_) co_return ApiResult<AuthSession>(*lastRefresh_);  // a copy: other waiters read it too
     co_return SupabaseError::make(SupabaseError::Kind::noSession, QStringLiteral("refresh abandoned"));
   }
   refreshing_ = true;
@@ -229,7 +229,8 @@ QCoro::Task<std::optional<QString>> SupabaseAuth::accessTokenForRequest() {
     if (refreshed.ok()) co_return refreshed->accessToken;
   }
   if (!session_) co_return std::nullopt;
-  co_return session_->accessToken;
+  // A copy: g++ 12 moves from a member named in co_return, which emptied the session's token.
+  co_return QString(session_->accessToken);
 }
 
 QCoro::Task<void> SupabaseAuth::setSession(AuthSession session, AuthChangeEvent event) {

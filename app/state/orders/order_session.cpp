@@ -160,7 +160,7 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   dirtyOrders_[id] = std::move(order);
   saveDirtyCache();
   notify();
-  co_return dirtyOrders_[id];
+  co_return Json(dirtyOrders_[id]);  // a copy, or g++ 12 moves the cached order out
 }
 
 std::vector<const Json*> OrderSession::todayAllOrders() const {

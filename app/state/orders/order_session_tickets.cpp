@@ -56,7 +56,7 @@ QCoro::Task<std::optional<std::int64_t>> OrderSession::ensureDailySeq(std::strin
   seqRequests_.erase(id);
   request->finish();
   if (request->error) std::rethrow_exception(request->error);
-  co_return request->value;
+  co_return std::optional<std::int64_t>(request->value);
 }
 
 QCoro::Task<std::optional<std::int64_t>> OrderSession::fetchAndSetDailySeq(std::string id, Json order) {

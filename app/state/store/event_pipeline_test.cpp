@@ -33,7 +33,7 @@ TEST(EventPipeline, PostRunsUnlessTheActionWasRefused) {
         [&](Json e) -> QCoro::Task<Json> {
           stages << "impl";
           EXPECT_EQ(e["prepared"], true);
-          co_return c.implResult;
+          co_return Json(c.implResult);
         },
         [&](Json) -> QCoro::Task<Json> {
           stages << "post";
