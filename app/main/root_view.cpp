@@ -50,6 +50,7 @@ QCoro::Task<void> RootView::start() {
   services_ = std::make_unique<AppServices>();
   services_->auth = started_->auth.get();
   services_->station = started_->station.get();
+  services_->backend = started_->backend.get();
   // TODO(#8): the store session's boundary opens stores here once it exists.
   router_ = createRouter(*services_);
   auto* outlet = new RouterOutlet;

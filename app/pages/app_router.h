@@ -7,6 +7,9 @@
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class AuthSessionSource;
 class Router;
 class StationSessionAccess;
@@ -22,6 +25,7 @@ using StoreBoundaryFactory = std::function<QWidget*(const QString& storeId, Stor
 struct AppServices {
   AuthSessionSource* auth = nullptr;
   StationSessionAccess* station = nullptr;
+  supabase::SupabaseClient* backend = nullptr;  // account-level pages read through it
   StoreBoundaryFactory storeBoundary;
 };
 
