@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/apps/orders/models/line_edits.h"
+#include "app/apps/orders/models/menu_insert.h"
 #include "app/state/orders/async_mutex.h"
 #include "kestrio/json.h"
 
@@ -53,6 +55,32 @@ class BaseOrderSession : public QObject {
   QCoro::Task<> editOrder(std::string id, EditFn fn, int idx = -1);
   QCoro::Task<> focusItem(std::string detailId, std::string id, int idx = -1,
                           std::optional<std::string> modId = std::nullopt);
+  // Menu taps (one locked edit each). "" when the session has no menu document.
+  QCoro::Task<std::string> insertDetailFromMenu(std::string catId, std::string itemId, std::string orderId,
+                                                std::string serviceKind, Json* event = nullptr, int idx = -1,
+                                                std::int64_t qty = 1);
+  // Line, modifier and removal edits. Each is one locked edit of ticket `idx`.
+  QCoro::Task<bool> changeDetailQty(std::string orderId, int idx, std::string lineId, std::int64_t change);
+  QCoro::Task<> setDetailSubPrice(std::string lineId, int idx, std::string orderId, Json subPrice);
+  QCoro::Task<bool> changeModifierQty(std::string orderId, int idx, std::string lineId, std::string modId,
+                                      std::int64_t change, std::vector<std::string> modGroupItemIds = {},
+                                      std::int64_t modGroupMax = -1);
+  QCoro::Task<ModResult> updateModifierQty(std::string orderId, int idx, std::string lineId, std::string modId,
+                                           std::int64_t newCount, std::vector<std::string> groupItemIds,
+                                           std::int64_t groupMax);
+  // Selects the chosen modifier line afterwards, as a second edit.
+  QCoro::Task<ModResult> setDetailMods(std::string lineId, int idx, std::vector<std::string> groupItemIds,
+                                       std::int64_t groupMax, std::string modId, Json modNode, std::string orderId,
+                                       bool groupMods = false, bool insertAfterSelected = false);
+  QCoro::Task<> removeDetail(std::string orderId, int idx, std::string lineId);
+
+  // Kitchen, pack and receipt marks.
+  bool needsKitchenPrint(const std::string& orderId, int idx = -1) const;
+  QCoro::Task<> markKitchened(std::string orderId, int idx);
+  QCoro::Task<> markPacked(std::string orderId, int idx);
+  bool isReceipted(const std::string& orderId, int idx = -1) const;
+  QCoro::Task<> markReceipted(std::string orderId, int idx = -1);
+
   // Stamps and stores the order as dirty. Takes no lock.
   void replaceOrder(const std::string& id, Json order);
   QCoro::Task<> clearAllLocal();
@@ -71,6 +99,8 @@ class BaseOrderSession : public QObject {
 
   // For the clock seam of tests.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  // The menu document's saved nodes; empty while the session has no menu document.
+  MenuNodeFn menuNodes;
 
  signals:
   void ordersChanged();
@@ -78,10 +108,13 @@ class BaseOrderSession : public QObject {
  protected:
   void notify() { emit ordersChanged(); }
   void clearMaps();
+  // Microseconds since the epoch for new line ids, never the same twice in a session.
+  std::int64_t nextMicros();
 
   std::string storeId_;
   std::shared_ptr<LocalBox> box_;
   AsyncMutex lock_;
+  std::int64_t lastMicros_ = 0;
   Json dirtyOrders_ = Json::object();   // uuid -> order, insertion order
   Json syncedOrders_ = Json::object();
 };

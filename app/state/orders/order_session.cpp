@@ -48,6 +48,7 @@ using FetchResult = Result<OrderBackendOutcome, std::monostate>;
 OrderSession::OrderSession(std::shared_ptr<LocalBox> box, std::string storeId, Deps deps)
     : BaseOrderSession(std::move(box), std::move(storeId)), deps_(std::move(deps)) {
   if (deps_.clock) clock = [c = deps_.clock] { return c->now(); };
+  menuNodes = deps_.menu;
 }
 
 OrderSession::~OrderSession() { dispose(); }
@@ -71,13 +72,17 @@ const Json* OrderSession::getById(const std::string& id) const {
 
 QCoro::Task<LoadResult> OrderSession::load() {
   clearMaps();
+  // The key is read before the assignment: Json's assignment takes its operand by
+  // value, and that copy is made (moving the order out) before the key is evaluated.
   for (const auto& entry : readStringList("dirty")) {
     Json order = deserializeOrder(entry);
-    dirtyOrders_[textAt(order, "uuid")] = std::move(order);
+    const std::string id = textAt(order, "uuid");
+    dirtyOrders_[id] = std::move(order);
   }
   for (const auto& entry : readStringList("synced")) {
     Json order = deserializeOrder(entry);
-    syncedOrders_[textAt(order, "uuid")] = std::move(order);
+    const std::string id = textAt(order, "uuid");
+    syncedOrders_[id] = std::move(order);
   }
   notify();
   // Orders taken while offline go first, so the day's fetch does not wait behind them.

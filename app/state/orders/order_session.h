@@ -46,6 +46,7 @@ class OrderSession : public BaseOrderSession {
     Clock* clock = nullptr;          // none: the system clock
     TimerFactory* timers = nullptr;  // none: no hold timer
     KitchenSender sendToKitchen;
+    MenuNodeFn menu;  // none: no menu document, menu taps add nothing
   };
 
   OrderSession(std::shared_ptr<LocalBox> box, std::string storeId, Deps deps);

@@ -77,7 +77,7 @@ class OrderSessionTest : public ::testing::Test {
                               auto it = documents.find(key);
                               return it == documents.end() ? Json(nullptr) : it->second;
                             },
-                            [station] { return station; }, &clock, &clock, {}};
+                            [station] { return station; }, &clock, &clock, {}, {}};
     return std::make_unique<OrderSession>(box, "00000000-0000-0000-0000-000000000001", std::move(deps));
   }
 

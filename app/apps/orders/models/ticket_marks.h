@@ -1,0 +1,25 @@
+#pragma once
+// What has gone out for a ticket: kitchen sends, packing slips and receipts. Pure
+// rules over one ticket map; the session applies them through its locked edit.
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+// Note and separator lines never go to the kitchen.
+bool isSkippableKind(const Json& node);
+// One line or modifier line still to send.
+bool needsNode(const Json& node);
+// One node moved to its sent state: pending placed, to-void voided, to-delete deleted.
+void normalizeNode(Json& node);
+
+bool ticketNeedsKitchenPrint(const Json& ticket);
+bool ticketIsReceipted(const Json& ticket);
+
+// `now` is the time text appended to the mark's time list.
+void markTicketKitchened(Json& ticket, const std::string& now);
+void markTicketPacked(Json& ticket, const std::string& now);
+void markTicketReceipted(Json& ticket, const std::string& now);
+
+}  // namespace kestrio

@@ -1,0 +1,98 @@
+#include "app/apps/orders/utils/giftcard_fulfillment.h"
+
+#include <QString>
+
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("GiftCardFulfillment");
+
+std::string textAt(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+bool selected(const Json& line) {
+  if (!line.is_object()) return false;
+  const QString kind = QString::fromStdString(textAt(line, "kind")).toUpper();
+  const QString status = QString::fromStdString(textAt(line, "status")).toUpper();
+  return kind == QLatin1String("GIFTCARD") && line.value("gc_fulfilled", Json(false)) != Json(true) &&
+         status != QLatin1String("VOID") && status != QLatin1String("TO_VOID");
+}
+
+std::string balanceText(const Json& v) { return v.is_null() ? std::string("null") : v.dump(); }
+
+}  // namespace
+
+std::string maskedCardNumber(const std::string& cardNumber) {
+  if (cardNumber.size() <= 4) return std::string(cardNumber.size(), '*');
+  return "****" + cardNumber.substr(cardNumber.size() - 4);
+}
+
+bool hasUnfulfilledGiftCards(const Json& order) {
+  if (!order.is_object() || !order.contains("data") || !order["data"].is_object()) return false;
+  const Json details = order["data"].value("details", Json::array());
+  if (!details.is_array()) return false;
+  for (const auto& line : details)
+    if (selected(line)) return true;
+  return false;
+}
+
+QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& service, Json& order,
+                                                               std::string orderId) {
+  GiftCardFulfillmentResult result;
+  if (!order.is_object() || !order.contains("data") || !order["data"].is_object()) co_return result;
+  Json& data = order["data"];
+  if (!data.contains("details") || !data["details"].is_array()) co_return result;
+  // Lines are addressed by position: the caller copies the marks back by position.
+  const std::size_t count = data["details"].size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!selected(data["details"][i])) continue;
+    ++result.processed;
+    const Json line = data["details"][i];
+    const std::string card = textAt(line, "gc_card_number");
+    const Json amountValue = line.value("gc_amount", Json(nullptr));
+    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+    if (card.empty() || !(amount > 0)) {
+      ++result.failed;
+      continue;
+    }
+    const std::string shown = maskedCardNumber(card);
+    try {
+      GiftCardTxResult tx;
+      if (line.value("gc_is_reload", Json(false)) == Json(true)) {
+        tx = co_await service.transact(card, GiftCardTxType::RELOAD, amount, orderId);
+      } else {
+        Json existing = co_await service.findByCardNumber(card);
+        if (existing.is_null()) {
+          Json created = co_await service.createCard(card, true, 0.0);
+          if (created.is_null()) {
+            ++result.failed;
+            continue;
+          }
+        }
+        tx = co_await service.transact(card, GiftCardTxType::ACTIVATE, amount, orderId);
+      }
+      if (!tx.success) {
+        ++result.failed;
+        loge(kTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + tx.message));
+        continue;
+      }
+      Json& target = data["details"][i];
+      target["gc_fulfilled"] = true;
+      target["gc_tx_id"] = tx.txId;
+      target["gc_new_balance"] = tx.newBalance;
+      logi(kTag, QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
+    } catch (const std::exception& e) {
+      ++result.failed;
+      loge(kTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + e.what()));
+    }
+  }
+  co_return result;
+}
+
+}  // namespace kestrio
