@@ -115,6 +115,13 @@ INSERT INTO app_public.stores (id, org_id, name)
 VALUES ('00000000-0000-4000-8000-00000000d003', '00000000-0000-4000-8000-00000000d002', 'Demo Store')
 ON CONFLICT (id) DO NOTHING;
 SQL
+# The version file the landing page shows under its download buttons.
+service_key="$("$build_dir/kestrio-backend" keys | sed -n 's/^service=//p')"
+version="$(sed -n 's/^project(Kestrio VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+printf '%s\n' "$version" | curl -sf -o /dev/null -X POST -H "apikey: $service_key" \
+  -H "Authorization: Bearer $service_key" -H "x-upsert: true" -H "Content-Type: text/plain" \
+  --data-binary @- "http://127.0.0.1:$port/storage/v1/object/downloads/version.txt" \
+  || echo "run: could not store downloads/version.txt" >&2
 echo "run: backend on http://127.0.0.1:$port; sign in as demo@kestrio.local, the code is in dev.outbox:"
 echo "     psql \"$KESTRIO_DB_URL\" -c 'SELECT created_at, recipient, body FROM dev.outbox ORDER BY id DESC LIMIT 3'"
 

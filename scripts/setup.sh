@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
-  xvfb xauth socat
+  xvfb xauth socat curl
 )
 
 SUDO=""
