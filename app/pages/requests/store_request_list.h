@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/repos/store_requests/store_request_actions.h"
 #include "kestrio/json.h"
 
 class QVBoxLayout;
@@ -19,15 +20,6 @@ class SupabaseClient;
 namespace kestrio {
 
 class StoreRequestsRepo;
-
-// What the page has loaded that the cards and the form read.
-struct StoreRequestViewer {
-  QString userId;              // the signed-in user's id
-  bool isSuperAdmin = false;   // result of is_super_admin
-  Json orgs = Json::array();   // rows of my_orgs: org_id, org_name, role
-  QString email;               // profile e-mail and phone, prefilled as contact data
-  QString phone;
-};
 
 class StoreRequestList : public QWidget {
   Q_OBJECT
