@@ -52,8 +52,11 @@ QCoro::Task<> SettingsSyncMixin::pressed() {
   auto snack = snack_;
   const QString failed = texts_.text("sync_error");
   const QString succeeded = texts_.text("sync_success");
-  co_await syncToCloud([snack, failed](const QString& why) { if (snack) snack(failed + ": " + why); },
-                       [snack, succeeded](SyncStatus) { if (snack) snack(succeeded); });
+  // The task is made in its own statement: g++ 12 destroyed lambda temporaries of a
+  // co_await expression twice, which freed the catalogue's strings.
+  QCoro::Task<> push = syncToCloud([snack, failed](const QString& why) { if (snack) snack(failed + ": " + why); },
+                                   [snack, succeeded](SyncStatus) { if (snack) snack(succeeded); });
+  co_await std::move(push);
 }
 
 QWidget* SettingsSyncMixin::buildSyncButton(QWidget* parent, std::optional<QColor> syncingColor) {

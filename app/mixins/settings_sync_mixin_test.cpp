@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroSignal>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "app/mixins/settings_sync_button.h"
@@ -93,8 +94,7 @@ TEST_F(SettingsSyncMixinTest, WithoutASyncServiceNothingIsPushed) {
   EXPECT_EQ(mixin_->pageStatus(), SyncStatus::clean);
 }
 
-// TODO(#5): this case corrupts the heap or fails in the push path; enable once found.
-TEST_F(SettingsSyncMixinTest, DISABLED_PressPushesAndReportsTheOutcome) {
+TEST_F(SettingsSyncMixinTest, PressPushesAndReportsTheOutcome) {
   mixin_->initSync(sync_.get());
   auto* button = qobject_cast<SettingsSyncButton*>(mixin_->buildSyncButton(page_));
   ASSERT_NE(button, nullptr);
@@ -111,8 +111,7 @@ TEST_F(SettingsSyncMixinTest, DISABLED_PressPushesAndReportsTheOutcome) {
   EXPECT_NE(button->text(), "Synced");
 }
 
-// TODO(#5): this case corrupts the heap or fails in the push path; enable once found.
-TEST_F(SettingsSyncMixinTest, DISABLED_PressWhileSyncingDoesNothingAndAClosedPageHearsNothing) {
+TEST_F(SettingsSyncMixinTest, PressWhileSyncingDoesNothingAndAClosedPageHearsNothing) {
   mixin_->initSync(sync_.get());
   auto* button = qobject_cast<SettingsSyncButton*>(mixin_->buildSyncButton(page_));
   remote_->hold = true;
@@ -123,6 +122,8 @@ TEST_F(SettingsSyncMixinTest, DISABLED_PressWhileSyncingDoesNothingAndAClosedPag
   delete page_;  // the page goes while the push is in flight
   page_ = nullptr;
   remote_->release();
+  // The held push resumes through a queued call.
+  for (int i = 0; i < 50 && sync_->getStatus("fees") == SyncStatus::syncing; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(sync_->getStatus("fees"), SyncStatus::clean);
   EXPECT_TRUE(snacks_.empty());
 }

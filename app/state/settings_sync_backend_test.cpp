@@ -107,9 +107,7 @@ class SettingsSyncBackendTest : public ::testing::Test {
   QString storeId_;
 };
 
-// TODO(#5): fails against the local gateway (the fresh sign-in token is answered as
-// anon, see the backend client end-to-end cases); enable once that is found.
-TEST_F(SettingsSyncBackendTest, DISABLED_TwoStationsEditingOneDocumentLoseNothing) {
+TEST_F(SettingsSyncBackendTest, TwoStationsEditingOneDocumentLoseNothing) {
   auto a = station("a");
   auto b = station("b");
   a->docs->payment().set_curr({"data", "show_cd"}, true);
@@ -138,9 +136,7 @@ TEST_F(SettingsSyncBackendTest, DISABLED_TwoStationsEditingOneDocumentLoseNothin
   EXPECT_EQ(stored[0]["payload"]["data"]["data"], (Json{{"show_cd", true}, {"one_click", true}}));
 }
 
-// TODO(#5): fails against the local gateway (the fresh sign-in token is answered as
-// anon, see the backend client end-to-end cases); enable once that is found.
-TEST_F(SettingsSyncBackendTest, DISABLED_StaleCheckAtStartPullsNewerDocuments) {
+TEST_F(SettingsSyncBackendTest, StaleCheckAtStartPullsNewerDocuments) {
   auto a = station("a");
   a->docs->workflow().set_curr({"data", "day_start"}, "05:00");
   ASSERT_TRUE(awaitTask(a->docs->workflow().save()).ok());
@@ -153,9 +149,7 @@ TEST_F(SettingsSyncBackendTest, DISABLED_StaleCheckAtStartPullsNewerDocuments) {
   EXPECT_EQ(b->docs->workflow().cloudRev(), 1);
 }
 
-// TODO(#5): fails against the local gateway (the fresh sign-in token is answered as
-// anon, see the backend client end-to-end cases); enable once that is found.
-TEST_F(SettingsSyncBackendTest, DISABLED_RealtimeEventPullsOnTheOtherStation) {
+TEST_F(SettingsSyncBackendTest, RealtimeEventPullsOnTheOtherStation) {
   auto a = station("a");
   auto b = station("b");
   // B takes the row first so its copy is clean and synced.

@@ -244,7 +244,10 @@ bool parseTreeItem(const std::string& raw, FilterNode* n, QueryError* err) {
     return false;
   }
   if (!parseField(s.substr(0, split), &n->field, err)) return false;
-  return parseOpValue(s.substr(split + 1), n, err);
+  if (!parseOpValue(s.substr(split + 1), n, err)) return false;
+  // Inside a logic tree a value holding , . : or parentheses comes double-quoted.
+  if (n->op != "in") n->value = unquote(n->value);
+  return true;
 }
 
 bool parseLogic(const std::string& expr, FilterNode* n, QueryError* err) {

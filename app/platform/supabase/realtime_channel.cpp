@@ -93,7 +93,7 @@ void RealtimeChannel::handleSocketOpen() {
 
 void RealtimeChannel::handleSocketClosed(const QString& reason) {
   if (state_ == State::leaving) {
-    emit leaveFinished();
+    finishLeave();
     return;
   }
   if (state_ != State::joining && state_ != State::joined) return;
@@ -101,6 +101,14 @@ void RealtimeChannel::handleSocketClosed(const QString& reason) {
   state_ = State::errored;
   report(ChannelStatus::channelError,
          SupabaseError::make(SupabaseError::Kind::network, QStringLiteral("realtime connection lost: ") + reason));
+}
+
+void RealtimeChannel::finishLeave() {
+  // The reply, the close and a dropped socket can each end one leave; the waiter is resumed
+  // through a queued call, so a second emit would reach it after its frame is gone.
+  if (state_ != State::leaving || leaveRef_.isEmpty()) return;
+  leaveRef_.clear();
+  emit leaveFinished();
 }
 
 void RealtimeChannel::pushAccessToken(const QString& token) {
@@ -116,7 +124,7 @@ void RealtimeChannel::handleMessage(const PhoenixMessage& message) {
     if (message.ref && !joinRef_.isEmpty() && *message.ref == joinRef_ && state_ == State::joining) {
       onJoinReply(message.payload);
     } else if (message.ref && !leaveRef_.isEmpty() && *message.ref == leaveRef_) {
-      emit leaveFinished();
+      finishLeave();
     }
     return;
   }
@@ -139,7 +147,7 @@ void RealtimeChannel::handleMessage(const PhoenixMessage& message) {
     }
   } else if (event == QLatin1String("phx_close")) {
     if (state_ == State::leaving) {
-      emit leaveFinished();
+      finishLeave();
     } else if (state_ != State::closed) {
       joinTimer_.stop();
       state_ = State::closed;

@@ -66,6 +66,7 @@ class RealtimeChannel : public QObject {
   QTimer joinTimer_;
 
   void sendJoin();
+  void finishLeave();
   void report(ChannelStatus status, std::optional<SupabaseError> error = std::nullopt);
   void onJoinReply(const Json& payload);
   void dispatchChange(const Json& payload);

@@ -183,9 +183,7 @@ const ShapeCase kShapes[] = {
     {"Limit", [](PostgrestQuery& q) -> PostgrestQuery& { return q.limit(1); }, {"Bar, Patio"}},
 };
 
-// TODO(#3): data requests with the token from a fresh sign-in are answered as anon
-// (401 42501) by the local gateway; enable once that is found.
-TEST_F(BackendClient, DISABLED_EveryQueryShapeSelectsTheRightRows) {
+TEST_F(BackendClient, EveryQueryShapeSelectsTheRightRows) {
   auto user = signIn("shapes");
   SupabaseClient& client = *user->client;
   std::vector<std::string> ids = createOrgWithStores(*user, {"Main", "Bar, Patio", "Café (east)", "Terrace"});
@@ -214,9 +212,7 @@ TEST_F(BackendClient, DISABLED_EveryQueryShapeSelectsTheRightRows) {
   EXPECT_EQ(embedded["organizations"]["name"], "Org");
 }
 
-// TODO(#3): data requests with the token from a fresh sign-in are answered as anon
-// (401 42501) by the local gateway; enable once that is found.
-TEST_F(BackendClient, DISABLED_UpsertUpdateDeleteAndProcedures) {
+TEST_F(BackendClient, UpsertUpdateDeleteAndProcedures) {
   auto user = signIn("writes");
   SupabaseClient& client = *user->client;
   std::vector<std::string> ids = createOrgWithStores(*user, {"Main"});
@@ -245,9 +241,7 @@ TEST_F(BackendClient, DISABLED_UpsertUpdateDeleteAndProcedures) {
   EXPECT_EQ(deleted.size(), 1u);
 }
 
-// TODO(#3): data requests with the token from a fresh sign-in are answered as anon
-// (401 42501) by the local gateway; enable once that is found.
-TEST_F(BackendClient, DISABLED_ServiceErrorsComeBackTyped) {
+TEST_F(BackendClient, ServiceErrorsComeBackTyped) {
   auto user = signIn("errors");
   SupabaseClient& client = *user->client;
   ApiResult<PostgrestResponse> noTable = QCoro::waitFor(client.from("no_such_table").select().execute());
@@ -274,9 +268,7 @@ TEST_F(BackendClient, DISABLED_ServiceErrorsComeBackTyped) {
   EXPECT_EQ(refused.error().status, 401);
 }
 
-// TODO(#3): data requests with the token from a fresh sign-in are answered as anon
-// (401 42501) by the local gateway; enable once that is found.
-TEST_F(BackendClient, DISABLED_RealtimeDeliversInsertsForTheFilterOnly) {
+TEST_F(BackendClient, RealtimeDeliversInsertsForTheFilterOnly) {
   auto user = signIn("realtime");
   SupabaseClient& client = *user->client;
   std::vector<std::string> ids = createOrgWithStores(*user, {"Main", "Other"});
@@ -303,9 +295,7 @@ TEST_F(BackendClient, DISABLED_RealtimeDeliversInsertsForTheFilterOnly) {
   client.realtime().removeChannel(channel);
 }
 
-// TODO(#3): data requests with the token from a fresh sign-in are answered as anon
-// (401 42501) by the local gateway; enable once that is found.
-TEST_F(BackendClient, DISABLED_StorageRoundTrip) {
+TEST_F(BackendClient, StorageRoundTrip) {
   auto user = signIn("storage");
   // A private bucket whose objects any signed-in user may use: a fixture, written as the owner.
   const QString bucket = QStringLiteral("client-test");

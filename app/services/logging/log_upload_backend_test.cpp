@@ -17,9 +17,7 @@ namespace {
 
 using backend::BackendHarness;
 
-// TODO(#5): fails against the local gateway (the fresh sign-in token is answered as
-// anon, see the backend client end-to-end cases); enable once that is found.
-TEST(LogUploadBackend, DISABLED_ZipReachesTheBucketAndIsArchived) {
+TEST(LogUploadBackend, ZipReachesTheBucketAndIsArchived) {
   BackendHarness& h = BackendHarness::shared();
   ASSERT_TRUE(h.ok()) << h.error().toStdString();
   const QString email = "logs-" + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@example.com";

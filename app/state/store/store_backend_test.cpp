@@ -70,15 +70,12 @@ TEST_F(StoreBackendTest, OnlineSettingsForGuestsCarryNoSecrets) {
   EXPECT_TRUE(table.status >= 400 || table.json() == Json::array()) << table.status << " " << table.body.toStdString();
 }
 
-// TODO(#8): fails against the local gateway (the fresh sign-in token is answered as
-// anon, see the backend client end-to-end cases); enable once that is found.
-TEST_F(StoreBackendTest, DISABLED_StoreRowThroughTheClientIsMembersOnly) {
+TEST_F(StoreBackendTest, StoreRowThroughTheClientIsMembersOnly) {
   auto client = anonClient();
   auto backend = makeSupabaseStoreBackend(*client);
-  // Without a session the store's row is not visible: no row, no error.
+  // Without a session the table is closed to the caller: refused, never a row.
   auto row = awaitTask(backend->fetchStoreRow(tenants().storeA));
-  ASSERT_TRUE(row.ok()) << row.message();
-  EXPECT_FALSE(row.value().has_value());
+  EXPECT_FALSE(row.ok()) << "a caller without a session read a store row";
 }
 
 TEST_F(StoreBackendTest, MembersAndInvitesOfAnOrganisation) {

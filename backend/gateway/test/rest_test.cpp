@@ -100,6 +100,8 @@ TEST(RestShapes, RequestsTheProgramMakes) {
        [&](const Reply& r) { EXPECT_EQ(r.json()[0]["name"], "A"); }},
       {"or tree", "GET", "/rest/v1/stores?select=name&or=(name.eq.Store%20A,name.eq.nothing)", {}, {}, 200,
        [&](const Reply& r) { EXPECT_EQ(r.json().size(), 1u); }},
+      {"or tree with a quoted value", "GET", "/rest/v1/stores?select=name&or=(name.eq.%22Store%20A%22,name.eq.%22a,b%22)", {},
+       {}, 200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"name", "Store A"}}}))); }},
       {"unknown column", "GET", "/rest/v1/stores?select=nope", {}, {}, 400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "42703"); }},
       {"unknown table", "GET", "/rest/v1/nope", {}, {}, 404, [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST205"); }},
