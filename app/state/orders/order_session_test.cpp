@@ -271,6 +271,58 @@ TEST_F(OrderSessionTest, TwoStationsConflicts) {
   EXPECT_EQ(held["conflict"]["data"]["details"].back()["id"], "L2");
 }
 
+TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
+  auto plain = makeSession();
+  (void)awaitTask(plain->load());
+  const std::string noMenu = awaitTask(plain->createOrder("s", {}, "dinein"))["uuid"];
+  // Without a menu document a tap adds nothing and leaves the order unstamped.
+  EXPECT_EQ(awaitTask(plain->insertDetailFromMenu("cat", "coke", noMenu, "dinein")), "");
+  EXPECT_FALSE(plain->getById(noMenu)->contains("local_rev"));
+  plain.reset();
+
+  const Json menu{{"coke", {{"name", "Coke"}, {"prices", {{"unit_price", {{"price", "2.00"}}}}}}}};
+  auto box = LocalBox::openFile(dir.filePath("menu.sqlite"), "menu");
+  OrderSession::Deps deps{backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string("st9"); },
+                          &clock, nullptr, {},
+                          [menu](const std::string& section, const std::string& id) {
+                            return section == "menu" && menu.contains(id) ? menu[id] : Json(nullptr);
+                          }};
+  OrderSession session(box, "store", std::move(deps));
+  (void)awaitTask(session.load());
+  const std::string id = awaitTask(session.createOrder("s", {}, "dinein"))["uuid"];
+  (void)awaitTask(session.addSplits(id, 2));
+  const std::string line = awaitTask(session.insertDetailFromMenu("cat", "coke", id, "dinein", nullptr, 1, 2));
+  const Json held = *session.getById(id);
+  ASSERT_EQ(held["splits"][1]["data"]["details"].size(), 1u);
+  EXPECT_EQ(held["splits"][1]["data"]["details"][0]["id"], line);
+  EXPECT_EQ(held["splits"][1]["data"]["order"]["sub_total"], "4.00");
+  EXPECT_TRUE(held["data"]["details"].empty());
+
+  EXPECT_TRUE(session.needsKitchenPrint(id, 1));
+  EXPECT_FALSE(session.needsKitchenPrint(id, -1));
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await session.markKitchened(id, 1);
+    co_return 0;
+  }());
+  const Json after = *session.getById(id);
+  EXPECT_EQ(after["splits"][1]["kitchened"], true);
+  EXPECT_EQ(after["splits"][1]["data"]["details"][0]["status"], "PLACED");
+  // The other tickets' marks stay as they were.
+  EXPECT_EQ(after["splits"][0].value("kitchened", Json(false)), false);
+  EXPECT_EQ(after.value("kitchened", Json(false)), false);
+  EXPECT_EQ(after.value("kitchen_time", Json::array()), Json::array());
+  EXPECT_FALSE(session.needsKitchenPrint(id, 1));
+
+  // Lowering the sent line splits off a void that the next send turns into a void.
+  EXPECT_FALSE(awaitTask(session.changeDetailQty(id, 1, line, -1)));
+  const Json& lines = session.getById(id)->at("splits")[1]["data"]["details"];
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]["count"], "1");
+  EXPECT_EQ(lines[1]["status"], "TO_VOID");
+  EXPECT_TRUE(lines[1]["id"].get<std::string>().starts_with("void-"));
+  EXPECT_TRUE(session.needsKitchenPrint(id, 1));
+}
+
 TEST(OrderConflict, SplitTicketLinesAndPaymentsCount) {
   Json server = {{"data", {{"details", Json::array()}, {"pay", Json::array()}}}, {"splits", Json::array()}};
   Json local = server;

@@ -1,0 +1,226 @@
+// Order sessions of several stations saving through the real gateway and cluster: the
+// version check, conflicts, daily numbers and orders taken while offline.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/state/orders/order_backend.h"
+#include "app/state/orders/order_session.h"
+#include "backend/harness/backend_harness.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+
+BackendHarness& harness() { return BackendHarness::shared(); }
+
+// The real backend, or no answer at all while `offline` is set (a station whose
+// network is down).
+class SwitchableBackend final : public OrderBackend {
+ public:
+  explicit SwitchableBackend(OrderBackend& real) : real_(real) {}
+  bool offline = false;
+  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
+    if (offline) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "network down");
+    co_return co_await real_.rpc(std::move(function), std::move(params));
+  }
+  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
+                                            std::string orderBy) override {
+    if (offline) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "network down");
+    co_return co_await real_.selectOne(std::move(table), std::move(columns), std::move(match), std::move(orderBy));
+  }
+
+ private:
+  OrderBackend& real_;
+};
+
+class OrderSessionBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
+    ASSERT_TRUE(dir_.isValid());
+    const QString email =
+        QStringLiteral("orders-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    supabase::SupabaseOptions options;
+    options.url = harness().url();
+    options.anonKey = harness().anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    client_ = std::make_unique<supabase::SupabaseClient>(options);
+    QCoro::waitFor(client_->auth().initialize());
+    ASSERT_TRUE(QCoro::waitFor(client_->auth().signInWithOtpEmail(email)).ok());
+    auto session = QCoro::waitFor(client_->auth().verifyOtp("email", email, harness().latestCode(email)));
+    ASSERT_TRUE(session.ok()) << session.error().toString().toStdString();
+
+    const Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Orders Org') RETURNING id::text");
+    ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
+    const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
+    harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
+                    {orgId, session->userId()});
+    const Json store =
+        harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Orders Store') RETURNING id::text",
+                        {orgId});
+    ASSERT_TRUE(store.is_array() && store.size() == 1) << store.dump();
+    storeId_ = store[0]["id"].get<std::string>();
+    real_ = makeSupabaseOrderBackend(*client_);
+  }
+
+  struct Station {
+    std::unique_ptr<SwitchableBackend> backend;
+    std::unique_ptr<OrderSession> session;
+  };
+
+  // A station's session over its own box file; the same name reopens the same box.
+  Station station(const std::string& name) {
+    Station s;
+    s.backend = std::make_unique<SwitchableBackend>(*real_);
+    auto box = LocalBox::openFile(dir_.filePath(QString::fromStdString(name) + ".sqlite"), QString::fromStdString(name));
+    OrderSession::Deps deps{*s.backend, [](const std::string&) { return Json(nullptr); }, [name] { return name; },
+                            nullptr, nullptr, {}, {}};
+    s.session = std::make_unique<OrderSession>(box, storeId_, std::move(deps));
+    return s;
+  }
+
+  void edit(OrderSession& session, const std::string& id, std::function<void(Json&)> fn, int idx = -1) {
+    awaitTask([&]() -> QCoro::Task<int> {
+      co_await session.editOrder(id, std::move(fn), idx);
+      co_return 0;
+    }());
+  }
+
+  static void addLine(Json& ticket, const std::string& id) {
+    ticket["data"]["details"].push_back(Json{{"id", id}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", id},
+                                             {"unit_price", "4.00"}, {"count", "1"}, {"tax", "0.00"},
+                                             {"subs", Json::array()}});
+  }
+
+  Json row(const std::string& id) {
+    Json rows = harness().query("SELECT version, data FROM app_public.order_tb WHERE id = $1",
+                                {QString::fromStdString(id)});
+    return rows.is_array() && rows.size() == 1 ? rows[0] : Json();
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<supabase::SupabaseClient> client_;
+  std::unique_ptr<OrderBackend> real_;
+  std::string storeId_;
+};
+
+TEST_F(OrderSessionBackendTest, TwoStationsEditingOneOrder) {
+  auto a = station("a");
+  auto b = station("b");
+  ASSERT_EQ(awaitTask(a.session->load()).outcome(), LoadOutcome::online);
+  const std::string id = awaitTask(a.session->createOrder(storeId_, {}, "dinein"))["uuid"];
+  edit(*a.session, id, [](Json& t) { addLine(t, "L1"); });
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(row(id)["version"], 1);
+  EXPECT_EQ(row(id)["data"]["version"], 1);
+
+  ASSERT_EQ(awaitTask(b.session->load()).outcome(), LoadOutcome::online);
+  ASSERT_NE(b.session->getById(id), nullptr);
+  EXPECT_EQ(b.session->getById(id)->at("version"), 1);
+  // B splits and takes a payment on the split ticket, and saves first.
+  (void)awaitTask(b.session->addSplits(id, 1));
+  edit(*b.session, id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }, 0);
+  ASSERT_EQ(awaitTask(b.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(row(id)["version"], 2);
+
+  // A only changed a field: a false conflict, resolved by taking B's copy with its payment.
+  edit(*a.session, id, [](Json& t) { t["table_id"] = "T9"; });
+  auto falseConflict = awaitTask(a.session->upsertOrderRemote(id));
+  ASSERT_EQ(falseConflict.outcome(), SaveOutcome::conflict);
+  EXPECT_FALSE(falseConflict->realConflict);
+  EXPECT_EQ(a.session->getById(id)->at("splits")[0]["data"]["pay"][0]["id"], "P1");
+  EXPECT_EQ(a.session->conflictCount(), 0);
+  EXPECT_EQ(row(id)["version"], 2);
+
+  // B saves again; A adds a line of its own against the older version: a real
+  // conflict, A's copy kept for review and the stored row left as B wrote it.
+  edit(*b.session, id, [](Json& t) { t["table_id"] = "T2"; });
+  ASSERT_EQ(awaitTask(b.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  edit(*a.session, id, [](Json& t) { addLine(t, "L2"); });
+  auto real = awaitTask(a.session->upsertOrderRemote(id));
+  ASSERT_EQ(real.outcome(), SaveOutcome::conflict);
+  EXPECT_TRUE(real->realConflict);
+  EXPECT_EQ(a.session->conflictCount(), 1);
+  EXPECT_EQ(a.session->getById(id)->at("conflict")["data"]["details"].back()["id"], "L2");
+  const Json stored = row(id);
+  EXPECT_EQ(stored["version"], 3);
+  EXPECT_EQ(stored["data"]["table_id"], "T2");
+  EXPECT_EQ(stored["data"]["splits"][0]["data"]["pay"][0]["id"], "P1");
+
+  // After taking the server copy, A's next save goes through on the new version.
+  edit(*a.session, id, [](Json& t) { t["table_id"] = "T5"; });
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(row(id)["version"], 4);
+}
+
+TEST_F(OrderSessionBackendTest, DailyNumbersFromFourStationsAtOnceAreUniqueAndConsecutive) {
+  std::vector<Station> stations;
+  std::vector<std::pair<OrderSession*, std::string>> orders;
+  for (int s = 0; s < 4; ++s) {
+    stations.push_back(station("seq" + std::to_string(s)));
+    (void)awaitTask(stations.back().session->load());
+    for (int i = 0; i < 3; ++i)
+      orders.emplace_back(stations.back().session.get(),
+                          awaitTask(stations.back().session->createOrder(storeId_, {}, "togo"))["uuid"]);
+  }
+  // Every request is started before any answer is awaited.
+  std::vector<QCoro::Task<std::optional<std::int64_t>>> running;
+  for (auto& [session, id] : orders) running.push_back(session->ensureDailySeq(id));
+  std::vector<std::int64_t> numbers;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    for (auto& task : running) {
+      auto n = co_await std::move(task);
+      if (n) numbers.push_back(*n);
+    }
+  }());
+  ASSERT_EQ(numbers.size(), orders.size());
+  std::sort(numbers.begin(), numbers.end());
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int64_t>(i + 1));
+  for (auto& [session, id] : orders) EXPECT_GT(session->getById(id)->at("daily_seq").get<std::int64_t>(), 0);
+}
+
+TEST_F(OrderSessionBackendTest, OfflineOrdersReachTheBackendOnceAfterARestart) {
+  std::vector<std::string> ids;
+  {
+    auto s = station("pos");
+    s.backend->offline = true;
+    EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::offline);
+    for (int i = 0; i < 3; ++i) {
+      const std::string id = awaitTask(s.session->createOrder(storeId_, {}, "togo"))["uuid"];
+      edit(*s.session, id, [i](Json& t) { addLine(t, "L" + std::to_string(i)); });
+      EXPECT_EQ(awaitTask(s.session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+      ids.push_back(id);
+    }
+  }
+  {
+    auto s = station("pos");  // restarted, still offline
+    s.backend->offline = true;
+    EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::offline);
+    EXPECT_EQ(s.session->dirtyCount(), 3u);
+  }
+  {
+    auto s = station("pos");  // restarted with the network back
+    EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::online);
+    EXPECT_EQ(s.session->dirtyCount(), 0u);
+    for (const auto& id : ids) EXPECT_EQ(s.session->getById(id)->at("version"), 1);
+  }
+  auto s = station("pos");
+  EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::online);
+  Json counts = harness().query("SELECT count(*)::int AS n, max(version) AS v FROM app_public.order_tb WHERE store_id = $1::uuid",
+                                {QString::fromStdString(storeId_)});
+  ASSERT_TRUE(counts.is_array() && counts.size() == 1) << counts.dump();
+  EXPECT_EQ(counts[0]["n"], 3);
+  EXPECT_EQ(counts[0]["v"], 1);
+  for (const auto& id : ids) EXPECT_EQ(row(id)["data"]["data"]["details"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestrio
