@@ -264,24 +264,8 @@ bool BackendHarness::setUp() {
   QDir().mkpath(root_ + "/gateway");
   env["KESTRIO_PORT"] = std::to_string(port);
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
-  QString gatewayLog = root_ + "/gateway.log";
-  gatewayPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "serve"}, env, gatewayLog, false, 0, 0});
-  g_gatewayPid = gatewayPid_;
-  qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
-  while (true) {
-    if (readFile(gatewayLog).contains("listening on")) break;
-    int status = 0;
-    if (::waitpid(gatewayPid_, &status, WNOHANG) == gatewayPid_) {
-      gatewayPid_ = 0;
-      error_ = "kestrio-backend serve exited: " + readFile(gatewayLog);
-      return false;
-    }
-    if (QDateTime::currentMSecsSinceEpoch() > deadline) {
-      error_ = "kestrio-backend serve did not start: " + readFile(gatewayLog);
-      return false;
-    }
-    QThread::msleep(20);
-  }
+  gatewayEnv_ = env;
+  if (!startGateway()) return false;
   url_ = QString("http://127.0.0.1:%1").arg(port);
   PGconn* c = PQconnectdb(dbUrl_.toUtf8().constData());
   if (PQstatus(c) != CONNECTION_OK) {
@@ -294,27 +278,59 @@ bool BackendHarness::setUp() {
   return true;
 }
 
+bool BackendHarness::startGateway() {
+  // Appends, so a restart's log follows the first run's; the start is seen by the count.
+  QString gatewayLog = root_ + "/gateway.log";
+  const int before = readFile(gatewayLog).count("listening on");
+  gatewayPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "serve"}, gatewayEnv_, gatewayLog, false, 0, 0});
+  g_gatewayPid = gatewayPid_;
+  qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
+  while (true) {
+    if (readFile(gatewayLog).count("listening on") > before) return true;
+    int status = 0;
+    if (::waitpid(gatewayPid_, &status, WNOHANG) == gatewayPid_) {
+      gatewayPid_ = 0;
+      error_ = "kestrio-backend serve exited: " + readFile(gatewayLog);
+      return false;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() > deadline) {
+      error_ = "kestrio-backend serve did not start: " + readFile(gatewayLog);
+      return false;
+    }
+    QThread::msleep(20);
+  }
+}
+
+void BackendHarness::stopGateway() {
+  if (gatewayPid_ <= 0) return;
+  ::kill(gatewayPid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    int status = 0;
+    if (::waitpid(gatewayPid_, &status, WNOHANG) == gatewayPid_) {
+      gatewayPid_ = 0;
+      break;
+    }
+    ::usleep(20000);
+  }
+  if (gatewayPid_ > 0) {
+    ::kill(gatewayPid_, SIGKILL);
+    ::waitpid(gatewayPid_, nullptr, 0);
+    gatewayPid_ = 0;
+  }
+  g_gatewayPid = 0;
+}
+
+bool BackendHarness::restartGateway() {
+  stopGateway();
+  return startGateway();
+}
+
 void BackendHarness::tearDown() {
   if (conn_) {
     PQfinish(static_cast<PGconn*>(conn_));
     conn_ = nullptr;
   }
-  if (gatewayPid_ > 0) {
-    ::kill(gatewayPid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      int status = 0;
-      if (::waitpid(gatewayPid_, &status, WNOHANG) == gatewayPid_) {
-        gatewayPid_ = 0;
-        break;
-      }
-      ::usleep(20000);
-    }
-    if (gatewayPid_ > 0) {
-      ::kill(gatewayPid_, SIGKILL);
-      ::waitpid(gatewayPid_, nullptr, 0);
-      gatewayPid_ = 0;
-    }
-  }
+  stopGateway();
   if (clusterStarted_) {
     QString pgDir = root_ + "/pg";
     Spawn s{{pgBin("pg_ctl"), "-D", pgDir + "/data", "-m", "immediate", "-w", "stop"}, {}, pgDir + "/tool.log",

@@ -5,6 +5,8 @@
 // binary; everything is removed at process exit.
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <string>
 
 #include "kestrio/json.h"
 
@@ -33,6 +35,8 @@ class BackendHarness {
   // A libpq connection string for the cluster, as the database owner.
   QString dbUrl() const { return dbUrl_; }
   QString lastError() const { return lastError_; }
+  // Stops the gateway and starts it again on the same port (reconnect tests).
+  bool restartGateway();
 
   BackendHarness(const BackendHarness&) = delete;
   BackendHarness& operator=(const BackendHarness&) = delete;
@@ -42,6 +46,8 @@ class BackendHarness {
   BackendHarness();
   bool setUp();
   void tearDown();
+  bool startGateway();
+  void stopGateway();
 
   bool ok_ = false;
   QString error_;
@@ -58,6 +64,7 @@ class BackendHarness {
   unsigned runGid_ = 0;
   bool dropPrivileges_ = false;
   void* conn_ = nullptr;  // PGconn*
+  std::map<std::string, std::string> gatewayEnv_;
 };
 
 }  // namespace kestrio::backend

@@ -295,6 +295,35 @@ TEST_F(BackendClient, RealtimeDeliversInsertsForTheFilterOnly) {
   client.realtime().removeChannel(channel);
 }
 
+// Runs last among the realtime cases: it restarts the shared gateway.
+TEST_F(BackendClient, RealtimeRejoinsAfterTheGatewayRestarts) {
+  auto user = signIn("rejoin");
+  SupabaseClient& client = *user->client;
+  std::vector<std::string> ids = createOrgWithStores(*user, {"Main"});
+  std::vector<RealtimeChange> changes;
+  std::vector<ChannelStatus> statuses;
+  RealtimeChannel* channel = client.realtime().channel(QString::fromStdString("store_events:" + ids[1]));
+  channel->onPostgresChanges({"INSERT", "app_public", "store_events",
+                              *realtimeInFilter("filter_key", {QString::fromStdString(ids[1])})},
+                             [&](const RealtimeChange& change) { changes.push_back(change); });
+  auto onStatus = [&](ChannelStatus status, const std::optional<SupabaseError>&) { statuses.push_back(status); };
+  channel->subscribe(onStatus);
+  ASSERT_TRUE(waitUntil([&] { return !statuses.empty(); }, 15000));
+  ASSERT_EQ(statuses.back(), ChannelStatus::subscribed);
+
+  ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return statuses.back() == ChannelStatus::channelError; }, 15000));
+
+  // The owner of the channel subscribes again, as the store-events service does after its back-off.
+  channel->subscribe(onStatus);
+  ASSERT_TRUE(waitUntil([&] { return statuses.back() == ChannelStatus::subscribed; }, 15000));
+  rows(client, client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "menu"}, {"payload", Json::object()}}));
+  ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }, 15000));
+  EXPECT_EQ(changes[0].record["entity_id"], "menu");
+  QCoro::waitFor(channel->unsubscribe());
+  client.realtime().removeChannel(channel);
+}
+
 TEST_F(BackendClient, StorageRoundTrip) {
   auto user = signIn("storage");
   // A private bucket whose objects any signed-in user may use: a fixture, written as the owner.
