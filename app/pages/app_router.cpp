@@ -2,10 +2,13 @@
 
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
+#include "app/pages/auth/sign_in_route.h"
 #include "app/pages/dev/clear_session_page.h"
+#include "app/pages/landing/landing_route.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/pages/store_app/store_app_dynamic.h"
+#include "app/pages/stores/store_select_route.h"
 #include "app/router/app_paths.h"
 #include "app/router/router.h"
 
@@ -58,9 +61,19 @@ PageBuilder later(TablePtr t, const char* page, QStringList names = {}, QStringL
 
 AuthGate::Builder signInPage(TablePtr t) {
   return [t] {
+    if (t->services.backend) return buildSignInPage(*t->services.backend, *t->router);
     RouteMatch signIn;
     signIn.pattern = QStringLiteral("/sign-in");
     return placeholder(t, "SignInPage", signIn, {});
+  };
+}
+
+// The account-level pages read the backend directly; without a client they are placeholders.
+PageBuilder withBackend(TablePtr t, std::function<QWidget*(supabase::SupabaseClient&, Router&)> page,
+                        PageBuilder without) {
+  return [t, page, without](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    if (!t->services.backend) return without(match, context);
+    return page(*t->services.backend, context.router);
   };
 }
 
@@ -129,8 +142,9 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             [t](const RouteMatch&, RouteContext& c) -> QWidget* {
               return new SplashGate(t->services.station, t->services.auth, c.router);
             }),
-      route("/landing", later(t, "LandingPage")),
-      route("/sign-in", later(t, "SignInPage"), [t](const RouteMatch&) { return signInRedirect(t->services.auth); }),
+      route("/landing", withBackend(t, buildLandingPage, later(t, "LandingPage"))),
+      route("/sign-in", withBackend(t, buildSignInPage, later(t, "SignInPage")),
+            [t](const RouteMatch&) { return signInRedirect(t->services.auth); }),
       route("/dev/clear",
             [t](const RouteMatch&, RouteContext& c) -> QWidget* {
               return new ClearSessionPage(t->services.auth, t->services.station, c.router);
@@ -140,7 +154,9 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/admin/users", gated(t, later(t, "ManageUsersPage"))),
       route("/admin/settings", gated(t, later(t, "PlatformSettingsPage"))),
       route("/admin/store-requests", gated(t, later(t, "StoreRequestsPage"))),
-      route("/store/login", gated(t, later(t, "StoreSelectPage"))),
+      route("/store/login", gated(t, withBackend(t, [t](supabase::SupabaseClient& client, Router& router) {
+              return buildStoreSelectPage(client, t->services.auth, router);
+            }, later(t, "StoreSelectPage")))),
       route("/orgs", gated(t, later(t, "OrgsHome"))),
       route("/orgs/:orgId/stores", gated(t, later(t, "StoresHome", {"orgId"}))),
       route("/orgs/:orgId/members", gated(t, later(t, "OrgMembersPage", {"orgId"}))),

@@ -1,0 +1,197 @@
+#include "app/pages/landing/landing_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "app/pages/auth/page_snack.h"
+#include "app/pages/landing/landing_backend.h"
+#include "app/router/detached_task.h"
+#include "app/router/router.h"
+#include "app/shell/app_frame.h"
+#include "app/shell/app_window_handle.h"
+
+namespace kestrio {
+namespace {
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class ScriptedLanding final : public LandingBackend {
+ public:
+  bool in = false;
+  Json user = Json{{"id", "u-1"}, {"email", "owner@example.com"}, {"phone", ""}};
+  std::optional<bool> superAdmin = false;  // none: the call fails
+  Json profileRow = Json{{"email", "owner@example.com"}, {"phone", nullptr}, {"display_name", "Dana Reyes"}};
+  Json orgs = Json::array({{{"org_id", "o1"}, {"org_name", "Harbour Group"}, {"role", "owner"}}});
+  Json stores = Json::array({{{"id", "s1"}, {"name", "Harbour Grill"}}, {{"id", "s2"}, {"name", "Noodle Bar"}}});
+  std::optional<QByteArray> version = QByteArray("1.4.2\n");
+  std::optional<std::string> saveFailure;
+  std::vector<QString> savedNames;
+  int loads = 0;
+
+  void flip(bool value) {
+    in = value;
+    emit signInChanged(value);
+  }
+  bool signedIn() const override { return in; }
+  Json currentUser() const override { return in ? user : Json(); }
+  QCoro::Task<LandingRead> isSuperAdmin() override {
+    ++loads;
+    if (!superAdmin) co_return LandingRead::failure(LandingOutcome::failed, "function missing");
+    co_return LandingRead::success(LandingOutcome::ok, Json(*superAdmin));
+  }
+  QCoro::Task<LandingRead> profile(QString) override { co_return LandingRead::success(LandingOutcome::ok, Json(profileRow)); }
+  QCoro::Task<LandingRead> myOrgs() override { co_return LandingRead::success(LandingOutcome::ok, Json(orgs)); }
+  QCoro::Task<LandingRead> myStores() override { co_return LandingRead::success(LandingOutcome::ok, Json(stores)); }
+  QCoro::Task<LandingRead> storeRequests() override {
+    co_return LandingRead::success(LandingOutcome::ok, Json::array());
+  }
+  QCoro::Task<LandingRead> upsertProfile(QString name) override {
+    savedNames.push_back(name);
+    if (saveFailure) co_return LandingRead::failure(LandingOutcome::failed, *saveFailure);
+    co_return LandingRead::success(LandingOutcome::ok, Json());
+  }
+  QCoro::Task<LandingBytes> downloadVersion() override {
+    if (!version) co_return LandingBytes::failure(LandingOutcome::failed, "not found");
+    co_return LandingBytes::success(LandingOutcome::ok, QByteArray(*version));
+  }
+  QString downloadUrl(const QString& file) const override { return "http://127.0.0.1/downloads/" + file; }
+  QCoro::Task<LandingRead> signOut() override {
+    flip(false);
+    co_return LandingRead::success(LandingOutcome::ok, Json());
+  }
+};
+
+struct Screen {
+  ScriptedLanding backend;
+  AppWindowHandle window;
+  RouterOutlet* outlet = new RouterOutlet;
+  std::unique_ptr<AppFrame> frame;
+  std::unique_ptr<Router> router;
+
+  Screen(bool signedIn, int width = 1024) {
+    backend.in = signedIn;
+    frame = std::make_unique<AppFrame>(window, outlet);
+    auto label = [](const RouteMatch& m, RouteContext&) -> QWidget* { return new QLabel(m.location); };
+    router = std::make_unique<Router>(
+        std::vector<ShellDef>{},
+        std::vector<RouteDef>{route("/landing",
+                                    [this](const RouteMatch&, RouteContext& c) -> QWidget* {
+                                      return new LandingPage(backend, c.router);
+                                    }),
+                              route("/sign-in", label), route("/store/login", label), route("/orgs", label)});
+    router->attach(outlet);
+    frame->resize(width, 768);
+  }
+  ~Screen() { frame.reset(); }
+  LandingPage* open() {
+    router->go("/landing");
+    frame->show();
+    settle();
+    return qobject_cast<LandingPage*>(router->currentPage());
+  }
+  void save(const char* file) {
+    settle();
+    const QString dir = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) frame->grab().save(QDir(dir).filePath(QString::fromLatin1(file)));
+  }
+};
+
+TEST(LandingPage, SignedOutShowsTheProductAtOnceWithTheVersion) {
+  Screen s(false);
+  LandingPage* page = s.open();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->loading());
+  EXPECT_EQ(page->findChild<QStackedWidget*>()->currentIndex(), 0);
+  EXPECT_FALSE(page->findChild<QWidget*>("refreshButton")->isVisibleTo(page));
+  EXPECT_EQ(page->findChild<QLabel*>("versionLabel")->text(), "v1.4.2");
+  EXPECT_EQ(s.backend.loads, 0);
+  s.save("landing_signed_out.png");
+  page->findChild<QPushButton*>("signInButton")->click();
+  settle();
+  EXPECT_EQ(s.router->location(), "/sign-in");
+}
+
+TEST(LandingPage, MissingVersionFileLeavesNoVersionLine) {
+  Screen s(false);
+  s.backend.version.reset();
+  LandingPage* page = s.open();
+  EXPECT_FALSE(page->downloadVersion());
+  EXPECT_FALSE(page->findChild<QLabel*>("versionLabel")->isVisibleTo(page));
+}
+
+TEST(LandingPage, SignInEventLoadsTheUserAndSignOutClearsIt) {
+  Screen s(false);
+  LandingPage* page = s.open();
+  s.backend.flip(true);
+  settle();
+  EXPECT_TRUE(page->signedIn());
+  EXPECT_FALSE(page->loading());
+  EXPECT_EQ(page->identity(), "owner@example.com");
+  EXPECT_EQ(page->initial(), "D");
+  EXPECT_EQ(page->pageCardTitles(), QStringList({"Organizations", "Stores"}));
+  EXPECT_TRUE(page->findChild<QWidget*>("refreshButton")->isVisibleTo(page));
+  s.save("landing_signed_in.png");
+
+  runDetached(page->signOut());
+  settle();
+  EXPECT_FALSE(page->signedIn());
+  EXPECT_TRUE(page->pageCardTitles() == QStringList({"Organizations"}));
+  EXPECT_EQ(page->identity(), "");
+}
+
+TEST(LandingPage, FailingSuperAdminCheckStillLoadsTheRest) {
+  Screen s(true);
+  s.backend.superAdmin.reset();
+  s.backend.stores = Json::array();
+  LandingPage* page = s.open();
+  EXPECT_FALSE(page->isSuperAdmin());
+  EXPECT_EQ(page->pageCardTitles(), QStringList({"Organizations"}));
+}
+
+TEST(LandingPage, ProfileEditorSavesTrimmedNameOrKeepsInputOnFailure) {
+  Screen s(true, 700);
+  s.backend.superAdmin = true;
+  s.backend.profileRow = nullptr;  // no profile row yet
+  LandingPage* page = s.open();
+  EXPECT_EQ(page->initial(), "O");
+  EXPECT_EQ(page->findChild<QLineEdit*>("displayNameField")->text(), "");
+  page->toggleProfileEditor();
+  page->findChild<QLineEdit*>("displayNameField")->setText("  Sam Lee ");
+  s.save("landing_profile_editor.png");
+
+  s.backend.saveFailure = "permission denied";
+  page->findChild<QPushButton*>("saveProfileButton")->click();
+  settle();
+  EXPECT_EQ(pageSnackText(page), "Failed to update profile: permission denied");
+  EXPECT_TRUE(page->editingProfile());
+  EXPECT_EQ(page->findChild<QLineEdit*>("displayNameField")->text(), "  Sam Lee ");
+
+  s.backend.saveFailure.reset();
+  page->findChild<QPushButton*>("saveProfileButton")->click();
+  settle();
+  EXPECT_EQ(s.backend.savedNames.back(), "Sam Lee");
+  EXPECT_EQ(pageSnackText(page), "Profile updated");
+  EXPECT_FALSE(page->editingProfile());
+  EXPECT_EQ(page->initial(), "S");
+
+  // An empty name is sent as such; the title bar then shows the identity alone.
+  page->toggleProfileEditor();
+  page->findChild<QLineEdit*>("displayNameField")->setText("   ");
+  page->findChild<QPushButton*>("saveProfileButton")->click();
+  settle();
+  EXPECT_EQ(s.backend.savedNames.back(), "");
+  EXPECT_FALSE(page->findChild<QLabel*>("profileName")->isVisibleTo(page));
+  EXPECT_EQ(page->initial(), "O");
+}
+
+}  // namespace
+}  // namespace kestrio
