@@ -67,11 +67,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sign-in failed\n");
     return 1;
   }
-  auto org = QCoro::waitFor(client.from("organizations").insert(Json{{"name", "Bench"}}).select("id").single().execute());
-  auto store = org.ok() ? QCoro::waitFor(client.from("stores")
-                                             .insert(Json{{"org_id", org->data["id"]}, {"name", "Main"}})
-                                             .select("id").single().execute())
-                        : org;
+  // The organisation is made as the database owner (its select policy needs the membership
+  // that only exists after the insert); the store goes through the client.
+  const QString userId = client.auth().session()->userId();
+  const Json org = harness.query(
+      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Bench', $1::uuid) RETURNING id::text", {userId});
+  if (!org.is_array() || org.size() != 1) {
+    std::fprintf(stderr, "fixture failed: %s\n", org.dump().c_str());
+    return 1;
+  }
+  const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
+  harness.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') "
+                "ON CONFLICT DO NOTHING",
+                {orgId, userId});
+  auto store = QCoro::waitFor(client.from("stores")
+                                  .insert(Json{{"org_id", orgId.toStdString()}, {"name", "Main"}})
+                                  .select("id").single().execute());
   if (!store.ok()) {
     std::fprintf(stderr, "fixture failed: %s\n", qPrintable(store.error().toString()));
     return 1;
