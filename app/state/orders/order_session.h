@@ -36,8 +36,10 @@ using LoadResult = Result<LoadOutcome, std::monostate>;
 class OrderSession : public BaseOrderSession {
   Q_OBJECT
  public:
-  // Sends a released order to the kitchen (number, mark, save, print).
-  using KitchenSender = std::function<QCoro::Task<>(OrderSession&, std::string orderId, Json snapshot)>;
+  // Sends a released order to the kitchen (number, mark, save, print); the flag asks
+  // for a receipt after the kitchen tickets.
+  using KitchenSender =
+      std::function<QCoro::Task<>(OrderSession&, std::string orderId, Json snapshot, bool autoReceiptAfterKitchen)>;
   struct Deps {
     OrderBackend& backend;
     // A settings document by key ("fees", "workflow", "users"): the whole document, or null.

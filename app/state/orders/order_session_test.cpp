@@ -346,8 +346,20 @@ TEST_F(OrderSessionTest, DailySeqIsAssignedOnceAndCopiedToSplits) {
 }
 
 TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {
-  auto session = makeSession();
-  std::vector<std::string> sent;
+  documents["workflow"]["data"]["auto_receipt_after_kitchen"] = true;
+  std::vector<std::pair<std::string, bool>> sent;
+  auto box = LocalBox::openFile(dir.filePath("hold.sqlite"), "hold");
+  OrderSession::Deps deps{backend, [this](const std::string& key) {
+                            auto it = documents.find(key);
+                            return it == documents.end() ? Json(nullptr) : it->second;
+                          },
+                          [] { return std::string("st1"); }, &clock, &clock,
+                          [&sent](OrderSession&, std::string id, Json, bool receipt) -> QCoro::Task<> {
+                            sent.emplace_back(id, receipt);
+                            co_return;
+                          },
+                          {}};
+  auto session = std::make_unique<OrderSession>(box, "store", std::move(deps));
   (void)awaitTask(session->load());
   EXPECT_TRUE(session->isHoldTimerActive());
   const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
@@ -362,9 +374,11 @@ TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {
   }());
   clock.advanceSecs(60);
   EXPECT_EQ(session->getById(id)->at("data")["details"][0]["status"], "HOLD");
+  EXPECT_TRUE(sent.empty());
   clock.advanceSecs(60);
   EXPECT_EQ(session->getById(id)->at("data")["details"][0]["status"], "PENDING");
   EXPECT_EQ(session->getById(id)->at("data")["details"][1]["status"], "HOLD");
+  EXPECT_EQ(sent, (std::vector<std::pair<std::string, bool>>{{id, true}}));
 }
 
 }  // namespace

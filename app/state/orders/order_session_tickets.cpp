@@ -279,7 +279,8 @@ QCoro::Task<> OrderSession::releaseAndSendItems(std::string id, std::vector<std:
         },
         -1);
     auto snap = snapshot(id);
-    if (snap && deps_.sendToKitchen) co_await deps_.sendToKitchen(*this, id, *snap);
+    const bool receiptAfter = settingsData("workflow").value("auto_receipt_after_kitchen", Json(false)) == Json(true);
+    if (snap && deps_.sendToKitchen) co_await deps_.sendToKitchen(*this, id, *snap, receiptAfter);
     logi(kTag, QString::fromStdString("OrderSession: auto-released " + std::to_string(lineIds.size()) +
                                        " held items on " + id));
   } catch (const std::exception& e) {
