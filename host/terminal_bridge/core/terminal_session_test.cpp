@@ -40,9 +40,7 @@ class TerminalSessionTest : public ::testing::Test {
   }
 };
 
-// TODO(#4): about 1 run in 15 one of the racing handshakes answers false (another cleared the
-// terminal it was about to report); decide what concurrent handshakes must answer, then enable.
-TEST_F(TerminalSessionTest, DISABLED_ConcurrentHandshakesAllAnswerAndKeepOneTerminal) {
+TEST_F(TerminalSessionTest, ConcurrentHandshakesAllAnswerAndKeepOneTerminal) {
   ASSERT_FALSE(set.setTCPSetting(tcp("10.0.0.5")));
   constexpr int kCount = 8;
   std::vector<std::promise<bool>> answers(kCount);

@@ -112,12 +112,18 @@ void POSLinkPluginSet::handshake(std::function<void(ErrorOr<bool>)> reply) {
     // openTerminal
     const auto setting = session->currentCommSetting();
     const auto semi = session->posLinkSemi();
+    auto opened = session->currentTerminal();
     if (setting && semi) {
       // The old terminal goes before the library is asked for a new one.
       session->clearTerminal();
-      session->setTerminal(semi->getTerminal(setting));
+      opened = semi->getTerminal(setting);
+      session->setTerminal(opened);
     }
-    reply(session->currentTerminal() != nullptr);
+    // What this handshake opened: a racing handshake may already have cleared the
+    // session's terminal to ask for its own, which is no failure of this one.
+    const bool answer = opened != nullptr;
+    opened.reset();  // a replaced terminal goes now, not after the answer
+    reply(answer);
   });
 }
 
