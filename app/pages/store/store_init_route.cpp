@@ -1,0 +1,34 @@
+#include "app/pages/store/store_init_route.h"
+
+#include "app/pages/store/store_init_page.h"
+#include "app/shell/store_shell.h"
+#include "app/state/store/store_boundary.h"
+#include "app/theme/store_look.h"
+
+namespace kestrio {
+namespace {
+
+StoreBoundary* boundaryAbove(QObject* object) {
+  for (QObject* o = object; o; o = o->parent())
+    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString&)> go, AuthSessionSource* auth) {
+  // The shell is built before the boundary adopts it; the look it reads belongs to the
+  // boundary from the start.
+  StoreBoundary* boundary = boundaryAbove(&shell);
+  if (!boundary) boundary = boundaryAbove(&shell.look());
+  if (!boundary || !boundary->session() || !boundary->session()->context()) return nullptr;
+  StoreHomeDeps deps;
+  deps.shell = &shell;
+  deps.context = boundary->session()->context();
+  deps.providers = boundary->providers();
+  deps.go = std::move(go);
+  deps.auth = auth;
+  return new StoreInitPage(std::move(deps));
+}
+
+}  // namespace kestrio
