@@ -19,12 +19,16 @@ class FakeOrderBackend final : public OrderBackend {
   int seqCalls = 0;
   Json rows = Json::object();  // id -> row
   std::map<std::string, std::int64_t> counters;
+  Json lastSeqParams;
+  Json seqAnswer;  // when set, next_daily_seq answers this instead of counting
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (!reachable) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
     if (function == "upsert_order_if_version") co_return upsert(params["p_row"], params["p_expected_version"]);
     if (function == "next_daily_seq") {
       ++seqCalls;
+      lastSeqParams = params;
+      if (!seqAnswer.is_null()) co_return OrderBackendResult::success(OrderBackendOutcome::ok, seqAnswer);
       const std::string key = params["p_y_m_d"];
       auto [it, fresh] = counters.try_emplace(key, params["p_start"].get<std::int64_t>());
       if (!fresh) ++it->second;
@@ -343,6 +347,50 @@ TEST_F(OrderSessionTest, DailySeqIsAssignedOnceAndCopiedToSplits) {
   EXPECT_EQ(awaitTask(session->ensureDailySeq(id)), std::optional<std::int64_t>(1));
   EXPECT_EQ(backend.seqCalls, 1);
   for (const auto& split : session->getById(id)->at("splits")) EXPECT_EQ(split["daily_seq"], 1);
+}
+
+TEST_F(OrderSessionTest, DailySeqSeriesKeyStartAndAnswerForms) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  struct Case {
+    const char* name;
+    std::string kind;
+    Json overrides;
+    Json answer;  // null: the counting backend
+    std::string keyPrefix;
+    std::int64_t start;
+    bool assigns;
+    std::optional<std::int64_t> number;  // none: whatever the series gives next
+  };
+  const std::vector<Case> cases = {
+      {"own series per kind", "togo", {{"daily_start_by_kind", true}, {"daily_start_seq", 100}}, nullptr, "togo:", 100, true, 100},
+      {"per-kind series needs a kind", "", {{"daily_start_by_kind", true}}, nullptr, "", 1, true, std::nullopt},
+      {"start number for the kind, shared series", "togo", {{"daily_start_by_kind", {{"togo", 500}}}}, nullptr, "",
+       500, true, std::nullopt},
+      {"kind without an entry takes the day's start", "dinein",
+       {{"daily_start_by_kind", {{"togo", 500}}}, {"daily_start_seq", "20"}}, nullptr, "", 20, true, std::nullopt},
+      {"a data map is read and truncated", "togo", Json::object(), Json{{"data", 7.9}}, "", 1, true, 7},
+      {"a text answer assigns nothing", "togo", Json::object(), Json("8"), "", 1, false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    backend.seqAnswer = c.answer;
+    const Json order = awaitTask(session->createOrder("s", c.overrides, c.kind));
+    const std::string id = order["uuid"];
+    const auto number = awaitTask(session->ensureDailySeq(id));
+    EXPECT_EQ(backend.lastSeqParams["p_y_m_d"], c.keyPrefix + order["y_m_d"].get<std::string>()) << c.name;
+    EXPECT_EQ(backend.lastSeqParams["p_start"], c.start) << c.name;
+    const Json& stored = session->getById(id)->at("daily_seq");
+    if (!c.assigns) {
+      EXPECT_FALSE(number) << c.name;
+      EXPECT_EQ(stored, -1) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(number) << c.name;
+    if (c.number) {
+      EXPECT_EQ(*number, *c.number) << c.name;
+    }
+    EXPECT_EQ(stored, *number) << c.name;
+  }
 }
 
 TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {
