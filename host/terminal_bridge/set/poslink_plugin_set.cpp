@@ -112,12 +112,15 @@ void POSLinkPluginSet::handshake(std::function<void(ErrorOr<bool>)> reply) {
     // openTerminal
     const auto setting = session->currentCommSetting();
     const auto semi = session->posLinkSemi();
-    auto opened = session->currentTerminal();
+    std::shared_ptr<terminal::Terminal> opened;
     if (setting && semi) {
-      // The old terminal goes before the library is asked for a new one.
+      // The old terminal goes before the library is asked for a new one; holding it
+      // here would keep it alive past that call.
       session->clearTerminal();
       opened = semi->getTerminal(setting);
       session->setTerminal(opened);
+    } else {
+      opened = session->currentTerminal();
     }
     // What this handshake opened: a racing handshake may already have cleared the
     // session's terminal to ask for its own, which is no failure of this one.
