@@ -57,9 +57,10 @@ QString toText(RealtimeConnectionStatus value) {
 
 StoreEvent StoreEvent::fromMap(const Json& row) {
   if (!row.is_object()) throw std::invalid_argument("store event row is not an object");
-  requiredText(row, "id");
+  const auto id = requiredText(row, "id");
   requiredText(row, "store_id");
   StoreEvent event;
+  event.id = QString::fromStdString(id);
   const auto eventType = requiredText(row, "event_type");
   event.eventType = StoreEventType::update;
   for (size_t i = 0; i < kEventTypes.size(); ++i)

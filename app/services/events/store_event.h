@@ -19,6 +19,7 @@ QString toText(RealtimeConnectionStatus value);
 QString entityTypeName(StoreEntityType value);  // the bare value, "kdsJob"
 
 struct StoreEvent {
+  QString id;  // the row's id; a back-fill skips rows already handled
   StoreEventType eventType = StoreEventType::update;
   StoreEntityType entityType = StoreEntityType::settings;
   QString entityId;

@@ -19,6 +19,7 @@ namespace {
 
 const QString kTag = QStringLiteral("StoreEvents");
 constexpr int kBackfillMinutes = 5;
+constexpr size_t kRecentIds = 200;  // more than one back-fill page
 constexpr auto kRefreshTimeout = std::chrono::seconds(10);
 
 // Carries the end of a session refresh so the wait for it can time out.
@@ -195,6 +196,8 @@ void StoreEventsService::onInsert(const Json& record) {
 
 void StoreEventsService::dispatch(const StoreEvent& event) {
   lastEventTime_ = event.createdAt;
+  recentIds_.push_back(event.id);
+  if (recentIds_.size() > kRecentIds) recentIds_.pop_front();
   logd(kTag, QStringLiteral("Store event received: %1 (service hashCode=%2)").arg(event.toString(), hash()));
   QStringList counts;
   for (const auto& [type, list] : handlers_) counts << QStringLiteral("%1:%2").arg(entityTypeName(type)).arg(list.size());
@@ -279,8 +282,10 @@ QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
   // The procedure returns every row of the store; only those this station listens to are its own.
   const QStringList keys = subscribedKeys_;
   std::vector<StoreEvent> mine;
-  for (auto& event : events)
-    if (keys.contains(event.filterKey)) mine.push_back(std::move(event));
+  for (auto& event : events) {
+    const bool handled = std::find(recentIds_.begin(), recentIds_.end(), event.id) != recentIds_.end();
+    if (keys.contains(event.filterKey) && !handled) mine.push_back(std::move(event));
+  }
   if (mine.empty()) co_return;
   logi(kTag, QStringLiteral("StoreEventsService: backfilling %1 missed events").arg(mine.size()));
   for (const auto& event : mine) {

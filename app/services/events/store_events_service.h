@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -82,6 +83,9 @@ class StoreEventsService : public QObject, public StoreEventsPart {
   supabase::RealtimeChannel* channel_ = nullptr;
   QStringList subscribedKeys_;
   std::optional<QDateTime> lastEventTime_;
+  // Ids of the latest events handled: the back-fill starts at the last one's time, which
+  // is kept to the millisecond only, so it can answer events already handled.
+  std::deque<QString> recentIds_;
   std::map<StoreEntityType, std::vector<HandlerEntry>> handlers_;
   std::vector<std::pair<QString, int>> filterKeys_;
   HandlerId nextHandlerId_ = 1;
