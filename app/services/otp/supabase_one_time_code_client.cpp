@@ -1,0 +1,62 @@
+#include "app/services/otp/supabase_one_time_code_client.h"
+
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+
+namespace kestrio {
+namespace {
+
+using supabase::SupabaseError;
+
+// A refusal by the auth service (wrong or spent code, unknown account) is the user's to
+// fix; a network or server fault is not.
+OtpReply replyFor(const std::optional<SupabaseError>& error) {
+  if (!error) return {};
+  OtpReply reply;
+  const bool refused = error->isServiceError() && error->status >= 400 && error->status < 500;
+  reply.failure = refused ? OtpReply::Failure::auth : OtpReply::Failure::other;
+  reply.message = error->message.isEmpty() ? error->toString() : error->message;
+  return reply;
+}
+
+template <typename T>
+std::optional<SupabaseError> errorOf(const supabase::ApiResult<T>& result) {
+  if (result.ok()) return std::nullopt;
+  return result.error();
+}
+
+QString textAt(const Json& user, const char* key) {
+  const auto it = user.find(key);
+  return it != user.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+}  // namespace
+
+std::optional<OtpAccount> SupabaseOneTimeCodeClient::signedInAccount() const {
+  if (!client_.auth().session()) return std::nullopt;
+  const Json user = client_.auth().currentUser();
+  return OtpAccount{textAt(user, "email"), textAt(user, "phone")};
+}
+
+// The account exists already: a re-check never creates one.
+QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::sendEmailCode(QString email) {
+  auto sent = co_await client_.auth().signInWithOtpEmail(email, false);
+  co_return replyFor(errorOf(sent));
+}
+
+QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::sendSmsCode(QString phone) {
+  auto sent = co_await client_.auth().signInWithOtpPhone(phone, false);
+  co_return replyFor(errorOf(sent));
+}
+
+QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::verifyEmailCode(QString email, QString code) {
+  auto verified = co_await client_.auth().verifyOtp(QStringLiteral("email"), email, code);
+  co_return replyFor(errorOf(verified));
+}
+
+QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::verifySmsCode(QString phone, QString code) {
+  auto verified = co_await client_.auth().verifyOtp(QStringLiteral("sms"), phone, code);
+  co_return replyFor(errorOf(verified));
+}
+
+}  // namespace kestrio

@@ -1,0 +1,25 @@
+#pragma once
+// The identity controls' one-time-code calls over the backend client's auth: the
+// signed-in account's contacts, a code sent to an existing account only, and its check.
+#include "app/widgets/one_time_code_client.h"
+
+namespace kestrio {
+namespace supabase {
+class SupabaseClient;
+}
+
+class SupabaseOneTimeCodeClient final : public OneTimeCodeClient {
+ public:
+  explicit SupabaseOneTimeCodeClient(supabase::SupabaseClient& client) : client_(client) {}
+
+  std::optional<OtpAccount> signedInAccount() const override;
+  QCoro::Task<OtpReply> sendEmailCode(QString email) override;
+  QCoro::Task<OtpReply> sendSmsCode(QString phone) override;
+  QCoro::Task<OtpReply> verifyEmailCode(QString email, QString code) override;
+  QCoro::Task<OtpReply> verifySmsCode(QString phone, QString code) override;
+
+ private:
+  supabase::SupabaseClient& client_;
+};
+
+}  // namespace kestrio
