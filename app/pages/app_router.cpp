@@ -6,7 +6,9 @@
 #include "app/pages/dev/clear_session_page.h"
 #include "app/pages/landing/landing_route.h"
 #include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
+#include "app/pages/store/store_init_route.h"
 #include "app/pages/store_app/store_app_dynamic.h"
 #include "app/pages/stores/store_select_route.h"
 #include "app/router/app_paths.h"
@@ -153,21 +155,27 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/admin/organizations", gated(t, later(t, "ManageOrgsPage"))),
       route("/admin/users", gated(t, later(t, "ManageUsersPage"))),
       route("/admin/settings", gated(t, later(t, "PlatformSettingsPage"))),
-      route("/admin/store-requests", gated(t, later(t, "StoreRequestsPage"))),
+      route("/admin/store-requests", gated(t, withBackend(t, buildStoreRequestsPage, later(t, "StoreRequestsPage")))),
       route("/store/login", gated(t, withBackend(t, [t](supabase::SupabaseClient& client, Router& router) {
               return buildStoreSelectPage(client, t->services.auth, router);
             }, later(t, "StoreSelectPage")))),
       route("/orgs", gated(t, later(t, "OrgsHome"))),
       route("/orgs/:orgId/stores", gated(t, later(t, "StoresHome", {"orgId"}))),
       route("/orgs/:orgId/members", gated(t, later(t, "OrgMembersPage", {"orgId"}))),
-      route("/orgs/:orgId/store-requests", gated(t, later(t, "OrgStoreRequestsPage", {"orgId"}, {"name"}))),
+      route("/orgs/:orgId/store-requests", gated(t, [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
+              if (!t->services.backend) return placeholder(t, "OrgStoreRequestsPage", m, {"orgId"}, {"name"});
+              return buildOrgStoreRequestsPage(*t->services.backend, c.router, m.param("orgId"), m.queryValue("name"));
+            })),
       route("/orgs/:orgId/stores/:storeId/settings",
             gated(t, later(t, "StoreSettingsPage", {"orgId", "storeId"}, {"name"}))),
       route("/scanorder/:storeId", later(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
       route("/tip/:storeId", later(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
-      route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell&) {
+      route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
+              Router* router = t->router;
+              auto go = [router](const QString& location) { router->go(location); };
+              if (QWidget* home = createStoreInitPage(shell, go, t->services.auth)) return home;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),
             {}, standard, kStoreShell),

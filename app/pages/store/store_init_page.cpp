@@ -166,6 +166,8 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   connect(header_, &StoreHomeHeader::adminRequested, this, [this] { onTileTap(QStringLiteral("admin")); });
   connect(statusBar_, &StoreStatusBar::powerChosen, this, [this](const QString& value) { onPower(value); });
   connectSources();
+  // TODO(#10): wrap the page in the order-code scanner listener (handleOrderQrScan)
+  // once order entry provides it.
   rebuild();
 }
 
@@ -330,6 +332,7 @@ void StoreInitPage::snack(const QString& message, int durationMs) {
 }
 
 QCoro::Task<> StoreInitPage::onTileTap(QString key) {
+  // Touch feedback is the platform's; a desktop station has none to give.
   QPointer<StoreInitPage> self(this);
   StoreContext& ctx = *deps_.context;
   co_await ctx.setServer(std::nullopt);

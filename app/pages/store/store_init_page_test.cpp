@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -20,6 +21,10 @@
 #include "app/pages/store/store_status_bar.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
+#include "app/platform/preferences.h"
+#include "app/platform/secure_storage.h"
+#include "app/guards/auth_session_source.h"
+#include "app/state/store/station_session_service.h"
 #include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
@@ -299,6 +304,74 @@ TEST(StoreInitPage, NoReceiptPrinterForTheDrawer) {
   StoreInitPage second(std::move(failing));
   QCoro::waitFor(second.openCashDrawer());
   EXPECT_EQ(second.lastSnack(), "Failed to open drawer: paper jam");
+}
+
+class MemoryStorage final : public SecureStorage {
+ public:
+  QCoro::Task<std::optional<QString>> read(QString key) override {
+    if (!values.contains(key)) co_return std::nullopt;
+    co_return QString(values.value(key));
+  }
+  QCoro::Task<bool> write(QString key, QString value) override {
+    values[key] = value;
+    co_return true;
+  }
+  QCoro::Task<bool> remove(QString key) override {
+    values.remove(key);
+    co_return true;
+  }
+  QCoro::Task<bool> removeAll() override {
+    values.clear();
+    co_return true;
+  }
+  QString backendName() const override { return "memory"; }
+  QMap<QString, QString> values;
+};
+
+class CountingAuth final : public AuthSessionSource {
+ public:
+  bool hasSession() const override { return true; }
+  QCoro::Task<SignOutResult> signOut() override {
+    ++signOuts;
+    co_return SignOutResult::success(SignOutOutcome::done, SignedOut{});
+  }
+  int signOuts = 0;
+};
+
+struct ExitCase {
+  const char* name;
+  ExitStoreResult answer;
+  QStringList locations;
+  bool forgotten;
+  int signOuts;
+};
+
+TEST(StoreInitPage, ExitStoreForgetsTheStoreAndLeaves) {
+  const ExitCase cases[] = {
+      {"verified: the store list", ExitStoreResult::verified, {"/store/login"}, true, 0},
+      {"full logout: landing, then signed out", ExitStoreResult::fullLogout, {"/landing"}, true, 1},
+      {"cancelled: nothing changes", ExitStoreResult::cancelled, {}, false, 0},
+  };
+  for (const ExitCase& c : cases) {
+    HomeFixture f;
+    MemoryStorage storage;
+    storage.values["last_store"] = "s1";
+    StationSessionService lastStore(storage);
+    Preferences prefs(LocalBox::openFile(f.dir.filePath("prefs.db"), "prefs"));
+    CountingAuth auth;
+    StoreHomeDeps deps = f.deps();
+    deps.lastStore = &lastStore;
+    deps.preferences = &prefs;
+    deps.auth = &auth;
+    const ExitStoreResult answer = c.answer;
+    deps.prompts.exitStore = [answer]() -> QCoro::Task<ExitStoreResult> { co_return ExitStoreResult(answer); };
+    StoreInitPage page(std::move(deps));
+    QCoro::waitFor(page.onPower("back_to_stores"));
+    EXPECT_EQ(f.locations, c.locations) << c.name;
+    EXPECT_EQ(!storage.values.contains("last_store"), c.forgotten) << c.name;
+    EXPECT_EQ(prefs.getBool("suppress_store_auto_nav").value_or(false), c.forgotten) << c.name;
+    EXPECT_EQ(auth.signOuts, c.signOuts) << c.name;
+  }
 }
 
 Json stationUsers() {
