@@ -59,7 +59,7 @@ struct StorageRoot {
 void BM_MenuReadByPath(benchmark::State& state) {
   StorageRoot root;
   SettingSession menu("menu", kestrio::box("bench_read"));
-  awaitTask(menu.load(largeMenu(), true));
+  if (!awaitTask(menu.load(largeMenu(), true)).ok()) state.SkipWithError("menu did not load");
   int i = 0;
   for (auto _ : state) {
     const JsonPath path{"data", "menu", itemId(i++ % kItems), "price"};
@@ -72,7 +72,7 @@ BENCHMARK(BM_MenuReadByPath);
 void BM_MenuSetCurrAndSave(benchmark::State& state) {
   StorageRoot root;
   SettingSession menu("menu", kestrio::box("bench_write"));
-  awaitTask(menu.load(largeMenu(), true));
+  if (!awaitTask(menu.load(largeMenu(), true)).ok()) state.SkipWithError("menu did not load");
   int i = 0;
   for (auto _ : state) {
     menu.set_curr({"data", "menu", itemId(i % kItems), "price"}, Json(std::to_string(i % 50) + ".25"));
@@ -90,7 +90,7 @@ void BM_LoadAllDocuments(benchmark::State& state) {
   seed["menu"] = largeMenu();
   {
     SettingsDocuments first(kestrio::box("bench_all"));
-    awaitTask(first.load(seed));
+    if (!awaitTask(first.load(seed)).ok()) state.SkipWithError("documents did not load");
   }
   for (auto _ : state) {
     kestrio::useStorageRoot(root.dir.path());  // drops open handles: the box is read from its file

@@ -8,7 +8,9 @@ namespace kestrio::codec {
 inline constexpr const char* kTerminalChannelPrefix = "kestrio.poslink2";
 
 inline std::string terminalChannelName(const std::string& group, const std::string& method) {
-  return std::string(kTerminalChannelPrefix) + ".POSLink" + group + "Api." + method;
+  std::string name(kTerminalChannelPrefix);
+  name.append(".POSLink").append(group).append("Api.").append(method);
+  return name;
 }
 
 }  // namespace kestrio::codec

@@ -8,14 +8,6 @@
 namespace kestrio::codec {
 namespace {
 
-Bytes concat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes textBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 struct GoldenCase {
   const char* name;
   Value value;

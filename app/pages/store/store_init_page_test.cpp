@@ -67,7 +67,9 @@ struct HomeFixture {
 
   explicit HomeFixture(std::optional<QString> station = QString("front")) {
     auto box = LocalBox::openFile(dir.filePath("store_s1.db"), "store_s1");
-    if (station) EXPECT_TRUE(box->putSync("station", station->toStdString()).ok());
+    if (station) {
+      EXPECT_TRUE(box->putSync("station", station->toStdString()).ok());
+    }
     backend.storeRow = Json{{"id", "s1"}, {"name", "Noodle Bar"}};
     context = std::make_unique<StoreContext>(box, "s1", backend);
     EXPECT_TRUE(awaitTask(context->load()).ok());
@@ -204,15 +206,19 @@ TEST(StoreInitPage, TileTapChecksAccessAndNavigates) {
   for (const TapCase& c : cases) {
     HomeFixture f;
     f.setWorkflow(Json{{"no_auth", false}});
-    awaitTask(f.context->setServer(QString("old")));
+    ASSERT_TRUE(awaitTask(f.context->setServer(QString("old"))).ok());
     f.padAnswer = c.padAnswer;
     auto page = f.page();
     QCoro::waitFor(page->onTileTap(c.key));
     EXPECT_EQ(f.locations, c.locations) << c.name;
     EXPECT_EQ(!f.padAsked.isEmpty(), c.padAsked) << c.name;
     EXPECT_EQ(page->lastSnack(), c.snack) << c.name;
-    if (c.padAsked && c.padAnswer) EXPECT_EQ(f.context->server(), c.padAnswer) << c.name;
-    if (!c.padAsked) EXPECT_NE(f.context->server(), QString("old")) << c.name << ": the server is cleared";
+    if (c.padAsked && c.padAnswer) {
+      EXPECT_EQ(f.context->server(), c.padAnswer) << c.name;
+    }
+    if (!c.padAsked) {
+      EXPECT_NE(f.context->server(), QString("old")) << c.name << ": the server is cleared";
+    }
   }
 }
 

@@ -109,7 +109,9 @@ TEST_F(StoreEventsBackend, RacingClaimsTakeAPrintJobOnceAndFailuresEndAfterThree
   Json fail{{"p_job_id", job["id"]}, {"p_ok", false}, {"p_error", "printer offline"}, {"p_max_attempts", 3}};
   std::vector<std::string> after;
   for (int attempt = 1; attempt <= 3; ++attempt) {
-    if (attempt > 1) ASSERT_EQ(rows(first.client->rpc("claim_print_job", args)).size(), 1u);
+    if (attempt > 1) {
+      ASSERT_EQ(rows(first.client->rpc("claim_print_job", args)).size(), 1u);
+    }
     Json finished = rows(first.client->rpc("finish_print_job", fail));
     ASSERT_EQ(finished.size(), 1u);
     after.push_back(finished.at(0)["status"]);
