@@ -11,15 +11,15 @@ namespace {
 
 using kestrio::testing::OrderFixture;
 
-struct Run {
+struct ProgramRun {
   int exitCode = -1;
   QList<QByteArray> lines;  // standard output, without the final empty piece
 };
 
-Run runProgram(const std::string& input) {
+ProgramRun runProgram(const std::string& input) {
   QProcess proc;
   proc.start(QStringLiteral(CALC_PRICES_BIN), {QStringLiteral("--build-no=42")});
-  Run run;
+  ProgramRun run;
   if (!proc.waitForStarted()) return run;
   proc.write(input.data(), static_cast<qint64>(input.size()));
   proc.closeWriteChannel();
@@ -47,7 +47,7 @@ TEST(CalcPricesProgram, AnswersEveryLineInOrder) {
   };
   std::string text;
   for (const auto& [line, expected] : input) text += line + "\n";
-  const Run run = runProgram(text);
+  const ProgramRun run = runProgram(text);
   EXPECT_EQ(run.exitCode, 1);  // some lines were not tickets
   ASSERT_EQ(run.lines.size(), static_cast<qsizetype>(input.size()));
   for (std::size_t i = 0; i < input.size(); ++i) {
@@ -64,7 +64,7 @@ TEST(CalcPricesProgram, AnswersEveryLineInOrder) {
 
 TEST(CalcPricesProgram, OnlyTicketsExitCleanly) {
   const Json ticket = OrderFixture().line(4).json();
-  const Run run = runProgram(ticket.dump() + "\n" + ticket.dump());  // no final newline
+  const ProgramRun run = runProgram(ticket.dump() + "\n" + ticket.dump());  // no final newline
   EXPECT_EQ(run.exitCode, 0);
   ASSERT_EQ(run.lines.size(), 2);
   EXPECT_EQ(Json::parse(run.lines[1].toStdString()), priced(ticket));

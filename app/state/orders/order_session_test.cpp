@@ -369,10 +369,11 @@ TEST_F(OrderSessionTest, SaveChecksAndExpectedVersions) {
 
   // {ok: true} without a row changes nothing locally.
   const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  const Json before = *session->getById(id);
   backend.upsertAnswer = Json{{"ok", true}};
   EXPECT_EQ(stateErrorOf(session->upsertOrderRemote(id)), "upsert_order_if_version returned unexpected payload");
   EXPECT_TRUE(session->isDirty(id));
-  EXPECT_FALSE(session->getById(id)->contains("version"));
+  EXPECT_EQ(*session->getById(id), before);
   backend.upsertAnswer = nullptr;
 
   // The first save expects no version; so does a synced copy without a usable one.
@@ -393,7 +394,8 @@ TEST_F(OrderSessionTest, SaveChecksAndExpectedVersions) {
     Json held{{"uuid", key}, {"store_id", "s"}, {"y_m_d", "2026-05-04"}, {"data", Json::object()}};
     if (!c.held.is_null()) held["version"] = c.held;
     run(session->addToSynced(key, held));
-    (void)awaitTask(session->forceUpsertOrderRemote(key));
+    // Whatever the fake backend answers (it holds none of these rows), the request is what counts.
+    (void)stateErrorOf(session->forceUpsertOrderRemote(key));
     EXPECT_EQ(backend.upserts.back()["p_expected_version"], c.expected) << c.name;
   }
 }
@@ -424,6 +426,7 @@ TEST_F(OrderSessionTest, AnUnchangedDirtyCopyIsDroppedWithoutACall) {
       ASSERT_TRUE(file->putSync("dirty", Json::array({dirty.dump()})).ok());
       ASSERT_TRUE(file->putSync("synced", Json::array({synced.dump()})).ok());
     }
+    backend.rows["o1"] = Json{{"id", "o1"}, {"y_m_d", "2026-05-04"}, {"version", 2}, {"data", order}};
     backend.reachable = false;
     auto session = makeSession("st1", name);
     ASSERT_EQ(awaitTask(session->load()).outcome(), LoadOutcome::offline) << c.name;
@@ -442,8 +445,11 @@ TEST_F(OrderSessionTest, SplitTicketsShareTheFixedDiscountUnrounded) {
   const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
   run(session->editOrder(id, [](Json& t) {
     addLine(t, "L1", 30);
-    t["data"]["order"]["disc"]["data"]["dollar_disc"] = Json{{"name", "Manager"}, {"amount", "10.00"}};
+    t["data"]["order"]["disc"]["data"]["dollar_disc"] =
+        Json{{"name", "Manager"}, {"kind", "$"}, {"value", "10.00"}, {"amount", "0.00"}};
   }));
+  // Pricing has taken the discount: the amount is what is spread.
+  ASSERT_EQ(session->getById(id)->at("data")["order"]["disc"]["data"]["dollar_disc"]["amount"], "10.00");
   EXPECT_EQ(awaitTask(session->addSplits(id, 3)), 3);
   const Json share{{"amount", 10.0 / 3}, {"value", 10.0 / 3}};
   const Json& splits = session->getById(id)->at("splits");

@@ -54,7 +54,8 @@ TEST(OrderKinds, LabelIsTheLocalisedTileLabel) {
     EXPECT_EQ(kind->label(AppLocalizations(c.language)).toStdString(), c.label) << c.name;
   }
   // A kind outside the catalogue shows its key.
-  EXPECT_EQ(OrderKind{"catering", 0}.label(AppLocalizations()), QStringLiteral("catering"));
+  const OrderKind catering{"catering", 0};
+  EXPECT_EQ(catering.label(AppLocalizations()), QStringLiteral("catering"));
 }
 
 TEST(OrderSources, LabelsAndColours) {
