@@ -63,7 +63,11 @@ QIcon syncButtonIcon(const SyncButtonLook& look, int spinnerAngle) {
     painter.setPen(pen);
     // Three quarters of a circle, inside the 16 x 16 square with the stroke.
     painter.drawArc(QRectF(1.0, 1.0, kIconSize - 2.0, kIconSize - 2.0), -spinnerAngle * 16, 270 * 16);
-    return QIcon(pixmap);
+    painter.end();
+    // The syncing button cannot be pressed; its spinner keeps its colour all the same.
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
   }
   painter.fillPath(cloudShape(), look.color);
   // The glyph is cut out of the cloud, so it shows on any background.

@@ -226,6 +226,9 @@ TEST(SyncButtonIcon, DrawnWithoutAnIconThemeAndSpinsWhileSyncing) {
   }
   const SyncButtonLook syncing = syncButtonLook(SyncStatus::syncing, std::nullopt);
   EXPECT_NE(syncButtonIcon(syncing, 0).pixmap(16, 16).toImage(), syncButtonIcon(syncing, 90).pixmap(16, 16).toImage());
+  // The syncing button is disabled; its spinner is not greyed out.
+  const QIcon spinner = syncButtonIcon(syncButtonLook(SyncStatus::syncing, QColor(0xFF, 0xD5, 0x4F)));
+  EXPECT_EQ(spinner.pixmap(QSize(16, 16), QIcon::Disabled).toImage(), spinner.pixmap(QSize(16, 16)).toImage());
 
   SettingsSyncButton button(l10n::AppLocalizations(), std::nullopt);
   EXPECT_FALSE(button.spinning());

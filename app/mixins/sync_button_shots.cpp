@@ -1,5 +1,6 @@
-// Renders the sync control in each status, on a dark page header and on a light one,
-// and writes the PNG:  sync_button_shots <output file>
+// Renders the sync control in each status on the admin pages' dark header, without
+// and with a page colour for the syncing look, at twice the size so the icons can be
+// checked, and writes the PNG:  sync_button_shots <output file>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_SCALE_FACTOR", "2");
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sync_button_states.png");
   using kestrio::SyncStatus;
@@ -20,20 +22,20 @@ int main(int argc, char** argv) {
   auto* grid = new QGridLayout(&sheet);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  const std::pair<const char*, const char*> backgrounds[] = {{"#263238", "#B0BEC5"}, {"#FAFAFA", "#546E7A"}};
   for (int column = 0; column < 2; ++column) {
-    const auto [background, caption] = backgrounds[column];
+    const char* background = "#263238";
+    const char* caption = "#B0BEC5";
     for (int row = 0; row < 6; ++row) {
       auto* cell = new QWidget(&sheet);
       cell->setAutoFillBackground(true);
       cell->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(background)));
       auto* line = new QGridLayout(cell);
       line->setContentsMargins(16, 8, 16, 8);
-      auto* name = new QLabel(QString::fromLatin1(states[row].second), cell);
+      auto* name = new QLabel(QString::fromLatin1(states[row].second) + (column == 0 ? "" : " (page colour)"), cell);
       name->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(caption)));
-      name->setMinimumWidth(72);
-      // The dark header passes no colour (white while syncing); the light one its own.
-      const std::optional<QColor> syncing = column == 0 ? std::nullopt : std::optional<QColor>(QColor(0x37, 0x47, 0x4F));
+      name->setMinimumWidth(column == 0 ? 64 : 120);
+      // Most pages pass no colour (white while syncing); the menu editor its own.
+      const std::optional<QColor> syncing = column == 0 ? std::nullopt : std::optional<QColor>(QColor(0xFF, 0xD5, 0x4F));
       auto* button = new kestrio::SettingsSyncButton(kestrio::l10n::AppLocalizations(), syncing, cell);
       button->setStatus(states[row].first);
       line->addWidget(name, 0, 0);
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
       grid->addWidget(cell, row, column);
     }
   }
-  sheet.resize(560, 6 * 44);
+  sheet.resize(600, 6 * 40);
   sheet.show();
   QApplication::processEvents();
   return sheet.grab().save(out) ? 0 : 1;
