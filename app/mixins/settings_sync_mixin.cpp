@@ -1,5 +1,7 @@
 #include "app/mixins/settings_sync_mixin.h"
 
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/mixins/settings_sync_button.h"
@@ -36,9 +38,17 @@ void SettingsSyncMixin::markDirtyAndNotify() {
 QCoro::Task<> SettingsSyncMixin::syncToCloud(std::function<void(const QString&)> onFailure,
                                              std::function<void(SyncStatus)> onSuccess) {
   if (!sync_) co_return;
+  SettingsSyncService* sync = sync_;
+  const std::string key = key_;
+  co_await runSync([sync, key] { return sync->pushOne(key); }, std::move(onFailure), std::move(onSuccess));
+}
+
+QCoro::Task<> SettingsSyncMixin::runSync(std::function<QCoro::Task<SyncStatus>()> operation,
+                                         std::function<void(const QString&)> onFailure,
+                                         std::function<void(SyncStatus)> onSuccess) {
   QPointer<SettingsSyncMixin> self(this);
   rebuild(SyncStatus::syncing);
-  const SyncStatus result = co_await sync_->pushOne(key_);
+  const SyncStatus result = co_await operation();
   if (!self || !page_) co_return;
   rebuild(result);
   if (result == SyncStatus::clean) {
@@ -49,14 +59,45 @@ QCoro::Task<> SettingsSyncMixin::syncToCloud(std::function<void(const QString&)>
 }
 
 QCoro::Task<> SettingsSyncMixin::pressed() {
+  if (!sync_) co_return;
   auto snack = snack_;
   const QString failed = texts_.text("sync_error");
   const QString succeeded = texts_.text("sync_success");
+  auto onFailure = [snack, failed](const QString& why) { if (snack) snack(failed + ": " + why); };
+  auto onSuccess = [snack, succeeded](SyncStatus) { if (snack) snack(succeeded); };
+  SettingsSyncService* sync = sync_;
+  const std::string key = key_;
+  std::function<QCoro::Task<SyncStatus>()> operation = [sync, key] { return sync->pushOne(key); };
+  if (status_ == SyncStatus::stale) {
+    // Another station saved a newer copy and this one has no unpushed change: take it.
+    operation = [sync, key] { return sync->pullOne(key); };
+  } else if (status_ == SyncStatus::conflict) {
+    const ConflictChoice choice = chooser_ ? chooser_(page_) : askConflictChoice();
+    if (choice == ConflictChoice::cancel || !page_) co_return;
+    if (choice == ConflictChoice::useCloud) {
+      operation = [sync, key] { return sync->pullOne(key); };
+    } else {
+      operation = [sync, key] { return sync->pushOverLatest(key); };
+    }
+  }
   // The task is made in its own statement: g++ 12 destroyed lambda temporaries of a
   // co_await expression twice, which freed the catalogue's strings.
-  QCoro::Task<> push = syncToCloud([snack, failed](const QString& why) { if (snack) snack(failed + ": " + why); },
-                                   [snack, succeeded](SyncStatus) { if (snack) snack(succeeded); });
-  co_await std::move(push);
+  QCoro::Task<> run = runSync(std::move(operation), onFailure, onSuccess);
+  co_await std::move(run);
+}
+
+ConflictChoice SettingsSyncMixin::askConflictChoice() {
+  QMessageBox box(page_);
+  box.setIcon(QMessageBox::Warning);
+  box.setWindowTitle(texts_.text("sync_conflict"));
+  box.setText(QStringLiteral("This document was changed on another station since your last sync. Which copy do you keep?"));
+  QPushButton* cloud = box.addButton(QStringLiteral("Use the cloud copy"), QMessageBox::AcceptRole);
+  QPushButton* mine = box.addButton(QStringLiteral("Keep mine"), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.exec();
+  if (box.clickedButton() == cloud) return ConflictChoice::useCloud;
+  if (box.clickedButton() == mine) return ConflictChoice::keepMine;
+  return ConflictChoice::cancel;
 }
 
 QWidget* SettingsSyncMixin::buildSyncButton(QWidget* parent, std::optional<QColor> syncingColor) {

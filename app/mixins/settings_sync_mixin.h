@@ -15,16 +15,21 @@
 
 class QWidget;
 
-
 namespace kestrio {
 
 class SettingsSyncService;
 class SettingsSyncButton;
 
+// The way out of a conflict the user picks.
+enum class ConflictChoice { useCloud, keepMine, cancel };
+
 class SettingsSyncMixin : public QObject {
   Q_OBJECT
  public:
   using SnackSinkFn = std::function<void(const QString& message)>;
+  // Asks the user what to do with a document in conflict; the default asks in a dialog
+  // over the page.
+  using ConflictChooserFn = std::function<ConflictChoice(QWidget* page)>;
 
   // `page` is the page the mixin serves; once it is gone no rebuild or callback runs.
   SettingsSyncMixin(QWidget* page, std::string key, l10n::AppLocalizations texts, SnackSinkFn snack);
@@ -32,6 +37,10 @@ class SettingsSyncMixin : public QObject {
   void initSync(SettingsSyncService* sync);
   void markDirtyAndNotify();
   QCoro::Task<> syncToCloud(std::function<void(const QString&)> onFailure, std::function<void(SyncStatus)> onSuccess);
+  // What a press of the button does: push; on `stale` pull the newer copy; on
+  // `conflict` ask, then pull the cloud copy or push this one over the latest revision.
+  QCoro::Task<> pressed();
+  void setConflictChooser(ConflictChooserFn chooser) { chooser_ = std::move(chooser); }
   // The header button, or an empty zero-size widget without a sync service.
   QWidget* buildSyncButton(QWidget* parent, std::optional<QColor> syncingColor = std::nullopt);
 
@@ -45,7 +54,9 @@ class SettingsSyncMixin : public QObject {
 
  private:
   void rebuild(SyncStatus status);
-  QCoro::Task<> pressed();
+  QCoro::Task<> runSync(std::function<QCoro::Task<SyncStatus>()> operation,
+                        std::function<void(const QString&)> onFailure, std::function<void(SyncStatus)> onSuccess);
+  ConflictChoice askConflictChoice();
 
   QPointer<QWidget> page_;
   std::string key_;
@@ -54,6 +65,7 @@ class SettingsSyncMixin : public QObject {
   SettingsSyncService* sync_ = nullptr;
   SyncStatus status_ = SyncStatus::clean;
   std::function<void()> paneCallback_;
+  ConflictChooserFn chooser_;
   QPointer<SettingsSyncButton> button_;
 };
 

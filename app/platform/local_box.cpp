@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 
@@ -51,7 +53,45 @@ LocalBox::~LocalBox() {
   if (db_) sqlite3_close_v2(db_);
 }
 
+namespace {
+
+bool damagedFile(sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// Moves a damaged box file (and its write-ahead log) to "<path>.damaged.<n>"; "" when
+// it cannot be moved.
+QString setFileAside(const QString& path) {
+  QString aside;
+  for (int n = 1;; ++n) {
+    aside = path + ".damaged." + QString::number(n);
+    if (!QFileInfo::exists(aside)) break;
+  }
+  if (!QFile::rename(path, aside)) return {};
+  if (QFileInfo::exists(path + "-wal")) (void)QFile::rename(path + "-wal", aside + "-wal");
+  (void)QFile::remove(path + "-shm");
+  return aside;
+}
+
+}  // namespace
+
 std::shared_ptr<LocalBox> LocalBox::openFile(const QString& path, const QString& name) {
+  bool damaged = false;
+  auto box = openOnce(path, name, damaged);
+  if (!damaged) return box;
+  box.reset();
+  const QString aside = setFileAside(path);
+  if (aside.isEmpty()) {
+    loge(kTag, "Box " + name + " is damaged and cannot be moved aside");
+    return openOnce(path, name, damaged);
+  }
+  logw(kTag, "Box " + name + " is damaged", "file kept as " + QFileInfo(aside).fileName() + ", opening a fresh box");
+  return openOnce(path, name, damaged);
+}
+
+std::shared_ptr<LocalBox> LocalBox::openOnce(const QString& path, const QString& name, bool& damaged) {
+  damaged = false;
   sqlite3* db = nullptr;
   const QByteArray file = path.toUtf8();
   int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
@@ -65,12 +105,13 @@ std::shared_ptr<LocalBox> LocalBox::openFile(const QString& path, const QString&
   sqlite3_busy_timeout(db, 2000);
   // WAL with full sync: a committed put survives a crash or power loss.
   if (!box->exec("PRAGMA journal_mode=WAL").ok() || !box->exec("PRAGMA synchronous=FULL").ok() ||
-      !box->exec("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)").ok()) {
+      !box->exec("CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)").ok() ||
+      !box->loadEntries()) {
+    damaged = damagedFile(db);
     sqlite3_close_v2(db);
     box->db_ = nullptr;
-    return box;
+    box->entries_.clear();
   }
-  box->loadEntries();
   return box;
 }
 
@@ -85,12 +126,13 @@ StorageResult LocalBox::exec(const char* sql) {
   return ok();
 }
 
-void LocalBox::loadEntries() {
+bool LocalBox::loadEntries() {
   std::vector<std::pair<std::string, std::string>> damaged;
   {
     Statement select(db_, "SELECT key, value FROM entries ORDER BY rowid");
-    if (!select.prepared()) return;
-    while (sqlite3_step(select.get()) == SQLITE_ROW) {
+    if (!select.prepared()) return false;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
       const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
       const auto* v = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
       std::string key = k ? k : "";
@@ -101,6 +143,10 @@ void LocalBox::loadEntries() {
       } else {
         entries_.emplace_back(std::move(key), std::move(value));
       }
+    }
+    if (rc != SQLITE_DONE) {
+      loge(kTag, "Box " + name_ + ": reading failed", QString::fromUtf8(sqlite3_errmsg(db_)));
+      return false;
     }
   }
   for (auto& [key, raw] : damaged) {
@@ -122,6 +168,7 @@ void LocalBox::loadEntries() {
       (void)exec("ROLLBACK");
     }
   }
+  return true;
 }
 
 std::optional<Json> LocalBox::get(const std::string& key) const {

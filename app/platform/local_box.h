@@ -28,7 +28,9 @@ class LocalBox {
 
   // Opens (creating when missing) the box file at the given path. A value that does not
   // parse is set aside under "<key>.damaged.<n>" as its raw text and logged, so the key
-  // reads as absent and nothing stored is lost.
+  // reads as absent and nothing stored is lost. A file that is not a sound database is
+  // moved aside as "<file>.damaged.<n>", logged, and a fresh box opened in its place.
+  // The box is closed only when the file cannot be opened at all.
   static std::shared_ptr<LocalBox> openFile(const QString& path, const QString& name);
 
   const QString& name() const { return name_; }
@@ -50,7 +52,9 @@ class LocalBox {
 
  private:
   LocalBox(QString name, QString path, sqlite3* db);
-  void loadEntries();
+  // One attempt; `damaged` tells a corrupt file apart from other failures.
+  static std::shared_ptr<LocalBox> openOnce(const QString& path, const QString& name, bool& damaged);
+  bool loadEntries();
   StorageResult exec(const char* sql);
 
   QString name_;

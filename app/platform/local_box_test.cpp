@@ -5,12 +5,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/preferences.h"
 #include "app/platform/storage_paths.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -84,6 +86,46 @@ TEST_F(LocalBoxTest, DamagedValueIsSetAsideNotLost) {
   // Setting aside is itself stored: a second open finds the same state.
   reopen();
   EXPECT_EQ(box("store_s3")->get("menu.damaged.2"), Json("{\"data\": {\"half"));
+}
+
+TEST_F(LocalBoxTest, DamagedFileIsMovedAsideAndAFreshBoxOpens) {
+  const QString path = dir_.filePath("garbage.box");
+  const QByteArray garbage = QByteArray("this is no database file at all ").repeated(256);
+  std::vector<std::string> warnings;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString& detail) {
+    if (level == LogLevel::warn) warnings.push_back((message + ": " + detail).toStdString());
+  });
+  for (int n = 1; n <= 2; ++n) {
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(file.write(garbage), garbage.size());
+    }
+    auto b = LocalBox::openFile(path, "garbage");
+    ASSERT_TRUE(b->isOpen()) << n;
+    EXPECT_TRUE(b->keys().empty()) << n;
+    ASSERT_TRUE(b->putSync("theme", "dark").ok()) << n;
+    // The damaged bytes are kept, each time under the next free number.
+    QFile aside(path + ".damaged." + QString::number(n));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << n;
+    EXPECT_EQ(aside.readAll(), garbage) << n;
+  }
+  setLogSink(nullptr);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("garbage.box.damaged.1"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("garbage.box.damaged.2"), std::string::npos) << warnings[1];
+  // The fresh box is a sound one: what was put is there after a reopen.
+  EXPECT_EQ(LocalBox::openFile(path, "garbage")->get("theme"), Json("dark"));
+  EXPECT_FALSE(QFileInfo::exists(path + ".damaged.3"));
+}
+
+TEST_F(LocalBoxTest, UnopenableFileGivesAClosedBoxAndIsNotMoved) {
+  // A folder in the way is no damaged box: nothing is moved.
+  ASSERT_TRUE(QDir(dir_.path()).mkpath("folder.box"));
+  auto b = LocalBox::openFile(dir_.filePath("folder.box"), "folder");
+  EXPECT_FALSE(b->isOpen());
+  EXPECT_FALSE(b->putSync("k", 1).ok());
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath("folder.box.damaged.1")));
 }
 
 TEST_F(LocalBoxTest, StoreIdCannotLeaveTheDocumentsFolder) {

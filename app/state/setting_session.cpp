@@ -148,17 +148,38 @@ QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument
     emit changed();
     co_return saved();
   }
-  if (!defaultDocument) co_return saved();
+  bool mayPersist = persistDefault;
+  SaveResult result = saved();
+  if (stored) {
+    // A value that parses but is no document (a list, a text) is kept under another key
+    // before anything can replace it.
+    std::string aside;
+    for (int n = 1;; ++n) {
+      aside = key_ + ".damaged." + std::to_string(n);
+      if (!box_->contains(aside)) break;
+    }
+    StorageResult put = box_->putSync(aside, *stored);
+    if (put.ok()) put = box_->removeSync(key_);
+    if (put.ok()) {
+      logw(kTag, "Stored value of " + QString::fromStdString(key_) + " is not a document",
+           "kept as " + QString::fromStdString(aside));
+    } else {
+      loge(kTag, "Setting aside the stored value of " + QString::fromStdString(key_) + " failed",
+           QString::fromStdString(put.message()));
+      mayPersist = false;
+      result = failed(put.message());
+    }
+  }
+  if (!defaultDocument) co_return result;
   cloudRev_ = 0;
   Json document = addMeta(after_load(deepClone(*defaultDocument)));
   orig_ = deepClone(document);
   curr_ = std::move(document);
   dirty_ = false;
-  SaveResult result = saved();
-  if (persistDefault) {
-    Json stored = deepClone(curr_);
-    stored["cloud_rev"] = 0;
-    StorageResult put = box_->putSync(key_, stored);
+  if (mayPersist) {
+    Json persisted = deepClone(curr_);
+    persisted["cloud_rev"] = 0;
+    StorageResult put = box_->putSync(key_, persisted);
     if (!put.ok()) {
       loge(kTag, "Writing the default of " + QString::fromStdString(key_) + " failed", QString::fromStdString(put.message()));
       result = failed(put.message());

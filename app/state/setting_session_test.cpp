@@ -71,6 +71,44 @@ TEST_F(SettingSessionTest, LoadFromDefaultPersistsWithRevisionZero) {
   EXPECT_EQ(again->curr({"data", "day_start"}), "04:00");
 }
 
+TEST_F(SettingSessionTest, StoredValueThatIsNoDocumentIsSetAsideFirst) {
+  struct Case {
+    const char* name;
+    Json stored;
+    bool withDefault;
+  };
+  const Case cases[] = {
+      {"a list, with a default", Json::array({1, 2}), true},
+      {"a text, with a default", "half a document", true},
+      {"a number, without a default", 7, false},
+      {"null, with a default", nullptr, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    ++n;
+    ASSERT_TRUE(store_.box()->putSync("workflow", c.stored).ok()) << c.name;
+    auto s = session();
+    const std::optional<Json> fallback =
+        c.withDefault ? std::optional<Json>(Json{{"data", {{"day_start", "04:00"}}}}) : std::nullopt;
+    ASSERT_TRUE(awaitTask(s->load(fallback, true)).ok()) << c.name;
+    // Earlier cases' values stay where they were put; this one takes the next number.
+    EXPECT_EQ(store_.box()->get("workflow.damaged." + std::to_string(n)), c.stored) << c.name;
+    EXPECT_FALSE(store_.box()->contains("workflow.damaged." + std::to_string(n + 1))) << c.name;
+    if (c.withDefault) {
+      EXPECT_EQ(s->curr({"data", "day_start"}), "04:00") << c.name;
+      EXPECT_EQ(store_.box()->get("workflow").value_or(Json())["data"]["day_start"], "04:00") << c.name;
+    } else {
+      EXPECT_EQ(s->curr(), Json::object()) << c.name;
+      EXPECT_FALSE(store_.box()->contains("workflow")) << c.name;
+    }
+  }
+  // Reopened, the documents load without setting anything aside again.
+  store_.reopen();
+  auto again = session();
+  ASSERT_TRUE(awaitTask(again->load(Json{{"data", Json::object()}}, true)).ok());
+  EXPECT_FALSE(store_.box()->contains("workflow.damaged.5"));
+}
+
 TEST_F(SettingSessionTest, NothingStoredAndNoDefaultLeavesItEmptyAndSilent) {
   auto s = session();
   ASSERT_TRUE(awaitTask(s->load(std::nullopt, true)).ok());

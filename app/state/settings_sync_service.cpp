@@ -64,7 +64,28 @@ QCoro::Task<SyncStatus> SettingsSyncService::pushOne(std::string key) {
   SettingSession* session = documents_.session(key);
   if (!session) co_return SyncStatus::error;
   setStatus(key, SyncStatus::syncing);
-  const std::int64_t baseRev = session->cloudRev();
+  co_return co_await pushFrom(key, session->cloudRev());
+}
+
+QCoro::Task<SyncStatus> SettingsSyncService::pushOverLatest(std::string key) {
+  if (!documents_.session(key)) co_return SyncStatus::error;
+  setStatus(key, SyncStatus::syncing);
+  auto latest = co_await remote_->fetch(storeId_, q(key));
+  if (!latest.ok()) {
+    loge(kTag, "Error syncing " + q(key) + ": " + q(latest.message()));
+    setStatus(key, SyncStatus::error);
+    co_return SyncStatus::error;
+  }
+  const std::int64_t baseRev = latest.value() ? latest.value()->cloudRev.value_or(0) : 0;
+  co_return co_await pushFrom(key, baseRev);
+}
+
+QCoro::Task<SyncStatus> SettingsSyncService::pushFrom(std::string key, std::int64_t baseRev) {
+  SettingSession* session = documents_.session(key);
+  if (!session) {
+    setStatus(key, SyncStatus::error);
+    co_return SyncStatus::error;
+  }
   auto answer = co_await remote_->push(envelopeFor(storeId_, key, session->storedForm()), baseRev);
   if (!answer.ok()) {
     loge(kTag, "Error syncing " + q(key) + ": " + q(answer.message()));

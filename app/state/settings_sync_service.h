@@ -55,6 +55,9 @@ class SettingsSyncService : public QObject, public SettingsSyncSink {
   // Conditional push: `conflict` when another station wrote the row since this one
   // last applied it (the local copy stays as it is).
   QCoro::Task<SyncStatus> pushOne(std::string key);
+  // "Keep mine" after a conflict: pushes the local copy over the backend's latest
+  // revision (still conditional, so a change made after that read is not lost).
+  QCoro::Task<SyncStatus> pushOverLatest(std::string key);
   // Replaces the local document with the backend copy (an explicit user action).
   QCoro::Task<SyncStatus> pullOne(std::string key);
   QCoro::Task<std::map<std::string, SyncStatus>> checkAndPullStale();
@@ -75,6 +78,7 @@ class SettingsSyncService : public QObject, public SettingsSyncSink {
 
  private:
   void setStatus(const std::string& key, SyncStatus status, bool notify = true);
+  QCoro::Task<SyncStatus> pushFrom(std::string key, std::int64_t baseRev);
   bool hasUnpushedChanges(const std::string& key, const SettingSession& session) const;
   QCoro::Task<> delayedPull(std::string key);
 

@@ -37,6 +37,9 @@ const IconGlyph kIconGlyphs[] = {
     {"kitchen", "🍳"},
     {"inventory", "📦"},
     {"bar_chart", "📊"},
+    {"upload", "↑"},
+    {"download", "↓"},
+    {"priority_high", "!"},
 };
 const int kIconGlyphCount = sizeof(kIconGlyphs) / sizeof(kIconGlyphs[0]);
 }  // namespace kestrio

@@ -178,7 +178,8 @@ CREATE FUNCTION app_public.fetch_live_orders(p_store_id uuid, p_y_m_d text)
 RETURNS SETOF app_public.order_tb
 LANGUAGE sql STABLE SECURITY INVOKER SET search_path = app_public, pg_temp AS $$
   SELECT * FROM app_public.order_tb
-  WHERE store_id = p_store_id AND y_m_d = p_y_m_d AND (data ->> 'open') IN ('true', '1')
+  -- Compared as JSON: the text "true" is not open, as the stations read it.
+  WHERE store_id = p_store_id AND y_m_d = p_y_m_d AND (data -> 'open') IN ('true'::jsonb, '1'::jsonb)
   ORDER BY created_at
 $$;
 REVOKE EXECUTE ON FUNCTION app_public.fetch_today_all_orders(uuid, text), app_public.fetch_live_orders(uuid, text)

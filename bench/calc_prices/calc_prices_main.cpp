@@ -1,8 +1,9 @@
 // Prices tickets read from standard input, one JSON document per line, and writes
-// each priced ticket as one line of JSON. A line that is not a ticket gives
-// {"error": "..."} in its place, so output lines stay aligned with input lines;
-// the exit code is then 1.
+// each priced ticket as one line of JSON. A line that is not a ticket (blank,
+// unparsable, not a JSON object) gives {"error": "..."} in its place, so output lines
+// stay aligned with input lines; the exit code is then 1.
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "app/apps/orders/utils/order_pricing.h"
@@ -24,16 +25,23 @@ int main(int argc, char** argv) {
   long lineNo = 0;
   while (std::getline(std::cin, line)) {
     ++lineNo;
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    try {
-      Json ticket = Json::parse(line);
-      kestrio::calcPrices(ticket, true, buildNo);
-      std::cout << ticket.dump() << '\n';
-    } catch (const std::exception& e) {
-      ++failures;
-      std::cerr << "calc_prices: line " << lineNo << ": " << e.what() << '\n';
-      std::cout << Json{{"error", e.what()}}.dump() << '\n';
+    std::string error;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) {
+      error = "blank line";
+    } else {
+      try {
+        Json ticket = Json::parse(line);
+        if (!ticket.is_object()) throw std::invalid_argument("not a ticket: a JSON object is expected");
+        kestrio::calcPrices(ticket, true, buildNo);
+        std::cout << ticket.dump() << '\n';
+        continue;
+      } catch (const std::exception& e) {
+        error = e.what();
+      }
     }
+    ++failures;
+    std::cerr << "calc_prices: line " << lineNo << ": " << error << '\n';
+    std::cout << Json{{"error", error}}.dump() << '\n';
   }
   std::cout.flush();
   return failures == 0 ? 0 : 1;

@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/platform/storage_paths.h"
@@ -79,6 +78,7 @@ void FileLoggerService::resetForTesting() {
   buffer_.clear();
   pendingAutoUploads_.clear();
   storage_.reset();
+  timers_ = nullptr;
   clock_ = nullptr;
 }
 
@@ -146,17 +146,14 @@ void FileLoggerService::closeSink() {
 
 void FileLoggerService::startFlushTimer() {
   stopFlushTimer();
-  flushTimer_ = new QTimer(this);
-  flushTimer_->setInterval(kFlushEveryMs);
-  connect(flushTimer_, &QTimer::timeout, this, [this] { flushBuffer(); });
-  flushTimer_->start();
+  flushTimer_ = (timers_ ? *timers_ : qtTimers()).create();
+  flushTimer_->start(std::chrono::milliseconds(kFlushEveryMs), true, [this] { flushBuffer(); });
 }
 
 void FileLoggerService::stopFlushTimer() {
   if (!flushTimer_) return;
-  flushTimer_->stop();
-  flushTimer_->deleteLater();
-  flushTimer_ = nullptr;
+  flushTimer_->cancel();
+  flushTimer_.reset();
 }
 
 void FileLoggerService::cleanupOldLogs() {

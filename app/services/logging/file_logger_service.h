@@ -12,9 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/state/store/clock.h"
 #include "app/utils/log.h"
-
-class QTimer;
 
 namespace kestrio {
 
@@ -75,6 +74,8 @@ class FileLoggerService : public QObject {
   void setStorage(std::shared_ptr<LogStorage> storage) { storage_ = std::move(storage); }
   // Wall clock, replaceable in tests.
   void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // Where the 5-second flush timer comes from (Qt timers unless replaced; tests).
+  void setTimers(TimerFactory* timers) { timers_ = timers; }
   // The buffered lines are written now (what the 5-second timer does).
   QCoro::Task<> flushNow() { return flushBuffer(); }
   // Back to the values of a new logger (tests; the process keeps one logger).
@@ -124,7 +125,8 @@ class FileLoggerService : public QObject {
   std::optional<QString> currentHourKey_;
   std::unique_ptr<QFile> writer_;
   QStringList buffer_;
-  QTimer* flushTimer_ = nullptr;
+  TimerFactory* timers_ = nullptr;
+  std::unique_ptr<Timer> flushTimer_;
   bool uploading_ = false;
   bool flushing_ = false;
   // Hour files whose automatic upload met another one running; sent next.

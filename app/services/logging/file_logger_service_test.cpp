@@ -14,6 +14,7 @@
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/storage_paths.h"
+#include "app/state/store/test/fake_clock.h"
 #include "app/services/logging/log_storage.h"
 
 namespace kestrio {
@@ -111,7 +112,41 @@ class FileLoggerTest : public ::testing::Test {
   QTemporaryDir dir_;
   QDateTime now_ = QDateTime(QDate(2026, 12, 16), QTime(10, 15, 0));
   std::shared_ptr<MemoryLogStorage> storage_;
+  // Outlives TearDown, which stops the logger's timer.
+  kestrio::testing::FakeClock timers_{now_};
 };
+
+TEST_F(FileLoggerTest, BufferedLinesAreWrittenEveryFiveSeconds) {
+  using std::chrono::milliseconds;
+  logger().setTimers(&timers_);
+  init();
+  EXPECT_TRUE(logger().flushTimerActive());
+  EXPECT_EQ(timers_.activeTimers(), 1);
+  struct Step {
+    const char* line;  // logged before the wait; "" for none
+    int waitMs;
+    int buffered;  // lines still waiting afterwards
+    int written;   // lines in the file afterwards
+  };
+  const Step steps[] = {
+      {"first", 4999, 1, 0}, {"", 1, 0, 1},    // due at 5 s, not before
+      {"second", 2500, 1, 1}, {"third", 2500, 0, 3},  // both go with the next tick
+      {"", 5000, 0, 3},                        // an empty tick writes nothing
+      {"fourth", 5000, 0, 4},
+  };
+  for (const auto& step : steps) {
+    if (*step.line) logger().info("Pay", step.line);
+    timers_.advance(milliseconds(step.waitMs));
+    EXPECT_EQ(logger().bufferedLines(), step.buffered) << step.line << " +" << step.waitMs;
+    EXPECT_EQ(read(logFile("10")).split('\n', Qt::SkipEmptyParts).size(), step.written) << step.line << " +" << step.waitMs;
+  }
+  EXPECT_TRUE(read(logFile("10")).endsWith("[INFO] [Pay] fourth\n"));
+
+  // Switched off, the timer is gone and nothing more is written.
+  QCoro::waitFor(logger().updateSettings(FileLoggerUpdate{std::nullopt, false, std::nullopt, std::nullopt}));
+  EXPECT_FALSE(logger().flushTimerActive());
+  EXPECT_EQ(timers_.activeTimers(), 0);
+}
 
 TEST_F(FileLoggerTest, KeepsRecordsFromMinLevelAndFlushesAtFiftyLines) {
   init(false, LogLevel::warn);

@@ -195,6 +195,45 @@ std::vector<std::string> BaseOrderSession::readStringList(const std::string& key
   return out;
 }
 
+namespace {
+StorageResult noBox() { return StorageResult::failure(StorageOutcome::failed, "No box for the order session"); }
+}  // namespace
+
+QCoro::Task<StorageResult> BaseOrderSession::writeStringList(std::string key, std::vector<std::string> texts) {
+  if (!box_) co_return noBox();
+  Json list = Json::array();
+  for (auto& t : texts) list.push_back(std::move(t));
+  co_return co_await box_->put(std::move(key), std::move(list));
+}
+
+std::optional<std::string> BaseOrderSession::readString(const std::string& key) const {
+  if (!box_) return std::nullopt;
+  auto value = box_->get(key);
+  if (!value || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+QCoro::Task<StorageResult> BaseOrderSession::writeString(std::string key, std::string text) {
+  if (!box_) co_return noBox();
+  co_return co_await box_->put(std::move(key), Json(std::move(text)));
+}
+
+std::optional<Json> BaseOrderSession::readJsonMap(const std::string& key) const {
+  if (!box_) return std::nullopt;
+  auto value = box_->get(key);
+  if (!value) return std::nullopt;
+  if (value->is_object()) return value;
+  if (!value->is_string() || value->get_ref<const std::string&>().empty()) return std::nullopt;
+  Json decoded = Json::parse(value->get<std::string>(), nullptr, false);
+  if (!decoded.is_object()) return std::nullopt;
+  return decoded;
+}
+
+QCoro::Task<StorageResult> BaseOrderSession::deleteKey(std::string key) {
+  if (!box_) co_return noBox();
+  co_return co_await box_->remove(std::move(key));
+}
+
 Json BaseOrderSession::deserializeOrder(const std::string& text) {
   Json value = Json::parse(text, nullptr, false);
   if (!value.is_object()) throw OrderStateError("Stored order is not a JSON object");

@@ -14,12 +14,11 @@
 
 #include "app/apps/orders/models/line_edits.h"
 #include "app/apps/orders/models/menu_insert.h"
+#include "app/platform/local_box.h"
 #include "app/state/orders/async_mutex.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
-
-class LocalBox;
 
 // A broken invariant of the order store ("Order <id> not found"). Texts name orders by
 // id only: order contents carry customer data and terminal replies.
@@ -91,7 +90,17 @@ class BaseOrderSession : public QObject {
 
   void saveDirtyCache();
   void saveSyncedCache();
+
+  // Box access for the owners' own keys ("current_order_id", "order_history", ...).
+  // Writes complete once the box has the value on disk; without a box they fail.
+  QCoro::Task<StorageResult> writeStringList(std::string key, std::vector<std::string> texts);
   std::vector<std::string> readStringList(const std::string& key) const;
+  std::optional<std::string> readString(const std::string& key) const;
+  QCoro::Task<StorageResult> writeString(std::string key, std::string text);
+  // The value decoded as a JSON object; none for an absent key, an empty text, a text
+  // that is not JSON or JSON that is not an object.
+  std::optional<Json> readJsonMap(const std::string& key) const;
+  QCoro::Task<StorageResult> deleteKey(std::string key);
 
   static std::string serializeOrder(const Json& order) { return order.dump(); }
   // Throws for a text that is not a JSON object.

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <QUuid>
+#include <map>
+#include <set>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -43,26 +45,32 @@ class SwitchableBackend final : public OrderBackend {
 
 class OrderSessionBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
-    ASSERT_TRUE(dir_.isValid());
+  // A client signed in as a new account; its user id, or "" when the sign-in failed.
+  static QString signIn(std::unique_ptr<supabase::SupabaseClient>& client) {
     const QString email =
         QStringLiteral("orders-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
     supabase::SupabaseOptions options;
     options.url = harness().url();
     options.anonKey = harness().anonKey();
     options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    client_ = std::make_unique<supabase::SupabaseClient>(options);
-    QCoro::waitFor(client_->auth().initialize());
-    ASSERT_TRUE(QCoro::waitFor(client_->auth().signInWithOtpEmail(email)).ok());
-    auto session = QCoro::waitFor(client_->auth().verifyOtp("email", email, harness().latestCode(email)));
-    ASSERT_TRUE(session.ok()) << session.error().toString().toStdString();
+    client = std::make_unique<supabase::SupabaseClient>(options);
+    QCoro::waitFor(client->auth().initialize());
+    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return {};
+    auto session = QCoro::waitFor(client->auth().verifyOtp("email", email, harness().latestCode(email)));
+    return session.ok() ? session->userId() : QString();
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
+    ASSERT_TRUE(dir_.isValid());
+    const QString userId = signIn(client_);
+    ASSERT_FALSE(userId.isEmpty());
 
     const Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Orders Org') RETURNING id::text");
     ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
     harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
-                    {orgId, session->userId()});
+                    {orgId, userId});
     const Json store =
         harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Orders Store') RETURNING id::text",
                         {orgId});
@@ -220,6 +228,151 @@ TEST_F(OrderSessionBackendTest, OfflineOrdersReachTheBackendOnceAfterARestart) {
   EXPECT_EQ(counts[0]["n"], 3);
   EXPECT_EQ(counts[0]["v"], 1);
   for (const auto& id : ids) EXPECT_EQ(row(id)["data"]["data"]["details"].size(), 1u);
+}
+
+TEST_F(OrderSessionBackendTest, AnotherOrganisationsAccountIsRefused) {
+  auto a = station("member");
+  ASSERT_EQ(awaitTask(a.session->load()).outcome(), LoadOutcome::online);
+  const Json order = awaitTask(a.session->createOrder(storeId_, {}, "togo"));
+  const std::string id = order["uuid"];
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+
+  std::unique_ptr<supabase::SupabaseClient> strangerClient;
+  ASSERT_FALSE(signIn(strangerClient).isEmpty());
+  auto stranger = makeSupabaseOrderBackend(*strangerClient);
+  const Json day{{"p_store_id", storeId_}, {"p_y_m_d", order["y_m_d"]}};
+
+  // Reads find nothing: the rows are not theirs.
+  for (const char* function : {"fetch_today_all_orders", "fetch_live_orders"}) {
+    auto rows = awaitTask(stranger->rpc(function, day));
+    ASSERT_TRUE(rows.ok()) << function << ": " << rows.message();
+    EXPECT_EQ(rows.value(), Json::array()) << function;
+  }
+  for (const char* table : {"order_tb", "order_facts"}) {
+    auto found = awaitTask(stranger->selectOne(table, "*", Json{{table == std::string("order_tb") ? "id" : "order_id", id}}));
+    ASSERT_TRUE(found.ok()) << table << ": " << found.message();
+    EXPECT_TRUE(found.value().is_null()) << table;
+  }
+  // Writes and numbers are refused outright, and nothing changes.
+  Json stolen = *a.session->getById(id);
+  const Json theirs{{"id", id}, {"store_id", storeId_}, {"y_m_d", order["y_m_d"]}, {"status", "PAID"}, {"data", stolen}};
+  auto write = awaitTask(stranger->rpc("upsert_order_if_version", Json{{"p_row", theirs}, {"p_expected_version", 1}}));
+  EXPECT_FALSE(write.ok());
+  auto number = awaitTask(stranger->rpc("next_daily_seq", Json{{"p_store_id", storeId_}, {"p_y_m_d", "x"}, {"p_start", 1}}));
+  EXPECT_FALSE(number.ok());
+  EXPECT_EQ(row(id)["version"], 1);
+  const Json status = harness().query("SELECT status FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
+  ASSERT_TRUE(status.is_array() && status.size() == 1) << status.dump();
+  EXPECT_EQ(status[0]["status"], "PENDING");
+}
+
+TEST_F(OrderSessionBackendTest, FactsAndOrderEventsFollowEverySave) {
+  auto a = station("facts");
+  ASSERT_EQ(awaitTask(a.session->load()).outcome(), LoadOutcome::online);
+  const std::string id = awaitTask(a.session->createOrder(storeId_, {}, "dinein"))["uuid"];
+  const QString qid = QString::fromStdString(id);
+  auto facts = [&] {
+    const Json rows = harness().query(
+        "SELECT facts, grand_total::float8 AS total, kind FROM app_public.order_facts WHERE order_id = $1", {qid});
+    return rows.is_array() && rows.size() == 1 ? rows[0] : Json();
+  };
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(facts()["facts"], row(id)["data"]["facts"]);
+  EXPECT_EQ(facts()["total"], 0.0);
+
+  edit(*a.session, id, [](Json& t) {
+    addLine(t, "L1");
+    addLine(t, "L2");
+    t["kind"] = "togo";
+  });
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  const Json stored = row(id)["data"]["facts"];
+  EXPECT_EQ(facts()["facts"], stored);
+  EXPECT_EQ(stored["grand_total"], 8.0);
+  EXPECT_EQ(facts()["total"], 8.0);
+  EXPECT_EQ(facts()["kind"], "togo");
+
+  // One "order_state" event per save, each with its payload.
+  const Json events = harness().query(
+      "SELECT event_type, cloud_rev, payload FROM app_public.store_events "
+      "WHERE entity_type = 'order_state' AND entity_id = $1 ORDER BY created_at",
+      {qid});
+  ASSERT_TRUE(events.is_array() && events.size() == 2) << events.dump();
+  const char* types[] = {"insert", "update"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(events[i]["event_type"], types[i]);
+    EXPECT_EQ(events[i]["cloud_rev"], i + 1);
+    ASSERT_TRUE(events[i]["payload"].is_object()) << events[i].dump();
+    EXPECT_EQ(events[i]["payload"]["id"], id);
+    EXPECT_EQ(events[i]["payload"]["version"], i + 1);
+  }
+}
+
+TEST_F(OrderSessionBackendTest, LiveOrdersAreTheOpenOnesOnly) {
+  auto a = station("live");
+  ASSERT_EQ(awaitTask(a.session->load()).outcome(), LoadOutcome::online);
+  struct Case {
+    const char* name;
+    Json open;
+    bool live;
+  };
+  const Case cases[] = {
+      {"open", true, true}, {"open as 1", 1, true}, {"closed", false, false},
+      {"open as the text true", "true", false}, {"no open at all", nullptr, false},
+  };
+  std::map<std::string, const Case*> byId;
+  std::string day;
+  for (const auto& c : cases) {
+    const Json order = awaitTask(a.session->createOrder(storeId_, {}, "togo"));
+    const std::string id = order["uuid"];
+    day = order["y_m_d"];
+    edit(*a.session, id, [&](Json& t) {
+      if (c.open.is_null()) {
+        t.erase("open");
+      } else {
+        t["open"] = c.open;
+      }
+    });
+    ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced) << c.name;
+    byId[id] = &c;
+  }
+  // An open order of another day is not live today.
+  const std::string otherDay = awaitTask(a.session->createOrder(storeId_, Json{{"y_m_d", "2001-01-01"}}, "togo"))["uuid"];
+  ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(otherDay)).outcome(), SaveOutcome::synced);
+
+  const Json params{{"p_store_id", storeId_}, {"p_y_m_d", day}};
+  auto live = awaitTask(real_->rpc("fetch_live_orders", params));
+  ASSERT_TRUE(live.ok()) << live.message();
+  auto all = awaitTask(real_->rpc("fetch_today_all_orders", params));
+  ASSERT_TRUE(all.ok()) << all.message();
+  std::set<std::string> liveIds, allIds;
+  for (const auto& r : live.value()) liveIds.insert(r["id"].get<std::string>());
+  for (const auto& r : all.value()) allIds.insert(r["id"].get<std::string>());
+  for (const auto& [id, c] : byId) {
+    EXPECT_EQ(liveIds.contains(id), c->live) << c->name;
+    EXPECT_TRUE(allIds.contains(id)) << c->name;
+  }
+  EXPECT_FALSE(allIds.contains(otherDay));
+  EXPECT_EQ(liveIds.size(), 2u);
+}
+
+TEST_F(OrderSessionBackendTest, EachSeriesStartsAtItsStartNumber) {
+  struct Step {
+    const char* series;
+    int start;
+    int expected;
+  };
+  const Step steps[] = {
+      {"2026-05-04", 1, 1},       {"2026-05-04", 1, 2},        {"togo:2026-05-04", 100, 100},
+      {"togo:2026-05-04", 1, 101},  // later starts do not reset a running series
+      {"2026-05-05", 500, 500},   {"2026-05-04", 1, 3},
+  };
+  for (const auto& step : steps) {
+    auto n = awaitTask(
+        real_->rpc("next_daily_seq", Json{{"p_store_id", storeId_}, {"p_y_m_d", step.series}, {"p_start", step.start}}));
+    ASSERT_TRUE(n.ok()) << step.series << ": " << n.message();
+    EXPECT_EQ(n.value(), step.expected) << step.series << " from " << step.start;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <set>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -21,10 +23,17 @@ class FakeOrderBackend final : public OrderBackend {
   std::map<std::string, std::int64_t> counters;
   Json lastSeqParams;
   Json seqAnswer;  // when set, next_daily_seq answers this instead of counting
+  std::vector<Json> upserts;  // the parameters of every save that reached the backend
+  Json upsertAnswer;          // when set, the save answers this instead of storing
+  Json lastFetchParams;
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (!reachable) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-    if (function == "upsert_order_if_version") co_return upsert(params["p_row"], params["p_expected_version"]);
+    if (function == "upsert_order_if_version") {
+      upserts.push_back(params);
+      if (!upsertAnswer.is_null()) co_return ok(upsertAnswer);
+      co_return upsert(params["p_row"], params["p_expected_version"]);
+    }
     if (function == "next_daily_seq") {
       ++seqCalls;
       lastSeqParams = params;
@@ -34,6 +43,7 @@ class FakeOrderBackend final : public OrderBackend {
       if (!fresh) ++it->second;
       co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(it->second));
     }
+    lastFetchParams = params;
     Json list = Json::array();
     for (const auto& row : rows)
       if (row["y_m_d"] == params["p_y_m_d"]) list.push_back(row);
@@ -97,6 +107,361 @@ class OrderSessionTest : public ::testing::Test {
   testing::FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(12, 0))};
 };
 
+// Runs one locked operation of a session to its end.
+void run(QCoro::Task<> task) {
+  awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+    co_await std::move(t);
+    co_return 0;
+  }(std::move(task)));
+}
+
+// The state error a task ends with, "" when it ends without one.
+template <typename T>
+std::string stateErrorOf(QCoro::Task<T> task) {
+  return awaitTask([](QCoro::Task<T> t) -> QCoro::Task<std::string> {
+    try {
+      co_await std::move(t);
+    } catch (const OrderStateError& e) {
+      co_return std::string(e.what());
+    }
+    co_return std::string{};
+  }(std::move(task)));
+}
+
+TEST_F(OrderSessionTest, BoxHelpersReadWriteAndDecode) {
+  BaseOrderSession session(LocalBox::openFile(dir.filePath("helpers.sqlite"), "helpers"), "store");
+  struct MapCase {
+    const char* name;
+    std::optional<std::string> stored;  // none: the key is absent
+    Json expected;                      // null: readJsonMap gives none
+  };
+  const MapCase cases[] = {
+      {"absent key", std::nullopt, nullptr},
+      {"empty text", "", nullptr},
+      {"text that is not JSON", "{not json", nullptr},
+      {"JSON list", "[1, 2]", nullptr},
+      {"JSON text", "\"order\"", nullptr},
+      {"JSON object", "{\"uuid\": \"o1\", \"n\": 2}", Json{{"uuid", "o1"}, {"n", 2}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(awaitTask(session.deleteKey("current_order")).ok()) << c.name;
+    if (c.stored) {
+      ASSERT_TRUE(awaitTask(session.writeString("current_order", *c.stored)).ok()) << c.name;
+    }
+    const auto map = session.readJsonMap("current_order");
+    EXPECT_EQ(map.value_or(Json(nullptr)), c.expected) << c.name;
+  }
+
+  ASSERT_TRUE(awaitTask(session.writeString("current_order_id", "o7")).ok());
+  EXPECT_EQ(session.readString("current_order_id"), std::optional<std::string>("o7"));
+  ASSERT_TRUE(awaitTask(session.deleteKey("current_order_id")).ok());
+  EXPECT_FALSE(session.readString("current_order_id"));
+
+  ASSERT_TRUE(awaitTask(session.writeStringList("order_history", {"{\"uuid\":\"a\"}", "{\"uuid\":\"b\"}"})).ok());
+  EXPECT_EQ(session.readStringList("order_history"), (std::vector<std::string>{"{\"uuid\":\"a\"}", "{\"uuid\":\"b\"}"}));
+  // A text under a list key reads as an empty list, and a list is not a text.
+  EXPECT_TRUE(session.readStringList("current_order").empty());
+  EXPECT_FALSE(session.readString("order_history"));
+
+  // The values are in the file, not only in memory.
+  BaseOrderSession reopened(LocalBox::openFile(dir.filePath("helpers.sqlite"), "helpers"), "store");
+  EXPECT_EQ(reopened.readStringList("order_history").size(), 2u);
+  EXPECT_EQ(reopened.readJsonMap("current_order"), std::optional<Json>(Json{{"uuid", "o1"}, {"n", 2}}));
+
+  BaseOrderSession boxless(nullptr, "store");
+  EXPECT_FALSE(awaitTask(boxless.writeString("k", "v")).ok());
+  EXPECT_FALSE(boxless.readJsonMap("k"));
+}
+
+TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string today = session->currentBizDate();
+  auto backendRow = [&](const std::string& id, int version, Json extra = Json::object()) {
+    Json data{{"uuid", id}, {"y_m_d", today}, {"version", version}, {"open", false}};
+    data.update(extra);
+    backend.rows[id] = Json{{"id", id}, {"y_m_d", today}, {"version", version}, {"data", data}};
+  };
+
+  // An order with a local version waiting to be saved, beside its synced copy.
+  const std::string dirtyId = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(dirtyId)).outcome(), SaveOutcome::synced);
+  run(session->editOrder(dirtyId, [](Json& t) { t["table_id"] = "T1"; }));
+  const Json dirtyBefore = *session->getById(dirtyId);
+  backendRow(dirtyId, 5, {{"table_id", "T9"}});
+
+  struct SyncCase {
+    const char* name;
+    int held;  // version of the held synced copy
+    int incoming;
+    bool taken;
+  };
+  const SyncCase cases[] = {
+      {"lower version is stale", 7, 3, false},
+      {"equal version replaces", 7, 7, true},
+      {"higher version replaces", 7, 8, true},
+  };
+  for (const auto& c : cases) {
+    const std::string id = std::string("live-") + c.name;
+    run(session->addToSynced(id, Json{{"uuid", id}, {"y_m_d", today}, {"version", c.held}, {"tag", "held"}}));
+    run(session->addToSynced(id, Json{{"uuid", id}, {"y_m_d", today}, {"version", c.incoming}, {"tag", "incoming"}}));
+    EXPECT_EQ(session->getById(id)->at("tag"), c.taken ? "incoming" : "held") << c.name;
+  }
+  // Live sync never replaces a dirty copy.
+  run(session->addToSynced(dirtyId, Json{{"uuid", dirtyId}, {"version", 9}}));
+  EXPECT_EQ(*session->getById(dirtyId), dirtyBefore);
+
+  // The fetch takes the backend's copy even over a higher held version.
+  run(session->addToSynced("older-on-backend", Json{{"uuid", "older-on-backend"}, {"y_m_d", today}, {"version", 7}}));
+  backendRow("older-on-backend", 3);
+  // A conflict under review.
+  run(session->addToSynced("review", Json{{"uuid", "review"},
+                                          {"y_m_d", today},
+                                          {"version", 2},
+                                          {"is_conflict", true},
+                                          {"conflict", {{"mine", 1}}}}));
+  backendRow("review", 3);
+
+  ASSERT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok());
+  EXPECT_EQ(*session->getById(dirtyId), dirtyBefore);
+  EXPECT_TRUE(session->isDirty(dirtyId));
+  const auto todays = session->todayAllOrders();
+  const auto synced = std::find_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; });
+  ASSERT_NE(synced, todays.end());
+  EXPECT_EQ((*synced)->at("version"), 1);
+  EXPECT_EQ(session->getById("older-on-backend")->at("version"), 3);
+  const Json& review = *session->getById("review");
+  EXPECT_EQ(review["version"], 3);
+  EXPECT_EQ(review["is_conflict"], true);
+  EXPECT_EQ(review["conflict"], (Json{{"mine", 1}}));
+  EXPECT_EQ(review["open"], true);
+
+  // And a live-sync update of it keeps the marks too.
+  run(session->addToSynced("review", Json{{"uuid", "review"}, {"y_m_d", today}, {"version", 4}, {"open", false}}));
+  EXPECT_EQ(session->getById("review")->at("is_conflict"), true);
+  EXPECT_EQ(session->getById("review")->at("conflict"), (Json{{"mine", 1}}));
+  EXPECT_EQ(session->getById("review")->at("open"), true);
+  EXPECT_EQ(session->conflictCount(), 1);
+}
+
+TEST_F(OrderSessionTest, TodayListsFollowTheBusinessDate) {
+  documents["workflow"]["data"]["day_start"] = "05:00";
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  struct OpenCase {
+    const char* id;
+    const char* y_m_d;
+    Json open;
+    bool live;  // on its own business day
+  };
+  const OpenCase orders[] = {
+      {"open-true", "2026-05-03", true, true},   {"open-one", "2026-05-03", 1, true},
+      {"open-text", "2026-05-03", "true", false}, {"closed", "2026-05-03", false, false},
+      {"calendar-day", "2026-05-04", true, true},
+  };
+  for (const auto& o : orders)
+    run(session->addToSynced(o.id, Json{{"uuid", o.id}, {"y_m_d", o.y_m_d}, {"open", o.open}}));
+
+  struct TimeCase {
+    const char* name;
+    QTime at;
+    const char* bizDate;
+  };
+  const TimeCase times[] = {
+      {"after the old day start", QTime(3, 30), "2026-05-03"},
+      {"just before the day start", QTime(4, 59, 59), "2026-05-03"},
+      {"at the day start", QTime(5, 0), "2026-05-04"},
+  };
+  for (const auto& t : times) {
+    clock.setWallClock(QDateTime(QDate(2026, 5, 4), t.at));
+    EXPECT_EQ(session->currentBizDate(), t.bizDate) << t.name;
+    ASSERT_TRUE(awaitTask(session->fetchLiveOrders()).ok()) << t.name;
+    EXPECT_EQ(backend.lastFetchParams["p_y_m_d"], t.bizDate) << t.name;
+    std::set<std::string> all, live;
+    for (const Json* o : session->todayAllOrders()) all.insert(o->at("uuid"));
+    for (const Json* o : session->todayLiveOrders()) live.insert(o->at("uuid"));
+    for (const auto& o : orders) {
+      const bool onDay = std::string(o.y_m_d) == t.bizDate;
+      EXPECT_EQ(all.contains(o.id), onDay) << t.name << " " << o.id;
+      EXPECT_EQ(live.contains(o.id), onDay && o.live) << t.name << " " << o.id;
+    }
+  }
+}
+
+TEST_F(OrderSessionTest, CreationFlagsAndSettingsSnapshot) {
+  struct Case {
+    const char* name;
+    Json workflowDoc;
+    Json fees;
+    Json overrides;
+    std::string kind;
+    Json flags;
+    Json styles;  // {tax_style1, tax_style2} in data.settings.fees
+  };
+  const Json off{{"insert_item", false}, {"group_items", false}};
+  const std::vector<Case> cases = {
+      {"flags from the workflow data, then the document", Json{{"data", {{"insert_item", true}}}, {"group_items", true}},
+       Json::object(), Json::object(), "togo", Json{{"insert_item", true}, {"group_items", true}}, Json{nullptr, nullptr}},
+      {"overridden flags are kept", Json{{"data", {{"insert_item", true}, {"group_items", true}}}}, Json::object(),
+       Json{{"ui_flags", {{"insert_item", false}, {"group_items", true}}}}, "",
+       Json{{"insert_item", false}, {"group_items", true}}, Json{nullptr, nullptr}},
+      {"no workflow document: both off", nullptr, Json::object(), Json::object(), "", off, Json{nullptr, nullptr}},
+      {"the fees page's names", Json{{"data", Json::object()}}, Json{{"tax_style_1", true}, {"tax_style_2", true}},
+       Json::object(), "", off, Json{true, true}},
+      {"older names still read", Json{{"data", Json::object()}}, Json{{"tax_style1", true}, {"tax_style2", false}},
+       Json::object(), "", off, Json{true, false}},
+      {"the page's name wins over the older one", Json{{"data", Json::object()}},
+       Json{{"tax_style_1", false}, {"tax_style1", true}}, Json::object(), "", off, Json{false, nullptr}},
+  };
+  for (const auto& c : cases) {
+    if (c.workflowDoc.is_null()) {
+      documents.erase("workflow");
+    } else {
+      documents["workflow"] = c.workflowDoc;
+    }
+    documents["fees"] = Json{{"data", c.fees}};
+    auto session = makeSession();
+    const Json order = awaitTask(session->createOrder("s", c.overrides, c.kind));
+    EXPECT_EQ(order["ui_flags"], c.flags) << c.name;
+    EXPECT_EQ(order["kind"], c.kind) << c.name;
+    const Json& fees = order["data"]["settings"]["fees"];
+    EXPECT_EQ(fees["tax_style1"], c.styles[0]) << c.name;
+    EXPECT_EQ(fees["tax_style2"], c.styles[1]) << c.name;
+    EXPECT_FALSE(fees.contains("tax_style_1")) << c.name;
+  }
+}
+
+TEST_F(OrderSessionTest, AnEphemeralOrderIsReadButNeverEdited) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  session->setEphemeralOrder("review-view", Json{{"uuid", "review-view"}, {"table_id", "T3"}});
+  ASSERT_TRUE(session->snapshot("review-view"));
+  EXPECT_EQ((*session->snapshot("review-view"))["table_id"], "T3");
+  EXPECT_EQ(stateErrorOf(session->editOrder("review-view", [](Json& t) { t["table_id"] = "T4"; })),
+            "Order review-view not found");
+  EXPECT_EQ(session->getById("review-view")->at("table_id"), "T3");
+  session->removeEphemeralOrder("review-view");
+  EXPECT_FALSE(session->getById("review-view"));
+}
+
+TEST_F(OrderSessionTest, SaveChecksAndExpectedVersions) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const Json customer{{"customer", {{"first_name", "Ada"}, {"phone", "555-0100"}}}};
+
+  // Invalid rows are never sent; the texts name the order by id only.
+  struct InvalidCase {
+    const char* name;
+    std::string storeId;
+    Json overrides;
+    std::string message;
+  };
+  const InvalidCase invalid[] = {
+      {"no store", "", customer, "Missing store_id for order "},
+      {"no business date", "s", Json{{"y_m_d", ""}, {"customer", customer["customer"]}}, "Missing y_m_d for order "},
+  };
+  for (const auto& c : invalid) {
+    const std::string id = awaitTask(session->createOrder(c.storeId, c.overrides, "togo"))["uuid"];
+    EXPECT_EQ(stateErrorOf(session->upsertOrderRemote(id)), c.message + id) << c.name;
+    EXPECT_TRUE(session->isDirty(id)) << c.name;
+  }
+  EXPECT_TRUE(backend.upserts.empty());
+
+  // {ok: true} without a row changes nothing locally.
+  const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  const Json before = *session->getById(id);
+  backend.upsertAnswer = Json{{"ok", true}};
+  EXPECT_EQ(stateErrorOf(session->upsertOrderRemote(id)), "upsert_order_if_version returned unexpected payload");
+  EXPECT_TRUE(session->isDirty(id));
+  EXPECT_EQ(*session->getById(id), before);
+  backend.upsertAnswer = nullptr;
+
+  // The first save expects no version; so does a synced copy without a usable one.
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_TRUE(backend.upserts.back()["p_expected_version"].is_null());
+  EXPECT_EQ(backend.upserts.back()["p_row"]["status"], "PENDING");
+  struct VersionCase {
+    const char* name;
+    Json held;
+    Json expected;
+  };
+  const VersionCase versions[] = {
+      {"version 0", 0, nullptr},    {"version -1", -1, nullptr}, {"text version", "two", nullptr},
+      {"no version", nullptr, nullptr}, {"version 4", 4, 4},     {"numeric text", "6", 6},
+  };
+  for (const auto& c : versions) {
+    const std::string key = std::string("held-") + c.name;
+    Json held{{"uuid", key}, {"store_id", "s"}, {"y_m_d", "2026-05-04"}, {"data", Json::object()}};
+    if (!c.held.is_null()) held["version"] = c.held;
+    run(session->addToSynced(key, held));
+    // Whatever the fake backend answers (it holds none of these rows), the request is what counts.
+    (void)stateErrorOf(session->forceUpsertOrderRemote(key));
+    EXPECT_EQ(backend.upserts.back()["p_expected_version"], c.expected) << c.name;
+  }
+}
+
+TEST_F(OrderSessionTest, AnUnchangedDirtyCopyIsDroppedWithoutACall) {
+  const Json order{{"uuid", "o1"}, {"store_id", "s"}, {"y_m_d", "2026-05-04"}, {"version", 2},
+                   {"data", {{"details", Json::array()}}}};
+  const Json marks{{"is_conflict", true}, {"conflict", {{"uuid", "o1"}}}};
+  struct Case {
+    const char* name;
+    bool dirtyMarked;
+    bool syncedMarked;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"identical copies", false, false, false},
+      {"marks on the dirty side only", true, false, false},
+      {"marks on the synced side", false, true, true},
+  };
+  int box = 0;
+  for (const auto& c : cases) {
+    const QString name = QStringLiteral("unchanged%1").arg(box++);
+    Json dirty = order, synced = order;
+    if (c.dirtyMarked) dirty.update(marks);
+    if (c.syncedMarked) synced.update(marks);
+    {
+      auto file = LocalBox::openFile(dir.filePath(name + ".sqlite"), name);
+      ASSERT_TRUE(file->putSync("dirty", Json::array({dirty.dump()})).ok());
+      ASSERT_TRUE(file->putSync("synced", Json::array({synced.dump()})).ok());
+    }
+    backend.rows["o1"] = Json{{"id", "o1"}, {"y_m_d", "2026-05-04"}, {"version", 2}, {"data", order}};
+    backend.reachable = false;
+    auto session = makeSession("st1", name);
+    ASSERT_EQ(awaitTask(session->load()).outcome(), LoadOutcome::offline) << c.name;
+    ASSERT_TRUE(session->isDirty("o1")) << c.name;
+    backend.reachable = true;
+    backend.upserts.clear();
+    (void)awaitTask(session->upsertOrderRemote("o1"));
+    EXPECT_EQ(!backend.upserts.empty(), c.sent) << c.name;
+    EXPECT_FALSE(session->isDirty("o1")) << c.name;
+  }
+}
+
+TEST_F(OrderSessionTest, SplitTicketsShareTheFixedDiscountUnrounded) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  run(session->editOrder(id, [](Json& t) {
+    addLine(t, "L1", 30);
+    t["data"]["order"]["disc"]["data"]["dollar_disc"] =
+        Json{{"name", "Manager"}, {"kind", "$"}, {"value", "10.00"}, {"amount", "0.00"}};
+  }));
+  // Pricing has taken the discount: the amount is what is spread.
+  ASSERT_EQ(session->getById(id)->at("data")["order"]["disc"]["data"]["dollar_disc"]["amount"], "10.00");
+  EXPECT_EQ(awaitTask(session->addSplits(id, 3)), 3);
+  const Json share{{"amount", 10.0 / 3}, {"value", 10.0 / 3}};
+  const Json& splits = session->getById(id)->at("splits");
+  ASSERT_EQ(splits.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(splits[i]["data"]["order"]["disc"]["data"]["dollar_disc"], share) << i;
+    EXPECT_EQ(splits[i]["data"]["order"]["disc"]["data"]["dollar_disc"]["amount"].dump(), "3.3333333333333335") << i;
+    EXPECT_EQ(splits[i]["split_index"], i);
+    EXPECT_EQ(splits[i]["num_of_split"], 3);
+  }
+}
+
 TEST_F(OrderSessionTest, CreateEditAndSnapshot) {
   auto session = makeSession();
   (void)awaitTask(session->load());
@@ -109,12 +474,17 @@ TEST_F(OrderSessionTest, CreateEditAndSnapshot) {
   EXPECT_EQ(created["ui_flags"], (Json{{"insert_item", false}, {"group_items", false}}));
   EXPECT_TRUE(created.contains("facts"));
 
+  clock.advanceSecs(90);
   awaitTask([&]() -> QCoro::Task<int> {
     co_await session->editOrder(id, [](Json& t) { addLine(t, "L1", 10); });
     co_return 0;
   }());
   auto snap = session->snapshot(id);
   ASSERT_TRUE(snap);
+  // The store stamps the time after pricing: the facts keep the time before the edit.
+  EXPECT_EQ((*snap)["updated_at"], "2026-05-04T12:01:30.000");
+  EXPECT_EQ((*snap)["facts"]["updated_at"], created.value("updated_at", Json(nullptr)));
+  EXPECT_NE((*snap)["facts"]["updated_at"], (*snap)["updated_at"]);
   EXPECT_EQ((*snap)["local_rev"], 1);
   EXPECT_EQ((*snap)["synced"], false);
   EXPECT_EQ((*snap)["data"]["order"]["sub_total"], "10.00");

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "app/extensions/store_tile_l10n_ext.h"
+
 namespace kestrio {
 namespace {
 
@@ -88,6 +90,10 @@ std::optional<OrderKind> getOrderKind(std::string_view text) {
   for (const auto& row : kKinds)
     if (key == row.key) return OrderKind{row.key, row.color};
   return std::nullopt;
+}
+
+QString OrderKind::label(const l10n::AppLocalizations& l10n) const {
+  return tileLabel(l10n, QString::fromStdString(key));
 }
 
 std::uint32_t orderKindColor(std::string_view text) {

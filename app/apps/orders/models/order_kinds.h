@@ -1,6 +1,7 @@
 #pragma once
 // How an order is served (its kind) and where it came from (its source), with the
 // colours and labels the screens and print-outs show for them.
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,9 +10,16 @@
 
 namespace kestrio {
 
+namespace l10n {
+class AppLocalizations;
+}
+
 struct OrderKind {
   std::string key;
   std::uint32_t color = 0;  // ARGB
+
+  // The kind's store-tile label; a key without one shows as itself.
+  QString label(const l10n::AppLocalizations& l10n) const;
 };
 
 struct OrderSource {

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "app/l10n/app_localizations.h"
+
 namespace kestrio {
 namespace {
 
@@ -29,6 +31,31 @@ TEST(OrderKinds, NormalisedLookups) {
     EXPECT_EQ(orderKindColor(c.written), c.color) << c.name;
     EXPECT_EQ(getOrderKind(c.written).has_value(), c.known) << c.name;
   }
+}
+
+TEST(OrderKinds, LabelIsTheLocalisedTileLabel) {
+  using l10n::AppLanguage;
+  using l10n::AppLocalizations;
+  struct LabelCase {
+    const char* name;
+    AppLanguage language;
+    const char* written;
+    const char* label;
+  };
+  const LabelCase cases[] = {
+      {"English", AppLanguage::en, "Dine In", "Dine In"},
+      {"Japanese", AppLanguage::ja, "dinein", "店内飲食"},
+      {"Chinese", AppLanguage::zh, "ecr", "收银机"},
+      {"Korean after normalising", AppLanguage::ko, " PICK UP ", "픽업"},
+  };
+  for (const auto& c : cases) {
+    const auto kind = getOrderKind(c.written);
+    ASSERT_TRUE(kind.has_value()) << c.name;
+    EXPECT_EQ(kind->label(AppLocalizations(c.language)).toStdString(), c.label) << c.name;
+  }
+  // A kind outside the catalogue shows its key.
+  const OrderKind catering{"catering", 0};
+  EXPECT_EQ(catering.label(AppLocalizations()), QStringLiteral("catering"));
 }
 
 TEST(OrderSources, LabelsAndColours) {

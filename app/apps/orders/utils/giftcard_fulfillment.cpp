@@ -26,6 +26,14 @@ bool selected(const Json& line) {
 
 std::string balanceText(const Json& v) { return v.is_null() ? std::string("null") : v.dump(); }
 
+// Ledger texts may quote the card; only its last four digits reach the log.
+std::string masked(std::string text, const std::string& card) {
+  const std::string shown = maskedCardNumber(card);
+  for (auto at = text.find(card); at != std::string::npos; at = text.find(card, at + shown.size()))
+    text.replace(at, card.size(), shown);
+  return text;
+}
+
 }  // namespace
 
 std::string maskedCardNumber(const std::string& cardNumber) {
@@ -79,7 +87,7 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       }
       if (!tx.success) {
         ++result.failed;
-        loge(kTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + tx.message));
+        loge(kTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + masked(tx.message, card)));
         continue;
       }
       Json& target = data["details"][i];
@@ -89,7 +97,7 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       logi(kTag, QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
     } catch (const std::exception& e) {
       ++result.failed;
-      loge(kTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + e.what()));
+      loge(kTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));
     }
   }
   co_return result;

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <set>
+#include <stdexcept>
 
 #include "app/apps/orders/utils/coupon_fulfillment.h"
 #include "app/apps/orders/utils/giftcard_fulfillment.h"
@@ -51,6 +52,8 @@ class FakeGiftCards final : public GiftCardLedger {
  public:
   std::set<std::string> known;
   std::vector<std::string> calls;
+  std::set<std::string> declined;  // refused with a message that quotes the card
+  std::set<std::string> throwing;  // the ledger call fails with the card in its text
   QCoro::Task<Json> findByCardNumber(std::string card) override {
     calls.push_back("find " + card);
     co_return known.contains(card) ? Json{{"card_number", card}} : Json(nullptr);
@@ -65,6 +68,8 @@ class FakeGiftCards final : public GiftCardLedger {
     calls.push_back(std::string(type == GiftCardTxType::RELOAD ? "reload " : "activate ") + card + " " +
                     std::to_string(static_cast<int>(amount)) + " " + ref);
     if (card == "4000000000009999") co_return GiftCardTxResult{false, "declined", nullptr, nullptr};
+    if (declined.contains(card)) co_return GiftCardTxResult{false, "card " + card + " declined", nullptr, nullptr};
+    if (throwing.contains(card)) throw std::runtime_error("ledger: no card " + card + " (" + card + ")");
     co_return GiftCardTxResult{true, "", "tx-" + card, amount};
   }
 };
@@ -106,6 +111,43 @@ TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
     EXPECT_EQ(line.find("4000000000009999"), std::string::npos) << line;
   }
   EXPECT_EQ(maskedCardNumber("4000000000009999"), "****9999");
+}
+
+TEST(GiftCardFulfillment, CardNumbersNeverReachTheLog) {
+  struct Line {
+    const char* card;
+    bool reload;
+    const char* outcome;  // what the ledger does with it
+  };
+  const Line lines[] = {
+      {"6000000000001234", false, "activated"},      {"6000000000005678", true, "reloaded"},
+      {"6000000000002468", false, "declined, quoting the card"}, {"6000000000001357", true, "declined, quoting the card"},
+      {"6000000000009753", false, "fails, quoting the card"},    {"6000000000008642", true, "fails, quoting the card"},
+  };
+  Json order{{"data", {{"details", Json::array()}}}};
+  FakeGiftCards cards;
+  for (const auto& l : lines) {
+    order["data"]["details"].push_back(
+        Json{{"kind", "GIFTCARD"}, {"gc_card_number", l.card}, {"gc_amount", 10}, {"gc_is_reload", l.reload}});
+    const std::string outcome = l.outcome;
+    if (outcome.starts_with("declined")) cards.declined.insert(l.card);
+    if (outcome.starts_with("fails")) cards.throwing.insert(l.card);
+  }
+  // What the console prints and what the file logger receives, record by record.
+  std::vector<std::string> logged;
+  setLogSink([&](LogLevel level, const QString& tag, const QString& message, const QString& detail) {
+    logged.push_back(consoleLine(level, tag, message, detail).toStdString());
+  });
+  const auto result = run(fulfillGiftCardsInOrder(cards, order, "o9"));
+  setLogSink(nullptr);
+  EXPECT_EQ(result.processed, 6);
+  EXPECT_EQ(result.failed, 4);
+  ASSERT_EQ(logged.size(), 6u);  // one line per card
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    const std::string card = lines[i].card;
+    EXPECT_NE(logged[i].find("****" + card.substr(12)), std::string::npos) << lines[i].outcome << ": " << logged[i];
+    for (const auto& l : lines) EXPECT_EQ(logged[i].find(l.card), std::string::npos) << logged[i];
+  }
 }
 
 }  // namespace

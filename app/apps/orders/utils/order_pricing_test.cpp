@@ -282,6 +282,9 @@ std::vector<PricingCase> workedExamples() {
       {"impossible creation date", [] { return OrderFixture().top("created_at", "2024-02-30 10:00:00"); },
        {{"facts.hour", nullptr}}},
       {"no server at all", [] { return OrderFixture(); }, {{"facts.server_name", nullptr}}},
+      {"facts keep the updated_at from before the edit",
+       [] { return OrderFixture().top("updated_at", "2024-05-01T18:40:00.125"); },
+       {{"facts.updated_at", "2024-05-01T18:40:00.125"}}},
       {"place and customer fields",
        [] {
          return OrderFixture()
