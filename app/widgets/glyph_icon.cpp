@@ -32,7 +32,7 @@ QPixmap tintedGlyph(const QString& glyph, int pixelSize, const QColor& colour, q
       const int a = qAlpha(line[x]);
       if (a == 0) continue;
       const double lightness = qGray(line[x]) / 255.0;
-      const double pale = std::clamp((lightness - 0.7) / 0.3, 0.0, 1.0);
+      const double pale = std::clamp((lightness - 0.8) / 0.2, 0.0, 1.0);
       const int na = static_cast<int>(a * (1.0 - 0.6 * pale) * alpha);
       line[x] = qRgba(colour.red(), colour.green(), colour.blue(), na);
     }

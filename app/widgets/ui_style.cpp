@@ -148,7 +148,7 @@ QFrame[kRole="tile"]:hover { background: @surfaceContainer; }
 QFrame[kRole="divider"] { background: @outlineVariant; border: none; max-height: 1px; min-height: 1px; }
 QFrame[kRole="vdivider"] { background: @outlineVariant; border: none; max-width: 1px; min-width: 1px; }
 QFrame[kRole="appbar"] { background: @surfaceContainer; border: none; border-bottom: 1px solid @outlineVariant; }
-QFrame[kRole="pageappbar"] { background: @appBarBackground; border: none; }
+QFrame[kRole="pageappbar"] { background: @appBarBackground; border: none; border-bottom: 1px solid @outlineVariant; }
 QFrame[kRole="pageappbar"] QLabel, QFrame[kRole="pageappbar"] QToolButton { color: @appBarForeground; }
 QFrame[kRole="pageappbar"] QToolButton:hover { background: @appBarHover; }
 QFrame[kRole="footer"] { background: @surfaceContainerLow; border: none; border-top: 1px solid @outlineVariant; }

@@ -149,7 +149,7 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
                               badge(QStringLiteral("KDS")), QColor("#ef6c00")},
                              tiles));
   tl->addWidget(new MenuTile({QStringLiteral("Time Card"), QStringLiteral("⏱")}, tiles));
-  tl->addWidget(new MenuTile({QStringLiteral("Reports"), QStringLiteral("📊"), {}, nullptr, nullptr, QColor("#2e7d32")},
+  tl->addWidget(new MenuTile({QStringLiteral("Reports"), QStringLiteral("📊"), {}, nullptr, nullptr, QColor("#43a047")},
                              tiles));
   tiles->setFixedHeight(130);
   auto* middle = new QVBoxLayout;
