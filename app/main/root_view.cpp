@@ -55,8 +55,7 @@ QCoro::Task<void> RootView::start() {
   services_->station = started_->station.get();
   services_->backend = started_->backend.get();
   createCallerId();
-  // TODO(#8): the store session's boundary opens stores here once it exists; each store
-  // shell's inputs take storeCallerId(*callerId_, providers, preferences(), go).
+  // TODO(#8): the store session's boundary opens stores here once it exists.
   router_ = createRouter(*services_);
   auto* outlet = new RouterOutlet;
   setBody(outlet);
@@ -65,7 +64,8 @@ QCoro::Task<void> RootView::start() {
   windowReady();
 }
 
-// The modem service of the whole program, handed to every open store's shell.
+// The modem service of the whole program: each open store's shell gets it through
+// storeCallerId(*callerId_, providers, preferences(), go) in its inputs.
 void RootView::createCallerId() { callerId_ = makeAppCallerIdService(QCoreApplication::instance()); }
 
 void RootView::windowReady() {
