@@ -1,5 +1,6 @@
 #include "app/main/root_view.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -8,9 +9,11 @@
 #include "app/pages/app_router.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
+#include "app/services/caller_id/caller_id_service.h"
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/startup.h"
+#include "app/shell/store_caller_id.h"
 #include "app/utils/log.h"
 
 namespace kestrio::app {
@@ -51,6 +54,7 @@ QCoro::Task<void> RootView::start() {
   services_->auth = started_->auth.get();
   services_->station = started_->station.get();
   services_->backend = started_->backend.get();
+  createCallerId();
   // TODO(#8): the store session's boundary opens stores here once it exists.
   router_ = createRouter(*services_);
   auto* outlet = new RouterOutlet;
@@ -59,6 +63,10 @@ QCoro::Task<void> RootView::start() {
   router_->go(QStringLiteral("/"));
   windowReady();
 }
+
+// The modem service of the whole program: each open store's shell gets it through
+// storeCallerId(*callerId_, providers, preferences(), go) in its inputs.
+void RootView::createCallerId() { callerId_ = makeAppCallerIdService(QCoreApplication::instance()); }
 
 void RootView::windowReady() {
   AppWindowHandle& window = appWindowHandle();

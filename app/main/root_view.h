@@ -7,6 +7,7 @@
 
 namespace kestrio {
 class AppFrame;
+class CallerIdService;
 class Router;
 struct AppServices;
 struct StartedApp;
@@ -26,9 +27,11 @@ class RootView final : public QWidget {
  private:
   void setBody(QWidget* body);
   void windowReady();
+  void createCallerId();
 
   std::unique_ptr<StartedApp> started_;
   std::unique_ptr<AppServices> services_;
+  std::unique_ptr<CallerIdService> callerId_;
   std::unique_ptr<Router> router_;
   AppFrame* frame_ = nullptr;
 };

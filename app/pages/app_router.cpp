@@ -4,6 +4,7 @@
 #include "app/guards/sign_in_redirect.h"
 #include "app/pages/auth/sign_in_route.h"
 #include "app/pages/dev/clear_session_page.h"
+#include "app/pages/dev/controls_gallery_page.h"
 #include "app/pages/landing/landing_route.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/requests/store_requests_route.h"
@@ -151,6 +152,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             [t](const RouteMatch&, RouteContext& c) -> QWidget* {
               return new ClearSessionPage(t->services.auth, t->services.station, c.router);
             }),
+      route("/dev/controls", [](const RouteMatch&, RouteContext&) -> QWidget* { return new ControlsGalleryPage; }),
       route("/admin/login", gated(t, later(t, "AdminHomePage"))),
       route("/admin/organizations", gated(t, later(t, "ManageOrgsPage"))),
       route("/admin/users", gated(t, later(t, "ManageUsersPage"))),

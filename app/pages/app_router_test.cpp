@@ -9,6 +9,7 @@
 #include "app/guards/test_auth_source.h"
 #include "app/guards/test_station_session.h"
 #include "app/pages/dev/clear_session_page.h"
+#include "app/pages/dev/controls_gallery_page.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/pages/store_app/store_app_dynamic.h"
@@ -32,6 +33,7 @@ QString describe(QWidget* widget) {
   if (auto* app = qobject_cast<StoreAppDynamic*>(widget)) return "StoreAppDynamic:" + describe(app->page());
   if (qobject_cast<SplashGate*>(widget)) return QStringLiteral("SplashGate");
   if (qobject_cast<ClearSessionPage*>(widget)) return QStringLiteral("ClearSessionPage");
+  if (qobject_cast<ControlsGalleryPage*>(widget)) return QStringLiteral("ControlsGalleryPage");
   if (qobject_cast<RouterErrorPage*>(widget)) return QStringLiteral("error");
   return widget->objectName();
 }
@@ -102,6 +104,7 @@ TEST(AppRouter, LocationsResolveToTheirPages) {
       {"online shell", false, std::nullopt, "/online/s1/menu", "/online/s1/menu",
        "PublicOnlineOrderShell(storeId: s1)"},
       {"dev clear", false, std::nullopt, "/dev/clear", "/dev/clear", "ClearSessionPage"},
+      {"dev controls", false, std::nullopt, "/dev/controls", "/dev/controls", "ControlsGalleryPage"},
       // Store routes.
       {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds", "StoreAppDynamic:KdsScreen(storeId: 7)"},
       {"store admin section", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees", "AdminDynamic(section: fees)"},

@@ -2,12 +2,16 @@
 
 #include <QVBoxLayout>
 
+#include "app/router/detached_task.h"
 #include "app/theme/store_look.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/theme_style.h"
 #include "app/theme/theme_transition.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/widgets/caller_id_history_dialog.h"
+#include "app/widgets/caller_id_overlay.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -34,10 +38,18 @@ StoreShell::StoreShell(StoreShellInputs inputs, QWidget* navigator, QWidget* par
   setObjectName(QStringLiteral("storeShell"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  // TODO(#11): the caller-ID banner wraps the navigator here once it exists.
-  layout->addWidget(navigator);
+  const StoreCallerId& callerId = inputs_.callerId;
+  if (callerId.service) {
+    CallerIdOverlayContext context{inputs_.storeId, callerId.enabled, callerId.readSavedPort, callerId.go};
+    callerIdOverlay_ = new CallerIdOverlay(*callerId.service, std::move(context), navigator, this);
+    connect(callerIdOverlay_, &CallerIdOverlay::historyRequested, this, &StoreShell::showCallerIdHistory);
+    layout->addWidget(callerIdOverlay_);
+  } else {
+    layout->addWidget(navigator);
+  }
   appliedTheme_ = appThemeName(themeNotifier_->currentTheme());
   applyTheme(this, themeData());
+  restyle();
   setLocale(inputs_.look->locale());
   TouchMouseScrollBehavior::install(this);
   connect(themeNotifier_.get(), &ThemeNotifier::changed, this, &StoreShell::onLookChanged);
@@ -57,6 +69,7 @@ void StoreShell::onLookChanged() {
   if (theme != appliedTheme_) {
     appliedTheme_ = theme;
     animateThemeChange(this, themeData());
+    restyle();
   }
   const QLocale locale = inputs_.look->locale();
   const l10n::AppLocalizations next = catalogueFor(locale);
@@ -65,6 +78,14 @@ void StoreShell::onLookChanged() {
     localizations_ = next;
     emit localizationsChanged();
   }
+}
+
+void StoreShell::restyle() { ui::applyStyle(this, ui::paletteFor(themeData()), themeStyleSheet(themeData())); }
+
+void StoreShell::showCallerIdHistory() {
+  const StoreCallerId& callerId = inputs_.callerId;
+  const std::optional<QString> port = callerId.readSavedPort ? callerId.readSavedPort() : std::nullopt;
+  runDetached(showCallerIdHistoryDialog(this, *callerId.service, inputs_.storeId, port, callerId.go));
 }
 
 StoreShell* storeShellOf(QObject* scope) { return qobject_cast<StoreShell*>(scope); }

@@ -6,12 +6,15 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 #include "app/l10n/app_localizations.h"
 
 namespace kestrio {
 
+class CallerIdOverlay;
+class CallerIdService;
 class StoreLook;
 class ThemeNotifier;
 struct ThemeData;
@@ -19,10 +22,19 @@ struct ThemeData;
 // The open store's access check for an app key ("kds_exit", ...): true when granted.
 using StoreAccessRequest = std::function<QCoro::Task<bool>(QString appKey)>;
 
+// The caller-ID layer over the store's screens; without a service there is none.
+struct StoreCallerId {
+  CallerIdService* service = nullptr;                     // the one service of the program
+  std::function<bool()> enabled;                          // data.<station>.caller_id of the users document
+  std::function<std::optional<QString>()> readSavedPort;  // the "caller_id_port" preference
+  std::function<void(const QString& route)> go;           // the router, for the delivery order
+};
+
 struct StoreShellInputs {
   QString storeId;
   StoreLook* look = nullptr;
   StoreAccessRequest requestAccess;
+  StoreCallerId callerId;
 };
 
 class StoreShell : public QWidget {
@@ -42,17 +54,23 @@ class StoreShell : public QWidget {
   const l10n::AppLocalizations& localizations() const { return localizations_; }
   // Asks the store for access; refused when the store gave no way to ask.
   QCoro::Task<bool> requestAccess(QString appKey) const;
+  // The layer over the navigator; null when the store has no caller-ID service.
+  CallerIdOverlay* callerIdOverlay() const { return callerIdOverlay_; }
 
  signals:
   void localizationsChanged();
 
  private:
   void onLookChanged();
+  // The theme's frame rules with the controls' own over them, in the theme's colours.
+  void restyle();
+  void showCallerIdHistory();
 
   StoreShellInputs inputs_;
   std::unique_ptr<ThemeNotifier> themeNotifier_;
   l10n::AppLocalizations localizations_;
   QString appliedTheme_;
+  CallerIdOverlay* callerIdOverlay_ = nullptr;
 };
 
 // The store shell a store's route scope holds, or null outside a store.

@@ -11,6 +11,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "app/services/caller_id/caller_id_service.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/phone_format.h"
 #include "app/widgets/ui_style.h"
 
@@ -35,8 +36,7 @@ CallerIdHistoryDialog::CallerIdHistoryDialog(CallerIdService& service, QString s
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 16, 20, 14);
   auto* head = new QHBoxLayout;
-  auto* icon = new QLabel(QStringLiteral("🕘"), this);
-  head->addWidget(icon);
+  head->addWidget(new GlyphIcon(QStringLiteral("🕘"), 22, [](const ui::Palette& p) { return p.primary; }, this));
   auto* title = new QLabel(QStringLiteral("Caller ID History"), this);
   ui::setRole(title, "title");
   head->addWidget(title, 1);
@@ -57,8 +57,9 @@ CallerIdHistoryDialog::CallerIdHistoryDialog(CallerIdService& service, QString s
   auto* empty = new QWidget(content_);
   auto* eb = new QVBoxLayout(empty);
   eb->addStretch();
-  for (const auto& [text, role] : {std::pair{"📵", "heading"}, {"No calls yet", "heading"},
-                                   {"Incoming calls will appear here", "caption"}}) {
+  eb->addWidget(new GlyphIcon(QStringLiteral("📵"), 40, [](const ui::Palette& p) { return p.onSurfaceVariant; }, empty),
+                0, Qt::AlignHCenter);
+  for (const auto& [text, role] : {std::pair{"No calls yet", "heading"}, {"Incoming calls will appear here", "caption"}}) {
     auto* l = new QLabel(QString::fromUtf8(text), empty);
     l->setAlignment(Qt::AlignCenter);
     ui::setRole(l, role);
@@ -101,15 +102,12 @@ void CallerIdHistoryDialog::rebuild() {
     auto* row = new QWidget(list_);
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(6, 8, 6, 8);
-    auto* avatar = new QLabel(QStringLiteral("📞"), row);
-    avatar->setFixedSize(36, 36);
-    avatar->setAlignment(Qt::AlignCenter);
-    const ui::Palette& p = ui::paletteOf(this);
-    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(ui::css(p.primaryContainer)));
+    auto* avatar = new GlyphIcon(QStringLiteral("📞"), 18, [](const ui::Palette& p) { return p.onPrimaryContainer; }, row);
+    avatar->setBackdrop([](const ui::Palette& p) { return p.primaryContainer; }, 36);
     r->addWidget(avatar);
     auto* texts = new QVBoxLayout;
     auto* number = new QLabel(formatPhoneNumber(call.phoneNumber), row);
-    number->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    ui::setRole(number, "strong");
     auto* name = new QLabel(call.name.value_or(QStringLiteral("Unknown caller")), row);
     ui::setRole(name, "caption");
     texts->addWidget(number);

@@ -4,15 +4,120 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <cmath>
 
 #include "app/services/caller_id/caller_id_service.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/phone_format.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+// The draggable "Calls" button: icon, label and connection dot on a raised pill. While
+// dragged it lifts (elevation 8 instead of 4), fades to 80 % and grows to 110 %.
+class CallsButton : public QWidget {
+ public:
+  static constexpr int kMargin = 14;  // room for the larger size and the shadow
+
+  explicit CallsButton(QWidget* parent) : QWidget(parent), lift_(new QVariantAnimation(this)) {
+    setCursor(Qt::OpenHandCursor);
+    setAccessibleName(QStringLiteral("Calls"));
+    lift_->setDuration(CallerIdOverlay::kDragLookMs);
+    lift_->setStartValue(0.0);
+    lift_->setEndValue(1.0);
+    connect(lift_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      t_ = v.toReal();
+      update();
+    });
+  }
+
+  void setRunning(bool running) {
+    if (running == running_) return;
+    running_ = running;
+    update();
+  }
+  void setDragging(bool dragging) {
+    if (dragging == dragging_) return;
+    dragging_ = dragging;
+    lift_->stop();
+    lift_->setStartValue(t_);
+    lift_->setEndValue(dragging ? 1.0 : 0.0);
+    lift_->start();
+    update();
+  }
+  CallerIdOverlay::ButtonLook look() const { return {4 + 4 * t_, 1 - 0.2 * t_, 1 + 0.1 * t_}; }
+
+  QSize sizeHint() const override {
+    const QSize pill = pillSize();
+    return {pill.width() + 2 * kMargin, pill.height() + 2 * kMargin};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ui::Palette& palette = ui::paletteOf(this);
+    const CallerIdOverlay::ButtonLook l = look();
+    p.setOpacity(l.opacity);
+    const QSizeF pill = QSizeF(pillSize()) * l.scale;
+    const QRectF body(QRectF(rect()).center() - QPointF(pill.width() / 2, pill.height() / 2), pill);
+    const qreal radius = body.height() / 2;
+    // A soft shadow: rings fading outwards, as deep as the elevation.
+    p.setPen(Qt::NoPen);
+    const int rings = static_cast<int>(l.elevation);
+    for (int i = rings; i >= 1; --i) {
+      p.setBrush(QColor(0, 0, 0, palette.dark ? 26 : 14));
+      p.drawRoundedRect(body.adjusted(-i * 0.5, -i * 0.25, i * 0.5, i * 0.75 + l.elevation * 0.25), radius + i * 0.5,
+                        radius + i * 0.5);
+    }
+    p.setBrush(palette.surfaceContainerHigh);
+    p.setPen(QPen(palette.outlineVariant, 1));
+    p.drawRoundedRect(body, radius, radius);
+
+    p.translate(body.topLeft());
+    p.scale(l.scale, l.scale);
+    const qreal h = pillSize().height();
+    const QPixmap icon = tintedGlyph(dragging_ ? QStringLiteral("✥") : QStringLiteral("☎"), kIconPx, palette.primary,
+                                     devicePixelRatioF());
+    const QSizeF iconSize = icon.deviceIndependentSize();
+    p.drawPixmap(QPointF(kPadLeft, (h - iconSize.height()) / 2), icon);
+    p.setFont(labelFont());
+    p.setPen(palette.onSurface);
+    const qreal labelX = kPadLeft + iconSize.width() + kGap;
+    const int labelW = QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("Calls"));
+    p.drawText(QRectF(labelX, 0, labelW + 1, h), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Calls"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(running_ ? palette.success : palette.error);
+    p.drawEllipse(QPointF(labelX + labelW + kGap + 5, h / 2), 5, 5);
+  }
+
+ private:
+  static constexpr int kIconPx = 20;
+  static constexpr int kPadLeft = 12;
+  static constexpr int kGap = 8;
+
+  QFont labelFont() const {
+    QFont f = font();
+    f.setPixelSize(14);
+    f.setWeight(QFont::DemiBold);
+    return f;
+  }
+  QSize pillSize() const {
+    const int icon = static_cast<int>(std::ceil(kIconPx * 1.3));
+    const int label = QFontMetrics(labelFont()).horizontalAdvance(QStringLiteral("Calls"));
+    return {kPadLeft + icon + kGap + label + kGap + 10 + 14, 48};
+  }
+
+  QVariantAnimation* lift_;
+  qreal t_ = 0;
+  bool running_ = false;
+  bool dragging_ = false;
+};
 
 bool callerIdEnabled(const Json& usersData, const QString& station) {
   if (station.isEmpty() || !usersData.is_object()) return false;
@@ -44,12 +149,12 @@ CallerIdOverlay::CallerIdOverlay(CallerIdService& service, CallerIdOverlayContex
   auto* row = new QHBoxLayout(banner_);
   row->setContentsMargins(16, 10, 8, 10);
   row->setSpacing(14);
-  auto* ring = new QLabel(QStringLiteral("📞"), banner_);
-  ring->setStyleSheet(QStringLiteral("font-size: 26px;"));
-  row->addWidget(ring);
+  const PaletteTone onContainer = [](const ui::Palette& p) { return p.onPrimaryContainer; };
+  row->addWidget(new RingingPhoneIcon(
+      onContainer, [](const ui::Palette& p) { return ui::withAlpha(p.onPrimaryContainer, 0.14); }, banner_));
   auto* text = new QVBoxLayout;
   auto* incoming = new QLabel(QStringLiteral("Incoming Call"), banner_);
-  incoming->setStyleSheet(QStringLiteral("font-size: 12px;"));
+  ui::setRole(incoming, "caption");
   bannerNumber_ = new QLabel(banner_);
   ui::setRole(bannerNumber_, "bignumber");
   bannerName_ = new QLabel(banner_);
@@ -58,11 +163,10 @@ CallerIdOverlay::CallerIdOverlay(CallerIdService& service, CallerIdOverlayContex
   text->addWidget(bannerName_);
   row->addLayout(text, 1);
   auto* tap = new QVBoxLayout;
-  auto* touch = new QLabel(QStringLiteral("👆"), banner_);
-  touch->setAlignment(Qt::AlignCenter);
+  tap->setSpacing(2);
+  tap->addWidget(new GlyphIcon(QStringLiteral("👆"), 26, onContainer, banner_), 0, Qt::AlignHCenter);
   auto* tapText = new QLabel(QStringLiteral("Tap to order"), banner_);
-  tapText->setStyleSheet(QStringLiteral("font-size: 12px;"));
-  tap->addWidget(touch);
+  ui::setRole(tapText, "caption");
   tap->addWidget(tapText);
   row->addLayout(tap);
   auto* close = new QToolButton(banner_);
@@ -74,22 +178,7 @@ CallerIdOverlay::CallerIdOverlay(CallerIdService& service, CallerIdOverlayContex
   banner_->installEventFilter(this);
   banner_->hide();
 
-  button_ = new QFrame(this);
-  ui::setRole(button_, "card");
-  button_->setCursor(Qt::OpenHandCursor);
-  button_->setMinimumHeight(48);
-  auto* brow = new QHBoxLayout(button_);
-  brow->setContentsMargins(12, 6, 14, 6);
-  brow->setSpacing(8);
-  buttonIcon_ = new QLabel(QStringLiteral("☎"), button_);
-  buttonIcon_->setStyleSheet(QStringLiteral("font-size: 18px;"));
-  brow->addWidget(buttonIcon_);
-  auto* calls = new QLabel(QStringLiteral("Calls"), button_);
-  calls->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  brow->addWidget(calls);
-  dot_ = new QLabel(button_);
-  dot_->setFixedSize(10, 10);
-  brow->addWidget(dot_);
+  button_ = new CallsButton(this);
   button_->installEventFilter(this);
   button_->hide();
 
@@ -112,6 +201,7 @@ CallerIdOverlay::~CallerIdOverlay() {
 
 bool CallerIdOverlay::bannerShown() const { return !banner_->isHidden(); }
 bool CallerIdOverlay::historyButtonShown() const { return !button_->isHidden(); }
+CallerIdOverlay::ButtonLook CallerIdOverlay::buttonLook() const { return button_->look(); }
 bool CallerIdOverlay::reconnectPending() const { return reconnectTimer_->isActive(); }
 
 void CallerIdOverlay::rebuild() {
@@ -124,10 +214,8 @@ void CallerIdOverlay::rebuild() {
   }
   const bool running = service_.isRunning();
   button_->setVisible(enabled_ && (savedPort_ || running || !service_.history().isEmpty()));
-  const ui::Palette& p = ui::paletteOf(this);
-  dot_->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;")
-                          .arg(ui::css(running ? p.success : p.error)));
-  buttonIcon_->setText(dragging_ ? QStringLiteral("✥") : QStringLiteral("☎"));
+  button_->setRunning(running);
+  button_->setDragging(dragging_);
   placeOverlays();
 
   if (enabled_ && savedPort_ && !running && !autoStartAttempted_) {
@@ -186,7 +274,9 @@ void CallerIdOverlay::placeOverlays() {
   banner_->setGeometry(12, 8, width() - 24, banner_->sizeHint().height());
   banner_->raise();
   button_->adjustSize();
-  button_->move(width() - buttonOffset_.x() - button_->width(), buttonOffset_.y());
+  // The widget leaves room round the button for its drag look; the offsets are the button's.
+  const int margin = CallsButton::kMargin;
+  button_->move(width() - buttonOffset_.x() - button_->width() + margin, buttonOffset_.y() - margin);
   button_->raise();
 }
 

@@ -13,11 +13,11 @@
 class QLabel;
 class QFrame;
 class QTimer;
-class QToolButton;
 
 namespace kestrio {
 
 class CallerIdService;
+class CallsButton;
 
 // True only when the users document's data.<station>.caller_id is the boolean true.
 bool callerIdEnabled(const Json& usersData, const QString& station);
@@ -34,6 +34,14 @@ class CallerIdOverlay : public QWidget {
  public:
   static constexpr int kBannerSeconds = 15;
   static constexpr int kReconnectSeconds = 120;
+  static constexpr int kDragLookMs = 150;
+
+  // How the "Calls" button looks: raised higher, fainter and larger while dragged.
+  struct ButtonLook {
+    qreal elevation = 4;
+    qreal opacity = 1;
+    qreal scale = 1;
+  };
 
   CallerIdOverlay(CallerIdService& service, CallerIdOverlayContext context, QWidget* child, QWidget* parent = nullptr);
   ~CallerIdOverlay() override;
@@ -42,6 +50,8 @@ class CallerIdOverlay : public QWidget {
   bool bannerShown() const;
   bool historyButtonShown() const;
   QPoint buttonOffset() const { return buttonOffset_; }  // from the right edge, from the top
+  bool dragging() const { return dragging_; }
+  ButtonLook buttonLook() const;
   bool reconnectPending() const;
   // The tap on the banner, the dismiss button and the drag steps.
   void tapBanner();
@@ -84,9 +94,7 @@ class CallerIdOverlay : public QWidget {
   QFrame* banner_;
   QLabel* bannerNumber_;
   QLabel* bannerName_;
-  QFrame* button_;
-  QLabel* buttonIcon_;
-  QLabel* dot_;
+  CallsButton* button_;
 };
 
 }  // namespace kestrio

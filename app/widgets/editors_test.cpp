@@ -1,9 +1,11 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
@@ -13,6 +15,9 @@
 #include "app/widgets/combo_list_field.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/inspector_base.h"
+#include "app/widgets/inspector/inspector_page_scaffold.h"
+#include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/orientation_scope.h"
 #include "app/widgets/prices_field.h"
 #include "app/widgets/schedule_editor.h"
 #include "app/widgets/widget_test_support.h"
@@ -304,6 +309,52 @@ TEST(ExitStoreDialog, CodeFlowAndAnswers) {
   }
 }
 
+TEST(InspectorPage, AppBarColumnAndFooterWithoutDelete) {
+  auto* sync = new QToolButton;
+  sync->setText("sync");
+  QLabel* body = nullptr;
+  InspectorPageScaffold page("Menu display", [&](QWidget* parent) { return body = new QLabel("rows", parent); },
+                             {sync});
+  page.resize(1000, 600);
+  page.show();
+  EXPECT_EQ(page.titleLabel()->text(), "Menu display");
+  // The page's buttons, then the theme button, then the language button.
+  EXPECT_EQ(sync->parentWidget(), page.appBar());
+  EXPECT_LT(sync->x(), page.themeButton()->x());
+  EXPECT_LT(page.themeButton()->x(), page.languageButton()->x());
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(page.column()->isAncestorOf(body));
+  EXPECT_EQ(page.column()->width(), 700);
+
+  EXPECT_EQ(page.footer()->deleteButton(), nullptr);
+  QSignalSpy saves(&page, &InspectorPageScaffold::saveRequested);
+  EXPECT_FALSE(page.footer()->saveButton()->isEnabled());
+  page.setState(true, false);
+  page.footer()->saveButton()->click();
+  EXPECT_EQ(saves.count(), 1);
+  page.setState(true, true);
+  EXPECT_FALSE(page.footer()->saveButton()->isEnabled());
+  EXPECT_TRUE(page.footer()->saveButton()->text().endsWith("Saving…"));
+  QSignalSpy themes(&page, &InspectorPageScaffold::themeToggled);
+  page.themeButton()->click();
+  EXPECT_EQ(themes.count(), 1);
+}
+
+TEST(InspectorPage, ColumnWidthBetween480And70PercentOfThePage) {
+  const std::pair<int, int> cases[] = {{1000, 700}, {2000, 1400}, {686, 480}, {600, 480}, {400, 400}};
+  for (const auto& [pageWidth, column] : cases) EXPECT_EQ(InspectorPageScaffold::columnWidthFor(pageWidth), column) << pageWidth;
+}
+
+TEST(OrientationScopeTest, ShowsThePageUnchangedAndKeepsTheOrientations) {
+  auto* child = new QLabel("customer display");
+  OrientationScope scope(Qt::PortraitOrientation, child);
+  scope.resize(300, 500);
+  scope.show();
+  EXPECT_EQ(scope.orientations(), Qt::ScreenOrientations(Qt::PortraitOrientation));
+  EXPECT_EQ(scope.child(), child);
+  EXPECT_EQ(child->parentWidget(), &scope);
+  EXPECT_EQ(child->geometry(), scope.rect());
+}
+
 }  // namespace
 }  // namespace kestrio
-

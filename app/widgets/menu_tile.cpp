@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -56,26 +57,22 @@ void MenuTile::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ui::Palette& pal = ui::paletteOf(this);
-  // Badges keep their corners: the content sits between them.
-  const int top = spec_.topRightBadge ? spec_.topRightBadge->height() + kBadgeInset : 0;
-  const int bottom = spec_.bottomLeftBadge ? spec_.bottomLeftBadge->height() + kBadgeInset : 0;
-  const int inset = std::max(top, bottom);
-  const int h = height() - 2 * inset;
-  QFont iconFont = font();
-  iconFont.setPixelSize(std::max(18, h * 30 / 100));
+  // Badges sit over the corners; the content keeps the whole tile to scale to.
+  const int h = height();
+  const int iconPx = std::max(18, h * 30 / 100);
   QFont labelFont = font();
   labelFont.setPixelSize(std::clamp(h * 11 / 100, 12, 20));
   labelFont.setWeight(QFont::DemiBold);
   const int textWidth = width() - 20;
   const QStringList lines = twoLines(spec_.label, labelFont, textWidth);
-  const QFontMetrics ifm(iconFont), lfm(labelFont);
-  const int gap = h / 16;
-  const int total = ifm.height() + gap + lfm.height() * int(lines.size());
-  int y = inset + (h - total) / 2;
-  p.setFont(iconFont);
-  p.setPen(spec_.color.value_or(pal.primary));
-  p.drawText(QRect(0, y, width(), ifm.height()), Qt::AlignCenter, spec_.icon);
-  y += ifm.height() + gap;
+  const QFontMetrics lfm(labelFont);
+  const QPixmap icon = tintedGlyph(spec_.icon, iconPx, spec_.color.value_or(pal.primary), devicePixelRatioF());
+  const QSizeF iconSize = icon.deviceIndependentSize();
+  const int gap = h / 20;
+  const int total = static_cast<int>(iconSize.height()) + gap + lfm.height() * int(lines.size());
+  int y = (h - total) / 2;
+  p.drawPixmap(QPointF((width() - iconSize.width()) / 2, y), icon);
+  y += static_cast<int>(iconSize.height()) + gap;
   p.setFont(labelFont);
   p.setPen(pal.onSurface);
   for (const QString& line : lines) {

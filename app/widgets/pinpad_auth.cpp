@@ -7,6 +7,7 @@
 #include "app/data/app_utils.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/pinpad_dialog.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -66,6 +67,8 @@ QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString
     config.otpClient = otp;
   }
   a->sheet = new PinPadSheet(std::move(config), host->window());
+  // The window lies outside the store's styled frame: the sheet takes the host's look.
+  ui::applyStyle(a->sheet, ui::paletteOf(host));
   PadAnswer* raw = a.get();
   QObject::connect(a->sheet, &QObject::destroyed, raw, [raw] { raw->finish(std::nullopt); });
   if (!a->done()) co_await qCoro(raw, &PadAnswer::finished);

@@ -17,6 +17,7 @@
 
 #include "app/services/access/msr_utils.h"
 #include "app/utils/log.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/one_time_code_client.h"
 #include "app/widgets/ui_style.h"
 
@@ -99,9 +100,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   col->setSpacing(12);
 
   auto* head = new QHBoxLayout;
-  auto* icon = new QLabel(config_.icon, card_);
-  ui::setRole(icon, "accent");
-  icon->setStyleSheet(QStringLiteral("font-size: 22px;"));
+  auto* icon = new GlyphIcon(config_.icon, 22, [](const ui::Palette& p) { return p.primary; }, card_);
   auto* title = new QLabel(config_.title, card_);
   ui::setRole(title, "title");
   title->setWordWrap(true);
@@ -141,8 +140,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   pages_ << dots_;
   auto* reading = new QLabel(QStringLiteral("💳  Reading card..."), content);
   reading->setAlignment(Qt::AlignCenter);
-  ui::setRole(reading, "accent");
-  reading->setStyleSheet(QStringLiteral("font-size: 16px;"));
+  ui::setRole(reading, "reading");
   pages_ << reading;
   kbField_ = new QLineEdit(content);
   ui::setRole(kbField_, "pinfield");

@@ -7,6 +7,7 @@
 
 #include "app/widgets/pinpad_auth.h"
 #include "app/widgets/pinpad_dialog.h"
+#include "app/widgets/ui_style.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -227,7 +228,7 @@ TEST(ServerPinLookup, AnyEmployeeByPinOrCard) {
   EXPECT_EQ(findServerByPin(users, "2222"), QString("e2"));  // no group needed
   EXPECT_EQ(findServerByPin(users, "3333"), std::nullopt);
   EXPECT_EQ(findServerByCard(users, "4111222233334444"), QString("e1"));  // stored with spaces
-  EXPECT_EQ(findServerByCard(users, "  "), std::nullopt);
+  EXPECT_EQ(findServerByCard(users, "  "), std::nullopt);  // not e2, whose card is empty
   EXPECT_EQ(findServerByPin(Json(), "1111"), std::nullopt);  // no data
 }
 
@@ -269,6 +270,23 @@ TEST_F(PinPadDialogs, AccessPadTitleAndRefusal) {
   EXPECT_TRUE(titled);
   for (const char* k : {"2", "2", "2", "2"}) sheet->pressKey(k);  // e2 has no group for the key
   ASSERT_TRUE(waitUntil([&] { return sheet->wrongPin(); }));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+}
+
+TEST_F(PinPadDialogs, SheetTakesTheLookOfTheScreenItCovers) {
+  // The sheet hangs on the window, outside the styled store frame inside it.
+  auto* store = new QWidget(&window);
+  const ui::Palette dark = ui::paletteFor(QStringLiteral("dark"));
+  ui::applyStyle(store, dark);
+  PinPadAccess access{Json::parse(kUsers)};
+  auto task = showServerPinDialog(store, access);
+  auto* sheet = window.findChild<PinPadSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->parentWidget(), &window);
+  EXPECT_EQ(ui::paletteOf(sheet).surface, dark.surface);
+  EXPECT_TRUE(sheet->styleSheet().contains(QStringLiteral("kRole=\"pin-key\"")));
+  EXPECT_TRUE(sheet->styleSheet().contains(ui::css(dark.primaryContainer)));
   QTest::keyClick(sheet, Qt::Key_Escape);
   EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }

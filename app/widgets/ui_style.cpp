@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
+#include <cmath>
 
 // The style sheet's images live in this library's resources; a static library has to
 // register them itself.
@@ -53,6 +54,8 @@ Palette lightDefault() {
   p.surfaceContainerHighest = QColor("#e2e2e9");
   p.outline = QColor("#74777f");
   p.outlineVariant = QColor("#c4c6cf");
+  p.appBar = p.primary;
+  p.onAppBar = Qt::white;
   p.success = QColor("#2e7d32");
   return p;
 }
@@ -61,6 +64,24 @@ QColor mix(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - t) + b.redF() * t),
                           static_cast<float>(a.greenF() * (1 - t) + b.greenF() * t),
                           static_cast<float>(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// fg moved towards black (on a light bg) or white (on a dark one) until it reads on bg.
+QColor readableOn(const QColor& fg, const QColor& bg, double ratio) {
+  const QColor end = luminance(bg) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+  QColor c = fg;
+  for (double t = 0.05; contrast(c, bg) < ratio && t <= 1.0; t += 0.05) c = mix(fg, end, t);
+  return c;
 }
 
 }  // namespace
@@ -80,10 +101,11 @@ Palette paletteFor(const ThemeData& theme) {
   p.secondaryContainer = mix(s.secondary, surface, tint);
   p.onSecondaryContainer = mix(s.secondary, s.onSurface, s.dark ? 0.8 : 0.75);
   p.tertiary = s.secondary;
-  p.error = s.error;
+  // Some presets' error red is too light for text on the page and for white on it.
+  p.error = readableOn(s.error, surface, 4.5);
   p.onError = s.onError;
-  p.errorContainer = mix(s.error, surface, tint);
-  p.onErrorContainer = mix(s.error, s.onSurface, s.dark ? 0.75 : 0.6);
+  p.errorContainer = mix(p.error, surface, tint);
+  p.onErrorContainer = mix(p.error, s.onSurface, s.dark ? 0.75 : 0.6);
   p.surface = surface;
   p.onSurface = s.onSurface;
   p.surfaceVariant = s.surfaceVariant;
@@ -94,6 +116,8 @@ Palette paletteFor(const ThemeData& theme) {
   p.surfaceContainerHighest = mix(surface, s.onSurface, s.dark ? 0.16 : 0.095);
   p.outline = s.outline;
   p.outlineVariant = s.outlineVariant;
+  p.appBar = theme.appBarBackground();
+  p.onAppBar = theme.appBarForeground();
   p.success = s.dark ? QColor("#66bb6a") : QColor("#2e7d32");
   return p;
 }
@@ -124,6 +148,9 @@ QFrame[kRole="tile"]:hover { background: @surfaceContainer; }
 QFrame[kRole="divider"] { background: @outlineVariant; border: none; max-height: 1px; min-height: 1px; }
 QFrame[kRole="vdivider"] { background: @outlineVariant; border: none; max-width: 1px; min-width: 1px; }
 QFrame[kRole="appbar"] { background: @surfaceContainer; border: none; border-bottom: 1px solid @outlineVariant; }
+QFrame[kRole="pageappbar"] { background: @appBarBackground; border: none; border-bottom: 1px solid @outlineVariant; }
+QFrame[kRole="pageappbar"] QLabel, QFrame[kRole="pageappbar"] QToolButton { color: @appBarForeground; }
+QFrame[kRole="pageappbar"] QToolButton:hover { background: @appBarHover; }
 QFrame[kRole="footer"] { background: @surfaceContainerLow; border: none; border-top: 1px solid @outlineVariant; }
 QFrame[kRole="banner"] { background: @primaryContainer; border-radius: 16px; border: 1px solid @outlineVariant; }
 QFrame[kRole="banner"] QLabel { color: @onPrimaryContainer; }
@@ -143,6 +170,8 @@ QLabel[kRole="fieldlabel"] { font-size: 13px; color: @onSurfaceVariant; }
 QLabel[dirty="true"], QLabel[kRole="fieldlabel"][dirty="true"] { color: @error; font-weight: 600; }
 QLabel[kRole="error"] { color: @error; font-size: 13px; }
 QLabel[kRole="accent"] { color: @primary; }
+QLabel[kRole="reading"] { color: @primary; font-size: 16px; }
+QLabel[kRole="strong"] { font-weight: 600; }
 QLabel[kRole="pindots"] { font-size: 30px; letter-spacing: 2px; color: @onSurface; }
 QLabel[kRole="pindots"][wrong="true"] { color: @error; }
 QLabel[kRole="bignumber"] { font-size: 22px; font-weight: bold; }
@@ -216,6 +245,9 @@ QProgressBar { background: @surfaceContainerHighest; border: none; border-radius
 QProgressBar::chunk { background: @primary; }
 )");
   const QList<std::pair<const char*, QColor>> vars = {
+      {"@appBarBackground", p.appBar},
+      {"@appBarForeground", p.onAppBar},
+      {"@appBarHover", withAlpha(p.onAppBar, 0.16)},
       {"@primaryHover", p.primary.lighter(p.dark ? 115 : 112)},
       {"@primaryTint", withAlpha(p.primary, 0.10)},
       {"@primarySoft", withAlpha(p.primary, 0.60)},
@@ -249,7 +281,7 @@ QProgressBar::chunk { background: @primary; }
   return s;
 }
 
-void applyStyle(QWidget* root, const Palette& p) {
+void applyStyle(QWidget* root, const Palette& p, const QString& baseSheet) {
   static const bool resources = (initWidgetResources(), true);
   (void)resources;
   if (auto* h = holderOf(root))
@@ -272,7 +304,7 @@ void applyStyle(QWidget* root, const Palette& p) {
   qp.setColor(QPalette::ToolTipBase, p.onSurface);
   qp.setColor(QPalette::ToolTipText, p.surface);
   root->setPalette(qp);
-  root->setStyleSheet(styleSheet(p));
+  root->setStyleSheet(baseSheet + styleSheet(p));
   root->update();
 }
 

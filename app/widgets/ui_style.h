@@ -23,6 +23,7 @@ struct Palette {
   QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
   QColor surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
   QColor outline, outlineVariant;
+  QColor appBar, onAppBar;  // the theme's app-bar colours (full-page editors)
   QColor success;  // the running dot of the caller-ID button
 };
 
@@ -44,8 +45,9 @@ Palette paletteFor(const QString& themeName);
 
 // The style sheet for a palette: every role and state the controls use.
 QString styleSheet(const Palette& palette);
-// Gives root and everything under it the palette (style sheet and QPalette).
-void applyStyle(QWidget* root, const Palette& palette);
+// Gives root and everything under it the palette (style sheet and QPalette). A frame
+// with rules of its own passes them as baseSheet; the controls' rules follow them.
+void applyStyle(QWidget* root, const Palette& palette, const QString& baseSheet = {});
 // The palette last applied to w or one of its ancestors (the light default otherwise).
 const Palette& paletteOf(const QWidget* w);
 

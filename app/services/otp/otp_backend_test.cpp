@@ -51,8 +51,7 @@ TEST_F(OtpBackendTest, CodeGoesToTheAccountAndOnlyTheRightOnePasses) {
 
   const QString wrong = code == "000000" ? "111111" : "000000";
   const std::optional<QString> refused = awaitTask(verifyOtpCode(&otp, wrong));
-  ASSERT_TRUE(refused.has_value());
-  EXPECT_FALSE(refused->startsWith("Verification failed")) << refused->toStdString();  // the user's to fix
+  EXPECT_EQ(refused, QString("Incorrect code. Please try again."));
 
   EXPECT_EQ(awaitTask(verifyOtpCode(&otp, code)), std::nullopt);
   EXPECT_TRUE(client->auth().session().has_value());

@@ -19,6 +19,16 @@ OtpReply replyFor(const std::optional<SupabaseError>& error) {
   return reply;
 }
 
+// The gateway refuses a wrong code and a spent one alike, as otp_expired ("Token has
+// expired or is invalid"); to the user both are a wrong code.
+OtpReply verifyReplyFor(const std::optional<SupabaseError>& error) {
+  OtpReply reply = replyFor(error);
+  const bool wrongCode = error && (error->code == QLatin1String("otp_expired") ||
+                                   error->message == QLatin1String("Token has expired or is invalid"));
+  if (reply.failure == OtpReply::Failure::auth && wrongCode) reply.message = QStringLiteral("Invalid OTP");
+  return reply;
+}
+
 template <typename T>
 std::optional<SupabaseError> errorOf(const supabase::ApiResult<T>& result) {
   if (result.ok()) return std::nullopt;
@@ -51,12 +61,12 @@ QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::sendSmsCode(QString phone) {
 
 QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::verifyEmailCode(QString email, QString code) {
   auto verified = co_await client_.auth().verifyOtp(QStringLiteral("email"), email, code);
-  co_return replyFor(errorOf(verified));
+  co_return verifyReplyFor(errorOf(verified));
 }
 
 QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::verifySmsCode(QString phone, QString code) {
   auto verified = co_await client_.auth().verifyOtp(QStringLiteral("sms"), phone, code);
-  co_return replyFor(errorOf(verified));
+  co_return verifyReplyFor(errorOf(verified));
 }
 
 }  // namespace kestrio

@@ -8,6 +8,14 @@
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/gallery/widget_gallery.h"
 
+namespace {
+void wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -17,12 +25,13 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const QString theme : {"modern", "cafe", "dark"}) {
     kestrio::WidgetGalleryPage page(theme, service);
-    page.resize(1500, 1060);
+    page.resize(page.sizeHint());
     page.show();
     // Let the keypad's short highlight and the first layouts settle.
-    QEventLoop settle;
-    QTimer::singleShot(300, &settle, &QEventLoop::quit);
-    settle.exec();
+    wait(300);
+    // The refused PIN is caught inside its 380 ms: 80 ms to the submit, then red.
+    page.showWrongPin();
+    wait(200);
     const QString file = out + QStringLiteral("/controls_") + theme + QStringLiteral(".png");
     if (!page.grab().save(file)) ++failures;
   }

@@ -3,14 +3,17 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/services/caller_id/caller_id_service.h"
+#include "app/widgets/caller_id_history_dialog.h"
 #include "app/widgets/caller_id_overlay.h"
 #include "app/widgets/combo_list_field.h"
+#include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/field_row.h"
 #include "app/widgets/inspector/inspector_footer.h"
+#include "app/widgets/inspector/inspector_page_scaffold.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/menu_tile.h"
@@ -19,6 +22,7 @@
 #include "app/widgets/prices_field.h"
 #include "app/widgets/schedule_editor.h"
 #include "app/widgets/simple_number_pad.h"
+#include "app/widgets/one_time_code_client.h"
 #include "app/widgets/sms_disclosure.h"
 #include "app/widgets/ui_style.h"
 
@@ -45,40 +49,98 @@ QLabel* badge(const QString& text, QWidget* parent = nullptr) {
 
 RecentColorStore noStore() { return {}; }
 
+// The gallery's signed-in account: codes are "sent" at once and every code is wrong,
+// so the one-time-code screens show their sent and refused states.
+class GalleryOtpClient : public OneTimeCodeClient {
+ public:
+  std::optional<OtpAccount> signedInAccount() const override { return OtpAccount{"manager@example.com", ""}; }
+  QCoro::Task<OtpReply> sendEmailCode(QString) override { co_return OtpReply{}; }
+  QCoro::Task<OtpReply> sendSmsCode(QString) override { co_return OtpReply{}; }
+  QCoro::Task<OtpReply> verifyEmailCode(QString, QString) override { co_return wrong(); }
+  QCoro::Task<OtpReply> verifySmsCode(QString, QString) override { co_return wrong(); }
+
+ private:
+  static OtpReply wrong() { return {OtpReply::Failure::auth, QStringLiteral("Invalid OTP")}; }
+};
+
+// A dialog shown in place, inside the page, instead of as a window of its own.
+QWidget* inPlace(QDialog* dialog, int width) {
+  dialog->setWindowFlags(Qt::Widget);
+  dialog->setFixedWidth(width);
+  auto* frame = new QFrame;
+  ui::setRole(frame, "card");
+  auto* l = new QVBoxLayout(frame);
+  l->setContentsMargins(1, 1, 1, 1);
+  dialog->setParent(frame);
+  l->addWidget(dialog);
+  dialog->show();
+  return frame;
+}
+
+PinPadConfig pinConfig(const QString& title, const QString& icon, bool offerOtp) {
+  PinPadConfig pin;
+  pin.title = title;
+  pin.subtitle = QStringLiteral("PIN or Card Swipe");
+  pin.icon = icon;
+  pin.onSubmit = [](QString) -> QCoro::Task<bool> { co_return false; };
+  pin.onCardSubmit = [](QString) -> QCoro::Task<bool> { co_return false; };
+  pin.onCancel = [] {};
+  if (offerOtp) pin.onOtpVerified = [] {};
+  return pin;
+}
+
 }  // namespace
 
 WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& service, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), otp_(std::make_unique<GalleryOtpClient>()) {
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(20, 16, 20, 16);
   grid->setHorizontalSpacing(20);
   grid->setVerticalSpacing(16);
+  const QSize pinSize(400, 600);
 
-  // Column 1: the PIN pad over a stand-in screen, the number pad.
+  // Row 1: the PIN pad in its three states, the exit-store check and the delete confirmation.
   auto* pinHost = new QFrame(this);
-  pinHost->setFixedSize(420, 640);
-  PinPadConfig pin;
-  pin.title = QStringLiteral("Void");
-  pin.subtitle = QStringLiteral("PIN or Card Swipe");
-  pin.icon = QStringLiteral("⊘");
-  pin.onSubmit = [](QString) -> QCoro::Task<bool> { co_return false; };
-  pin.onCardSubmit = [](QString) -> QCoro::Task<bool> { co_return false; };
-  pin.onCancel = [] {};
-  pin.onOtpVerified = [] {};
-  auto* sheet = new PinPadSheet(std::move(pin), pinHost);
-  for (const char* k : {"1", "2"}) sheet->pressKey(k);
-  auto* left = new QVBoxLayout;
-  left->setSpacing(12);
-  left->addWidget(titled(QStringLiteral("PIN pad"), pinHost, this));
-  auto* pad = new SimpleNumberPad({true, false, true, 50, 10, 3}, this);
-  pad->setFixedWidth(420);
-  left->addWidget(titled(QStringLiteral("Number pad (00, OK)"), pad, this));
-  left->addStretch();
-  grid->addLayout(left, 0, 0, 3, 1);
+  pinHost->setFixedSize(pinSize);
+  auto* sheet = new PinPadSheet(pinConfig(QStringLiteral("Void"), QStringLiteral("⊘"), true), pinHost);
+  for (const char* k : {"1", "2"}) sheet->pressKey(QString::fromLatin1(k));
+  grid->addWidget(titled(QStringLiteral("PIN pad"), pinHost, this), 0, 0, Qt::AlignTop);
 
-  // Column 2: tiles, toggles, consent, caller ID, a master-detail frame.
+  auto* otpHost = new QFrame(this);
+  otpHost->setFixedSize(pinSize);
+  PinPadConfig otpPin = pinConfig(QStringLiteral("Close"), QStringLiteral("⏻"), true);
+  otpPin.otpClient = otp_.get();
+  auto* otpSheet = new PinPadSheet(std::move(otpPin), otpHost);
+  otpSheet->setOtpMode(true);
+  for (auto* b : otpSheet->findChildren<QPushButton*>())
+    if (b->text().endsWith(QStringLiteral("Send Code"))) b->click();
+  grid->addWidget(titled(QStringLiteral("PIN pad: one-time code sent"), otpHost, this), 0, 1, Qt::AlignTop);
+
+  auto* wrongHost = new QFrame(this);
+  wrongHost->setFixedSize(pinSize);
+  wrongPinSheet_ = new PinPadSheet(pinConfig(QStringLiteral("Pin Server"), QStringLiteral("👤"), false), wrongHost);
+  grid->addWidget(titled(QStringLiteral("PIN pad: wrong PIN"), wrongHost, this), 0, 2, Qt::AlignTop);
+
+  auto* dialogs = new QVBoxLayout;
+  dialogs->setSpacing(12);
+  auto* exitDialog = new ExitStoreAuthDialog(otp_.get(), nullptr);
+  auto* exitFrame = inPlace(exitDialog, 460);
+  exitFrame->setParent(this);
+  (void)exitDialog->sendCode();
+  if (auto* code = exitDialog->findChild<QLineEdit*>()) code->setText(QStringLiteral("123456"));
+  (void)exitDialog->verify();
+  dialogs->addWidget(titled(QStringLiteral("Exit-store verification: wrong code"), exitFrame, this));
+  auto* confirm = makeConfirmDeleteDialog(nullptr, QStringLiteral("Delete item?"),
+                                          QStringLiteral("“Green tea latte” will be removed from the menu."));
+  auto* confirmFrame = inPlace(confirm, 460);
+  confirmFrame->setParent(this);
+  dialogs->addWidget(titled(QStringLiteral("Delete confirmation"), confirmFrame, this));
+  dialogs->addStretch();
+  grid->addLayout(dialogs, 0, 3);
+
+  // Row 2: tiles, toggles, consent, caller ID; the history and the colour picker.
   auto* tiles = new QWidget(this);
   auto* tl = new QHBoxLayout(tiles);
   tl->setContentsMargins(0, 0, 0, 0);
@@ -87,10 +149,12 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
                               badge(QStringLiteral("KDS")), QColor("#ef6c00")},
                              tiles));
   tl->addWidget(new MenuTile({QStringLiteral("Time Card"), QStringLiteral("⏱")}, tiles));
+  tl->addWidget(new MenuTile({QStringLiteral("Reports"), QStringLiteral("📊"), {}, nullptr, nullptr, QColor("#43a047")},
+                             tiles));
   tiles->setFixedHeight(130);
-  auto* right = new QVBoxLayout;
-  right->setSpacing(12);
-  right->addWidget(titled(QStringLiteral("Menu tiles"), tiles, this));
+  auto* middle = new QVBoxLayout;
+  middle->setSpacing(12);
+  middle->addWidget(titled(QStringLiteral("Menu tiles"), tiles, this));
 
   auto* bars = new QWidget(this);
   auto* bl = new QHBoxLayout(bars);
@@ -100,7 +164,7 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   bl->addWidget(new SmsDisclosure(QStringLiteral("one-time verification codes"), true,
                                   QStringLiteral("https://kestrio.example"), bars),
                 1, Qt::AlignTop);
-  right->addWidget(titled(QStringLiteral("Toggles and SMS consent"), bars, this));
+  middle->addWidget(titled(QStringLiteral("Toggles and SMS consent"), bars, this));
 
   auto* callHost = new QFrame(this);
   ui::setRole(callHost, "section");
@@ -111,17 +175,30 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   CallerIdOverlayContext ctx;
   ctx.storeId = QStringLiteral("demo");
   ctx.enabled = [] { return true; };
-  auto* overlay = new CallerIdOverlay(service, ctx, screen, callHost);
+  overlay_ = new CallerIdOverlay(service, ctx, screen, callHost);
   auto* cl = new QVBoxLayout(callHost);
   cl->setContentsMargins(0, 0, 0, 0);
-  cl->addWidget(overlay);
+  cl->addWidget(overlay_);
   callHost->setFixedHeight(230);
   emit service.callReceived(CallerIdData{QStringLiteral("15551234567"), QStringLiteral("Sample Customer"),
                                           QDateTime::currentDateTime()});
-  overlay->resize(700, 230);
-  overlay->dragBy(QPoint(0, 60));  // below the banner
-  right->addWidget(titled(QStringLiteral("Caller-ID banner and Calls button"), callHost, this));
+  overlay_->resize(840, 230);
+  overlay_->dragBy(QPoint(0, 60));  // below the banner
+  middle->addWidget(titled(QStringLiteral("Caller-ID banner and Calls button"), callHost, this));
+  middle->addStretch();
+  grid->addLayout(middle, 1, 0, 1, 2);
 
+  auto* history = new CallerIdHistoryDialog(service, QStringLiteral("demo"), QStringLiteral("COM3"), {}, nullptr);
+  history->setFixedHeight(420);
+  auto* historyFrame = inPlace(history, 400);
+  historyFrame->setParent(this);
+  grid->addWidget(titled(QStringLiteral("Caller ID history"), historyFrame, this), 1, 2, Qt::AlignTop);
+  auto* picker = new SystemColorPickerDialog(QColor(QStringLiteral("#ff4caf50")), noStore(), nullptr);
+  auto* pickerFrame = inPlace(picker, 460);
+  pickerFrame->setParent(this);
+  grid->addWidget(titled(QStringLiteral("Colour picker"), pickerFrame, this), 1, 3, Qt::AlignTop);
+
+  // Row 3: the master-detail frame, the inspector page, the inspector kit's rows.
   std::vector<MasterDetailItem> items;
   for (const auto& [icon, label] : {std::pair{"🖶", "Printers"}, {"☎", "Caller ID"}, {"💳", "Terminals"}}) {
     MasterDetailItem item;
@@ -138,11 +215,20 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   items[0].title = QStringLiteral("Hardware: Printers");
   auto* shell = new MasterDetailShell(QStringLiteral("Hardware"), std::move(items), 0, this);
   shell->setFixedHeight(300);
-  right->addWidget(titled(QStringLiteral("Master-detail frame"), shell, this));
-  right->addStretch();
-  grid->addLayout(right, 0, 1, 3, 1);
+  auto* bottomLeft = new QVBoxLayout;
+  bottomLeft->setSpacing(12);
+  bottomLeft->addWidget(titled(QStringLiteral("Master-detail frame"), shell, this));
+  auto* page = new InspectorPageScaffold(QStringLiteral("Menu display"), [](QWidget* parent) {
+    auto* showPrices = new CheckboxRow(QStringLiteral("Show prices"), true, true);
+    auto* columns = new FieldRow(QStringLiteral("Columns"), new QLineEdit(QStringLiteral("4")), false, 110);
+    return section(QStringLiteral("Layout"), {showPrices, columns}, parent);
+  });
+  page->setState(true, false);
+  page->setFixedHeight(340);
+  bottomLeft->addWidget(titled(QStringLiteral("Inspector page"), page, this));
+  bottomLeft->addStretch();
+  grid->addLayout(bottomLeft, 2, 0, 1, 2);
 
-  // Column 3: an inspector section with every editor row.
   auto* nameEdit = new QLineEdit(QStringLiteral("Green tea latte"));
   auto* nameRow = new FieldRow(QStringLiteral("Name"), nameEdit, true, 110, [] {});
   auto* check = new CheckboxRow(QStringLiteral("Use schedule"), true, false);
@@ -156,20 +242,31 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
                                    {{"p1", "Kitchen 1"}, {"p2", "Bar printer"}, {"p3", "Pack station"}}, false, true);
   combo->setValues(true, {"p1", "gone", ""}, false, {"p1"});
   auto* inspector = section(QStringLiteral("Item"), {nameRow, check, colour, prices, combo}, this);
-  auto* col3 = new QVBoxLayout;
-  col3->setSpacing(12);
-  col3->addWidget(titled(QStringLiteral("Inspector kit"), inspector, this));
-  auto* schedule = new ScheduleEditor(Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"},{"id":5,"start":"17:00","end":""}])"),
-                                      Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"}])"), this);
-  col3->addWidget(titled(QStringLiteral("Schedule editor"), schedule, this));
+  auto* kit = new QVBoxLayout;
+  kit->setSpacing(12);
+  kit->addWidget(titled(QStringLiteral("Inspector kit"), inspector, this));
   auto* footer = new InspectorFooter(FooterTexts{}, true, {}, this);
   footer->setState(true, false);
-  col3->addWidget(footer);
-  col3->addStretch();
-  grid->addLayout(col3, 0, 2, 3, 1);
-  grid->setColumnStretch(1, 1);
-  grid->setColumnStretch(2, 1);
+  kit->addWidget(footer);
+  kit->addStretch();
+  grid->addLayout(kit, 2, 2);
+  auto* pad = new SimpleNumberPad({true, false, true, 50, 10, 3}, this);
+  auto* side = new QVBoxLayout;
+  side->setSpacing(12);
+  side->addWidget(titled(QStringLiteral("Number pad (00, OK)"), pad, this));
+  auto* schedule = new ScheduleEditor(Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"},{"id":5,"start":"17:00","end":""}])"),
+                                      Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"}])"), this);
+  side->addWidget(titled(QStringLiteral("Schedule editor"), schedule, this));
+  side->addStretch();
+  grid->addLayout(side, 2, 3);
+  for (int c = 0; c < 4; ++c) grid->setColumnMinimumWidth(c, c < 3 ? pinSize.width() : 460);
   setTheme(themeName);
+}
+
+WidgetGalleryPage::~WidgetGalleryPage() = default;
+
+void WidgetGalleryPage::showWrongPin() {
+  for (const char* k : {"4", "8", "1", "5"}) wrongPinSheet_->pressKey(QString::fromLatin1(k));
 }
 
 void WidgetGalleryPage::setTheme(const QString& themeName) { ui::applyStyle(this, ui::paletteFor(themeName)); }

@@ -50,10 +50,9 @@ void InspectorFooter::setState(bool dirty, bool saving) {
   save_->setEnabled(dirty && !saving);
 }
 
-QCoro::Task<bool> confirmDeleteDialog(QWidget* host, QString title, QString message, QString cancelText,
-                                      QString deleteText) {
-  QPointer<QDialog> dialog = new QDialog(host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+QDialog* makeConfirmDeleteDialog(QWidget* host, const QString& title, const QString& message,
+                                 const QString& cancelText, const QString& deleteText) {
+  auto* dialog = new QDialog(host);
   dialog->setWindowTitle(title);
   auto* col = new QVBoxLayout(dialog);
   col->setContentsMargins(24, 20, 24, 16);
@@ -74,6 +73,13 @@ QCoro::Task<bool> confirmDeleteDialog(QWidget* host, QString title, QString mess
   actions->addWidget(cancel);
   actions->addWidget(del);
   col->addLayout(actions);
+  return dialog;
+}
+
+QCoro::Task<bool> confirmDeleteDialog(QWidget* host, QString title, QString message, QString cancelText,
+                                      QString deleteText) {
+  QPointer<QDialog> dialog = makeConfirmDeleteDialog(host, title, message, cancelText, deleteText);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
   co_return result == QDialog::Accepted;

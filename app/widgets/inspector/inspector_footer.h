@@ -4,6 +4,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QPushButton;
 
 namespace kestrio {
@@ -12,6 +13,8 @@ struct FooterTexts {
   QString save = QStringLiteral("Save");        // footer_save
   QString saving = QStringLiteral("Saving…");   // footer_saving
   QString del = QStringLiteral("Delete");       // btn_delete
+  QString theme = QStringLiteral("Toggle Theme");        // btn_toggle_theme
+  QString language = QStringLiteral("Switch Language");  // btn_switch_language
 };
 
 // The bar under an editor: at least 72 high, a border line above it.
@@ -41,6 +44,11 @@ class InspectorFooter : public StickyFooter {
   QPushButton* save_;
   QPushButton* delete_ = nullptr;
 };
+
+// The confirmation's dialog, not yet shown: "Cancel" rejects, the red "Delete" accepts.
+QDialog* makeConfirmDeleteDialog(QWidget* host, const QString& title, const QString& message,
+                                 const QString& cancelText = QStringLiteral("Cancel"),
+                                 const QString& deleteText = QStringLiteral("Delete"));
 
 // "Cancel" answers false, the red "Delete" true, a dismissal false.
 QCoro::Task<bool> confirmDeleteDialog(QWidget* host, QString title, QString message,
