@@ -91,7 +91,8 @@ TEST(Realtime, LargeRowsAreReReadAndStillFilteredByKey) {
   const Json& record = change["payload"]["data"]["record"];
   EXPECT_EQ(record["entity_id"], "large-for-the-bar");
   EXPECT_EQ(record["payload"]["note"].get<std::string>().size(), 9000u) << "the whole row is re-read";
-  for (const Json& m : ws.drain(300)) EXPECT_FALSE(isChange(m)) << "delivered to another filter key: " << m.dump();
+  for (const Json& m : ws.drain(300))
+    EXPECT_FALSE(isChange(m)) << "delivered to another filter key: " << m["payload"]["data"]["record"].value("entity_id", "");
 }
 
 TEST(Realtime, LargeRowsOfATableKeyedByTwoColumnsAreDelivered) {
@@ -114,7 +115,8 @@ TEST(Realtime, LargeRowsOfATableKeyedByTwoColumnsAreDelivered) {
   ASSERT_TRUE(change.is_object()) << "a large row keyed by two columns was lost";
   EXPECT_EQ(change["payload"]["data"]["record"]["slot"], "wanted");
   EXPECT_EQ(change["payload"]["data"]["record"]["body"].get<std::string>().size(), 9000u);
-  for (const Json& m : ws.drain(300)) EXPECT_FALSE(isChange(m)) << m.dump();
+  for (const Json& m : ws.drain(300))
+    EXPECT_FALSE(isChange(m)) << "delivered to another slot: " << m["payload"]["data"]["record"].value("slot", "");
 }
 
 TEST(Realtime, AccessTokenRefreshKeepsTheChannelAndAnExpiredOneClosesIt) {
