@@ -350,6 +350,13 @@ HttpResponse AuthCall::issueSession(const std::string& userId, const std::string
 
 HttpResponse AuthCall::token() {
   std::string grant = req_.queryValue("grant_type");
+  if (grant == "pkce") {
+    // Codes here are typed, never clicked, so no link sign-in ever leaves a flow
+    // state behind to exchange: every auth code is unknown.
+    if (body_.value("auth_code", "").empty() || body_.value("code_verifier", "").empty())
+      return error(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
+    return error(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+  }
   if (grant != "refresh_token")
     return error(400, "validation_failed", "unsupported_grant_type");
   std::string refresh = body_.contains("refresh_token") && body_["refresh_token"].is_string()

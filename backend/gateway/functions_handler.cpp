@@ -67,6 +67,7 @@ HttpResponse platformError(int status, const std::string& code, const std::strin
 }  // namespace
 
 HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
+  if (auto e = gw.checkApiKey(req)) return *e;
   std::string name = req.path.substr(std::string("/functions/v1").size());
   if (!name.empty() && name[0] == '/') name = name.substr(1);
   auto it = registry().find(name);

@@ -380,10 +380,13 @@ void Realtime::handleChange(const Json& change) {
   std::string table = change.value("table", "");
   std::string type = change.value("type", "");
   Json record = change.contains("record") ? change["record"] : Json::object();
+  // A truncated notification carries only the key: filters are checked on the re-read row.
+  const bool truncated = change.value("truncated", false);
   struct Target {
     QPointer<QWebSocket> ws;
     std::string topic;
     std::vector<long long> ids;
+    std::vector<std::vector<ChangeFilter>> filters;  // one per id
   };
   // Recipients grouped by identity: one re-read per distinct role and claims.
   std::map<std::string, std::pair<Caller, std::vector<Target>>> groups;
@@ -391,19 +394,20 @@ void Realtime::handleChange(const Json& change) {
   for (auto& [ws, c] : clients_) {
     for (auto& [topic, ch] : c->channels) {
       if (ch.exp && ch.exp * 1000 < nowMs) continue;
-      std::vector<long long> ids;
+      Target target{QPointer<QWebSocket>(ws), topic, {}, {}};
       for (const Subscription& s : ch.subs) {
         if (s.schema != "*" && s.schema != schema) continue;
         if (s.table != "*" && s.table != table) continue;
         if (s.event != "*" && s.event != type) continue;
-        if (type != "DELETE" && !change.value("truncated", false) && !changeFilterMatches(s.filters, record)) continue;
-        ids.push_back(s.id);
+        if (type != "DELETE" && !truncated && !changeFilterMatches(s.filters, record)) continue;
+        target.ids.push_back(s.id);
+        target.filters.push_back(s.filters);
       }
-      if (ids.empty()) continue;
+      if (target.ids.empty()) continue;
       std::string key = ch.caller.role + "|" + ch.caller.claims.dump();
       auto& g = groups[key];
       g.first = ch.caller;
-      g.second.push_back({QPointer<QWebSocket>(ws), topic, ids});
+      g.second.push_back(std::move(target));
     }
   }
   if (groups.empty()) return;
@@ -445,12 +449,16 @@ void Realtime::handleChange(const Json& change) {
       if (!gw->runAs(*conn, caller, req, true, {{sql, params}}, &results, &err, true)) return Json();
       if (results.empty() || results[0].rows() == 0) return Json();  // hidden from this subscriber
       return Json::parse(results[0].text(0, 0), nullptr, false);
-    }).then(this, [this, targets, schema, table, type, columns, change](Json row) {
+    }).then(this, [this, targets, schema, table, type, columns, change, truncated](Json row) {
       if (row.is_null() || row.is_discarded()) return;
       for (const Target& t : targets) {
         if (!t.ws) continue;
         auto it = clients_.find(t.ws.data());
         if (it == clients_.end()) continue;
+        std::vector<long long> ids;
+        for (size_t i = 0; i < t.ids.size(); ++i)
+          if (!truncated || type == "DELETE" || changeFilterMatches(t.filters[i], row)) ids.push_back(t.ids[i]);
+        if (ids.empty()) continue;
         Json data = {{"schema", schema},
                      {"table", table},
                      {"commit_timestamp", change.value("commit_timestamp", "")},
@@ -459,7 +467,7 @@ void Realtime::handleChange(const Json& change) {
                      {"record", type == "DELETE" ? Json::object() : row},
                      {"old_record", type == "DELETE" ? row : Json::object()},
                      {"errors", nullptr}};
-        send(*it->second, t.topic, "postgres_changes", Json{{"ids", t.ids}, {"data", data}}, Json());
+        send(*it->second, t.topic, "postgres_changes", Json{{"ids", ids}, {"data", data}}, Json());
       }
     });
   }

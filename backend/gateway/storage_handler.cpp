@@ -83,9 +83,11 @@ bool StorageCall::sql(const std::string& text, const std::vector<PgParam>& param
 
 HttpResponse StorageCall::run() {
   std::string rest = req_.path.substr(std::string("/storage/v1").size());
-  // Public and signed downloads need no caller; everything else does.
+  // Public and signed downloads are plain links (no key, no caller); everything else
+  // needs the project key and a caller.
   bool open = rest.rfind("/object/public/", 0) == 0 || (rest.rfind("/object/sign/", 0) == 0 && req_.method == "GET");
   if (!open) {
+    if (auto e = gw_.checkApiKey(req_)) return *e;
     if (auto e = gw_.resolveCaller(req_, &caller_)) return storageError(403, "InvalidJWT", "Unauthorized", "invalid JWT");
   }
   PgError perr;

@@ -325,6 +325,8 @@ bool BackendHarness::restartGateway() {
   return startGateway();
 }
 
+QString BackendHarness::gatewayLog() const { return readFile(root_ + "/gateway.log"); }
+
 void BackendHarness::tearDown() {
   if (conn_) {
     PQfinish(static_cast<PGconn*>(conn_));

@@ -37,6 +37,8 @@ class BackendHarness {
   QString lastError() const { return lastError_; }
   // Stops the gateway and starts it again on the same port (reconnect tests).
   bool restartGateway();
+  // What the gateway has written to its output so far (both streams).
+  QString gatewayLog() const;
 
   BackendHarness(const BackendHarness&) = delete;
   BackendHarness& operator=(const BackendHarness&) = delete;

@@ -1,5 +1,6 @@
 #include "app/platform/supabase/realtime_channel.h"
 
+#include <QPointer>
 #include <qcoro/qcorosignal.h>
 
 #include "app/platform/supabase/realtime_client.h"
@@ -42,6 +43,10 @@ RealtimeChannel::RealtimeChannel(RealtimeClient& client, QString name)
     joinRef_.clear();  // a late answer to this join is ignored
     report(ChannelStatus::timedOut);
   });
+  rejoinTimer_.setSingleShot(true);
+  connect(&rejoinTimer_, &QTimer::timeout, this, [this] {
+    if (wantsRejoin() && client_.isConnected()) rejoin();
+  });
 }
 
 RealtimeChannel::~RealtimeChannel() = default;
@@ -51,8 +56,15 @@ RealtimeChannel& RealtimeChannel::onPostgresChanges(PostgresChangesFilter filter
   return *this;
 }
 
+void RealtimeChannel::setRejoin(bool enabled) {
+  rejoin_ = enabled;
+  if (!enabled) rejoinTimer_.stop();
+}
+
 void RealtimeChannel::subscribe(StatusCallback callback) {
   statusCallback_ = std::move(callback);
+  rejoinPending_ = false;
+  rejoinTimer_.stop();
   if (state_ == State::joining || state_ == State::joined) return;
   state_ = State::joining;
   joinTimer_.start(client_.joinTimeout());
@@ -88,7 +100,19 @@ void RealtimeChannel::sendJoin() {
 }
 
 void RealtimeChannel::handleSocketOpen() {
-  if (state_ == State::joining) sendJoin();
+  if (state_ == State::joining) {
+    sendJoin();
+  } else if (wantsRejoin()) {
+    rejoin();
+  }
+}
+
+void RealtimeChannel::rejoin() {
+  rejoinTimer_.stop();
+  rejoinPending_ = false;
+  state_ = State::joining;
+  joinTimer_.start(client_.joinTimeout());
+  sendJoin();
 }
 
 void RealtimeChannel::handleSocketClosed(const QString& reason) {
@@ -99,6 +123,8 @@ void RealtimeChannel::handleSocketClosed(const QString& reason) {
   if (state_ != State::joining && state_ != State::joined) return;
   joinTimer_.stop();
   state_ = State::errored;
+  // The client opens the socket again and calls handleSocketOpen.
+  rejoinPending_ = true;
   report(ChannelStatus::channelError,
          SupabaseError::make(SupabaseError::Kind::network, QStringLiteral("realtime connection lost: ") + reason));
 }
@@ -142,8 +168,11 @@ void RealtimeChannel::handleMessage(const PhoenixMessage& message) {
     if (state_ == State::joining || state_ == State::joined) {
       joinTimer_.stop();
       state_ = State::errored;
+      rejoinPending_ = true;
+      QPointer<RealtimeChannel> self(this);
       report(ChannelStatus::channelError,
              SupabaseError::make(SupabaseError::Kind::http, QStringLiteral("the server's channel failed")));
+      if (self && wantsRejoin()) rejoinTimer_.start(client_.reconnectDelay(rejoinAttempt_++));
     }
   } else if (event == QLatin1String("phx_close")) {
     if (state_ == State::leaving) {
@@ -178,6 +207,7 @@ void RealtimeChannel::onJoinReply(const Json& payload) {
     }
   }
   state_ = State::joined;
+  rejoinAttempt_ = 0;
   report(ChannelStatus::subscribed);
 }
 
@@ -209,6 +239,8 @@ void RealtimeChannel::report(ChannelStatus status, std::optional<SupabaseError> 
 QCoro::Task<void> RealtimeChannel::unsubscribe() {
   State before = state_;
   joinTimer_.stop();
+  rejoinTimer_.stop();
+  rejoinPending_ = false;
   if (before == State::closed) co_return;
   if ((before == State::joined || before == State::joining) && client_.isConnected()) {
     state_ = State::leaving;

@@ -1,7 +1,9 @@
 #pragma once
 // One realtime channel ("realtime:<name>") with its postgres_changes listeners. It
-// reports its state through the status callback; a caller that wants the channel back
-// after an error or close unsubscribes and subscribes again (or makes a new channel).
+// reports its state through the status callback. When the socket drops or the server
+// fails the channel, it joins again by itself (with back-off, with the current access
+// token) unless rejoin is turned off; an owner that reconnects on its own turns it off.
+// A refused join, a timed-out join and a close are final: the owner subscribes again.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -31,6 +33,9 @@ class RealtimeChannel : public QObject {
 
   QString topic() const { return topic_; }
   bool isJoined() const { return state_ == State::joined; }
+  void setRejoin(bool enabled);
+  // Failed by a dropped socket or a server-side error, and waiting to join again.
+  bool wantsRejoin() const { return rejoin_ && rejoinPending_; }
 
   // Listeners are part of the join; add them before subscribe().
   RealtimeChannel& onPostgresChanges(PostgresChangesFilter filter, ChangeListener listener);
@@ -64,8 +69,13 @@ class RealtimeChannel : public QObject {
   QString joinRef_;
   QString leaveRef_;
   QTimer joinTimer_;
+  QTimer rejoinTimer_;
+  bool rejoin_ = true;
+  bool rejoinPending_ = false;
+  int rejoinAttempt_ = 0;
 
   void sendJoin();
+  void rejoin();
   void finishLeave();
   void report(ChannelStatus status, std::optional<SupabaseError> error = std::nullopt);
   void onJoinReply(const Json& payload);

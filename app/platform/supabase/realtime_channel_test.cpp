@@ -187,6 +187,67 @@ TEST(RealtimeChannel, ResubscribeAfterErrorJoinsAgainWithANewRef) {
   EXPECT_NE((*rejoin)["ref"], firstJoin["ref"]);
 }
 
+RealtimeOptions quickRejoin() {
+  RealtimeOptions o;
+  o.reconnectAfter = {std::chrono::milliseconds(20), std::chrono::milliseconds(40)};
+  return o;
+}
+
+size_t countEvents(const std::vector<Json>& frames, const char* event, const std::string& topic) {
+  return std::count_if(frames.begin(), frames.end(), [&](const Json& j) { return j["event"] == event && j["topic"] == topic; });
+}
+
+TEST(RealtimeChannel, AfterTheSocketDropsJoinedChannelsRejoinWithTheCurrentToken) {
+  RealtimeFixture f(quickRejoin());
+  f.subscribeStoreEvents();
+  Json firstJoin = *f.join;
+  StatusLog manualStatus;
+  RealtimeChannel* manual = f.client->realtime().channel("manual");
+  manual->setRejoin(false);
+  manual->subscribe(manualStatus.callback());
+  std::optional<Json> manualJoin = f.server.waitFor("phx_join", f.server.frames.size());
+  ASSERT_TRUE(manualJoin);
+  f.server.replyOk(*manualJoin);
+  ASSERT_TRUE(waitUntil([&] { return manualStatus.saw(ChannelStatus::subscribed); }));
+
+  f.client->realtime().setAuth("user.jwt.renewed");  // the first join went with the anon key
+  size_t before = f.server.frames.size();
+  f.server.drop();
+  ASSERT_TRUE(waitUntil([&] { return f.status.saw(ChannelStatus::channelError); }));
+  std::optional<Json> rejoin = f.server.waitFor("phx_join", before);
+  ASSERT_TRUE(rejoin) << "no rejoin after the socket came back";
+  EXPECT_EQ((*rejoin)["topic"], "realtime:store_events:s1");
+  EXPECT_NE((*rejoin)["ref"], firstJoin["ref"]);
+  EXPECT_EQ((*rejoin)["payload"]["access_token"], "user.jwt.renewed");
+  EXPECT_EQ((*rejoin)["payload"]["config"], firstJoin["payload"]["config"]);
+  f.server.replyOk(*rejoin, {{"postgres_changes", Json::array({{{"id", 9}}})}});
+  ASSERT_TRUE(waitUntil([&] { return f.status.statuses.back() == ChannelStatus::subscribed; }));
+  EXPECT_TRUE(f.channel->isJoined());
+  f.server.send(f.change(Json::array({9}), {{"id", "after-rejoin"}}));
+  ASSERT_TRUE(waitUntil([&] { return !f.changes.empty(); }));
+  EXPECT_EQ(f.changes.back().record["id"], "after-rejoin");
+
+  // The channel whose owner reconnects by itself is left alone.
+  EXPECT_EQ(manualStatus.statuses.back(), ChannelStatus::channelError);
+  EXPECT_FALSE(manual->isJoined());
+  EXPECT_EQ(countEvents(f.server.frames, "phx_join", "realtime:manual"), 1u);
+}
+
+TEST(RealtimeChannel, AServerSideChannelErrorRejoinsOnTheSameSocket) {
+  RealtimeFixture f(quickRejoin());
+  f.subscribeStoreEvents();
+  size_t before = f.server.frames.size();
+  f.server.send({{"topic", "realtime:store_events:s1"}, {"event", "phx_error"}, {"ref", (*f.join)["ref"]},
+                 {"join_ref", (*f.join)["ref"]}, {"payload", Json::object()}});
+  ASSERT_TRUE(waitUntil([&] { return f.status.saw(ChannelStatus::channelError); }));
+  std::optional<Json> rejoin = f.server.waitFor("phx_join", before);
+  ASSERT_TRUE(rejoin);
+  EXPECT_NE((*rejoin)["ref"], (*f.join)["ref"]);
+  f.server.replyOk(*rejoin);
+  ASSERT_TRUE(waitUntil([&] { return f.status.statuses.back() == ChannelStatus::subscribed; }));
+  EXPECT_TRUE(f.client->realtime().isConnected());
+}
+
 TEST(RealtimeChannel, RefusedJoinAndSystemErrorReportChannelError) {
   RealtimeFixture f;
   RealtimeChannel* channel = f.client->realtime().channel("c");

@@ -1,6 +1,7 @@
 #include "app/platform/supabase/realtime_client.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -15,6 +16,11 @@ const QString kTag = QStringLiteral("Realtime");
 
 RealtimeClient::RealtimeClient(SupabaseClient& client) : client_(client) {
   connect(&heartbeatTimer_, &QTimer::timeout, this, &RealtimeClient::onHeartbeat);
+  reconnectTimer_.setSingleShot(true);
+  connect(&reconnectTimer_, &QTimer::timeout, this, [this] {
+    if (!socket_ && std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->wantsRejoin(); }))
+      ensureConnected();
+  });
 }
 
 RealtimeClient::~RealtimeClient() {
@@ -53,6 +59,12 @@ bool RealtimeClient::isConnected() const { return socket_ && open_; }
 
 std::chrono::milliseconds RealtimeClient::joinTimeout() const { return client_.options().realtime.joinTimeout; }
 
+std::chrono::milliseconds RealtimeClient::reconnectDelay(int attempt) const {
+  const auto& delays = client_.options().realtime.reconnectAfter;
+  if (delays.empty()) return std::chrono::milliseconds(1000);
+  return delays[static_cast<size_t>(std::clamp(attempt, 0, static_cast<int>(delays.size()) - 1))];
+}
+
 QUrl RealtimeClient::socketUrl() const {
   QUrl url = QUrl::fromEncoded(client_.baseUrl());
   url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
@@ -81,6 +93,8 @@ void RealtimeClient::push(const PhoenixMessage& message) {
 
 void RealtimeClient::onConnected() {
   open_ = true;
+  reconnectTimer_.stop();
+  reconnectAttempt_ = 0;
   pendingHeartbeat_.reset();
   heartbeatTimer_.start(client_.options().realtime.heartbeatInterval);
   logi(kTag, QStringLiteral("Socket open"));
@@ -100,12 +114,24 @@ void RealtimeClient::onDisconnected() {
   std::vector<RealtimeChannel*> current;
   for (const auto& channel : channels_) current.push_back(channel.get());
   for (RealtimeChannel* channel : current) channel->handleSocketClosed(reason);
+  scheduleReconnect();
+}
+
+void RealtimeClient::scheduleReconnect() {
+  if (socket_ || reconnectTimer_.isActive()) return;
+  if (std::none_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->wantsRejoin(); })) return;
+  std::chrono::milliseconds delay = reconnectDelay(reconnectAttempt_++);
+  logi(kTag, QStringLiteral("Reconnecting in %1 ms").arg(delay.count()));
+  reconnectTimer_.start(delay);
 }
 
 void RealtimeClient::disconnectSocket() {
+  reconnectTimer_.stop();
   if (!socket_) return;
   socket_->close();
   onDisconnected();
+  // Asked for: no reconnect follows.
+  reconnectTimer_.stop();
 }
 
 void RealtimeClient::onText(const QString& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The one realtime socket of a client: opens on the first subscription, beats every
-// heartbeat interval and closes itself when a beat goes unanswered (the channels then
-// report an error and their owners reconnect).
+// heartbeat interval and closes itself when a beat goes unanswered. After a drop the
+// channels report an error; while one of them wants to rejoin, the socket is opened
+// again with back-off and those channels join again.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -45,6 +46,8 @@ class RealtimeClient : public QObject {
   QString nextRef();
   void push(const PhoenixMessage& message);
   std::chrono::milliseconds joinTimeout() const;
+  // The wait before reconnect or rejoin attempt `attempt` (0 first).
+  std::chrono::milliseconds reconnectDelay(int attempt) const;
 
  private:
   SupabaseClient& client_;
@@ -53,6 +56,8 @@ class RealtimeClient : public QObject {
   QString accessToken_;
   qint64 refCounter_ = 0;
   QTimer heartbeatTimer_;
+  QTimer reconnectTimer_;
+  int reconnectAttempt_ = 0;
   std::optional<QString> pendingHeartbeat_;
   bool open_ = false;
 
@@ -60,6 +65,7 @@ class RealtimeClient : public QObject {
   void onDisconnected();
   void onText(const QString& text);
   void onHeartbeat();
+  void scheduleReconnect();
 };
 
 }  // namespace kestrio::supabase

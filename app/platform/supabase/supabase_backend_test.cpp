@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -311,17 +313,89 @@ TEST_F(BackendClient, RealtimeRejoinsAfterTheGatewayRestarts) {
   ASSERT_TRUE(waitUntil([&] { return !statuses.empty(); }, 15000));
   ASSERT_EQ(statuses.back(), ChannelStatus::subscribed);
 
+  // A second channel whose owner rebuilds it itself, as the store-events service does.
+  std::vector<ChannelStatus> manualStatuses;
+  RealtimeChannel* manual = client.realtime().channel(QString::fromStdString("manual:" + ids[1]));
+  manual->setRejoin(false);
+  manual->subscribe([&](ChannelStatus status, const std::optional<SupabaseError>&) { manualStatuses.push_back(status); });
+  ASSERT_TRUE(waitUntil([&] { return !manualStatuses.empty(); }, 15000));
+  ASSERT_EQ(manualStatuses.back(), ChannelStatus::subscribed);
+
   ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
   ASSERT_TRUE(waitUntil([&] { return statuses.back() == ChannelStatus::channelError; }, 15000));
-
-  // The owner of the channel subscribes again, as the store-events service does after its back-off.
-  channel->subscribe(onStatus);
+  // The client opens the socket again and the channel joins again by itself.
   ASSERT_TRUE(waitUntil([&] { return statuses.back() == ChannelStatus::subscribed; }, 15000));
+  EXPECT_TRUE(client.realtime().isConnected());
   rows(client, client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "menu"}, {"payload", Json::object()}}));
   ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }, 15000));
   EXPECT_EQ(changes[0].record["entity_id"], "menu");
+  EXPECT_EQ(manualStatuses.back(), ChannelStatus::channelError);
+  EXPECT_FALSE(manual->isJoined());
   QCoro::waitFor(channel->unsubscribe());
   client.realtime().removeChannel(channel);
+  client.realtime().removeChannel(manual);
+}
+
+TEST_F(BackendClient, ProcedureWithARowResult) {
+  auto user = signIn("row-rpc");
+  SupabaseClient& client = *user->client;
+  std::vector<std::string> ids = createOrgWithStores(*user, {"Main"});
+  Json made = harness().query(
+      "CREATE OR REPLACE FUNCTION app_public.client_test_store(p_store_id uuid) RETURNS app_public.stores "
+      "LANGUAGE sql STABLE AS $$ SELECT * FROM app_public.stores WHERE id = p_store_id $$; "
+      "GRANT EXECUTE ON FUNCTION app_public.client_test_store(uuid) TO authenticated; NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(made.is_object() && made.contains("error")) << made.dump();
+  Json row = rows(client, client.rpc("client_test_store", {{"p_store_id", ids[1]}}));
+  ASSERT_TRUE(row.is_object()) << row.dump();
+  EXPECT_EQ(text(row, "id"), ids[1]);
+  EXPECT_EQ(text(row, "name"), "Main");
+  EXPECT_EQ(text(row, "org_id"), ids[0]);
+  // A row the caller may not see: PostgREST answers a composite that found nothing with
+  // an object of nulls.
+  auto other = signIn("row-rpc-other");
+  Json hidden = rows(*other->client, other->client->rpc("client_test_store", {{"p_store_id", ids[1]}}));
+  ASSERT_TRUE(hidden.is_object()) << hidden.dump();
+  EXPECT_TRUE(hidden["id"].is_null());
+  EXPECT_TRUE(hidden["name"].is_null());
+}
+
+// A port that was free a moment ago and is closed now.
+quint16 closedPort() {
+  QTcpServer probe;
+  EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+  quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
+TEST_F(BackendClient, UnreachableServiceAndSilentServiceAreTypedErrors) {
+  SupabaseOptions options;
+  options.anonKey = harness().anonKey();
+  options.sessionStore = std::make_shared<MemorySessionStore>();
+  options.url = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+  SupabaseClient down(options);
+  ApiResult<PostgrestResponse> refused = QCoro::waitFor(down.from("stores").select("id").execute());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind, SupabaseError::Kind::network) << refused.error().toString().toStdString();
+  EXPECT_TRUE(refused.error().isRetryable());
+  ApiResult<Done> otp = QCoro::waitFor(down.auth().signInWithOtpEmail(uniqueEmail("down")));
+  ASSERT_FALSE(otp.ok());
+  EXPECT_EQ(otp.error().kind, SupabaseError::Kind::network);
+
+  // Accepts the connection and never answers.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  std::vector<QTcpSocket*> held;
+  QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* s = silent.nextPendingConnection()) held.push_back(s);
+  });
+  options.url = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+  options.requestTimeout = std::chrono::milliseconds(300);
+  SupabaseClient mute(options);
+  ApiResult<PostgrestResponse> late = QCoro::waitFor(mute.from("stores").select("id").execute());
+  ASSERT_FALSE(late.ok());
+  EXPECT_EQ(late.error().kind, SupabaseError::Kind::timeout) << late.error().toString().toStdString();
+  EXPECT_FALSE(held.empty()) << "the request never reached the silent server";
 }
 
 TEST_F(BackendClient, StorageRoundTrip) {

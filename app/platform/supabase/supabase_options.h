@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/platform/supabase/api_result.h"
 
@@ -16,6 +17,10 @@ class AuthSessionStore;
 struct RealtimeOptions {
   std::chrono::milliseconds heartbeatInterval{25000};
   std::chrono::milliseconds joinTimeout{10000};
+  // Waits before the socket is opened again (and a failed channel joined again), by
+  // attempt; the last one repeats.
+  std::vector<std::chrono::milliseconds> reconnectAfter{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+                                                        std::chrono::milliseconds(5000), std::chrono::milliseconds(10000)};
 };
 
 struct SupabaseOptions {

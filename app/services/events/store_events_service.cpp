@@ -64,6 +64,9 @@ QCoro::Task<> StoreEventsService::start() {
   subscribedKeys_ = filterList();
   auto filter = supabase::realtimeInFilter(QStringLiteral("filter_key"), subscribedKeys_);
   channel_ = client_.realtime().channel(QStringLiteral("store_events:%1").arg(storeId_));
+  // This service rebuilds its channel itself and back-fills the gap; the client's own
+  // rejoin would race it.
+  channel_->setRejoin(false);
   supabase::PostgresChangesFilter changes;
   changes.event = QStringLiteral("INSERT");
   changes.schema = QStringLiteral("app_public");

@@ -125,3 +125,107 @@ TEST(Auth, KeysAndTokensAreChecked) {
   forged[forged.size() - 2] = forged[forged.size() - 2] == 'A' ? 'B' : 'A';
   EXPECT_EQ(get("/rest/v1/stores", userHeaders(forged)).status, 401);
 }
+
+namespace {
+
+// Signs in again at once: the resend pause is waived by dating the last code back.
+Json signInAgain(const QString& email) {
+  harness().query("UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+                  "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+                  {email});
+  return signInByEmail(email);
+}
+
+Reply refresh(const Json& session) {
+  return post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", session["refresh_token"]}}, anonHeaders());
+}
+
+QString access(const Json& session) { return QString::fromStdString(session.value("access_token", "")); }
+
+}  // namespace
+
+TEST(Auth, RefreshTokenReuseInsideTheWindowIsToleratedOutsideItEndsTheSession) {
+  const QString email = "reuser@example.test";
+  Json session = signInByEmail(email);
+  ASSERT_TRUE(session.contains("refresh_token")) << session.dump();
+  Reply first = refresh(session);
+  ASSERT_EQ(first.status, 200) << first.body.toStdString();
+  Reply concurrent = refresh(session);
+  ASSERT_EQ(concurrent.status, 200) << "a second refresh within the reuse window " << concurrent.body.toStdString();
+
+  harness().query("UPDATE auth.refresh_tokens SET used_at = now() - interval '1 minute' WHERE used_at IS NOT NULL "
+                  "AND user_id = (SELECT id FROM auth.users WHERE email = $1)",
+                  {email});
+  Reply late = refresh(session);
+  EXPECT_EQ(late.status, 400);
+  EXPECT_EQ(late.json()["error_code"], "refresh_token_already_used");
+  // The whole session ends: the tokens handed out by the earlier refreshes are void too.
+  for (const Reply* r : {&first, &concurrent}) {
+    Reply after = refresh(r->json());
+    EXPECT_EQ(after.status, 400);
+    EXPECT_EQ(after.json()["error_code"], "refresh_token_not_found");
+  }
+  EXPECT_EQ(get("/auth/v1/user", userHeaders(access(first.json()))).status, 403);
+}
+
+TEST(Auth, LogoutLocalEndsOnlyThisSessionGlobalEndsAll) {
+  const QString email = "two-tills@example.test";
+  Json one = signInByEmail(email);
+  Json two = signInAgain(email);
+  Json three = signInAgain(email);
+  for (const Json* s : {&one, &two, &three}) ASSERT_TRUE(s->contains("refresh_token")) << s->dump();
+
+  ASSERT_EQ(send("POST", "/auth/v1/logout?scope=local", {}, userHeaders(access(one))).status, 204);
+  EXPECT_EQ(refresh(one).json()["error_code"], "refresh_token_not_found");
+  Reply twoAgain = refresh(two);
+  ASSERT_EQ(twoAgain.status, 200) << "a local sign-out ended another session " << twoAgain.body.toStdString();
+
+  ASSERT_EQ(send("POST", "/auth/v1/logout?scope=global", {}, userHeaders(access(twoAgain.json()))).status, 204);
+  EXPECT_EQ(refresh(twoAgain.json()).json()["error_code"], "refresh_token_not_found");
+  EXPECT_EQ(refresh(three).json()["error_code"], "refresh_token_not_found") << "global sign-out left a session alive";
+}
+
+TEST(Auth, TheGatewayLogHoldsNoCodeTokenOrKey) {
+  const QString email = "quiet@example.test";
+  Json session = signInByEmail(email);
+  ASSERT_TRUE(session.contains("refresh_token")) << session.dump();
+  QString code = harness().latestCode(email);
+  ASSERT_EQ(code.size(), 6);
+  // Failures are where a careless gateway would log what it was sent.
+  post("/auth/v1/verify", Json{{"type", "email"}, {"email", email.toStdString()}, {"token", code.toStdString()}},
+       anonHeaders());
+  get("/rest/v1/no_such_table", userHeaders(access(session)));
+  refresh(session);
+  refresh(session);
+  QString log = harness().gatewayLog();
+  ASSERT_TRUE(log.contains("listening on")) << "not the gateway's log";
+  struct Secret {
+    const char* what;
+    QString value;
+  };
+  const Secret secrets[] = {{"one-time code", code},
+                            {"access token", access(session)},
+                            {"refresh token", QString::fromStdString(session["refresh_token"].get<std::string>())},
+                            {"anon key", harness().anonKey()},
+                            {"service key", harness().serviceKey()}};
+  for (const Secret& s : secrets) EXPECT_FALSE(log.contains(s.value)) << "the log holds the " << s.what;
+}
+
+TEST(Auth, PkceExchangeFindsNoFlowStateForTypedCodes) {
+  struct Case {
+    Json body;
+    int status;
+    const char* code;
+  };
+  const Case cases[] = {
+      {Json{{"auth_code", "6a6b7ea5-4ff7-4c5b-9b0c-3c7c61a0e0d1"}, {"code_verifier", std::string(43, 'v')}}, 404,
+       "flow_state_not_found"},
+      {Json{{"auth_code", "6a6b7ea5-4ff7-4c5b-9b0c-3c7c61a0e0d1"}}, 400, "validation_failed"},
+      {Json::object(), 400, "validation_failed"},
+  };
+  for (const Case& c : cases) {
+    Reply r = post("/auth/v1/token?grant_type=pkce", c.body, anonHeaders());
+    EXPECT_EQ(r.status, c.status) << c.body.dump();
+    EXPECT_EQ(r.json()["error_code"], c.code) << r.body.toStdString();
+  }
+}

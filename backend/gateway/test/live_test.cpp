@@ -13,7 +13,8 @@ QString wsUrl() {
   return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
 }
 
-Json joinMessage(const QString& topic, const QString& filter, const QString& token, const char* ref) {
+Json joinMessage(const QString& topic, const QString& filter, const QString& token, const char* ref,
+                 const char* table = "store_events") {
   return {{"topic", topic.toStdString()},
           {"event", "phx_join"},
           {"payload",
@@ -21,24 +22,31 @@ Json joinMessage(const QString& topic, const QString& filter, const QString& tok
              {{"broadcast", {{"ack", false}, {"self", false}}},
               {"presence", {{"key", ""}}},
               {"postgres_changes",
-               Json::array({{{"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"},
+               Json::array({{{"event", "INSERT"}, {"schema", "app_public"}, {"table", table},
                              {"filter", filter.toStdString()}}})}}},
             {"access_token", token.toStdString()}}},
           {"ref", ref},
           {"join_ref", ref}};
 }
 
-void insertEvent(const QString& store, const QString& filterKey, const QString& entityId) {
-  harness().query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
-                  "VALUES ($1, 'insert', 'msg', $3, $2)",
-                  {store, filterKey, entityId});
+void insertEvent(const QString& store, const QString& filterKey, const QString& entityId, const QString& payload = "null") {
+  Json r = harness().query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key, payload) "
+                           "VALUES ($1, 'insert', 'msg', $3, $2, $4::jsonb)",
+                           {store, filterKey, entityId, payload});
+  ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
+}
+
+// A payload that makes the row too large for one notification.
+QString largePayload() {
+  return QString::fromStdString(Json{{"note", std::string(9000, 'x')}}.dump());
 }
 
 bool isChange(const Json& m) { return m.is_object() && m.value("event", "") == "postgres_changes"; }
 
 // Joins and waits for both the reply and the "Subscribed" system message.
-void joinAndWait(WsClient& ws, const QString& topic, const QString& filter, const QString& token) {
-  ws.send(joinMessage(topic, filter, token, "1"));
+void joinAndWait(WsClient& ws, const QString& topic, const QString& filter, const QString& token,
+                 const char* table = "store_events") {
+  ws.send(joinMessage(topic, filter, token, "1", table));
   Json reply = ws.waitFor([](const Json& m) { return m.value("event", "") == "phx_reply"; });
   ASSERT_EQ(reply["payload"]["status"], "ok") << reply.dump();
   ASSERT_EQ(reply["payload"]["response"]["postgres_changes"].size(), 1u);
@@ -67,6 +75,76 @@ TEST(Realtime, InsertReachesTheMatchingFilterKeyOnly) {
   EXPECT_EQ(data["record"]["store_id"], t.storeA.toStdString());
   EXPECT_TRUE(change["payload"]["ids"].is_array());
   for (const Json& m : ws.drain(300)) EXPECT_FALSE(isChange(m)) << "unexpected delivery " << m.dump();
+}
+
+TEST(Realtime, LargeRowsAreReReadAndStillFilteredByKey) {
+  const Tenants& t = tenants();
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  QString topic = "realtime:large:" + t.storeA;
+  joinAndWait(ws, topic, "filter_key=eq." + t.storeA + ":bar", t.tokenA);
+
+  insertEvent(t.storeA, t.storeA + ":kitchen", "large-for-the-kitchen", largePayload());
+  insertEvent(t.storeA, t.storeA + ":bar", "large-for-the-bar", largePayload());
+  Json change = ws.waitFor(isChange);
+  ASSERT_TRUE(change.is_object()) << "the large row for this filter was not delivered";
+  const Json& record = change["payload"]["data"]["record"];
+  EXPECT_EQ(record["entity_id"], "large-for-the-bar");
+  EXPECT_EQ(record["payload"]["note"].get<std::string>().size(), 9000u) << "the whole row is re-read";
+  for (const Json& m : ws.drain(300))
+    EXPECT_FALSE(isChange(m)) << "delivered to another filter key: " << m["payload"]["data"]["record"].value("entity_id", "");
+}
+
+TEST(Realtime, LargeRowsOfATableKeyedByTwoColumnsAreDelivered) {
+  const Tenants& t = tenants();
+  Json setup = harness().query(
+      "CREATE TABLE app_public.rt_pairs (store_id uuid NOT NULL, slot text NOT NULL, body text, PRIMARY KEY (store_id, slot)); "
+      "GRANT SELECT ON app_public.rt_pairs TO authenticated; "
+      "ALTER PUBLICATION supabase_realtime ADD TABLE app_public.rt_pairs; "
+      "SELECT realtime.sync_triggers(); NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(setup.is_object() && setup.contains("error")) << setup.dump();
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  joinAndWait(ws, "realtime:pairs", "slot=eq.wanted", t.tokenA, "rt_pairs");
+  for (const char* slot : {"other", "wanted"}) {
+    Json r = harness().query("INSERT INTO app_public.rt_pairs (store_id, slot, body) VALUES ($1, $2, repeat('y', 9000))",
+                             {t.storeA, slot});
+    ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
+  }
+  Json change = ws.waitFor(isChange);
+  ASSERT_TRUE(change.is_object()) << "a large row keyed by two columns was lost";
+  EXPECT_EQ(change["payload"]["data"]["record"]["slot"], "wanted");
+  EXPECT_EQ(change["payload"]["data"]["record"]["body"].get<std::string>().size(), 9000u);
+  for (const Json& m : ws.drain(300))
+    EXPECT_FALSE(isChange(m)) << "delivered to another slot: " << m["payload"]["data"]["record"].value("slot", "");
+}
+
+TEST(Realtime, AccessTokenRefreshKeepsTheChannelAndAnExpiredOneClosesIt) {
+  const Tenants& t = tenants();
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  QString topic = "realtime:refresh:" + t.storeA;
+  joinAndWait(ws, topic, "filter_key=eq." + t.storeA + ":refresh", t.tokenA);
+  auto tokenMessage = [&](const QString& token) {
+    return Json{{"topic", topic.toStdString()}, {"event", "access_token"},
+                {"payload", {{"access_token", token.toStdString()}}}, {"ref", "5"}, {"join_ref", "1"}};
+  };
+
+  ws.send(tokenMessage(harness().accessToken(t.userA, 7200)));
+  insertEvent(t.storeA, t.storeA + ":refresh", "after-refresh");
+  Json change = ws.waitFor(isChange);
+  ASSERT_TRUE(change.is_object()) << "the channel stopped after a token refresh";
+  EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], "after-refresh");
+
+  ws.send(tokenMessage(harness().accessToken(t.userA, -60)));
+  Json sys = ws.waitFor([](const Json& m) { return m.value("event", "") == "system"; });
+  ASSERT_TRUE(sys.is_object());
+  EXPECT_EQ(sys["payload"]["status"], "error");
+  EXPECT_NE(sys["payload"]["message"].get<std::string>().find("Token has expired"), std::string::npos) << sys.dump();
+  Json closed = ws.waitFor([](const Json& m) { return m.value("event", "") == "phx_close"; });
+  EXPECT_EQ(closed.value("topic", ""), topic.toStdString());
+  insertEvent(t.storeA, t.storeA + ":refresh", "after-expiry");
+  for (const Json& m : ws.drain(300)) EXPECT_FALSE(isChange(m)) << "delivered after the channel closed: " << m.dump();
 }
 
 TEST(Realtime, RowsTheSubscriberMayNotReadAreNotDelivered) {
@@ -188,6 +266,48 @@ TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
   Reply unknown = post("/functions/v1/no-such-function", Json::object(), userHeaders(t.tokenA));
   EXPECT_EQ(unknown.status, 404);
   EXPECT_EQ(unknown.header("sb-error-code"), "NOT_FOUND");
-  Reply noAuth = send("POST", "/functions/v1/send-sms", "{}", {});
+  Headers keyOnly = {{"apikey", harness().anonKey().toUtf8()}};
+  Reply noAuth = send("POST", "/functions/v1/send-sms", "{}", keyOnly);
   EXPECT_EQ(noAuth.status, 401);
+  EXPECT_EQ(noAuth.header("sb-error-code"), "UNAUTHORIZED_NO_AUTH_HEADER");
+}
+
+TEST(ProjectKey, StorageAndFunctionsRefuseCallsWithoutAValidKey) {
+  const Tenants& t = tenants();
+  QByteArray bearer = "Bearer " + t.tokenA.toUtf8();
+  struct Case {
+    const char* method;
+    const char* path;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"POST", "/storage/v1/object/list/downloads", R"({"prefix":""})"},
+      {"POST", "/storage/v1/object/downloads/keyless.txt", "x"},
+      {"GET", "/storage/v1/object/downloads/version.txt", ""},
+      {"POST", "/functions/v1/send-sms", R"({"to":"+15550002222","body":"hi"})"},
+      {"POST", "/functions/v1/no-such-function", "{}"},
+  };
+  for (const Case& c : cases) {
+    Reply missing = send(c.method, c.path, c.body, {{"Authorization", bearer}});
+    EXPECT_EQ(missing.status, 401) << c.path;
+    EXPECT_EQ(missing.json().value("message", ""), "No API key found in request") << c.path;
+    Reply wrong = send(c.method, c.path, c.body, {{"apikey", "not-a-key"}, {"Authorization", bearer}});
+    EXPECT_EQ(wrong.status, 401) << c.path;
+    EXPECT_EQ(wrong.json().value("message", ""), "Invalid API key") << c.path;
+    // A user's access token is no project key.
+    EXPECT_EQ(send(c.method, c.path, c.body, {{"apikey", t.tokenA.toUtf8()}, {"Authorization", bearer}}).status, 401)
+        << c.path;
+  }
+  EXPECT_TRUE(harness().query("SELECT 1 FROM dev.outbox WHERE recipient = '+15550002222'").empty());
+}
+
+TEST(Storage, PublicBucketObjectsAreServedWithoutKeyOrToken) {
+  Headers h = with(serviceHeaders(), "Content-Type", "text/plain");
+  ASSERT_EQ(send("POST", "/storage/v1/object/downloads/notes/public.txt", "for everyone", with(h, "x-upsert", "true")).status,
+            200);
+  Reply open = send("GET", "/storage/v1/object/public/downloads/notes/public.txt", {}, {});
+  ASSERT_EQ(open.status, 200) << open.body.toStdString();
+  EXPECT_EQ(open.body, "for everyone");
+  EXPECT_EQ(open.header("Content-Type"), "text/plain");
+  EXPECT_EQ(send("GET", "/storage/v1/object/public/downloads/notes/missing.txt", {}, {}).status, 404);
 }
