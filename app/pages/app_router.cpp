@@ -176,8 +176,9 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
-              auto go = [router](const QString& location) { router->go(location); };
-              if (QWidget* home = createStoreInitPage(shell, go, t->services.auth)) return home;
+              StoreHomeRouteServices home{[router](const QString& location) { router->go(location); },
+                                          t->services.auth, t->services.otp, t->services.snacks};
+              if (QWidget* page = createStoreInitPage(shell, std::move(home))) return page;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),
             {}, standard, kStoreShell),

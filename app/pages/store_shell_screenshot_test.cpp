@@ -11,7 +11,10 @@
 #include "app/guards/test_auth_source.h"
 #include "app/guards/test_station_session.h"
 #include "app/pages/app_router.h"
+#include "app/pages/landing/landing_page.h"
 #include "app/pages/test_store_boundary.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/app_frame.h"
@@ -87,8 +90,18 @@ TEST(StoreShellScreenshot, ChromeAndStoreFrameTakeTheStoresTheme) {
 }
 
 TEST(StoreShellScreenshot, AccountScreensStayModern) {
+  // A client without a session, at an address that refuses: the landing page shows
+  // signed out, and its version read fails, leaving out the version line. Made first,
+  // it outlives the page that reads through it.
+  supabase::SupabaseOptions options;
+  options.url = QStringLiteral("http://127.0.0.1:9");
+  options.anonKey = QStringLiteral("anon");
+  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+  supabase::SupabaseClient client(options);
   Screen screen("dark");  // a store's theme does not reach the landing page
+  screen.services.backend = &client;
   const QImage image = screen.grab("/landing", "landing.png");
+  ASSERT_NE(qobject_cast<LandingPage*>(screen.router->currentPage()), nullptr);
   const qreal dpr = image.devicePixelRatio();
   EXPECT_EQ(image.pixelColor(qRound(20 * dpr), qRound(700 * dpr)), getThemeData("modern").pageBackground());
   EXPECT_EQ(image.pixelColor(qRound(300 * dpr), qRound((TitleBar::kHeight + 38) * dpr)), QColor("#009688"));

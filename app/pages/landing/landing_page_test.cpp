@@ -12,6 +12,10 @@
 
 #include "app/pages/auth/page_snack.h"
 #include "app/pages/landing/landing_backend.h"
+#include "app/pages/landing/landing_request_list.h"
+#include "app/pages/requests/store_request_list.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/router/detached_task.h"
 #include "app/router/router.h"
 #include "app/shell/app_frame.h"
@@ -33,6 +37,7 @@ class ScriptedLanding final : public LandingBackend {
   Json orgs = Json::array({{{"org_id", "o1"}, {"org_name", "Harbour Group"}, {"role", "owner"}}});
   Json stores = Json::array({{{"id", "s1"}, {"name", "Harbour Grill"}}, {{"id", "s2"}, {"name", "Noodle Bar"}}});
   std::optional<QByteArray> version = QByteArray("1.4.2\n");
+  Json requests = Json::array();
   std::optional<std::string> saveFailure;
   std::vector<QString> savedNames;
   int loads = 0;
@@ -52,7 +57,7 @@ class ScriptedLanding final : public LandingBackend {
   QCoro::Task<LandingRead> myOrgs() override { co_return LandingRead::success(LandingOutcome::ok, Json(orgs)); }
   QCoro::Task<LandingRead> myStores() override { co_return LandingRead::success(LandingOutcome::ok, Json(stores)); }
   QCoro::Task<LandingRead> storeRequests() override {
-    co_return LandingRead::success(LandingOutcome::ok, Json::array());
+    co_return LandingRead::success(LandingOutcome::ok, Json(requests));
   }
   QCoro::Task<LandingRead> upsertProfile(QString name) override {
     savedNames.push_back(name);
@@ -77,7 +82,16 @@ struct Screen {
   std::unique_ptr<AppFrame> frame;
   std::unique_ptr<Router> router;
 
-  Screen(bool signedIn, int width = 1024) {
+  std::unique_ptr<supabase::SupabaseClient> client;  // set: the page has its store-request list
+
+  Screen(bool signedIn, int width = 1024, bool withRequests = false) {
+    if (withRequests) {
+      supabase::SupabaseOptions options;
+      options.url = QStringLiteral("http://127.0.0.1:9");  // nothing is sent in these tests
+      options.anonKey = QStringLiteral("anon");
+      options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+      client = std::make_unique<supabase::SupabaseClient>(options);
+    }
     backend.in = signedIn;
     frame = std::make_unique<AppFrame>(window, outlet);
     auto label = [](const RouteMatch& m, RouteContext&) -> QWidget* { return new QLabel(m.location); };
@@ -85,7 +99,9 @@ struct Screen {
         std::vector<ShellDef>{},
         std::vector<RouteDef>{route("/landing",
                                     [this](const RouteMatch&, RouteContext& c) -> QWidget* {
-                                      return new LandingPage(backend, c.router);
+                                      return new LandingPage(backend, c.router,
+                                                             client ? landingRequestList(*client)
+                                                                    : LandingPage::RequestListFactory());
                                     }),
                               route("/sign-in", label), route("/store/login", label), route("/orgs", label)});
     router->attach(outlet);
@@ -129,7 +145,14 @@ TEST(LandingPage, MissingVersionFileLeavesNoVersionLine) {
 }
 
 TEST(LandingPage, SignInEventLoadsTheUserAndSignOutClearsIt) {
-  Screen s(false);
+  Screen s(false, 1024, true);
+  s.backend.requests = Json::array(
+      {{{"id", "r1"}, {"user_id", "u-1"}, {"status", "pending"}, {"store_name", "Harbour Grill Pier 39"},
+        {"store_slug", "harbour-pier39"}, {"org_id", "o1"}, {"organizations", {{"name", "Harbour Group"}}},
+        {"created_at", "2026-03-02T09:15:00+00:00"}},
+       {{"id", "r2"}, {"user_id", "u-1"}, {"status", "approved"}, {"store_name", "Noodle Bar"},
+        {"store_slug", "noodle-bar"}, {"org_id", "o1"}, {"organizations", {{"name", "Harbour Group"}}},
+        {"created_at", "2026-02-11T16:40:00+00:00"}}});
   LandingPage* page = s.open();
   s.backend.flip(true);
   settle();
@@ -139,7 +162,31 @@ TEST(LandingPage, SignInEventLoadsTheUserAndSignOutClearsIt) {
   EXPECT_EQ(page->initial(), "D");
   EXPECT_EQ(page->pageCardTitles(), QStringList({"Organizations", "Stores"}));
   EXPECT_TRUE(page->findChild<QWidget*>("refreshButton")->isVisibleTo(page));
+  auto* list = page->findChild<StoreRequestList*>();
+  ASSERT_NE(list, nullptr);
+  // Replaced cards are hidden at once and deleted later: count the ones shown.
+  auto shown = [list](const char* name) {
+    int n = 0;
+    for (QWidget* w : list->findChildren<QWidget*>(name)) n += w->isVisibleTo(list) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(list->requests(), s.backend.requests);
+  // The requester's own pending request offers edit and withdraw, the approved one its status.
+  EXPECT_EQ(shown("withdraw"), 1);
+  EXPECT_EQ(shown("requestCard"), 2);
   s.save("landing_signed_in.png");
+
+  // A changed request makes the page load again, and the list then shows the new rows.
+  const int loads = s.backend.loads;
+  s.backend.requests.erase(0);
+  emit list->reloadRequested();
+  settle();
+  EXPECT_EQ(s.backend.loads, loads + 1);
+  EXPECT_EQ(list->requests(), s.backend.requests);
+  EXPECT_EQ(shown("withdraw"), 0);
+  EXPECT_EQ(shown("requestCard"), 1);
+  emit list->messageRequested("Request withdrawn");
+  EXPECT_EQ(pageSnackText(page), "Request withdrawn");
 
   runDetached(page->signOut());
   settle();

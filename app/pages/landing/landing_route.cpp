@@ -2,13 +2,13 @@
 
 #include "app/pages/landing/landing_backend.h"
 #include "app/pages/landing/landing_page.h"
+#include "app/pages/landing/landing_request_list.h"
 
 namespace kestrio {
 
 QWidget* buildLandingPage(supabase::SupabaseClient& client, Router& router) {
   auto* backend = new SupabaseLandingBackend(client);
-  // TODO(#7): the store-request list (app/pages/requests/) goes into the factory slot here.
-  auto* page = new LandingPage(*backend, router, {});
+  auto* page = new LandingPage(*backend, router, landingRequestList(client));
   // Made before the page, it goes with the page (its last child).
   backend->setParent(page);
   return page;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include "app/data/app_registry_table.h"
 #include "app/pages/store/cash_drawer_button.h"
 #include "app/pages/store/home_badges.h"
 #include "app/pages/store/station_select_dialog.h"
@@ -34,6 +35,7 @@
 #include "app/state/users_settings_session.h"
 #include "app/theme/test_store_look.h"
 #include "app/widgets/exit_store_auth_dialog.h"
+#include "app/widgets/icon_glyphs.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/ui_style.h"
 
@@ -136,6 +138,15 @@ QImage grabAt(StoreInitPage& page, QSize size, const QString& file) {
     image.save(QDir(dir).filePath(file));
   }
   return image;
+}
+
+TEST(StoreInitPage, EveryRegistryIconHasItsOwnGlyph) {
+  const QString fallback = iconGlyph(QStringLiteral("no_such_icon"));
+  for (const AppRecord& row : appRegistryTable()) {
+    if (row.icon.empty()) continue;
+    const QString name = QString::fromUtf8(row.icon.data(), static_cast<qsizetype>(row.icon.size()));
+    EXPECT_NE(iconGlyph(name), fallback) << row.key << ": " << row.icon;
+  }
 }
 
 TEST(StoreInitPage, HomeAtTwoWidths) {

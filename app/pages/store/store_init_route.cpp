@@ -16,7 +16,7 @@ StoreBoundary* boundaryAbove(QObject* object) {
 
 }  // namespace
 
-QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString&)> go, AuthSessionSource* auth) {
+QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
   StoreBoundary* boundary = boundaryAbove(&shell);
@@ -26,8 +26,10 @@ QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString
   deps.shell = &shell;
   deps.context = boundary->session()->context();
   deps.providers = boundary->providers();
-  deps.go = std::move(go);
-  deps.auth = auth;
+  deps.go = std::move(services.go);
+  deps.auth = services.auth;
+  deps.otp = services.otp;
+  deps.snacks = services.snacks;
   return new StoreInitPage(std::move(deps));
 }
 

@@ -8,11 +8,22 @@ class QWidget;
 namespace kestrio {
 
 class AuthSessionSource;
+class OneTimeCodeClient;
+class SnackSink;
 class StoreShell;
+
+// What the home takes from the program around the store; null members are left out
+// (no sign-out, no exit check or PIN pad fallback, the page's own snack bar).
+struct StoreHomeRouteServices {
+  std::function<void(const QString&)> go;  // replaces the location
+  AuthSessionSource* auth = nullptr;
+  OneTimeCodeClient* otp = nullptr;
+  SnackSink* snacks = nullptr;
+};
 
 // The home over the open store that frames the shell: the store boundary that holds the
 // shell or its look. Null when the shell is not framed by a store boundary (a store
 // shell of its own, as in route tests): the route then shows its placeholder.
-QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString&)> go, AuthSessionSource* auth);
+QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services);
 
 }  // namespace kestrio

@@ -1,0 +1,184 @@
+// The program's pages over the real local gateway, from the landing page through the
+// e-mail sign-in (code from the outbox) and store selection to the store route.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "app/guards/supabase_auth_source.h"
+#include "app/guards/test_station_session.h"
+#include "app/pages/app_router.h"
+#include "app/pages/auth/sign_in_page.h"
+#include "app/pages/auth/sign_in_test_support.h"
+#include "app/pages/landing/landing_page.h"
+#include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/stores/store_select_page.h"
+#include "app/pages/test_store_boundary.h"
+#include "app/platform/storage_paths.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/platform/supabase/test/wait_until.h"
+#include "app/router/router.h"
+#include "app/shell/app_frame.h"
+#include "app/shell/app_window_handle.h"
+#include "app/shell/store_shell.h"
+#include "backend/harness/backend_harness.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+using namespace kestrio::testing;
+using supabase::testing::waitUntil;
+
+QString firstId(const Json& rows) {
+  if (!rows.is_array() || rows.empty()) return {};
+  return QString::fromStdString(rows[0].value("id", std::string()));
+}
+
+// An owner of an organisation with two stores, so that store selection waits for a pick.
+struct SeededOwner {
+  QString email = QStringLiteral("flow-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  QString storeId;
+
+  SeededOwner() {
+    BackendHarness& h = BackendHarness::shared();
+    const QString user = h.createUser(email);
+    const QString org = firstId(h.query("INSERT INTO app_public.organizations (name) VALUES ('Harbour Group')"
+                                        " RETURNING id::text"));
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
+    storeId = firstId(h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Harbour Grill')"
+                              " RETURNING id::text",
+                              {org}));
+    h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Noodle Bar')", {org});
+  }
+};
+
+// The route table over a real backend client, in the window frame; the store boundary
+// is the test one, which frames the store shell without opening a store.
+struct Program {
+  QTemporaryDir dir;
+  std::unique_ptr<supabase::SupabaseClient> client;
+  std::unique_ptr<SupabaseAuthSource> auth;
+  TestStationSession station;
+  TestStores stores;
+  AppServices services;
+  AppWindowHandle window;
+  std::unique_ptr<Router> router;
+  std::unique_ptr<AppFrame> frame;
+
+  Program() {
+    useStorageRoot(dir.path());
+    supabase::SupabaseOptions options;
+    options.url = BackendHarness::shared().url();
+    options.anonKey = BackendHarness::shared().anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    client = std::make_unique<supabase::SupabaseClient>(options);
+    QCoro::waitFor(client->auth().initialize());
+    auth = std::make_unique<SupabaseAuthSource>(client->auth());
+    services.auth = auth.get();
+    services.station = &station;
+    services.backend = client.get();
+    services.storeBoundary = stores.factory();
+    router = createRouter(services);
+    auto* outlet = new RouterOutlet;
+    frame = std::make_unique<AppFrame>(window, outlet);
+    router->attach(outlet);
+    frame->resize(1024, 768);
+    frame->show();
+  }
+  ~Program() {
+    frame.reset();
+    router.reset();
+    useStorageRoot({});
+  }
+
+  // The page at the location, itself or inside the gate that wraps it.
+  template <typename Page>
+  Page* waitForPage(const QString& location) {
+    Page* page = nullptr;
+    waitUntil(
+        [&] {
+          QWidget* current = router->location() == location ? router->currentPage() : nullptr;
+          page = current ? qobject_cast<Page*>(current) : nullptr;
+          if (current && !page) page = current->findChild<Page*>();
+          return page != nullptr;
+        },
+        20000);
+    return page;
+  }
+};
+
+void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+QWidget* cardTitled(QWidget* page, const char* cardName, const char* labelName, const QString& title) {
+  for (QWidget* card : page->findChildren<QWidget*>(QString::fromLatin1(cardName))) {
+    if (!card->isVisibleTo(page)) continue;
+    for (QLabel* label : card->findChildren<QLabel*>(labelName ? QString::fromLatin1(labelName) : QString()))
+      if (label->text() == title) return card;
+  }
+  return nullptr;
+}
+
+TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
+  ASSERT_TRUE(BackendHarness::shared().ok()) << BackendHarness::shared().error().toStdString();
+  SeededOwner owner;
+  ASSERT_FALSE(owner.storeId.isEmpty());
+  Program p;
+
+  // Nobody signed in and no kept store: the start page leads to the landing page.
+  p.router->go(QStringLiteral("/"));
+  LandingPage* landing = p.waitForPage<LandingPage>(QStringLiteral("/landing"));
+  ASSERT_NE(landing, nullptr) << p.router->location().toStdString();
+  EXPECT_FALSE(landing->signedIn());
+  click(landing, "signInButton");
+
+  SignInPage* signIn = p.waitForPage<SignInPage>(QStringLiteral("/sign-in"));
+  ASSERT_NE(signIn, nullptr) << p.router->location().toStdString();
+  if (!child<QLineEdit>(signIn, "emailField")->isVisibleTo(signIn)) click(signIn, "switchViewButton");
+  type(signIn, "emailField", owner.email);
+  click(signIn, "sendEmailButton");
+  ASSERT_TRUE(waitUntil([&] { return !signIn->busy(); }, 20000));
+  const QString code = BackendHarness::shared().latestCode(owner.email);
+  ASSERT_EQ(code.size(), 6);
+  type(signIn, "emailCodeField", code);
+  click(signIn, "verifyEmailButton");
+
+  // Signed in, the landing page loads the user's pages; "Stores" leads to store selection.
+  landing = p.waitForPage<LandingPage>(QStringLiteral("/landing"));
+  ASSERT_NE(landing, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return landing->signedIn() && !landing->loading(); }, 20000));
+  EXPECT_EQ(landing->pageCardTitles(), QStringList({"Organizations", "Stores"}));
+  QWidget* storesCard = cardTitled(landing, "pageCard", nullptr, QStringLiteral("Stores"));
+  ASSERT_NE(storesCard, nullptr);
+  tap(storesCard);
+
+  StoreSelectPage* select = p.waitForPage<StoreSelectPage>(QStringLiteral("/store/login"));
+  ASSERT_NE(select, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return select->shownCards() == 2; }, 20000));
+  EXPECT_EQ(p.router->location(), "/store/login");  // two stores: nothing opens by itself
+  QWidget* storeCard = cardTitled(select, "storeCard", "storeName", QStringLiteral("Harbour Grill"));
+  ASSERT_NE(storeCard, nullptr);
+  tap(storeCard);
+
+  // The store route frames the picked store in the store shell. The test boundary opens
+  // no store, so the route shows the home's stand-in there.
+  const QString storeLocation = QStringLiteral("/s/") + owner.storeId;
+  ASSERT_TRUE(waitUntil([&] { return p.router->location() == storeLocation; }, 20000))
+      << p.router->location().toStdString();
+  EXPECT_EQ(p.stores.opened, QStringList({owner.storeId}));
+  QWidget* page = p.router->currentPage();
+  ASSERT_NE(page, nullptr);
+  StoreShell* shell = nullptr;
+  for (QObject* o = page; o && !shell; o = o->parent()) shell = qobject_cast<StoreShell*>(o);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->storeId(), owner.storeId);
+  auto* home = qobject_cast<UnavailablePage*>(page);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->pageName(), "StoreInitPage");
+}
+
+}  // namespace
+}  // namespace kestrio
