@@ -26,7 +26,8 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
   Q_OBJECT
  public:
   // Made by start; none: orders are added to the synced list unprocessed.
-  using IncomingFactory = std::function<std::unique_ptr<IncomingOrderHandler>(OrderSession&)>;
+  using IncomingFactory =
+      std::function<std::unique_ptr<IncomingOrderHandler>(OrderSession&, const std::optional<QString>& station)>;
 
   LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
                        supabase::SupabaseClient& client, std::optional<QString> station,
@@ -40,6 +41,7 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
   void stop() override;
   bool active() const override { return active_; }
 
+  const QString& storeId() const { return storeId_; }
   const std::optional<QString>& station() const { return station_; }
 
   void _handleOrderStateChange(const std::string& orderId, const Json& payload);

@@ -116,7 +116,10 @@ class LiveOrderCoordinatorTest : public ::testing::Test {
   LiveOrderCoordinator& start(bool recordIncoming = true) {
     LiveOrderCoordinator::IncomingFactory factory;
     if (recordIncoming) {
-      factory = [this](OrderSession&) { return std::make_unique<RecordingIncoming>(incoming); };
+      factory = [this](OrderSession&, const std::optional<QString>& station) {
+        EXPECT_EQ(station, QStringLiteral("b"));
+        return std::make_unique<RecordingIncoming>(incoming);
+      };
     }
     coordinator = std::make_unique<LiveOrderCoordinator>(QStringLiteral("s1"), *orders, *events,
                                                          std::make_unique<SharedBackend>(backend),
