@@ -1,0 +1,41 @@
+#pragma once
+// Orders from the guest pages and the delivery platforms that no station has processed
+// yet: which way an announced order takes, and the handler that receives those orders.
+#include <QCoro/QCoroTask>
+#include <optional>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+
+enum class OrderRoute {
+  sync,               // into the synced list as it is
+  incoming,           // to the incoming-order handler, which decides whether this station processes it
+  incomingNotAuto,    // to the incoming-order handler, added without being processed
+};
+
+// By the order record's `source` and `processed`.
+OrderRoute routeOf(const Json& order);
+
+class IncomingOrderHandler {
+ public:
+  virtual ~IncomingOrderHandler() = default;
+  // No `isAutoStation`: the handler decides whether this station processes the order.
+  virtual QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) = 0;
+};
+
+// Until the online-order handler is built: adds the order to the synced list (what that
+// handler does in every case) without processing it.
+class SyncOnlyIncomingHandler final : public IncomingOrderHandler {
+ public:
+  explicit SyncOnlyIncomingHandler(OrderSession& orders) : orders_(orders) {}
+  QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override;
+
+ private:
+  OrderSession& orders_;
+};
+
+}  // namespace kestrio

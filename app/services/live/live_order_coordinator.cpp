@@ -1,0 +1,118 @@
+#include "app/services/live/live_order_coordinator.h"
+
+#include <QPointer>
+#include <exception>
+
+#include "app/services/events/store_events_service.h"
+#include "app/state/orders/order_backend.h"
+#include "app/state/orders/order_session.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("LiveOrderCoordinator");
+
+QString hashOf(const void* object) { return QString::number(reinterpret_cast<quintptr>(object) & 0x3fffffff); }
+
+}  // namespace
+
+LiveOrderCoordinator::LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
+                                           supabase::SupabaseClient& client, std::optional<QString> station,
+                                           IncomingFactory incoming)
+    : LiveOrderCoordinator(std::move(storeId), orders, events, makeSupabaseOrderBackend(client), std::move(station),
+                           std::move(incoming)) {}
+
+LiveOrderCoordinator::LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
+                                           std::unique_ptr<OrderBackend> backend, std::optional<QString> station,
+                                           IncomingFactory incoming)
+    : storeId_(std::move(storeId)),
+      orders_(orders),
+      events_(events),
+      backend_(std::move(backend)),
+      station_(std::move(station)),
+      incomingFactory_(std::move(incoming)) {}
+
+LiveOrderCoordinator::~LiveOrderCoordinator() { stop(); }
+
+QCoro::Task<bool> LiveOrderCoordinator::start() {
+  logd(kTag, QStringLiteral("LiveOrderCoordinator.start() called. _isActive=%1, eventsService.hashCode=%2")
+                 .arg(active_ ? QStringLiteral("true") : QStringLiteral("false"), hashOf(&events_)));
+  if (active_) {
+    logd(kTag, QStringLiteral("LiveOrderCoordinator.start() skipped - already active"));
+    co_return true;
+  }
+  incoming_ = incomingFactory_ ? incomingFactory_(orders_, station_) : std::make_unique<SyncOnlyIncomingHandler>(orders_);
+
+  logd(kTag, QStringLiteral("LiveOrderCoordinator._startWatching: Creating OrderStateWatcher with eventsService(hashCode=%1)")
+                 .arg(hashOf(&events_)));
+  watcher_ = std::make_unique<OrderStateWatcher>(
+      [this](const std::string& orderId, const Json& payload) { _handleOrderStateChange(orderId, payload); }, events_);
+  watcher_->start();
+  logd(kTag, QStringLiteral("LiveOrderCoordinator._startWatching: OrderStateWatcher started successfully"));
+  gapConnection_ = connect(&events_, &StoreEventsService::gapTooLarge, this, [this] { _reloadOrders(); });
+  active_ = true;
+  logd(kTag, QStringLiteral("LiveOrderCoordinator.start() completed. _isActive=true"));
+  co_return true;
+}
+
+void LiveOrderCoordinator::stop() {
+  if (!active_) return;
+  disconnect(gapConnection_);
+  if (watcher_) watcher_->stop();
+  watcher_.reset();
+  incoming_.reset();
+  active_ = false;
+}
+
+void LiveOrderCoordinator::_handleOrderStateChange(const std::string& orderId, const Json& payload) {
+  if (payload.is_null()) {
+    orders_.removeFromSynced(orderId);
+    return;
+  }
+  _fetchAndSyncOrder(orderId);
+}
+
+QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
+  QPointer<LiveOrderCoordinator> self(this);
+  const QString id = QString::fromStdString(orderId);
+  try {
+    Json match = Json::object();
+    match["id"] = orderId;
+    std::string table = "order_tb", columns = "data";
+    auto row = co_await backend_->selectOne(std::move(table), std::move(columns), std::move(match));
+    // Stopped or gone while the read ran: the store is closing, its session with it.
+    if (!self || !active_) co_return;
+    if (!row.ok()) {
+      loge(kTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromStdString(row.message())));
+      co_return;
+    }
+    const Json& found = row.value();
+    if (!found.is_object()) co_return;
+    Json data = found.value("data", Json(nullptr));
+    if (!data.is_object()) co_return;
+    switch (routeOf(data)) {
+      case OrderRoute::sync:
+        co_await orders_.addToSynced(std::move(orderId), std::move(data));
+        break;
+      case OrderRoute::incomingNotAuto:
+        co_await incoming_->handleIncoming(std::move(orderId), std::move(data), false);
+        break;
+      case OrderRoute::incoming:
+        co_await incoming_->handleIncoming(std::move(orderId), std::move(data), std::nullopt);
+        break;
+    }
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromUtf8(e.what())));
+  }
+}
+
+QCoro::Task<> LiveOrderCoordinator::_reloadOrders() {
+  logi(kTag, QStringLiteral("Events of the outage were not back-filled, reading the orders of store %1 again").arg(storeId_));
+  auto result = co_await orders_.fetchTodayAllOrders();
+  if (!result.ok()) {
+    logw(kTag, QStringLiteral("Reading the orders after the outage failed: %1").arg(QString::fromStdString(result.message())));
+  }
+}
+
+}  // namespace kestrio

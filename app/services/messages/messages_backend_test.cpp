@@ -1,0 +1,120 @@
+// Station messages and the customer display over the real gateway.
+#include <gtest/gtest.h>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/services/customer_display/cust_disp_helper.h"
+#include "app/services/customer_display/cust_disp_session.h"
+#include "app/services/events/store_events_service.h"
+#include "app/services/events/test/backend_fixture.h"
+#include "app/services/messages/msg_session.h"
+
+namespace kestrio {
+namespace {
+
+using events_test::createStore;
+using events_test::harness;
+using events_test::Member;
+using events_test::signIn;
+using supabase::testing::waitUntil;
+
+struct Station {
+  Member member;
+  QString name;
+  std::unique_ptr<StoreEventsService> events;
+  std::unique_ptr<MsgSession> messages;
+  std::vector<MsgEvent> pings;
+  int settingsEvents = 0;
+
+  Station(const char* who, QString station) : member(signIn(who)), name(std::move(station)) {}
+
+  void open(const QString& storeId) {
+    events = std::make_unique<StoreEventsService>(storeId, *member.client);
+    messages = std::make_unique<MsgSession>(*events, name, storeId, *member.client);
+    messages->registerType(QStringLiteral("ping"), [this](const MsgEvent& msg) { pings.push_back(msg); });
+    events->registerHandler(StoreEntityType::settings, [this](const StoreEvent&) { ++settingsEvents; });
+    QCoro::waitFor(events->start());
+  }
+  ~Station() {
+    if (events) events->dispose();
+    if (messages) messages->dispose();
+  }
+  bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
+};
+
+class MessagesBackend : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
+};
+
+TEST_F(MessagesBackend, AMessageReachesTheStationItIsAddressedToOnly) {
+  Station bar("msg-bar", QStringLiteral("bar")), kitchen("msg-kitchen", QStringLiteral("kitchen")),
+      counter("msg-counter", QStringLiteral("counter"));
+  const QString storeId = createStore({&bar.member, &kitchen.member, &counter.member});
+  bar.open(storeId);
+  kitchen.open(storeId);
+  counter.open(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.connected() && kitchen.connected() && counter.connected(); }, 15000));
+
+  const QString ping = QStringLiteral("ping"), to = QStringLiteral("bar"), sent = QStringLiteral("sent");
+  const Json header{{"n", 1}}, payload{{"big", "part"}};
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await counter.messages->sendMsg(ping, to, header, sent, payload);
+    co_return 0;
+  }());
+  // A store-wide event last: once every station has it, the addressed one has had its chance.
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.settingsEvents == 1 && kitchen.settingsEvents == 1; }, 15000));
+
+  ASSERT_EQ(bar.pings.size(), 1u);
+  EXPECT_EQ(bar.pings.front().header, (Json{{"n", 1}}));
+  EXPECT_TRUE(kitchen.pings.empty());
+  EXPECT_TRUE(counter.pings.empty());
+
+  const Json row = awaitTask(bar.messages->fetchMessage(bar.pings.front().id));
+  EXPECT_EQ(row["from_station"], "counter");
+  EXPECT_EQ(row["payload"], (Json{{"big", "part"}}));
+  const auto newest = awaitTask(bar.messages->fetchMessages(QStringLiteral("ping")));
+  ASSERT_EQ(newest.size(), 1u);
+  EXPECT_EQ(newest.front()["id"], row["id"]);
+  EXPECT_TRUE(awaitTask(kitchen.messages->fetchMessages(QStringLiteral("ping"))).empty());
+}
+
+TEST_F(MessagesBackend, TheCustomerDisplayShowsWhatThePairedStationSends) {
+  Station display("disp", QStringLiteral("disp")), pos("pos", QStringLiteral("pos"));
+  const QString storeId = createStore({&display.member, &pos.member});
+  display.open(storeId);
+  pos.open(storeId);
+  ASSERT_TRUE(waitUntil([&] { return display.connected(); }, 15000));
+
+  CustDispSession screen(*display.messages);
+  ASSERT_TRUE(waitUntil([&] { return !screen.loading(); }, 15000));
+  EXPECT_TRUE(screen.isIdle());
+
+  CustDispHelper sender(*pos.messages, QStringLiteral("disp"));
+  const QString o1 = QStringLiteral("o1"), order = QStringLiteral("order"), approved = QStringLiteral("approved");
+  const Json orderData{{"uuid", "o1"}, {"total", "5.00"}};
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await sender.setDisplay(o1, order, orderData);
+    co_return 0;
+  }());
+  ASSERT_TRUE(waitUntil([&] { return !screen.payload().is_null(); }, 15000));
+  EXPECT_EQ(screen.orderId(), QStringLiteral("o1"));
+  EXPECT_EQ(screen.payload()["total"], "5.00");
+
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await sender.setDisplay(o1, approved);
+    co_await sender.clearDisplay();
+    co_return 0;
+  }());
+  ASSERT_TRUE(waitUntil([&] { return screen.isIdle(); }, 15000));
+
+  // A display opened later starts from the newest message: idle.
+  CustDispSession reopened(*display.messages);
+  ASSERT_TRUE(waitUntil([&] { return !reopened.loading(); }, 15000));
+  EXPECT_TRUE(reopened.isIdle());
+  screen.dispose();
+  reopened.dispose();
+}
+
+}  // namespace
+}  // namespace kestrio
