@@ -178,5 +178,28 @@ TEST_F(StoreEventsBackend, ZReconnectBackfillsTheGapOnce) {
   EXPECT_EQ(bar.count(StoreEntityType::msg), 2);
 }
 
+// Runs after the back-fill case; restarts the gateway as well.
+TEST_F(StoreEventsBackend, ZOutageLongerThanFiveMinutesIsNotBackfilled) {
+  Station bar("long-gap", "bar");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  int gapSignals = 0;
+  QObject::connect(bar.events.get(), &StoreEventsService::gapTooLarge, [&] { ++gapSignals; });
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
+
+  // The station comes back six minutes after the last event it saw.
+  bar.events->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(6 * 60); });
+  ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.connected() && gapSignals == 1; }, 30000));
+  QCoreApplication::processEvents();
+  // A store-wide event after the reconnect: once it is in, a back-fill would have been too.
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::settings) == 1; }, 15000));
+  EXPECT_EQ(bar.count(StoreEntityType::msg), 1);
+}
+
 }  // namespace
 }  // namespace kestrio
