@@ -97,11 +97,15 @@ TEST_F(PrintJobSessionBackend, TwoCopiesOfTheStationRacingForJobsPrintEachOnce) 
   // Announced by its insert event to both copies.
   Json late = queueJob(*sender.client, storeId, "counter", "receipt", receiptItems(102));
 
+  // Both copies hear of the late job; the early one may already be served when the
+  // slower copy reads the pending jobs.
+  const std::string lateId = late["id"];
+  ASSERT_TRUE(waitUntil([&] { return a.settledJob(lateId) && b.settledJob(lateId); }, 20000));
   for (const Json* job : {&early, &late}) {
     const std::string id = (*job)["id"];
-    ASSERT_TRUE(waitUntil([&] { return a.settledJob(id) && b.settledJob(id); }, 20000)) << id;
-    EXPECT_EQ(jobRow(*sender.client, *job)["status"], "served");
+    ASSERT_TRUE(waitUntil([&] { return jobRow(*sender.client, *job)["status"] == "served"; }, 10000)) << id;
     EXPECT_EQ(jobRow(*sender.client, *job)["attempts"], 1);
+    EXPECT_EQ(a.statusesOf(id).size() + b.statusesOf(id).size(), 1u) << id;
   }
   ASSERT_TRUE(waitUntil([&] { return printer.prints().size() >= 2; }, 5000));
   EXPECT_EQ(printsWith(printer, "#101"), 1);
