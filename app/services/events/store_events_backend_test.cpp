@@ -5,6 +5,7 @@
 
 #include "app/services/events/store_events_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -199,6 +200,35 @@ TEST_F(StoreEventsBackend, ZOutageLongerThanFiveMinutesIsNotBackfilled) {
   harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::settings) == 1; }, 15000));
   EXPECT_EQ(bar.count(StoreEntityType::msg), 1);
+}
+
+// Runs last: restarts the gateway and takes the back-fill procedure away for a moment.
+TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
+  Station bar("failed-gap", "bar");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
+
+  std::vector<QString> errors;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    if (level == LogLevel::error) errors.push_back(message);
+  });
+  const QString signature = QStringLiteral("app_public.get_store_events(uuid, timestamptz, int, text)");
+  harness().query(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM authenticated").arg(signature));
+  ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
+  auto logged = [&](const QString& prefix) {
+    return std::any_of(errors.begin(), errors.end(), [&](const QString& m) { return m.startsWith(prefix); });
+  };
+  const bool failed = waitUntil([&] { return logged(QStringLiteral("StoreEventsService: backfill failed: ")); }, 30000);
+  harness().query(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO authenticated").arg(signature));
+  setLogSink({});
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(logged(QStringLiteral("Error fetching recent events: ")));
+
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.connected() && bar.count(StoreEntityType::msg) == 2; }, 15000));
 }
 
 }  // namespace
