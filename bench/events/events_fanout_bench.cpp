@@ -19,10 +19,10 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/events/store_events_service.h"
 #include "backend/harness/backend_harness.h"
+#include "kestrio/json.h"
 
 namespace {
 
-using kestrio::Json;
 using kestrio::RealtimeConnectionStatus;
 using kestrio::StoreEntityType;
 using kestrio::StoreEvent;
