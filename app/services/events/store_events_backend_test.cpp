@@ -5,6 +5,7 @@
 
 #include "app/services/events/store_events_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -176,6 +177,58 @@ TEST_F(StoreEventsBackend, ZReconnectBackfillsTheGapOnce) {
   EXPECT_EQ(bar.count(StoreEntityType::msg, barGap), 1);
   EXPECT_EQ(bar.count(StoreEntityType::msg, kitchenGap), 0);
   EXPECT_EQ(bar.count(StoreEntityType::msg), 2);
+}
+
+// Runs after the back-fill case; restarts the gateway as well.
+TEST_F(StoreEventsBackend, ZOutageLongerThanFiveMinutesIsNotBackfilled) {
+  Station bar("long-gap", "bar");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  int gapSignals = 0;
+  QObject::connect(bar.events.get(), &StoreEventsService::gapTooLarge, [&] { ++gapSignals; });
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
+
+  // The station comes back six minutes after the last event it saw.
+  bar.events->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(6 * 60); });
+  ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.connected() && gapSignals == 1; }, 30000));
+  QCoreApplication::processEvents();
+  // A store-wide event after the reconnect: once it is in, a back-fill would have been too.
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::settings) == 1; }, 15000));
+  EXPECT_EQ(bar.count(StoreEntityType::msg), 1);
+}
+
+// Runs last: restarts the gateway and takes the back-fill procedure away for a moment.
+TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
+  Station bar("failed-gap", "bar");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
+
+  std::vector<QString> errors;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    if (level == LogLevel::error) errors.push_back(message);
+  });
+  const QString signature = QStringLiteral("app_public.get_store_events(uuid, timestamptz, int, text)");
+  harness().query(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM authenticated").arg(signature));
+  ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
+  auto logged = [&](const QString& prefix) {
+    return std::any_of(errors.begin(), errors.end(), [&](const QString& m) { return m.startsWith(prefix); });
+  };
+  const bool failed = waitUntil([&] { return logged(QStringLiteral("StoreEventsService: backfill failed: ")); }, 30000);
+  harness().query(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO authenticated").arg(signature));
+  setLogSink({});
+  ASSERT_TRUE(failed);
+  EXPECT_TRUE(logged(QStringLiteral("Error fetching recent events: ")));
+
+  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.connected() && bar.count(StoreEntityType::msg) == 2; }, 15000));
 }
 
 }  // namespace

@@ -280,8 +280,14 @@ QCoro::Task<> StoreEventsService::reconnect() {
 
 QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
   QPointer<StoreEventsService> self(this);
-  auto events = co_await fetchRecentEvents(since);
-  if (!self || events.empty()) co_return;
+  auto fetched = co_await fetchEvents(since);
+  if (!self) co_return;
+  if (!fetched.error.isEmpty()) {
+    loge(kTag, QStringLiteral("StoreEventsService: backfill failed: %1").arg(fetched.error));
+    co_return;
+  }
+  auto& events = fetched.events;
+  if (events.empty()) co_return;
   // The procedure returns every row of the store; only those this station listens to are its own.
   const QStringList keys = subscribedKeys_;
   std::vector<StoreEvent> mine;
@@ -298,26 +304,30 @@ QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
 }
 
 QCoro::Task<std::vector<StoreEvent>> StoreEventsService::fetchRecentEvents(QDateTime since) {
+  auto fetched = co_await fetchEvents(std::move(since));
+  co_return std::move(fetched.events);
+}
+
+QCoro::Task<StoreEventsService::Fetched> StoreEventsService::fetchEvents(QDateTime since) {
   Json args = {{"p_store_id", storeId_.toStdString()},
                {"p_since", since.toUTC().toString(Qt::ISODateWithMs).toStdString()},
                {"p_limit", 100},
                {"p_entity_type", nullptr}};
   auto result = co_await client_.rpc(QStringLiteral("get_store_events"), std::move(args)).execute();
-  std::vector<StoreEvent> events;
+  Fetched fetched;
   if (!result.ok()) {
-    loge(kTag, QStringLiteral("Error fetching recent events: %1").arg(result.error().message));
-    co_return events;
+    fetched.error = result.error().message;
+  } else if (!result->data.is_null()) {
+    try {
+      if (!result->data.is_array()) throw std::invalid_argument("get_store_events did not answer a list");
+      for (const auto& row : result->data) fetched.events.push_back(StoreEvent::fromMap(row));
+    } catch (const std::exception& e) {
+      fetched.error = QString::fromUtf8(e.what());
+      fetched.events.clear();
+    }
   }
-  const Json& data = result->data;
-  if (data.is_null()) co_return events;
-  try {
-    if (!data.is_array()) throw std::invalid_argument("get_store_events did not answer a list");
-    for (const auto& row : data) events.push_back(StoreEvent::fromMap(row));
-  } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("Error fetching recent events: %1").arg(QString::fromUtf8(e.what())));
-    events.clear();
-  }
-  co_return events;
+  if (!fetched.error.isEmpty()) loge(kTag, QStringLiteral("Error fetching recent events: %1").arg(fetched.error));
+  co_return fetched;
 }
 
 }  // namespace kestrio

@@ -91,6 +91,12 @@ class StoreEventsService : public QObject, public StoreEventsPart {
   HandlerId nextHandlerId_ = 1;
   std::function<QDateTime()> now_;
 
+  // The events since a time, or the reason the fetch failed (events then empty).
+  struct Fetched {
+    std::vector<StoreEvent> events;
+    QString error;
+  };
+
   QString hash() const;
   void notify();
   void setStatus(RealtimeConnectionStatus status);
@@ -100,6 +106,7 @@ class StoreEventsService : public QObject, public StoreEventsPart {
   QCoro::Task<> reconnect();
   QCoro::Task<> dropChannel();
   QCoro::Task<> backfill(QDateTime since);
+  QCoro::Task<Fetched> fetchEvents(QDateTime since);
 };
 
 }  // namespace kestrio

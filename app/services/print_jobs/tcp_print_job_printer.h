@@ -1,0 +1,42 @@
+#pragma once
+// Remote print jobs on a raw network printer (TCP 9100): the ticket's bytes go over one
+// connection per print.
+#include <QByteArray>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/services/print_jobs/print_job_printer.h"
+
+namespace kestrio {
+
+class PrintersSettingsSession;
+
+struct PrinterAddress {
+  QString host;
+  quint16 port = 9100;
+};
+
+// Connects, writes every byte and closes; fails as unreachable when the printer does
+// not take the connection or the bytes within the time limit.
+QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds timeout);
+
+class TcpPrintJobPrinter final : public PrintJobPrinter {
+ public:
+  // The printer for a print type, none when the station has none for it.
+  using Resolver = std::function<std::optional<PrinterAddress>(const QString& printType)>;
+
+  explicit TcpPrintJobPrinter(Resolver resolve, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  QCoro::Task<PrintResult> print(QString printType, Json order) override;
+
+ private:
+  Resolver resolve_;
+  std::chrono::milliseconds timeout_;
+};
+
+// The station's receipt printer in the printers document, for every print type: a job
+// is addressed to the station whose printer it is.
+TcpPrintJobPrinter::Resolver stationReceiptPrinter(const PrintersSettingsSession& printers, QString station);
+
+}  // namespace kestrio

@@ -1,0 +1,31 @@
+#include "app/services/print_jobs/test/loopback_printer.h"
+
+#include <QTcpSocket>
+#include <memory>
+
+namespace kestrio::testing {
+
+LoopbackPrinter::LoopbackPrinter() {
+  server_.listen(QHostAddress::LocalHost, 0);
+  connect(&server_, &QTcpServer::newConnection, this, [this] {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      auto received = std::make_shared<QByteArray>();
+      connect(socket, &QTcpSocket::readyRead, socket, [socket, received] { *received += socket->readAll(); });
+      connect(socket, &QTcpSocket::disconnected, this, [this, socket, received] {
+        *received += socket->readAll();
+        prints_.push_back(*received);
+        socket->deleteLater();
+      });
+    }
+  });
+}
+
+quint16 LoopbackPrinter::closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
+}  // namespace kestrio::testing
