@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QCoreApplication>
 #include <QThread>
+#include <cstdio>
 
 namespace kestrio::host {
 
@@ -37,7 +38,11 @@ void HostMessenger::send(const QString& channel, const QByteArray& message,
   // the shared flag tells whether the messenger still wants the reply.
   QThread* uiThread = thread();
   BinaryReply reply = [callback, answered, alive, uiThread](const QByteArray& bytes) {
-    if (answered->exchange(true)) return;  // exactly one reply per call
+    // Exactly one reply per call; a second one is a handler fault worth seeing.
+    if (answered->exchange(true)) {
+      std::fputs("Error: Response can be set only once. Ignoring duplicate response.\n", stderr);
+      return;
+    }
     if (!alive->load()) return;
     auto deliver = [callback, alive, bytes] {
       if (alive->load() && *callback) (*callback)(bytes);
