@@ -43,8 +43,7 @@ t2=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 if [ "$build_type" = Tsan ]; then
-  # Qt's own libraries are not built with the sanitizer; see the file for what it hides.
-  export TSAN_OPTIONS="${TSAN_OPTIONS:-second_deadlock_stack=1 suppressions=$root/scripts/tsan.supp}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/scripts/tsan.supp}"
   if [ ${#ctest_args[@]} -eq 0 ]; then
     ctest_args=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
   fi
