@@ -1,8 +1,9 @@
 #include "host/binary_messenger.h"
 
-#include <QMetaObject>
-#include <QCoreApplication>
 #include <QThread>
+#include <cstdio>
+
+#include "host/ui_thread.h"
 
 namespace kestrio::host {
 
@@ -33,19 +34,23 @@ void HostMessenger::send(const QString& channel, const QByteArray& message,
   auto answered = std::make_shared<std::atomic<bool>>(false);
   auto alive = alive_;
   // Worker threads must not touch the messenger itself (it may be gone): they post
-  // to the application object, which lives on the UI thread for the whole run, and
-  // the shared flag tells whether the messenger still wants the reply.
+  // to the UI thread, and the shared flag tells whether the messenger still wants
+  // the reply.
   QThread* uiThread = thread();
   BinaryReply reply = [callback, answered, alive, uiThread](const QByteArray& bytes) {
-    if (answered->exchange(true)) return;  // exactly one reply per call
+    // Exactly one reply per call; a second one is a handler fault worth seeing.
+    if (answered->exchange(true)) {
+      std::fputs("Error: Response can be set only once. Ignoring duplicate response.\n", stderr);
+      return;
+    }
     if (!alive->load()) return;
     auto deliver = [callback, alive, bytes] {
       if (alive->load() && *callback) (*callback)(bytes);
     };
     if (QThread::currentThread() == uiThread) {
       deliver();
-    } else if (QCoreApplication* app = QCoreApplication::instance()) {
-      QMetaObject::invokeMethod(app, deliver, Qt::QueuedConnection);
+    } else {
+      postToUiThread(deliver);
     }
   };
   auto it = handlers_.constFind(channel);

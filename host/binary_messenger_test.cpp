@@ -25,9 +25,41 @@ TEST(HostMessenger, OneReplyPerCallEvenWhenTheHandlerRepliesTwice) {
     reply("second");
   });
   QList<QByteArray> replies;
+  ::testing::internal::CaptureStderr();
   m.send("echo", "hi", [&](const QByteArray& r) { replies << r; });
+  const std::string err = ::testing::internal::GetCapturedStderr();
   pumpUntil([&] { return !replies.isEmpty(); }, 100);
   EXPECT_EQ(replies, QList<QByteArray>({"hi!"}));
+  EXPECT_EQ(err, "Error: Response can be set only once. Ignoring duplicate response.\n");
+}
+
+TEST(HostMessenger, ASingleReplyPrintsNothing) {
+  HostMessenger m;
+  m.setMessageHandler("echo", [](const QByteArray& msg, BinaryReply reply) { reply(msg); });
+  QByteArray got;
+  ::testing::internal::CaptureStderr();
+  m.send("echo", "hi", [&](const QByteArray& r) { got = r; });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(got, "hi");
+}
+
+TEST(HostMessenger, ASecondReplyFromAnotherThreadIsRefusedToo) {
+  HostMessenger m;
+  BinaryReply kept;
+  m.setMessageHandler("late", [&](const QByteArray&, BinaryReply reply) { kept = reply; });
+  QList<QByteArray> replies;
+  m.send("late", "x", [&](const QByteArray& r) { replies << r; });
+  ASSERT_TRUE(kept);
+  ::testing::internal::CaptureStderr();
+  std::thread([kept] {
+    kept("first");
+    kept("second");
+  }).join();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  pumpUntil([&] { return !replies.isEmpty(); });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(replies, QList<QByteArray>({"first"}));
+  EXPECT_EQ(err, "Error: Response can be set only once. Ignoring duplicate response.\n");
 }
 
 TEST(HostMessenger, UnknownChannelAnswersWithNoReply) {

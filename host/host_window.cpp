@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "host/frame_kit.h"
+#include "host/platform.h"
 #include "host/terminal_bridge/terminal_groups.h"
 #include "host/window_geometry.h"
 
@@ -25,6 +26,7 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
   setGeometry(scaledWindowRect(origin, size, dpi));
+  platform::applyTitleBarTheme(*this);
   FrameKit::attach(this);
 
   plugins_.registerAll();

@@ -6,13 +6,12 @@
 #include "host/frame_kit.h"
 #include "host/host_args.h"
 #include "host/host_window.h"
+#include "host/platform.h"
 #include "host/window_geometry.h"
 
-// Windows-only start-up steps (console attach, COM apartment, the terminal
-// library's entry object) have Linux counterparts or none: output already goes to
-// the parent's terminal, and the simulated terminal library needs no apartment.
-
 int main(int argc, char** argv) {
+  kestrio::host::platform::attachParentConsole();
+  kestrio::host::platform::enterMainThreadApartment();
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kestrio"));
   app.setOrganizationName(QStringLiteral("Kestrio"));

@@ -2,6 +2,8 @@
 # Sets up what is missing, builds, and runs every test through CTest.
 #   scripts/test.sh             RelWithDebInfo build in build/
 #   scripts/test.sh --sanitize  address + undefined behaviour build in build-sanitize/
+#   scripts/test.sh --tsan      thread sanitizer build in build-tsan/ of the threaded
+#                               terminal tests only (the rest has no threads of its own)
 #   extra arguments after -- go to ctest (e.g. -- -R Pricing)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,9 +12,15 @@ cd "$root"
 build_type=RelWithDebInfo
 build_dir="$root/build"
 ctest_args=()
+build_targets=()
+tsan_tests=(host_core_test terminal_bridge_test report_status_box_test terminal_channels_e2e_test)
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) build_type=Sanitize; build_dir="$root/build-sanitize" ;;
+    --tsan)
+      build_type=Tsan; build_dir="$root/build-tsan"
+      build_targets=(--target "${tsan_tests[@]}")
+      ;;
     --) shift; ctest_args=("$@"); break ;;
     *) echo "test.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -29,11 +37,17 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
-cmake --build "$build_dir"
+cmake --build "$build_dir" "${build_targets[@]}"
 t2=$(date +%s)
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+if [ "$build_type" = Tsan ]; then
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-suppressions=$root/scripts/tsan.supp}"
+  if [ ${#ctest_args[@]} -eq 0 ]; then
+    ctest_args=(-R "^($(IFS='|'; echo "${tsan_tests[*]}"))\$")
+  fi
+fi
 set +e
 (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
 rc=$?

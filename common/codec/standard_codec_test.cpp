@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace kestrio::codec {
@@ -62,51 +64,116 @@ INSTANTIATE_TEST_SUITE_P(
                    {12, 2, 7, 2, 'a', 'b', 9, 1, 7, 0, 0, 0}}),
     [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
+// One value kind at one element count: the size prefix after the type byte, the
+// zero padding before the first element, and the bytes each element takes.
 struct SizeCase {
   const char* name;
-  std::size_t size;
-  Bytes header;  // type byte and size prefix
+  std::uint8_t type;
+  std::size_t count;
+  Bytes prefix;         // the size as written after the type byte
+  std::size_t padding;  // zero bytes between the prefix and the elements
+  std::size_t elementBytes;
 };
+
+Value valueOfKind(std::uint8_t type, std::size_t count) {
+  switch (type) {
+    case kString: return Value(std::string(count, 'x'));
+    case kUint8List: return Value(Bytes(count, 0xAB));
+    case kInt32List: return Value(std::vector<std::int32_t>(count, -7));
+    case kInt64List: return Value(std::vector<std::int64_t>(count, std::int64_t{1} << 40));
+    case kFloat64List: return Value(std::vector<double>(count, 0.25));
+    case kFloat32List: return Value(std::vector<float>(count, 2.5f));
+    case kList: return Value(List(count, Value(true)));
+    case kMap: {
+      Map map;
+      for (std::size_t i = 0; i < count; ++i) map.push_back({Value(std::int64_t(i)), Value()});
+      return Value(std::move(map));
+    }
+  }
+  throw std::invalid_argument("no such kind");
+}
 
 class StandardCodecSizes : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(StandardCodecSizes, TextAndListUseTheSizePrefixOfTheirLength) {
+TEST_P(StandardCodecSizes, SizePrefixAndPaddingFollowTheCount) {
   const SizeCase& c = GetParam();
   const StandardCodec& codec = StandardCodec::instance();
+  const Value value = valueOfKind(c.type, c.count);
+  const Bytes message = codec.encodeMessage(value);
 
-  const std::string text(c.size, 'x');
-  const Bytes textMessage = codec.encodeMessage(Value(text));
-  Bytes expected = c.header;
-  expected[0] = kString;
-  ASSERT_EQ(textMessage.size(), expected.size() + c.size);
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), textMessage.begin()));
-  EXPECT_EQ(codec.decodeMessage(textMessage), Value(text));
-
-  const Value list(List(c.size, Value(true)));
-  const Bytes listMessage = codec.encodeMessage(list);
-  expected[0] = kList;
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), listMessage.begin()));
-  EXPECT_EQ(codec.decodeMessage(listMessage), list);
+  const std::size_t head = 1 + c.prefix.size() + c.padding;
+  ASSERT_EQ(message.size(), head + c.count * c.elementBytes);
+  EXPECT_EQ(message[0], c.type);
+  EXPECT_TRUE(std::equal(c.prefix.begin(), c.prefix.end(), message.begin() + 1));
+  EXPECT_TRUE(std::all_of(message.begin() + 1 + static_cast<std::ptrdiff_t>(c.prefix.size()),
+                          message.begin() + static_cast<std::ptrdiff_t>(head), [](std::uint8_t b) { return b == 0; }));
+  // The first element starts right after the padding.
+  Bytes first(message.begin() + static_cast<std::ptrdiff_t>(head),
+              message.begin() + static_cast<std::ptrdiff_t>(head + c.elementBytes));
+  EXPECT_NE(first, Bytes(c.elementBytes, 0));
+  EXPECT_EQ(codec.decodeMessage(message), value);
 }
 
+// Elements: text 'x', byte 0xAB, list true, map int32 key and null (6 bytes).
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, StandardCodecSizes,
-    testing::Values(SizeCase{"OneByte253", 253, {0, 253}},
-                    SizeCase{"TwoBytes254", 254, {0, 254, 254, 0}},
-                    SizeCase{"TwoBytes65535", 65535, {0, 254, 0xFF, 0xFF}},
-                    SizeCase{"FourBytes65536", 65536, {0, 255, 0, 0, 1, 0}}),
+    testing::Values(SizeCase{"Text253", kString, 253, {253}, 0, 1},
+                    SizeCase{"Text254", kString, 254, {254, 254, 0}, 0, 1},
+                    SizeCase{"Text65535", kString, 65535, {254, 0xFF, 0xFF}, 0, 1},
+                    SizeCase{"Text65536", kString, 65536, {255, 0, 0, 1, 0}, 0, 1},
+                    SizeCase{"Bytes253", kUint8List, 253, {253}, 0, 1},
+                    SizeCase{"Bytes254", kUint8List, 254, {254, 254, 0}, 0, 1},
+                    SizeCase{"Bytes65535", kUint8List, 65535, {254, 0xFF, 0xFF}, 0, 1},
+                    SizeCase{"Bytes65536", kUint8List, 65536, {255, 0, 0, 1, 0}, 0, 1},
+                    SizeCase{"List253", kList, 253, {253}, 0, 1},
+                    SizeCase{"List254", kList, 254, {254, 254, 0}, 0, 1},
+                    SizeCase{"List65535", kList, 65535, {254, 0xFF, 0xFF}, 0, 1},
+                    SizeCase{"List65536", kList, 65536, {255, 0, 0, 1, 0}, 0, 1},
+                    SizeCase{"Map253", kMap, 253, {253}, 0, 6},
+                    SizeCase{"Map254", kMap, 254, {254, 254, 0}, 0, 6},
+                    SizeCase{"Map65535", kMap, 65535, {254, 0xFF, 0xFF}, 0, 6},
+                    SizeCase{"Map65536", kMap, 65536, {255, 0, 0, 1, 0}, 0, 6},
+                    // number arrays pad to their element size from the message start:
+                    // the header is 2, 4 or 6 bytes long
+                    SizeCase{"Int32Array253", kInt32List, 253, {253}, 2, 4},
+                    SizeCase{"Int32Array254", kInt32List, 254, {254, 254, 0}, 0, 4},
+                    SizeCase{"Int32Array65535", kInt32List, 65535, {254, 0xFF, 0xFF}, 0, 4},
+                    SizeCase{"Int32Array65536", kInt32List, 65536, {255, 0, 0, 1, 0}, 2, 4},
+                    SizeCase{"Int64Array253", kInt64List, 253, {253}, 6, 8},
+                    SizeCase{"Int64Array254", kInt64List, 254, {254, 254, 0}, 4, 8},
+                    SizeCase{"Int64Array65535", kInt64List, 65535, {254, 0xFF, 0xFF}, 4, 8},
+                    SizeCase{"Int64Array65536", kInt64List, 65536, {255, 0, 0, 1, 0}, 2, 8},
+                    SizeCase{"Float64Array253", kFloat64List, 253, {253}, 6, 8},
+                    SizeCase{"Float64Array254", kFloat64List, 254, {254, 254, 0}, 4, 8},
+                    SizeCase{"Float64Array65535", kFloat64List, 65535, {254, 0xFF, 0xFF}, 4, 8},
+                    SizeCase{"Float64Array65536", kFloat64List, 65536, {255, 0, 0, 1, 0}, 2, 8},
+                    SizeCase{"Float32Array253", kFloat32List, 253, {253}, 2, 4},
+                    SizeCase{"Float32Array254", kFloat32List, 254, {254, 254, 0}, 0, 4},
+                    SizeCase{"Float32Array65535", kFloat32List, 65535, {254, 0xFF, 0xFF}, 0, 4},
+                    SizeCase{"Float32Array65536", kFloat32List, 65536, {255, 0, 0, 1, 0}, 2, 4}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-TEST(StandardCodec, NumberArraysAlignAfterEachSizePrefix) {
+// A float64 array inside a list after a byte array of `before` bytes: its elements
+// start at the next multiple of 8 from the message start, wherever the list began.
+struct AlignmentCase {
+  std::size_t before;
+  std::size_t padding;
+};
+
+TEST(StandardCodec, NestedArraysAlignFromTheMessageStart) {
+  // list header 2 + byte array header 2 + `before` + array type and size 2
+  const AlignmentCase cases[] = {{0, 2}, {1, 1}, {2, 0}, {3, 7}, {4, 6}, {5, 5}, {6, 4}, {7, 3}, {8, 2}};
   const StandardCodec& codec = StandardCodec::instance();
-  // 254 elements take a three-byte size prefix: 1 + 3 = 4 bytes before the
-  // padding, so an int64 array pads 4 more and a float32 array none.
-  const Bytes longs = codec.encodeMessage(Value(std::vector<std::int64_t>(254, 5)));
-  ASSERT_EQ(longs.size(), 8u + 254 * 8);
-  EXPECT_EQ(longs[8], 5);
-  const Bytes floats = codec.encodeMessage(Value(std::vector<float>(254, 1.0f)));
-  ASSERT_EQ(floats.size(), 4u + 254 * 4);
-  EXPECT_EQ(codec.decodeMessage(floats), Value(std::vector<float>(254, 1.0f)));
+  for (const AlignmentCase& c : cases) {
+    const Value value(List{Value(Bytes(c.before, 1)), Value(std::vector<double>{1.0, -2.0})});
+    const Bytes message = codec.encodeMessage(value);
+    const std::size_t start = 6 + c.before + c.padding;
+    ASSERT_EQ(message.size(), start + 16) << c.before;
+    EXPECT_EQ(start % 8, 0u) << c.before;
+    EXPECT_EQ(message[start + 7], 0x3F) << c.before;  // high byte of 1.0
+    EXPECT_EQ(message[start + 15], 0xC0) << c.before;  // high byte of -2.0
+    EXPECT_EQ(codec.decodeMessage(message), value) << c.before;
+  }
 }
 
 TEST(StandardCodec, RealNumbersKeepTheirBits) {

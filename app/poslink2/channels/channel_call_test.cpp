@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <QHash>
+#include <functional>
 
 #include "app/poslink2/channels/poslink_small_apis.h"
 #include "common/codec/channel_name.h"
@@ -160,6 +161,105 @@ TEST(AndroidClient, AWrongRecordClassIsADecodeFailure) {
   messenger.replies.insert(android("sendRawCommand"),
                            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   EXPECT_EQ(QCoro::waitFor(POSLinkAndroidApi(messenger).sendRawCommand("x")).outcome(), ChannelOutcome::DecodeFailure);
+}
+
+QByteArray encodeWith(const codec::StandardCodec& codec, const Value& v) {
+  const codec::Bytes b = codec.encodeMessage(v);
+  return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+// One record command of a client: its channel, codec, a request and a response
+// record, and the call through the client, its typed response turned back into a value.
+struct RecordClientCase {
+  const char* name;
+  QString channel;
+  const codec::StandardCodec* codec;
+  Value request;
+  Value response;
+  std::function<ChannelResult<Value>(BinaryMessenger&)> call;
+};
+
+template <typename Api, typename Request, typename Response>
+RecordClientCase recordCase(const char* name, const char* group, const char* method,
+                            const codec::StandardCodec& codec, Request request, Response response,
+                            QCoro::Task<ChannelResult<Response>> (Api::*command)(Request)) {
+  return RecordClientCase{
+      name,
+      QString::fromStdString(codec::terminalChannelName(group, method)),
+      &codec,
+      Value(std::make_shared<Request>(request)),
+      Value(std::make_shared<Response>(response)),
+      [request, command](BinaryMessenger& messenger) {
+        Api api(messenger);
+        const ChannelResult<Response> r = QCoro::waitFor((api.*command)(request));
+        if (!r) return ChannelResult<Value>::failureOf(r);
+        return ChannelResult<Value>::success(Value(std::make_shared<Response>(r.value())));
+      }};
+}
+
+std::vector<RecordClientCase> deviceBasedClientCases() {
+  using namespace POSLinkDevice;
+  const auto& device = POSLinkDeviceApiCodecSerializer::instance();
+  const auto& ped = POSLinkPed::POSLinkPedApiCodecSerializer::instance();
+  const auto& payload = POSLinkPayload::POSLinkPayloadApiCodecSerializer::instance();
+  return {
+      recordCase("MifareCard", "Device", "mifareCard", device,
+                 DeviceMifareCardRequest(DeviceM1CommandType::ReadTheSerialNumber, "4", "FFFFFFFFFFFF",
+                                         DevicePasswordType::BType, std::nullopt, "5", "30"),
+                 DeviceMifareCardResponse("000000", "OK", "0A0B0C"), &POSLinkDeviceApi::mifareCard),
+      recordCase("CameraScan", "Device", "cameraScan", device,
+                 DeviceCameraScanRequest(DeviceReaderType::FrontCamera, "60"),
+                 DeviceCameraScanResponse("000000", "OK", "https://x.test/q", DeviceBarcodeType::QrCode),
+                 &POSLinkDeviceApi::cameraScan),
+      recordCase("Printer", "Device", "printer", device, DevicePrinterRequest("2", "Thank you"),
+                 DevicePrinterResponse("000000", "OK"), &POSLinkDeviceApi::printer),
+      recordCase("CardInsertDetection", "Device", "cardInsertDetection", device,
+                 DeviceCardInsertDetectionRequest("7"),
+                 DeviceCardInsertDetectionResponse("000000", "OK", DeviceCardInsertStatus::EmvCardInserted),
+                 &POSLinkDeviceApi::cardInsertDetection),
+      recordCase("PedCustomDataEncryption", "Ped", "customDataEncryption", ped,
+                 POSLinkPed::PedCustomDataEncryptionRequest(POSLinkPed::PedCustomDataEncryptionType::DesOrTdes,
+                                                            POSLinkPed::PedCustomDataWorkMode::DesOrTdesCbc, "1",
+                                                            "00112233", "0000000000000000"),
+                 POSLinkPed::PedCustomDataEncryptionResponse("000000", "OK", "A1B2C3D4"),
+                 &POSLinkPedApi::customDataEncryption),
+      recordCase("Payload", "Payload", "payload", payload, POSLinkPayload::PayloadPayloadRequest("<xml/>"),
+                 POSLinkPayload::PayloadPayloadResponse("000000", "OK", "<answer/>"), &POSLinkPayloadApi::payload),
+  };
+}
+
+TEST(RecordClients, SendTheRequestRecordAndReadTheResponseRecord) {
+  for (const RecordClientCase& c : deviceBasedClientCases()) {
+    CannedMessenger messenger;
+    messenger.replies.insert(c.channel, encodeWith(*c.codec, Value(List{c.response})));
+    const ChannelResult<Value> r = c.call(messenger);
+    ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().code;
+    EXPECT_EQ(r.value(), c.response) << c.name;
+    EXPECT_EQ(messenger.sent.value(c.channel), encodeWith(*c.codec, Value(List{c.request}))) << c.name;
+  }
+}
+
+TEST(RecordClients, FailureRepliesReachTheCaller) {
+  const Value details(Map{{Value("resultCode"), Value("100001")}});
+  for (const RecordClientCase& c : deviceBasedClientCases()) {
+    CannedMessenger messenger;
+    messenger.replies.insert(c.channel, encodeWith(*c.codec, Value(List{Value("E7"), Value("declined"), details})));
+    const ChannelResult<Value> failed = c.call(messenger);
+    ASSERT_EQ(failed.outcome(), ChannelOutcome::PlatformFailure) << c.name;
+    EXPECT_EQ(failed.error().code, "E7") << c.name;
+    EXPECT_EQ(failed.error().message, "declined") << c.name;
+    EXPECT_EQ(failed.error().details, details) << c.name;
+
+    messenger.replies.insert(c.channel, encodeWith(*c.codec, Value(List{Value()})));
+    EXPECT_EQ(c.call(messenger).error().code, "null-error") << c.name;
+
+    messenger.replies.remove(c.channel);
+    EXPECT_EQ(c.call(messenger).error().code, "channel-error") << c.name;
+
+    // The request's class in the result place is not the declared response.
+    messenger.replies.insert(c.channel, encodeWith(*c.codec, Value(List{c.request})));
+    EXPECT_EQ(c.call(messenger).outcome(), ChannelOutcome::DecodeFailure) << c.name;
+  }
 }
 
 }  // namespace

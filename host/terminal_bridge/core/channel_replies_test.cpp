@@ -8,6 +8,7 @@
 
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
 #include "host/terminal_library/simulated_terminal_library.h"
@@ -108,6 +109,55 @@ TEST_F(SetChannelConvention, AReplyAfterShutdownIsDropped) {
   for (int i = 0; i < 100 && library.liveTerminals() == 0; ++i) QThread::msleep(10);
   QCoreApplication::processEvents();
   EXPECT_FALSE(replied);
+}
+
+class LogSetChannelConvention : public ::testing::Test {
+ protected:
+  void SetUp() override { POSLinkLogSet::POSLinkLogSetApi::SetUpChannels(messenger, &logSet); }
+
+  Value rawCall(const char* method, const Bytes& bytes) {
+    const auto reply = sendRaw(messenger, "LogSet", method, toQBytes(bytes));
+    if (!reply) return Value("no reply");
+    return POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance().decodeMessage(
+        reinterpret_cast<const std::uint8_t*>(reply->constData()), static_cast<std::size_t>(reply->size()));
+  }
+
+  terminal::SimulatedTerminalLibrary library;
+  TerminalSession session{library};
+  POSLinkLogSet::POSLinkPluginLogSet logSet{session};
+  HostMessenger messenger;
+};
+
+// [LogSetting: fileName "f", filePath null, days 7, enable true, level <level>]
+Bytes logSettingWithLevel(std::initializer_list<std::uint8_t> level) {
+  Bytes b{12, 1, 128, 12, 5, 7, 1, 'f', 0, 3, 7, 0, 0, 0, 1};
+  for (std::uint8_t byte : level) b.push_back(byte);
+  return b;
+}
+
+TEST_F(LogSetChannelConvention, UnreadableLogSettingsGetTheExceptionReply) {
+  const BadRequestCase cases[] = {
+      {"ShortFieldList", "setLogSetting", {12, 1, 128, 12, 4, 0, 0, 0, 0}, "LogSetting needs 5 fields, the message has 4"},
+      {"EmptyFieldList", "setLogSetting", {12, 1, 128, 12, 0}, "LogSetting needs 5 fields, the message has 0"},
+      {"LevelPastTheEnd", "setLogSetting", logSettingWithLevel({3, 2, 0, 0, 0}), "LogLevel has no value 2"},
+      {"NegativeLevel", "setLogSetting", logSettingWithLevel({3, 0xFF, 0xFF, 0xFF, 0xFF}), "LogLevel has no value -1"},
+      {"HugeLevel", "setLogSetting", logSettingWithLevel({4, 0, 0, 0, 0, 1, 0, 0, 0}),
+       "LogLevel has no value 4294967296"},
+      {"LevelAsText", "setLogSetting", logSettingWithLevel({7, 1, '1'}), "expected a integer, got a text"},
+      {"TruncatedLevel", "setLogSetting", logSettingWithLevel({3, 1}), "message ends before its value does"},
+      {"UploadResultInstead", "setLogSetting", {12, 1, 129, 12, 4, 0, 0, 0, 0},
+       "expected a LogSetting, got a UploadResult"},
+      {"NullSetting", "setLogSetting", {12, 1, 0}, "log_setting_arg unexpectedly null."},
+  };
+  for (const BadRequestCase& c : cases) {
+    EXPECT_EQ(rawCall(c.method, c.request), Value(List{Value(c.code), Value("Error"), Value()})) << c.name;
+  }
+  EXPECT_TRUE(library.logSettingsApplied().empty());
+
+  // The same bytes with a level in range are applied.
+  EXPECT_EQ(rawCall("setLogSetting", logSettingWithLevel({3, 1, 0, 0, 0})), Value(List{Value()}));
+  ASSERT_EQ(library.logSettingsApplied().size(), 1u);
+  EXPECT_EQ(library.logSettingsApplied().front().level, 1);
 }
 
 TEST(ChannelReplies, AHandlerExceptionOfAnyKindIsAnswered) {
