@@ -6,11 +6,24 @@
 #include "app/guards/auth_session_source.h"
 #include "app/guards/station_session_access.h"
 #include "app/pages/app_router.h"
+#include "app/pages/store/store_init_route.h"
+#include "app/platform/secure_storage.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
+#include "app/services/logging/file_logger_service.h"
+#include "app/services/otp/supabase_one_time_code_client.h"
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/startup.h"
+#include "app/shell/store_shell.h"
+#include "app/state/store/clock.h"
+#include "app/state/store/station_session_service.h"
+#include "app/state/store/store_backend.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_context_look.h"
+#include "app/state/store/store_parts_factory.h"
+#include "app/state/store/store_providers.h"
 #include "app/utils/log.h"
 
 namespace kestrio::app {
@@ -38,6 +51,8 @@ void RootView::setBody(QWidget* body) {
 
 QCoro::Task<void> RootView::start() {
   QPointer<RootView> self(this);
+  // Records go to the file logger, which keeps them once an open store turns it on.
+  FileLoggerService::installAsLogSink();
   StartupResult result = co_await runStartup(defaultEnvPath());
   if (!self) co_return;
   if (!result.ok()) {
@@ -51,13 +66,43 @@ QCoro::Task<void> RootView::start() {
   services_->auth = started_->auth.get();
   services_->station = started_->station.get();
   services_->backend = started_->backend.get();
-  // TODO(#8): the store session's boundary opens stores here once it exists.
   router_ = createRouter(*services_);
+  enableStores();
   auto* outlet = new RouterOutlet;
   setBody(outlet);
   router_->attach(outlet);
   router_->go(QStringLiteral("/"));
   windowReady();
+}
+
+void RootView::enableStores() {
+  storeBackend_ = makeSupabaseStoreBackend(*started_->backend);
+  storeParts_ = std::make_unique<SupabaseStoreParts>(*started_->backend, systemClock(), qtTimers());
+  lastStore_ = std::make_unique<StationSessionService>(secureStorage());
+  otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);
+  services_->otp = otp_.get();
+  Router* router = router_.get();
+  services_->storeBoundary = [this, router](const QString& storeId, StoreShellBuilder buildShell) -> QWidget* {
+    StoreSession::Deps deps{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), {}};
+    OneTimeCodeClient* otp = otp_.get();
+    // The shell sits in a frame that also holds its look, so both go with the store.
+    auto shell = [storeId, buildShell, otp](StoreProviders& providers, QWidget* parent) -> QWidget* {
+      StoreContext* context = providers.read<StoreContext>();
+      auto* frame = new QWidget(parent);
+      auto* layout = new QVBoxLayout(frame);
+      layout->setContentsMargins(0, 0, 0, 0);
+      StoreShellInputs inputs;
+      inputs.storeId = storeId;
+      inputs.look = new StoreContextLook(*context, frame);
+      inputs.requestAccess = storeAccessRequest(*context, frame, otp);
+      layout->addWidget(buildShell(std::move(inputs)));
+      return frame;
+    };
+    StoreBoundary::Navigation navigation{[router] { return router->location(); },
+                                         [router](const QString& location) { router->go(location); }};
+    return new StoreBoundary(storeId, std::move(deps), std::move(shell), std::move(navigation), nullptr,
+                             provideStoreParts);
+  };
 }
 
 void RootView::windowReady() {

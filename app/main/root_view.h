@@ -7,7 +7,11 @@
 
 namespace kestrio {
 class AppFrame;
+class OneTimeCodeClient;
 class Router;
+class StationSessionService;
+class StoreBackend;
+class StorePartsFactory;
 struct AppServices;
 struct StartedApp;
 }  // namespace kestrio
@@ -26,9 +30,15 @@ class RootView final : public QWidget {
  private:
   void setBody(QWidget* body);
   void windowReady();
+  // Lets "/s/<id>" open stores through the real store parts.
+  void enableStores();
 
   std::unique_ptr<StartedApp> started_;
   std::unique_ptr<AppServices> services_;
+  std::unique_ptr<StoreBackend> storeBackend_;
+  std::unique_ptr<StorePartsFactory> storeParts_;
+  std::unique_ptr<StationSessionService> lastStore_;
+  std::unique_ptr<OneTimeCodeClient> otp_;
   std::unique_ptr<Router> router_;
   AppFrame* frame_ = nullptr;
 };

@@ -175,7 +175,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
               auto go = [router](const QString& location) { router->go(location); };
-              if (QWidget* home = createStoreInitPage(shell, go, t->services.auth)) return home;
+              if (QWidget* home = createStoreInitPage(shell, go, t->services.auth, t->services.otp)) return home;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),
             {}, standard, kStoreShell),

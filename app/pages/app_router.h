@@ -11,6 +11,7 @@ namespace supabase {
 class SupabaseClient;
 }
 class AuthSessionSource;
+class OneTimeCodeClient;
 class Router;
 class StationSessionAccess;
 
@@ -26,6 +27,7 @@ struct AppServices {
   AuthSessionSource* auth = nullptr;
   StationSessionAccess* station = nullptr;
   supabase::SupabaseClient* backend = nullptr;  // account-level pages read through it
+  OneTimeCodeClient* otp = nullptr;             // the store home's exit check and PIN fallback
   StoreBoundaryFactory storeBoundary;
 };
 

@@ -1,6 +1,9 @@
 #include "app/pages/store/store_init_route.h"
 
+#include <QPointer>
+
 #include "app/pages/store/store_init_page.h"
+#include "app/services/access/store_access.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
 #include "app/theme/store_look.h"
@@ -16,7 +19,8 @@ StoreBoundary* boundaryAbove(QObject* object) {
 
 }  // namespace
 
-QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString&)> go, AuthSessionSource* auth) {
+QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString&)> go, AuthSessionSource* auth,
+                             OneTimeCodeClient* otp) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
   StoreBoundary* boundary = boundaryAbove(&shell);
@@ -28,7 +32,20 @@ QWidget* createStoreInitPage(StoreShell& shell, std::function<void(const QString
   deps.providers = boundary->providers();
   deps.go = std::move(go);
   deps.auth = auth;
+  deps.otp = otp;
   return new StoreInitPage(std::move(deps));
+}
+
+StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp) {
+  QPointer<QWidget> guard(host);
+  return [&context, guard, otp](QString appKey) -> QCoro::Task<bool> {
+    PinPadPrompt pad = [&context, guard, otp](QString key) -> QCoro::Task<std::optional<QString>> {
+      if (!guard) co_return std::nullopt;
+      co_return co_await showPinPadDialog(guard, std::move(key), storePinPadAccess(context, otp));
+    };
+    const auto answer = co_await requestStoreAccess(context, std::move(appKey), std::move(pad));
+    co_return answer.ok() && answer.value().granted;
+  };
 }
 
 }  // namespace kestrio
