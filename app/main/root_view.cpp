@@ -17,6 +17,7 @@
 #include "app/shell/startup.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/clock.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
@@ -100,8 +101,14 @@ void RootView::enableStores() {
     };
     StoreBoundary::Navigation navigation{[router] { return router->location(); },
                                          [router](const QString& location) { router->go(location); }};
-    return new StoreBoundary(storeId, std::move(deps), std::move(shell), std::move(navigation), nullptr,
-                             provideStoreParts);
+    // The boundary's own snack bars (the business-day delay) float over it.
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* snacks = new SnackBarHost(holder);
+    holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell), std::move(navigation), snacks,
+                                              provideStoreParts, holder));
+    return holder;
   };
 }
 

@@ -13,6 +13,7 @@
 #include "app/state/store/biz_day_rollover_controller.h"
 #include "app/state/store/idle_exit.h"
 #include "app/state/store/snack.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
@@ -306,6 +307,28 @@ TEST_F(StoreBoundaryTest, BusinessDayDialogDelaysToASnackAndComesBackFromIt) {
   ASSERT_EQ(dialogs().size(), 1) << "Show brings the dialog back at once";
   clock.advanceSecs(1);
   EXPECT_EQ(dialogs().size(), 1);
+}
+
+TEST(SnackBarHostTest, ActionAndDismissEndTheSnack) {
+  QWidget page;
+  page.resize(800, 600);
+  page.show();
+  SnackBarHost host(&page);
+  int used = 0;
+  host.showSnackBar(SnackBar{"Business day rollover delayed until 04:05", std::nullopt, 2000, true, "Show", [&] { ++used; }});
+  EXPECT_EQ(host.current(), "Business day rollover delayed until 04:05");
+  EXPECT_EQ(host.actionLabel(), "Show");
+  EXPECT_LE(host.geometry().bottom(), page.height()) << "the bar sits inside the page";
+  host.pressAction();
+  EXPECT_EQ(used, 1);
+  EXPECT_EQ(host.current(), "");
+
+  host.showSnackBar(SnackBar{"Saved", std::nullopt, 2000, false, {}, {}});
+  EXPECT_EQ(host.actionLabel(), "") << "no action, no button";
+  host.dismiss();
+  EXPECT_EQ(host.current(), "");
+  host.pressAction();
+  EXPECT_EQ(used, 1) << "a dismissed snack's action is gone";
 }
 
 }  // namespace

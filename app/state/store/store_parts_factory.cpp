@@ -55,6 +55,49 @@ class StoreSettingsEvents final : public SettingsEventSource {
   int next_ = 0;
 };
 
+// The events service, released only once its channel is dropped: the service's own
+// stop resumes after the unsubscribe answers and would find the service gone.
+class EventsPart final : public StoreEventsPart {
+ public:
+  EventsPart(const QString& storeId, supabase::SupabaseClient& client)
+      : service_(std::make_unique<StoreEventsService>(storeId, client)), state_(std::make_shared<State>()) {}
+  ~EventsPart() override {
+    // Deleted by the stop still running, when it ends.
+    if (state_->stopping) {
+      state_->orphaned = true;
+      (void)service_.release();
+    }
+  }
+
+  StoreEventsService& service() { return *service_; }
+  QCoro::Task<> start() override { return service_->start(); }
+  void dispose() override {
+    if (disposed_) return;
+    disposed_ = true;
+    state_->stopping = true;
+    StoreEventsService* service = service_.get();
+    QCoro::connect(service->stop(), service, [service, state = state_] {
+      state->stopping = false;
+      service->dispose();
+      if (state->orphaned) service->deleteLater();
+    });
+  }
+
+ private:
+  struct State {
+    bool stopping = false;
+    bool orphaned = false;
+  };
+  std::unique_ptr<StoreEventsService> service_;
+  std::shared_ptr<State> state_;
+  bool disposed_ = false;
+};
+
+StoreEventsService* eventsServiceOf(StoreEventsPart* events) {
+  auto* part = dynamic_cast<EventsPart*>(events);
+  return part ? &part->service() : nullptr;
+}
+
 class SettingsSyncPartImpl final : public SettingsSyncPart {
  public:
   SettingsSyncPartImpl(StoreEventsService* events, StoreContext& context, supabase::SupabaseClient& client,
@@ -134,11 +177,11 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::waitlistSession(StoreContext
 }
 
 std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString& storeId) {
-  return std::make_unique<StoreEventsService>(storeId, client_);
+  return std::make_unique<EventsPart>(storeId, client_);
 }
 
 std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
-  return std::make_unique<SettingsSyncPartImpl>(dynamic_cast<StoreEventsService*>(&events), context, client_,
+  return std::make_unique<SettingsSyncPartImpl>(eventsServiceOf(&events), context, client_,
                                                 pullDelayMs_);
 }
 
@@ -173,7 +216,7 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& co
 }
 
 void provideStoreParts(StoreProviders& providers, StoreSession& session) {
-  if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
+  if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
 }
