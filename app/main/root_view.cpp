@@ -6,7 +6,7 @@
 #include "app/guards/auth_session_source.h"
 #include "app/guards/station_session_access.h"
 #include "app/pages/app_router.h"
-#include "app/pages/store/store_init_route.h"
+#include "app/pages/store_boundary_factory.h"
 #include "app/platform/secure_storage.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
@@ -15,16 +15,10 @@
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/startup.h"
-#include "app/shell/store_shell.h"
 #include "app/state/store/clock.h"
-#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_backend.h"
-#include "app/state/store/store_boundary.h"
-#include "app/state/store/store_context.h"
-#include "app/state/store/store_context_look.h"
 #include "app/state/store/store_parts_factory.h"
-#include "app/state/store/store_providers.h"
 #include "app/utils/log.h"
 
 namespace kestrio::app {
@@ -83,33 +77,10 @@ void RootView::enableStores() {
   otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);
   services_->otp = otp_.get();
   Router* router = router_.get();
-  services_->storeBoundary = [this, router](const QString& storeId, StoreShellBuilder buildShell) -> QWidget* {
-    StoreSession::Deps deps{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), {}};
-    OneTimeCodeClient* otp = otp_.get();
-    // The shell sits in a frame that also holds its look, so both go with the store.
-    auto shell = [storeId, buildShell, otp](StoreProviders& providers, QWidget* parent) -> QWidget* {
-      StoreContext* context = providers.read<StoreContext>();
-      auto* frame = new QWidget(parent);
-      auto* layout = new QVBoxLayout(frame);
-      layout->setContentsMargins(0, 0, 0, 0);
-      StoreShellInputs inputs;
-      inputs.storeId = storeId;
-      inputs.look = new StoreContextLook(*context, frame);
-      inputs.requestAccess = storeAccessRequest(*context, frame, otp);
-      layout->addWidget(buildShell(std::move(inputs)));
-      return frame;
-    };
-    StoreBoundary::Navigation navigation{[router] { return router->location(); },
-                                         [router](const QString& location) { router->go(location); }};
-    // The boundary's own snack bars (the business-day delay) float over it.
-    auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    auto* snacks = new SnackBarHost(holder);
-    holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell), std::move(navigation), snacks,
-                                              provideStoreParts, holder));
-    return holder;
-  };
+  services_->storeBoundary = makeStoreBoundaryFactory(
+      StoreBoundaryWiring{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), otp_.get(), {},
+                          [router] { return router->location(); },
+                          [router](const QString& location) { router->go(location); }});
 }
 
 void RootView::windowReady() {
