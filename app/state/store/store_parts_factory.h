@@ -1,7 +1,7 @@
 #pragma once
 // The store parts the running program uses: the order session, the events channel,
 // the settings sync and the file logger over the backend client. Parts whose own
-// sessions have not landed yet come from the stand-ins, one member each.
+// sessions have not landed yet are one forwarding line each to the stand-ins.
 #include <memory>
 
 #include "app/state/store/store_parts.h"
