@@ -7,13 +7,21 @@
 #include "app/guards/auth_session_source.h"
 #include "app/guards/station_session_access.h"
 #include "app/pages/app_router.h"
+#include "app/pages/store_boundary_factory.h"
+#include "app/platform/secure_storage.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
 #include "app/services/caller_id/caller_id_service.h"
+#include "app/services/logging/file_logger_service.h"
+#include "app/services/otp/supabase_one_time_code_client.h"
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/startup.h"
 #include "app/shell/store_caller_id.h"
+#include "app/state/store/clock.h"
+#include "app/state/store/station_session_service.h"
+#include "app/state/store/store_backend.h"
+#include "app/state/store/store_parts_factory.h"
 #include "app/utils/log.h"
 
 namespace kestrio::app {
@@ -41,6 +49,8 @@ void RootView::setBody(QWidget* body) {
 
 QCoro::Task<void> RootView::start() {
   QPointer<RootView> self(this);
+  // Records go to the file logger, which keeps them once an open store turns it on.
+  FileLoggerService::installAsLogSink();
   StartupResult result = co_await runStartup(defaultEnvPath());
   if (!self) co_return;
   if (!result.ok()) {
@@ -55,8 +65,8 @@ QCoro::Task<void> RootView::start() {
   services_->station = started_->station.get();
   services_->backend = started_->backend.get();
   createCallerId();
-  // TODO(#8): the store session's boundary opens stores here once it exists.
   router_ = createRouter(*services_);
+  enableStores();
   auto* outlet = new RouterOutlet;
   setBody(outlet);
   router_->attach(outlet);
@@ -67,6 +77,19 @@ QCoro::Task<void> RootView::start() {
 // The modem service of the whole program: each open store's shell gets it through
 // storeCallerId(*callerId_, providers, preferences(), go) in its inputs.
 void RootView::createCallerId() { callerId_ = makeAppCallerIdService(QCoreApplication::instance()); }
+
+void RootView::enableStores() {
+  storeBackend_ = makeSupabaseStoreBackend(*started_->backend);
+  storeParts_ = std::make_unique<SupabaseStoreParts>(*started_->backend, systemClock(), qtTimers());
+  lastStore_ = std::make_unique<StationSessionService>(secureStorage());
+  otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);
+  services_->otp = otp_.get();
+  Router* router = router_.get();
+  services_->storeBoundary = makeStoreBoundaryFactory(
+      StoreBoundaryWiring{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), otp_.get(), {},
+                          [router] { return router->location(); },
+                          [router](const QString& location) { router->go(location); }});
+}
 
 void RootView::windowReady() {
   AppWindowHandle& window = appWindowHandle();

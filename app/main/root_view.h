@@ -8,7 +8,11 @@
 namespace kestrio {
 class AppFrame;
 class CallerIdService;
+class OneTimeCodeClient;
 class Router;
+class StationSessionService;
+class StoreBackend;
+class StorePartsFactory;
 struct AppServices;
 struct StartedApp;
 }  // namespace kestrio
@@ -28,10 +32,16 @@ class RootView final : public QWidget {
   void setBody(QWidget* body);
   void windowReady();
   void createCallerId();
+  // Lets "/s/<id>" open stores through the real store parts.
+  void enableStores();
 
   std::unique_ptr<StartedApp> started_;
   std::unique_ptr<AppServices> services_;
   std::unique_ptr<CallerIdService> callerId_;
+  std::unique_ptr<StoreBackend> storeBackend_;
+  std::unique_ptr<StorePartsFactory> storeParts_;
+  std::unique_ptr<StationSessionService> lastStore_;
+  std::unique_ptr<OneTimeCodeClient> otp_;
   std::unique_ptr<Router> router_;
   AppFrame* frame_ = nullptr;
 };

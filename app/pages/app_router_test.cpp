@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "app/guards/auth_gate.h"
 #include "app/guards/test_auth_source.h"
@@ -12,10 +13,20 @@
 #include "app/pages/dev/controls_gallery_page.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/splash/splash_gate.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/store_boundary_factory.h"
 #include "app/pages/store_app/store_app_dynamic.h"
 #include "app/pages/test_store_boundary.h"
 #include "app/router/router.h"
+#include "app/platform/local_box.h"
+#include "app/platform/supabase/test/wait_until.h"
 #include "app/router/router_error_page.h"
+#include "app/state/store/clock.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_parts.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/test/fake_store_backend.h"
 
 namespace kestrio {
 namespace {
@@ -175,6 +186,27 @@ TEST(AppRouter, StoreRoutesSayWhenNoStoreSessionExists) {
   qobject_cast<UnavailablePage*>(qobject_cast<AuthGate*>(f.root.page())->content())->goBack();
   settle();
   EXPECT_EQ(f.router->location(), "/landing");
+}
+
+TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
+  QTemporaryDir dir;
+  auto parts = makeLeastStoreParts();
+  testing::FakeStoreBackend backend;
+  AppFixture f(/*withStores=*/false);
+  f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
+      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr,
+      [&dir](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
+      [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
+  f.auth.signedIn = true;
+  f.go("/s/7");
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }))
+      << "shown instead: " << f.shown().toStdString();
+  auto* boundary = f.root.findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->storeId(), "7");
+  EXPECT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
+  EXPECT_EQ(boundary->session()->box()->name(), "store_7");
+  EXPECT_NE(boundary->providers()->read<StoreContext>(), nullptr);
 }
 
 TEST(AppRouter, PlaceholdersLeadBack) {

@@ -85,6 +85,8 @@ QString orderKindDestination(const QString& storeId, const QString& key) {
 
 }  // namespace
 
+PinPadAccess storePinPadAccess(const StoreContext& context, OneTimeCodeClient* otp) { return padAccess(context, otp); }
+
 StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
     : QWidget(parent),
       deps_(std::move(deps)),

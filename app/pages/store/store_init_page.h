@@ -12,6 +12,7 @@
 #include "app/pages/store/station_select_dialog.h"
 #include "app/pages/store/store_home_figures.h"
 #include "app/services/access/auth_manager.h"
+#include "app/widgets/pinpad_auth.h"
 #include "kestrio/result.h"
 
 class QScrollArea;
@@ -62,6 +63,9 @@ struct StoreHomeDeps {
   std::function<QCoro::Task<DrawerResult>()> openDrawer;
   StoreHomePrompts prompts;
 };
+
+// The PIN pad's view of the open store: its users, their hashed codes and cards.
+PinPadAccess storePinPadAccess(const StoreContext& context, OneTimeCodeClient* otp);
 
 class StoreInitPage : public QWidget {
   Q_OBJECT

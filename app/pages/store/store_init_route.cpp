@@ -1,6 +1,9 @@
 #include "app/pages/store/store_init_route.h"
 
+#include <QPointer>
+
 #include "app/pages/store/store_init_page.h"
+#include "app/services/access/store_access.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
 #include "app/theme/store_look.h"
@@ -31,6 +34,18 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.otp = services.otp;
   deps.snacks = services.snacks;
   return new StoreInitPage(std::move(deps));
+}
+
+StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp) {
+  QPointer<QWidget> guard(host);
+  return [&context, guard, otp](QString appKey) -> QCoro::Task<bool> {
+    PinPadPrompt pad = [&context, guard, otp](QString key) -> QCoro::Task<std::optional<QString>> {
+      if (!guard) co_return std::nullopt;
+      co_return co_await showPinPadDialog(guard, std::move(key), storePinPadAccess(context, otp));
+    };
+    const auto answer = co_await requestStoreAccess(context, std::move(appKey), std::move(pad));
+    co_return answer.ok() && answer.value().granted;
+  };
 }
 
 }  // namespace kestrio

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "app/shell/store_shell.h"
+
 class QWidget;
 
 namespace kestrio {
@@ -10,6 +12,7 @@ namespace kestrio {
 class AuthSessionSource;
 class OneTimeCodeClient;
 class SnackSink;
+class StoreContext;
 class StoreShell;
 
 // What the home takes from the program around the store; null members are left out
@@ -25,5 +28,9 @@ struct StoreHomeRouteServices {
 // shell or its look. Null when the shell is not framed by a store boundary (a store
 // shell of its own, as in route tests): the route then shows its placeholder.
 QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services);
+
+// The store's access check for the shell: the pinned or current server, else the PIN
+// pad over host with the one-time-code fallback.
+StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp);
 
 }  // namespace kestrio

@@ -8,8 +8,9 @@
 namespace kestrio {
 namespace {
 
-// TODO(issue 10): OrderSession; TODO(issue 9): events, live orders, messages, KDS and
-// print jobs; TODO(issue 5): settings sync; later issues: timecard, waitlist, Zelmora, KitchenHub.
+// The program's own order session, events and settings sync are in store_parts_factory.cpp;
+// these serve tests and the parts still to come. TODO(issue 9): live orders, messages,
+// KDS and print jobs; later issues: timecard, waitlist, Zelmora, KitchenHub.
 class LeastDaySession final : public DaySessionPart {
  public:
   explicit LeastDaySession(QString name) : name_(std::move(name)) {}

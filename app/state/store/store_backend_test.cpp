@@ -18,7 +18,7 @@ using namespace kestrio::backend::testing;
 class StoreBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!harness().ok()) GTEST_SKIP() << "no backend: " << harness().error().toStdString();
+    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
   }
   std::unique_ptr<supabase::SupabaseClient> anonClient() {
     supabase::SupabaseOptions options;

@@ -9,8 +9,11 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store/biz_day_dialog.h"
 #include "app/state/store/biz_day_rollover_controller.h"
 #include "app/state/store/idle_exit.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
@@ -164,7 +167,7 @@ class StoreBoundaryTest : public ::testing::Test {
                                     went << to;
                                     location = to;
                                   }},
-        nullptr);
+        snacks);
     return b;
   }
   static QStringList names(const QStringList& log) {
@@ -187,6 +190,14 @@ class StoreBoundaryTest : public ::testing::Test {
   bool shellReads = false;
   QString location = "/s/A/orders/o1";
   QStringList went;
+  SnackSink* snacks = nullptr;
+};
+
+// Keeps every snack bar shown.
+class RecordingSnacks final : public SnackSink {
+ public:
+  void showSnackBar(SnackBar snack) override { shown.push_back(std::move(snack)); }
+  std::vector<SnackBar> shown;
 };
 
 TEST_F(StoreBoundaryTest, OpensInOrderAndSwitchingDisposesTheOldStore) {
@@ -253,6 +264,71 @@ TEST_F(StoreBoundaryTest, IdleExitAndBusinessDayRolloverRunOverTheOpenStore) {
   EXPECT_TRUE(b->session()->rollover()->promptVisible());
   clock.advanceSecs(30);
   EXPECT_EQ(parts.log, (QStringList{"order.reloadForBizDay", "timecard.reloadForBizDay", "waitlist.reloadForBizDay"}));
+}
+
+TEST_F(StoreBoundaryTest, BusinessDayDialogDelaysToASnackAndComesBackFromIt) {
+  RecordingSnacks recorded;
+  snacks = &recorded;
+  auto b = make("A");
+  waitOpen(*b);
+  BizDayRolloverController& rollover = *b->session()->rollover();
+  auto dialogs = [&b] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<BizDayDialog*> open;
+    for (BizDayDialog* d : b->findChildren<BizDayDialog*>())
+      if (d->isVisible()) open << d;
+    return open;
+  };
+
+  SettingSession& workflow = b->session()->context()->documents().workflow();
+  workflow.set_curr({"data", "day_start"}, "12:10");
+  clock.setWallClock(QDateTime(QDate(2026, 6, 1), QTime(12, 20)));
+  rollover.checkNow();
+  ASSERT_EQ(dialogs().size(), 1);
+  // Every notification of the countdown rebuilds the one dialog; none opens beside it.
+  clock.advanceSecs(5);
+  ASSERT_EQ(dialogs().size(), 1);
+  EXPECT_EQ(dialogs().first()->text(), "Switching in 25s. You can delay if you need more time.");
+  EXPECT_EQ(dialogs().first()->mainButtonText(), "Switch now");
+
+  dialogs().first()->pressDelay();
+  EXPECT_TRUE(dialogs().isEmpty());
+  ASSERT_EQ(recorded.shown.size(), 1u);
+  const SnackBar& snack = recorded.shown.front();
+  ASSERT_TRUE(rollover.delayedUntil().has_value());
+  EXPECT_GT(*rollover.delayedUntil(), clock.now());
+  EXPECT_EQ(snack.message, "Business day rollover delayed until " + rollover.delayedUntil()->toString("HH:mm"));
+  EXPECT_TRUE(snack.persistent) << "the snack stays until it is used or dismissed";
+  EXPECT_EQ(snack.actionLabel, "Show");
+  EXPECT_TRUE(parts.log.filter("reloadForBizDay").isEmpty()) << "a delay runs no rollover";
+
+  ASSERT_TRUE(snack.onAction);
+  snack.onAction();
+  ASSERT_EQ(dialogs().size(), 1) << "Show brings the dialog back at once";
+  clock.advanceSecs(1);
+  EXPECT_EQ(dialogs().size(), 1);
+}
+
+TEST(SnackBarHostTest, ActionAndDismissEndTheSnack) {
+  QWidget page;
+  page.resize(800, 600);
+  page.show();
+  SnackBarHost host(&page);
+  int used = 0;
+  host.showSnackBar(SnackBar{"Business day rollover delayed until 04:05", std::nullopt, 2000, true, "Show", [&] { ++used; }});
+  EXPECT_EQ(host.current(), "Business day rollover delayed until 04:05");
+  EXPECT_EQ(host.actionLabel(), "Show");
+  EXPECT_LE(host.geometry().bottom(), page.height()) << "the bar sits inside the page";
+  host.pressAction();
+  EXPECT_EQ(used, 1);
+  EXPECT_EQ(host.current(), "");
+
+  host.showSnackBar(SnackBar{"Saved", std::nullopt, 2000, false, {}, {}});
+  EXPECT_EQ(host.actionLabel(), "") << "no action, no button";
+  host.dismiss();
+  EXPECT_EQ(host.current(), "");
+  host.pressAction();
+  EXPECT_EQ(used, 1) << "a dismissed snack's action is gone";
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#include "app/pages/store_boundary_factory.h"
+
+#include <QVBoxLayout>
+
+#include "app/pages/store/store_init_route.h"
+#include "app/shell/store_shell.h"
+#include "app/state/store/snack_bar_host.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_context_look.h"
+#include "app/state/store/store_parts_factory.h"
+#include "app/state/store/store_providers.h"
+
+namespace kestrio {
+
+StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
+  return [w = std::move(wiring)](const QString& storeId, StoreShellBuilder buildShell) -> QWidget* {
+    StoreSession::Deps deps{w.parts, w.backend, w.clock, w.timers, w.lastStore, w.openBox};
+    OneTimeCodeClient* otp = w.otp;
+    // The shell sits in a frame that also holds its look, so both go with the store.
+    auto shell = [storeId, buildShell, otp](StoreProviders& providers, QWidget* parent) -> QWidget* {
+      StoreContext* context = providers.read<StoreContext>();
+      auto* frame = new QWidget(parent);
+      auto* layout = new QVBoxLayout(frame);
+      layout->setContentsMargins(0, 0, 0, 0);
+      StoreShellInputs inputs;
+      inputs.storeId = storeId;
+      inputs.look = new StoreContextLook(*context, frame);
+      inputs.requestAccess = storeAccessRequest(*context, frame, otp);
+      layout->addWidget(buildShell(std::move(inputs)));
+      return frame;
+    };
+    // The boundary's own snack bars (the business-day delay) float over it.
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    auto* snacks = new SnackBarHost(holder);
+    holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell),
+                                              StoreBoundary::Navigation{w.location, w.go}, snacks, provideStoreParts,
+                                              holder));
+    return holder;
+  };
+}
+
+}  // namespace kestrio

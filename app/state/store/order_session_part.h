@@ -1,0 +1,45 @@
+#pragma once
+// The order session as the store boundary's day session, kept apart from the settings
+// headers: the order and settings headers each name their own SaveOutcome.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/state/store/store_parts.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+namespace supabase {
+class SupabaseClient;
+}
+class Clock;
+class OrderSession;
+class StoreProviders;
+class StoreSession;
+class TimerFactory;
+
+class OrderDayPart : public DaySessionPart {
+ public:
+  virtual OrderSession& session() = 0;
+};
+
+struct OrderPartInputs {
+  std::shared_ptr<LocalBox> box;
+  std::string storeId;
+  // A settings document by key, whole, or null.
+  std::function<Json(const std::string& key)> document;
+  std::function<std::string()> station;
+  // A saved menu node by section and id.
+  std::function<Json(const std::string& section, const std::string& id)> menuNode;
+};
+
+// Over the backend client; the client, clock and timers must outlive the part.
+std::unique_ptr<OrderDayPart> makeOrderSessionPart(OrderPartInputs inputs, supabase::SupabaseClient& client,
+                                                   Clock& clock, TimerFactory& timers);
+
+// The open store's OrderSession, for the screens that read it by type; nothing when the
+// store's order part is a stand-in.
+void provideOrderSession(StoreProviders& providers, StoreSession& session);
+
+}  // namespace kestrio

@@ -1,0 +1,117 @@
+#pragma once
+// The view the guest pages (online ordering, scan and order) sit in: opens the store's
+// guest box, loads its public context, then the guest's order session, with a
+// progress page for each wait and an error page when one fails.
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <variant>
+
+#include "kestrio/json.h"
+#include "kestrio/result.h"
+
+class QLabel;
+class QStackedLayout;
+
+namespace kestrio {
+
+class LocalBox;
+class PublicStoreContext;
+class StoreBackend;
+class StoreProviders;
+
+enum class GuestOrderOutcome { loaded, failed };
+using GuestOrderResult = Result<GuestOrderOutcome, std::monostate>;
+
+// The guest's orders of one store, kept in the guest box.
+class GuestOrderSession : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+  // Restores what the guest box holds; a failure reaches the caller.
+  virtual QCoro::Task<GuestOrderResult> load() = 0;
+
+ signals:
+  void changed();
+};
+
+// The least guest session until online ordering lands: the box's "dirty" and "synced"
+// lists, the current order id (taking over an older "current_order") and the history.
+class OnlineOrderSession final : public GuestOrderSession {
+  Q_OBJECT
+ public:
+  OnlineOrderSession(std::shared_ptr<LocalBox> box, PublicStoreContext& context, QString storeId);
+
+  QCoro::Task<GuestOrderResult> load() override;
+
+  const Json& dirtyOrders() const { return dirty_; }
+  const Json& syncedOrders() const { return synced_; }
+  const QString& currentOrderId() const { return currentOrderId_; }
+  const Json& orderHistory() const { return history_; }
+
+ private:
+  std::shared_ptr<LocalBox> box_;
+  PublicStoreContext& context_;
+  QString storeId_;
+  Json dirty_ = Json::array();
+  Json synced_ = Json::array();
+  QString currentOrderId_;
+  Json history_ = Json::array();
+};
+
+class PublicStoreBoundary : public QWidget {
+  Q_OBJECT
+ public:
+  using BoxOpener = std::function<std::shared_ptr<LocalBox>(const QString& name)>;
+  using OrderSessionMaker = std::function<std::unique_ptr<GuestOrderSession>(
+      std::shared_ptr<LocalBox> box, PublicStoreContext& context, const QString& storeId)>;
+  struct Deps {
+    StoreBackend& backend;  // must outlive the boundary
+    BoxOpener openBox;      // none: the station's box store
+    OrderSessionMaker makeOrders;  // none: OnlineOrderSession
+  };
+  // Builds the guest pages over the provided context, menu and order session.
+  using ChildFactory = std::function<QWidget*(StoreProviders& providers, QWidget* parent)>;
+
+  PublicStoreBoundary(QString storeId, Deps deps, ChildFactory child, QWidget* parent = nullptr);
+  ~PublicStoreBoundary() override;
+
+  // Another store id forgets the open store (its box closes once it has opened) and
+  // opens the new one.
+  void setStoreId(const QString& storeId);
+  const QString& storeId() const { return storeId_; }
+
+  // The error page's text; empty while waiting or once open.
+  QString pageText() const;
+  bool isOpen() const;
+  QWidget* child() const { return child_; }
+  StoreProviders* providers() const { return providers_.get(); }
+  PublicStoreContext* context() const;
+
+ signals:
+  // The store opened or a wait failed.
+  void settled();
+
+ private:
+  struct Opened;
+  QCoro::Task<> prime(std::shared_ptr<Opened> opened);
+  void showError(const QString& text);
+  void showChild();
+  void forget();
+
+  QString storeId_;
+  Deps deps_;
+  ChildFactory makeChild_;
+  QStackedLayout* stack_;
+  QWidget* progressPage_;
+  QLabel* errorLabel_;
+  QWidget* childPage_;
+  QWidget* child_ = nullptr;
+  // Shared with the opening in flight, so a store left mid-way is released when it resumes.
+  std::shared_ptr<Opened> opened_;
+  std::unique_ptr<StoreProviders> providers_;
+};
+
+}  // namespace kestrio

@@ -1,0 +1,224 @@
+#include "app/state/store/store_parts_factory.h"
+
+#include <QPointer>
+#include <map>
+
+#include "app/services/events/store_events_service.h"
+#include "app/services/logging/file_logger_service.h"
+#include "app/services/logging/supabase_log_storage.h"
+#include "app/state/debug_settings_session.h"
+#include "app/state/menu_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
+#include "app/state/store/order_session_part.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/store_session.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("StoreParts");
+
+// The settings events of the store's channel, as the sync service takes them. Without
+// the events service (a stand-in in its place) no event arrives.
+class StoreSettingsEvents final : public SettingsEventSource {
+ public:
+  explicit StoreSettingsEvents(StoreEventsService* events) : events_(events) {}
+  ~StoreSettingsEvents() override {
+    for (const auto& [id, handlerId] : ids_) removeFromService(handlerId);
+  }
+
+  int addSettingsHandler(Handler handler) override {
+    if (!events_) return -1;
+    const auto handlerId =
+        events_->registerHandler(StoreEntityType::settings, [handler = std::move(handler)](const StoreEvent& event) {
+          handler(SettingsStoreEvent{event.entityId.toStdString(), event.cloudRev});
+        });
+    ids_[++next_] = handlerId;
+    return next_;
+  }
+  void removeSettingsHandler(int id) override {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) return;
+    removeFromService(it->second);
+    ids_.erase(it);
+  }
+
+ private:
+  void removeFromService(StoreEventsService::HandlerId handlerId) {
+    if (events_) events_->unregisterHandler(StoreEntityType::settings, handlerId);
+  }
+  QPointer<StoreEventsService> events_;
+  std::map<int, StoreEventsService::HandlerId> ids_;
+  int next_ = 0;
+};
+
+// The events service, released only once its channel is dropped: the service's own
+// stop resumes after the unsubscribe answers and would find the service gone.
+class EventsPart final : public StoreEventsPart {
+ public:
+  EventsPart(const QString& storeId, supabase::SupabaseClient& client)
+      : service_(std::make_unique<StoreEventsService>(storeId, client)), state_(std::make_shared<State>()) {}
+  ~EventsPart() override {
+    // Deleted by the stop still running, when it ends.
+    if (state_->stopping) {
+      state_->orphaned = true;
+      (void)service_.release();
+    }
+  }
+
+  StoreEventsService& service() { return *service_; }
+  QCoro::Task<> start() override { return service_->start(); }
+  void dispose() override {
+    if (disposed_) return;
+    disposed_ = true;
+    state_->stopping = true;
+    StoreEventsService* service = service_.get();
+    QCoro::connect(service->stop(), service, [service, state = state_] {
+      state->stopping = false;
+      service->dispose();
+      if (state->orphaned) service->deleteLater();
+    });
+  }
+
+ private:
+  struct State {
+    bool stopping = false;
+    bool orphaned = false;
+  };
+  std::unique_ptr<StoreEventsService> service_;
+  std::shared_ptr<State> state_;
+  bool disposed_ = false;
+};
+
+StoreEventsService* eventsServiceOf(StoreEventsPart* events) {
+  auto* part = dynamic_cast<EventsPart*>(events);
+  return part ? &part->service() : nullptr;
+}
+
+class SettingsSyncPartImpl final : public SettingsSyncPart {
+ public:
+  SettingsSyncPartImpl(StoreEventsService* events, StoreContext& context, supabase::SupabaseClient& client,
+                       int pullDelayMs)
+      : source_(events),
+        documents_(context.documents()),
+        sync_(SettingsSyncService::create(&source_, context.storeId(), context.documents(), &client)) {
+    sync_->setPullDelayMs(pullDelayMs);
+  }
+  ~SettingsSyncPartImpl() override { dispose(); }
+
+  SettingsSyncService& service() { return *sync_; }
+  void attachTo(StoreContext& context) override { context.documents().setSyncService(sync_.get()); }
+  QCoro::Task<> checkAndPullStale() override {
+    const auto statuses = co_await sync_->checkAndPullStale();
+    logd(kTag, QStringLiteral("Settings stale check done for %1 documents").arg(statuses.size()));
+  }
+  void enableRealtimeSync() override { sync_->enableRealtimeSync(); }
+  // The documents outlive the service: they forget it here.
+  void dispose() override {
+    if (disposed_) return;
+    disposed_ = true;
+    sync_->dispose();
+    documents_.setSyncService(nullptr);
+  }
+
+ private:
+  StoreSettingsEvents source_;
+  SettingsDocuments& documents_;
+  std::unique_ptr<SettingsSyncService> sync_;
+  bool disposed_ = false;
+};
+
+}  // namespace
+
+SupabaseStoreParts::SupabaseStoreParts(supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
+    : client_(client), clock_(clock), timers_(timers), standIns_(makeLeastStoreParts()) {}
+
+SupabaseStoreParts::~SupabaseStoreParts() = default;
+
+QCoro::Task<> SupabaseStoreParts::startFileLogger(StoreContext& context) {
+  FileLoggerService& logger = FileLoggerService::instance();
+  logger.setStorage(std::make_shared<SupabaseLogStorage>(&client_));
+  const DebugSettingsSession& debug = context.debug_session();
+  const QString station = context.station().value_or(QStringLiteral("unknown"));
+  FileLoggerSettings settings;
+  settings.enabled = debug.isLoggingEnabledForStation(station.toStdString());
+  settings.autoUpload = debug.isAutoUploadEnabledForStation(station.toStdString());
+  settings.minLevel = debug.logLevel();
+  settings.retentionDays = debug.logRetentionDays();
+  settings.stationId = station;
+  settings.storeId = context.storeId();
+  co_await logger.initialize(std::move(settings));
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr<LocalBox> box, StoreContext& context) {
+  OrderPartInputs in;
+  in.box = std::move(box);
+  in.storeId = context.storeId().toStdString();
+  in.document = [&context](const std::string& key) -> Json {
+    const SettingSession* session = context.session(key);
+    return session ? session->curr() : Json(nullptr);
+  };
+  in.station = [&context] { return context.station().value_or(QString()).toStdString(); };
+  in.menuNode = [&context](const std::string& section, const std::string& id) {
+    return context.menu_session().node(section, id);
+  };
+  return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::timecardSession(StoreContext& context) {
+  return standIns_->timecardSession(context);
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::waitlistSession(StoreContext& context) {
+  return standIns_->waitlistSession(context);
+}
+
+std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString& storeId) {
+  return std::make_unique<EventsPart>(storeId, client_);
+}
+
+std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
+  return std::make_unique<SettingsSyncPartImpl>(eventsServiceOf(&events), context, client_,
+                                                pullDelayMs_);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) {
+  return standIns_->kdsManager(std::move(box), context);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart& events, const QString& station,
+                                                                 const QString& storeId) {
+  return standIns_->msgSession(events, station, storeId);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context) {
+  return standIns_->printJobSession(station, context);
+}
+
+std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
+                                                                        StoreEventsPart& events) {
+  return standIns_->liveOrderCoordinator(context, orders, events);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() { return standIns_->zelmoraSocket(); }
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart& orders,
+                                                                     StoreServicePart& socket) {
+  return standIns_->zelmoraManager(context, orders, socket);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart& orders,
+                                                                std::shared_ptr<LocalBox> box) {
+  return standIns_->khManager(context, orders, std::move(box));
+}
+
+void provideStoreParts(StoreProviders& providers, StoreSession& session) {
+  if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
+  if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
+  provideOrderSession(providers, session);
+}
+
+}  // namespace kestrio
