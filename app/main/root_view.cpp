@@ -74,8 +74,7 @@ QCoro::Task<void> RootView::start() {
   windowReady();
 }
 
-// The modem service of the whole program: each open store's shell gets it through
-// storeCallerId(*callerId_, providers, preferences(), go) in its inputs.
+// The modem service of the whole program; each open store's shell shows its banner.
 void RootView::createCallerId() { callerId_ = makeAppCallerIdService(QCoreApplication::instance()); }
 
 void RootView::enableStores() {
@@ -86,8 +85,8 @@ void RootView::enableStores() {
   services_->otp = otp_.get();
   Router* router = router_.get();
   services_->storeBoundary = makeStoreBoundaryFactory(
-      StoreBoundaryWiring{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), otp_.get(), {},
-                          [router] { return router->location(); },
+      StoreBoundaryWiring{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), otp_.get(),
+                          callerId_.get(), {}, [router] { return router->location(); },
                           [router](const QString& location) { router->go(location); }});
 }
 

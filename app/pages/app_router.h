@@ -28,7 +28,6 @@ struct AppServices {
   AuthSessionSource* auth = nullptr;
   StationSessionAccess* station = nullptr;
   supabase::SupabaseClient* backend = nullptr;  // account-level pages read through it
-  OneTimeCodeClient* otp = nullptr;             // the store home's exit check and PIN fallback
   StoreBoundaryFactory storeBoundary;
   OneTimeCodeClient* otp = nullptr;  // the store home's exit check and its PIN pad's fallback
   SnackSink* snacks = nullptr;       // the store home's messages; none: the home's own bar

@@ -194,7 +194,7 @@ TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
   testing::FakeStoreBackend backend;
   AppFixture f(/*withStores=*/false);
   f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
-      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr,
+      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
       [&dir](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
       [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
   f.auth.signedIn = true;

@@ -3,6 +3,8 @@
 #include <QVBoxLayout>
 
 #include "app/pages/store/store_init_route.h"
+#include "app/platform/preferences.h"
+#include "app/shell/store_caller_id.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/snack_bar_host.h"
 #include "app/state/store/store_boundary.h"
@@ -17,8 +19,10 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
   return [w = std::move(wiring)](const QString& storeId, StoreShellBuilder buildShell) -> QWidget* {
     StoreSession::Deps deps{w.parts, w.backend, w.clock, w.timers, w.lastStore, w.openBox};
     OneTimeCodeClient* otp = w.otp;
+    CallerIdService* callerId = w.callerId;
+    auto go = w.go;
     // The shell sits in a frame that also holds its look, so both go with the store.
-    auto shell = [storeId, buildShell, otp](StoreProviders& providers, QWidget* parent) -> QWidget* {
+    auto shell = [storeId, buildShell, otp, callerId, go](StoreProviders& providers, QWidget* parent) -> QWidget* {
       StoreContext* context = providers.read<StoreContext>();
       auto* frame = new QWidget(parent);
       auto* layout = new QVBoxLayout(frame);
@@ -27,6 +31,7 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       inputs.storeId = storeId;
       inputs.look = new StoreContextLook(*context, frame);
       inputs.requestAccess = storeAccessRequest(*context, frame, otp);
+      if (callerId) inputs.callerId = storeCallerId(*callerId, providers, preferences(), go);
       layout->addWidget(buildShell(std::move(inputs)));
       return frame;
     };

@@ -7,6 +7,7 @@
 
 namespace kestrio {
 
+class CallerIdService;
 class OneTimeCodeClient;
 
 struct StoreBoundaryWiring {
@@ -17,6 +18,7 @@ struct StoreBoundaryWiring {
   TimerFactory& timers;
   StationSessionService* lastStore = nullptr;  // none: the store is not remembered
   OneTimeCodeClient* otp = nullptr;             // none: the PIN pad has no one-time-code fallback
+  CallerIdService* callerId = nullptr;          // none: the shell shows no caller-ID banner
   StoreSession::BoxOpener openBox;              // none: the station's box store
   std::function<QString()> location;            // the router's current location
   std::function<void(const QString&)> go;

@@ -89,8 +89,10 @@ QCoro::Task<> StoreEventsService::dropChannel() {
   if (!channel_) co_return;
   QPointer<supabase::RealtimeChannel> channel(channel_);
   channel_ = nullptr;
+  // The client outlives this service; the service may be gone when the answer comes.
+  supabase::SupabaseClient& client = client_;
   co_await channel->unsubscribe();
-  if (channel) client_.realtime().removeChannel(channel);
+  if (channel) client.realtime().removeChannel(channel);
 }
 
 QCoro::Task<> StoreEventsService::stop() {

@@ -4,6 +4,11 @@
 #include <map>
 
 #include "app/services/events/store_events_service.h"
+#include "app/services/kds/kds_session_manager.h"
+#include "app/services/live/live_order_coordinator.h"
+#include "app/services/messages/msg_session.h"
+#include "app/services/print_jobs/print_job_session.h"
+#include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/state/debug_settings_session.h"
@@ -98,6 +103,45 @@ StoreEventsService* eventsServiceOf(StoreEventsPart* events) {
   return part ? &part->service() : nullptr;
 }
 
+// A session that listens on the store's channel but is made before the channel is
+// handed out: it is built when the store gives it the events service.
+class ListeningPart final : public StoreServicePart, public BizDayReloadable {
+ public:
+  using Maker = std::function<std::unique_ptr<StoreServicePart>(StoreEventsService&)>;
+  ListeningPart(Maker make, std::unique_ptr<StoreServicePart> standIn)
+      : make_(std::move(make)), standIn_(std::move(standIn)) {}
+  ~ListeningPart() override { dispose(); }
+
+  StoreServicePart* real() const { return real_.get(); }
+  void setEventsService(StoreEventsPart* events) override {
+    if (real_ || disposed_) return;
+    if (StoreEventsService* service = eventsServiceOf(events)) {
+      real_ = make_(*service);
+      standIn_.reset();
+    } else if (standIn_) {
+      standIn_->setEventsService(events);
+    }
+  }
+  void start() override { current()->start(); }
+  void checkNow() override { current()->checkNow(); }
+  void dispose() override {
+    if (disposed_) return;
+    disposed_ = true;
+    if (StoreServicePart* part = current()) part->dispose();
+  }
+  QCoro::Task<ReloadResult> reloadForBizDay() override {
+    if (auto* reloadable = dynamic_cast<BizDayReloadable*>(real_.get())) co_return co_await reloadable->reloadForBizDay();
+    co_return ReloadResult::success(ReloadOutcome::reloaded, {});
+  }
+
+ private:
+  StoreServicePart* current() const { return real_ ? real_.get() : standIn_.get(); }
+  Maker make_;
+  std::unique_ptr<StoreServicePart> standIn_;
+  std::unique_ptr<StoreServicePart> real_;
+  bool disposed_ = false;
+};
+
 class SettingsSyncPartImpl final : public SettingsSyncPart {
  public:
   SettingsSyncPartImpl(StoreEventsService* events, StoreContext& context, supabase::SupabaseClient& client,
@@ -186,21 +230,36 @@ std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPar
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) {
-  return standIns_->kdsManager(std::move(box), context);
+  const QString station = context.station().value_or(QString());
+  auto make = [this, box, station, &context](StoreEventsService& events) -> std::unique_ptr<StoreServicePart> {
+    return std::make_unique<KdsSessionManager>(station, context.storeId(),
+                                               KdsSession::Deps{events, client_, box, context.documents(), {}});
+  };
+  return std::make_unique<ListeningPart>(std::move(make), standIns_->kdsManager(box, context));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart& events, const QString& station,
                                                                  const QString& storeId) {
+  if (StoreEventsService* service = eventsServiceOf(&events))
+    return std::make_unique<MsgSession>(*service, station, storeId, client_);
   return standIns_->msgSession(events, station, storeId);
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context) {
-  return standIns_->printJobSession(station, context);
+  auto make = [this, station, &context](StoreEventsService& events) -> std::unique_ptr<StoreServicePart> {
+    auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+    return std::make_unique<PrintJobSession>(events, client_, station, context.storeId(), std::move(printer));
+  };
+  return std::make_unique<ListeningPart>(std::move(make), standIns_->printJobSession(station, context));
 }
 
 std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
                                                                         StoreEventsPart& events) {
-  return standIns_->liveOrderCoordinator(context, orders, events);
+  StoreEventsService* service = eventsServiceOf(&events);
+  auto* orderPart = dynamic_cast<OrderDayPart*>(&orders);
+  if (!service || !orderPart) return standIns_->liveOrderCoordinator(context, orders, events);
+  return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart->session(), *service, client_,
+                                                context.station());
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() { return standIns_->zelmoraSocket(); }

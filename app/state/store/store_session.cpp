@@ -114,6 +114,11 @@ void StoreSession::startAfterSetup() {
         ReloadResult ra = co_await std::move(a);
         ReloadResult rb = co_await std::move(b);
         ReloadResult rc = co_await std::move(c);
+        // The kitchen display starts the new day too; its failure is logged, the day goes on.
+        if (auto* kds = dynamic_cast<BizDayReloadable*>(kds_.get())) {
+          const ReloadResult rk = co_await kds->reloadForBizDay();
+          if (!rk.ok()) logw(kTag, QStringLiteral("Kitchen display day reset failed"), QString::fromStdString(rk.message()));
+        }
         for (ReloadResult* r : {&ra, &rb, &rc})
           if (!r->ok()) co_return std::move(*r);
         co_return ReloadResult::success(ReloadOutcome::reloaded, {});
