@@ -1,5 +1,5 @@
 // The program's pages over the real local gateway, from the landing page through the
-// e-mail sign-in (code from the outbox) and store selection to the store route.
+// e-mail sign-in (code from the outbox) and store selection to the picked store's home.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -12,9 +12,9 @@
 #include "app/pages/auth/sign_in_page.h"
 #include "app/pages/auth/sign_in_test_support.h"
 #include "app/pages/landing/landing_page.h"
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/store_boundary_factory.h"
 #include "app/pages/stores/store_select_page.h"
-#include "app/pages/test_store_boundary.h"
 #include "app/platform/storage_paths.h"
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
@@ -24,6 +24,10 @@
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/store_shell.h"
+#include "app/state/store/clock.h"
+#include "app/state/store/store_backend.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_parts_factory.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -56,14 +60,16 @@ struct SeededOwner {
   }
 };
 
-// The route table over a real backend client, in the window frame; the store boundary
-// is the test one, which frames the store shell without opening a store.
+// The route table over a real backend client, in the window frame, with the store
+// boundary the program opens stores with.
 struct Program {
   QTemporaryDir dir;
   std::unique_ptr<supabase::SupabaseClient> client;
   std::unique_ptr<SupabaseAuthSource> auth;
   TestStationSession station;
-  TestStores stores;
+  std::unique_ptr<StoreBackend> storeBackend;
+  std::unique_ptr<SupabaseStoreParts> parts;
+  QStringList opened;
   AppServices services;
   AppWindowHandle window;
   std::unique_ptr<Router> router;
@@ -81,8 +87,17 @@ struct Program {
     services.auth = auth.get();
     services.station = &station;
     services.backend = client.get();
-    services.storeBoundary = stores.factory();
+    storeBackend = makeSupabaseStoreBackend(*client);
+    parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
     router = createRouter(services);
+    Router* r = router.get();
+    StoreBoundaryFactory real = makeStoreBoundaryFactory(StoreBoundaryWiring{
+        *parts, *storeBackend, systemClock(), qtTimers(), nullptr, nullptr, nullptr, {},
+        [r] { return r->location(); }, [r](const QString& location) { r->go(location); }});
+    services.storeBoundary = [this, real](const QString& storeId, StoreShellBuilder buildShell) {
+      opened << storeId;
+      return real(storeId, std::move(buildShell));
+    };
     auto* outlet = new RouterOutlet;
     frame = std::make_unique<AppFrame>(window, outlet);
     router->attach(outlet);
@@ -163,21 +178,22 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   ASSERT_NE(storeCard, nullptr);
   tap(storeCard);
 
-  // The store route frames the picked store in the store shell. The test boundary opens
-  // no store, so the route shows the home's stand-in there.
+  // The store route opens the picked store and shows its home in the store shell.
   const QString storeLocation = QStringLiteral("/s/") + owner.storeId;
   ASSERT_TRUE(waitUntil([&] { return p.router->location() == storeLocation; }, 20000))
       << p.router->location().toStdString();
-  EXPECT_EQ(p.stores.opened, QStringList({owner.storeId}));
-  QWidget* page = p.router->currentPage();
-  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(p.opened, QStringList({owner.storeId}));
+  StoreInitPage* home = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (home = p.frame->findChild<StoreInitPage*>()) != nullptr; }, 30000))
+      << "the store did not open";
   StoreShell* shell = nullptr;
-  for (QObject* o = page; o && !shell; o = o->parent()) shell = qobject_cast<StoreShell*>(o);
+  for (QObject* o = home; o && !shell; o = o->parent()) shell = qobject_cast<StoreShell*>(o);
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(shell->storeId(), owner.storeId);
-  auto* home = qobject_cast<UnavailablePage*>(page);
-  ASSERT_NE(home, nullptr);
-  EXPECT_EQ(home->pageName(), "StoreInitPage");
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  ASSERT_NE(boundary->session(), nullptr);
+  EXPECT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
 }
 
 }  // namespace
