@@ -50,12 +50,14 @@ struct SeededOwner {
   SeededOwner() {
     BackendHarness& h = BackendHarness::shared();
     const QString user = h.createUser(email);
-    const QString org = firstId(h.query("INSERT INTO app_public.organizations (name) VALUES ('Harbour Group')"
-                                        " RETURNING id::text"));
+    const QString org =
+        firstId(h.query("INSERT INTO app_public.organizations (name) VALUES ('Harbour Group')"
+                        " RETURNING id::text"));
     h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
-    storeId = firstId(h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Harbour Grill')"
-                              " RETURNING id::text",
-                              {org}));
+    storeId =
+        firstId(h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Harbour Grill')"
+                        " RETURNING id::text",
+                        {org}));
     h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Noodle Bar')", {org});
   }
 };
@@ -91,9 +93,17 @@ struct Program {
     parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
     router = createRouter(services);
     Router* r = router.get();
-    StoreBoundaryFactory real = makeStoreBoundaryFactory(StoreBoundaryWiring{
-        *parts, *storeBackend, systemClock(), qtTimers(), nullptr, nullptr, nullptr, {},
-        [r] { return r->location(); }, [r](const QString& location) { r->go(location); }});
+    StoreBoundaryFactory real =
+        makeStoreBoundaryFactory(StoreBoundaryWiring{*parts,
+                                                     *storeBackend,
+                                                     systemClock(),
+                                                     qtTimers(),
+                                                     nullptr,
+                                                     nullptr,
+                                                     nullptr,
+                                                     {},
+                                                     [r] { return r->location(); },
+                                                     [r](const QString& location) { r->go(location); }});
     services.storeBoundary = [this, real](const QString& storeId, StoreShellBuilder buildShell) {
       opened << storeId;
       return real(storeId, std::move(buildShell));
@@ -166,16 +176,23 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   ASSERT_NE(landing, nullptr) << p.router->location().toStdString();
   ASSERT_TRUE(waitUntil([&] { return landing->signedIn() && !landing->loading(); }, 20000));
   EXPECT_EQ(landing->pageCardTitles(), QStringList({"Organizations", "Stores"}));
-  QWidget* storesCard = cardTitled(landing, "pageCard", nullptr, QStringLiteral("Stores"));
-  ASSERT_NE(storesCard, nullptr);
+  // The cards show once the page has laid them out.
+  QWidget* storesCard = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] { return (storesCard = cardTitled(landing, "pageCard", nullptr, QStringLiteral("Stores"))) != nullptr; },
+      20000));
   tap(storesCard);
 
   StoreSelectPage* select = p.waitForPage<StoreSelectPage>(QStringLiteral("/store/login"));
   ASSERT_NE(select, nullptr) << p.router->location().toStdString();
   ASSERT_TRUE(waitUntil([&] { return select->shownCards() == 2; }, 20000));
   EXPECT_EQ(p.router->location(), "/store/login");  // two stores: nothing opens by itself
-  QWidget* storeCard = cardTitled(select, "storeCard", "storeName", QStringLiteral("Harbour Grill"));
-  ASSERT_NE(storeCard, nullptr);
+  QWidget* storeCard = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return (storeCard = cardTitled(select, "storeCard", "storeName", QStringLiteral("Harbour Grill"))) != nullptr;
+      },
+      20000));
   tap(storeCard);
 
   // The store route opens the picked store and shows its home in the store shell.
