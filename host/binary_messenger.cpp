@@ -7,8 +7,7 @@
 
 namespace kestrio::host {
 
-HostMessenger::HostMessenger(QObject* parent)
-    : QObject(parent), alive_(std::make_shared<std::atomic<bool>>(true)) {}
+HostMessenger::HostMessenger(QObject* parent) : QObject(parent), alive_(std::make_shared<std::atomic<bool>>(true)) {}
 
 HostMessenger::~HostMessenger() { shutdown(); }
 

@@ -18,8 +18,7 @@ class HostMessenger final : public QObject, public BinaryMessenger {
 
   void setMessageHandler(const QString& channel, BinaryMessageHandler handler) override;
   bool hasHandler(const QString& channel) const override;
-  void send(const QString& channel, const QByteArray& message,
-            std::function<void(const QByteArray&)> onReply) override;
+  void send(const QString& channel, const QByteArray& message, std::function<void(const QByteArray&)> onReply) override;
 
   // After this no handler runs and every pending or later reply is dropped.
   void shutdown();

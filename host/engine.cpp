@@ -24,7 +24,8 @@ bool Engine::start(const HostInterface& host) {
   }
   auto entry = reinterpret_cast<AppEntryFunction>(library_.resolve(kAppEntrySymbol));
   if (entry == nullptr) {
-    error_ = QStringLiteral("application module %1 has no entry point %2").arg(path, QString::fromLatin1(kAppEntrySymbol));
+    error_ =
+        QStringLiteral("application module %1 has no entry point %2").arg(path, QString::fromLatin1(kAppEntrySymbol));
     return false;
   }
   host_ = host;

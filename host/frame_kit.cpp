@@ -37,23 +37,49 @@ const WindowFrameTable kTable = {
       state().ready = true;
       FrameKit::requestShow();  // shows now, or once the first frame is there
     },
-    /*setTitle*/ [](const char* utf8) { if (win()) win()->setWindowTitle(QString::fromUtf8(utf8 ? utf8 : "")); },
-    /*setSize*/ [](int w, int h) { if (win()) win()->resize(w, h); },
-    /*setMinimumSize*/ [](int w, int h) { if (win()) win()->setMinimumSize(w, h); },
+    /*setTitle*/
+    [](const char* utf8) {
+      if (win()) win()->setWindowTitle(QString::fromUtf8(utf8 ? utf8 : ""));
+    },
+    /*setSize*/
+    [](int w, int h) {
+      if (win()) win()->resize(w, h);
+    },
+    /*setMinimumSize*/
+    [](int w, int h) {
+      if (win()) win()->setMinimumSize(w, h);
+    },
     /*center*/ [] { doCenter(); },
-    /*minimize*/ [] { if (win()) win()->showMinimized(); },
-    /*maximize*/ [] { if (win()) win()->showMaximized(); },
-    /*restore*/ [] { if (win()) win()->showNormal(); },
-    /*setFullScreen*/ [](bool on) {
+    /*minimize*/
+    [] {
+      if (win()) win()->showMinimized();
+    },
+    /*maximize*/
+    [] {
+      if (win()) win()->showMaximized();
+    },
+    /*restore*/
+    [] {
+      if (win()) win()->showNormal();
+    },
+    /*setFullScreen*/
+    [](bool on) {
       if (!win()) return;
-      if (on) win()->showFullScreen(); else win()->showNormal();
+      if (on)
+        win()->showFullScreen();
+      else
+        win()->showNormal();
     },
     /*isFullScreen*/ [] { return win() && win()->isFullScreen(); },
     /*isMaximized*/ [] { return win() && win()->isMaximized(); },
-    /*startMove*/ [] {
+    /*startMove*/
+    [] {
       if (win() && win()->windowHandle()) win()->windowHandle()->startSystemMove();
     },
-    /*close*/ [] { if (win()) win()->close(); },
+    /*close*/
+    [] {
+      if (win()) win()->close();
+    },
 };
 
 }  // namespace

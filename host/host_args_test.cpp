@@ -17,7 +17,9 @@ TEST(CommandLineArguments, TableOfCases) {
   const std::vector<ArgsCase> cases = {
       {"no arguments", {"kestrio"}, {}},
       {"quoted blank stays one text", {"kestrio", "-a", "two words"}, {"-a", "two words"}},
-      {"utf8 passes through", {"kestrio", "caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"}, {QString::fromUtf8("café"), QString::fromUtf8("日本")}},
+      {"utf8 passes through",
+       {"kestrio", "caf\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"},
+       {QString::fromUtf8("café"), QString::fromUtf8("日本")}},
       {"empty argument kept", {"kestrio", "", "x"}, {"", "x"}},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
   app.setOrganizationName(QStringLiteral("Kestrio"));
   app.setQuitOnLastWindowClosed(true);
 
-  kestrio::host::FrameKit::configure(kestrio::host::FrameKit::kCustomFrame |
-                                     kestrio::host::FrameKit::kHiddenAtStartup);
+  kestrio::host::FrameKit::configure(kestrio::host::FrameKit::kCustomFrame | kestrio::host::FrameKit::kHiddenAtStartup);
 
   kestrio::host::EngineProject project;
   project.dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
@@ -27,8 +26,7 @@ int main(int argc, char** argv) {
   int rc = 1;
   {
     kestrio::host::HostWindow window(project);
-    if (!window.create(QStringLiteral("Kestrio"),
-                       QPoint(kestrio::host::kWindowOriginX, kestrio::host::kWindowOriginY),
+    if (!window.create(QStringLiteral("Kestrio"), QPoint(kestrio::host::kWindowOriginX, kestrio::host::kWindowOriginY),
                        QSize(kestrio::host::kWindowWidth, kestrio::host::kWindowHeight))) {
       std::fprintf(stderr, "kestrio: %s\n", qPrintable(window.error()));
       return 1;

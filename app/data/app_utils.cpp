@@ -48,18 +48,38 @@ QStringList getAllApps() {
 QStringList appSubs(const AppRecord& record) { return text(record.subs).split(u' ', Qt::SkipEmptyParts); }
 
 const QStringList& homeKeys() {
-  static const QStringList keys{"dinein",   "togo",      "pickup",       "delivery", "recall",    "report",
-                                "time_card", "cust_disp", "kds",          "ecr",      "kiosk",     "table_side",
-                                "handheld_pay", "vip_info", "wait_cust",  "waitinglist", "marketing", "analytics"};
+  static const QStringList keys{"dinein",       "togo",      "pickup",    "delivery",    "recall",    "report",
+                                "time_card",    "cust_disp", "kds",       "ecr",         "kiosk",     "table_side",
+                                "handheld_pay", "vip_info",  "wait_cust", "waitinglist", "marketing", "analytics"};
   return keys;
 }
 
 const QStringList& adminKeys() {
-  static const QStringList keys{"restaurant", "store_hours", "tax_and_fee", "menu",        "gallery",
-                                "payment",    "user",        "workflow",    "zelmora",     "thirdparty",
-                                "kestrio_online_admin", "giftcard", "coupon", "customer",   "table_side_admin",
-                                "handheld_pay_admin", "kiosk_admin", "report", "hardware",  "layout",
-                                "customization", "wallet",   "messaging",   "instagram",   "version"};
+  static const QStringList keys{"restaurant",
+                                "store_hours",
+                                "tax_and_fee",
+                                "menu",
+                                "gallery",
+                                "payment",
+                                "user",
+                                "workflow",
+                                "zelmora",
+                                "thirdparty",
+                                "kestrio_online_admin",
+                                "giftcard",
+                                "coupon",
+                                "customer",
+                                "table_side_admin",
+                                "handheld_pay_admin",
+                                "kiosk_admin",
+                                "report",
+                                "hardware",
+                                "layout",
+                                "customization",
+                                "wallet",
+                                "messaging",
+                                "instagram",
+                                "version"};
   return keys;
 }
 

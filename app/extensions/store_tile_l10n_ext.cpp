@@ -34,8 +34,8 @@ const QHash<QString, Label>& labels() {
       t.insert(k, Label{k, {}});
     }
     for (const Special& s : kSpecials) {
-      t.insert(QString::fromLatin1(s.key), s.entry ? Label{QString::fromLatin1(s.entry), {}}
-                                                   : Label{{}, QString::fromLatin1(s.fixedText)});
+      t.insert(QString::fromLatin1(s.key),
+               s.entry ? Label{QString::fromLatin1(s.entry), {}} : Label{{}, QString::fromLatin1(s.fixedText)});
     }
     return t;
   }();

@@ -2,9 +2,9 @@
 // What the sign-in guards and the start route need of the backend client's auth:
 // whether a session exists now, a change signal for every sign-in state event, and
 // signing out. The backend client's auth is wired in behind it.
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/result.h"
 

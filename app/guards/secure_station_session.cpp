@@ -10,7 +10,8 @@ QCoro::Task<std::optional<QString>> SecureStationSession::loadLastStore() {
 }
 
 QCoro::Task<void> SecureStationSession::clearAll() {
-  if (!co_await storage_.removeAll()) logw(QStringLiteral("StationSession"), QStringLiteral("Secure storage not cleared"));
+  if (!co_await storage_.removeAll())
+    logw(QStringLiteral("StationSession"), QStringLiteral("Secure storage not cleared"));
 }
 
 }  // namespace kestrio

@@ -1,9 +1,9 @@
 #pragma once
 // What the start route and the session-clearing page need of the station's session
 // service: the kept store id and wiping the station's secure storage.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio {
 

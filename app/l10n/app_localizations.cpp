@@ -14,8 +14,7 @@ static void initL10nResources() { Q_INIT_RESOURCE(l10n); }
 namespace kestrio::l10n {
 namespace {
 
-constexpr std::array kLanguages = {AppLanguage::en, AppLanguage::ja, AppLanguage::ko, AppLanguage::vi,
-                                   AppLanguage::zh};
+constexpr std::array kLanguages = {AppLanguage::en, AppLanguage::ja, AppLanguage::ko, AppLanguage::vi, AppLanguage::zh};
 
 struct Table {
   QStringList names;  // file order
@@ -57,11 +56,16 @@ void reportMissing(const QString& name) {
 
 QString languageCode(AppLanguage language) {
   switch (language) {
-    case AppLanguage::en: return QStringLiteral("en");
-    case AppLanguage::ja: return QStringLiteral("ja");
-    case AppLanguage::ko: return QStringLiteral("ko");
-    case AppLanguage::vi: return QStringLiteral("vi");
-    case AppLanguage::zh: return QStringLiteral("zh");
+    case AppLanguage::en:
+      return QStringLiteral("en");
+    case AppLanguage::ja:
+      return QStringLiteral("ja");
+    case AppLanguage::ko:
+      return QStringLiteral("ko");
+    case AppLanguage::vi:
+      return QStringLiteral("vi");
+    case AppLanguage::zh:
+      return QStringLiteral("zh");
   }
   return QStringLiteral("en");
 }
@@ -87,11 +91,9 @@ QString AppLocalizations::format(const QString& name, const QString& argument) c
 
 const QStringList& AppLocalizations::formattingOperations() {
   static const QStringList names = {
-      QStringLiteral("auto_close_seconds"), QStringLiteral("auto_confirm_seconds"),
-      QStringLiteral("card_pay_amount"),    QStringLiteral("done_countdown"),
-      QStringLiteral("no_thanks_countdown"), QStringLiteral("open_orders_count"),
-      QStringLiteral("order_num"),          QStringLiteral("pay_amount"),
-      QStringLiteral("table_name_label")};
+      QStringLiteral("auto_close_seconds"), QStringLiteral("auto_confirm_seconds"), QStringLiteral("card_pay_amount"),
+      QStringLiteral("done_countdown"),     QStringLiteral("no_thanks_countdown"),  QStringLiteral("open_orders_count"),
+      QStringLiteral("order_num"),          QStringLiteral("pay_amount"),           QStringLiteral("table_name_label")};
   return names;
 }
 
@@ -103,18 +105,25 @@ bool isSupportedLocale(const QLocale& locale) {
     case QLocale::Japanese:
     case QLocale::Korean:
     case QLocale::Vietnamese:
-    case QLocale::Chinese: return true;
-    default: return false;
+    case QLocale::Chinese:
+      return true;
+    default:
+      return false;
   }
 }
 
 AppLocalizations lookupAppLocalizations(const QLocale& locale) {
   switch (locale.language()) {
-    case QLocale::English: return AppLocalizations(AppLanguage::en);
-    case QLocale::Japanese: return AppLocalizations(AppLanguage::ja);
-    case QLocale::Korean: return AppLocalizations(AppLanguage::ko);
-    case QLocale::Vietnamese: return AppLocalizations(AppLanguage::vi);
-    case QLocale::Chinese: return AppLocalizations(AppLanguage::zh);
+    case QLocale::English:
+      return AppLocalizations(AppLanguage::en);
+    case QLocale::Japanese:
+      return AppLocalizations(AppLanguage::ja);
+    case QLocale::Korean:
+      return AppLocalizations(AppLanguage::ko);
+    case QLocale::Vietnamese:
+      return AppLocalizations(AppLanguage::vi);
+    case QLocale::Chinese:
+      return AppLocalizations(AppLanguage::zh);
     default:
       throw std::invalid_argument("AppLocalizations: unsupported locale " + locale.name().toStdString());
   }

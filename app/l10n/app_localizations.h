@@ -26,11 +26,17 @@ class AppLocalizations {
   bool contains(const QString& name) const;
 
   // The nine formatting operations: the language's fixed pieces around the argument.
-  QString auto_close_seconds(const QString& seconds) const { return format(QStringLiteral("auto_close_seconds"), seconds); }
-  QString auto_confirm_seconds(const QString& seconds) const { return format(QStringLiteral("auto_confirm_seconds"), seconds); }
+  QString auto_close_seconds(const QString& seconds) const {
+    return format(QStringLiteral("auto_close_seconds"), seconds);
+  }
+  QString auto_confirm_seconds(const QString& seconds) const {
+    return format(QStringLiteral("auto_confirm_seconds"), seconds);
+  }
   QString card_pay_amount(const QString& amount) const { return format(QStringLiteral("card_pay_amount"), amount); }
   QString done_countdown(const QString& seconds) const { return format(QStringLiteral("done_countdown"), seconds); }
-  QString no_thanks_countdown(const QString& seconds) const { return format(QStringLiteral("no_thanks_countdown"), seconds); }
+  QString no_thanks_countdown(const QString& seconds) const {
+    return format(QStringLiteral("no_thanks_countdown"), seconds);
+  }
   QString open_orders_count(const QString& count) const { return format(QStringLiteral("open_orders_count"), count); }
   QString order_num(const QString& number) const { return format(QStringLiteral("order_num"), number); }
   QString pay_amount(const QString& amount) const { return format(QStringLiteral("pay_amount"), amount); }

@@ -128,10 +128,10 @@ TEST(AppLocalizationsFormat, InsertsTheArgumentBetweenTheFixedPieces) {
 
 TEST(AppLocalizationsFormat, EveryOperationInEveryLanguageCarriesItsArgument) {
   using Op = QString (AppLocalizations::*)(const QString&) const;
-  const Op operations[] = {&AppLocalizations::auto_close_seconds, &AppLocalizations::auto_confirm_seconds,
-                           &AppLocalizations::card_pay_amount,    &AppLocalizations::done_countdown,
+  const Op operations[] = {&AppLocalizations::auto_close_seconds,  &AppLocalizations::auto_confirm_seconds,
+                           &AppLocalizations::card_pay_amount,     &AppLocalizations::done_countdown,
                            &AppLocalizations::no_thanks_countdown, &AppLocalizations::open_orders_count,
-                           &AppLocalizations::order_num,          &AppLocalizations::pay_amount,
+                           &AppLocalizations::order_num,           &AppLocalizations::pay_amount,
                            &AppLocalizations::table_name_label};
   const QString marker = QStringLiteral("<ARG>");
   for (AppLanguage language : kAll) {
@@ -165,14 +165,16 @@ TEST(LocalizationsForCode, PicksTheLanguagePartOfTheCode) {
       {"empty gives Chinese", "", AppLanguage::zh},
       {"unsupported gives Chinese", "fr", AppLanguage::zh},
   };
-  for (const auto& c : cases) EXPECT_EQ(localizationsForCode(QString::fromUtf8(c.code)).language(), c.expected) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(localizationsForCode(QString::fromUtf8(c.code)).language(), c.expected) << c.name;
 }
 
 TEST(LookupAppLocalizations, UsesOnlyTheLanguage) {
   EXPECT_EQ(lookupAppLocalizations(QLocale(QLocale::English, QLocale::UnitedStates)).language(), AppLanguage::en);
   EXPECT_EQ(lookupAppLocalizations(QLocale(QLocale::Chinese, QLocale::Taiwan)).language(), AppLanguage::zh);
-  EXPECT_EQ(lookupAppLocalizations(QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::HongKong)).language(),
-            AppLanguage::zh);
+  EXPECT_EQ(
+      lookupAppLocalizations(QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::HongKong)).language(),
+      AppLanguage::zh);
   EXPECT_TRUE(isSupportedLocale(QLocale(QLocale::Vietnamese)));
   EXPECT_FALSE(isSupportedLocale(QLocale(QLocale::French)));
   EXPECT_THROW(lookupAppLocalizations(QLocale(QLocale::French)), std::invalid_argument);

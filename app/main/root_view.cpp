@@ -84,10 +84,17 @@ void RootView::enableStores() {
   otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);
   services_->otp = otp_.get();
   Router* router = router_.get();
-  services_->storeBoundary = makeStoreBoundaryFactory(
-      StoreBoundaryWiring{*storeParts_, *storeBackend_, systemClock(), qtTimers(), lastStore_.get(), otp_.get(),
-                          callerId_.get(), {}, [router] { return router->location(); },
-                          [router](const QString& location) { router->go(location); }});
+  services_->storeBoundary =
+      makeStoreBoundaryFactory(StoreBoundaryWiring{*storeParts_,
+                                                   *storeBackend_,
+                                                   systemClock(),
+                                                   qtTimers(),
+                                                   lastStore_.get(),
+                                                   otp_.get(),
+                                                   callerId_.get(),
+                                                   {},
+                                                   [router] { return router->location(); },
+                                                   [router](const QString& location) { router->go(location); }});
 }
 
 void RootView::windowReady() {

@@ -1,9 +1,9 @@
 #pragma once
 // The window's content: the application frame with our title bar, whose body is the
 // router's root outlet once start-up has finished, or the start-up error.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio {
 class AppFrame;

@@ -80,7 +80,8 @@ QIcon syncButtonIcon(const SyncButtonLook& look, int spinnerAngle) {
   return QIcon(pixmap);
 }
 
-SettingsSyncButton::SettingsSyncButton(l10n::AppLocalizations texts, std::optional<QColor> syncingColor, QWidget* parent)
+SettingsSyncButton::SettingsSyncButton(l10n::AppLocalizations texts, std::optional<QColor> syncingColor,
+                                       QWidget* parent)
     : QPushButton(parent), texts_(texts), syncingColor_(syncingColor) {
   setFlat(true);
   setIconSize(QSize(kIconSize, kIconSize));

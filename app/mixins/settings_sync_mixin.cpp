@@ -63,8 +63,12 @@ QCoro::Task<> SettingsSyncMixin::pressed() {
   auto snack = snack_;
   const QString failed = texts_.text("sync_error");
   const QString succeeded = texts_.text("sync_success");
-  auto onFailure = [snack, failed](const QString& why) { if (snack) snack(failed + ": " + why); };
-  auto onSuccess = [snack, succeeded](SyncStatus) { if (snack) snack(succeeded); };
+  auto onFailure = [snack, failed](const QString& why) {
+    if (snack) snack(failed + ": " + why);
+  };
+  auto onSuccess = [snack, succeeded](SyncStatus) {
+    if (snack) snack(succeeded);
+  };
   SettingsSyncService* sync = sync_;
   const std::string key = key_;
   std::function<QCoro::Task<SyncStatus>()> operation = [sync, key] { return sync->pushOne(key); };
@@ -90,7 +94,8 @@ ConflictChoice SettingsSyncMixin::askConflictChoice() {
   QMessageBox box(page_);
   box.setIcon(QMessageBox::Warning);
   box.setWindowTitle(texts_.text("sync_conflict"));
-  box.setText(QStringLiteral("This document was changed on another station since your last sync. Which copy do you keep?"));
+  box.setText(
+      QStringLiteral("This document was changed on another station since your last sync. Which copy do you keep?"));
   QPushButton* cloud = box.addButton(QStringLiteral("Use the cloud copy"), QMessageBox::AcceptRole);
   QPushButton* mine = box.addButton(QStringLiteral("Keep mine"), QMessageBox::DestructiveRole);
   box.addButton(QMessageBox::Cancel);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroSignal>
 #include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QWidget>
 
@@ -42,7 +42,8 @@ class ScriptedRemote final : public QObject, public StoreSettingsRemote {
     co_return RemoteResult<std::vector<SettingEnvelope>>::success(RemoteOutcome::ok, std::vector<SettingEnvelope>());
   }
   QCoro::Task<RemoteResult<std::map<std::string, std::int64_t>>> fetchAllVersions(QString) override {
-    co_return RemoteResult<std::map<std::string, std::int64_t>>::success(RemoteOutcome::ok, std::map<std::string, std::int64_t>());
+    co_return RemoteResult<std::map<std::string, std::int64_t>>::success(RemoteOutcome::ok,
+                                                                         std::map<std::string, std::int64_t>());
   }
 
  signals:
@@ -66,7 +67,8 @@ class SettingsSyncMixinTest : public ::testing::Test {
     sync_ = std::make_unique<SettingsSyncService>("s1", *docs_, remote_, nullptr);
     docs_->setSyncService(sync_.get());
     page_ = new QWidget();
-    mixin_ = new SettingsSyncMixin(page_, "fees", l10n::AppLocalizations(), [this](const QString& m) { snacks_.push_back(m); });
+    mixin_ = new SettingsSyncMixin(page_, "fees", l10n::AppLocalizations(),
+                                   [this](const QString& m) { snacks_.push_back(m); });
   }
   void TearDown() override { delete page_; }
 
@@ -85,9 +87,9 @@ TEST(SyncButtonLook, EveryStatusShowsWhatItIs) {
     const char* label;
     bool pressable;
   };
-  const Case cases[] = {{SyncStatus::clean, "synced", true},         {SyncStatus::dirty, "sync_to_cloud", true},
-                        {SyncStatus::syncing, "syncing", false},     {SyncStatus::error, "sync_failed", true},
-                        {SyncStatus::stale, "sync_stale", true},     {SyncStatus::conflict, "sync_conflict", true}};
+  const Case cases[] = {{SyncStatus::clean, "synced", true},     {SyncStatus::dirty, "sync_to_cloud", true},
+                        {SyncStatus::syncing, "syncing", false}, {SyncStatus::error, "sync_failed", true},
+                        {SyncStatus::stale, "sync_stale", true}, {SyncStatus::conflict, "sync_conflict", true}};
   for (const auto& c : cases) {
     const SyncButtonLook look = syncButtonLook(c.status, std::nullopt);
     EXPECT_EQ(look.labelKey, c.label) << syncStatusText(c.status).toStdString();
@@ -147,7 +149,7 @@ TEST_F(SettingsSyncMixinTest, PressWhileSyncingDoesNothingAndAClosedPageHearsNot
 TEST_F(SettingsSyncMixinTest, StaleAndConflictHaveAWayOut) {
   struct Case {
     const char* name;
-    bool localChange;  // the page saved a change before the other station's event
+    bool localChange;                      // the page saved a change before the other station's event
     std::optional<ConflictChoice> choice;  // none: the chooser must not be asked
     std::optional<std::int64_t> acceptedBase;
     SyncStatus after;
@@ -156,14 +158,38 @@ TEST_F(SettingsSyncMixinTest, StaleAndConflictHaveAWayOut) {
     const char* snack;  // "" for none
   };
   const Case cases[] = {
-      {"stale pulls the newer copy", false, std::nullopt, std::nullopt, SyncStatus::clean, "0.200", {},
+      {"stale pulls the newer copy",
+       false,
+       std::nullopt,
+       std::nullopt,
+       SyncStatus::clean,
+       "0.200",
+       {},
        "Successfully synced to cloud"},
-      {"conflict, use the cloud copy", true, ConflictChoice::useCloud, std::nullopt, SyncStatus::clean, "0.200", {},
+      {"conflict, use the cloud copy",
+       true,
+       ConflictChoice::useCloud,
+       std::nullopt,
+       SyncStatus::clean,
+       "0.200",
+       {},
        "Successfully synced to cloud"},
-      {"conflict, keep mine over the latest revision", true, ConflictChoice::keepMine, 5, SyncStatus::clean, "0.075",
-       {5}, "Successfully synced to cloud"},
-      {"conflict, keep mine, moved on again meanwhile", true, ConflictChoice::keepMine, 6, SyncStatus::conflict,
-       "0.075", {5}, "Failed to sync to cloud: Sync failed with status: SyncStatus.conflict"},
+      {"conflict, keep mine over the latest revision",
+       true,
+       ConflictChoice::keepMine,
+       5,
+       SyncStatus::clean,
+       "0.075",
+       {5},
+       "Successfully synced to cloud"},
+      {"conflict, keep mine, moved on again meanwhile",
+       true,
+       ConflictChoice::keepMine,
+       6,
+       SyncStatus::conflict,
+       "0.075",
+       {5},
+       "Failed to sync to cloud: Sync failed with status: SyncStatus.conflict"},
       {"conflict, cancelled", true, ConflictChoice::cancel, std::nullopt, SyncStatus::conflict, "0.075", {}, ""},
   };
   for (const auto& c : cases) {

@@ -15,8 +15,8 @@ int main(int argc, char** argv) {
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sync_button_states.png");
   using kestrio::SyncStatus;
   const std::pair<SyncStatus, const char*> states[] = {
-      {SyncStatus::clean, "clean"}, {SyncStatus::dirty, "dirty"},       {SyncStatus::syncing, "syncing"},
-      {SyncStatus::error, "error"}, {SyncStatus::stale, "stale"},       {SyncStatus::conflict, "conflict"},
+      {SyncStatus::clean, "clean"}, {SyncStatus::dirty, "dirty"}, {SyncStatus::syncing, "syncing"},
+      {SyncStatus::error, "error"}, {SyncStatus::stale, "stale"}, {SyncStatus::conflict, "conflict"},
   };
   QWidget sheet;
   auto* grid = new QGridLayout(&sheet);
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
       name->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(caption)));
       name->setMinimumWidth(column == 0 ? 64 : 120);
       // Most pages pass no colour (white while syncing); the menu editor its own.
-      const std::optional<QColor> syncing = column == 0 ? std::nullopt : std::optional<QColor>(QColor(0xFF, 0xD5, 0x4F));
+      const std::optional<QColor> syncing =
+          column == 0 ? std::nullopt : std::optional<QColor>(QColor(0xFF, 0xD5, 0x4F));
       auto* button = new kestrio::SettingsSyncButton(kestrio::l10n::AppLocalizations(), syncing, cell);
       button->setStatus(states[row].first);
       line->addWidget(name, 0, 0);

@@ -20,7 +20,8 @@ Result<RowOutcome, OrgInvite> OrgInvite::fromMap(const Json& row) {
   if (iso.size() > 3 && (iso[iso.size() - 3] == u'+' || iso[iso.size() - 3] == u'-') && iso.size() > 19)
     iso.append(QLatin1String(":00"));
   const QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
-  if (!at.isValid()) return R::failure(RowOutcome::invalid, "invited_at is not a date-time: " + invitedAt->toStdString());
+  if (!at.isValid())
+    return R::failure(RowOutcome::invalid, "invited_at is not a date-time: " + invitedAt->toStdString());
   return R::success(RowOutcome::ok, OrgInvite{*inviteId, *identifier, *role, at});
 }
 

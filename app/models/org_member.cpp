@@ -10,9 +10,9 @@ Result<RowOutcome, OrgMember> OrgMember::fromMap(const Json& row) {
   if (!userId) return R::failure(RowOutcome::invalid, "member_user_id missing or not a text");
   auto role = rows::text(row, "role");
   if (!role) return R::failure(RowOutcome::invalid, "role missing or not a text");
-  return R::success(RowOutcome::ok, OrgMember{*userId, *role, rows::nonEmptyText(row, "email"),
-                                              rows::nonEmptyText(row, "phone"),
-                                              rows::nonEmptyText(row, "display_name")});
+  return R::success(RowOutcome::ok,
+                    OrgMember{*userId, *role, rows::nonEmptyText(row, "email"), rows::nonEmptyText(row, "phone"),
+                              rows::nonEmptyText(row, "display_name")});
 }
 
 Result<RowOutcome, std::vector<OrgMember>> orgMembersFromRows(const Json& rowList) {

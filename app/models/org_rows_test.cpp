@@ -7,8 +7,8 @@ namespace kestrio {
 namespace {
 
 TEST(OrgMember, OptionalTextsTreatEmptyAsAbsent) {
-  auto m = OrgMember::fromMap(Json{{"member_user_id", "u1"}, {"role", "owner"}, {"email", ""},
-                                   {"phone", "+15550100"}, {"display_name", nullptr}});
+  auto m = OrgMember::fromMap(Json{
+      {"member_user_id", "u1"}, {"role", "owner"}, {"email", ""}, {"phone", "+15550100"}, {"display_name", nullptr}});
   ASSERT_TRUE(m.ok()) << m.message();
   EXPECT_EQ(m->memberUserId, "u1");
   EXPECT_EQ(m->role, "owner");
@@ -24,7 +24,8 @@ TEST(OrgMember, RequiredKeysFailTheWholeList) {
     bool ok;
   };
   const Case cases[] = {
-      {"two good rows", Json::parse(R"([{"member_user_id":"a","role":"admin"},{"member_user_id":"b","role":"member"}])"), true},
+      {"two good rows",
+       Json::parse(R"([{"member_user_id":"a","role":"admin"},{"member_user_id":"b","role":"member"}])"), true},
       {"role missing", Json::parse(R"([{"member_user_id":"a","role":"admin"},{"member_user_id":"b"}])"), false},
       {"user id a number", Json::parse(R"([{"member_user_id":5,"role":"admin"}])"), false},
       {"not a list", Json::object(), false},
@@ -50,8 +51,8 @@ TEST(OrgInvite, ParsesBothTimestampForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto inv = OrgInvite::fromMap(Json{{"invite_id", "i1"}, {"identifier", "a@b.c"}, {"role", "member"},
-                                       {"invited_at", c.invitedAt}});
+    auto inv = OrgInvite::fromMap(
+        Json{{"invite_id", "i1"}, {"identifier", "a@b.c"}, {"role", "member"}, {"invited_at", c.invitedAt}});
     if (c.epochSeconds < 0) {
       EXPECT_FALSE(inv.ok());
     } else {

@@ -8,9 +8,9 @@
 namespace kestrio {
 
 struct StoreTile {
-  QString key;                          // lower case
-  QString icon;                         // icon name
-  std::optional<std::uint32_t> color;   // 0xAARRGGBB
+  QString key;                         // lower case
+  QString icon;                        // icon name
+  std::optional<std::uint32_t> color;  // 0xAARRGGBB
 
   bool operator==(const StoreTile&) const = default;
 };

@@ -100,7 +100,8 @@ QWidget* storeShell(const TablePtr& t, const RouteMatch& match, AttachNavigator 
     if (!t->services.storeBoundary) {
       Router* router = t->router;
       return new UnavailablePage(QStringLiteral("StoreBoundary"), {QStringLiteral("storeId: %1").arg(storeId)},
-                                 QStringLiteral("Back to landing"), [router] { router->go(QStringLiteral("/landing")); });
+                                 QStringLiteral("Back to landing"),
+                                 [router] { router->go(QStringLiteral("/landing")); });
     }
     return t->services.storeBoundary(storeId, [attach](StoreShellInputs inputs) {
       auto* navigator = new RouterOutlet;
@@ -158,16 +159,22 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/admin/users", gated(t, later(t, "ManageUsersPage"))),
       route("/admin/settings", gated(t, later(t, "PlatformSettingsPage"))),
       route("/admin/store-requests", gated(t, withBackend(t, buildStoreRequestsPage, later(t, "StoreRequestsPage")))),
-      route("/store/login", gated(t, withBackend(t, [t](supabase::SupabaseClient& client, Router& router) {
-              return buildStoreSelectPage(client, t->services.auth, router);
-            }, later(t, "StoreSelectPage")))),
+      route("/store/login", gated(t, withBackend(
+                                         t,
+                                         [t](supabase::SupabaseClient& client, Router& router) {
+                                           return buildStoreSelectPage(client, t->services.auth, router);
+                                         },
+                                         later(t, "StoreSelectPage")))),
       route("/orgs", gated(t, later(t, "OrgsHome"))),
       route("/orgs/:orgId/stores", gated(t, later(t, "StoresHome", {"orgId"}))),
       route("/orgs/:orgId/members", gated(t, later(t, "OrgMembersPage", {"orgId"}))),
-      route("/orgs/:orgId/store-requests", gated(t, [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
-              if (!t->services.backend) return placeholder(t, "OrgStoreRequestsPage", m, {"orgId"}, {"name"});
-              return buildOrgStoreRequestsPage(*t->services.backend, c.router, m.param("orgId"), m.queryValue("name"));
-            })),
+      route("/orgs/:orgId/store-requests",
+            gated(t,
+                  [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
+                    if (!t->services.backend) return placeholder(t, "OrgStoreRequestsPage", m, {"orgId"}, {"name"});
+                    return buildOrgStoreRequestsPage(*t->services.backend, c.router, m.param("orgId"),
+                                                     m.queryValue("name"));
+                  })),
       route("/orgs/:orgId/stores/:storeId/settings",
             gated(t, later(t, "StoreSettingsPage", {"orgId", "storeId"}, {"name"}))),
       route("/scanorder/:storeId", later(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
@@ -176,8 +183,8 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
-              StoreHomeRouteServices home{[router](const QString& location) { router->go(location); },
-                                          t->services.auth, t->services.otp, t->services.snacks};
+              StoreHomeRouteServices home{[router](const QString& location) { router->go(location); }, t->services.auth,
+                                          t->services.otp, t->services.snacks};
               if (QWidget* page = createStoreInitPage(shell, std::move(home))) return page;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),
@@ -192,14 +199,12 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
               return new StoreAppDynamic(shell, *t->router, m.param("storeId"), m.param("section"), m.extra);
             }),
             {}, standard, kStoreShell),
-      route("/s/:storeId/admin/:section", inStore([t](const RouteMatch& m, StoreShell&) {
-              return placeholder(t, "AdminDynamic", m, {"section"});
-            }),
+      route("/s/:storeId/admin/:section",
+            inStore([t](const RouteMatch& m, StoreShell&) { return placeholder(t, "AdminDynamic", m, {"section"}); }),
             {}, standard, kStoreShell),
-      route("/s/:storeId/admin", inStore([t](const RouteMatch& m, StoreShell&) {
-              return placeholder(t, "AdminHome", m, {});
-            }),
-            {}, standard, kStoreShell),
+      route("/s/:storeId/admin",
+            inStore([t](const RouteMatch& m, StoreShell&) { return placeholder(t, "AdminHome", m, {}); }), {}, standard,
+            kStoreShell),
   };
 
   auto router = std::make_unique<Router>(std::move(shells), std::move(routes));

@@ -14,12 +14,12 @@
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/pages/store/store_init_page.h"
-#include "app/pages/store_boundary_factory.h"
 #include "app/pages/store_app/store_app_dynamic.h"
+#include "app/pages/store_boundary_factory.h"
 #include "app/pages/test_store_boundary.h"
-#include "app/router/router.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/test/wait_until.h"
+#include "app/router/router.h"
 #include "app/router/router_error_page.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_boundary.h"
@@ -117,7 +117,8 @@ TEST(AppRouter, LocationsResolveToTheirPages) {
       {"dev clear", false, std::nullopt, "/dev/clear", "/dev/clear", "ClearSessionPage"},
       {"dev controls", false, std::nullopt, "/dev/controls", "/dev/controls", "ControlsGalleryPage"},
       // Store routes.
-      {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds", "StoreAppDynamic:KdsScreen(storeId: 7)"},
+      {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds",
+       "StoreAppDynamic:KdsScreen(storeId: 7)"},
       {"store admin section", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees", "AdminDynamic(section: fees)"},
       {"store admin home", true, std::nullopt, "/s/7/admin", "/s/7/admin", "AdminHome()"},
       {"order entry", true, std::nullopt, "/s/7/orders/o1?kind=togo", "/s/7/orders/o1?kind=togo",

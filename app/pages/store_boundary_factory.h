@@ -17,10 +17,10 @@ struct StoreBoundaryWiring {
   Clock& clock;
   TimerFactory& timers;
   StationSessionService* lastStore = nullptr;  // none: the store is not remembered
-  OneTimeCodeClient* otp = nullptr;             // none: the PIN pad has no one-time-code fallback
-  CallerIdService* callerId = nullptr;          // none: the shell shows no caller-ID banner
-  StoreSession::BoxOpener openBox;              // none: the station's box store
-  std::function<QString()> location;            // the router's current location
+  OneTimeCodeClient* otp = nullptr;            // none: the PIN pad has no one-time-code fallback
+  CallerIdService* callerId = nullptr;         // none: the shell shows no caller-ID banner
+  StoreSession::BoxOpener openBox;             // none: the station's box store
+  std::function<QString()> location;           // the router's current location
   std::function<void(const QString&)> go;
 };
 

@@ -22,9 +22,7 @@ QHash<QString, std::shared_ptr<LocalBox>>& openBoxes() {
 }
 
 StorageResult ok() { return StorageResult::success(StorageOutcome::ok, {}); }
-StorageResult failed(const QString& what) {
-  return StorageResult::failure(StorageOutcome::failed, what.toStdString());
-}
+StorageResult failed(const QString& what) { return StorageResult::failure(StorageOutcome::failed, what.toStdString()); }
 
 // A prepared statement that finalises itself.
 class Statement {
@@ -46,8 +44,7 @@ class Statement {
 
 void resetOpenBoxes() { openBoxes().clear(); }
 
-LocalBox::LocalBox(QString name, QString path, sqlite3* db)
-    : name_(std::move(name)), path_(std::move(path)), db_(db) {}
+LocalBox::LocalBox(QString name, QString path, sqlite3* db) : name_(std::move(name)), path_(std::move(path)), db_(db) {}
 
 LocalBox::~LocalBox() {
   if (db_) sqlite3_close_v2(db_);
@@ -94,7 +91,8 @@ std::shared_ptr<LocalBox> LocalBox::openOnce(const QString& path, const QString&
   damaged = false;
   sqlite3* db = nullptr;
   const QByteArray file = path.toUtf8();
-  int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     loge(kTag, "Cannot open box " + name, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
     if (db) sqlite3_close_v2(db);
@@ -197,7 +195,8 @@ StorageResult LocalBox::putSync(const std::string& key, const Json& value) {
   } catch (const std::exception& e) {
     return failed(QString::fromUtf8(e.what()));
   }
-  Statement upsert(db_, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  Statement upsert(
+      db_, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
   if (!upsert.prepared()) return failed(QString::fromUtf8(sqlite3_errmsg(db_)));
   upsert.bind(1, key);
   upsert.bind(2, text);

@@ -73,8 +73,9 @@ TEST_F(LocalBoxTest, DamagedValueIsSetAsideNotLost) {
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = '{\"data\": {\"half' WHERE key = 'menu'", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "UPDATE entries SET value = '{\"data\": {\"half' WHERE key = 'menu'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 
   auto loaded = box("store_s3");

@@ -39,8 +39,8 @@ QString pathSafeName(const QString& name) {
   const QByteArray utf8 = name.toUtf8();
   for (int i = 0; i < utf8.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '_';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     const bool dot = c == '.' && i > 0 && utf8[i - 1] != '.' && i + 1 < utf8.size();
     if (plain || dot) {
       out += QChar(c);

@@ -9,7 +9,7 @@
 namespace kestrio {
 
 struct ParsedLocation {
-  QString path;                  // without the query, never empty ("/" at least)
+  QString path;                   // without the query, never empty ("/" at least)
   QHash<QString, QString> query;  // the first value of each name
 };
 

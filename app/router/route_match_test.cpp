@@ -23,7 +23,10 @@ TEST(MatchPattern, MatchesSegmentsAndTakesParameters) {
       {"one parameter", "/s/:storeId", "/s/42", true, {{"storeId", "42"}}},
       {"parameter needs a segment", "/s/:storeId", "/s/", false, {}},
       {"deeper path is another route", "/s/:storeId", "/s/42/admin", false, {}},
-      {"two parameters", "/orgs/:orgId/stores/:storeId/settings", "/orgs/o1/stores/s2/settings", true,
+      {"two parameters",
+       "/orgs/:orgId/stores/:storeId/settings",
+       "/orgs/o1/stores/s2/settings",
+       true,
        {{"orgId", "o1"}, {"storeId", "s2"}}},
       {"fixed segment differs", "/orgs/:orgId/stores", "/orgs/o1/members", false, {}},
   };

@@ -44,34 +44,37 @@ struct Fixture {
                {
                    route("/", [](const RouteMatch&, RouteContext&) { return label("splash"); }),
                    route("/landing", [](const RouteMatch&, RouteContext&) { return label("landing"); }),
-                   route("/loop", [](const RouteMatch&, RouteContext&) { return label("loop"); },
-                            [this](const RouteMatch&) -> std::optional<QString> {
-                              ++redirectHops;
-                              return QStringLiteral("/loop?n=%1").arg(redirectHops);
-                            }),
-                   route("/chain/:n",
-                            [](const RouteMatch& m, RouteContext&) { return label("chain " + m.param("n")); },
-                            [](const RouteMatch& m) -> std::optional<QString> {
-                              const int n = m.param("n").toInt();
-                              if (n == 0) return std::nullopt;
-                              return QStringLiteral("/chain/%1").arg(n - 1);
-                            }),
+                   route(
+                       "/loop", [](const RouteMatch&, RouteContext&) { return label("loop"); },
+                       [this](const RouteMatch&) -> std::optional<QString> {
+                         ++redirectHops;
+                         return QStringLiteral("/loop?n=%1").arg(redirectHops);
+                       }),
+                   route(
+                       "/chain/:n", [](const RouteMatch& m, RouteContext&) { return label("chain " + m.param("n")); },
+                       [](const RouteMatch& m) -> std::optional<QString> {
+                         const int n = m.param("n").toInt();
+                         if (n == 0) return std::nullopt;
+                         return QStringLiteral("/chain/%1").arg(n - 1);
+                       }),
                    route("/bounce",
-                            [](const RouteMatch&, RouteContext& ctx) {
-                              ctx.router.go("/landing");  // runs once this page is in place
-                              return label("bounce");
-                            }),
-                   route("/s/:storeId",
-                            [this](const RouteMatch& m, RouteContext& ctx) {
-                              pageScope = ctx.scope ? "shell" : "none";
-                              return label("home " + m.param("storeId"));
-                            },
-                            {}, PageTransition::standard, "store"),
-                   route("/s/:storeId/app/:section",
-                            [](const RouteMatch& m, RouteContext&) {
-                              return label("app " + m.param("section") + " " + m.extra.toString());
-                            },
-                            {}, PageTransition::standard, "store"),
+                         [](const RouteMatch&, RouteContext& ctx) {
+                           ctx.router.go("/landing");  // runs once this page is in place
+                           return label("bounce");
+                         }),
+                   route(
+                       "/s/:storeId",
+                       [this](const RouteMatch& m, RouteContext& ctx) {
+                         pageScope = ctx.scope ? "shell" : "none";
+                         return label("home " + m.param("storeId"));
+                       },
+                       {}, PageTransition::standard, "store"),
+                   route(
+                       "/s/:storeId/app/:section",
+                       [](const RouteMatch& m, RouteContext&) {
+                         return label("app " + m.param("section") + " " + m.extra.toString());
+                       },
+                       {}, PageTransition::standard, "store"),
                }) {
     root.resize(400, 300);
     router.attach(&root);

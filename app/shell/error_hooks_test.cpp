@@ -45,11 +45,20 @@ TEST(ErrorHooks, FrameworkWarningsAndErrorsAreLoggedAsWarnings) {
     logged.clear();
     const QMessageLogger logger;
     switch (c.type) {
-      case QtDebugMsg: logger.debug("layout has no parent"); break;
-      case QtInfoMsg: logger.info("layout has no parent"); break;
-      case QtWarningMsg: logger.warning("layout has no parent"); break;
-      case QtCriticalMsg: logger.critical("layout has no parent"); break;
-      case QtFatalMsg: break;
+      case QtDebugMsg:
+        logger.debug("layout has no parent");
+        break;
+      case QtInfoMsg:
+        logger.info("layout has no parent");
+        break;
+      case QtWarningMsg:
+        logger.warning("layout has no parent");
+        break;
+      case QtCriticalMsg:
+        logger.critical("layout has no parent");
+        break;
+      case QtFatalMsg:
+        break;
     }
     ASSERT_EQ(logged.size(), c.logged ? 1u : 0u) << c.name;
     if (!c.logged) continue;

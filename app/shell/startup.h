@@ -2,9 +2,9 @@
 // The module's start-up, up to the root view: the deployment's ".env.prod", the local
 // storage, the backend client with its restored session, the build number and the
 // error hooks, each step after the previous one.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/result.h"
 

@@ -14,8 +14,7 @@ class Preferences;
 class StoreProviders;
 
 // The program's one caller-ID service; it stops when the application quits.
-std::unique_ptr<CallerIdService> makeAppCallerIdService(QCoreApplication* app,
-                                                        CallerIdService::Options options = {});
+std::unique_ptr<CallerIdService> makeAppCallerIdService(QCoreApplication* app, CallerIdService::Options options = {});
 
 // Enabled while data.<station>.caller_id of the users document is true (read at each
 // rebuild; nothing provided reads as off); the saved port is "caller_id_port".

@@ -3,11 +3,11 @@
 // changes), its UI locale and text catalogue, drag-scrolling, around the navigator
 // the store's routes show their pages in. Pages under it reach it as their route
 // scope and re-read texts on localizationsChanged.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/l10n/app_localizations.h"
 

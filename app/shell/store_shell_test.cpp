@@ -43,7 +43,7 @@ TEST(StoreShellStyle, EveryThemeChangeRestylesTheControls) {
     EXPECT_EQ(ui::paletteOf(page).surface, expected.surface);
     EXPECT_EQ(ui::paletteOf(page).primary, expected.primary);
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("background: ") + ui::css(expected.surface)));
-    EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kRole=\"pin-key\"")));  // the controls' rules
+    EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kRole=\"pin-key\"")));       // the controls' rules
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kestrioRole=\"appBar\"")));  // the theme's own
   }
 }

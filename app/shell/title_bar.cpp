@@ -25,8 +25,7 @@ QToolButton* chromeButton(const QString& glyph, const QString& tip, const char* 
 
 }  // namespace
 
-TitleBar::TitleBar(AppWindowHandle& window, const QString& title, QWidget* parent)
-    : QWidget(parent), window_(window) {
+TitleBar::TitleBar(AppWindowHandle& window, const QString& title, QWidget* parent) : QWidget(parent), window_(window) {
   setObjectName(QStringLiteral("titleBar"));
   setFixedHeight(kHeight);
   auto* layout = new QHBoxLayout(this);
@@ -45,12 +44,12 @@ TitleBar::TitleBar(AppWindowHandle& window, const QString& title, QWidget* paren
   connect(minimize, &QToolButton::clicked, this, [this] { window_.minimize(); });
   connect(maximize_, &QToolButton::clicked, this, &TitleBar::toggleMaximized);
   connect(close, &QToolButton::clicked, this, [this] { window_.close(); });
-  setStyleSheet(QStringLiteral(
-      "#titleBar { background: #263238; }"
-      "#titleBarTitle { color: #ECEFF1; font-size: 13px; font-weight: 600; }"
-      "QToolButton { color: #ECEFF1; background: transparent; border: none; font-size: 14px; }"
-      "QToolButton:hover { background: rgba(255,255,255,0.14); }"
-      "#titleBarClose:hover { background: #E81123; color: white; }"));
+  setStyleSheet(
+      QStringLiteral("#titleBar { background: #263238; }"
+                     "#titleBarTitle { color: #ECEFF1; font-size: 13px; font-weight: 600; }"
+                     "QToolButton { color: #ECEFF1; background: transparent; border: none; font-size: 14px; }"
+                     "QToolButton:hover { background: rgba(255,255,255,0.14); }"
+                     "#titleBarClose:hover { background: #E81123; color: white; }"));
 }
 
 void TitleBar::setMaximized(bool maximized) {
@@ -60,7 +59,10 @@ void TitleBar::setMaximized(bool maximized) {
 
 void TitleBar::toggleMaximized() {
   const bool maximized = window_.isMaximized();
-  if (maximized) window_.restore(); else window_.maximize();
+  if (maximized)
+    window_.restore();
+  else
+    window_.maximize();
   setMaximized(!maximized);
 }
 

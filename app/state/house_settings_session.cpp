@@ -10,7 +10,8 @@ using namespace settings;
 
 namespace {
 void sortByLower(std::vector<std::string>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  std::stable_sort(list.begin(), list.end(),
+                   [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
 }
 }  // namespace
 

@@ -19,7 +19,8 @@ class HouseSettingsSession : public SettingSession {
   std::optional<std::string> getRoomName(const std::string& roomId) const;
   std::optional<std::string> getRoomIdForTable(const std::string& tableId) const;
   // (room id, room name); both none when no room lists the table.
-  std::pair<std::optional<std::string>, std::optional<std::string>> getRoomInfoForTable(const std::string& tableId) const;
+  std::pair<std::optional<std::string>, std::optional<std::string>> getRoomInfoForTable(
+      const std::string& tableId) const;
 };
 
 }  // namespace kestrio

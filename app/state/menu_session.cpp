@@ -23,22 +23,50 @@ std::vector<std::string> ids(const Json& list) {
 Json newNode(const char* kind, const std::string& id) {
   const std::string k = kind;
   if (k == "ITEM") {
-    return {{"id", id}, {"name", "New Item"}, {"kind", "ITEM"}, {"bg_color", "#ffffff"}, {"text_color", "#000000"},
-            {"subs", Json::array()}, {"kiosk", false}, {"description", ""}, {"gallery", Json::array()},
-            {"exclude_online", false}, {"exclude_dinein", false}, {"exclude_togo", false},
-            {"exclude_pickup", false}, {"icon", ""}};
+    return {{"id", id},
+            {"name", "New Item"},
+            {"kind", "ITEM"},
+            {"bg_color", "#ffffff"},
+            {"text_color", "#000000"},
+            {"subs", Json::array()},
+            {"kiosk", false},
+            {"description", ""},
+            {"gallery", Json::array()},
+            {"exclude_online", false},
+            {"exclude_dinein", false},
+            {"exclude_togo", false},
+            {"exclude_pickup", false},
+            {"icon", ""}};
   }
   if (k == "CATEGORY") {
-    return {{"id", id}, {"name", "New Category"}, {"kind", "CATEGORY"}, {"bg_color", "#eeeeee"},
-            {"text_color", "#000000"}, {"subs", Json::array()}};
+    return {{"id", id},
+            {"name", "New Category"},
+            {"kind", "CATEGORY"},
+            {"bg_color", "#eeeeee"},
+            {"text_color", "#000000"},
+            {"subs", Json::array()}};
   }
   if (k == "GROUP") {
-    return {{"id", id}, {"name", "New Group"}, {"kind", "GROUP"}, {"bg_color", "#ff5500"}, {"text_color", "#000000"},
-            {"subs", Json::array()}, {"lan2", ""}, {"kiosk", false}, {"description", ""},
-            {"exclude_online", false}, {"exclude_dinein", false}, {"exclude_togo", false},
-            {"exclude_pickup", false}, {"icon", ""}};
+    return {{"id", id},
+            {"name", "New Group"},
+            {"kind", "GROUP"},
+            {"bg_color", "#ff5500"},
+            {"text_color", "#000000"},
+            {"subs", Json::array()},
+            {"lan2", ""},
+            {"kiosk", false},
+            {"description", ""},
+            {"exclude_online", false},
+            {"exclude_dinein", false},
+            {"exclude_togo", false},
+            {"exclude_pickup", false},
+            {"icon", ""}};
   }
-  return {{"id", id}, {"name", "New Action"}, {"kind", "ACTION"}, {"bg_color", "#eeeeee"}, {"text_color", "#000000"},
+  return {{"id", id},
+          {"name", "New Action"},
+          {"kind", "ACTION"},
+          {"bg_color", "#eeeeee"},
+          {"text_color", "#000000"},
           {"subs", Json::array()}};
 }
 
@@ -58,7 +86,9 @@ std::string MenuSession::newId(const std::string& prefix) {
 }
 
 Json MenuSession::node(const std::string& section, const std::string& id) const { return orig({"data", section, id}); }
-Json MenuSession::getDraft(const std::string& section, const std::string& id) const { return curr({"data", section, id}); }
+Json MenuSession::getDraft(const std::string& section, const std::string& id) const {
+  return curr({"data", section, id});
+}
 
 std::vector<std::string> MenuSession::subsOf(const std::string& section, const std::string& id) const {
   return ids(curr({"data", section, id, "subs"}));
@@ -83,9 +113,13 @@ std::string MenuSession::createNode(const std::string& section, const std::strin
 std::string MenuSession::createItem(const std::string& section, const std::string& parentId) {
   return createNode(section, parentId, "ITEM", "subs");
 }
-std::string MenuSession::createCategory(const std::string& groupId) { return createNode("menu", groupId, "CATEGORY", "subs"); }
+std::string MenuSession::createCategory(const std::string& groupId) {
+  return createNode("menu", groupId, "CATEGORY", "subs");
+}
 std::string MenuSession::createGroup(const std::string& section) { return createNode(section, "POS", "GROUP", "subs"); }
-std::string MenuSession::createAction(const std::string& groupId) { return createNode("modifier", groupId, "ACTION", "actions"); }
+std::string MenuSession::createAction(const std::string& groupId) {
+  return createNode("modifier", groupId, "ACTION", "actions");
+}
 
 void MenuSession::reorder(int from, const JsonPath& listPath, int to) {
   const Json& existing = curr(listPath);

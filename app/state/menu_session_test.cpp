@@ -25,12 +25,9 @@ TEST_F(MenuSessionTest, ReorderCountsTheDropPositionBeforeRemoval) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"first to end", 0, 4, {"b", "c", "d", "a"}},
-      {"last to front", 3, 0, {"d", "a", "b", "c"}},
-      {"one down is a no-op", 1, 2, {"a", "b", "c", "d"}},
-      {"to outside", 0, 5, {"a", "b", "c", "d"}},
-      {"from outside", 4, 0, {"a", "b", "c", "d"}},
-      {"negative from", -1, 0, {"a", "b", "c", "d"}},
+      {"first to end", 0, 4, {"b", "c", "d", "a"}},        {"last to front", 3, 0, {"d", "a", "b", "c"}},
+      {"one down is a no-op", 1, 2, {"a", "b", "c", "d"}}, {"to outside", 0, 5, {"a", "b", "c", "d"}},
+      {"from outside", 4, 0, {"a", "b", "c", "d"}},        {"negative from", -1, 0, {"a", "b", "c", "d"}},
   };
   for (const auto& c : cases) {
     load({{"menu", {{"g", {{"subs", {"a", "b", "c", "d"}}}}}}});
@@ -69,19 +66,26 @@ TEST_F(MenuSessionTest, DeleteAndPatch) {
 
 TEST_F(MenuSessionTest, LoadTurnsNonMapNodesIntoEmptyMaps) {
   load({{"menu", {{"a", 5}, {"b", "text"}, {"c", {{"name", "C"}}}}}, {"settings", {{"data", 1}}}});
-  EXPECT_EQ(menu_->curr({"data", "menu"}), (Json{{"a", Json::object()}, {"b", Json::object()}, {"c", {{"name", "C"}}}}));
+  EXPECT_EQ(menu_->curr({"data", "menu"}),
+            (Json{{"a", Json::object()}, {"b", Json::object()}, {"c", {{"name", "C"}}}}));
   EXPECT_EQ(menu_->curr({"data", "settings"}), (Json{{"data", 1}}));
 }
 
 TEST_F(MenuSessionTest, LocalizedName) {
-  load({{"menu", {{"both", {{"name", "Tea"}, {"lan2", "茶"}}}, {"blank", {{"name", "Rice"}, {"lan2", "  "}}}, {"none", Json::object()}}}});
+  load({{"menu",
+         {{"both", {{"name", "Tea"}, {"lan2", "茶"}}},
+          {"blank", {{"name", "Rice"}, {"lan2", "  "}}},
+          {"none", Json::object()}}}});
   struct Case {
     const char* id;
     const char* lang;
     const char* expected;
   };
-  const Case cases[] = {{"both", "en", "Tea"}, {"both", "zh", "茶"}, {"blank", "zh", "Rice"},
-                        {"none", "zh", "[unnamed]"}, {"gone", "en", "[missing:gone]"}};
+  const Case cases[] = {{"both", "en", "Tea"},
+                        {"both", "zh", "茶"},
+                        {"blank", "zh", "Rice"},
+                        {"none", "zh", "[unnamed]"},
+                        {"gone", "en", "[missing:gone]"}};
   for (const auto& c : cases) EXPECT_EQ(menu_->localizedName("menu", c.id, c.lang), c.expected) << c.id << c.lang;
 }
 

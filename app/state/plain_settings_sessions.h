@@ -5,9 +5,9 @@
 
 namespace kestrio {
 
-#define KESTRIO_PLAIN_SETTINGS_SESSION(Class, key)                                           \
-  class Class : public SettingSession {                                                     \
-   public:                                                                                  \
+#define KESTRIO_PLAIN_SETTINGS_SESSION(Class, key)                                         \
+  class Class : public SettingSession {                                                    \
+   public:                                                                                 \
     explicit Class(std::shared_ptr<LocalBox> box) : SettingSession(key, std::move(box)) {} \
   };
 

@@ -23,13 +23,29 @@ std::string matchName(const Json& entry) {
 }
 
 const Json& receiptDefaults() {
-  static const Json defaults = {
-      {"kind_size", 2}, {"online_time_size", 1}, {"item_size", 1}, {"mod_item_size", 1}, {"lan2_size", 1},
-      {"mod_item_size2", 1}, {"phone_size", 2}, {"cust_name_size", 1}, {"cc_amount_size", 1}, {"cd_cash_size", 2},
-      {"pay_info_size", 1}, {"cash_receipt_num", 1}, {"bottom_margin", 5}, {"item_indent", 0},
-      {"mod_item_indent", 2}, {"tip_prompt", true}, {"tip_prompt_with_checkbox", true},
-      {"tip_prompt_on_receipt", false}, {"tip_include_tax", false}, {"no_tip_line", false}, {"tip_qr", false},
-      {"tip_qr_text", "Scan to add tip"}, {"tip_qr_kinds", Json::array()}};
+  static const Json defaults = {{"kind_size", 2},
+                                {"online_time_size", 1},
+                                {"item_size", 1},
+                                {"mod_item_size", 1},
+                                {"lan2_size", 1},
+                                {"mod_item_size2", 1},
+                                {"phone_size", 2},
+                                {"cust_name_size", 1},
+                                {"cc_amount_size", 1},
+                                {"cd_cash_size", 2},
+                                {"pay_info_size", 1},
+                                {"cash_receipt_num", 1},
+                                {"bottom_margin", 5},
+                                {"item_indent", 0},
+                                {"mod_item_indent", 2},
+                                {"tip_prompt", true},
+                                {"tip_prompt_with_checkbox", true},
+                                {"tip_prompt_on_receipt", false},
+                                {"tip_include_tax", false},
+                                {"no_tip_line", false},
+                                {"tip_qr", false},
+                                {"tip_qr_text", "Scan to add tip"},
+                                {"tip_qr_kinds", Json::array()}};
   return defaults;
 }
 
@@ -77,7 +93,8 @@ std::string PrintersSettingsSession::pool_label(const Json& entry) {
   }
   if (type == "network") {
     std::string core = textOr(member(entry, "ip"));
-    if (!core.empty() && member(entry, "port").is_number_integer()) core += ":" + std::to_string(entry["port"].get<std::int64_t>());
+    if (!core.empty() && member(entry, "port").is_number_integer())
+      core += ":" + std::to_string(entry["port"].get<std::int64_t>());
     return core.empty() ? "Network (" + station + ")" : core + " (" + station + ")";
   }
   if (!name.empty()) return name;
@@ -179,7 +196,7 @@ Json PrintersSettingsSession::receiptPrinterForStation(const std::string& statio
 }
 
 QCoro::Task<SaveResult> PrintersSettingsSession::set_receipt_slot_copy(std::string stationId, int slot,
-                                                                      std::optional<std::string> poolId) {
+                                                                       std::optional<std::string> poolId) {
   const Json& stored = curr({"data", "receipt", "printers"});
   Json rows = stored.is_array() ? stored : Json::array();
   std::vector<size_t> positions;
@@ -200,7 +217,8 @@ QCoro::Task<SaveResult> PrintersSettingsSession::set_receipt_slot_copy(std::stri
     }
   }
   if (found.is_null()) return unchanged();
-  Json printer = {{"name", textOr(member(found, "name"))}, {"station", textOr(member(found, "station"))}, {"pool_id", *poolId}};
+  Json printer = {
+      {"name", textOr(member(found, "name"))}, {"station", textOr(member(found, "station"))}, {"pool_id", *poolId}};
   for (const auto& [k, v] : found.items()) printer[k] = v;
   if (exists) {
     Json& row = rows[positions[static_cast<size_t>(slot)]];
@@ -211,8 +229,8 @@ QCoro::Task<SaveResult> PrintersSettingsSession::set_receipt_slot_copy(std::stri
     Json row = {{"name", stationId}, {"printer", std::move(printer)}};
     size_t at = rows.size();
     if (!positions.empty()) {
-      const std::ptrdiff_t wanted = static_cast<std::ptrdiff_t>(positions.back()) + 1 +
-                                    (slot - static_cast<std::ptrdiff_t>(positions.size()));
+      const std::ptrdiff_t wanted =
+          static_cast<std::ptrdiff_t>(positions.back()) + 1 + (slot - static_cast<std::ptrdiff_t>(positions.size()));
       at = static_cast<size_t>(std::clamp<std::ptrdiff_t>(wanted, 0, static_cast<std::ptrdiff_t>(rows.size())));
     }
     rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(row));

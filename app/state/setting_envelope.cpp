@@ -62,7 +62,8 @@ Result<bool, SettingEnvelope> SettingEnvelope::fromJson(const Json& map) {
   e.data = map["data"];
   e.updatedBy = text("updated_by");
   if (map.contains("updated_at")) e.updatedAt = parseIsoTime(map["updated_at"]);
-  if (map.contains("cloud_rev") && map["cloud_rev"].is_number_integer()) e.cloudRev = map["cloud_rev"].get<std::int64_t>();
+  if (map.contains("cloud_rev") && map["cloud_rev"].is_number_integer())
+    e.cloudRev = map["cloud_rev"].get<std::int64_t>();
   if (map.contains("local") && !map["local"].is_null()) e.local = map["local"];
   return R::success(true, std::move(e));
 }

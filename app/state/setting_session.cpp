@@ -29,12 +29,18 @@ SaveResult failed(const std::string& message) { return SaveResult::failure(SaveO
 
 QString syncStatusText(SyncStatus status) {
   switch (status) {
-    case SyncStatus::clean: return "SyncStatus.clean";
-    case SyncStatus::dirty: return "SyncStatus.dirty";
-    case SyncStatus::syncing: return "SyncStatus.syncing";
-    case SyncStatus::stale: return "SyncStatus.stale";
-    case SyncStatus::conflict: return "SyncStatus.conflict";
-    case SyncStatus::error: return "SyncStatus.error";
+    case SyncStatus::clean:
+      return "SyncStatus.clean";
+    case SyncStatus::dirty:
+      return "SyncStatus.dirty";
+    case SyncStatus::syncing:
+      return "SyncStatus.syncing";
+    case SyncStatus::stale:
+      return "SyncStatus.stale";
+    case SyncStatus::conflict:
+      return "SyncStatus.conflict";
+    case SyncStatus::error:
+      return "SyncStatus.error";
   }
   return "SyncStatus.clean";
 }
@@ -181,7 +187,8 @@ QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument
     persisted["cloud_rev"] = 0;
     StorageResult put = box_->putSync(key_, persisted);
     if (!put.ok()) {
-      loge(kTag, "Writing the default of " + QString::fromStdString(key_) + " failed", QString::fromStdString(put.message()));
+      loge(kTag, "Writing the default of " + QString::fromStdString(key_) + " failed",
+           QString::fromStdString(put.message()));
       result = failed(put.message());
     }
   }

@@ -72,11 +72,32 @@ SettingsDocuments::SettingsDocuments(std::shared_ptr<LocalBox> box)
 SettingsDocuments::~SettingsDocuments() = default;
 
 const std::vector<std::string>& SettingsDocuments::keys() {
-  static const std::vector<std::string> list = {
-      "store", "users", "fees", "payment", "config", "workflow", "report", "pax", "printers",
-      "kds", "customer", "house", "reasons", "zelmora", "thirdparty", "kitchenhub", "db",
-      "table_side_admin", "scan_and_order_admin", "kiosk_admin", "handheld_pay_admin", "callerid",
-      "cust_disp", "messaging", "debug", "menu"};
+  static const std::vector<std::string> list = {"store",
+                                                "users",
+                                                "fees",
+                                                "payment",
+                                                "config",
+                                                "workflow",
+                                                "report",
+                                                "pax",
+                                                "printers",
+                                                "kds",
+                                                "customer",
+                                                "house",
+                                                "reasons",
+                                                "zelmora",
+                                                "thirdparty",
+                                                "kitchenhub",
+                                                "db",
+                                                "table_side_admin",
+                                                "scan_and_order_admin",
+                                                "kiosk_admin",
+                                                "handheld_pay_admin",
+                                                "callerid",
+                                                "cust_disp",
+                                                "messaging",
+                                                "debug",
+                                                "menu"};
   return list;
 }
 

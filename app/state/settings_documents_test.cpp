@@ -49,7 +49,9 @@ TEST(SettingsDocuments, DamagedValueLoadsTheSeedAndIsKeptAside) {
   store.reopen();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE entries SET value = '{\"data\": [1, ' WHERE key = 'menu'", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "UPDATE entries SET value = '{\"data\": [1, ' WHERE key = 'menu'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 
   SettingsDocuments docs(store.box());

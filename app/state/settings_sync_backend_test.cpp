@@ -37,7 +37,9 @@ class ChannelEvents final : public SettingsEventSource {
                                   auto copy = handlers_;
                                   for (auto& [id, handler] : copy) handler(event);
                                 });
-    channel_->subscribe([this](supabase::ChannelStatus status, const auto&) { subscribed_ = status == supabase::ChannelStatus::subscribed; });
+    channel_->subscribe([this](supabase::ChannelStatus status, const auto&) {
+      subscribed_ = status == supabase::ChannelStatus::subscribed;
+    });
   }
   // Dropping the channel drops its listeners; the socket goes with the client.
   ~ChannelEvents() override { client_.realtime().removeChannel(channel_); }
@@ -68,10 +70,13 @@ class SettingsSyncBackendTest : public ::testing::Test {
     ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
     email_ = "sync-" + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@example.com";
     const QString user = harness().createUser(email_);
-    const Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Sync Org') RETURNING id::text");
+    const Json org =
+        harness().query("INSERT INTO app_public.organizations (name) VALUES ('Sync Org') RETURNING id::text");
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
-    harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')", {orgId, user});
-    const Json store = harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Sync Store') RETURNING id::text", {orgId});
+    harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')",
+                    {orgId, user});
+    const Json store = harness().query(
+        "INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Sync Store') RETURNING id::text", {orgId});
     storeId_ = QString::fromStdString(store[0]["id"].get<std::string>());
     // One signed-in user on two stations of the store.
     supabase::SupabaseOptions options;
@@ -87,7 +92,8 @@ class SettingsSyncBackendTest : public ::testing::Test {
   std::unique_ptr<Station> station(const char* name) {
     auto s = std::make_unique<Station>();
     s->docs = std::make_unique<SettingsDocuments>(store_.box("store_" + storeId_ + "_" + name));
-    const Json seed = {{"payment", {{"data", {{"show_cd", false}}}}}, {"workflow", {{"data", {{"day_start", "04:00"}}}}}};
+    const Json seed = {{"payment", {{"data", {{"show_cd", false}}}}},
+                       {"workflow", {{"data", {{"day_start", "04:00"}}}}}};
     EXPECT_TRUE(awaitTask(s->docs->load(seed)).ok());
     s->events = std::make_unique<ChannelEvents>(*client_, storeId_, name);
     s->sync = SettingsSyncService::create(s->events.get(), storeId_, *s->docs, client_.get());

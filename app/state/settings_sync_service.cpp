@@ -95,8 +95,7 @@ QCoro::Task<SyncStatus> SettingsSyncService::pushFrom(std::string key, std::int6
   if (!answer->applied) {
     // Another station wrote the row since this one last applied it; overwriting would
     // lose that change unseen, so the local copy waits for a decision.
-    logw(kTag, "Conflict pushing " + q(key),
-         QString("cloud_rev=%1, local=%2").arg(answer->cloudRev).arg(baseRev));
+    logw(kTag, "Conflict pushing " + q(key), QString("cloud_rev=%1, local=%2").arg(answer->cloudRev).arg(baseRev));
     setStatus(key, SyncStatus::conflict);
     co_return SyncStatus::conflict;
   }
@@ -221,7 +220,9 @@ void SettingsSyncService::handleSettingsEvent(const SettingsStoreEvent& event) {
     delayedPull(key);
   } else {
     logd(kTag, QString("Conflict detected for %1: local is dirty, cloud_rev=%2 > local=%3")
-                   .arg(q(key)).arg(revision).arg(session->cloudRev()));
+                   .arg(q(key))
+                   .arg(revision)
+                   .arg(session->cloudRev()));
     setStatus(key, SyncStatus::conflict);
   }
 }

@@ -45,7 +45,8 @@ class FakeRemote final : public StoreSettingsRemote {
   QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> fetch(QString, QString key) override {
     ++calls;
     auto it = rows.find(key.toStdString());
-    if (it == rows.end()) co_return RemoteResult<std::optional<SettingEnvelope>>::success(RemoteOutcome::ok, std::nullopt);
+    if (it == rows.end())
+      co_return RemoteResult<std::optional<SettingEnvelope>>::success(RemoteOutcome::ok, std::nullopt);
     co_return RemoteResult<std::optional<SettingEnvelope>>::success(RemoteOutcome::ok, envelope(it->second));
   }
   QCoro::Task<RemoteResult<std::vector<SettingEnvelope>>> fetchMany(QString, QStringList keys) override {
@@ -205,26 +206,35 @@ TEST_F(SettingsSyncTest, EventsThatMustNotReplaceLocalWork) {
     SyncStatus expected;
   };
   const Case cases[] = {
-      {"same revision changes nothing", [](SettingsSyncTest& t) {
+      {"same revision changes nothing",
+       [](SettingsSyncTest& t) {
          t.remote_->put("fees", {{"data", {{"a", 1}}}}, 7);
          (void)awaitTask(t.sync_->pullOne("fees"));
-       }, 7, SyncStatus::clean},
+       },
+       7, SyncStatus::clean},
       {"no revision is ignored", [](SettingsSyncTest&) {}, std::nullopt, SyncStatus::clean},
-      {"saved locally is a conflict", [](SettingsSyncTest& t) {
+      {"saved locally is a conflict",
+       [](SettingsSyncTest& t) {
          t.remote_->put("fees", {{"data", {{"a", 1}}}}, 1);
          (void)awaitTask(t.sync_->pullOne("fees"));
          t.docs_->fees().set_curr({"data", "a"}, 2);
          (void)awaitTask(t.docs_->fees().save());
-       }, 2, SyncStatus::conflict},
-      {"unpushed after a failed push is a conflict", [](SettingsSyncTest& t) {
+       },
+       2, SyncStatus::conflict},
+      {"unpushed after a failed push is a conflict",
+       [](SettingsSyncTest& t) {
          t.remote_->put("fees", {{"data", {{"a", 1}}}}, 1);
          (void)awaitTask(t.sync_->pullOne("fees"));
          (void)awaitTask(t.docs_->fees().save());
          t.remote_->failNext = true;
          (void)awaitTask(t.sync_->pushOne("fees"));
-       }, 2, SyncStatus::conflict},
-      {"first sync with local data", [](SettingsSyncTest& t) { t.docs_->fees().set_curr({"data", "a"}, 1); }, 1,
-       SyncStatus::conflict},
+       },
+       2, SyncStatus::conflict},
+      {"first sync with local data",
+       [](SettingsSyncTest& t) {
+         t.docs_->fees().set_curr({"data", "a"}, 1);
+       },
+       1, SyncStatus::conflict},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -117,7 +117,8 @@ Json MessagingSettingsSession::getOperation(const std::string& name) const {
 
 QCoro::Task<SaveResult> MessagingSettingsSession::setOperation(std::string name, bool enabled, std::string email,
                                                                std::string phone, bool smsEnabled) {
-  Json op = {{"enabled", enabled}, {"email", std::move(email)}, {"sms_enabled", smsEnabled}, {"phone", std::move(phone)}};
+  Json op = {
+      {"enabled", enabled}, {"email", std::move(email)}, {"sms_enabled", smsEnabled}, {"phone", std::move(phone)}};
   return set_curr_and_save({"data", "operations", name}, std::move(op));
 }
 
@@ -126,7 +127,9 @@ Json CustDispSettingsSession::getStationConfig(const std::string& stationId) con
   return config.is_object() ? config : Json();
 }
 
-bool CustDispSettingsSession::isEnabled(const std::string& s) const { return isTrue(member(getStationConfig(s), "enabled")); }
+bool CustDispSettingsSession::isEnabled(const std::string& s) const {
+  return isTrue(member(getStationConfig(s), "enabled"));
+}
 
 std::optional<std::string> CustDispSettingsSession::pairedStation(const std::string& s) const {
   return textOf(member(getStationConfig(s), "paired_station"));

@@ -35,7 +35,8 @@ Result<bool, SettingEnvelope> SupabaseStoreSettingsRemote::envelopeFromRow(const
   auto parsed = SettingEnvelope::fromJson(row.is_object() && row.contains("payload") ? row["payload"] : Json());
   if (!parsed.ok()) return parsed;
   SettingEnvelope e = parsed.value();
-  if (row.contains("cloud_rev") && row["cloud_rev"].is_number_integer()) e.cloudRev = row["cloud_rev"].get<std::int64_t>();
+  if (row.contains("cloud_rev") && row["cloud_rev"].is_number_integer())
+    e.cloudRev = row["cloud_rev"].get<std::int64_t>();
   if (row.contains("updated_at") && !row["updated_at"].is_null()) e.updatedAt = parseIsoTime(row["updated_at"]);
   if (row.contains("updated_by") && row["updated_by"].is_string()) {
     e.updatedBy = QString::fromStdString(row["updated_by"].get<std::string>());
@@ -43,7 +44,8 @@ Result<bool, SettingEnvelope> SupabaseStoreSettingsRemote::envelopeFromRow(const
   return Result<bool, SettingEnvelope>::success(true, std::move(e));
 }
 
-QCoro::Task<RemoteResult<PushAnswer>> SupabaseStoreSettingsRemote::push(SettingEnvelope envelope, std::int64_t baseRev) {
+QCoro::Task<RemoteResult<PushAnswer>> SupabaseStoreSettingsRemote::push(SettingEnvelope envelope,
+                                                                        std::int64_t baseRev) {
   auto response = co_await client_->rpc("push_store_setting", pushArgs(envelope, baseRev)).execute();
   if (!response.ok()) co_return failed<PushAnswer>(response.error().toString());
   const Json& data = response.value().data;
@@ -52,12 +54,14 @@ QCoro::Task<RemoteResult<PushAnswer>> SupabaseStoreSettingsRemote::push(SettingE
   }
   PushAnswer answer;
   answer.applied = data["applied"].get<bool>();
-  answer.cloudRev = data.contains("cloud_rev") && data["cloud_rev"].is_number_integer() ? data["cloud_rev"].get<std::int64_t>()
-                                                                                          : envelope.cloudRev.value_or(0);
+  answer.cloudRev = data.contains("cloud_rev") && data["cloud_rev"].is_number_integer()
+                        ? data["cloud_rev"].get<std::int64_t>()
+                        : envelope.cloudRev.value_or(0);
   co_return ok(answer);
 }
 
-QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> SupabaseStoreSettingsRemote::fetch(QString storeId, QString key) {
+QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> SupabaseStoreSettingsRemote::fetch(QString storeId,
+                                                                                             QString key) {
   using T = std::optional<SettingEnvelope>;
   auto response = co_await client_->from("store_settings")
                       .select("payload,cloud_rev,updated_at,updated_by")
@@ -74,7 +78,7 @@ QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> SupabaseStoreSettingsR
 }
 
 QCoro::Task<RemoteResult<std::vector<SettingEnvelope>>> SupabaseStoreSettingsRemote::fetchMany(QString storeId,
-                                                                                              QStringList keys) {
+                                                                                               QStringList keys) {
   using T = std::vector<SettingEnvelope>;
   if (keys.isEmpty()) co_return ok<T>(T());
   auto response = co_await client_->from("store_settings")
@@ -92,14 +96,17 @@ QCoro::Task<RemoteResult<std::vector<SettingEnvelope>>> SupabaseStoreSettingsRem
   co_return ok<T>(std::move(out));
 }
 
-QCoro::Task<RemoteResult<std::map<std::string, std::int64_t>>> SupabaseStoreSettingsRemote::fetchAllVersions(QString storeId) {
+QCoro::Task<RemoteResult<std::map<std::string, std::int64_t>>> SupabaseStoreSettingsRemote::fetchAllVersions(
+    QString storeId) {
   using T = std::map<std::string, std::int64_t>;
-  auto response = co_await client_->from("store_settings").select("id,cloud_rev").eq("store_id", storeId.toStdString()).execute();
+  auto response =
+      co_await client_->from("store_settings").select("id,cloud_rev").eq("store_id", storeId.toStdString()).execute();
   if (!response.ok()) co_return failed<T>(response.error().toString());
   T out;
   for (const Json& row : response.value().data) {
     if (!row.contains("id") || !row["id"].is_string()) continue;
-    out[row["id"].get<std::string>()] = row.contains("cloud_rev") && row["cloud_rev"].is_number_integer() ? row["cloud_rev"].get<std::int64_t>() : 0;
+    out[row["id"].get<std::string>()] =
+        row.contains("cloud_rev") && row["cloud_rev"].is_number_integer() ? row["cloud_rev"].get<std::int64_t>() : 0;
   }
   co_return ok<T>(std::move(out));
 }

@@ -20,8 +20,8 @@ template <typename T>
 using RemoteResult = Result<RemoteOutcome, T>;
 
 struct PushAnswer {
-  bool applied = false;        // false: the row had moved on; nothing was written
-  std::int64_t cloudRev = 0;   // the row's revision after the call
+  bool applied = false;       // false: the row had moved on; nothing was written
+  std::int64_t cloudRev = 0;  // the row's revision after the call
 };
 
 class StoreSettingsRemote {

@@ -25,7 +25,8 @@ TEST(StoreSettings, ReadsWithDefaults) {
     Json value;
     int expected;
   };
-  const Case cases[] = {{"fraction truncated", 2.9, 2}, {"text ignored", "3", 2}, {"integer", 5, 5}, {"absent", nullptr, 2}};
+  const Case cases[] = {
+      {"fraction truncated", 2.9, 2}, {"text ignored", "3", 2}, {"integer", 5, 5}, {"absent", nullptr, 2}};
   for (const auto& c : cases) {
     auto s = loaded<StoreSettingsSession>(store, {{"snackbar_duration", c.value}, {"selected_lan2", ""}});
     EXPECT_EQ(s->get_snackbar_duration(), c.expected) << c.name;
@@ -37,17 +38,19 @@ TEST(StoreSettings, ReadsWithDefaults) {
 
 TEST(HouseSettings, TablesAndRooms) {
   TempStore store;
-  auto h = loaded<HouseSettingsSession>(
-      store, {{"POS", {{"subs", {"r1", "r2"}}}},
-              {"r1", {{"kind", "Room"}, {"name", "Main"}, {"subs", {"t1", "t2"}}}},
-              {"r2", {{"kind", "ROOM"}, {"subs", {"t2", "t3"}}}},
-              {"r9", {{"kind", "ROOM"}, {"name", "Unlisted"}, {"subs", {"t4"}}}},
-              {"t1", {{"kind", "TABLE"}, {"name", "b"}}}, {"t2", {{"kind", "TABLE"}, {"name", ""}}},
-              {"t3", {{"kind", "TABLE"}, {"name", "A"}}}, {"t4", {{"kind", "table"}, {"name", "x"}}}});
+  auto h = loaded<HouseSettingsSession>(store, {{"POS", {{"subs", {"r1", "r2"}}}},
+                                                {"r1", {{"kind", "Room"}, {"name", "Main"}, {"subs", {"t1", "t2"}}}},
+                                                {"r2", {{"kind", "ROOM"}, {"subs", {"t2", "t3"}}}},
+                                                {"r9", {{"kind", "ROOM"}, {"name", "Unlisted"}, {"subs", {"t4"}}}},
+                                                {"t1", {{"kind", "TABLE"}, {"name", "b"}}},
+                                                {"t2", {{"kind", "TABLE"}, {"name", ""}}},
+                                                {"t3", {{"kind", "TABLE"}, {"name", "A"}}},
+                                                {"t4", {{"kind", "table"}, {"name", "x"}}}});
   EXPECT_EQ(h->table_ids(), (std::vector<std::string>{"t1", "t2", "t3"}));
   EXPECT_EQ(h->table_names(), (std::vector<std::string>{"A", "b", "t2"}));
   EXPECT_EQ(h->getRoomIdForTable("t2"), std::optional<std::string>("r1"));
-  EXPECT_EQ(h->getRoomInfoForTable("t3"), std::make_pair(std::optional<std::string>("r2"), std::optional<std::string>()));
+  EXPECT_EQ(h->getRoomInfoForTable("t3"),
+            std::make_pair(std::optional<std::string>("r2"), std::optional<std::string>()));
   EXPECT_EQ(h->getRoomInfoForTable("t4"), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
 }
 
@@ -61,8 +64,12 @@ TEST(PrintersSettings, PoolLabels) {
       {"usb by usb_name", {{"type", "usb"}, {"usb_name", "EPSON"}, {"station", "s1"}}, "EPSON (s1)"},
       {"usb by name", {{"type", "usb"}, {"name", " Bar "}, {"station", "s1"}}, "Bar (s1)"},
       {"usb bare", {{"type", "usb"}, {"station", "s1"}}, "USB (s1)"},
-      {"network with port", {{"type", "network"}, {"ip", "10.0.0.5"}, {"port", 9100}, {"station", "s2"}}, "10.0.0.5:9100 (s2)"},
-      {"network text port", {{"type", "network"}, {"ip", "10.0.0.5"}, {"port", "9100"}, {"station", "s2"}}, "10.0.0.5 (s2)"},
+      {"network with port",
+       {{"type", "network"}, {"ip", "10.0.0.5"}, {"port", 9100}, {"station", "s2"}},
+       "10.0.0.5:9100 (s2)"},
+      {"network text port",
+       {{"type", "network"}, {"ip", "10.0.0.5"}, {"port", "9100"}, {"station", "s2"}},
+       "10.0.0.5 (s2)"},
       {"network bare", {{"type", "network"}, {"station", "s2"}}, "Network (s2)"},
       {"other type", {{"type", "bt"}, {"id", "p9"}}, "p9"},
   };
@@ -83,7 +90,9 @@ TEST(PrintersSettings, AddValidatesAndDefaultsThePort) {
     const char* reason;
   };
   const Case cases[] = {
-      {"text port", {{"type", "network"}, {"ip", "1.2.3.4"}, {"port", "9100"}, {"station", "s1"}}, "Invalid printer: port (int) is required"},
+      {"text port",
+       {{"type", "network"}, {"ip", "1.2.3.4"}, {"port", "9100"}, {"station", "s1"}},
+       "Invalid printer: port (int) is required"},
       {"bad type", {{"type", "bt"}, {"station", "s1"}}, "Invalid printer: type must be \"usb\" or \"network\""},
       {"no station", {{"type", "usb"}, {"usb_name", "X"}}, "Invalid printer: station is required"},
       {"no usb name", {{"type", "usb"}, {"station", "s1"}}, "Invalid printer: usb_name is required"},
@@ -102,8 +111,10 @@ TEST(PrintersSettings, AddValidatesAndDefaultsThePort) {
 TEST(PrintersSettings, ReceiptSlotsAndResolution) {
   TempStore store;
   auto p = loaded<PrintersSettingsSession>(
-      store, {{"pool", {{"printers", {{{"id", "u1"}, {"type", "usb"}, {"usb_name", ""}, {"name", "Front"}, {"station", "s1"}},
-                                      {{"id", "n1"}, {"type", "network"}, {"ip", "10.0.0.9"}, {"port", "9101"}, {"station", "s1"}}}}}},
+      store, {{"pool",
+               {{"printers",
+                 {{{"id", "u1"}, {"type", "usb"}, {"usb_name", ""}, {"name", "Front"}, {"station", "s1"}},
+                  {{"id", "n1"}, {"type", "network"}, {"ip", "10.0.0.9"}, {"port", "9101"}, {"station", "s1"}}}}}},
               {"receipt", {{"printers", {{{"name", "s2"}, {"printer", Json::object()}}}}}}});
   ASSERT_TRUE(awaitTask(p->set_receipt_slot_copy("s1", 0, std::string("n1"))).ok());
   // Slot 2 of a station with one row becomes its slot 1.
@@ -127,8 +138,13 @@ TEST(PrintersSettings, ReceiptSlotsAndResolution) {
 TEST(PrintersSettings, KitchenEntriesMatchByNameOrId) {
   TempStore store;
   auto p = loaded<PrintersSettingsSession>(
-      store, {{"kitchen", {{"printers", {{{"id", "grill"}, {"printer", {{"ip", "1.1.1.1"}}}}, 7,
-                                         {{"name", "Wok"}, {"enable", true}, {"printer", {{"ip", "2.2.2.2"}, {"port", "x"}, {"name", "P"}, {"station", "s1"}}}}}}}}});
+      store, {{"kitchen",
+               {{"printers",
+                 {{{"id", "grill"}, {"printer", {{"ip", "1.1.1.1"}}}},
+                  7,
+                  {{"name", "Wok"},
+                   {"enable", true},
+                   {"printer", {{"ip", "2.2.2.2"}, {"port", "x"}, {"name", "P"}, {"station", "s1"}}}}}}}}});
   EXPECT_TRUE(p->lookupKitchenPrinter("grill").is_null());
   const Json wok = p->lookupKitchenPrinter("Wok");
   EXPECT_EQ(wok["port"], nullptr);
@@ -142,9 +158,10 @@ TEST(PrintersSettings, KitchenEntriesMatchByNameOrId) {
 
 TEST(PaymentSettings, StationEntriesAndStoreWideOptions) {
   TempStore store;
-  auto p = loaded<PaymentSettingsSession>(
-      store, {{"station1", {{"pax", true}, {"hidden_methods", {"cash"}}}}, {"bar", {{"codepay", true}}},
-              {"tender_close", 20}, {"show_cd", true}});
+  auto p = loaded<PaymentSettingsSession>(store, {{"station1", {{"pax", true}, {"hidden_methods", {"cash"}}}},
+                                                  {"bar", {{"codepay", true}}},
+                                                  {"tender_close", 20},
+                                                  {"show_cd", true}});
   EXPECT_TRUE(p->isPaxEnabled("station1"));
   EXPECT_FALSE(p->isNoGateway("station1"));
   EXPECT_TRUE(p->isCodePayEnabled("bar"));
@@ -157,9 +174,13 @@ TEST(PaymentSettings, StationEntriesAndStoreWideOptions) {
 
 TEST(KdsAndCustomerDisplay, Readers) {
   TempStore store;
-  auto k = loaded<KdsSettingsSession>(store, {{"stations", {{"b", {{"enabled", true}}}, {"A", {{"enabled", true}, {"name", "Line"}, {"desc", "hot"}}}, {"c", {{"enabled", false}}}}}});
+  auto k = loaded<KdsSettingsSession>(store, {{"stations",
+                                               {{"b", {{"enabled", true}}},
+                                                {"A", {{"enabled", true}, {"name", "Line"}, {"desc", "hot"}}},
+                                                {"c", {{"enabled", false}}}}}});
   EXPECT_EQ(k->kds_station_dropdown_items(), (std::vector<DropdownItem>{{"A", "Line (hot)"}, {"b", "b"}}));
-  auto d = loaded<CustDispSettingsSession>(store, {{"stations", {{"s1", {{"welcome_msg", ""}, {"pay_mode", "customer"}}}, {"s2", Json::object()}}}});
+  auto d = loaded<CustDispSettingsSession>(
+      store, {{"stations", {{"s1", {{"welcome_msg", ""}, {"pay_mode", "customer"}}}, {"s2", Json::object()}}}});
   EXPECT_EQ(d->welcomeMessage("s1"), "");
   EXPECT_EQ(d->welcomeMessage("s2"), "Welcome!");
   EXPECT_TRUE(d->isCustomerPay("s1"));
@@ -174,9 +195,12 @@ TEST(DebugSettings, ReadersAndStationSetters) {
     Json level;
     LogLevel expected;
   };
-  const Case levels[] = {{"WARN", LogLevel::warn}, {"warning", LogLevel::info}, {"Debug", LogLevel::debug}, {nullptr, LogLevel::info}};
+  const Case levels[] = {
+      {"WARN", LogLevel::warn}, {"warning", LogLevel::info}, {"Debug", LogLevel::debug}, {nullptr, LogLevel::info}};
   for (const auto& c : levels) EXPECT_EQ(parseLogLevel(c.level), c.expected) << c.level.dump();
-  auto d = loaded<DebugSettingsSession>(store, {{"log_retention_days", 0}, {"stations", {{"s1", true}, {"s2", {{"enabled", true}, {"autoUpload", true}}}}}});
+  auto d = loaded<DebugSettingsSession>(
+      store,
+      {{"log_retention_days", 0}, {"stations", {{"s1", true}, {"s2", {{"enabled", true}, {"autoUpload", true}}}}}});
   EXPECT_EQ(d->logRetentionDays(), 7);
   EXPECT_TRUE(d->isLoggingEnabledForStation("s1"));
   EXPECT_FALSE(d->isAutoUploadEnabledForStation("s1"));

@@ -72,16 +72,18 @@ std::vector<std::string> UsersSettingsSession::station_ids() const {
   for (const auto& [id, entry] : data().items()) {
     if (entry.is_object() && member(entry, "kind") == "STATION") ids.push_back(id);
   }
-  std::stable_sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  std::stable_sort(ids.begin(), ids.end(),
+                   [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
   return ids;
 }
 
-std::optional<std::vector<std::string>> UsersSettingsSession::get_station_init_page(const std::string& stationId) const {
+std::optional<std::vector<std::string>> UsersSettingsSession::get_station_init_page(
+    const std::string& stationId) const {
   return textList(member(member(data(), stationId), "store_init_page"));
 }
 
 QCoro::Task<SaveResult> UsersSettingsSession::set_station_init_page(const std::string& stationId,
-                                                                   std::optional<std::vector<std::string>> keys) {
+                                                                    std::optional<std::vector<std::string>> keys) {
   Json value = keys ? Json(*keys) : Json();
   return set_curr_and_save({"data", stationId, "store_init_page"}, std::move(value));
 }
@@ -95,7 +97,8 @@ std::string UsersSettingsSession::digestOf(const std::string& trimmedValue) cons
   return salt ? hashCode(trimmedValue, *salt) : std::string();
 }
 
-bool UsersSettingsSession::secretMatches(const Json& stored, const std::string& given, const std::string& digest) const {
+bool UsersSettingsSession::secretMatches(const Json& stored, const std::string& given,
+                                         const std::string& digest) const {
   const auto text = textOf(stored);
   if (!text) return false;
   const std::string value = trimmed(*text);
@@ -128,7 +131,8 @@ bool UsersSettingsSession::codeMatches(const std::string& id, const std::string&
   return secretMatches(member(member(data(), id), "code"), given, digestOf(given));
 }
 
-std::optional<std::string> UsersSettingsSession::findEntryByCode(const std::string& code, const std::string& kind) const {
+std::optional<std::string> UsersSettingsSession::findEntryByCode(const std::string& code,
+                                                                 const std::string& kind) const {
   const std::string given = trimmed(code);
   if (given.empty() || !data().is_object()) return std::nullopt;
   const std::string digest = digestOf(given);
@@ -153,7 +157,9 @@ const Json* UsersSettingsSession::getAdmin(const std::string& id) const {
   return entry.is_object() ? &entry : nullptr;
 }
 
-bool UsersSettingsSession::adminIdExists(const std::string& id) const { return data().is_object() && data().contains(id); }
+bool UsersSettingsSession::adminIdExists(const std::string& id) const {
+  return data().is_object() && data().contains(id);
+}
 
 void UsersSettingsSession::createAdmin(const std::string& id, Json entry) { set_curr({"data", id}, std::move(entry)); }
 

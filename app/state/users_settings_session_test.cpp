@@ -26,7 +26,9 @@ TEST_F(UsersSettingsTest, NamesAdminsAndGroups) {
         {"a1", {{"kind", "EMPLOYEE"}, {"type", "ADMIN"}, {"first_name", " Bo "}, {"last_name", "Li"}}},
         {"g1", {{"kind", "GROUP"}, {"subs", {"e1", "a1"}}}},
         {"g2", {{"kind", "GROUP"}, {"subs", {"e2"}}}},
-        {"b2", {{"kind", "STATION"}}}, {"A1", {{"kind", "STATION"}}}, {"a0", {{"kind", "STATION"}}}});
+        {"b2", {{"kind", "STATION"}}},
+        {"A1", {{"kind", "STATION"}}},
+        {"a0", {{"kind", "STATION"}}}});
   EXPECT_EQ(users_->getUserName("e1"), "Ana");
   EXPECT_EQ(users_->getUserName("e2"), "e2");
   EXPECT_EQ(users_->getUserName("a1"), "Bo  Li");

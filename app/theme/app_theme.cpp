@@ -4,9 +4,12 @@ namespace kestrio {
 
 QString appThemeName(AppTheme theme) {
   switch (theme) {
-    case AppTheme::cafe: return QStringLiteral("cafe");
-    case AppTheme::modern: return QStringLiteral("modern");
-    case AppTheme::dark: return QStringLiteral("dark");
+    case AppTheme::cafe:
+      return QStringLiteral("cafe");
+    case AppTheme::modern:
+      return QStringLiteral("modern");
+    case AppTheme::dark:
+      return QStringLiteral("dark");
   }
   return QStringLiteral("modern");
 }
@@ -19,9 +22,12 @@ AppTheme appThemeFromName(const QString& name) {
 
 AppTheme nextAppTheme(AppTheme theme) {
   switch (theme) {
-    case AppTheme::modern: return AppTheme::cafe;
-    case AppTheme::cafe: return AppTheme::dark;
-    case AppTheme::dark: return AppTheme::modern;
+    case AppTheme::modern:
+      return AppTheme::cafe;
+    case AppTheme::cafe:
+      return AppTheme::dark;
+    case AppTheme::dark:
+      return AppTheme::modern;
   }
   return AppTheme::cafe;
 }

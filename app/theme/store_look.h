@@ -2,10 +2,10 @@
 // What frames a store's screens: its theme name and its UI locale. The open store's
 // context provides it (and stores both in the store's box); the shell and the theme
 // notifier only read it and ask for changes.
+#include <qcoro/qcorotask.h>
 #include <QLocale>
 #include <QObject>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio {
 

@@ -53,9 +53,12 @@ const ThemeData& themeData(AppTheme theme) {
   static const ThemeData modern = build(AppTheme::modern);
   static const ThemeData dark = build(AppTheme::dark);
   switch (theme) {
-    case AppTheme::cafe: return cafe;
-    case AppTheme::dark: return dark;
-    case AppTheme::modern: break;
+    case AppTheme::cafe:
+      return cafe;
+    case AppTheme::dark:
+      return dark;
+    case AppTheme::modern:
+      break;
   }
   return modern;
 }

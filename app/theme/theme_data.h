@@ -29,10 +29,10 @@ struct LightComponents {
   QColor pageBackground;
   QColor appBarBackground;
   QColor appBarForeground;
-  bool appBarFlat = false;      // no elevation
+  bool appBarFlat = false;  // no elevation
   bool appBarCenteredTitle = false;
-  QColor tabSelected;           // indicator and selected labels
-  QColor tabUnselected;         // white at 70 %
+  QColor tabSelected;    // indicator and selected labels
+  QColor tabUnselected;  // white at 70 %
   QColor cardColor;
   int cardElevation = 1;
   int cardMargin = 8;

@@ -1,8 +1,8 @@
 #pragma once
 // The open store's theme for its screens. Holds no copy of the theme: it reads the
 // store's look each time, so it can never disagree with it.
-#include <QObject>
 #include <qcoro/qcorotask.h>
+#include <QObject>
 
 #include "app/theme/app_theme.h"
 

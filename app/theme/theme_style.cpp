@@ -36,18 +36,19 @@ QString themeStyleSheet(const ThemeData& theme) {
   sheet += QStringLiteral("QWidget[kestrioRole=\"card\"] { background: %1; border-radius: %2px; }\n")
                .arg(css(theme.cardColor()))
                .arg(theme.cardRadius());
-  sheet += QStringLiteral(
-               "QPushButton[kestrioRole=\"filled\"] { background: %1; color: %2; border: none; border-radius: 20px;"
-               " padding: 10px 24px; font-size: 15px; font-weight: 500; }\n"
-               "QPushButton[kestrioRole=\"filled\"]:pressed { background: %3; }\n"
-               "QPushButton[kestrioRole=\"filled\"]:disabled { background: %4; color: %5; }\n")
-               .arg(css(s.primary), css(s.onPrimary), css(s.primary.darker(115)), css(s.surfaceVariant),
-                    css(s.outline));
+  sheet +=
+      QStringLiteral(
+          "QPushButton[kestrioRole=\"filled\"] { background: %1; color: %2; border: none; border-radius: 20px;"
+          " padding: 10px 24px; font-size: 15px; font-weight: 500; }\n"
+          "QPushButton[kestrioRole=\"filled\"]:pressed { background: %3; }\n"
+          "QPushButton[kestrioRole=\"filled\"]:disabled { background: %4; color: %5; }\n")
+          .arg(css(s.primary), css(s.onPrimary), css(s.primary.darker(115)), css(s.surfaceVariant), css(s.outline));
   sheet += QStringLiteral(
                "QPushButton[kestrioRole=\"text\"] { background: transparent; color: %1; border: none;"
                " padding: 8px 16px; font-size: 15px; font-weight: 500; }\n")
                .arg(css(s.primary));
-  sheet += QStringLiteral("QLabel[kestrioRole=\"titleMedium\"] { font-size: 16px; font-weight: %1; }\n").arg(titleWeight);
+  sheet +=
+      QStringLiteral("QLabel[kestrioRole=\"titleMedium\"] { font-size: 16px; font-weight: %1; }\n").arg(titleWeight);
   sheet += QStringLiteral("QLabel[kestrioRole=\"headlineSmall\"] { font-size: 24px; }\n");
   sheet += QStringLiteral("QLabel[kestrioRole=\"bodyMedium\"] { font-size: %1pt; color: %2; }\n")
                .arg(bodySize)

@@ -11,8 +11,8 @@ namespace kestrio {
 struct ThemeData;
 
 namespace theme_role {
-inline constexpr const char* kAppBar = "appBar";            // a page's top bar
-inline constexpr const char* kAppBarTitle = "appBarTitle";  // its title label
+inline constexpr const char* kAppBar = "appBar";              // a page's top bar
+inline constexpr const char* kAppBarTitle = "appBarTitle";    // its title label
 inline constexpr const char* kAppBarAction = "appBarAction";  // icon buttons on it
 inline constexpr const char* kCard = "card";
 inline constexpr const char* kFilledButton = "filled";

@@ -13,7 +13,6 @@
 namespace kestrio {
 namespace {
 
-
 struct SelectionCase {
   const char* name;
   const char* stored;

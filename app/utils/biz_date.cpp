@@ -32,7 +32,8 @@ std::pair<int, int> _parseDayStart(const Json& value) {
     int minute = 0;
     if (colon != std::string::npos) {
       const auto next = text.find(':', colon + 1);
-      minute = clampToInt(safeInt(Json(text.substr(colon + 1, next == std::string::npos ? next : next - colon - 1)), 0));
+      minute =
+          clampToInt(safeInt(Json(text.substr(colon + 1, next == std::string::npos ? next : next - colon - 1)), 0));
     }
     return {hour, minute};
   }

@@ -77,8 +77,10 @@ TEST(BizDate, ClockChangeDayKeepsWallClockStart) {
   EXPECT_EQ(y_m_d({{"day_start", "01:00"}}, at(2024, 3, 11, 0, 30)), "2024-03-10");
   // The zone really changed clocks that night: 24 hours before 01:00 is not 01:00.
   EXPECT_NE(at(2024, 3, 11, 1, 0).addSecs(-86400).time(), QTime(1, 0));
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 

@@ -32,10 +32,15 @@ class JsonRow {
   Json row_;
 };
 
-template <> std::optional<Json> JsonRow::get<Json>(const std::string& key) const;
-template <> std::optional<std::string> JsonRow::get<std::string>(const std::string& key) const;
-template <> std::optional<std::int64_t> JsonRow::get<std::int64_t>(const std::string& key) const;
-template <> std::optional<double> JsonRow::get<double>(const std::string& key) const;
-template <> std::optional<bool> JsonRow::get<bool>(const std::string& key) const;
+template <>
+std::optional<Json> JsonRow::get<Json>(const std::string& key) const;
+template <>
+std::optional<std::string> JsonRow::get<std::string>(const std::string& key) const;
+template <>
+std::optional<std::int64_t> JsonRow::get<std::int64_t>(const std::string& key) const;
+template <>
+std::optional<double> JsonRow::get<double>(const std::string& key) const;
+template <>
+std::optional<bool> JsonRow::get<bool>(const std::string& key) const;
 
 }  // namespace kestrio

@@ -18,7 +18,8 @@ const Json& member(const Json& map, const std::string& key) {
 }
 
 void checkFinite(const Json& v) {
-  if (v.is_number_float() && !std::isfinite(v.get<double>())) throw JsonTypeError("non-finite number cannot be encoded");
+  if (v.is_number_float() && !std::isfinite(v.get<double>()))
+    throw JsonTypeError("non-finite number cannot be encoded");
   if (v.is_structured()) {
     for (const auto& child : v) checkFinite(child);
   }
@@ -33,9 +34,12 @@ Json deepMerge(const Json& a, const Json& b) {
   auto mergeKey = [&](const std::string& key) {
     const Json& x = member(ma, key);
     const Json& y = member(mb, key);
-    if (x.is_object() && y.is_object()) out[key] = deepMerge(x, y);
-    else if (!y.is_null()) out[key] = y;
-    else out[key] = x;
+    if (x.is_object() && y.is_object())
+      out[key] = deepMerge(x, y);
+    else if (!y.is_null())
+      out[key] = y;
+    else
+      out[key] = x;
   };
   for (auto it = ma.begin(); it != ma.end(); ++it) mergeKey(it.key());
   for (auto it = mb.begin(); it != mb.end(); ++it) {

@@ -22,10 +22,14 @@ void write(LogLevel level, const QString& tag, const QString& message, const QSt
 
 const char* logLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::debug: return "debug";
-    case LogLevel::info: return "info";
-    case LogLevel::warn: return "warn";
-    case LogLevel::error: return "error";
+    case LogLevel::debug:
+      return "debug";
+    case LogLevel::info:
+      return "info";
+    case LogLevel::warn:
+      return "warn";
+    case LogLevel::error:
+      return "error";
   }
   return "info";
 }
@@ -39,10 +43,18 @@ QString consoleLine(LogLevel level, const QString& tag, const QString& message, 
   return line;
 }
 
-void logd(const QString& tag, const QString& message, const QString& detail) { write(LogLevel::debug, tag, message, detail); }
-void logi(const QString& tag, const QString& message, const QString& detail) { write(LogLevel::info, tag, message, detail); }
-void logw(const QString& tag, const QString& message, const QString& detail) { write(LogLevel::warn, tag, message, detail); }
-void loge(const QString& tag, const QString& message, const QString& detail) { write(LogLevel::error, tag, message, detail); }
+void logd(const QString& tag, const QString& message, const QString& detail) {
+  write(LogLevel::debug, tag, message, detail);
+}
+void logi(const QString& tag, const QString& message, const QString& detail) {
+  write(LogLevel::info, tag, message, detail);
+}
+void logw(const QString& tag, const QString& message, const QString& detail) {
+  write(LogLevel::warn, tag, message, detail);
+}
+void loge(const QString& tag, const QString& message, const QString& detail) {
+  write(LogLevel::error, tag, message, detail);
+}
 
 void setLogSink(LogSink sink_) { sink() = std::move(sink_); }
 

@@ -32,10 +32,14 @@ Json getIn(const Json& root, const JsonPath& path);
 // std::string, std::int64_t, bool.
 template <typename T>
 std::optional<T> getIn(const Json& root, const JsonPath& path);
-template <> std::optional<double> getIn<double>(const Json& root, const JsonPath& path);
-template <> std::optional<std::string> getIn<std::string>(const Json& root, const JsonPath& path);
-template <> std::optional<std::int64_t> getIn<std::int64_t>(const Json& root, const JsonPath& path);
-template <> std::optional<bool> getIn<bool>(const Json& root, const JsonPath& path);
+template <>
+std::optional<double> getIn<double>(const Json& root, const JsonPath& path);
+template <>
+std::optional<std::string> getIn<std::string>(const Json& root, const JsonPath& path);
+template <>
+std::optional<std::int64_t> getIn<std::int64_t>(const Json& root, const JsonPath& path);
+template <>
+std::optional<bool> getIn<bool>(const Json& root, const JsonPath& path);
 
 // A copy of the map with the value set at the path; maps along the path are created
 // where absent or null. A non-map on the path throws JsonTypeError. An empty path

@@ -6,8 +6,8 @@ namespace kestrio {
 namespace {
 
 TEST(GetIn, TypedReads) {
-  const Json doc = {{"a", "2.50"}, {"b", "x"}, {"c", 3}, {"d", 3.0}, {"e", Json()}, {"l", {1, 2}},
-                    {"m", {{"n", {{"o", true}}}}}};
+  const Json doc = {
+      {"a", "2.50"}, {"b", "x"}, {"c", 3}, {"d", 3.0}, {"e", Json()}, {"l", {1, 2}}, {"m", {{"n", {{"o", true}}}}}};
   EXPECT_EQ(getIn<double>(doc, {"a"}), 2.5);
   EXPECT_THROW(getIn<double>(doc, {"b"}), JsonTypeError);
   EXPECT_EQ(getIn<std::string>(doc, {"c"}), "3");

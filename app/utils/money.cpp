@@ -19,7 +19,8 @@ std::string scaledIntegerText(unsigned __int128 n, int places, bool negative) {
     n /= 10;
   } while (n > 0);
   if (places > 0) {
-    if (static_cast<int>(digits.size()) <= places) digits.insert(0, static_cast<size_t>(places) + 1 - digits.size(), '0');
+    if (static_cast<int>(digits.size()) <= places)
+      digits.insert(0, static_cast<size_t>(places) + 1 - digits.size(), '0');
     digits.insert(digits.size() - static_cast<size_t>(places), 1, '.');
   }
   return negative ? "-" + digits : digits;
@@ -28,7 +29,14 @@ std::string scaledIntegerText(unsigned __int128 n, int places, bool negative) {
 // Removes the price symbols ($, comma, capital A and a few look-alikes) from a text.
 bool isPriceSymbol(char32_t cp) {
   switch (cp) {
-    case 0x0192: case 0x002C: case 0x00AA: case 0x0041: case 0x0153: case 0x2039: case 0x00A8: case 0x0024:
+    case 0x0192:
+    case 0x002C:
+    case 0x00AA:
+    case 0x0041:
+    case 0x0153:
+    case 0x2039:
+    case 0x00A8:
+    case 0x0024:
       return true;
     default:
       return false;
@@ -82,16 +90,21 @@ std::optional<std::string> format_price_compact(const Json& value) {
   if (value.is_null()) return std::nullopt;
   if (value.is_number()) return moneyCompact(value.get<double>());
   QString t;
-  if (value.is_string()) t = QString::fromStdString(value.get_ref<const std::string&>());
-  else if (value.is_boolean()) t = value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-  else t = QString::fromStdString(value.dump());
+  if (value.is_string())
+    t = QString::fromStdString(value.get_ref<const std::string&>());
+  else if (value.is_boolean())
+    t = value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  else
+    t = QString::fromStdString(value.dump());
   t = t.trimmed();
   if (t.isEmpty()) return std::nullopt;
   QString stripped;
   bool hadSymbol = false;
   for (char32_t cp : t.toUcs4()) {
-    if (isPriceSymbol(cp)) hadSymbol = true;
-    else stripped += QString::fromUcs4(&cp, 1);
+    if (isPriceSymbol(cp))
+      hadSymbol = true;
+    else
+      stripped += QString::fromUcs4(&cp, 1);
   }
   if (const auto number = parseDouble(stripped.trimmed().toStdString())) return moneyCompact(*number);
   const std::string text = t.toStdString();
@@ -110,8 +123,8 @@ double centsToDollars(std::int64_t cents) { return static_cast<double>(cents) / 
 
 std::string centsToMoneyText(std::int64_t cents) {
   const bool negative = cents < 0;
-  const unsigned __int128 magnitude =
-      negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(cents))) : static_cast<unsigned __int128>(cents);
+  const unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-(static_cast<__int128>(cents)))
+                                               : static_cast<unsigned __int128>(cents);
   return scaledIntegerText(magnitude, 2, negative);
 }
 

@@ -59,8 +59,10 @@ long long decimalOrder(std::string_view s) {
   if (i < s.size() && s[i] == '.') {
     for (++i; i < s.size() && isDigit(s[i]); ++i) {
       if (seenNonZero) continue;
-      if (s[i] != '0') seenNonZero = true;
-      else --order;
+      if (s[i] != '0')
+        seenNonZero = true;
+      else
+        --order;
     }
   }
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
@@ -89,7 +91,8 @@ std::optional<double> parseDouble(std::string_view text) {
     s.remove_prefix(1);
   }
   if (s == "NaN") return std::numeric_limits<double>::quiet_NaN();
-  if (s == "Infinity") return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  if (s == "Infinity")
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   if (!isDecimalLiteral(s)) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -242,7 +245,8 @@ bool hasEmoji(const QString& text) {
 QString sanitizePrintable(const QString& text) {
   QString out;
   out.reserve(text.size());
-  forEachCodePoint(text, [&](char32_t cp, const QString& unit) { out += isPrintable(cp) ? unit : QStringLiteral("?"); });
+  forEachCodePoint(text,
+                   [&](char32_t cp, const QString& unit) { out += isPrintable(cp) ? unit : QStringLiteral("?"); });
   return out;
 }
 

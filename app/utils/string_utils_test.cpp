@@ -67,8 +67,10 @@ TEST(SafeFloat, Readings) {
   };
   for (const auto& c : cases) {
     const double got = safeFloat(c.value, -1);
-    if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(got)) << c.name;
-    else EXPECT_EQ(got, c.expected) << c.name;
+    if (std::isnan(c.expected))
+      EXPECT_TRUE(std::isnan(got)) << c.name;
+    else
+      EXPECT_EQ(got, c.expected) << c.name;
   }
 }
 

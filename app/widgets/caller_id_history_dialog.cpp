@@ -1,5 +1,6 @@
 #include "app/widgets/caller_id_history_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/glyph_icon.h"
@@ -36,7 +36,8 @@ CallerIdHistoryDialog::CallerIdHistoryDialog(CallerIdService& service, QString s
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(20, 16, 20, 14);
   auto* head = new QHBoxLayout;
-  head->addWidget(new GlyphIcon(QStringLiteral("🕘"), 22, [](const ui::Palette& p) { return p.primary; }, this));
+  head->addWidget(new GlyphIcon(
+      QStringLiteral("🕘"), 22, [](const ui::Palette& p) { return p.primary; }, this));
   auto* title = new QLabel(QStringLiteral("Caller ID History"), this);
   ui::setRole(title, "title");
   head->addWidget(title, 1);
@@ -57,9 +58,11 @@ CallerIdHistoryDialog::CallerIdHistoryDialog(CallerIdService& service, QString s
   auto* empty = new QWidget(content_);
   auto* eb = new QVBoxLayout(empty);
   eb->addStretch();
-  eb->addWidget(new GlyphIcon(QStringLiteral("📵"), 40, [](const ui::Palette& p) { return p.onSurfaceVariant; }, empty),
+  eb->addWidget(new GlyphIcon(
+                    QStringLiteral("📵"), 40, [](const ui::Palette& p) { return p.onSurfaceVariant; }, empty),
                 0, Qt::AlignHCenter);
-  for (const auto& [text, role] : {std::pair{"No calls yet", "heading"}, {"Incoming calls will appear here", "caption"}}) {
+  for (const auto& [text, role] :
+       {std::pair{"No calls yet", "heading"}, {"Incoming calls will appear here", "caption"}}) {
     auto* l = new QLabel(QString::fromUtf8(text), empty);
     l->setAlignment(Qt::AlignCenter);
     ui::setRole(l, role);
@@ -102,7 +105,8 @@ void CallerIdHistoryDialog::rebuild() {
     auto* row = new QWidget(list_);
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(6, 8, 6, 8);
-    auto* avatar = new GlyphIcon(QStringLiteral("📞"), 18, [](const ui::Palette& p) { return p.onPrimaryContainer; }, row);
+    auto* avatar = new GlyphIcon(
+        QStringLiteral("📞"), 18, [](const ui::Palette& p) { return p.onPrimaryContainer; }, row);
     avatar->setBackdrop([](const ui::Palette& p) { return p.primaryContainer; }, 36);
     r->addWidget(avatar);
     auto* texts = new QVBoxLayout;
@@ -148,7 +152,8 @@ void CallerIdHistoryDialog::tapCall(int row) {
 }
 
 QCoro::Task<> showCallerIdHistoryDialog(QWidget* host, CallerIdService& service, QString storeId,
-                                        std::optional<QString> savedPort, std::function<void(const QString&)> navigate) {
+                                        std::optional<QString> savedPort,
+                                        std::function<void(const QString&)> navigate) {
   QPointer<CallerIdHistoryDialog> dialog =
       new CallerIdHistoryDialog(service, std::move(storeId), std::move(savedPort), std::move(navigate), host);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,10 +1,10 @@
 #pragma once
 // The received calls, newest first: a row starts a delivery order, "Clear" empties the
 // list, and a stopped service can be reconnected.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QListWidget;

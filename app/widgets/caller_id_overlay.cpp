@@ -237,8 +237,10 @@ void CallerIdOverlay::scheduleReconnect() {
 }
 
 void CallerIdOverlay::onStatusChanged(bool running) {
-  if (running) reconnectTimer_->stop();
-  else if (savedPort_ && autoStartAttempted_) scheduleReconnect();
+  if (running)
+    reconnectTimer_->stop();
+  else if (savedPort_ && autoStartAttempted_)
+    scheduleReconnect();
   rebuild();
 }
 

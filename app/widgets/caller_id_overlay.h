@@ -24,7 +24,7 @@ bool callerIdEnabled(const Json& usersData, const QString& station);
 
 struct CallerIdOverlayContext {
   QString storeId;
-  std::function<bool()> enabled;                         // evaluated at every rebuild
+  std::function<bool()> enabled;                          // evaluated at every rebuild
   std::function<std::optional<QString>()> readSavedPort;  // "caller_id_port"; none when unset or failing
   std::function<void(const QString& route)> navigate;
 };

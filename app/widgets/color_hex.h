@@ -1,10 +1,10 @@
 #pragma once
 // Colour texts of the settings: "#aarrggbb". Reading also takes "#rrggbb" (opaque)
 // and a missing "#".
-#include <cstdint>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace kestrio::color_hex {

@@ -126,9 +126,8 @@ void ComboListField::rebuild() {
     }
     combo->setCurrentIndex(current);
     combo->setEnabled(editable());
-    connect(combo, &QComboBox::activated, this, [this, combo, i](int index) {
-      setValue(i, combo->itemData(index).toString());
-    });
+    connect(combo, &QComboBox::activated, this,
+            [this, combo, i](int index) { setValue(i, combo->itemData(index).toString()); });
     fb->addWidget(combo);
     row->addWidget(frame, 1);
     auto* up = iconButton(QStringLiteral("↑"), QStringLiteral("Up"), line);

@@ -18,8 +18,8 @@ namespace kestrio {
 class ComboListField : public QWidget {
   Q_OBJECT
  public:
-  ComboListField(const QString& label, std::vector<combo_list::Entry> items, bool alwaysEnabled,
-                 bool offerRevert, QWidget* parent = nullptr);
+  ComboListField(const QString& label, std::vector<combo_list::Entry> items, bool alwaysEnabled, bool offerRevert,
+                 QWidget* parent = nullptr);
   void setValues(bool enabled, const QStringList& values, std::optional<bool> originalEnabled,
                  const QStringList& originalValues);
   bool editable() const { return enabled_ || alwaysEnabled_; }

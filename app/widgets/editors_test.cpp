@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,8 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
-#include <qcoro/qcorotimer.h>
 
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/caller_id_history_dialog.h"
@@ -33,12 +33,8 @@ struct PriceEntryCase {
   const char* shown;
 };
 const PriceEntryCase kPriceEntries[] = {
-    {"TwoDecimals", "12.34", "12.34"},
-    {"ThirdDecimalRefused", "12.345", "12.34"},
-    {"TrailingPoint", "12.", "12."},
-    {"LeadingPoint", ".5", ".5"},
-    {"SecondPointRefused", "1.2.3", "1.23"},
-    {"SignRefused", "-1", "1"},
+    {"TwoDecimals", "12.34", "12.34"}, {"ThirdDecimalRefused", "12.345", "12.34"}, {"TrailingPoint", "12.", "12."},
+    {"LeadingPoint", ".5", ".5"},      {"SecondPointRefused", "1.2.3", "1.23"},    {"SignRefused", "-1", "1"},
     {"ExponentRefused", "1e3", "13"},
 };
 
@@ -342,7 +338,8 @@ TEST(InspectorPage, AppBarColumnAndFooterWithoutDelete) {
 
 TEST(InspectorPage, ColumnWidthBetween480And70PercentOfThePage) {
   const std::pair<int, int> cases[] = {{1000, 700}, {2000, 1400}, {686, 480}, {600, 480}, {400, 400}};
-  for (const auto& [pageWidth, column] : cases) EXPECT_EQ(InspectorPageScaffold::columnWidthFor(pageWidth), column) << pageWidth;
+  for (const auto& [pageWidth, column] : cases)
+    EXPECT_EQ(InspectorPageScaffold::columnWidthFor(pageWidth), column) << pageWidth;
 }
 
 TEST(OrientationScopeTest, ShowsThePageUnchangedAndKeepsTheOrientations) {

@@ -1,5 +1,6 @@
 #include "app/widgets/exit_store_auth_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/widgets/one_time_code_client.h"
 #include "app/widgets/ui_style.h"
@@ -111,10 +111,14 @@ ExitStoreAuthDialog::ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* par
 
 void ExitStoreAuthDialog::refresh() {
   const QString target = QStringLiteral("<b>%1</b>").arg(otpTarget(client_).toHtmlEscaped());
-  if (sent_) line_->setText(QStringLiteral("Enter the verification code sent to ") + target);
-  else if (!error_.isEmpty()) line_->setText(QStringLiteral("Failed to send verification code"));
-  else if (busy_) line_->setText(QStringLiteral("Sending verification code to ") + target + QStringLiteral("..."));
-  else line_->setText(QStringLiteral("A verification code will be sent to ") + target);
+  if (sent_)
+    line_->setText(QStringLiteral("Enter the verification code sent to ") + target);
+  else if (!error_.isEmpty())
+    line_->setText(QStringLiteral("Failed to send verification code"));
+  else if (busy_)
+    line_->setText(QStringLiteral("Sending verification code to ") + target + QStringLiteral("..."));
+  else
+    line_->setText(QStringLiteral("A verification code will be sent to ") + target);
   const bool errorFirst = !error_.isEmpty() && !sent_;
   fullLogout_->setEnabled(!busy_);
   errorBox_->setVisible(errorFirst);

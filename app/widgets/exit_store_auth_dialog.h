@@ -1,8 +1,8 @@
 #pragma once
 // Leaving an open store for the store list: the signed-in account confirms itself with
 // a one-time code (e-mail, else SMS); "Full Logout" needs no code.
-#include <QDialog>
 #include <qcoro/qcorotask.h>
+#include <QDialog>
 
 class QLabel;
 class QLineEdit;

@@ -18,10 +18,10 @@ class LangToggleBtn;
 class ThemeToggleBtn;
 
 struct MasterDetailItem {
-  QString icon;   // glyph
+  QString icon;  // glyph
   QString label;
-  std::function<QWidget*()> page;  // built when selected; the previous page goes
-  std::optional<QString> title;    // app-bar title while selected
+  std::function<QWidget*()> page;            // built when selected; the previous page goes
+  std::optional<QString> title;              // app-bar title while selected
   std::function<QList<QWidget*>()> actions;  // extra app-bar buttons while selected
 };
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/widgets/simple_number_pad.h"
 

@@ -2,9 +2,9 @@
 // What the identity controls need of the backend's one-time-code sign-in: the signed-in
 // account's contacts, sending a code and checking it. The backend client provides it;
 // tests use a scripted one.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio {
 

@@ -10,8 +10,10 @@ QString formatPhoneNumber(const QString& number) {
   QString digits;
   for (QChar c : number)
     if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-  if (digits.size() == 11 && digits.startsWith(QLatin1Char('1'))) digits = digits.mid(1);
-  else if (digits.size() != 10) return number;
+  if (digits.size() == 11 && digits.startsWith(QLatin1Char('1')))
+    digits = digits.mid(1);
+  else if (digits.size() != 10)
+    return number;
   return QStringLiteral("(%1) %2-%3").arg(digits.left(3), digits.mid(3, 3), digits.mid(6));
 }
 

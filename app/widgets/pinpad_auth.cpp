@@ -1,8 +1,8 @@
 #include "app/widgets/pinpad_auth.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorosignal.h>
 
 #include "app/data/app_utils.h"
 #include "app/widgets/icon_glyphs.h"
@@ -35,8 +35,8 @@ class PadAnswer : public QObject {
 
 using Lookup = std::function<std::optional<QString>(const QString&)>;
 
-QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString icon, Lookup byPin,
-                                           Lookup byCard, OneTimeCodeClient* otp, bool offerOtp) {
+QCoro::Task<std::optional<QString>> runPad(QWidget* host, QString title, QString icon, Lookup byPin, Lookup byCard,
+                                           OneTimeCodeClient* otp, bool offerOtp) {
   // Shared with the sheet's callbacks: they may still run while the sheet is going away.
   auto a = std::make_shared<PadAnswer>();
   PinPadConfig config;
@@ -95,8 +95,8 @@ QCoro::Task<std::optional<QString>> showServerPinDialog(QWidget* host, PinPadAcc
   auto users = std::make_shared<Json>(access.usersData);
   Lookup byPin = [users, m = access.codeMatch](const QString& pin) { return findServerByPin(*users, pin, m); };
   Lookup byCard = [users, m = access.cardMatch](const QString& card) { return findServerByCard(*users, card, m); };
-  co_return co_await runPad(host, QStringLiteral("Pin Server"), iconGlyph(QStringLiteral("person_pin")), byPin,
-                            byCard, nullptr, false);
+  co_return co_await runPad(host, QStringLiteral("Pin Server"), iconGlyph(QStringLiteral("person_pin")), byPin, byCard,
+                            nullptr, false);
 }
 
 std::optional<QString> findServerByPin(const Json& usersData, const QString& pin,

@@ -1,9 +1,9 @@
 #pragma once
 // The PIN pads that find an employee: the access pad for one app key (with the
 // one-time-code fallback) and the server pad (any employee of the store).
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/services/access/auth_utils.h"
 #include "kestrio/json.h"

@@ -100,7 +100,8 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   col->setSpacing(12);
 
   auto* head = new QHBoxLayout;
-  auto* icon = new GlyphIcon(config_.icon, 22, [](const ui::Palette& p) { return p.primary; }, card_);
+  auto* icon = new GlyphIcon(
+      config_.icon, 22, [](const ui::Palette& p) { return p.primary; }, card_);
   auto* title = new QLabel(config_.title, card_);
   ui::setRole(title, "title");
   title->setWordWrap(true);
@@ -327,8 +328,10 @@ void PinPadSheet::highlight(const QString& key) {
 
 void PinPadSheet::pressKey(const QString& key) {
   highlight(key);
-  if (key == kBack) backspace();
-  else press(key);
+  if (key == kBack)
+    backspace();
+  else
+    press(key);
   refresh();
 }
 
@@ -343,9 +346,7 @@ void PinPadSheet::backspace() {
   pin_.chop(1);
 }
 
-void PinPadSheet::scheduleSubmit() {
-  autoSubmit_->start();
-}
+void PinPadSheet::scheduleSubmit() { autoSubmit_->start(); }
 
 QCoro::Task<> PinPadSheet::submit() {
   if (wrongPin_ || pin_.size() != 4 || submitting_ || !config_.onSubmit) co_return;
@@ -427,9 +428,12 @@ void PinPadSheet::wrongEffect() {
 }
 
 void PinPadSheet::focusCapture() {
-  if (keyboardMode_) kbField_->setFocus();
-  else if (otpMode_ && otpSent_) otpField_->setFocus();
-  else capture_->setFocus();
+  if (keyboardMode_)
+    kbField_->setFocus();
+  else if (otpMode_ && otpSent_)
+    otpField_->setFocus();
+  else
+    capture_->setFocus();
 }
 
 void PinPadSheet::toggleKeyboard() {

@@ -4,10 +4,10 @@
 // the caller offers it, the signed-in account confirms itself with a one-time code.
 // The sheet decides nothing: it hands each PIN or card number to its caller, shakes
 // on a refusal, and the caller closes it.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QLineEdit;

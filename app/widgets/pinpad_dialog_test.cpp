@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
+#include <QTimer>
 
 #include "app/widgets/pinpad_auth.h"
 #include "app/widgets/pinpad_dialog.h"
@@ -228,8 +228,8 @@ TEST(ServerPinLookup, AnyEmployeeByPinOrCard) {
   EXPECT_EQ(findServerByPin(users, "2222"), QString("e2"));  // no group needed
   EXPECT_EQ(findServerByPin(users, "3333"), std::nullopt);
   EXPECT_EQ(findServerByCard(users, "4111222233334444"), QString("e1"));  // stored with spaces
-  EXPECT_EQ(findServerByCard(users, "  "), std::nullopt);  // not e2, whose card is empty
-  EXPECT_EQ(findServerByPin(Json(), "1111"), std::nullopt);  // no data
+  EXPECT_EQ(findServerByCard(users, "  "), std::nullopt);                 // not e2, whose card is empty
+  EXPECT_EQ(findServerByPin(Json(), "1111"), std::nullopt);               // no data
 }
 
 class PinPadDialogs : public ::testing::Test {

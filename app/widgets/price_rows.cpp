@@ -43,8 +43,8 @@ Json sanitize(const Json& row) {
 }
 
 bool rowEqual(const Json& a, const Json& b) {
-  return textOf(a, "size") == textOf(b, "size") && priceOf(a) == priceOf(b) &&
-         textOf(a, "lan2") == textOf(b, "lan2") && prefixOf(a) == prefixOf(b);
+  return textOf(a, "size") == textOf(b, "size") && priceOf(a) == priceOf(b) && textOf(a, "lan2") == textOf(b, "lan2") &&
+         prefixOf(a) == prefixOf(b);
 }
 
 QString newUid() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -68,8 +68,10 @@ Json emptyRow() {
 
 QString numToText(const Json& value) {
   double d = 0.0;
-  if (value.is_number()) d = value.get<double>();
-  else if (value.is_string()) d = readPrice(QString::fromStdString(value.get<std::string>()));
+  if (value.is_number())
+    d = value.get<double>();
+  else if (value.is_string())
+    d = readPrice(QString::fromStdString(value.get<std::string>()));
   return QString::number(d, 'f', 2);
 }
 

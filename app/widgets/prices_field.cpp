@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/widgets/price_rows.h"
 #include "app/widgets/ui_style.h"

@@ -75,9 +75,8 @@ void ScheduleEditor::rebuild() {
     row->addWidget(label, 1);
     for (const char* key : {"start", "end"}) {
       const QString value = QLatin1String(key) == QLatin1String("start") ? sched_[d].start : sched_[d].end;
-      auto* b = new QPushButton(value.isEmpty() ? (QLatin1String(key) == QLatin1String("start") ? "Start" : "End")
-                                                : value,
-                                line);
+      auto* b = new QPushButton(
+          value.isEmpty() ? (QLatin1String(key) == QLatin1String("start") ? "Start" : "End") : value, line);
       ui::setRole(b, "time");
       ui::setState(b, "hasTime", !value.isEmpty());
       const QString k = QString::fromLatin1(key);

@@ -9,8 +9,10 @@ namespace kestrio {
 
 QStringList numberPadLayout(const NumberPadOptions& o) {
   const QString extra = o.showDoubleZero ? QStringLiteral("00") : o.showDecimal ? QStringLiteral(".") : QString();
-  return {"1", "2", "3", QStringLiteral("←"), "4", "5", "6", "CC", "7", "8", "9", "", extra, "0", "",
-          o.showOk ? QStringLiteral("OK") : QString()};
+  return {"1",   "2", "3", QStringLiteral("←"),
+          "4",   "5", "6", "CC",
+          "7",   "8", "9", "",
+          extra, "0", "",  o.showOk ? QStringLiteral("OK") : QString()};
 }
 
 SimpleNumberPad::SimpleNumberPad(NumberPadOptions o, QWidget* parent) : QWidget(parent) {

@@ -24,7 +24,7 @@ struct Palette {
   QColor surfaceContainerLow, surfaceContainer, surfaceContainerHigh, surfaceContainerHighest;
   QColor outline, outlineVariant;
   QColor appBar, onAppBar;  // the theme's app-bar colours (full-page editors)
-  QColor success;  // the running dot of the caller-ID button
+  QColor success;           // the running dot of the caller-ID button
 };
 
 namespace metrics {

@@ -1,12 +1,12 @@
 // How the shared controls draw: glyph icons in one colour of the theme, menu tiles
 // whose corner badges leave the content alone, the banner's rocking phone and the
 // "Calls" button's drag look.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
-#include <gtest/gtest.h>
 
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/caller_id_overlay.h"
@@ -47,7 +47,8 @@ int pixelsNear(const QImage& image, const QColor& colour) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       const QColor c = image.pixelColor(x, y);
-      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 60)
+      if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) <
+          60)
         ++n;
     }
   return n;
@@ -61,11 +62,17 @@ TEST(MenuTileLook, IconTakesTheAccentAndBadgesLeaveTheContentAlone) {
     ui::setRole(l, "chip");
     return l;
   };
-  auto* plain = new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, nullptr, nullptr, QColor("#2e7d32")}, &host);
-  auto* badged = new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, badge(QStringLiteral("3 open")),
-                               badge(QStringLiteral("KDS")), QColor("#2e7d32")},
+  auto* plain =
+      new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, nullptr, nullptr, QColor("#2e7d32")}, &host);
+  auto* badged = new MenuTile({QStringLiteral("Orders"),
+                               QStringLiteral("🧾"),
+                               {},
+                               badge(QStringLiteral("3 open")),
+                               badge(QStringLiteral("KDS")),
+                               QColor("#2e7d32")},
                               &host);
-  auto* other = new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, nullptr, nullptr, QColor("#c62828")}, &host);
+  auto* other =
+      new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, nullptr, nullptr, QColor("#c62828")}, &host);
   for (MenuTile* t : {plain, badged, other}) t->setGeometry(0, 0, 180, 150);
   host.resize(200, 170);
   host.show();

@@ -25,9 +25,7 @@ const PhoneCase kPhoneCases[] = {
     {"Empty", "", ""},
 };
 class FormatPhone : public ::testing::TestWithParam<PhoneCase> {};
-TEST_P(FormatPhone, DisplayForm) {
-  EXPECT_EQ(formatPhoneNumber(GetParam().in).toStdString(), GetParam().out);
-}
+TEST_P(FormatPhone, DisplayForm) { EXPECT_EQ(formatPhoneNumber(GetParam().in).toStdString(), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, FormatPhone, ::testing::ValuesIn(kPhoneCases),
                          [](const auto& i) { return std::string(i.param.name); });
 
@@ -100,9 +98,10 @@ struct DecimalCase {
   bool accepted;
 };
 const DecimalCase kDecimalCases[] = {
-    {"TwoDecimals", "12.34", true}, {"TrailingPoint", "12.", true}, {"LeadingPoint", ".5", true},
-    {"Empty", "", true},           {"ThreeDecimals", "12.345", false}, {"TwoPoints", "1.2.3", false},
-    {"Negative", "-1", false},     {"Exponent", "1e3", false},
+    {"TwoDecimals", "12.34", true},     {"TrailingPoint", "12.", true},
+    {"LeadingPoint", ".5", true},       {"Empty", "", true},
+    {"ThreeDecimals", "12.345", false}, {"TwoPoints", "1.2.3", false},
+    {"Negative", "-1", false},          {"Exponent", "1e3", false},
 };
 class TwoDecimalInput : public ::testing::TestWithParam<DecimalCase> {};
 TEST_P(TwoDecimalInput, Filter) { EXPECT_EQ(price_rows::acceptsTwoDecimals(GetParam().text), GetParam().accepted); }
@@ -115,9 +114,12 @@ struct HexCase {
   std::optional<color_hex::Argb> colour;
 };
 const HexCase kHexCases[] = {
-    {"SixDigitsNoHash", "ff0000", 0xffff0000}, {"EightDigits", "80ff0000", 0x80ff0000},
-    {"UpperCaseHash", " #FF0000 ", 0xffff0000}, {"ShorthandIsNumber", "#fff", 0x00000fff},
-    {"Empty", "", std::nullopt},                {"HashOnly", "#", std::nullopt},
+    {"SixDigitsNoHash", "ff0000", 0xffff0000},
+    {"EightDigits", "80ff0000", 0x80ff0000},
+    {"UpperCaseHash", " #FF0000 ", 0xffff0000},
+    {"ShorthandIsNumber", "#fff", 0x00000fff},
+    {"Empty", "", std::nullopt},
+    {"HashOnly", "#", std::nullopt},
     {"NotHex", "#gg0000", std::nullopt},
 };
 class ColourHex : public ::testing::TestWithParam<HexCase> {};

@@ -88,8 +88,10 @@ bool validEmail(const std::string& e) {
 std::string normalPhone(const std::string& p) {
   std::string digits;
   for (char c : p) {
-    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    else if (c != '+' && c != ' ' && c != '-' && c != '(' && c != ')') return {};
+    if (std::isdigit(static_cast<unsigned char>(c)))
+      digits += c;
+    else if (c != '+' && c != ' ' && c != '-' && c != '(' && c != ')')
+      return {};
   }
   if (digits.size() < 7 || digits.size() > 15) return {};
   return digits;
@@ -128,17 +130,22 @@ HttpResponse AuthCall::run() {
     return HttpResponse::json(200, Json{{"name", "GoTrue"}, {"description", "kestrio-backend auth"}});
   if (path == "/settings" && req_.method == "GET")
     return HttpResponse::json(200, Json{{"external", {{"email", true}, {"phone", true}}},
-                                        {"disable_signup", false}, {"mailer_autoconfirm", false},
-                                        {"phone_autoconfirm", false}, {"sms_provider", "outbox"}});
+                                        {"disable_signup", false},
+                                        {"mailer_autoconfirm", false},
+                                        {"phone_autoconfirm", false},
+                                        {"sms_provider", "outbox"}});
   return error(404, "not_found", "Not found");
 }
 
 HttpResponse AuthCall::otp(bool resend) {
   const GatewayConfig& cfg = gw_.config();
-  std::string email = body_.contains("email") && body_["email"].is_string() ? lower(body_["email"].get<std::string>()) : "";
+  std::string email =
+      body_.contains("email") && body_["email"].is_string() ? lower(body_["email"].get<std::string>()) : "";
   std::string phoneIn = body_.contains("phone") && body_["phone"].is_string() ? body_["phone"].get<std::string>() : "";
-  if (!email.empty() && !phoneIn.empty()) return error(400, "validation_failed", "Only an email address or phone number should be provided");
-  if (email.empty() && phoneIn.empty()) return error(400, "validation_failed", "An email address or phone number is required");
+  if (!email.empty() && !phoneIn.empty())
+    return error(400, "validation_failed", "Only an email address or phone number should be provided");
+  if (email.empty() && phoneIn.empty())
+    return error(400, "validation_failed", "An email address or phone number is required");
   if (resend) {
     std::string type = body_.value("type", "");
     if (type != "signup" && type != "email_change" && type != "sms" && type != "phone_change" && type != "magiclink")
@@ -148,7 +155,8 @@ HttpResponse AuthCall::otp(bool resend) {
   std::string channel = email.empty() ? "sms" : "email";
   std::string phone;
   if (channel == "email") {
-    if (!validEmail(email)) return error(400, "email_address_invalid", "Unable to validate email address: invalid format");
+    if (!validEmail(email))
+      return error(400, "email_address_invalid", "Unable to validate email address: invalid format");
   } else {
     phone = normalPhone(phoneIn);
     if (phone.empty()) return error(400, "validation_failed", "Invalid phone number format (E.164 required)");
@@ -179,7 +187,8 @@ HttpResponse AuthCall::otp(bool resend) {
     Json app = {{"provider", channel == "email" ? "email" : "phone"},
                 {"providers", Json::array({channel == "email" ? "email" : "phone"})}};
     PgResult ins;
-    if (!q("INSERT INTO auth.users (email, phone, raw_user_meta_data, raw_app_meta_data) VALUES ($1, $2, $3::jsonb, $4::jsonb) "
+    if (!q("INSERT INTO auth.users (email, phone, raw_user_meta_data, raw_app_meta_data) VALUES ($1, $2, $3::jsonb, "
+           "$4::jsonb) "
            "RETURNING id",
            {channel == "email" ? PgParam(email) : std::nullopt, channel == "sms" ? PgParam(phone) : std::nullopt,
             meta.dump(), app.dump()},
@@ -204,8 +213,9 @@ HttpResponse AuthCall::otp(bool resend) {
   std::string limitCode = channel == "email" ? "over_email_send_rate_limit" : "over_sms_send_rate_limit";
   if (since < cfg.otpResendSeconds) {
     rollback();
-    return error(429, limitCode, "For security purposes, you can only request this after " +
-                                     std::to_string(cfg.otpResendSeconds - since) + " seconds.");
+    return error(429, limitCode,
+                 "For security purposes, you can only request this after " +
+                     std::to_string(cfg.otpResendSeconds - since) + " seconds.");
   }
   if (lastHour >= cfg.otpMaxPerHour) {
     rollback();
@@ -215,10 +225,9 @@ HttpResponse AuthCall::otp(bool resend) {
   std::snprintf(code, sizeof code, "%06u", QRandomGenerator::system()->bounded(1000000u));
   std::string minutes = std::to_string(std::max(1, cfg.otpExpirySeconds / 60));
   std::string subject = "Your Kestrio sign-in code";
-  std::string text = channel == "email"
-                         ? "Your Kestrio sign-in code is " + std::string(code) + ". It expires in " + minutes +
-                               " minutes. If you did not ask for it, ignore this message."
-                         : "Your Kestrio code is " + std::string(code);
+  std::string text = channel == "email" ? "Your Kestrio sign-in code is " + std::string(code) + ". It expires in " +
+                                              minutes + " minutes. If you did not ask for it, ignore this message."
+                                        : "Your Kestrio code is " + std::string(code);
   std::string recipient = channel == "email" ? email : "+" + phone;
   // Only the newest code is valid: an earlier one is void once a new one is sent.
   if (!q("UPDATE auth.one_time_codes SET used_at = now() WHERE user_id = $1::uuid AND channel = $2 AND used_at IS NULL",
@@ -241,7 +250,8 @@ HttpResponse AuthCall::verify() {
   std::string type = body_.value("type", "");
   bool hasEmail = body_.contains("email") && body_["email"].is_string();
   bool hasPhone = body_.contains("phone") && body_["phone"].is_string();
-  if (hasEmail && hasPhone) return error(400, "validation_failed", "Only an email address or phone number should be provided on verify");
+  if (hasEmail && hasPhone)
+    return error(400, "validation_failed", "Only an email address or phone number should be provided on verify");
   std::string channel;
   if (type == "email" || type == "signup" || type == "magiclink" || type == "recovery" || type == "invite") {
     channel = "email";
@@ -256,7 +266,8 @@ HttpResponse AuthCall::verify() {
   if (body_.contains("token") && body_["token"].is_string())
     for (char c : body_["token"].get<std::string>())
       if (c != '-' && c != ' ') token += c;
-  std::string who = channel == "email" ? lower(body_["email"].get<std::string>()) : normalPhone(body_["phone"].get<std::string>());
+  std::string who =
+      channel == "email" ? lower(body_["email"].get<std::string>()) : normalPhone(body_["phone"].get<std::string>());
   HttpResponse invalid = error(403, "otp_expired", "Token has expired or is invalid");
   if (who.empty() || token.empty()) return invalid;
   PgError perr;
@@ -265,10 +276,12 @@ HttpResponse AuthCall::verify() {
   PgResult r;
   const char* findSql =
       channel == "email"
-          ? "SELECT c.id, c.code_hash, c.attempts, u.id FROM auth.users u JOIN auth.one_time_codes c ON c.user_id = u.id "
+          ? "SELECT c.id, c.code_hash, c.attempts, u.id FROM auth.users u JOIN auth.one_time_codes c ON c.user_id = "
+            "u.id "
             "WHERE lower(u.email) = $1 AND c.channel = 'email' AND c.used_at IS NULL AND c.expires_at > now() "
             "ORDER BY c.sent_at DESC LIMIT 1 FOR UPDATE OF c"
-          : "SELECT c.id, c.code_hash, c.attempts, u.id FROM auth.users u JOIN auth.one_time_codes c ON c.user_id = u.id "
+          : "SELECT c.id, c.code_hash, c.attempts, u.id FROM auth.users u JOIN auth.one_time_codes c ON c.user_id = "
+            "u.id "
             "WHERE u.phone = $1 AND c.channel = 'sms' AND c.used_at IS NULL AND c.expires_at > now() "
             "ORDER BY c.sent_at DESC LIMIT 1 FOR UPDATE OF c";
   if (!q(findSql, {who}, &r, &perr)) {
@@ -280,7 +293,8 @@ HttpResponse AuthCall::verify() {
     return invalid;
   }
   std::string codeId = r.text(0, 0);
-  bool match = constantTimeEqual(QByteArray::fromStdString(r.text(0, 1)), QByteArray::fromStdString(codeHash(who, token)));
+  bool match =
+      constantTimeEqual(QByteArray::fromStdString(r.text(0, 1)), QByteArray::fromStdString(codeHash(who, token)));
   if (!match) {
     // Wrong guesses count; after the limit the code is void.
     q("UPDATE auth.one_time_codes SET attempts = attempts + 1, "
@@ -292,11 +306,12 @@ HttpResponse AuthCall::verify() {
   std::string userId = r.text(0, 3);
   PgResult s;
   if (!q("UPDATE auth.one_time_codes SET used_at = now() WHERE id = $1::bigint", {codeId}, nullptr, &perr) ||
-      !q(channel == "email"
-             ? "UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now()), last_sign_in_at = now(), "
-               "updated_at = now() WHERE id = $1::uuid"
-             : "UPDATE auth.users SET phone_confirmed_at = coalesce(phone_confirmed_at, now()), last_sign_in_at = now(), "
-               "updated_at = now() WHERE id = $1::uuid",
+      !q(channel == "email" ? "UPDATE auth.users SET email_confirmed_at = coalesce(email_confirmed_at, now()), "
+                              "last_sign_in_at = now(), "
+                              "updated_at = now() WHERE id = $1::uuid"
+                            : "UPDATE auth.users SET phone_confirmed_at = coalesce(phone_confirmed_at, now()), "
+                              "last_sign_in_at = now(), "
+                              "updated_at = now() WHERE id = $1::uuid",
          {userId}, nullptr, &perr) ||
       !q("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id", {userId}, &s, &perr)) {
     rollback();
@@ -311,7 +326,8 @@ HttpResponse AuthCall::verify() {
   return resp;
 }
 
-HttpResponse AuthCall::issueSession(const std::string& userId, const std::string& sessionId, const std::string& method) {
+HttpResponse AuthCall::issueSession(const std::string& userId, const std::string& sessionId,
+                                    const std::string& method) {
   const GatewayConfig& cfg = gw_.config();
   PgError perr;
   PgResult u;
@@ -357,8 +373,7 @@ HttpResponse AuthCall::token() {
       return error(400, "validation_failed", "invalid request: both auth code and code verifier should be non-empty");
     return error(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
   }
-  if (grant != "refresh_token")
-    return error(400, "validation_failed", "unsupported_grant_type");
+  if (grant != "refresh_token") return error(400, "validation_failed", "unsupported_grant_type");
   std::string refresh = body_.contains("refresh_token") && body_["refresh_token"].is_string()
                             ? body_["refresh_token"].get<std::string>()
                             : "";
@@ -417,8 +432,8 @@ bool AuthCall::bearerClaims(Json* claims, HttpResponse* err) {
   if (claims->contains("session_id") && (*claims)["session_id"].is_string()) {
     PgResult r;
     PgError perr;
-    if (!q("SELECT 1 FROM auth.sessions WHERE id = $1::uuid AND ended_at IS NULL", {(*claims)["session_id"].get<std::string>()},
-           &r, &perr)) {
+    if (!q("SELECT 1 FROM auth.sessions WHERE id = $1::uuid AND ended_at IS NULL",
+           {(*claims)["session_id"].get<std::string>()}, &r, &perr)) {
       *err = dbError(perr);
       return false;
     }
@@ -452,7 +467,8 @@ HttpResponse AuthCall::logout() {
   }
   PgError perr;
   if (!conn_->exec("BEGIN", &perr) ||
-      !q("UPDATE auth.refresh_tokens SET revoked = true WHERE session_id IN (SELECT id FROM auth.sessions WHERE " + cond + ")",
+      !q("UPDATE auth.refresh_tokens SET revoked = true WHERE session_id IN (SELECT id FROM auth.sessions WHERE " +
+             cond + ")",
          params, nullptr, &perr) ||
       !q("UPDATE auth.sessions SET ended_at = now() WHERE ended_at IS NULL AND " + cond, params, nullptr, &perr) ||
       !conn_->exec("COMMIT", &perr)) {
@@ -481,7 +497,8 @@ HttpResponse AuthCall::updateUser() {
   PgError perr;
   if (body_.contains("data")) {
     if (!body_["data"].is_object()) return error(400, "validation_failed", "data must be an object");
-    if (!q("UPDATE auth.users SET raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() WHERE id = $1::uuid",
+    if (!q("UPDATE auth.users SET raw_user_meta_data = raw_user_meta_data || $2::jsonb, updated_at = now() WHERE id = "
+           "$1::uuid",
            {userId, body_["data"].dump()}, nullptr, &perr))
       return dbError(perr);
   }

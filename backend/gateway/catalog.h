@@ -58,8 +58,7 @@ struct Function {
 
 class Catalog {
  public:
-  static std::shared_ptr<const Catalog> load(PgConn& conn, const std::vector<std::string>& schemas,
-                                             std::string* error);
+  static std::shared_ptr<const Catalog> load(PgConn& conn, const std::vector<std::string>& schemas, std::string* error);
   const Relation* relation(const std::string& schema, const std::string& name) const;
   const Relation* relationByOid(long long oid) const;
   std::vector<const Function*> functions(const std::string& schema, const std::string& name) const;

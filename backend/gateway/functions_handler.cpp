@@ -25,8 +25,8 @@ std::string text(const Json& body, std::initializer_list<const char*> keys) {
   return {};
 }
 
-HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::string& to,
-                         const PgParam& subject, const std::string& message) {
+HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::string& to, const PgParam& subject,
+                         const std::string& message) {
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
@@ -72,7 +72,8 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   if (!name.empty() && name[0] == '/') name = name.substr(1);
   auto it = registry().find(name);
   if (it == registry().end()) {
-    HttpResponse r = HttpResponse::json(404, Json{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
+    HttpResponse r =
+        HttpResponse::json(404, Json{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});
     r.setHeader("sb-error-code", "NOT_FOUND");
     return r;
   }

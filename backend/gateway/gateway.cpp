@@ -72,15 +72,25 @@ std::shared_ptr<const Catalog> Gateway::reloadCatalog(PgError* err, bool force) 
 
 Json Gateway::verifyToken(const std::string& token, std::string* error) const {
   JwtError e;
-  Json claims = verifyJwt(QByteArray::fromStdString(token), config_.jwtSecret,
-                          QDateTime::currentSecsSinceEpoch(), &e);
+  Json claims = verifyJwt(QByteArray::fromStdString(token), config_.jwtSecret, QDateTime::currentSecsSinceEpoch(), &e);
   switch (e) {
-    case JwtError::None: break;
-    case JwtError::Expired: *error = "JWT expired"; return Json();
-    case JwtError::BadSignature: *error = "JWSError JWSInvalidSignature"; return Json();
-    case JwtError::BadAlgorithm: *error = "JWSError (JSONDecodeError \"Unsupported algorithm\")"; return Json();
-    case JwtError::NotYetValid: *error = "JWT not yet valid"; return Json();
-    case JwtError::Malformed: *error = "JWSError (CompactDecodeError Invalid number of parts)"; return Json();
+    case JwtError::None:
+      break;
+    case JwtError::Expired:
+      *error = "JWT expired";
+      return Json();
+    case JwtError::BadSignature:
+      *error = "JWSError JWSInvalidSignature";
+      return Json();
+    case JwtError::BadAlgorithm:
+      *error = "JWSError (JSONDecodeError \"Unsupported algorithm\")";
+      return Json();
+    case JwtError::NotYetValid:
+      *error = "JWT not yet valid";
+      return Json();
+    case JwtError::Malformed:
+      *error = "JWSError (CompactDecodeError Invalid number of parts)";
+      return Json();
   }
   return claims;
 }
@@ -94,8 +104,7 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
   }
   std::string error;
   Json claims = verifyToken(key, &error);
-  if (claims.is_null() || !claims.contains("role") ||
-      (claims["role"] != "anon" && claims["role"] != "service_role")) {
+  if (claims.is_null() || !claims.contains("role") || (claims["role"] != "anon" && claims["role"] != "service_role")) {
     Json j{{"message", "Invalid API key"}, {"hint", "Double check your Supabase `anon` or `service_role` API key."}};
     return HttpResponse::json(401, j);
   }
@@ -123,8 +132,7 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
     r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");
     return r;
   }
-  std::string role = claims.contains("role") && claims["role"].is_string() ? claims["role"].get<std::string>()
-                                                                           : "anon";
+  std::string role = claims.contains("role") && claims["role"].is_string() ? claims["role"].get<std::string>() : "anon";
   if (role != "anon" && role != "authenticated" && role != "service_role") {
     return postgrestError(401, "PGRST301", "JWT role is not allowed");
   }
@@ -142,17 +150,18 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
   std::vector<PgConn::Statement> all;
   all.reserve(stmts.size() + 3);
-  all.push_back({readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY"
-                          : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
-                 {}});
+  all.push_back(
+      {readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
+       {}});
   std::string searchPath;
   for (const std::string& s : config_.schemas) searchPath += (searchPath.empty() ? "" : ", ") + quoteIdent(s);
-  all.push_back({"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                 "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
-                 "set_config('request.method', $5, true), set_config('request.path', $6, true), "
-                 "set_config('request.headers', $7, true)",
-                 {caller.role, caller.claims.dump(), searchPath, std::string(roleTimeout(caller.role)), req.method,
-                  req.path, headers.dump()}});
+  all.push_back(
+      {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+       "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
+       "set_config('request.method', $5, true), set_config('request.path', $6, true), "
+       "set_config('request.headers', $7, true)",
+       {caller.role, caller.claims.dump(), searchPath, std::string(roleTimeout(caller.role)), req.method, req.path,
+        headers.dump()}});
   for (const auto& s : stmts) all.push_back(s);
   if (commit) all.push_back({"COMMIT", {}});
   std::vector<PgResult> got;
@@ -168,9 +177,7 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
   return true;
 }
 
-bool Gateway::finish(PgConn& conn, bool commit, PgError* err) {
-  return conn.exec(commit ? "COMMIT" : "ROLLBACK", err);
-}
+bool Gateway::finish(PgConn& conn, bool commit, PgError* err) { return conn.exec(commit ? "COMMIT" : "ROLLBACK", err); }
 
 int httpStatusForSqlState(const std::string& s, bool hadJwt) {
   if (s.rfind("PGRST", 0) == 0) return 400;
@@ -197,8 +204,7 @@ int httpStatusForSqlState(const std::string& s, bool hadJwt) {
 HttpResponse pgErrorResponse(const PgError& err, bool hadJwt) {
   if (err.sqlstate == "08006" || err.sqlstate.empty())
     return postgrestError(503, "PGRST001", "Database client error. Retrying the connection.");
-  return postgrestError(httpStatusForSqlState(err.sqlstate, hadJwt), err.sqlstate, err.message, err.detail,
-                        err.hint);
+  return postgrestError(httpStatusForSqlState(err.sqlstate, hadJwt), err.sqlstate, err.message, err.detail, err.hint);
 }
 
 }  // namespace kestrio::gateway

@@ -63,8 +63,7 @@ class Gateway {
   // same round trip. With commit the transaction is committed too; otherwise the
   // handler ends it with finish(). On failure the transaction is rolled back.
   bool runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
-             const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err,
-             bool commit);
+             const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err, bool commit);
   bool finish(PgConn& conn, bool commit, PgError* err);
 
  private:

@@ -30,7 +30,8 @@ TEST(Jwt, SignedTokenVerifiesAndTamperingFails) {
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {
   std::vector<SelectItem> items;
   QueryError err;
-  ASSERT_TRUE(parseSelect("id,label:name,total::text,data->a->>b,org:organizations!inner(name,stores(*))", &items, &err));
+  ASSERT_TRUE(
+      parseSelect("id,label:name,total::text,data->a->>b,org:organizations!inner(name,stores(*))", &items, &err));
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[1].alias, "label");
   EXPECT_EQ(items[2].cast, "text");
@@ -75,8 +76,13 @@ TEST(RestQuery, FiltersAndLogicTrees) {
 TEST(RestQuery, ScopesSplitEmbedFiltersAndPaging) {
   std::map<std::string, Scope> scopes;
   QueryError err;
-  ASSERT_TRUE(parseScopes({{"select", "*"}, {"id", "eq.1"}, {"order", "name.desc.nullslast"}, {"limit", "5"},
-                           {"stores.name", "eq.x"}, {"stores.limit", "2"}, {"not.or", "(a.eq.1)"}},
+  ASSERT_TRUE(parseScopes({{"select", "*"},
+                           {"id", "eq.1"},
+                           {"order", "name.desc.nullslast"},
+                           {"limit", "5"},
+                           {"stores.name", "eq.x"},
+                           {"stores.limit", "2"},
+                           {"not.or", "(a.eq.1)"}},
                           &scopes, &err));
   EXPECT_EQ(scopes[""].filters.size(), 2u);
   EXPECT_EQ(scopes[""].limit, 5);

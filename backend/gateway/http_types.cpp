@@ -29,9 +29,7 @@ void HttpResponse::setHeader(const std::string& name, const std::string& value) 
   headers.emplace_back(name, value);
 }
 
-HttpResponse HttpResponse::json(int status, const Json& body) {
-  return jsonText(status, body.dump());
-}
+HttpResponse HttpResponse::json(int status, const Json& body) { return jsonText(status, body.dump()); }
 
 HttpResponse HttpResponse::jsonText(int status, const std::string& body) {
   HttpResponse r;
@@ -47,8 +45,8 @@ HttpResponse HttpResponse::empty(int status) {
   return r;
 }
 
-HttpResponse postgrestError(int status, const std::string& code, const std::string& message,
-                            const std::string& details, const std::string& hint) {
+HttpResponse postgrestError(int status, const std::string& code, const std::string& message, const std::string& details,
+                            const std::string& hint) {
   Json j = Json::object();
   j["code"] = code;
   j["details"] = details.empty() ? Json() : Json(details);

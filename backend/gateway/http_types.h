@@ -14,8 +14,8 @@
 namespace kestrio::gateway {
 
 struct HttpRequest {
-  std::string method;  // "GET", "POST", ...
-  std::string path;    // decoded path, e.g. "/rest/v1/stores"
+  std::string method;                                      // "GET", "POST", ...
+  std::string path;                                        // decoded path, e.g. "/rest/v1/stores"
   std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
   std::map<std::string, std::string> headers;              // names lower-cased
   QByteArray body;

@@ -10,8 +10,8 @@ namespace {
 constexpr qint64 kSkew = 30;
 
 QByteArray fromBase64Url(const QByteArray& s, bool* ok) {
-  auto r = QByteArray::fromBase64Encoding(s, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
-                                                 QByteArray::AbortOnBase64DecodingErrors);
+  auto r = QByteArray::fromBase64Encoding(
+      s, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
   *ok = static_cast<bool>(r);
   return r.decoded;
 }
@@ -62,8 +62,7 @@ Json verifyJwt(const QByteArray& token, const QByteArray& secret, qint64 now, Jw
   if (!header.contains("alg") || header["alg"] != "HS256") return fail(JwtError::BadAlgorithm);
   QByteArray sig = fromBase64Url(parts[2], &ok);
   if (!ok) return fail(JwtError::Malformed);
-  QByteArray expected =
-      QMessageAuthenticationCode::hash(parts[0] + "." + parts[1], secret, QCryptographicHash::Sha256);
+  QByteArray expected = QMessageAuthenticationCode::hash(parts[0] + "." + parts[1], secret, QCryptographicHash::Sha256);
   if (!constantTimeEqual(sig, expected)) return fail(JwtError::BadSignature);
   QByteArray payloadText = fromBase64Url(parts[1], &ok);
   if (!ok) return fail(JwtError::Malformed);

@@ -22,7 +22,8 @@ MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, con
     res.error = err.message;
     return res;
   }
-  for (const auto& [kind, dir] : {std::pair<std::string, QString>{"bootstrap", bootstrapDir}, {"migration", migrationsDir}}) {
+  for (const auto& [kind, dir] :
+       {std::pair<std::string, QString>{"bootstrap", bootstrapDir}, {"migration", migrationsDir}}) {
     QDir d(dir);
     if (!d.exists()) {
       res.error = "missing folder " + dir.toStdString();
@@ -38,8 +39,8 @@ MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, con
       QByteArray sql = f.readAll();
       std::string sum = QCryptographicHash::hash(sql, QCryptographicHash::Sha256).toHex().toStdString();
       PgResult r;
-      if (!conn.exec("SELECT checksum FROM kestrio_meta.applied WHERE kind = $1 AND name = $2", {kind, name.toStdString()},
-                     &r, &err)) {
+      if (!conn.exec("SELECT checksum FROM kestrio_meta.applied WHERE kind = $1 AND name = $2",
+                     {kind, name.toStdString()}, &r, &err)) {
         res.error = err.message;
         return res;
       }
@@ -54,7 +55,8 @@ MigrateResult migrate(const std::string& dbUrl, const QString& bootstrapDir, con
                      {kind, name.toStdString(), sum}, nullptr, &err) ||
           !conn.exec("COMMIT", &err)) {
         conn.exec("ROLLBACK");
-        res.error = kind + " " + name.toStdString() + ": " + err.message + (err.detail.empty() ? "" : " (" + err.detail + ")");
+        res.error =
+            kind + " " + name.toStdString() + ": " + err.message + (err.detail.empty() ? "" : " (" + err.detail + ")");
         return res;
       }
       std::printf("migrate: applied %s %s\n", kind.c_str(), qPrintable(name));

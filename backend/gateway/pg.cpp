@@ -53,8 +53,8 @@ void PgConn::fillError(PGresult* r, PGconn* c, PgError* err) {
 bool PgConn::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, PgError* err) {
   std::vector<const char*> values(params.size());
   for (size_t i = 0; i < params.size(); ++i) values[i] = params[i] ? params[i]->c_str() : nullptr;
-  PGresult* r = PQexecParams(c_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
-                             nullptr, 0);
+  PGresult* r =
+      PQexecParams(c_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
   ExecStatusType st = PQresultStatus(r);
   if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
     fillError(r, c_, err);
@@ -113,8 +113,10 @@ bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>
       break;
     }
     if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-      if (results) results->emplace_back(r);
-      else PQclear(r);
+      if (results)
+        results->emplace_back(r);
+      else
+        PQclear(r);
     } else if (st == PGRES_PIPELINE_ABORTED) {
       PQclear(r);
     } else {

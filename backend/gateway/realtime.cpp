@@ -173,9 +173,12 @@ bool Realtime::callerFromToken(const std::string& token, Caller* caller, qint64*
   std::string why;
   Json claims = gw_.verifyToken(token, &why);
   if (claims.is_null()) {
-    if (why == "JWT expired") *reason = "InvalidJWTExpiration: Token has expired";
-    else if (why.find("Signature") != std::string::npos) *reason = "JwtSignatureError: Failed to validate JWT signature";
-    else *reason = "MalformedJWT: The token provided is not a valid JWT";
+    if (why == "JWT expired")
+      *reason = "InvalidJWTExpiration: Token has expired";
+    else if (why.find("Signature") != std::string::npos)
+      *reason = "JwtSignatureError: Failed to validate JWT signature";
+    else
+      *reason = "MalformedJWT: The token provided is not a valid JWT";
     return false;
   }
   if (!claims.contains("role") || !claims["role"].is_string() || !claims.contains("exp")) {
@@ -198,7 +201,8 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
   QUrl url = ws->requestUrl();
   HttpRequest req;
   req.path = url.path().toStdString();
-  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) req.query.emplace_back(k.toStdString(), v.toStdString());
+  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+    req.query.emplace_back(k.toStdString(), v.toStdString());
   if (req.path != "/realtime/v1/websocket" && req.path != "/realtime/v1/websocket/") {
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "no Route matched with those values");
     return;
@@ -269,8 +273,8 @@ void Realtime::onMessage(QWebSocket* ws, const QString& text) {
     return;
   }
   if (event == "access_token") {
-    std::string token = msg.contains("payload") && msg["payload"].is_object() && msg["payload"].contains("access_token") &&
-                                msg["payload"]["access_token"].is_string()
+    std::string token = msg.contains("payload") && msg["payload"].is_object() &&
+                                msg["payload"].contains("access_token") && msg["payload"]["access_token"].is_string()
                             ? msg["payload"]["access_token"].get<std::string>()
                             : "";
     Caller caller;
@@ -279,7 +283,8 @@ void Realtime::onMessage(QWebSocket* ws, const QString& text) {
     if (token.rfind("sb_", 0) == 0) return;
     if (!callerFromToken(token, &caller, &exp, &reason)) {
       std::string jr = ch->second.joinRef;
-      send(c, topic, "system", Json{{"extension", "system"}, {"status", "error"}, {"message", reason}, {"channel", topic.substr(9)}},
+      send(c, topic, "system",
+           Json{{"extension", "system"}, {"status", "error"}, {"message", reason}, {"channel", topic.substr(9)}},
            Json());
       send(c, topic, "phx_close", Json::object(), Json(), jr);
       c.channels.erase(ch);
@@ -300,7 +305,8 @@ void Realtime::join(Client& c, const Json& msg) {
   auto fail = [&](const std::string& reason) {
     send(c, topic, "phx_reply", Json{{"status", "error"}, {"response", {{"reason", reason}}}}, ref, joinRef);
   };
-  if (topic.rfind("realtime:", 0) != 0 || topic.size() <= 9) return fail("TopicNameRequired: You must provide a topic name");
+  if (topic.rfind("realtime:", 0) != 0 || topic.size() <= 9)
+    return fail("TopicNameRequired: You must provide a topic name");
   Json payload = msg.contains("payload") && msg["payload"].is_object() ? msg["payload"] : Json::object();
   Channel ch;
   ch.topic = topic;
@@ -312,8 +318,9 @@ void Realtime::join(Client& c, const Json& msg) {
     if (!callerFromToken(payload["access_token"], &ch.caller, &ch.exp, &reason)) return fail(reason);
   }
   Json config = payload.contains("config") && payload["config"].is_object() ? payload["config"] : Json::object();
-  Json changes = config.contains("postgres_changes") && config["postgres_changes"].is_array() ? config["postgres_changes"]
-                                                                                             : Json::array();
+  Json changes = config.contains("postgres_changes") && config["postgres_changes"].is_array()
+                     ? config["postgres_changes"]
+                     : Json::array();
   PgError perr;
   auto cat = gw_.catalog(&perr);
   bool subscribed = true;
@@ -349,7 +356,8 @@ void Realtime::join(Client& c, const Json& msg) {
     Json sys = {{"extension", "postgres_changes"},
                 {"channel", topic.substr(9)},
                 {"status", subscribed ? "ok" : "error"},
-                {"message", subscribed ? "Subscribed to PostgreSQL" : "Subscribing to PostgreSQL failed: invalid filter or table"}};
+                {"message", subscribed ? "Subscribed to PostgreSQL"
+                                       : "Subscribing to PostgreSQL failed: invalid filter or table"}};
     send(c, topic, "system", sys, Json());
   }
 }
@@ -363,7 +371,10 @@ void Realtime::sweep() {
     for (auto it = c->channels.begin(); it != c->channels.end();) {
       if (it->second.exp && it->second.exp * 1000 < now) {
         send(*c, it->first, "system",
-             Json{{"extension", "system"}, {"status", "error"}, {"message", "Token has expired"}, {"channel", it->first.substr(9)}},
+             Json{{"extension", "system"},
+                  {"status", "error"},
+                  {"message", "Token has expired"},
+                  {"channel", it->first.substr(9)}},
              Json());
         send(*c, it->first, "phx_close", Json::object(), Json(), it->second.joinRef);
         it = c->channels.erase(it);
@@ -438,7 +449,8 @@ void Realtime::handleChange(const Json& change) {
       for (const std::string& k : pk) {
         bool isNull = false;
         params.push_back(valueText(record.contains(k) ? record[k] : Json(), &isNull));
-        where += (where.empty() ? "" : " AND ") + std::string("_t0.") + quoteIdent(k) + " = $" + std::to_string(params.size());
+        where += (where.empty() ? "" : " AND ") + std::string("_t0.") + quoteIdent(k) + " = $" +
+                 std::to_string(params.size());
       }
       std::string sql = "SELECT row_to_json(_t0)::text FROM " + quoteIdent(relSchema) + "." + quoteIdent(relName) +
                         " AS _t0 WHERE " + where;

@@ -136,10 +136,12 @@ HttpResponse RestCall::run() {
   if (!cat_) return pgErrorResponse(perr, caller_.hadJwt);
 
   std::string rest = req_.path.substr(std::string("/rest/v1").size());
-  if (rest.empty() || rest == "/") return HttpResponse::json(200, Json{{"swagger", "2.0"}, {"info", {{"title", "kestrio-backend"}}}});
+  if (rest.empty() || rest == "/")
+    return HttpResponse::json(200, Json{{"swagger", "2.0"}, {"info", {{"title", "kestrio-backend"}}}});
   std::string name = rest.substr(1);
   if (name.rfind("rpc/", 0) == 0) return rpc(name.substr(4));
-  if (name.find('/') != std::string::npos) return postgrestError(404, "PGRST125", "Invalid path specified in request URL");
+  if (name.find('/') != std::string::npos)
+    return postgrestError(404, "PGRST125", "Invalid path specified in request URL");
   const Relation* rel = cat_->relation(schema_, name);
   if (!rel) {
     cat_ = gw_.reloadCatalog(&perr);
@@ -154,8 +156,8 @@ HttpResponse RestCall::run() {
   return postgrestError(405, "PGRST101", "Unsupported HTTP method: " + req_.method);
 }
 
-HttpResponse RestCall::finishRows(const std::string& json, long long n, long long offset, long long total,
-                                  int status, bool body) {
+HttpResponse RestCall::finishRows(const std::string& json, long long n, long long offset, long long total, int status,
+                                  bool body) {
   HttpResponse r;
   r.status = status;
   r.setHeader("Content-Type", "application/json; charset=utf-8");
@@ -185,7 +187,8 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
     try {
       long long first = std::stoll(range.substr(0, dash));
       top.offset = first;
-      if (dash != std::string::npos && dash + 1 < range.size()) top.limit = std::stoll(range.substr(dash + 1)) - first + 1;
+      if (dash != std::string::npos && dash + 1 < range.size())
+        top.limit = std::stoll(range.substr(dash + 1)) - first + 1;
     } catch (...) {
       return postgrestError(416, "PGRST103", "Requested range not satisfiable");
     }
@@ -194,8 +197,8 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
   std::vector<PgParam> params;
   SqlBuilder b(*cat_, &params);
   std::string cols, inner, where, order;
-  if (!b.selectList(rel, "_t0", items, scopes, "", &cols, &inner, &qe) || !b.where(rel, "_t0", top.filters, &where, &qe) ||
-      !b.orderBy(rel, "_t0", top.order, &order, &qe))
+  if (!b.selectList(rel, "_t0", items, scopes, "", &cols, &inner, &qe) ||
+      !b.where(rel, "_t0", top.filters, &where, &qe) || !b.orderBy(rel, "_t0", top.order, &order, &qe))
     return queryErrorResponse(qe);
   if (!inner.empty()) where += (where.empty() ? "" : " AND ") + inner;
   std::string sql = "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (SELECT " + cols + " FROM " + from +
@@ -220,8 +223,8 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
   long long total = prefer_.countExact ? std::stoll(results[1].text(0, 0)) : -1;
   if (total >= 0 && top.offset > 0 && top.offset >= total && n == 0) {
     HttpResponse r = postgrestError(416, "PGRST103", "Requested range not satisfiable",
-                                    "An offset of " + std::to_string(top.offset) + " was requested, but there are only " +
-                                        std::to_string(total) + " rows.");
+                                    "An offset of " + std::to_string(top.offset) +
+                                        " was requested, but there are only " + std::to_string(total) + " rows.");
     r.setHeader("Content-Range", "*/" + std::to_string(total));
     return r;
   }
@@ -343,9 +346,10 @@ HttpResponse RestCall::write(const Relation& rel) {
   }
   std::string cols, inner;
   if (!b.selectList(rel, "_t0", items, scopes, "", &cols, &inner, &qe)) return queryErrorResponse(qe);
-  std::string sql = "WITH _w AS (" + cte + ") SELECT coalesce((SELECT json_agg(_r) FROM (SELECT " + cols +
-                    " FROM _w AS _t0" + (inner.empty() ? "" : " WHERE " + inner) +
-                    ") _r), '[]')::text, (SELECT count(*) FROM _w), (SELECT count(*) FROM _w WHERE \"__kestrio_inserted\")";
+  std::string sql =
+      "WITH _w AS (" + cte + ") SELECT coalesce((SELECT json_agg(_r) FROM (SELECT " + cols + " FROM _w AS _t0" +
+      (inner.empty() ? "" : " WHERE " + inner) +
+      ") _r), '[]')::text, (SELECT count(*) FROM _w), (SELECT count(*) FROM _w WHERE \"__kestrio_inserted\")";
   std::vector<PgResult> results;
   PgError perr;
   if (!gw_.runAs(*conn_, caller_, req_, false, {{sql, params}}, &results, &perr, false))
@@ -370,8 +374,8 @@ HttpResponse RestCall::write(const Relation& rel) {
   } else {
     status = representation ? 200 : 204;
   }
-  HttpResponse r = representation ? finishRows(results[0].text(0, 0), n, 0, -1, status, true)
-                                  : HttpResponse::empty(status);
+  HttpResponse r =
+      representation ? finishRows(results[0].text(0, 0), n, 0, -1, status, true) : HttpResponse::empty(status);
   if (!representation) r.setHeader("Content-Range", "*/*");
   std::string applied;
   if (prefer_.returnGiven) applied = "return=" + prefer_.ret;
@@ -442,14 +446,16 @@ HttpResponse RestCall::rpc(const std::string& name) {
     std::string argList;
     if (args.is_object())
       for (auto it = args.begin(); it != args.end(); ++it) argList += (argList.empty() ? "" : ", ") + it.key();
-    return postgrestError(404, "PGRST202",
-                          "Could not find the function " + schema_ + "." + name + "(" + argList + ") in the schema cache",
-                          "Searched for the function " + schema_ + "." + name + " with parameters " + argList +
-                              " or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.");
+    return postgrestError(
+        404, "PGRST202",
+        "Could not find the function " + schema_ + "." + name + "(" + argList + ") in the schema cache",
+        "Searched for the function " + schema_ + "." + name + " with parameters " + argList +
+            " or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache.");
   }
   if (matches > 1)
-    return postgrestError(300, "PGRST203", "Could not choose the best candidate function between several overloads of " +
-                                               schema_ + "." + name);
+    return postgrestError(
+        300, "PGRST203",
+        "Could not choose the best candidate function between several overloads of " + schema_ + "." + name);
   std::vector<PgParam> params;
   SqlBuilder b(*cat_, &params);
   std::string call = quoteIdent(chosen->schema) + "." + quoteIdent(chosen->name) + "(";
@@ -461,8 +467,8 @@ HttpResponse RestCall::rpc(const std::string& name) {
       if (!args.contains(a->name)) continue;
       PgParam v = argumentText(args[a->name], a->type);
       params.push_back(v);
-      call += std::string(first ? "" : ", ") + quoteIdent(a->name) + " := $" + std::to_string(params.size()) + "::" +
-              a->type;
+      call += std::string(first ? "" : ", ") + quoteIdent(a->name) + " := $" + std::to_string(params.size()) +
+              "::" + a->type;
       first = false;
     }
   }
@@ -485,8 +491,8 @@ HttpResponse RestCall::rpc(const std::string& name) {
   }
   if (shape.columns.empty())
     for (const FunctionArg* a : chosen->outArgs()) shape.columns.push_back({a->name, a->type, false, false});
-  bool rowShaped = !shape.columns.empty() && (chosen->returnsSet || chosen->returnTypeKind == 'c' ||
-                                               chosen->returnType == "record");
+  bool rowShaped =
+      !shape.columns.empty() && (chosen->returnsSet || chosen->returnTypeKind == 'c' || chosen->returnType == "record");
   if (!rowShaped && !chosen->returnsSet) {
     if (!gw_.runAs(*conn_, caller_, req_, readOnly, {{"SELECT to_json(" + call + ")::text", params}}, &results, &perr,
                    true))

@@ -89,9 +89,10 @@ bool parseField(const std::string& text, Field* f, QueryError* err) {
   return true;
 }
 
-const std::set<std::string> kCasts = {"text", "int", "integer", "int4", "int8", "bigint", "smallint", "numeric",
-                                      "float4", "float8", "real", "double precision", "bool", "boolean", "json",
-                                      "jsonb", "date", "timestamp", "timestamptz", "time", "uuid", "varchar"};
+const std::set<std::string> kCasts = {"text",        "int",     "integer", "int4",   "int8", "bigint",
+                                      "smallint",    "numeric", "float4",  "float8", "real", "double precision",
+                                      "bool",        "boolean", "json",    "jsonb",  "date", "timestamp",
+                                      "timestamptz", "time",    "uuid",    "varchar"};
 
 bool parseItem(const std::string& raw, SelectItem* item, QueryError* err);
 
@@ -272,11 +273,25 @@ bool parseInteger(const std::string& s, long long* out) {
   return true;
 }
 
-const std::map<std::string, std::string> kOps = {
-    {"eq", "="},      {"neq", "<>"},   {"gt", ">"},   {"gte", ">="},  {"lt", "<"},   {"lte", "<="},
-    {"like", "LIKE"}, {"ilike", "ILIKE"}, {"match", "~"}, {"imatch", "~*"}, {"cs", "@>"}, {"cd", "<@"},
-    {"ov", "&&"},     {"sl", "<<"},    {"sr", ">>"},  {"nxr", "&<"},  {"nxl", "&>"}, {"adj", "-|-"},
-    {"isdistinct", "IS DISTINCT FROM"}};
+const std::map<std::string, std::string> kOps = {{"eq", "="},
+                                                 {"neq", "<>"},
+                                                 {"gt", ">"},
+                                                 {"gte", ">="},
+                                                 {"lt", "<"},
+                                                 {"lte", "<="},
+                                                 {"like", "LIKE"},
+                                                 {"ilike", "ILIKE"},
+                                                 {"match", "~"},
+                                                 {"imatch", "~*"},
+                                                 {"cs", "@>"},
+                                                 {"cd", "<@"},
+                                                 {"ov", "&&"},
+                                                 {"sl", "<<"},
+                                                 {"sr", ">>"},
+                                                 {"nxr", "&<"},
+                                                 {"nxl", "&>"},
+                                                 {"adj", "-|-"},
+                                                 {"isdistinct", "IS DISTINCT FROM"}};
 
 }  // namespace
 
@@ -318,11 +333,16 @@ bool parseOrder(const std::string& text, std::vector<OrderTerm>* out, QueryError
     std::vector<std::string> parts = splitTop(s, '.');
     while (parts.size() > 1) {
       const std::string& last = parts.back();
-      if (last == "asc") t.desc = false;
-      else if (last == "desc") t.desc = true;
-      else if (last == "nullsfirst") t.nulls = 1;
-      else if (last == "nullslast") t.nulls = 2;
-      else break;
+      if (last == "asc")
+        t.desc = false;
+      else if (last == "desc")
+        t.desc = true;
+      else if (last == "nullsfirst")
+        t.nulls = 1;
+      else if (last == "nullslast")
+        t.nulls = 2;
+      else
+        break;
       parts.pop_back();
     }
     std::string field;
@@ -395,8 +415,8 @@ bool SqlBuilder::fieldSql(const Relation& rel, const std::string& alias, const F
   }
   std::string sql = alias + "." + quoteIdent(f.name);
   for (const JsonPathSeg& seg : f.path) {
-    bool index = !seg.key.empty() && (std::isdigit(static_cast<unsigned char>(seg.key[0])) ||
-                                      (seg.key[0] == '-' && seg.key.size() > 1));
+    bool index = !seg.key.empty() &&
+                 (std::isdigit(static_cast<unsigned char>(seg.key[0])) || (seg.key[0] == '-' && seg.key.size() > 1));
     if (index) {
       for (size_t i = seg.key[0] == '-' ? 1 : 0; i < seg.key.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(seg.key[i]))) index = false;
@@ -432,18 +452,25 @@ bool SqlBuilder::filterSql(const Relation& rel, const std::string& alias, const 
     } else if (n.op == "is") {
       std::string v;
       for (char c : n.value) v += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (v == "null") sql = expr + " IS NULL";
-      else if (v == "not_null") sql = expr + " IS NOT NULL";
-      else if (v == "true") sql = expr + " IS TRUE";
-      else if (v == "false") sql = expr + " IS FALSE";
-      else if (v == "unknown") sql = expr + " IS UNKNOWN";
+      if (v == "null")
+        sql = expr + " IS NULL";
+      else if (v == "not_null")
+        sql = expr + " IS NOT NULL";
+      else if (v == "true")
+        sql = expr + " IS TRUE";
+      else if (v == "false")
+        sql = expr + " IS FALSE";
+      else if (v == "unknown")
+        sql = expr + " IS UNKNOWN";
       else {
         *err = parseError("failed to parse filter (is." + n.value + ")");
         return false;
       }
     } else if (n.op == "fts" || n.op == "plfts" || n.op == "phfts" || n.op == "wfts") {
-      std::string fn = n.op == "fts" ? "to_tsquery" : n.op == "plfts" ? "plainto_tsquery"
-                       : n.op == "phfts" ? "phraseto_tsquery" : "websearch_to_tsquery";
+      std::string fn = n.op == "fts"     ? "to_tsquery"
+                       : n.op == "plfts" ? "plainto_tsquery"
+                       : n.op == "phfts" ? "phraseto_tsquery"
+                                         : "websearch_to_tsquery";
       std::string lang = n.lang.empty() ? "" : param(n.lang) + "::regconfig, ";
       sql = expr + " @@ " + fn + "(" + lang + param(n.value) + ")";
     } else {
@@ -503,12 +530,13 @@ std::string SqlBuilder::paging(long long limit, long long offset) {
 bool SqlBuilder::resolveEmbed(const Relation& parent, const SelectItem& item, Join* join, QueryError* err) {
   const Relation* target = cat_.relation(parent.schema, item.embedName);
   auto noRelationship = [&]() {
-    *err = {400, "PGRST200",
-            "Could not find a relationship between '" + parent.name + "' and '" + item.embedName +
-                "' in the schema cache",
-            "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.embedName +
-                "' in the schema '" + parent.schema + "', but no matches were found.",
-            {}};
+    *err = {
+        400,
+        "PGRST200",
+        "Could not find a relationship between '" + parent.name + "' and '" + item.embedName + "' in the schema cache",
+        "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.embedName +
+            "' in the schema '" + parent.schema + "', but no matches were found.",
+        {}};
     return false;
   };
   if (!target) return noRelationship();
@@ -559,7 +587,8 @@ bool SqlBuilder::selectList(const Relation& rel, const std::string& alias, const
   }
   for (const SelectItem& item : all) {
     if (item.kind == SelectItem::Kind::Star) {
-      for (const Column& c : rel.columns) cols.push_back(alias + "." + quoteIdent(c.name) + " AS " + quoteIdent(c.name));
+      for (const Column& c : rel.columns)
+        cols.push_back(alias + "." + quoteIdent(c.name) + " AS " + quoteIdent(c.name));
       continue;
     }
     if (item.kind == SelectItem::Kind::Field) {
@@ -586,7 +615,8 @@ bool SqlBuilder::selectList(const Relation& rel, const std::string& alias, const
     auto joinCond = [&](const std::string& childAlias) {
       std::string cond;
       for (const auto& [pc, cc] : join.cols)
-        cond += (cond.empty() ? "" : " AND ") + childAlias + "." + quoteIdent(cc) + " = " + alias + "." + quoteIdent(pc);
+        cond +=
+            (cond.empty() ? "" : " AND ") + childAlias + "." + quoteIdent(cc) + " = " + alias + "." + quoteIdent(pc);
       return cond;
     };
     std::string child = newAlias();

@@ -91,16 +91,15 @@ class SqlBuilder {
   bool selectList(const Relation& rel, const std::string& alias, const std::vector<SelectItem>& items,
                   const std::map<std::string, Scope>& scopes, const std::string& prefix, std::string* out,
                   std::string* innerJoins, QueryError* err);
-  bool where(const Relation& rel, const std::string& alias, const std::vector<FilterNode>& filters,
-             std::string* out, QueryError* err);
+  bool where(const Relation& rel, const std::string& alias, const std::vector<FilterNode>& filters, std::string* out,
+             QueryError* err);
   bool orderBy(const Relation& rel, const std::string& alias, const std::vector<OrderTerm>& order, std::string* out,
                QueryError* err);
   std::string paging(long long limit, long long offset);
   bool fieldSql(const Relation& rel, const std::string& alias, const Field& f, std::string* out, QueryError* err);
 
  private:
-  bool filterSql(const Relation& rel, const std::string& alias, const FilterNode& n, std::string* out,
-                 QueryError* err);
+  bool filterSql(const Relation& rel, const std::string& alias, const FilterNode& n, std::string* out, QueryError* err);
   struct Join {
     const Relation* target = nullptr;
     bool toOne = false;

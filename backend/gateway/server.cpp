@@ -19,42 +19,73 @@ namespace {
 
 const char* reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 300: return "Multiple Choices";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 402: return "Payment Required";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 416: return "Range Not Satisfiable";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 206:
+      return "Partial Content";
+    case 300:
+      return "Multiple Choices";
+    case 303:
+      return "See Other";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 409:
+      return "Conflict";
+    case 413:
+      return "Payload Too Large";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Range Not Satisfiable";
+    case 422:
+      return "Unprocessable Entity";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Status";
   }
 }
 
 std::string methodName(QHttpServerRequest::Method m) {
   switch (m) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+      return "GET";
+    case QHttpServerRequest::Method::Put:
+      return "PUT";
+    case QHttpServerRequest::Method::Delete:
+      return "DELETE";
+    case QHttpServerRequest::Method::Post:
+      return "POST";
+    case QHttpServerRequest::Method::Head:
+      return "HEAD";
+    case QHttpServerRequest::Method::Options:
+      return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+      return "PATCH";
+    default:
+      return "UNKNOWN";
   }
 }
 
@@ -66,8 +97,7 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 }  // namespace
 
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
-  if (req.body.size() > gw.config().maxBodyBytes)
-    return postgrestError(413, "PGRST413", "Payload too large");
+  if (req.body.size() > gw.config().maxBodyBytes) return postgrestError(413, "PGRST413", "Payload too large");
   if (req.method == "OPTIONS") {
     HttpResponse r = HttpResponse::empty(204);
     r.setHeader("Access-Control-Allow-Origin", "*");
@@ -169,12 +199,15 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
   req.method = methodName(request.method());
   QUrl url = request.url();
   req.path = url.path(QUrl::FullyDecoded).toStdString();
-  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) req.query.emplace_back(k.toStdString(), v.toStdString());
+  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+    req.query.emplace_back(k.toStdString(), v.toStdString());
   for (const auto& [k, v] : request.headers()) {
     std::string key = k.toLower().toStdString();
     auto it = req.headers.find(key);
-    if (it == req.headers.end()) req.headers[key] = v.toStdString();
-    else it->second += ", " + v.toStdString();
+    if (it == req.headers.end())
+      req.headers[key] = v.toStdString();
+    else
+      it->second += ", " + v.toStdString();
   }
   req.body = request.body();
   bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
@@ -186,10 +219,11 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
   quint64 seq = q.next++;
   QPointer<QTcpSocket> guard(socket);
   Gateway* gw = &gw_;
-  QtConcurrent::run(&pool_, [gw, req = std::move(req)]() { return routeRequest(*gw, req); })
-      .then(this, [this, guard, seq, close, head](HttpResponse r) {
-        deliver(guard, seq, serializeResponse(r, head), close);
-      });
+  QtConcurrent::run(&pool_, [gw, req = std::move(req)]() {
+    return routeRequest(*gw, req);
+  }).then(this, [this, guard, seq, close, head](HttpResponse r) {
+    deliver(guard, seq, serializeResponse(r, head), close);
+  });
   return true;
 }
 
@@ -213,7 +247,8 @@ void HttpServer::deliver(QPointer<QTcpSocket> socket, quint64 seq, QByteArray by
 
 void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   (void)request;
-  socket->write(serializeResponse(HttpResponse::json(404, Json{{"message", "no Route matched with those values"}}), false));
+  socket->write(
+      serializeResponse(HttpResponse::json(404, Json{{"message", "no Route matched with those values"}}), false));
 }
 
 }  // namespace kestrio::gateway

@@ -15,8 +15,8 @@ namespace kestrio::gateway {
 namespace {
 
 HttpResponse storageError(int status, const std::string& code, const std::string& error, const std::string& message) {
-  return HttpResponse::json(status, Json{{"statusCode", std::to_string(status)}, {"code", code}, {"error", error},
-                                         {"message", message}});
+  return HttpResponse::json(
+      status, Json{{"statusCode", std::to_string(status)}, {"code", code}, {"error", error}, {"message", message}});
 }
 
 HttpResponse fromPg(const PgError& e) {
@@ -88,7 +88,8 @@ HttpResponse StorageCall::run() {
   bool open = rest.rfind("/object/public/", 0) == 0 || (rest.rfind("/object/sign/", 0) == 0 && req_.method == "GET");
   if (!open) {
     if (auto e = gw_.checkApiKey(req_)) return *e;
-    if (auto e = gw_.resolveCaller(req_, &caller_)) return storageError(403, "InvalidJWT", "Unauthorized", "invalid JWT");
+    if (auto e = gw_.resolveCaller(req_, &caller_))
+      return storageError(403, "InvalidJWT", "Unauthorized", "invalid JWT");
   }
   PgError perr;
   conn_ = gw_.connection(&perr);
@@ -136,15 +137,18 @@ HttpResponse StorageCall::run() {
   for (size_t i = at + 1; i < parts.size(); ++i) raw += (raw.empty() ? "" : "/") + parts[i];
   if (kind == "list") return list(bucket);
   if (kind.empty() && req_.method == "DELETE" && raw.empty()) return remove(bucket);
-  if (kind == "sign" && raw.empty()) return storageError(400, "InvalidRequest", "Bad Request", "batch signing is not supported");
+  if (kind == "sign" && raw.empty())
+    return storageError(400, "InvalidRequest", "Bad Request", "batch signing is not supported");
   std::string path = normalizeObjectPath(raw);
   if (path.empty()) return storageError(400, "InvalidKey", "Bad Request", "Invalid key: " + raw);
   if (kind == "sign") return req_.method == "GET" ? signedDownload(bucket, path) : sign(bucket, path);
   if (kind == "public") return download(bucket, path, Access::Public, req_.method == "HEAD");
   if (kind == "info") return info(bucket, path);
-  if (req_.method == "POST") return upload(bucket, path, QByteArray::fromStdString(req_.header("x-upsert")).toLower() == "true");
+  if (req_.method == "POST")
+    return upload(bucket, path, QByteArray::fromStdString(req_.header("x-upsert")).toLower() == "true");
   if (req_.method == "PUT") return upload(bucket, path, true);
-  if (req_.method == "GET" || req_.method == "HEAD") return download(bucket, path, Access::Caller, req_.method == "HEAD");
+  if (req_.method == "GET" || req_.method == "HEAD")
+    return download(bucket, path, Access::Caller, req_.method == "HEAD");
   if (req_.method == "DELETE") {
     body_ = Json{{"prefixes", Json::array({path})}};
     return remove(bucket);
@@ -181,7 +185,8 @@ HttpResponse StorageCall::upload(const std::string& bucket, const std::string& p
     bool allowed = false;
     for (const Json& m : b["allowed_mime_types"])
       if (m.is_string() && mime.rfind(m.get<std::string>(), 0) == 0) allowed = true;
-    if (!allowed) return storageError(415, "InvalidMimeType", "invalid_mime_type", "mime type " + mime + " is not supported");
+    if (!allowed)
+      return storageError(415, "InvalidMimeType", "invalid_mime_type", "mime type " + mime + " is not supported");
   }
   Json meta = {{"size", req_.body.size()},
                {"mimetype", mime},
@@ -190,7 +195,9 @@ HttpResponse StorageCall::upload(const std::string& bucket, const std::string& p
                {"lastModified", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
   std::string text = "INSERT INTO storage.objects (bucket_id, name, metadata) VALUES ($1, $2, $3::jsonb)";
   if (upsert)
-    text += " ON CONFLICT (bucket_id, name) DO UPDATE SET metadata = EXCLUDED.metadata, updated_at = now(), owner = auth.uid()";
+    text +=
+        " ON CONFLICT (bucket_id, name) DO UPDATE SET metadata = EXCLUDED.metadata, updated_at = now(), owner = "
+        "auth.uid()";
   text += " RETURNING id::text";
   std::vector<PgResult> results;
   PgError perr;
@@ -247,7 +254,8 @@ HttpResponse StorageCall::download(const std::string& bucket, const std::string&
 HttpResponse StorageCall::info(const std::string& bucket, const std::string& path) {
   PgResult r;
   PgError perr;
-  if (!sql("SELECT json_build_object('id', id, 'name', name, 'bucket_id', bucket_id, 'owner', owner, 'version', version, "
+  if (!sql("SELECT json_build_object('id', id, 'name', name, 'bucket_id', bucket_id, 'owner', owner, 'version', "
+           "version, "
            "'size', (metadata->>'size')::bigint, 'content_type', metadata->>'mimetype', 'cache_control', "
            "metadata->>'cacheControl', 'etag', metadata->>'eTag', 'metadata', user_metadata, 'created_at', created_at, "
            "'updated_at', updated_at, 'last_accessed_at', last_accessed_at)::text "
@@ -267,11 +275,13 @@ HttpResponse StorageCall::list(const std::string& bucket) {
   long long limit = body_.value("limit", 100LL);
   long long offset = body_.value("offset", 0LL);
   std::string search = body_.value("search", std::string());
-  bool desc = body_.contains("sortBy") && body_["sortBy"].is_object() && body_["sortBy"].value("order", "asc") == "desc";
+  bool desc =
+      body_.contains("sortBy") && body_["sortBy"].is_object() && body_["sortBy"].value("order", "asc") == "desc";
   PgResult r;
   PgError perr;
   if (!sql("SELECT coalesce(json_agg(json_build_object('name', name, 'id', id, 'bucket_id', bucket_id, 'owner', owner, "
-           "'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at, 'metadata', metadata, "
+           "'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at, 'metadata', "
+           "metadata, "
            "'user_metadata', user_metadata) ORDER BY name), '[]')::text "
            "FROM storage.objects WHERE bucket_id = $1 AND starts_with(name, $2)",
            {bucket, prefix}, &r, &perr, true))
@@ -290,8 +300,12 @@ HttpResponse StorageCall::list(const std::string& bucket) {
       entries.push_back(row);
     } else if (std::find(folders.begin(), folders.end(), name) == folders.end()) {
       folders.push_back(name);
-      entries.push_back(Json{{"name", name}, {"id", nullptr}, {"updated_at", nullptr}, {"created_at", nullptr},
-                             {"last_accessed_at", nullptr}, {"metadata", nullptr}});
+      entries.push_back(Json{{"name", name},
+                             {"id", nullptr},
+                             {"updated_at", nullptr},
+                             {"created_at", nullptr},
+                             {"last_accessed_at", nullptr},
+                             {"metadata", nullptr}});
     }
   }
   std::stable_sort(entries.begin(), entries.end(), [desc](const Json& a, const Json& b) {
@@ -299,7 +313,8 @@ HttpResponse StorageCall::list(const std::string& bucket) {
                 : a["name"].get<std::string>() < b["name"].get<std::string>();
   });
   Json out = Json::array();
-  for (long long i = std::max(0LL, offset); i < static_cast<long long>(entries.size()) && (long long)out.size() < limit; ++i)
+  for (long long i = std::max(0LL, offset); i < static_cast<long long>(entries.size()) && (long long)out.size() < limit;
+       ++i)
     out.push_back(entries[i]);
   return HttpResponse::json(200, out);
 }
@@ -311,11 +326,12 @@ HttpResponse StorageCall::moveOrCopy(bool copy) {
   std::string dst = normalizeObjectPath(body_.value("destinationKey", std::string()));
   if (!validBucket(bucket) || !validBucket(destBucket) || src.empty() || dst.empty())
     return storageError(400, "InvalidKey", "Bad Request", "Invalid source or destination");
-  std::string text =
-      copy ? "INSERT INTO storage.objects (bucket_id, name, metadata, user_metadata) SELECT $3, $4, metadata, user_metadata "
-             "FROM storage.objects WHERE bucket_id = $1 AND name = $2 RETURNING id::text"
-           : "UPDATE storage.objects SET bucket_id = $3, name = $4, updated_at = now() WHERE bucket_id = $1 AND name = $2 "
-             "RETURNING id::text";
+  std::string text = copy ? "INSERT INTO storage.objects (bucket_id, name, metadata, user_metadata) SELECT $3, $4, "
+                            "metadata, user_metadata "
+                            "FROM storage.objects WHERE bucket_id = $1 AND name = $2 RETURNING id::text"
+                          : "UPDATE storage.objects SET bucket_id = $3, name = $4, updated_at = now() WHERE bucket_id "
+                            "= $1 AND name = $2 "
+                            "RETURNING id::text";
   std::vector<PgResult> results;
   PgError perr;
   if (!gw_.runAs(*conn_, caller_, req_, false, {{text, {bucket, src, destBucket, dst}}}, &results, &perr, false))
@@ -334,7 +350,8 @@ HttpResponse StorageCall::moveOrCopy(bool copy) {
   }
   if (!gw_.finish(*conn_, true, &perr)) return fromPg(perr);
   if (copy) return HttpResponse::json(200, Json{{"Id", results[0].text(0, 0)}, {"Key", destBucket + "/" + dst}});
-  return HttpResponse::json(200, Json{{"message", "Successfully moved"}, {"Id", results[0].text(0, 0)}, {"Key", destBucket + "/" + dst}});
+  return HttpResponse::json(
+      200, Json{{"message", "Successfully moved"}, {"Id", results[0].text(0, 0)}, {"Key", destBucket + "/" + dst}});
 }
 
 HttpResponse StorageCall::remove(const std::string& bucket) {
@@ -399,8 +416,8 @@ HttpResponse StorageCall::buckets(const std::vector<std::string>& parts) {
       "json_build_object('id', id, 'name', name, 'owner', owner, 'public', public, 'file_size_limit', file_size_limit, "
       "'allowed_mime_types', allowed_mime_types, 'created_at', created_at, 'updated_at', updated_at)";
   if (parts.size() == 1 && req_.method == "GET") {
-    if (!sql(std::string("SELECT coalesce(json_agg(") + bucketJson + " ORDER BY id), '[]')::text FROM storage.buckets", {},
-             &r, &perr, true))
+    if (!sql(std::string("SELECT coalesce(json_agg(") + bucketJson + " ORDER BY id), '[]')::text FROM storage.buckets",
+             {}, &r, &perr, true))
       return fromPg(perr);
     return HttpResponse::jsonText(200, r.text(0, 0));
   }
@@ -410,8 +427,10 @@ HttpResponse StorageCall::buckets(const std::vector<std::string>& parts) {
     PgParam limit = body_.contains("file_size_limit") && body_["file_size_limit"].is_number()
                         ? PgParam(std::to_string(body_["file_size_limit"].get<long long>()))
                         : std::nullopt;
-    if (!sql("INSERT INTO storage.buckets (id, name, public, file_size_limit, owner) VALUES ($1, $2, $3::boolean, $4::bigint, auth.uid())",
-             {id, body_.value("name", id), body_.value("public", false) ? "true" : "false", limit}, nullptr, &perr, false))
+    if (!sql("INSERT INTO storage.buckets (id, name, public, file_size_limit, owner) VALUES ($1, $2, $3::boolean, "
+             "$4::bigint, auth.uid())",
+             {id, body_.value("name", id), body_.value("public", false) ? "true" : "false", limit}, nullptr, &perr,
+             false))
       return fromPg(perr);
     return HttpResponse::json(200, Json{{"name", id}});
   }
@@ -424,9 +443,10 @@ HttpResponse StorageCall::buckets(const std::vector<std::string>& parts) {
     return HttpResponse::jsonText(200, r.text(0, 0));
   }
   if (parts.size() == 2 && req_.method == "PUT") {
-    if (!sql("UPDATE storage.buckets SET public = coalesce($2::boolean, public), updated_at = now() WHERE id = $1 RETURNING id",
-             {id, body_.contains("public") ? PgParam(body_["public"].get<bool>() ? "true" : "false") : std::nullopt}, &r,
-             &perr, false))
+    if (!sql("UPDATE storage.buckets SET public = coalesce($2::boolean, public), updated_at = now() WHERE id = $1 "
+             "RETURNING id",
+             {id, body_.contains("public") ? PgParam(body_["public"].get<bool>() ? "true" : "false") : std::nullopt},
+             &r, &perr, false))
       return fromPg(perr);
     if (r.rows() == 0) return storageError(404, "NoSuchBucket", "Bucket not found", "Bucket not found");
     return HttpResponse::json(200, Json{{"message", "Successfully updated"}});

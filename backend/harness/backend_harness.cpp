@@ -123,11 +123,21 @@ Json cellValue(PGresult* r, int row, int col) {
   if (PQgetisnull(r, row, col)) return Json();
   std::string v(PQgetvalue(r, row, col), PQgetlength(r, row, col));
   switch (PQftype(r, col)) {
-    case 16: return v == "t";
-    case 20: case 21: case 23: return std::stoll(v);
-    case 700: case 701: case 1700: return std::stod(v);
-    case 114: case 3802: return Json::parse(v, nullptr, false);
-    default: return v;
+    case 16:
+      return v == "t";
+    case 20:
+    case 21:
+    case 23:
+      return std::stoll(v);
+    case 700:
+    case 701:
+    case 1700:
+      return std::stod(v);
+    case 114:
+    case 3802:
+      return Json::parse(v, nullptr, false);
+    default:
+      return v;
   }
 }
 
@@ -143,9 +153,7 @@ void onFatalSignal(int sig) {
   ::raise(sig);
 }
 
-void cleanupAtExit() {
-  delete g_instance;
-}
+void cleanupAtExit() { delete g_instance; }
 
 }  // namespace
 
@@ -205,8 +213,9 @@ bool BackendHarness::setUp() {
     error_ = "initdb failed: " + readFile(pgDir + "/tool.log");
     return false;
   }
-  QString opts = QString("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                         "-c full_page_writes=off -c max_connections=60")
+  QString opts = QString(
+                     "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
+                     "-c full_page_writes=off -c max_connections=60")
                      .arg(pgPort)
                      .arg(pgDir);
   if (run({pgBin("pg_ctl"), "-D", pgDir + "/data", "-l", pgDir + "/server.log", "-o", opts, "-w", "-t", "60", "start"},
@@ -335,8 +344,12 @@ void BackendHarness::tearDown() {
   stopGateway();
   if (clusterStarted_) {
     QString pgDir = root_ + "/pg";
-    Spawn s{{pgBin("pg_ctl"), "-D", pgDir + "/data", "-m", "immediate", "-w", "stop"}, {}, pgDir + "/tool.log",
-            dropPrivileges_, runUid_, runGid_};
+    Spawn s{{pgBin("pg_ctl"), "-D", pgDir + "/data", "-m", "immediate", "-w", "stop"},
+            {},
+            pgDir + "/tool.log",
+            dropPrivileges_,
+            runUid_,
+            runGid_};
     waitFor(spawn(s));
     clusterStarted_ = false;
     g_postmasterPid = 0;
@@ -362,8 +375,10 @@ Json BackendHarness::query(const QString& sql, const QStringList& params) {
     std::vector<QByteArray> values;
     std::vector<const char*> ptrs;
     for (const QString& p : params) values.push_back(p.toUtf8());
-    for (size_t i = 0; i < values.size(); ++i) ptrs.push_back(params[static_cast<int>(i)].isNull() ? nullptr : values[i].constData());
-    r = PQexecParams(c, sql.toUtf8().constData(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0);
+    for (size_t i = 0; i < values.size(); ++i)
+      ptrs.push_back(params[static_cast<int>(i)].isNull() ? nullptr : values[i].constData());
+    r = PQexecParams(c, sql.toUtf8().constData(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr,
+                     0);
   }
   ExecStatusType st = PQresultStatus(r);
   if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
@@ -408,8 +423,9 @@ QString BackendHarness::createUser(const QString& email, const QString& phone) {
 
 QString BackendHarness::accessToken(const QString& userId, int expiresIn) {
   Json session = query("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text", {userId});
-  Json user = query("SELECT coalesce(email, '') AS email, coalesce(phone, '') AS phone FROM auth.users WHERE id = $1::uuid",
-                    {userId});
+  Json user =
+      query("SELECT coalesce(email, '') AS email, coalesce(phone, '') AS phone FROM auth.users WHERE id = $1::uuid",
+            {userId});
   if (!session.is_array() || session.empty() || !user.is_array() || user.empty()) return {};
   qint64 now = QDateTime::currentSecsSinceEpoch();
   Json claims = {{"iss", (url_ + "/auth/v1").toStdString()},

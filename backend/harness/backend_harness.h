@@ -58,7 +58,7 @@ class BackendHarness {
   QString serviceKey_;
   QString dbUrl_;
   QString lastError_;
-  QString root_;     // temporary folder
+  QString root_;  // temporary folder
   QByteArray secret_;
   int gatewayPid_ = 0;
   bool clusterStarted_ = false;

@@ -20,7 +20,10 @@ OrderFixture orderWithLines(int lines) {
     if (i % 2 == 0) f.modifier(0.5);
     if (i % 5 == 0) f.modifier(1.25, {{"type", "CREDIT"}});
   }
-  f.charge("grat", "service_fee", "%", 0.18).dollarDiscount(5).payment("CASH", 20).payment("CREDIT", 30, {{"last4", "4242"}});
+  f.charge("grat", "service_fee", "%", 0.18)
+      .dollarDiscount(5)
+      .payment("CASH", 20)
+      .payment("CREDIT", 30, {{"last4", "4242"}});
   return f;
 }
 

@@ -41,9 +41,8 @@ TEST(CalcPricesProgram, AnswersEveryLineInOrder) {
       OrderFixture("togo").line(3).dollarDiscount(1).split(OrderFixture().line(2).payment("CREDIT", 2)).json();
   // Each input line and whether it is a ticket; the output has one line for each.
   const std::vector<std::pair<std::string, Json>> input = {
-      {first.dump(), priced(first)}, {"not json", nullptr},         {"", nullptr},
-      {"  \t", nullptr},             {second.dump(), priced(second)}, {"[1, 2]", nullptr},
-      {"7", nullptr},                {first.dump() + "\r", priced(first)},
+      {first.dump(), priced(first)},   {"not json", nullptr}, {"", nullptr},  {"  \t", nullptr},
+      {second.dump(), priced(second)}, {"[1, 2]", nullptr},   {"7", nullptr}, {first.dump() + "\r", priced(first)},
   };
   std::string text;
   for (const auto& [line, expected] : input) text += line + "\n";

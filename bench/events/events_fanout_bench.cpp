@@ -90,15 +90,19 @@ Fixture& fixture() {
       }
       out.stations.push_back(std::move(station));
     }
-    const Json org = harness.query("INSERT INTO app_public.organizations (name, created_by) VALUES ('Fanout', $1::uuid) RETURNING id::text",
-                                   {out.stations.front()->userId});
+    const Json org = harness.query(
+        "INSERT INTO app_public.organizations (name, created_by) VALUES ('Fanout', $1::uuid) RETURNING id::text",
+        {out.stations.front()->userId});
     if (!org.is_array() || org.size() != 1) return out;
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
     for (const auto& station : out.stations) {
-      harness.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT DO NOTHING",
-                    {orgId, station->userId});
+      harness.query(
+          "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT "
+          "DO NOTHING",
+          {orgId, station->userId});
     }
-    const Json store = harness.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Fanout') RETURNING id::text", {orgId});
+    const Json store = harness.query(
+        "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Fanout') RETURNING id::text", {orgId});
     if (!store.is_array() || store.size() != 1) return out;
     out.storeId = QString::fromStdString(store[0]["id"].get<std::string>());
     for (int i = 0; i < kStations; ++i) {
@@ -108,15 +112,18 @@ Fixture& fixture() {
       station->events->registerHandler(StoreEntityType::settings, [station](const StoreEvent& event) {
         if (station->got || event.entityId != station->waitingFor) return;
         station->got = true;
-        fixture().micros.push_back(std::chrono::duration<double, std::micro>(SteadyClock::now() - fixture().sentAt).count());
+        fixture().micros.push_back(
+            std::chrono::duration<double, std::micro>(SteadyClock::now() - fixture().sentAt).count());
       });
       QCoro::waitFor(station->events->start());
     }
-    out.ok = spinUntil([&] {
-      return std::all_of(out.stations.begin(), out.stations.end(), [](const auto& s) {
-        return s->events->connectionStatus() == RealtimeConnectionStatus::connected;
-      });
-    }, 30000);
+    out.ok = spinUntil(
+        [&] {
+          return std::all_of(out.stations.begin(), out.stations.end(), [](const auto& s) {
+            return s->events->connectionStatus() == RealtimeConnectionStatus::connected;
+          });
+        },
+        30000);
     if (!out.ok) std::fprintf(stderr, "stations did not subscribe\n");
     return out;
   }();
@@ -147,10 +154,10 @@ void BM_EventFanOutToTenStations(benchmark::State& state) {
       station->got = false;
     }
     f.sentAt = SteadyClock::now();
-    harness.query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, $2, '{}')", {f.storeId, id});
-    const bool all = spinUntil([&] {
-      return std::all_of(f.stations.begin(), f.stations.end(), [](const auto& s) { return s->got; });
-    }, 10000);
+    harness.query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, $2, '{}')",
+                  {f.storeId, id});
+    const bool all = spinUntil(
+        [&] { return std::all_of(f.stations.begin(), f.stations.end(), [](const auto& s) { return s->got; }); }, 10000);
     if (!all) ++lost;
     state.SetIterationTime(std::chrono::duration<double>(SteadyClock::now() - f.sentAt).count());
   }

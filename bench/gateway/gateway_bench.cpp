@@ -46,7 +46,8 @@ class RawClient {
   ~RawClient() { ::close(fd_); }
   // Returns the status code, or -1.
   int call(const std::string& request) {
-    if (!ok_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return -1;
+    if (!ok_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+      return -1;
     size_t headEnd;
     while ((headEnd = buf_.find("\r\n\r\n")) == std::string::npos)
       if (!fill()) return -1;
@@ -124,7 +125,8 @@ Stats load(int port, int clients, int perClient, MakeRequest make) {
 }
 
 void print(const char* name, const Stats& s) {
-  std::printf("%-28s n=%zu errors=%d  %.0f req/s  p50 %.3f ms  p99 %.3f ms\n", name, s.n, s.errors, s.perSecond, s.p50, s.p99);
+  std::printf("%-28s n=%zu errors=%d  %.0f req/s  p50 %.3f ms  p99 %.3f ms\n", name, s.n, s.errors, s.perSecond, s.p50,
+              s.p99);
 }
 
 }  // namespace
@@ -160,8 +162,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "bench: warmed up\n");
   print("select by primary key", load(port, clients, perClient, select));
   auto upsert = [&](int c, int i) {
-    std::string body = R"({"store_id":")" + store + R"(","id":"bench-)" + std::to_string(c) + "-" + std::to_string(i % 10) +
-                       R"(","payload":{"data":{"n":)" + std::to_string(i) + "}}}";
+    std::string body = R"({"store_id":")" + store + R"(","id":"bench-)" + std::to_string(c) + "-" +
+                       std::to_string(i % 10) + R"(","payload":{"data":{"n":)" + std::to_string(i) + "}}}";
     return "POST /rest/v1/store_settings?on_conflict=store_id,id&select=cloud_rev HTTP/1.1\r\n" + auth +
            "Content-Profile: app_public\r\nContent-Type: application/json\r\n"
            "Prefer: resolution=merge-duplicates,return=representation\r\nContent-Length: " +
@@ -193,16 +195,18 @@ int main(int argc, char** argv) {
     });
     QWebSocket* raw = s.get();
     QObject::connect(raw, &QWebSocket::connected, [raw, &store, &token]() {
-      Json join = {{"topic", "realtime:store_events:" + store},
-                   {"event", "phx_join"},
-                   {"payload",
-                    {{"config",
-                      {{"postgres_changes",
-                        Json::array({{{"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"},
-                                      {"filter", "filter_key=in.(" + store + "," + store + ":bench)"}}})}}},
-                     {"access_token", token}}},
-                   {"ref", "1"},
-                   {"join_ref", "1"}};
+      Json join = {
+          {"topic", "realtime:store_events:" + store},
+          {"event", "phx_join"},
+          {"payload",
+           {{"config",
+             {{"postgres_changes", Json::array({{{"event", "INSERT"},
+                                                 {"schema", "app_public"},
+                                                 {"table", "store_events"},
+                                                 {"filter", "filter_key=in.(" + store + "," + store + ":bench)"}}})}}},
+            {"access_token", token}}},
+          {"ref", "1"},
+          {"join_ref", "1"}};
       raw->sendTextMessage(QString::fromStdString(join.dump()));
     });
     s->open(QUrl(ws));
@@ -220,9 +224,10 @@ int main(int argc, char** argv) {
     std::string id = "rt-" + std::to_string(i);
     size_t before = deliveries.size();
     sent[id] = Clock::now();
-    Json r = h.query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
-                     "VALUES ($1::uuid, 'insert', 'msg', $2, $3)",
-                     {QString::fromStdString(store), QString::fromStdString(id), QString::fromStdString(store)});
+    Json r = h.query(
+        "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
+        "VALUES ($1::uuid, 'insert', 'msg', $2, $3)",
+        {QString::fromStdString(store), QString::fromStdString(id), QString::fromStdString(store)});
     if (r.is_object()) {
       std::fprintf(stderr, "insert failed: %s\n", r.dump().c_str());
       return 1;

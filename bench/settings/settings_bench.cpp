@@ -15,8 +15,8 @@ namespace {
 
 using kestrio::awaitTask;
 using kestrio::JsonPath;
-using kestrio::SettingSession;
 using kestrio::SettingsDocuments;
+using kestrio::SettingSession;
 
 constexpr int kItems = 2000;
 
@@ -35,9 +35,14 @@ Json largeMenu() {
       Json cat = {{"id", catId}, {"name", "Category " + catId}, {"kind", "CATEGORY"}, {"subs", Json::array()}};
       for (int k = 0; k < kItems / 200; ++k, ++item) {
         const std::string id = itemId(item);
-        menu[id] = {{"id", id},         {"name", "Item " + std::to_string(item)}, {"lan2", ""},
-                    {"kind", "ITEM"},   {"price", std::to_string(5 + item % 20) + ".50"},
-                    {"bg_color", "#ffffff"}, {"text_color", "#000000"}, {"subs", Json::array()}};
+        menu[id] = {{"id", id},
+                    {"name", "Item " + std::to_string(item)},
+                    {"lan2", ""},
+                    {"kind", "ITEM"},
+                    {"price", std::to_string(5 + item % 20) + ".50"},
+                    {"bg_color", "#ffffff"},
+                    {"text_color", "#000000"},
+                    {"subs", Json::array()}};
         cat["subs"].push_back(id);
       }
       group["subs"].push_back(catId);

@@ -3,14 +3,14 @@
 // loopback against kestrio-backend over a throwaway cluster. Rounds alternate
 // between the two so drift hits both; prints requests per second, p50 and the
 // client's overhead.
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <algorithm>
 #include <cstdio>
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "app/platform/supabase/auth_session_store.h"
@@ -71,18 +71,22 @@ int main(int argc, char** argv) {
   // that only exists after the insert); the store goes through the client.
   const QString userId = client.auth().session()->userId();
   const Json org = harness.query(
-      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Bench', $1::uuid) RETURNING id::text", {userId});
+      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Bench', $1::uuid) RETURNING id::text",
+      {userId});
   if (!org.is_array() || org.size() != 1) {
     std::fprintf(stderr, "fixture failed: %s\n", org.dump().c_str());
     return 1;
   }
   const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
-  harness.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') "
-                "ON CONFLICT DO NOTHING",
-                {orgId, userId});
+  harness.query(
+      "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') "
+      "ON CONFLICT DO NOTHING",
+      {orgId, userId});
   auto store = QCoro::waitFor(client.from("stores")
                                   .insert(Json{{"org_id", orgId.toStdString()}, {"name", "Main"}})
-                                  .select("id").single().execute());
+                                  .select("id")
+                                  .single()
+                                  .execute());
   if (!store.ok()) {
     std::fprintf(stderr, "fixture failed: %s\n", qPrintable(store.error().toString()));
     return 1;

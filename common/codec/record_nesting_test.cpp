@@ -18,7 +18,8 @@ TEST(RecordNesting, NestedRecordIsItsPlainFieldList) {
   ASSERT_EQ(fields.size(), 21u);
   EXPECT_EQ(fields[1], Value(List{Value("100"), Value(), Value()}));
 
-  const Bytes bytes = POSLinkSampleApiCodecSerializer::instance().encodeMessage(Value(std::make_shared<SampleRequest>(request)));
+  const Bytes bytes =
+      POSLinkSampleApiCodecSerializer::instance().encodeMessage(Value(std::make_shared<SampleRequest>(request)));
   // type byte, list of 21, transType null, then the amount's list with no type byte
   EXPECT_EQ(bytes[0], SampleRequest::kTypeByte);
   EXPECT_EQ((Bytes(bytes.begin() + 1, bytes.begin() + 6)), (Bytes{12, 21, 0, 12, 3}));
@@ -27,7 +28,7 @@ TEST(RecordNesting, NestedRecordIsItsPlainFieldList) {
 TEST(RecordNesting, ListItemsCarryTheirTypeByte) {
   SampleLodging lodging;
   lodging.roomRates = std::vector<std::optional<SampleRoomRate>>{SampleRoomRate{"1", "2", "3"}, std::nullopt,
-                                                                  SampleRoomRate{"4", std::nullopt, std::nullopt}};
+                                                                 SampleRoomRate{"4", std::nullopt, std::nullopt}};
   const auto& codec = POSLinkSampleApiCodecSerializer::instance();
   const Bytes bytes = codec.encodeMessage(Value(std::make_shared<SampleLodging>(lodging)));
   const Bytes head = {SampleLodging::kTypeByte, 12, 2, 0, 12, 3, SampleRoomRate::kTypeByte, 12, 3};
@@ -47,8 +48,9 @@ TEST(RecordNesting, FullRequestRoundTrips) {
   request.continuousScreen = SampleEntryMode::Contactless;
   EXPECT_EQ(request.encode()[0], Value(0));
   const auto& codec = POSLinkSampleApiCodecSerializer::instance();
-  EXPECT_EQ(codec.decodeMessage(codec.encodeMessage(Value(std::make_shared<SampleRequest>(request)))).record<SampleRequest>(),
-            request);
+  EXPECT_EQ(
+      codec.decodeMessage(codec.encodeMessage(Value(std::make_shared<SampleRequest>(request)))).record<SampleRequest>(),
+      request);
 }
 
 TEST(RecordNesting, ARecordOfAnotherClassInAListFieldIsATypeError) {

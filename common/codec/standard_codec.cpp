@@ -175,11 +175,16 @@ void StandardCodec::writeValue(Writer& writer, const Value& value) const {
 
 Value StandardCodec::readValueOfType(std::uint8_t type, Reader& reader) const {
   switch (type) {
-    case kNull: return Value();
-    case kTrue: return Value(true);
-    case kFalse: return Value(false);
-    case kInt32: return Value(std::int64_t{reader.getInt32()});
-    case kInt64: return Value(reader.getInt64());
+    case kNull:
+      return Value();
+    case kTrue:
+      return Value(true);
+    case kFalse:
+      return Value(false);
+    case kInt32:
+      return Value(std::int64_t{reader.getInt32()});
+    case kInt64:
+      return Value(reader.getInt64());
     case kFloat64:
       reader.align(8);
       return Value(reader.getFloat64());
@@ -188,11 +193,16 @@ Value StandardCodec::readValueOfType(std::uint8_t type, Reader& reader) const {
       const std::uint8_t* p = reader.take(size);
       return Value(std::string(reinterpret_cast<const char*>(p), size));
     }
-    case kUint8List: return Value(readArray<std::uint8_t>(reader));
-    case kInt32List: return Value(readArray<std::int32_t>(reader));
-    case kInt64List: return Value(readArray<std::int64_t>(reader));
-    case kFloat64List: return Value(readArray<double>(reader));
-    case kFloat32List: return Value(readArray<float>(reader));
+    case kUint8List:
+      return Value(readArray<std::uint8_t>(reader));
+    case kInt32List:
+      return Value(readArray<std::int32_t>(reader));
+    case kInt64List:
+      return Value(readArray<std::int64_t>(reader));
+    case kFloat64List:
+      return Value(readArray<double>(reader));
+    case kFloat32List:
+      return Value(readArray<float>(reader));
     case kList: {
       const std::size_t count = reader.getSize();
       // Every value takes at least one byte: a larger count is a corrupted message.

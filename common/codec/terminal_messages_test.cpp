@@ -62,9 +62,8 @@ TEST(TerminalMessages, TcpSettingGoldenBytes) {
   tcp->timeout = 60000;
   tcp->ip = "10.0.0.5";
   tcp->port = "10009";
-  const Bytes expected = {12, 1, 132, 12, 3, 3, 0x60, 0xEA, 0, 0,
-                          7, 8, '1', '0', '.', '0', '.', '0', '.', '5',
-                          7, 5, '1', '0', '0', '0', '9'};
+  const Bytes expected = {12,  1,   132, 12,  3,   3,   0x60, 0xEA, 0,   0,   7,   8,   '1', '0',
+                          '.', '0', '.', '0', '.', '5', 7,    5,    '1', '0', '0', '0', '9'};
   const Value request(List{Value(tcp)});
   const auto& codec = POSLinkSet::POSLinkSetApiCodecSerializer::instance();
   EXPECT_EQ(codec.encodeMessage(request), expected);
@@ -102,12 +101,15 @@ TEST(TerminalMessages, EnumerationsTravelAsTheirIndex) {
 
 TEST(TerminalMessages, ATypeByteMeansTheClassOfItsOwnGroup) {
   const Bytes bytes = {128, 12, 2, 0, 0};
-  EXPECT_NO_THROW(POSLinkSet::POSLinkSetApiCodecSerializer::instance().decodeMessage(bytes).record<POSLinkSet::BTSetting>());
-  EXPECT_THROW(POSLinkSet::POSLinkSetApiCodecSerializer::instance().decodeMessage(bytes).record<POSLinkSet::TCPSetting>(),
-               TypeError);
-  const Bytes five = {128, 12, 5, 0, 0, 0, 0, 0};
   EXPECT_NO_THROW(
-      POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance().decodeMessage(five).record<POSLinkLogSet::LogSetting>());
+      POSLinkSet::POSLinkSetApiCodecSerializer::instance().decodeMessage(bytes).record<POSLinkSet::BTSetting>());
+  EXPECT_THROW(
+      POSLinkSet::POSLinkSetApiCodecSerializer::instance().decodeMessage(bytes).record<POSLinkSet::TCPSetting>(),
+      TypeError);
+  const Bytes five = {128, 12, 5, 0, 0, 0, 0, 0};
+  EXPECT_NO_THROW(POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance()
+                      .decodeMessage(five)
+                      .record<POSLinkLogSet::LogSetting>());
 }
 
 TEST(TerminalMessages, TimeoutReadsEitherIntegerForm) {
@@ -128,7 +130,8 @@ void expectRoundTrip(const R& record) {
   const Value v(std::make_shared<R>(record));
   const Value back = Codec::instance().decodeMessage(Codec::instance().encodeMessage(Value(List{v})));
   EXPECT_EQ(back.template as<List>().at(0).template record<R>(), record) << R::kClassName;
-  EXPECT_EQ(Codec::instance().decodeMessage(Codec::instance().encodeMessage(Value(std::make_shared<R>())))
+  EXPECT_EQ(Codec::instance()
+                .decodeMessage(Codec::instance().encodeMessage(Value(std::make_shared<R>())))
                 .template record<R>(),
             R{})
       << R::kClassName;
@@ -154,16 +157,16 @@ TEST(TerminalMessages, EveryRecordRoundTrips) {
   expectRoundTrip<DeviceCodec>(DeviceCameraScanResponse{"000000", "OK", "123", DeviceBarcodeType::QrCode});
   expectRoundTrip<DeviceCodec>(DeviceCardInsertDetectionRequest{"x"});
   expectRoundTrip<DeviceCodec>(DeviceCardInsertDetectionResponse{"0", "OK", DeviceCardInsertStatus::NotSet});
-  expectRoundTrip<DeviceCodec>(DeviceMifareCardRequest{DeviceM1CommandType::Write, "1", "pw",
-                                                       DevicePasswordType::BType, "v", "2", "10"});
+  expectRoundTrip<DeviceCodec>(
+      DeviceMifareCardRequest{DeviceM1CommandType::Write, "1", "pw", DevicePasswordType::BType, "v", "2", "10"});
   expectRoundTrip<DeviceCodec>(DeviceMifareCardResponse{"0", "OK", "v"});
   expectRoundTrip<DeviceCodec>(DevicePrinterRequest{"1", "text"});
   expectRoundTrip<DeviceCodec>(DevicePrinterResponse{"0", "OK"});
 
   using PedCodec = POSLinkPed::POSLinkPedApiCodecSerializer;
-  expectRoundTrip<PedCodec>(POSLinkPed::PedCustomDataEncryptionRequest{
-      POSLinkPed::PedCustomDataEncryptionType::DesOrTdes, POSLinkPed::PedCustomDataWorkMode::DesOrTdesCbc, "1",
-      "data", "iv"});
+  expectRoundTrip<PedCodec>(
+      POSLinkPed::PedCustomDataEncryptionRequest{POSLinkPed::PedCustomDataEncryptionType::DesOrTdes,
+                                                 POSLinkPed::PedCustomDataWorkMode::DesOrTdesCbc, "1", "data", "iv"});
   expectRoundTrip<PedCodec>(POSLinkPed::PedCustomDataEncryptionResponse{"0", "OK", "enc"});
 
   using PayloadCodec = POSLinkPayload::POSLinkPayloadApiCodecSerializer;
@@ -188,29 +191,36 @@ TEST_P(TerminalMessagesReject, MalformedRecordsFailTheirDecoding) {
   const MalformedCase& c = GetParam();
   const auto decode = [&] { (void)POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance().decodeMessage(c.bytes); };
   switch (c.failure) {
-    case MalformedCase::Index: EXPECT_THROW(decode(), std::out_of_range); break;
-    case MalformedCase::Type: EXPECT_THROW(decode(), TypeError); break;
-    case MalformedCase::Decode: EXPECT_THROW(decode(), DecodeError); break;
+    case MalformedCase::Index:
+      EXPECT_THROW(decode(), std::out_of_range);
+      break;
+    case MalformedCase::Type:
+      EXPECT_THROW(decode(), TypeError);
+      break;
+    case MalformedCase::Decode:
+      EXPECT_THROW(decode(), DecodeError);
+      break;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LogSet, TerminalMessagesReject,
-    testing::Values(MalformedCase{"ShortFieldList", {128, 12, 4, 0, 0, 0, 0}, MalformedCase::Index},
-                    MalformedCase{"EmptyFieldList", {129, 12, 0}, MalformedCase::Index},
-                    MalformedCase{"LevelBeyondEnumeration", {128, 12, 5, 0, 0, 0, 0, 3, 2, 0, 0, 0}, MalformedCase::Index},
-                    MalformedCase{"NegativeLevel", {128, 12, 5, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF}, MalformedCase::Index},
-                    MalformedCase{"NumberWhereTextIsDeclared", {128, 12, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0}, MalformedCase::Type},
-                    MalformedCase{"TextWhereFlagIsDeclared", {129, 12, 4, 7, 0, 0, 0, 0}, MalformedCase::Type},
-                    MalformedCase{"NullBody", {128, 0}, MalformedCase::Decode},
-                    MalformedCase{"TextBody", {128, 7, 0}, MalformedCase::Decode},
-                    MalformedCase{"UnknownRecordByte", {130, 12, 0}, MalformedCase::Decode},
-                    MalformedCase{"TruncatedFieldList", {128, 12, 5, 0, 0}, MalformedCase::Decode}),
+    testing::Values(
+        MalformedCase{"ShortFieldList", {128, 12, 4, 0, 0, 0, 0}, MalformedCase::Index},
+        MalformedCase{"EmptyFieldList", {129, 12, 0}, MalformedCase::Index},
+        MalformedCase{"LevelBeyondEnumeration", {128, 12, 5, 0, 0, 0, 0, 3, 2, 0, 0, 0}, MalformedCase::Index},
+        MalformedCase{"NegativeLevel", {128, 12, 5, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF}, MalformedCase::Index},
+        MalformedCase{"NumberWhereTextIsDeclared", {128, 12, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0}, MalformedCase::Type},
+        MalformedCase{"TextWhereFlagIsDeclared", {129, 12, 4, 7, 0, 0, 0, 0}, MalformedCase::Type},
+        MalformedCase{"NullBody", {128, 0}, MalformedCase::Decode},
+        MalformedCase{"TextBody", {128, 7, 0}, MalformedCase::Decode},
+        MalformedCase{"UnknownRecordByte", {130, 12, 0}, MalformedCase::Decode},
+        MalformedCase{"TruncatedFieldList", {128, 12, 5, 0, 0}, MalformedCase::Decode}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalMessages, ExtraElementsBeyondTheFieldCountAreIgnored) {
-  const Value v = POSLinkPayload::POSLinkPayloadApiCodecSerializer::instance().decodeMessage(
-      Bytes{128, 12, 2, 7, 1, 'p', 1});
+  const Value v =
+      POSLinkPayload::POSLinkPayloadApiCodecSerializer::instance().decodeMessage(Bytes{128, 12, 2, 7, 1, 'p', 1});
   EXPECT_EQ(v.record<POSLinkPayload::PayloadPayloadRequest>().payload, "p");
 }
 

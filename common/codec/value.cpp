@@ -6,19 +6,32 @@ namespace kestrio::codec {
 
 const char* Value::kindName() const {
   switch (storage_.index()) {
-    case 0: return "null";
-    case 1: return "flag";
-    case 2: return "integer";
-    case 3: return "real number";
-    case 4: return "text";
-    case 5: return "byte array";
-    case 6: return "int32 array";
-    case 7: return "int64 array";
-    case 8: return "float64 array";
-    case 9: return "float32 array";
-    case 10: return "list";
-    case 11: return "map";
-    default: return std::get<RecordPtr>(storage_)->className();
+    case 0:
+      return "null";
+    case 1:
+      return "flag";
+    case 2:
+      return "integer";
+    case 3:
+      return "real number";
+    case 4:
+      return "text";
+    case 5:
+      return "byte array";
+    case 6:
+      return "int32 array";
+    case 7:
+      return "int64 array";
+    case 8:
+      return "float64 array";
+    case 9:
+      return "float32 array";
+    case 10:
+      return "list";
+    case 11:
+      return "map";
+    default:
+      return std::get<RecordPtr>(storage_)->className();
   }
 }
 

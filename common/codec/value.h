@@ -32,9 +32,9 @@ using RecordPtr = std::shared_ptr<const Record>;
 
 class Value {
  public:
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes,
-                               std::vector<std::int32_t>, std::vector<std::int64_t>,
-                               std::vector<double>, std::vector<float>, List, Map, RecordPtr>;
+  using Storage =
+      std::variant<std::monostate, bool, std::int64_t, double, std::string, Bytes, std::vector<std::int32_t>,
+                   std::vector<std::int64_t>, std::vector<double>, std::vector<float>, List, Map, RecordPtr>;
 
   Value() = default;
   Value(std::nullptr_t) {}
@@ -57,7 +57,9 @@ class Value {
 
   bool isNull() const { return std::holds_alternative<std::monostate>(storage_); }
   template <typename T>
-  bool is() const { return std::holds_alternative<T>(storage_); }
+  bool is() const {
+    return std::holds_alternative<T>(storage_);
+  }
   // The held value of kind T; a value of another kind throws TypeError.
   template <typename T>
   const T& as() const;
@@ -79,9 +81,7 @@ class Value {
 struct MapEntry {
   Value key;
   Value value;
-  friend bool operator==(const MapEntry& a, const MapEntry& b) {
-    return a.key == b.key && a.value == b.value;
-  }
+  friend bool operator==(const MapEntry& a, const MapEntry& b) { return a.key == b.key && a.value == b.value; }
 };
 
 // A value of the wrong kind where another was expected.
@@ -99,13 +99,20 @@ const Value& mapValue(const Map& map, const std::string& key);
 template <typename T>
 const T& Value::as() const {
   if (const T* held = std::get_if<T>(&storage_)) return *held;
-  if constexpr (std::is_same_v<T, bool>) throwWrongKind("flag");
-  else if constexpr (std::is_same_v<T, std::int64_t>) throwWrongKind("integer");
-  else if constexpr (std::is_same_v<T, double>) throwWrongKind("real number");
-  else if constexpr (std::is_same_v<T, std::string>) throwWrongKind("text");
-  else if constexpr (std::is_same_v<T, List>) throwWrongKind("list");
-  else if constexpr (std::is_same_v<T, Map>) throwWrongKind("map");
-  else throwWrongKind("array");
+  if constexpr (std::is_same_v<T, bool>)
+    throwWrongKind("flag");
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    throwWrongKind("integer");
+  else if constexpr (std::is_same_v<T, double>)
+    throwWrongKind("real number");
+  else if constexpr (std::is_same_v<T, std::string>)
+    throwWrongKind("text");
+  else if constexpr (std::is_same_v<T, List>)
+    throwWrongKind("list");
+  else if constexpr (std::is_same_v<T, Map>)
+    throwWrongKind("map");
+  else
+    throwWrongKind("array");
 }
 
 template <typename R>

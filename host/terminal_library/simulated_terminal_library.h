@@ -18,7 +18,7 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   // A communication setting as the library received it.
   struct CommSettingSeen {
     std::string progId;
-    ComText address;  // IP address or serial port
+    ComText address;        // IP address or serial port
     std::int32_t port = 0;  // port or baud rate
     std::int32_t timeout = 0;
     bool operator==(const CommSettingSeen&) const = default;
@@ -66,7 +66,7 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   std::vector<LogSettingSeen> logSettingsApplied() const;
   int liveTerminals() const;  // terminals made and not yet released
 
- // Shared with every object the library made, so they outlive it safely.
+  // Shared with every object the library made, so they outlive it safely.
   struct State;
 
  private:

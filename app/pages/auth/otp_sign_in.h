@@ -1,7 +1,7 @@
 #pragma once
 // The three one-time-code calls of the sign-in page, as a seam over the backend's auth.
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include "kestrio/result.h"
 

@@ -16,8 +16,9 @@ class PageSnack : public QLabel {
     setObjectName(kSnackName);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setStyleSheet(QStringLiteral("QLabel#pageSnack { background: #323232; color: white; border-radius: 4px;"
-                                 " padding: 12px 16px; font-size: 14px; }"));
+    setStyleSheet(
+        QStringLiteral("QLabel#pageSnack { background: #323232; color: white; border-radius: 4px;"
+                       " padding: 12px 16px; font-size: 14px; }"));
     hideTimer_.setSingleShot(true);
     QObject::connect(&hideTimer_, &QTimer::timeout, this, [this] {
       setText({});

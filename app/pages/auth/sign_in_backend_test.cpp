@@ -53,7 +53,9 @@ struct Station {
     page.reset();
     useStorageRoot({});
   }
-  bool idle() { return waitUntil([this] { return !page->busy(); }, 20000); }
+  bool idle() {
+    return waitUntil([this] { return !page->busy(); }, 20000);
+  }
 };
 
 struct ChannelCase {
@@ -67,15 +69,16 @@ TEST(SignInBackend, CodeFromTheOutboxSignsInAndLands) {
   for (const auto& c : cases) {
     Station s;
     const bool phone = c.view == AuthView::phone;
-    const QString who = phone ? QStringLiteral("+1555%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999))
-                              : QStringLiteral("signin-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    const QString who =
+        phone ? QStringLiteral("+1555%1").arg(QRandomGenerator::global()->bounded(1000000, 9999999))
+              : QStringLiteral("signin-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
     if (!phone) s.page->switchView();
     if (phone) child<SmsDisclosure>(s.page.get(), "")->findChild<QCheckBox*>()->click();
     type(s.page.get(), phone ? "phoneField" : "emailField", who);
     click(s.page.get(), phone ? "sendSmsButton" : "sendEmailButton");
     ASSERT_TRUE(s.idle()) << c.name;
-    EXPECT_EQ(pageSnackText(s.page.get()),
-              phone ? "Code sent. Check your messages." : "Code sent to your email.") << c.name;
+    EXPECT_EQ(pageSnackText(s.page.get()), phone ? "Code sent. Check your messages." : "Code sent to your email.")
+        << c.name;
     const QString code = BackendHarness::shared().latestCode(who);
     ASSERT_EQ(code.size(), 6) << c.name;
 
@@ -95,8 +98,7 @@ TEST(SignInBackend, CodeFromTheOutboxSignsInAndLands) {
     EXPECT_EQ(QString::fromStdString(user.value(phone ? "phone" : "email", std::string())).remove('+'),
               QString(who).remove('+'))
         << c.name;
-    EXPECT_EQ(preferences().getString(phone ? SignInPage::kSavedPhoneKey : SignInPage::kSavedEmailKey), who)
-        << c.name;
+    EXPECT_EQ(preferences().getString(phone ? SignInPage::kSavedPhoneKey : SignInPage::kSavedEmailKey), who) << c.name;
   }
 }
 

@@ -81,8 +81,7 @@ QString resendText(int secondsLeft) {
 
 }  // namespace
 
-SignInPage::SignInPage(OtpSignIn& auth, Preferences& preferences, Router& router, TimerFactory& timers,
-                       QWidget* parent)
+SignInPage::SignInPage(OtpSignIn& auth, Preferences& preferences, Router& router, TimerFactory& timers, QWidget* parent)
     : QWidget(parent),
       auth_(auth),
       preferences_(preferences),
@@ -192,8 +191,8 @@ QWidget* SignInPage::buildPhoneView() {
   auto* codeColumn = new QVBoxLayout(smsCodeRow_);
   codeColumn->setContentsMargins(0, 0, 0, 0);
   codeColumn->setSpacing(12);
-  smsCodeField_ = field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, "smsCodeField",
-                        smsCodeRow_);
+  smsCodeField_ =
+      field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, "smsCodeField", smsCodeRow_);
   addLabelled(codeColumn, smsCodeField_);
   auto* buttons = new QHBoxLayout;
   verifySms_ = accentButton(QStringLiteral("Verify && continue"), "filled", "verifySmsButton", smsCodeRow_);
@@ -212,9 +211,9 @@ QWidget* SignInPage::buildEmailView() {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  emailField_ = field(QStringLiteral("Email"), QStringLiteral("you@example.com"),
-                      Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, "emailField",
-                      view);
+  emailField_ =
+      field(QStringLiteral("Email"), QStringLiteral("you@example.com"),
+            Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, "emailField", view);
   connect(emailField_, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
   addLabelled(column, emailField_);
 
@@ -226,8 +225,8 @@ QWidget* SignInPage::buildEmailView() {
   auto* codeColumn = new QVBoxLayout(emailCodeRow_);
   codeColumn->setContentsMargins(0, 0, 0, 0);
   codeColumn->setSpacing(12);
-  emailCodeField_ = field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly,
-                          "emailCodeField", emailCodeRow_);
+  emailCodeField_ = field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, "emailCodeField",
+                          emailCodeRow_);
   addLabelled(codeColumn, emailCodeField_);
   auto* buttons = new QHBoxLayout;
   verifyEmail_ = accentButton(QStringLiteral("Verify && continue"), "filled", "verifyEmailButton", emailCodeRow_);

@@ -2,9 +2,9 @@
 // "/sign-in" and the page every sign-in guard shows while nobody is signed in: a
 // one-time code by SMS or e-mail, typed back, then on to the landing page. Remembers
 // the phone number or address on the station when asked to.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 class QCheckBox;
 class QFrame;

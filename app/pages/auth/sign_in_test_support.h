@@ -50,9 +50,9 @@ struct TestRoutes {
         return page;
       };
     };
-    router = std::make_unique<Router>(std::vector<ShellDef>{},
-                                      std::vector<RouteDef>{route("/sign-in", label("sign-in")),
-                                                            route("/landing", label("landing"))});
+    router = std::make_unique<Router>(
+        std::vector<ShellDef>{},
+        std::vector<RouteDef>{route("/sign-in", label("sign-in")), route("/landing", label("landing"))});
     router->attach(&outlet);
     router->go(QStringLiteral("/sign-in"));
   }
@@ -74,6 +74,8 @@ inline void click(QWidget* page, const char* button) {
   settle();
 }
 
-inline void type(QWidget* page, const char* field, const QString& text) { child<QLineEdit>(page, field)->setText(text); }
+inline void type(QWidget* page, const char* field, const QString& text) {
+  child<QLineEdit>(page, field)->setText(text);
+}
 
 }  // namespace kestrio::testing

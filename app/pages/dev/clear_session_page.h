@@ -1,8 +1,8 @@
 #pragma once
 // "/dev/clear": signs out and wipes the station's secure storage (the kept store
 // included), then goes to the landing page.
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <QWidget>
 
 class QPushButton;
 

@@ -19,9 +19,8 @@ LandingBackend::~LandingBackend() = default;
 
 SupabaseLandingBackend::SupabaseLandingBackend(supabase::SupabaseClient& client, QObject* parent)
     : LandingBackend(parent), client_(client) {
-  client_.auth().onAuthStateChange(this, [this](const supabase::AuthState& state) {
-    emit signInChanged(state.session.has_value());
-  });
+  client_.auth().onAuthStateChange(
+      this, [this](const supabase::AuthState& state) { emit signInChanged(state.session.has_value()); });
 }
 
 bool SupabaseLandingBackend::signedIn() const { return client_.auth().session().has_value(); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the landing page reads and writes, account-wide: the sign-in state, the five
 // reads of a load, the profile save, the downloads bucket and sign-out.
-#include <QObject>
 #include <qcoro/qcorotask.h>
+#include <QObject>
 
 #include "kestrio/json.h"
 #include "kestrio/result.h"

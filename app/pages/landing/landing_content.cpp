@@ -27,10 +27,10 @@ std::vector<PageCardSpec> pageCards(bool isSuperAdmin, qsizetype orgCount, qsize
     cards.push_back({PageCardKind::superAdmin, QStringLiteral("Super Admin"), QStringLiteral("Platform management"),
                      QStringLiteral("/admin/login")});
   }
-  cards.push_back({PageCardKind::organizations, QStringLiteral("Organizations"),
-                   countSubtitle(orgCount, QStringLiteral("org"), QStringLiteral("orgs"),
-                                 QStringLiteral("Create or join an org")),
-                   QStringLiteral("/orgs")});
+  cards.push_back(
+      {PageCardKind::organizations, QStringLiteral("Organizations"),
+       countSubtitle(orgCount, QStringLiteral("org"), QStringLiteral("orgs"), QStringLiteral("Create or join an org")),
+       QStringLiteral("/orgs")});
   if (isSuperAdmin || storeCount > 0) {
     cards.push_back({PageCardKind::stores, QStringLiteral("Stores"),
                      countSubtitle(storeCount, QStringLiteral("store"), QStringLiteral("stores"),

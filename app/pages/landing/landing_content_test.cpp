@@ -45,8 +45,12 @@ TEST(LandingContent, PageCardsFollowRightsAndCounts) {
       {"plain user without anything", false, 0, 0, {{"Organizations", "Create or join an org"}}},
       {"one org, one store", false, 1, 1, {{"Organizations", "1 org"}, {"Stores", "1 store"}}},
       {"three orgs, two stores", false, 3, 2, {{"Organizations", "3 orgs"}, {"Stores", "2 stores"}}},
-      {"super admin without stores", true, 0, 0,
-       {{"Super Admin", "Platform management"}, {"Organizations", "Create or join an org"},
+      {"super admin without stores",
+       true,
+       0,
+       0,
+       {{"Super Admin", "Platform management"},
+        {"Organizations", "Create or join an org"},
         {"Stores", "Manage all stores"}}},
   };
   for (const auto& c : cases) {

@@ -42,7 +42,8 @@ std::optional<QString> optionalText(const Json& row, const char* key) {
 
 Json rowsOrEmpty(const LandingRead& read, const char* source) {
   if (!read.ok()) {
-    qDebug().noquote() << QStringLiteral("%1 error: %2").arg(QLatin1String(source), QString::fromStdString(read.message()));
+    qDebug().noquote()
+        << QStringLiteral("%1 error: %2").arg(QLatin1String(source), QString::fromStdString(read.message()));
     return Json::array();
   }
   return read.value().is_array() ? read.value() : Json::array();
@@ -71,18 +72,24 @@ QPushButton* wideButton(const QString& text, const char* name, const char* role,
 
 QColor cardColor(landing::PageCardKind kind) {
   switch (kind) {
-    case landing::PageCardKind::superAdmin: return QColor(0x67, 0x3A, 0xB7);    // deep purple
-    case landing::PageCardKind::organizations: return QColor(0x3F, 0x51, 0xB5);  // indigo
-    case landing::PageCardKind::stores: return QColor(0x00, 0x96, 0x88);         // teal
+    case landing::PageCardKind::superAdmin:
+      return QColor(0x67, 0x3A, 0xB7);  // deep purple
+    case landing::PageCardKind::organizations:
+      return QColor(0x3F, 0x51, 0xB5);  // indigo
+    case landing::PageCardKind::stores:
+      return QColor(0x00, 0x96, 0x88);  // teal
   }
   return {};
 }
 
 QString cardIcon(landing::PageCardKind kind) {
   switch (kind) {
-    case landing::PageCardKind::superAdmin: return QStringLiteral("\U0001F6E1");     // shield
-    case landing::PageCardKind::organizations: return QStringLiteral("\U0001F3E2");  // office building
-    case landing::PageCardKind::stores: return iconGlyph(QStringLiteral("store"));
+    case landing::PageCardKind::superAdmin:
+      return QStringLiteral("\U0001F6E1");  // shield
+    case landing::PageCardKind::organizations:
+      return QStringLiteral("\U0001F3E2");  // office building
+    case landing::PageCardKind::stores:
+      return iconGlyph(QStringLiteral("store"));
   }
   return {};
 }
@@ -161,8 +168,9 @@ QWidget* LandingPage::buildTitleBar() {
   profileButton_->setObjectName(QStringLiteral("profileButton"));
   profileButton_->setPopupMode(QToolButton::InstantPopup);
   profileButton_->setAutoRaise(true);
-  profileButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 2px 6px; }"
-                                               " QToolButton::menu-indicator { image: none; width: 0; }"));
+  profileButton_->setStyleSheet(
+      QStringLiteral("QToolButton { border: none; padding: 2px 6px; }"
+                     " QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* inner = new QHBoxLayout(profileButton_);
   inner->setContentsMargins(8, 2, 8, 2);
   auto* texts = new QVBoxLayout;
@@ -180,8 +188,9 @@ QWidget* LandingPage::buildTitleBar() {
   avatar_->setObjectName(QStringLiteral("avatar"));
   avatar_->setFixedSize(36, 36);
   avatar_->setAlignment(Qt::AlignCenter);
-  avatar_->setStyleSheet(QStringLiteral("background: #3F51B5; color: white; border-radius: 18px; font-weight: 600;"
-                                        " font-size: 16px;"));
+  avatar_->setStyleSheet(
+      QStringLiteral("background: #3F51B5; color: white; border-radius: 18px; font-weight: 600;"
+                     " font-size: 16px;"));
   inner->addWidget(avatar_);
   auto* menu = new QMenu(profileButton_);
   QAction* edit = menu->addAction(QStringLiteral("Edit Profile"));
@@ -334,8 +343,9 @@ void LandingPage::rebuild() {
   profileName_->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
   profileIdentity_->setText(who);
   profileIdentity_->setVisible(!who.isEmpty());
-  profileIdentity_->setStyleSheet(name.isEmpty() ? QStringLiteral("font-size: 14px; font-weight: 600;")
-                                                 : QStringLiteral("font-size: 12px; color: palette(placeholder-text);"));
+  profileIdentity_->setStyleSheet(name.isEmpty()
+                                      ? QStringLiteral("font-size: 14px; font-weight: 600;")
+                                      : QStringLiteral("font-size: 12px; color: palette(placeholder-text);"));
   avatar_->setText(initial());
   profileButton_->setMinimumSize(profileButton_->layout()->sizeHint().expandedTo(QSize(48, 48)));
   editor_->setVisible(editingProfile_);
@@ -354,8 +364,9 @@ void LandingPage::rebuildCards() {
   int index = 0;
   for (const auto& spec : landing::pageCards(isSuperAdmin_, orgs_.size(), stores_.size())) {
     const QString route = spec.route;
-    auto* card = new PageCard(cardIcon(spec.kind), spec.title, spec.subtitle, cardColor(spec.kind),
-                              [this, route] { router_.go(route); }, wide);
+    auto* card = new PageCard(
+        cardIcon(spec.kind), spec.title, spec.subtitle, cardColor(spec.kind), [this, route] { router_.go(route); },
+        wide);
     if (wide) {
       cards_->addWidget(card, index / cardColumns_, index % cardColumns_, Qt::AlignLeft);
     } else {
@@ -402,7 +413,8 @@ QCoro::Task<void> LandingPage::loadUserData() {
   isSuperAdmin_ = superAdmin.ok() && superAdmin.value().is_boolean() && superAdmin.value().get<bool>();
   Json profileRow;
   if (profile.ok()) {
-    profileRow = profile.value().is_array() ? (profile.value().empty() ? Json() : profile.value().at(0)) : profile.value();
+    profileRow =
+        profile.value().is_array() ? (profile.value().empty() ? Json() : profile.value().at(0)) : profile.value();
   } else {
     qDebug().noquote() << QStringLiteral("user_profiles error: %1").arg(QString::fromStdString(profile.message()));
   }

@@ -2,10 +2,10 @@
 // "/landing", the account-level home. Signed out: the product, "Sign In", "Try Demo"
 // and the downloads with the version. Signed in: the profile in the title bar with
 // its editor, cards for the pages the user may open, and the user's store requests.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/json.h"
 

@@ -53,7 +53,9 @@ class ScriptedLanding final : public LandingBackend {
     if (!superAdmin) co_return LandingRead::failure(LandingOutcome::failed, "function missing");
     co_return LandingRead::success(LandingOutcome::ok, Json(*superAdmin));
   }
-  QCoro::Task<LandingRead> profile(QString) override { co_return LandingRead::success(LandingOutcome::ok, Json(profileRow)); }
+  QCoro::Task<LandingRead> profile(QString) override {
+    co_return LandingRead::success(LandingOutcome::ok, Json(profileRow));
+  }
   QCoro::Task<LandingRead> myOrgs() override { co_return LandingRead::success(LandingOutcome::ok, Json(orgs)); }
   QCoro::Task<LandingRead> myStores() override { co_return LandingRead::success(LandingOutcome::ok, Json(stores)); }
   QCoro::Task<LandingRead> storeRequests() override {
@@ -99,9 +101,9 @@ struct Screen {
         std::vector<ShellDef>{},
         std::vector<RouteDef>{route("/landing",
                                     [this](const RouteMatch&, RouteContext& c) -> QWidget* {
-                                      return new LandingPage(backend, c.router,
-                                                             client ? landingRequestList(*client)
-                                                                    : LandingPage::RequestListFactory());
+                                      return new LandingPage(
+                                          backend, c.router,
+                                          client ? landingRequestList(*client) : LandingPage::RequestListFactory());
                                     }),
                               route("/sign-in", label), route("/store/login", label), route("/orgs", label)});
     router->attach(outlet);
@@ -146,13 +148,22 @@ TEST(LandingPage, MissingVersionFileLeavesNoVersionLine) {
 
 TEST(LandingPage, SignInEventLoadsTheUserAndSignOutClearsIt) {
   Screen s(false, 1024, true);
-  s.backend.requests = Json::array(
-      {{{"id", "r1"}, {"user_id", "u-1"}, {"status", "pending"}, {"store_name", "Harbour Grill Pier 39"},
-        {"store_slug", "harbour-pier39"}, {"org_id", "o1"}, {"organizations", {{"name", "Harbour Group"}}},
-        {"created_at", "2026-03-02T09:15:00+00:00"}},
-       {{"id", "r2"}, {"user_id", "u-1"}, {"status", "approved"}, {"store_name", "Noodle Bar"},
-        {"store_slug", "noodle-bar"}, {"org_id", "o1"}, {"organizations", {{"name", "Harbour Group"}}},
-        {"created_at", "2026-02-11T16:40:00+00:00"}}});
+  s.backend.requests = Json::array({{{"id", "r1"},
+                                     {"user_id", "u-1"},
+                                     {"status", "pending"},
+                                     {"store_name", "Harbour Grill Pier 39"},
+                                     {"store_slug", "harbour-pier39"},
+                                     {"org_id", "o1"},
+                                     {"organizations", {{"name", "Harbour Group"}}},
+                                     {"created_at", "2026-03-02T09:15:00+00:00"}},
+                                    {{"id", "r2"},
+                                     {"user_id", "u-1"},
+                                     {"status", "approved"},
+                                     {"store_name", "Noodle Bar"},
+                                     {"store_slug", "noodle-bar"},
+                                     {"org_id", "o1"},
+                                     {"organizations", {{"name", "Harbour Group"}}},
+                                     {"created_at", "2026-02-11T16:40:00+00:00"}}});
   LandingPage* page = s.open();
   s.backend.flip(true);
   settle();

@@ -30,7 +30,8 @@ PageCard::PageCard(const QString& icon, const QString& title, const QString& sub
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   auto* titleLabel = new QLabel(title, this);
-  titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 600; border: none;").arg(color.name()));
+  titleLabel->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 16px; font-weight: 600; border: none;").arg(color.name()));
   auto* subtitleLabel = new QLabel(subtitle, this);
   subtitleLabel->setObjectName(QStringLiteral("pageCardSubtitle"));
   subtitleLabel->setStyleSheet(QStringLiteral("color: palette(placeholder-text); font-size: 13px; border: none;"));
@@ -57,10 +58,10 @@ void PageCard::setLift(double t) {
   shadow_->setBlurRadius(elevation * 3.0);
   shadow_->setOffset(0, elevation * 0.6);
   QColor faint = palette().color(QPalette::Mid);
-  const QString border = t > 0.5 ? QStringLiteral("2px solid %1").arg(color_.name())
-                                 : QStringLiteral("1px solid %1").arg(faint.name());
-  setStyleSheet(QStringLiteral("QFrame#pageCard { background: palette(base); border: %1; border-radius: 12px; }")
-                    .arg(border));
+  const QString border =
+      t > 0.5 ? QStringLiteral("2px solid %1").arg(color_.name()) : QStringLiteral("1px solid %1").arg(faint.name());
+  setStyleSheet(
+      QStringLiteral("QFrame#pageCard { background: palette(base); border: %1; border-radius: 12px; }").arg(border));
   setContentsMargins(0, 0, 0, 0);
   move(x(), y() + (property("liftPx").toInt()) - qRound(2 * t));
   setProperty("liftPx", qRound(2 * t));

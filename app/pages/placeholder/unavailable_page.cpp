@@ -9,8 +9,8 @@
 
 namespace kestrio {
 
-UnavailablePage::UnavailablePage(QString pageName, QStringList arguments, QString backLabel,
-                                 std::function<void()> back, QWidget* parent)
+UnavailablePage::UnavailablePage(QString pageName, QStringList arguments, QString backLabel, std::function<void()> back,
+                                 QWidget* parent)
     : QWidget(parent), pageName_(std::move(pageName)), arguments_(std::move(arguments)), back_(std::move(back)) {
   setObjectName(QStringLiteral("unavailablePage"));
   auto* layout = new QVBoxLayout(this);

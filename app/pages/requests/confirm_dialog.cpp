@@ -1,12 +1,12 @@
 #include "app/pages/requests/confirm_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/theme/theme_style.h"
 

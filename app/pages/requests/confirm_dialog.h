@@ -1,9 +1,9 @@
 #pragma once
 // A yes/no question with a coloured confirm button, answered without a nested event
 // loop: the caller awaits the answer.
+#include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 class QWidget;
 

@@ -41,9 +41,7 @@ QString errorText(const supabase::SupabaseError& error) {
   return error.message.isEmpty() ? error.toString() : error.message;
 }
 
-QLabel* caption(const QString& text, QWidget* parent) {
-  return new QLabel(text, parent);
-}
+QLabel* caption(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
 QLabel* errorLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -134,11 +132,12 @@ StoreRequestForm::StoreRequestForm(StoreRequestsRepo& repo, StoreRequestFormUse 
   slugError_->setObjectName(QStringLiteral("slugError"));
   column->addWidget(slugError_);
 
-  contactName_ = field("contactName", QStringLiteral("Contact Name"), editing ? rowText(row, "contact_name") : QString());
-  contactPhone_ = field("contactPhone", QStringLiteral("Contact Phone"),
-                        editing ? rowText(row, "contact_phone") : viewer.phone);
-  contactEmail_ = field("contactEmail", QStringLiteral("Contact Email"),
-                        editing ? rowText(row, "contact_email") : viewer.email);
+  contactName_ =
+      field("contactName", QStringLiteral("Contact Name"), editing ? rowText(row, "contact_name") : QString());
+  contactPhone_ =
+      field("contactPhone", QStringLiteral("Contact Phone"), editing ? rowText(row, "contact_phone") : viewer.phone);
+  contactEmail_ =
+      field("contactEmail", QStringLiteral("Contact Email"), editing ? rowText(row, "contact_email") : viewer.email);
   column->addWidget(caption(QStringLiteral("Notes (optional)"), body));
   notes_ = new QPlainTextEdit(editing ? rowText(row, "notes") : QString(), body);
   notes_->setObjectName(QStringLiteral("notes"));

@@ -3,9 +3,9 @@
 // and the edit and resubmission of a rejected one. It tests the slug as it is typed and
 // sends the request itself, so a refusal or a failed call leaves it open with the
 // user's input and the reason shown; it closes accepted only once the backend agreed.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <QPointer>
-#include <qcoro/qcorotask.h>
 
 #include "app/repos/store_requests/store_request_actions.h"
 #include "app/repos/store_requests/store_requests_repo.h"

@@ -3,6 +3,7 @@
 // screens grabbed. With KESTRIO_SCREENSHOT_DIR set the grabs are saved there as PNG.
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
-#include <qcoro/qcorotask.h>
 
 #include "app/pages/requests/store_request_form.h"
 #include "app/pages/requests/store_request_list.h"
@@ -160,8 +160,9 @@ TEST_F(StoreRequestForms, RefusedConfirmKeepsTheFormAndItsInput) {
     EXPECT_EQ(in.contactEmail, "me@example.com");
     if (*c.nameError) {
       auto labels = form.findChildren<QLabel*>();
-      EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
-                              [&](QLabel* l) { return l->isVisible() && l->text() == QString::fromUtf8(c.nameError); }));
+      EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
+        return l->isVisible() && l->text() == QString::fromUtf8(c.nameError);
+      }));
     }
   }
   Json sent = harness().query("SELECT count(*)::int AS n FROM app_public.store_requests WHERE user_id = $1::uuid",
@@ -259,10 +260,13 @@ TEST_F(StoreRequestForms, LiveSlugTestAndSuccessfulSubmission) {
 TEST_F(StoreRequestForms, EditTakesItsOwnSlugBackWithoutATest) {
   SignedIn user = signedInMember();
   const QString slug = uniqueSlug("own");
-  const Json row{{"id", "r-1"}, {"org_id", user.orgId.toStdString()}, {"store_name", "Old"},
-                 {"store_slug", slug.toStdString()}, {"notes", "keep me"}};
-  StoreRequestForm form(*user.repo, StoreRequestFormUse::resubmit, {user.userId, false,
-                        Json::array({orgRow(user.orgId, "Harbour Foods")})}, row);
+  const Json row{{"id", "r-1"},
+                 {"org_id", user.orgId.toStdString()},
+                 {"store_name", "Old"},
+                 {"store_slug", slug.toStdString()},
+                 {"notes", "keep me"}};
+  StoreRequestForm form(*user.repo, StoreRequestFormUse::resubmit,
+                        {user.userId, false, Json::array({orgRow(user.orgId, "Harbour Foods")})}, row);
   form.show();
   EXPECT_EQ(form.input().notes, "keep me");
   type(&form, "storeSlug", slug + "x");
@@ -317,7 +321,8 @@ TEST_F(StoreRequestForms, ScreensOfTheListAndTheConsole) {
 
   harness().query("INSERT INTO app_public.super_admins (user_id) VALUES ($1::uuid)", {owner.userId});
   platform.reload();
-  ASSERT_TRUE(waitFor([&] { return platform.list()->isVisibleTo(&platform) && platform.list()->requests().size() >= 2; }));
+  ASSERT_TRUE(
+      waitFor([&] { return platform.list()->isVisibleTo(&platform) && platform.list()->requests().size() >= 2; }));
   // A super administrator reviews every pending request, their own included.
   EXPECT_GE(platform.list()->findChildren<QToolButton*>("approve").size(), 2);
   platform.resize(900, 420);

@@ -1,5 +1,6 @@
 #include "app/pages/requests/store_request_list.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +8,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/pages/requests/confirm_dialog.h"
 #include "app/pages/requests/store_request_form.h"
@@ -27,18 +27,24 @@ QString errorText(const supabase::SupabaseError& error) {
 
 QColor lookColor(StoreRequestLook look) {
   switch (look) {
-    case StoreRequestLook::approved: return kGreen;
-    case StoreRequestLook::rejected: return kRed;
-    case StoreRequestLook::waiting: return kOrange;
+    case StoreRequestLook::approved:
+      return kGreen;
+    case StoreRequestLook::rejected:
+      return kRed;
+    case StoreRequestLook::waiting:
+      return kOrange;
   }
   return kOrange;
 }
 
 QString lookGlyph(StoreRequestLook look) {
   switch (look) {
-    case StoreRequestLook::approved: return QStringLiteral("\u2714");
-    case StoreRequestLook::rejected: return QStringLiteral("\u2716");
-    case StoreRequestLook::waiting: return QStringLiteral("\u231B");
+    case StoreRequestLook::approved:
+      return QStringLiteral("\u2714");
+    case StoreRequestLook::rejected:
+      return QStringLiteral("\u2716");
+    case StoreRequestLook::waiting:
+      return QStringLiteral("\u231B");
   }
   return {};
 }
@@ -58,7 +64,8 @@ QToolButton* iconButton(const char* name, const QString& glyph, const QString& t
 }  // namespace
 
 StoreRequestList::StoreRequestList(supabase::SupabaseClient* client, QWidget* parent)
-    : QWidget(parent), repo_(std::make_unique<StoreRequestsRepo>(*client)),
+    : QWidget(parent),
+      repo_(std::make_unique<StoreRequestsRepo>(*client)),
       emptyText_(QStringLiteral("No store requests yet.")) {
   setObjectName(QStringLiteral("storeRequestList"));
   auto* layout = new QVBoxLayout(this);

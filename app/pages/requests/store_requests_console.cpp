@@ -21,7 +21,9 @@ constexpr int kMessageMs = 4000;
 
 StoreRequestsConsole::StoreRequestsConsole(supabase::SupabaseClient* client, QString title, QString orgId,
                                            std::function<void()> back, QWidget* parent)
-    : QWidget(parent), repo_(std::make_unique<StoreRequestsRepo>(*client)), orgId_(std::move(orgId)),
+    : QWidget(parent),
+      repo_(std::make_unique<StoreRequestsRepo>(*client)),
+      orgId_(std::move(orgId)),
       back_(std::move(back)) {
   setObjectName(QStringLiteral("storeRequestsConsole"));
   auto* layout = new QVBoxLayout(this);
@@ -93,7 +95,9 @@ QString StoreRequestsConsole::statusFilter() const { return filter_->currentText
 void StoreRequestsConsole::setStatusFilter(const QString& status) { filter_->setCurrentText(status); }
 QString StoreRequestsConsole::message() const { return message_->isVisible() ? message_->text() : QString(); }
 
-void StoreRequestsConsole::reload() { QCoro::connect(load(), this, [] {}); }
+void StoreRequestsConsole::reload() {
+  QCoro::connect(load(), this, [] {});
+}
 
 QCoro::Task<void> StoreRequestsConsole::load() {
   QPointer<StoreRequestsConsole> self(this);
@@ -139,8 +143,7 @@ StoreRequestsPage::StoreRequestsPage(supabase::SupabaseClient* client, std::func
 }
 
 OrgStoreRequestsPage::OrgStoreRequestsPage(supabase::SupabaseClient* client, QString orgId,
-                                           std::optional<QString> orgName, std::function<void()> back,
-                                           QWidget* parent)
+                                           std::optional<QString> orgName, std::function<void()> back, QWidget* parent)
     : StoreRequestsConsole(client, orgName && !orgName->isEmpty() ? *orgName : QStringLiteral("Organization"),
                            std::move(orgId), std::move(back), parent) {
   setObjectName(QStringLiteral("orgStoreRequestsPage"));

@@ -2,10 +2,10 @@
 // The review consoles' shared page: a title bar with the way back, the status filter
 // ("pending", "approved", "rejected", "all"), the requests as cards with Approve and
 // Reject on the pending ones, and a line for short messages.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/json.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The page of "/": a progress indicator while it decides, once per showing, between
 // the store kept on this station and the landing page.
-#include <QWidget>
 #include <qcoro/qcorotask.h>
+#include <QWidget>
 
 namespace kestrio {
 

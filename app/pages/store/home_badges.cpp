@@ -32,7 +32,8 @@ QLabel* pill(const QString& text, QColor background, QColor foreground, int font
 QWidget* chipWidget(const BadgeChip& c, const ui::Palette& p) {
   using K = BadgeChip::Kind;
   switch (c.kind) {
-    case K::count: return pill(c.text, QColor::fromRgba(kCountRed), Qt::white, 13, 2, 8);
+    case K::count:
+      return pill(c.text, QColor::fromRgba(kCountRed), Qt::white, 13, 2, 8);
     case K::conflict:
       return pill(QStringLiteral("⚠ ") + c.text, QColor::fromRgba(kConflictOrange), Qt::white, c.compact ? 11 : 13,
                   c.compact ? 1 : 2, c.compact ? 6 : 8);
@@ -42,7 +43,8 @@ QWidget* chipWidget(const BadgeChip& c, const ui::Palette& p) {
       return pill(QStringLiteral("✔ ") + c.text, p.secondaryContainer, p.onSecondaryContainer, 12, 2, 6);
     case K::status:
       return pill(c.text, QColor::fromRgba(c.active ? kStatusGreen : kStatusGrey), Qt::white, 11, 2, 6);
-    case K::attention: return new BlinkingAttentionBadge(c.text);
+    case K::attention:
+      return new BlinkingAttentionBadge(c.text);
   }
   return nullptr;
 }

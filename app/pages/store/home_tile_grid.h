@@ -6,9 +6,9 @@ namespace kestrio {
 
 struct HomeTileGrid {
   int columns = 0;
-  int rows = 0;       // rows that fit; further tiles scroll
-  double side = 0;    // tile edge
-  QSizeF box;         // the centred block holding `rows` rows
+  int rows = 0;     // rows that fit; further tiles scroll
+  double side = 0;  // tile edge
+  QSizeF box;       // the centred block holding `rows` rows
   static constexpr double spacing = 12;
   static constexpr double margin = 8;
 };

@@ -34,10 +34,14 @@ StationPasscodeCheck checkStationPasscode(const Json& usersDocument, const std::
 
 QString stationPasscodeError(StationPasscodeCheck check) {
   switch (check) {
-    case StationPasscodeCheck::accepted: return {};
-    case StationPasscodeCheck::noStation: return QStringLiteral("Please select a station");
-    case StationPasscodeCheck::emptyPasscode: return QStringLiteral("Please enter passcode");
-    case StationPasscodeCheck::invalid: return QStringLiteral("Invalid passcode");
+    case StationPasscodeCheck::accepted:
+      return {};
+    case StationPasscodeCheck::noStation:
+      return QStringLiteral("Please select a station");
+    case StationPasscodeCheck::emptyPasscode:
+      return QStringLiteral("Please enter passcode");
+    case StationPasscodeCheck::invalid:
+      return QStringLiteral("Invalid passcode");
   }
   return {};
 }

@@ -1,5 +1,6 @@
 #include "app/pages/store/station_select_dialog.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/pages/store/station_passcode.h"
 #include "app/widgets/ui_style.h"
@@ -45,14 +45,15 @@ StationSelectDialog::StationSelectDialog(QStringList stationIds, QString current
 
   list_->setFixedWidth(400);
   list_->setMaximumHeight(300);
-  list_->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; }"
-                                      " QListWidget::item { padding: 10px; }"
-                                      " QListWidget::item:selected { background: %2; color: %3; }")
-                           .arg(ui::css(pal.outlineVariant), ui::css(ui::withAlpha(pal.primaryContainer, 0.3)),
-                                ui::css(pal.onSurface)));
+  list_->setStyleSheet(
+      QStringLiteral("QListWidget { border: 1px solid %1; border-radius: 8px; }"
+                     " QListWidget::item { padding: 10px; }"
+                     " QListWidget::item:selected { background: %2; color: %3; }")
+          .arg(ui::css(pal.outlineVariant), ui::css(ui::withAlpha(pal.primaryContainer, 0.3)), ui::css(pal.onSurface)));
   for (const QString& id : ids_) {
     const bool current = id == current_;
-    auto* item = new QListWidgetItem(kComputer + QStringLiteral("  ") + id + (current ? QStringLiteral("   ✔") : QString()));
+    auto* item =
+        new QListWidgetItem(kComputer + QStringLiteral("  ") + id + (current ? QStringLiteral("   ✔") : QString()));
     if (current) {
       QFont f = item->font();
       f.setBold(true);

@@ -2,9 +2,9 @@
 // The dialog in which this PC's station is chosen and proven by the station's passcode.
 // Required on entering a store without a station: then it has no Cancel and stays
 // until a station is confirmed.
+#include <qcoro/qcorotask.h>
 #include <QDialog>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/json.h"
 

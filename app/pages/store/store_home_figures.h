@@ -18,17 +18,17 @@ struct PlatformLink {
 
 // What the page reads of the store at one build. An absent session is an absent optional.
 struct HomeSnapshot {
-  std::vector<Json> liveOrders;          // today's open orders
+  std::vector<Json> liveOrders;  // today's open orders
   int conflicts = 0;
   bool holdTimerActive = false;
-  std::optional<Json> timecardRows;      // today's timecard_day rows
+  std::optional<Json> timecardRows;  // today's timecard_day rows
   std::optional<Json> waitlistEntries;
-  std::optional<int> preparingJobs;      // this station's KDS jobs in "preparing"
+  std::optional<int> preparingJobs;  // this station's KDS jobs in "preparing"
   std::optional<PlatformLink> zelmora;
   std::optional<PlatformLink> kitchenHub;
   const Json* scanAndOrderDocument = nullptr;
   std::optional<QString> station;
-  bool releaseOrder = false;             // the station's users entry `release_order`
+  bool releaseOrder = false;  // the station's users entry `release_order`
 };
 
 struct HomeFigures {

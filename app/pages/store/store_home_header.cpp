@@ -121,8 +121,7 @@ void StoreHomeHeader::elideTitle() {
   const int room = std::max(60, width() - 2 * side);
   const QString arrow = QStringLiteral(" ▾");
   const QFontMetrics fm(title_->font());
-  const QString text =
-      fm.elidedText(content_.title, Qt::ElideRight, room - 16 - fm.horizontalAdvance(arrow)) + arrow;
+  const QString text = fm.elidedText(content_.title, Qt::ElideRight, room - 16 - fm.horizontalAdvance(arrow)) + arrow;
   title_->setText(text);
   title_->setToolTip(content_.title);
   const int w = std::min(room, fm.horizontalAdvance(text) + 24);

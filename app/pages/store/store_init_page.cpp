@@ -1,5 +1,6 @@
 #include "app/pages/store/store_init_page.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -7,7 +8,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/guards/auth_session_source.h"

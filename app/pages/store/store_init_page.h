@@ -3,11 +3,11 @@
 // app or order kind of the station's home list with live counters, the pin, language
 // and theme switches, the status bar and the cash drawer. It also holds the station
 // requirement: a store is never worked without a station.
+#include <qcoro/qcorotask.h>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/pages/store/station_select_dialog.h"
 #include "app/pages/store/store_home_figures.h"
@@ -41,7 +41,7 @@ using DrawerResult = Result<DrawerOutcome, std::monostate>;
 // What the home asks of the user; each defaults to the store's own dialog over the
 // page, and tests script them.
 struct StoreHomePrompts {
-  PinPadPrompt accessPad;                                         // the PIN pad for an app key
+  PinPadPrompt accessPad;                                          // the PIN pad for an app key
   std::function<QCoro::Task<std::optional<QString>>()> serverPad;  // "Pin Server"
   // "Clock-in required": true when "Time Card" was chosen.
   std::function<QCoro::Task<bool>()> clockInRequired;
@@ -50,13 +50,13 @@ struct StoreHomePrompts {
 };
 
 struct StoreHomeDeps {
-  StoreShell* shell = nullptr;      // the store's theme and catalogue
-  StoreContext* context = nullptr;  // the open store
-  StoreProviders* providers = nullptr;  // the store's sessions; each may be absent
-  std::function<void(const QString&)> go;  // replaces the location
-  AuthSessionSource* auth = nullptr;       // signs out on "Full Logout"
-  OneTimeCodeClient* otp = nullptr;        // the exit check and the PIN pad's fallback
-  SnackSink* snacks = nullptr;             // none: the page's own bar
+  StoreShell* shell = nullptr;                 // the store's theme and catalogue
+  StoreContext* context = nullptr;             // the open store
+  StoreProviders* providers = nullptr;         // the store's sessions; each may be absent
+  std::function<void(const QString&)> go;      // replaces the location
+  AuthSessionSource* auth = nullptr;           // signs out on "Full Logout"
+  OneTimeCodeClient* otp = nullptr;            // the exit check and the PIN pad's fallback
+  SnackSink* snacks = nullptr;                 // none: the page's own bar
   StationSessionService* lastStore = nullptr;  // none: the station's own
   Preferences* preferences = nullptr;          // none: the station's own
   // Sends the drawer kick to this station's receipt printer.

@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 
 #include "app/data/app_registry_table.h"
+#include "app/guards/auth_session_source.h"
 #include "app/pages/store/cash_drawer_button.h"
 #include "app/pages/store/home_badges.h"
 #include "app/pages/store/station_select_dialog.h"
@@ -24,11 +25,10 @@
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
 #include "app/platform/secure_storage.h"
-#include "app/guards/auth_session_source.h"
-#include "app/state/store/station_session_service.h"
 #include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store/station_session_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/state/store_settings_session.h"
@@ -78,10 +78,11 @@ struct HomeFixture {
     const std::string salt = newCodeSalt();
     UsersSettingsSession& users = context->documents().users();
     users.set_curr({"code_salt"}, salt);
-    users.set_curr({"data"}, Json{{"front", {{"kind", "STATION"}, {"code", hashCode("4321", salt)}}},
-                                  {"bar", {{"kind", "STATION"}, {"code", hashCode("1111", salt)}, {"batch", true}}},
-                                  {"e1", {{"kind", "EMPLOYEE"}, {"type", "EMPLOYEE"}, {"code", hashCode("7777", salt)}}},
-                                  {"boss", {{"kind", "EMPLOYEE"}, {"type", "admin"}}}});
+    users.set_curr({"data"},
+                   Json{{"front", {{"kind", "STATION"}, {"code", hashCode("4321", salt)}}},
+                        {"bar", {{"kind", "STATION"}, {"code", hashCode("1111", salt)}, {"batch", true}}},
+                        {"e1", {{"kind", "EMPLOYEE"}, {"type", "EMPLOYEE"}, {"code", hashCode("7777", salt)}}},
+                        {"boss", {{"kind", "EMPLOYEE"}, {"type", "admin"}}}});
     StoreShellInputs inputs;
     inputs.storeId = "s1";
     inputs.look = &look;
@@ -393,9 +394,9 @@ TEST(StoreInitPage, ExitStoreForgetsTheStoreAndLeaves) {
 
 Json stationUsers() {
   const std::string salt = newCodeSalt();
-  return Json{{"code_salt", salt},
-              {"data", {{"front", {{"kind", "STATION"}, {"code", hashCode("4321", salt)}}},
-                        {"back", {{"kind", "STATION"}}}}}};
+  return Json{
+      {"code_salt", salt},
+      {"data", {{"front", {{"kind", "STATION"}, {"code", hashCode("4321", salt)}}}, {"back", {{"kind", "STATION"}}}}}};
 }
 
 TEST(StationSelectDialog, ConfirmNeedsARowAndTheRightPasscode) {

@@ -27,10 +27,14 @@ HoldIndicator holdIndicator(bool releaseOrder, bool timerRunning, int heldOrders
 
 RealtimeDot realtimeDot(RealtimeConnectionStatus status) {
   switch (status) {
-    case RealtimeConnectionStatus::connecting: return {QColor(0xFF, 0x98, 0x00), QStringLiteral("Connecting...")};
-    case RealtimeConnectionStatus::connected: return {QColor(0x43, 0xA0, 0x47), QStringLiteral("Realtime connected")};
-    case RealtimeConnectionStatus::error: return {QColor(0xE5, 0x39, 0x35), QStringLiteral("Connection error")};
-    case RealtimeConnectionStatus::disconnected: break;
+    case RealtimeConnectionStatus::connecting:
+      return {QColor(0xFF, 0x98, 0x00), QStringLiteral("Connecting...")};
+    case RealtimeConnectionStatus::connected:
+      return {QColor(0x43, 0xA0, 0x47), QStringLiteral("Realtime connected")};
+    case RealtimeConnectionStatus::error:
+      return {QColor(0xE5, 0x39, 0x35), QStringLiteral("Connection error")};
+    case RealtimeConnectionStatus::disconnected:
+      break;
   }
   return {QColor(0x9E, 0x9E, 0x9E), QStringLiteral("Disconnected")};
 }
@@ -56,8 +60,11 @@ StoreStatusBar::StoreStatusBar(QWidget* parent)
     const char* glyph;
     const char* label;
     const char* value;
-  } entries[] = {{"⛶", "Full Screen", "fullscreen"}, {"🗗", "Windowed", "windowed"}, {"🗕", "Minimize", "minimize"},
-                 {nullptr, nullptr, nullptr}, {"🚪", "Exit Store", "back_to_stores"}};
+  } entries[] = {{"⛶", "Full Screen", "fullscreen"},
+                 {"🗗", "Windowed", "windowed"},
+                 {"🗕", "Minimize", "minimize"},
+                 {nullptr, nullptr, nullptr},
+                 {"🚪", "Exit Store", "back_to_stores"}};
   for (const auto& e : entries) {
     if (!e.label) {
       menu->addSeparator();

@@ -15,7 +15,7 @@ class StoreEventsService;
 
 struct HoldIndicator {
   bool shown = false;
-  QString text;     // "HOLD" or "HOLD · <n>"
+  QString text;  // "HOLD" or "HOLD · <n>"
   QColor color;
   QString tooltip;
   bool timerRunning = false;

@@ -17,8 +17,8 @@
 
 namespace kestrio {
 
-StoreAppDynamic::StoreAppDynamic(StoreShell& shell, Router& router, QString storeId, QString section,
-                                 QVariant extra, QWidget* parent)
+StoreAppDynamic::StoreAppDynamic(StoreShell& shell, Router& router, QString storeId, QString section, QVariant extra,
+                                 QWidget* parent)
     : QWidget(parent),
       shell_(shell),
       router_(router),

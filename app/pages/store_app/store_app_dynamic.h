@@ -2,9 +2,9 @@
 // The page of "/s/<storeId>/app/<section>": the section's application in the store's
 // theme, with an exit that asks the store for "<section>_exit" before it returns to
 // the store home.
+#include <qcoro/qcorotask.h>
 #include <QVariant>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio {
 

@@ -20,9 +20,10 @@ struct AppFixture {
   bool grant = true;
   QStringList asked;
   RouterOutlet root;
-  Router router{{}, {route("/s/:storeId", [](const RouteMatch&, RouteContext&) { return new QLabel("home"); }),
-                     route("/s/:storeId/app/:section",
-                           [](const RouteMatch&, RouteContext&) { return new QLabel("app"); })}};
+  Router router{
+      {},
+      {route("/s/:storeId", [](const RouteMatch&, RouteContext&) { return new QLabel("home"); }),
+       route("/s/:storeId/app/:section", [](const RouteMatch&, RouteContext&) { return new QLabel("app"); })}};
   std::unique_ptr<StoreShell> shell;
 
   AppFixture() {

@@ -8,17 +8,22 @@
 namespace kestrio {
 
 QCoro::Task<StoreLoadResult> SupabaseStoreDirectory::loadStores() {
-  const auto stores =
-      co_await client_.from(QStringLiteral("my_stores")).select(QStringLiteral("id, name, org_id")).order("name", true).execute();
-  if (!stores.ok()) co_return StoreLoadResult::failure(StoreLoadOutcome::failed, stores.error().toString().toStdString());
+  const auto stores = co_await client_.from(QStringLiteral("my_stores"))
+                          .select(QStringLiteral("id, name, org_id"))
+                          .order("name", true)
+                          .execute();
+  if (!stores.ok())
+    co_return StoreLoadResult::failure(StoreLoadOutcome::failed, stores.error().toString().toStdString());
   Json rows = stores->data.is_array() ? stores->data : Json::array();
 
   const QStringList orgIds = stores::distinctOrgIds(rows);
   if (!orgIds.isEmpty()) {
     Json ids = Json::array();
     for (const QString& id : orgIds) ids.push_back(id.toStdString());
-    const auto orgs =
-        co_await client_.from(QStringLiteral("organizations")).select(QStringLiteral("id, name")).in("id", ids).execute();
+    const auto orgs = co_await client_.from(QStringLiteral("organizations"))
+                          .select(QStringLiteral("id, name"))
+                          .in("id", ids)
+                          .execute();
     if (orgs.ok() && orgs->data.is_array()) {
       QHash<QString, QString> names;
       for (const Json& org : orgs->data) names.insert(stores::textOf(org, "id"), stores::textOf(org, "name"));

@@ -28,8 +28,9 @@ class StoreCard : public QFrame {
     setObjectName(QStringLiteral("storeCard"));
     setProperty("storeId", id_);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QFrame#storeCard { background: palette(base); border: 1px solid palette(mid);"
-                                 " border-radius: 12px; } QFrame#storeCard:hover { border-color: palette(highlight); }"));
+    setStyleSheet(
+        QStringLiteral("QFrame#storeCard { background: palette(base); border: 1px solid palette(mid);"
+                       " border-radius: 12px; } QFrame#storeCard:hover { border-color: palette(highlight); }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->addStretch();
@@ -87,8 +88,8 @@ void StoreGrid::setRows(const Json& rows) {
   qDeleteAll(cards_);
   cards_.clear();
   for (const Json& row : rows) {
-    auto* card = new StoreCard(stores::textOf(row, "id"), stores::textOf(row, "name"), stores::textOf(row, "org_name"),
-                               this);
+    auto* card =
+        new StoreCard(stores::textOf(row, "id"), stores::textOf(row, "name"), stores::textOf(row, "org_name"), this);
     card->onTap = [this](const QString& id) { emit storeTapped(id); };
     card->show();
     cards_ << card;

@@ -30,8 +30,8 @@ struct SearchCase {
 };
 
 TEST(StoreRows, SearchMatchesNameOrOrganisationInAnyCase) {
-  const Json rows = Json::array({store("1", "Harbour Grill", "o1", "Blue Fin Group"), store("2", "Noodle Bar", "o2", "Acme"),
-                                 store("3", "grill express")});
+  const Json rows = Json::array({store("1", "Harbour Grill", "o1", "Blue Fin Group"),
+                                 store("2", "Noodle Bar", "o2", "Acme"), store("3", "grill express")});
   const SearchCase cases[] = {
       {"empty shows all", "", {"1", "2", "3"}},
       {"blanks only shows all", "   ", {"1", "2", "3"}},

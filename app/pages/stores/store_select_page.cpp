@@ -93,10 +93,12 @@ StoreSelectPage::StoreSelectPage(StoreDirectory& directory, AuthSessionSource* a
   search_ = new QLineEdit(bar);
   search_->setObjectName(QStringLiteral("storeSearch"));
   search_->setPlaceholderText(QStringLiteral("Search stores..."));
-  search_->addAction(new QAction(glyphIcon(QStringLiteral("\U0001F50D")), QString(), search_), QLineEdit::LeadingPosition);
+  search_->addAction(new QAction(glyphIcon(QStringLiteral("\U0001F50D")), QString(), search_),
+                     QLineEdit::LeadingPosition);
   search_->setMaximumWidth(520);
-  search_->setStyleSheet(QStringLiteral("QLineEdit { padding: 6px 10px; border-radius: 18px; border: 1px solid palette(mid);"
-                                        " background: palette(base); color: palette(text); }"));
+  search_->setStyleSheet(
+      QStringLiteral("QLineEdit { padding: 6px 10px; border-radius: 18px; border: 1px solid palette(mid);"
+                     " background: palette(base); color: palette(text); }"));
   static_cast<QHBoxLayout*>(bar->layout())->insertWidget(2, search_, 3);
   clear_ = new QPushButton(QStringLiteral("Clear"), bar);
   clear_->setObjectName(QStringLiteral("clearSearchButton"));
@@ -128,11 +130,11 @@ StoreSelectPage::StoreSelectPage(StoreDirectory& directory, AuthSessionSource* a
   auto* signOutButton = new QPushButton(QStringLiteral("Sign Out"));
   signOutButton->setObjectName(QStringLiteral("signOutButton"));
   setThemeRole(signOutButton, theme_role::kFilledButton);
-  stack_->addWidget(column(stack_, {bigIcon(QStringLiteral("store"), nullptr),
-                                    centred(QStringLiteral("No stores available"), theme_role::kTitleMedium, nullptr),
-                                    centred(QStringLiteral("You are not assigned to any stores yet"),
-                                            theme_role::kBodyMedium, nullptr),
-                                    signOutButton}));
+  stack_->addWidget(column(
+      stack_, {bigIcon(QStringLiteral("store"), nullptr),
+               centred(QStringLiteral("No stores available"), theme_role::kTitleMedium, nullptr),
+               centred(QStringLiteral("You are not assigned to any stores yet"), theme_role::kBodyMedium, nullptr),
+               signOutButton}));
   // stores
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);

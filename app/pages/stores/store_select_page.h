@@ -2,9 +2,9 @@
 // "/store/login": the stores the signed-in user may open, searchable, each opening
 // "/s/<storeId>". A single store opens by itself once, until "suppress_store_auto_nav"
 // is cleared by signing out here.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 #include "kestrio/json.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QDir>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include "app/guards/test_auth_source.h"
@@ -39,7 +39,8 @@ class ScriptedDirectory final : public StoreDirectory {
 
 Json stores(int n) {
   Json rows = Json::array();
-  for (int i = 1; i <= n; ++i) rows.push_back({{"id", "s" + std::to_string(i)}, {"name", "Store " + std::to_string(i)}});
+  for (int i = 1; i <= n; ++i)
+    rows.push_back({{"id", "s" + std::to_string(i)}, {"name", "Store " + std::to_string(i)}});
   return rows;
 }
 
@@ -62,8 +63,7 @@ struct Fixture {
     };
     router = std::make_unique<Router>(
         std::vector<ShellDef>{},
-        std::vector<RouteDef>{route("/landing", label),
-                              route("/s/:storeId", label),
+        std::vector<RouteDef>{route("/landing", label), route("/s/:storeId", label),
                               route("/store/login", [this](const RouteMatch&, RouteContext& c) -> QWidget* {
                                 return new StoreSelectPage(directory, &auth, clearLastStore(), preferences(), c.router);
                               })});
@@ -110,8 +110,7 @@ TEST(StoreSelectPage, OpensASingleStoreByItselfOnce) {
     f.open();
     settle();
     EXPECT_EQ(f.router->location().toStdString(), c.location) << c.name;
-    EXPECT_EQ(preferences().getBool(StoreSelectPage::kSuppressAutoNavKey).value_or(false), c.suppressedAfter)
-        << c.name;
+    EXPECT_EQ(preferences().getBool(StoreSelectPage::kSuppressAutoNavKey).value_or(false), c.suppressedAfter) << c.name;
   }
 }
 
@@ -197,7 +196,9 @@ TEST(StoreSelectScreens, ListSearchAndEmpty) {
   ScriptedDirectory directory;
   directory.rows = Json::array({
       {{"id", "s1"}, {"name", "Harbour Grill"}, {"org_id", "o1"}, {"org_name", "Blue Fin Group"}},
-      {{"id", "s2"}, {"name", "Harbour Grill Airport Terminal Two Departures"}, {"org_id", "o1"},
+      {{"id", "s2"},
+       {"name", "Harbour Grill Airport Terminal Two Departures"},
+       {"org_id", "o1"},
        {"org_name", "Blue Fin Group"}},
       {{"id", "s3"}, {"name", "Noodle Bar"}, {"org_id", "o2"}, {"org_name", "Acme Hospitality"}},
       {{"id", "s4"}, {"name", "Pop-up Kitchen"}},

@@ -17,8 +17,8 @@ class [[nodiscard]] ApiResult {
  public:
   // Empty results exist only so results can sit in containers and coroutine frames.
   ApiResult() : state_(SupabaseError::make(SupabaseError::Kind::invalidRequest, QStringLiteral("no result"))) {}
-  ApiResult(T value) : state_(std::move(value)) {}                // NOLINT: implicit on purpose
-  ApiResult(SupabaseError error) : state_(std::move(error)) {}    // NOLINT
+  ApiResult(T value) : state_(std::move(value)) {}              // NOLINT: implicit on purpose
+  ApiResult(SupabaseError error) : state_(std::move(error)) {}  // NOLINT
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }

@@ -2,11 +2,11 @@
 // Where the client keeps its session and PKCE verifier between runs. The values are
 // secrets: an implementation keeps them in secure storage, never in the plain
 // preferences and never in a log.
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
 #include <map>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 namespace kestrio::supabase {
 

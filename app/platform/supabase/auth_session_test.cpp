@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/pkce.h"
@@ -111,11 +111,13 @@ TEST(SupabaseOptions, FromEnvNeedsUrlFirstThenKey) {
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().message, "Missing env `SUPABASE_URL` in dotenv.");
 
-  ApiResult<SupabaseOptions> noKey = SupabaseOptions::fromEnv({{"SUPABASE_URL", "http://x"}, {"SUPABASE_ANON_KEY", ""}});
+  ApiResult<SupabaseOptions> noKey =
+      SupabaseOptions::fromEnv({{"SUPABASE_URL", "http://x"}, {"SUPABASE_ANON_KEY", ""}});
   ASSERT_FALSE(noKey.ok());
   EXPECT_EQ(noKey.error().message, "Missing env `SUPABASE_ANON_KEY` in dotenv.");
 
-  ApiResult<SupabaseOptions> both = SupabaseOptions::fromEnv({{"SUPABASE_URL", "http://x"}, {"SUPABASE_ANON_KEY", " k "}});
+  ApiResult<SupabaseOptions> both =
+      SupabaseOptions::fromEnv({{"SUPABASE_URL", "http://x"}, {"SUPABASE_ANON_KEY", " k "}});
   ASSERT_TRUE(both.ok());
   EXPECT_EQ(both->url, "http://x");
   EXPECT_EQ(both->anonKey, " k ");  // values are not trimmed

@@ -14,9 +14,11 @@ ApiResult<FunctionResponse> interpretFunctionAnswer(const HttpResponse& response
   answer.contentType = response.header("content-type");
   answer.bytes = response.body;
   if (answer.contentType.toLower().contains("application/json") && !response.body.trimmed().isEmpty()) {
-    answer.json = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    answer.json =
+        Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (answer.json.is_discarded()) {
-      return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not JSON"), response.status);
+      return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not JSON"),
+                                 response.status);
     }
   }
   return answer;

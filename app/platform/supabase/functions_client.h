@@ -1,8 +1,8 @@
 #pragma once
 // Calls of the backend's serverless functions ("send-sms", "send-email", ...).
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/api_result.h"
 #include "app/platform/supabase/http_types.h"
@@ -25,8 +25,8 @@ class FunctionsClient {
 
   // A JSON body (null: none). A non-2xx answer is an http error carrying the function's
   // status and body; x-relay-error marks a platform failure (relay).
-  QCoro::Task<ApiResult<FunctionResponse>> invoke(QString name, Json body = Json::object(),
-                                                  QByteArray method = "POST", HeaderList headers = {}) const;
+  QCoro::Task<ApiResult<FunctionResponse>> invoke(QString name, Json body = Json::object(), QByteArray method = "POST",
+                                                  HeaderList headers = {}) const;
 
  private:
   SupabaseClient* client_;

@@ -111,7 +111,8 @@ QString FilterNode::paramKey(const QString& referencedTable) const {
   QString prefix = referencedTable.isEmpty() ? QString() : referencedTable + QLatin1Char('.');
   if (kind_ == Kind::condition) return prefix + column_;
   // A negated group carries its "not." in the key: not.or=(...).
-  return prefix + (negate_ ? QStringLiteral("not.") : QString()) + QString::fromLatin1(kind_ == Kind::all ? "and" : "or");
+  return prefix + (negate_ ? QStringLiteral("not.") : QString()) +
+         QString::fromLatin1(kind_ == Kind::all ? "and" : "or");
 }
 
 QString FilterNode::paramValue() const {

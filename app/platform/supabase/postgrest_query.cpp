@@ -147,16 +147,36 @@ PostgrestQuery& PostgrestQuery::addNode(const FilterNode& node, const QString& r
   return addFilter(node.paramKey(referencedTable), node.paramValue());
 }
 
-PostgrestQuery& PostgrestQuery::eq(const QString& column, Json value) { return addNode(cond::eq(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::neq(const QString& column, Json value) { return addNode(cond::neq(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::gt(const QString& column, Json value) { return addNode(cond::gt(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::gte(const QString& column, Json value) { return addNode(cond::gte(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::lt(const QString& column, Json value) { return addNode(cond::lt(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::lte(const QString& column, Json value) { return addNode(cond::lte(column, std::move(value))); }
-PostgrestQuery& PostgrestQuery::like(const QString& column, const QString& pattern) { return addNode(cond::like(column, pattern)); }
-PostgrestQuery& PostgrestQuery::ilike(const QString& column, const QString& pattern) { return addNode(cond::ilike(column, pattern)); }
-PostgrestQuery& PostgrestQuery::in(const QString& column, Json values) { return addNode(cond::in(column, std::move(values))); }
-PostgrestQuery& PostgrestQuery::is(const QString& column, Json value) { return addNode(cond::is(column, std::move(value))); }
+PostgrestQuery& PostgrestQuery::eq(const QString& column, Json value) {
+  return addNode(cond::eq(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::neq(const QString& column, Json value) {
+  return addNode(cond::neq(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::gt(const QString& column, Json value) {
+  return addNode(cond::gt(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::gte(const QString& column, Json value) {
+  return addNode(cond::gte(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::lt(const QString& column, Json value) {
+  return addNode(cond::lt(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::lte(const QString& column, Json value) {
+  return addNode(cond::lte(column, std::move(value)));
+}
+PostgrestQuery& PostgrestQuery::like(const QString& column, const QString& pattern) {
+  return addNode(cond::like(column, pattern));
+}
+PostgrestQuery& PostgrestQuery::ilike(const QString& column, const QString& pattern) {
+  return addNode(cond::ilike(column, pattern));
+}
+PostgrestQuery& PostgrestQuery::in(const QString& column, Json values) {
+  return addNode(cond::in(column, std::move(values)));
+}
+PostgrestQuery& PostgrestQuery::is(const QString& column, Json value) {
+  return addNode(cond::is(column, std::move(value)));
+}
 
 PostgrestQuery& PostgrestQuery::not_(const QString& column, const QString& op, Json value) {
   return addNode(FilterNode::condition(column, op, std::move(value)).negated());
@@ -216,10 +236,17 @@ PostgrestQuery& PostgrestQuery::count(CountMode mode, bool head) {
                                [](const QString& p) { return p.startsWith(QLatin1String("count=")); }),
                 prefer_.end());
   switch (mode) {
-    case CountMode::exact: prefer_.push_back(QStringLiteral("count=exact")); break;
-    case CountMode::planned: prefer_.push_back(QStringLiteral("count=planned")); break;
-    case CountMode::estimated: prefer_.push_back(QStringLiteral("count=estimated")); break;
-    case CountMode::none: break;
+    case CountMode::exact:
+      prefer_.push_back(QStringLiteral("count=exact"));
+      break;
+    case CountMode::planned:
+      prefer_.push_back(QStringLiteral("count=planned"));
+      break;
+    case CountMode::estimated:
+      prefer_.push_back(QStringLiteral("count=estimated"));
+      break;
+    case CountMode::none:
+      break;
   }
   head_ = head;
   return *this;
@@ -250,7 +277,8 @@ PostgrestPlan PostgrestQuery::plan() const {
     request.body = dumpJson(body_);
   }
   QStringList prefer;
-  if (write_ != Write::none) prefer << (returnRows_ ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
+  if (write_ != Write::none)
+    prefer << (returnRows_ ? QStringLiteral("return=representation") : QStringLiteral("return=minimal"));
   for (const QString& p : prefer_) prefer << p;
   if (!prefer.isEmpty()) addHeader(request.headers, "Prefer", prefer.join(QLatin1Char(',')).toUtf8());
 
@@ -286,9 +314,11 @@ ApiResult<PostgrestResponse> interpretPostgrest(const PostgrestPlan& plan, const
   if (!response.isSuccess()) return restError(response);
 
   if (!response.body.trimmed().isEmpty() && plan.request.method != "HEAD") {
-    Json data = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    Json data =
+        Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
     if (data.is_discarded()) {
-      return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not JSON"), response.status);
+      return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not JSON"),
+                                 response.status);
     }
     result.data = std::move(data);
   }

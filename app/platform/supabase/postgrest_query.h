@@ -2,9 +2,9 @@
 // A query on one table, view or procedure of the exposed schema, built step by step:
 //   co_await client.from("orders").select("id,total").eq("store_id", id).order("created_at", false).execute();
 // Nothing is sent until execute(); the builder is a value and can be copied.
+#include <qcoro/qcorotask.h>
 #include <QString>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "app/platform/supabase/api_result.h"
@@ -43,8 +43,8 @@ class PostgrestQuery {
  public:
   // `baseUrl` is the project address ("http://127.0.0.1:54321"); `schema` the exposed schema.
   PostgrestQuery(SupabaseClient* client, QByteArray baseUrl, QString schema, QString relation);
-  static PostgrestQuery rpc(SupabaseClient* client, QByteArray baseUrl, QString schema, QString function,
-                            Json args, bool readOnlyGet = false);
+  static PostgrestQuery rpc(SupabaseClient* client, QByteArray baseUrl, QString schema, QString function, Json args,
+                            bool readOnlyGet = false);
 
   // Columns and embedded resources, e.g. "id,items:order_items(id,qty)"; blanks outside quotes are dropped.
   // On insert/upsert/update/delete it asks for the written rows back.
@@ -75,7 +75,9 @@ class PostgrestQuery {
   PostgrestQuery& or_(std::vector<FilterNode> conditions, const QString& referencedTable = {});
 
   PostgrestQuery& order(const QString& column, const OrderOptions& options = {});
-  PostgrestQuery& order(const QString& column, bool ascending) { return order(column, OrderOptions{ascending, {}, {}}); }
+  PostgrestQuery& order(const QString& column, bool ascending) {
+    return order(column, OrderOptions{ascending, {}, {}});
+  }
   PostgrestQuery& limit(qint64 count, const QString& referencedTable = {});
   // Rows from..to, both included, counted from 0.
   PostgrestQuery& range(qint64 from, qint64 to, const QString& referencedTable = {});

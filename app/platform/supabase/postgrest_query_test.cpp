@@ -38,7 +38,8 @@ QByteArray headerOf(const HttpRequestSpec& request, const QByteArray& name) {
 
 const QueryCase kCases[] = {
     // Selecting
-    {"DefaultSelect", [](PostgrestQuery& q) -> PostgrestQuery& { return q.select(); }, "GET", "/rest/v1/orders?select=*"},
+    {"DefaultSelect", [](PostgrestQuery& q) -> PostgrestQuery& { return q.select(); }, "GET",
+     "/rest/v1/orders?select=*"},
     {"SelectDropsBlanksOutsideQuotes",
      [](PostgrestQuery& q) -> PostgrestQuery& { return q.select(" id, total , items:order_items( id, qty ) "); }, "GET",
      "/rest/v1/orders?select=id,total,items:order_items(id,qty)"},
@@ -65,20 +66,30 @@ const QueryCase kCases[] = {
      [](PostgrestQuery& q) -> PostgrestQuery& { return q.gt("qty", 1).lt("qty", 9).neq("qty", 5).lte("total", 10); },
      "GET", "/rest/v1/orders?qty=gt.1&qty=lt.9&qty=neq.5&total=lte.10"},
     {"InQuotesReservedItems",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.in("id", Json::array({"a", "b,c", "d\"e\\f", 3})); }, "GET",
-     "/rest/v1/orders?id=in.(a,%22b,c%22,%22d%5C%22e%5C%5Cf%22,3)"},
-    {"InQuotesEmptyText", [](PostgrestQuery& q) -> PostgrestQuery& { return q.in("id", Json::array({"", "x"})); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.in("id", Json::array({"a", "b,c", "d\"e\\f", 3}));
+     },
+     "GET", "/rest/v1/orders?id=in.(a,%22b,c%22,%22d%5C%22e%5C%5Cf%22,3)"},
+    {"InQuotesEmptyText",
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.in("id", Json::array({"", "x"}));
+     },
      "GET", "/rest/v1/orders?id=in.(%22%22,x)"},
     {"IsNotNull", [](PostgrestQuery& q) -> PostgrestQuery& { return q.is("closed_at", "not_null"); }, "GET",
      "/rest/v1/orders?closed_at=is.not_null"},
     {"NotEq", [](PostgrestQuery& q) -> PostgrestQuery& { return q.not_("status", "eq", "void"); }, "GET",
      "/rest/v1/orders?status=not.eq.void"},
-    {"NotIn", [](PostgrestQuery& q) -> PostgrestQuery& { return q.not_("id", "in", Json::array({1, 2})); }, "GET",
-     "/rest/v1/orders?id=not.in.(1,2)"},
+    {"NotIn",
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.not_("id", "in", Json::array({1, 2}));
+     },
+     "GET", "/rest/v1/orders?id=not.in.(1,2)"},
     // Logic trees
     {"Or",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.or_({cond::lt("age", 18), cond::gt("age", 21)}); }, "GET",
-     "/rest/v1/orders?or=(age.lt.18,age.gt.21)"},
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.or_({cond::lt("age", 18), cond::gt("age", 21)});
+     },
+     "GET", "/rest/v1/orders?or=(age.lt.18,age.gt.21)"},
     {"OrQuotesReservedValues",
      [](PostgrestQuery& q) -> PostgrestQuery& {
        return q.or_({cond::eq("name", "Smith, Jr."), cond::is("name", nullptr), cond::in("k", Json::array({"a.b"}))});
@@ -90,7 +101,9 @@ const QueryCase kCases[] = {
      },
      "GET", "/rest/v1/orders?or=(a.eq.1,not.and(b.gte.1,b.lte.9))"},
     {"NegatedConditionInTree",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.or_({cond::eq("a", 1).negated(), cond::like("b", "x*")}); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.or_({cond::eq("a", 1).negated(), cond::like("b", "x*")});
+     },
      "GET", "/rest/v1/orders?or=(a.not.eq.1,b.like.x*)"},
     {"NegatedGroupKey",
      [](PostgrestQuery& q) -> PostgrestQuery& {
@@ -103,11 +116,14 @@ const QueryCase kCases[] = {
      },
      "GET", "/rest/v1/orders?select=*,items:order_items(*)&items.or=(status.eq.open,status.eq.held)"},
     // Order, limit, range
-    {"OrderAppends", [](PostgrestQuery& q) -> PostgrestQuery& { return q.order("created_at", false).order("id", true); },
-     "GET", "/rest/v1/orders?order=created_at.desc,id.asc"},
+    {"OrderAppends",
+     [](PostgrestQuery& q) -> PostgrestQuery& { return q.order("created_at", false).order("id", true); }, "GET",
+     "/rest/v1/orders?order=created_at.desc,id.asc"},
     {"OrderEmbedNullsFirst",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.order("qty", OrderOptions{true, true, "items"}); }, "GET",
-     "/rest/v1/orders?items.order=qty.asc.nullsfirst"},
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.order("qty", OrderOptions{true, true, "items"});
+     },
+     "GET", "/rest/v1/orders?items.order=qty.asc.nullsfirst"},
     {"Limit", [](PostgrestQuery& q) -> PostgrestQuery& { return q.limit(10); }, "GET", "/rest/v1/orders?limit=10"},
     {"Range", [](PostgrestQuery& q) -> PostgrestQuery& { return q.range(20, 29); }, "GET",
      "/rest/v1/orders?offset=20&limit=10"},
@@ -115,7 +131,9 @@ const QueryCase kCases[] = {
      "HEAD", "/rest/v1/orders?open=eq.true", "count=exact"},
     // Writes
     {"InsertReturningRows",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.insert(Json{{"id", "o1"}, {"total", "1.00"}}).select(); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.insert(Json{{"id", "o1"}, {"total", "1.00"}}).select();
+     },
      "POST", "/rest/v1/orders?select=*", "return=representation", R"({"id":"o1","total":"1.00"})"},
     {"BulkInsertNamesColumns",
      [](PostgrestQuery& q) -> PostgrestQuery& {
@@ -126,26 +144,51 @@ const QueryCase kCases[] = {
      [](PostgrestQuery& q) -> PostgrestQuery& {
        return q.upsert(Json{{"store_id", "s"}, {"id", "menu"}}, "store_id, id").select("cloud_rev").maybeSingle();
      },
-     "POST", "/rest/v1/orders?on_conflict=store_id,id&select=cloud_rev", "return=representation,resolution=merge-duplicates",
-     R"({"store_id":"s","id":"menu"})"},
+     "POST", "/rest/v1/orders?on_conflict=store_id,id&select=cloud_rev",
+     "return=representation,resolution=merge-duplicates", R"({"store_id":"s","id":"menu"})"},
     {"UpsertIgnoreDuplicates",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.upsert(Json{{"id", 1}}, {}, true); }, "POST",
-     "/rest/v1/orders", "return=minimal,resolution=ignore-duplicates", R"({"id":1})"},
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.upsert(Json{{"id", 1}}, {}, true);
+     },
+     "POST", "/rest/v1/orders", "return=minimal,resolution=ignore-duplicates", R"({"id":1})"},
     {"UpdateWithFilter",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.update(Json{{"status", "void"}}).eq("id", "o1").select("id"); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.update(Json{{"status", "void"}}).eq("id", "o1").select("id");
+     },
      "PATCH", "/rest/v1/orders?id=eq.o1&select=id", "return=representation", R"({"status":"void"})"},
-    {"DeleteWithFilter", [](PostgrestQuery& q) -> PostgrestQuery& { return q.delete_().in("id", Json::array({1, 2})); },
+    {"DeleteWithFilter",
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.delete_().in("id", Json::array({1, 2}));
+     },
      "DELETE", "/rest/v1/orders?id=in.(1,2)", "return=minimal"},
     {"DeleteEverythingWhenAsked", [](PostgrestQuery& q) -> PostgrestQuery& { return q.delete_().allowAllRows(); },
      "DELETE", "/rest/v1/orders", "return=minimal"},
     // Procedures
-    {"RpcNamedArguments", [](PostgrestQuery& q) -> PostgrestQuery& { return q; }, "POST", "/rest/v1/rpc/next_daily_seq",
-     "", R"({"p_store_id":"s1","p_day":"2025-01-01"})", {}, true, Json{{"p_store_id", "s1"}, {"p_day", "2025-01-01"}}},
-    {"RpcReadOnlyGet", [](PostgrestQuery& q) -> PostgrestQuery& { return q.limit(5); }, "GET",
-     "/rest/v1/rpc/next_daily_seq?p_store_id=a%2Bb&limit=5", "", "", {}, true, Json{{"p_store_id", "a+b"}}, true},
+    {"RpcNamedArguments",
+     [](PostgrestQuery& q) -> PostgrestQuery& { return q; },
+     "POST",
+     "/rest/v1/rpc/next_daily_seq",
+     "",
+     R"({"p_store_id":"s1","p_day":"2025-01-01"})",
+     {},
+     true,
+     Json{{"p_store_id", "s1"}, {"p_day", "2025-01-01"}}},
+    {"RpcReadOnlyGet",
+     [](PostgrestQuery& q) -> PostgrestQuery& { return q.limit(5); },
+     "GET",
+     "/rest/v1/rpc/next_daily_seq?p_store_id=a%2Bb&limit=5",
+     "",
+     "",
+     {},
+     true,
+     Json{{"p_store_id", "a+b"}},
+     true},
     // Refused before sending
-    {"UnfilteredUpdateRefused", [](PostgrestQuery& q) -> PostgrestQuery& { return q.update(Json{{"a", 1}}); }, "PATCH",
-     "/rest/v1/orders", "return=minimal", R"({"a":1})", "every row"},
+    {"UnfilteredUpdateRefused",
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.update(Json{{"a", 1}});
+     },
+     "PATCH", "/rest/v1/orders", "return=minimal", R"({"a":1})", "every row"},
     {"UnfilteredDeleteRefused", [](PostgrestQuery& q) -> PostgrestQuery& { return q.delete_(); }, "DELETE",
      "/rest/v1/orders", "return=minimal", "", "every row"},
     {"BadIsValueRefused", [](PostgrestQuery& q) -> PostgrestQuery& { return q.is("x", "maybe"); }, "GET",
@@ -204,7 +247,9 @@ struct AnswerCase {
   QString code;
 };
 
-HttpResponse answer(int status, QByteArray body, HeaderList headers = {}) { return HttpResponse{status, headers, body}; }
+HttpResponse answer(int status, QByteArray body, HeaderList headers = {}) {
+  return HttpResponse{status, headers, body};
+}
 
 const AnswerCase kAnswers[] = {
     {"RowsWithCount", false, true, answer(200, R"([{"id":1},{"id":2}])", {{"Content-Range", "0-1/5"}}), true,
@@ -214,22 +259,60 @@ const AnswerCase kAnswers[] = {
     {"ScalarFromProcedure", false, false, answer(200, "42"), true, Json(42), std::nullopt},
     {"MaybeSingleNone", true, true, answer(200, "[]"), true, Json(), std::nullopt},
     {"MaybeSingleOne", true, true, answer(200, R"([{"id":1}])"), true, Json::parse(R"({"id":1})"), std::nullopt},
-    {"MaybeSingleSeveralIsError", true, true, answer(200, R"([{"id":1},{"id":2}])"), false, {}, {},
-     SupabaseError::Kind::http, 406, "PGRST116"},
+    {"MaybeSingleSeveralIsError",
+     true,
+     true,
+     answer(200, R"([{"id":1},{"id":2}])"),
+     false,
+     {},
+     {},
+     SupabaseError::Kind::http,
+     406,
+     "PGRST116"},
     {"RangeNotSatisfiableOnFirstPageIsEmpty", false, true,
      answer(416, R"({"code":"PGRST103","message":"Requested range not satisfiable","details":null,"hint":null})",
             {{"Content-Range", "*/0"}}),
      true, Json::array(), 0},
-    {"RangeNotSatisfiableLaterIsError", false, false,
+    {"RangeNotSatisfiableLaterIsError",
+     false,
+     false,
      answer(416, R"({"code":"PGRST103","message":"Requested range not satisfiable","details":null,"hint":null})"),
-     false, {}, {}, SupabaseError::Kind::http, 416, "PGRST103"},
-    {"UniqueViolation", false, false,
+     false,
+     {},
+     {},
+     SupabaseError::Kind::http,
+     416,
+     "PGRST103"},
+    {"UniqueViolation",
+     false,
+     false,
      answer(409, R"({"code":"23505","details":"Key (id)=(1) already exists.","hint":null,"message":"duplicate key"})"),
-     false, {}, {}, SupabaseError::Kind::http, 409, "23505"},
-    {"ExpiredJwt", false, true, answer(401, R"({"code":"PGRST301","message":"JWT expired","details":null,"hint":null})"),
-     false, {}, {}, SupabaseError::Kind::http, 401, "PGRST301"},
-    {"ProxyPageIsStillAnError", false, true, answer(502, "<html>Bad gateway</html>", {{"Content-Type", "text/html"}}),
-     false, {}, {}, SupabaseError::Kind::http, 502, ""},
+     false,
+     {},
+     {},
+     SupabaseError::Kind::http,
+     409,
+     "23505"},
+    {"ExpiredJwt",
+     false,
+     true,
+     answer(401, R"({"code":"PGRST301","message":"JWT expired","details":null,"hint":null})"),
+     false,
+     {},
+     {},
+     SupabaseError::Kind::http,
+     401,
+     "PGRST301"},
+    {"ProxyPageIsStillAnError",
+     false,
+     true,
+     answer(502, "<html>Bad gateway</html>", {{"Content-Type", "text/html"}}),
+     false,
+     {},
+     {},
+     SupabaseError::Kind::http,
+     502,
+     ""},
     {"BrokenJsonIsDecodeError", false, true, answer(200, "[{"), false, {}, {}, SupabaseError::Kind::decode, 200, ""},
 };
 
@@ -258,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PostgrestAnswer, ::testing::ValuesIn(kAnswers),
 
 TEST(PostgrestAnswer, ErrorKeepsDetailsAndHint) {
   ApiResult<PostgrestResponse> result = interpretPostgrest(
-      PostgrestPlan{}, answer(404, R"({"code":"PGRST202","message":"Could not find the function","details":"d","hint":"Perhaps fn2"})"));
+      PostgrestPlan{},
+      answer(404, R"({"code":"PGRST202","message":"Could not find the function","details":"d","hint":"Perhaps fn2"})"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error().details, "d");
   EXPECT_EQ(result.error().hint, "Perhaps fn2");

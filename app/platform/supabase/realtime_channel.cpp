@@ -1,7 +1,7 @@
 #include "app/platform/supabase/realtime_channel.h"
 
-#include <QPointer>
 #include <qcoro/qcorosignal.h>
+#include <QPointer>
 
 #include "app/platform/supabase/realtime_client.h"
 #include "app/utils/log.h"
@@ -26,10 +26,14 @@ bool matchesName(const QString& wanted, const QString& actual) {
 
 const char* channelStatusName(ChannelStatus status) {
   switch (status) {
-    case ChannelStatus::subscribed: return "SUBSCRIBED";
-    case ChannelStatus::channelError: return "CHANNEL_ERROR";
-    case ChannelStatus::closed: return "CLOSED";
-    case ChannelStatus::timedOut: return "TIMED_OUT";
+    case ChannelStatus::subscribed:
+      return "SUBSCRIBED";
+    case ChannelStatus::channelError:
+      return "CHANNEL_ERROR";
+    case ChannelStatus::closed:
+      return "CLOSED";
+    case ChannelStatus::timedOut:
+      return "TIMED_OUT";
   }
   return "UNKNOWN";
 }
@@ -192,8 +196,8 @@ void RealtimeChannel::onJoinReply(const Json& payload) {
     Json response = payload.is_object() && payload.contains("response") ? payload["response"] : Json::object();
     QString reason = textOf(response, "reason");
     report(ChannelStatus::channelError,
-           SupabaseError::make(SupabaseError::Kind::http, reason.isEmpty() ? QStringLiteral("join refused") : reason,
-                               0, reason.section(QLatin1Char(':'), 0, 0)));
+           SupabaseError::make(SupabaseError::Kind::http, reason.isEmpty() ? QStringLiteral("join refused") : reason, 0,
+                               reason.section(QLatin1Char(':'), 0, 0)));
     return;
   }
   // The server answers the subscriptions in the order they were asked for.

@@ -4,12 +4,12 @@
 // fails the channel, it joins again by itself (with back-off, with the current access
 // token) unless rejoin is turned off; an owner that reconnects on its own turns it off.
 // A refused join, a timed-out join and a close are final: the owner subscribes again.
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 #include <vector>
 
 #include "app/platform/supabase/phoenix_message.h"

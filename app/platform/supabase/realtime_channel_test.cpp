@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/realtime_client.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -28,7 +28,9 @@ class FakeRealtimeServer : public QObject {
         Json frame = Json::parse(text.toStdString());
         frames.push_back(frame);
         if (answerHeartbeats && frame["topic"] == "phoenix") {
-          send({{"topic", "phoenix"}, {"event", "phx_reply"}, {"ref", frame["ref"]},
+          send({{"topic", "phoenix"},
+                {"event", "phx_reply"},
+                {"ref", frame["ref"]},
                 {"payload", {{"status", "ok"}, {"response", Json::object()}}}});
         }
       });
@@ -51,7 +53,10 @@ class FakeRealtimeServer : public QObject {
     return found;
   }
   void replyOk(const Json& request, Json response = Json::object()) {
-    send({{"topic", request["topic"]}, {"event", "phx_reply"}, {"ref", request["ref"]}, {"join_ref", request["ref"]},
+    send({{"topic", request["topic"]},
+          {"event", "phx_reply"},
+          {"ref", request["ref"]},
+          {"join_ref", request["ref"]},
           {"payload", {{"status", "ok"}, {"response", std::move(response)}}}});
   }
 
@@ -87,23 +92,33 @@ struct RealtimeFixture {
   // Subscribes the store-events channel and answers the join with subscription id 7.
   RealtimeChannel* subscribeStoreEvents() {
     channel = client->realtime().channel("store_events:s1");
-    channel->onPostgresChanges({"INSERT", "app_public", "store_events", *realtimeInFilter("filter_key", {"s1", "s1:Bar 1"})},
-                               [this](const RealtimeChange& change) { changes.push_back(change); });
+    channel->onPostgresChanges(
+        {"INSERT", "app_public", "store_events", *realtimeInFilter("filter_key", {"s1", "s1:Bar 1"})},
+        [this](const RealtimeChange& change) { changes.push_back(change); });
     channel->subscribe(status.callback());
     join = server.waitFor("phx_join");
     if (join) {
-      server.replyOk(*join, {{"postgres_changes", Json::array({{{"id", 7}, {"event", "INSERT"}, {"schema", "app_public"},
-                                                                 {"table", "store_events"}}})}});
+      server.replyOk(
+          *join,
+          {{"postgres_changes",
+            Json::array({{{"id", 7}, {"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"}}})}});
     }
     waitUntil([&] { return status.saw(ChannelStatus::subscribed); });
     return channel;
   }
   Json change(Json ids, Json record) {
-    return {{"topic", "realtime:store_events:s1"}, {"event", "postgres_changes"}, {"ref", nullptr},
-            {"payload", {{"ids", std::move(ids)},
-                         {"data", {{"schema", "app_public"}, {"table", "store_events"}, {"type", "INSERT"},
-                                   {"commit_timestamp", "2025-11-19T00:22:40.877Z"}, {"record", std::move(record)},
-                                   {"errors", nullptr}}}}}};
+    return {{"topic", "realtime:store_events:s1"},
+            {"event", "postgres_changes"},
+            {"ref", nullptr},
+            {"payload",
+             {{"ids", std::move(ids)},
+              {"data",
+               {{"schema", "app_public"},
+                {"table", "store_events"},
+                {"type", "INSERT"},
+                {"commit_timestamp", "2025-11-19T00:22:40.877Z"},
+                {"record", std::move(record)},
+                {"errors", nullptr}}}}}};
   }
 
   FakeRealtimeServer server;
@@ -125,8 +140,10 @@ TEST(RealtimeChannel, JoinCarriesTheSubscriptionAndDeliversMatchingInserts) {
   const Json& join = *f.join;
   EXPECT_EQ(join["topic"], "realtime:store_events:s1");
   EXPECT_EQ(join["ref"], join["join_ref"]);
-  EXPECT_EQ(join["payload"]["config"]["postgres_changes"],
-            Json::parse(R"x([{"event":"INSERT","schema":"app_public","table":"store_events","filter":"filter_key=in.(s1,s1:Bar 1)"}])x"));
+  EXPECT_EQ(
+      join["payload"]["config"]["postgres_changes"],
+      Json::parse(
+          R"x([{"event":"INSERT","schema":"app_public","table":"store_events","filter":"filter_key=in.(s1,s1:Bar 1)"}])x"));
   EXPECT_EQ(join["payload"]["access_token"], "anon.jwt");
   ASSERT_EQ(f.status.statuses, std::vector{ChannelStatus::subscribed});
 
@@ -194,7 +211,8 @@ RealtimeOptions quickRejoin() {
 }
 
 size_t countEvents(const std::vector<Json>& frames, const char* event, const std::string& topic) {
-  return std::count_if(frames.begin(), frames.end(), [&](const Json& j) { return j["event"] == event && j["topic"] == topic; });
+  return std::count_if(frames.begin(), frames.end(),
+                       [&](const Json& j) { return j["event"] == event && j["topic"] == topic; });
 }
 
 TEST(RealtimeChannel, AfterTheSocketDropsJoinedChannelsRejoinWithTheCurrentToken) {
@@ -237,8 +255,11 @@ TEST(RealtimeChannel, AServerSideChannelErrorRejoinsOnTheSameSocket) {
   RealtimeFixture f(quickRejoin());
   f.subscribeStoreEvents();
   size_t before = f.server.frames.size();
-  f.server.send({{"topic", "realtime:store_events:s1"}, {"event", "phx_error"}, {"ref", (*f.join)["ref"]},
-                 {"join_ref", (*f.join)["ref"]}, {"payload", Json::object()}});
+  f.server.send({{"topic", "realtime:store_events:s1"},
+                 {"event", "phx_error"},
+                 {"ref", (*f.join)["ref"]},
+                 {"join_ref", (*f.join)["ref"]},
+                 {"payload", Json::object()}});
   ASSERT_TRUE(waitUntil([&] { return f.status.saw(ChannelStatus::channelError); }));
   std::optional<Json> rejoin = f.server.waitFor("phx_join", before);
   ASSERT_TRUE(rejoin);
@@ -254,15 +275,23 @@ TEST(RealtimeChannel, RefusedJoinAndSystemErrorReportChannelError) {
   channel->subscribe(f.status.callback());
   std::optional<Json> join = f.server.waitFor("phx_join");
   ASSERT_TRUE(join);
-  f.server.send({{"topic", "realtime:c"}, {"event", "phx_reply"}, {"ref", (*join)["ref"]},
-                 {"payload", {{"status", "error"}, {"response", {{"reason", "InvalidJWTExpiration: Token has expired 300 seconds ago"}}}}}});
+  f.server.send(
+      {{"topic", "realtime:c"},
+       {"event", "phx_reply"},
+       {"ref", (*join)["ref"]},
+       {"payload",
+        {{"status", "error"}, {"response", {{"reason", "InvalidJWTExpiration: Token has expired 300 seconds ago"}}}}}});
   ASSERT_TRUE(waitUntil([&] { return f.status.saw(ChannelStatus::channelError); }));
   EXPECT_EQ(f.status.errors.back()->code, "InvalidJWTExpiration");
 
   RealtimeFixture g;
   g.subscribeStoreEvents();
-  g.server.send({{"topic", "realtime:store_events:s1"}, {"event", "system"}, {"ref", nullptr},
-                 {"payload", {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "Subscribing to PostgreSQL failed"}}}});
+  g.server.send(
+      {{"topic", "realtime:store_events:s1"},
+       {"event", "system"},
+       {"ref", nullptr},
+       {"payload",
+        {{"extension", "postgres_changes"}, {"status", "error"}, {"message", "Subscribing to PostgreSQL failed"}}}});
   ASSERT_TRUE(waitUntil([&] { return g.status.saw(ChannelStatus::channelError); }));
   EXPECT_EQ(g.status.errors.back()->message, "Subscribing to PostgreSQL failed");
 }
@@ -278,7 +307,8 @@ TEST(RealtimeSocket, HeartbeatsKeepTheSocketAndAMissedReplyDropsIt) {
   RealtimeFixture f(RealtimeOptions{std::chrono::milliseconds(30), std::chrono::milliseconds(10000)});
   f.subscribeStoreEvents();
   auto heartbeats = [&] {
-    return std::count_if(f.server.frames.begin(), f.server.frames.end(), [](const Json& j) { return j["event"] == "heartbeat"; });
+    return std::count_if(f.server.frames.begin(), f.server.frames.end(),
+                         [](const Json& j) { return j["event"] == "heartbeat"; });
   };
   ASSERT_TRUE(waitUntil([&] { return heartbeats() >= 3; }));
   std::optional<Json> beat = f.server.waitFor("heartbeat");
@@ -294,14 +324,15 @@ TEST(RealtimeSocket, HeartbeatsKeepTheSocketAndAMissedReplyDropsIt) {
 TEST(RealtimeMessage, ParsesEnvelopesAndChangePayloads) {
   EXPECT_FALSE(PhoenixMessage::parse("not json"));
   EXPECT_FALSE(PhoenixMessage::parse(R"({"event":"x"})"));
-  std::optional<PhoenixMessage> reply = PhoenixMessage::parse(R"({"topic":"phoenix","event":"phx_reply","ref":26,"payload":null})");
+  std::optional<PhoenixMessage> reply =
+      PhoenixMessage::parse(R"({"topic":"phoenix","event":"phx_reply","ref":26,"payload":null})");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->ref, "26");
   EXPECT_TRUE(reply->payload.is_object());
 
   // The older client-side names are read too.
-  std::optional<RealtimeChange> old = RealtimeChange::fromPayload(
-      Json::parse(R"({"data":{"schema":"app_public","table":"t","eventType":"UPDATE","new":{"id":1},"old":{"id":1}}})"));
+  std::optional<RealtimeChange> old = RealtimeChange::fromPayload(Json::parse(
+      R"({"data":{"schema":"app_public","table":"t","eventType":"UPDATE","new":{"id":1},"old":{"id":1}}})"));
   ASSERT_TRUE(old);
   EXPECT_EQ(old->type, "UPDATE");
   EXPECT_EQ(old->record["id"], 1);

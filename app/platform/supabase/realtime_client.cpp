@@ -1,9 +1,9 @@
 #include "app/platform/supabase/realtime_client.h"
 
 #include <QUrl>
-#include <algorithm>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
 
 #include "app/platform/supabase/realtime_channel.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -160,7 +160,8 @@ void RealtimeClient::onHeartbeat() {
     return;
   }
   pendingHeartbeat_ = nextRef();
-  push(PhoenixMessage{QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), pendingHeartbeat_, std::nullopt});
+  push(PhoenixMessage{QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), pendingHeartbeat_,
+                      std::nullopt});
 }
 
 }  // namespace kestrio::supabase

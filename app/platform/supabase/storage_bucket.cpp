@@ -108,7 +108,8 @@ QCoro::Task<ApiResult<QString>> StorageBucket::createSignedUrl(QString path, int
     co_return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("no signedURL in the answer"));
   }
   QString relative = QString::fromStdString(json["signedURL"].get<std::string>());
-  if (relative.startsWith(QLatin1String("http://")) || relative.startsWith(QLatin1String("https://"))) co_return relative;
+  if (relative.startsWith(QLatin1String("http://")) || relative.startsWith(QLatin1String("https://")))
+    co_return relative;
   if (!relative.startsWith(QLatin1Char('/'))) relative.prepend(QLatin1Char('/'));
   co_return QString::fromUtf8(client_->baseUrl()) + QStringLiteral("/storage/v1") + relative;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Files in one storage bucket. Paths are "<folder>/<name>"; each segment is
 // percent-encoded, so a name cannot reach another bucket's path.
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/api_result.h"
 #include "kestrio/json.h"

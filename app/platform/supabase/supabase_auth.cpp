@@ -22,11 +22,16 @@ std::string str(const QString& text) { return text.toStdString(); }
 
 const char* authChangeEventName(AuthChangeEvent event) {
   switch (event) {
-    case AuthChangeEvent::initialSession: return "INITIAL_SESSION";
-    case AuthChangeEvent::signedIn: return "SIGNED_IN";
-    case AuthChangeEvent::signedOut: return "SIGNED_OUT";
-    case AuthChangeEvent::tokenRefreshed: return "TOKEN_REFRESHED";
-    case AuthChangeEvent::userUpdated: return "USER_UPDATED";
+    case AuthChangeEvent::initialSession:
+      return "INITIAL_SESSION";
+    case AuthChangeEvent::signedIn:
+      return "SIGNED_IN";
+    case AuthChangeEvent::signedOut:
+      return "SIGNED_OUT";
+    case AuthChangeEvent::tokenRefreshed:
+      return "TOKEN_REFRESHED";
+    case AuthChangeEvent::userUpdated:
+      return "USER_UPDATED";
   }
   return "UNKNOWN";
 }
@@ -217,8 +222,10 @@ QCoro::Task<ApiResult<Json>> SupabaseAuth::getUser() {
   ApiResult<HttpResponse> response = co_await client_.sendWithBearer(request, *token);
   if (!response.ok()) co_return response.error();
   if (!response->isSuccess()) co_return authError(response.value());
-  Json user = Json::parse(response->body.constData(), response->body.constData() + response->body.size(), nullptr, false);
-  if (!user.is_object()) co_return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("user is not an object"));
+  Json user =
+      Json::parse(response->body.constData(), response->body.constData() + response->body.size(), nullptr, false);
+  if (!user.is_object())
+    co_return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("user is not an object"));
   co_return user;
 }
 
@@ -235,7 +242,8 @@ QCoro::Task<std::optional<QString>> SupabaseAuth::accessTokenForRequest() {
 
 QCoro::Task<void> SupabaseAuth::setSession(AuthSession session, AuthChangeEvent event) {
   // Stored first: the old refresh token is spent, so a crash before this line would lose the session.
-  bool saved = co_await client_.options().sessionStore->save(kSessionKey, QByteArray::fromStdString(session.toJson().dump()));
+  bool saved =
+      co_await client_.options().sessionStore->save(kSessionKey, QByteArray::fromStdString(session.toJson().dump()));
   if (!saved) logw(kTag, QStringLiteral("Session could not be stored; it will not survive a restart"));
   session_ = std::move(session);
   if (client_.options().autoRefreshToken) scheduleRefresh(refreshDueInMs(*session_, client_.nowMs()));

@@ -2,11 +2,11 @@
 // Sign-in by one-time code (e-mail or SMS), the session and its renewal. One refresh
 // runs at a time; everyone else waits for its result. The session is written to the
 // session store before it is used, and never logged.
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/api_result.h"
 #include "app/platform/supabase/auth_session.h"

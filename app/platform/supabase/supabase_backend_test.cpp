@@ -1,12 +1,12 @@
 // The client against the real local gateway and a throwaway cluster.
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/realtime_channel.h"
@@ -25,7 +25,8 @@ using testing::waitUntil;
 BackendHarness& harness() { return BackendHarness::shared(); }
 
 QString uniqueEmail(const char* who) {
-  return QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
+  return QStringLiteral("%1-%2@example.com")
+      .arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
 }
 
 std::string text(const Json& json, const char* key) { return json.value(key, std::string()); }
@@ -74,8 +75,9 @@ Json rows(SupabaseClient& client, const PostgrestQuery& query) {
 // membership that only exists after the insert), and its stores inserted through the client.
 // Returns {orgId, storeIds...}.
 std::vector<std::string> createOrgWithStores(SignedIn& user, const std::vector<std::string>& names) {
-  Json org = harness().query("INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
-                             {user.userId});
+  Json org = harness().query(
+      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
+      {user.userId});
   EXPECT_TRUE(org.is_array() && org.size() == 1) << org.dump();
   std::vector<std::string> ids{text(org.at(0), "id")};
   harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner')",
@@ -157,28 +159,37 @@ struct ShapeCase {
 const ShapeCase kShapes[] = {
     {"All", [](PostgrestQuery& q) -> PostgrestQuery& { return q; }, {"Bar, Patio", "Café (east)", "Main", "Terrace"}},
     {"EqWithComma", [](PostgrestQuery& q) -> PostgrestQuery& { return q.eq("name", "Bar, Patio"); }, {"Bar, Patio"}},
-    {"Neq", [](PostgrestQuery& q) -> PostgrestQuery& { return q.neq("name", "Main"); },
+    {"Neq",
+     [](PostgrestQuery& q) -> PostgrestQuery& { return q.neq("name", "Main"); },
      {"Bar, Patio", "Café (east)", "Terrace"}},
     {"GtGteLtLte",
      [](PostgrestQuery& q) -> PostgrestQuery& { return q.gt("name", "Bar, Patio").lte("name", "Main"); },
      {"Café (east)", "Main"}},
-    {"GteLt", [](PostgrestQuery& q) -> PostgrestQuery& { return q.gte("name", "Main").lt("name", "Z"); },
+    {"GteLt",
+     [](PostgrestQuery& q) -> PostgrestQuery& { return q.gte("name", "Main").lt("name", "Z"); },
      {"Main", "Terrace"}},
     {"InWithReservedCharacters",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.in("name", Json::array({"Bar, Patio", "Café (east)", "Nope"})); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.in("name", Json::array({"Bar, Patio", "Café (east)", "Nope"}));
+     },
      {"Bar, Patio", "Café (east)"}},
     {"Like", [](PostgrestQuery& q) -> PostgrestQuery& { return q.like("name", "T*"); }, {"Terrace"}},
     {"IlikeNonAscii", [](PostgrestQuery& q) -> PostgrestQuery& { return q.ilike("name", "*cAFé*"); }, {"Café (east)"}},
     {"IsNull", [](PostgrestQuery& q) -> PostgrestQuery& { return q.is("name", nullptr); }, {}},
-    {"NotIn", [](PostgrestQuery& q) -> PostgrestQuery& { return q.not_("name", "in", Json::array({"Main", "Terrace"})); },
+    {"NotIn",
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.not_("name", "in", Json::array({"Main", "Terrace"}));
+     },
      {"Bar, Patio", "Café (east)"}},
     {"OrWithQuotedValue",
-     [](PostgrestQuery& q) -> PostgrestQuery& { return q.or_({cond::eq("name", "Bar, Patio"), cond::eq("name", "Main")}); },
+     [](PostgrestQuery& q) -> PostgrestQuery& {
+       return q.or_({cond::eq("name", "Bar, Patio"), cond::eq("name", "Main")});
+     },
      {"Bar, Patio", "Main"}},
     {"OrWithNestedNegatedAnd",
      [](PostgrestQuery& q) -> PostgrestQuery& {
-       return q.or_({cond::eq("name", "Terrace"),
-                     cond::and_({cond::gte("name", "A"), cond::lt("name", "M")}).negated()});
+       return q.or_(
+           {cond::eq("name", "Terrace"), cond::and_({cond::gte("name", "A"), cond::lt("name", "M")}).negated()});
      },
      {"Main", "Terrace"}},
     {"Range", [](PostgrestQuery& q) -> PostgrestQuery& { return q.range(1, 2); }, {"Café (east)", "Main"}},
@@ -198,7 +209,8 @@ TEST_F(BackendClient, EveryQueryShapeSelectsTheRightRows) {
   }
 
   PostgrestQuery base = client.from("stores").select("id,name").eq("org_id", ids[0]);
-  ApiResult<PostgrestResponse> counted = QCoro::waitFor(PostgrestQuery(base).order("name", false).limit(1).count().execute());
+  ApiResult<PostgrestResponse> counted =
+      QCoro::waitFor(PostgrestQuery(base).order("name", false).limit(1).count().execute());
   ASSERT_TRUE(counted.ok()) << counted.error().toString().toStdString();
   EXPECT_EQ(counted->count, 4);
   EXPECT_EQ(text(counted->data.at(0), "name"), "Terrace");
@@ -221,11 +233,15 @@ TEST_F(BackendClient, UpsertUpdateDeleteAndProcedures) {
   const std::string storeId = ids[1];
   Json row = {{"store_id", storeId}, {"id", "menu"}, {"payload", {{"data", {{"items", Json::array()}}}}}};
   for (int expectedRev : {1, 2}) {
-    Json written = rows(client, client.from("store_settings").upsert(row, "store_id,id").select("cloud_rev").maybeSingle());
+    Json written =
+        rows(client, client.from("store_settings").upsert(row, "store_id,id").select("cloud_rev").maybeSingle());
     EXPECT_EQ(written["cloud_rev"], expectedRev);
   }
-  Json updated = rows(client, client.from("store_settings").update(Json{{"updated_by", "x"}}).eq("store_id", storeId)
-                                  .eq("id", "menu").select("id,cloud_rev"));
+  Json updated = rows(client, client.from("store_settings")
+                                  .update(Json{{"updated_by", "x"}})
+                                  .eq("store_id", storeId)
+                                  .eq("id", "menu")
+                                  .select("id,cloud_rev"));
   ASSERT_EQ(updated.size(), 1u);
   EXPECT_EQ(updated[0]["cloud_rev"], 3);
 
@@ -277,16 +293,19 @@ TEST_F(BackendClient, RealtimeDeliversInsertsForTheFilterOnly) {
   std::vector<RealtimeChange> changes;
   std::vector<ChannelStatus> statuses;
   RealtimeChannel* channel = client.realtime().channel(QString::fromStdString("store_events:" + ids[1]));
-  channel->onPostgresChanges({"INSERT", "app_public", "store_events",
-                              *realtimeInFilter("filter_key", {QString::fromStdString(ids[1])})},
-                             [&](const RealtimeChange& change) { changes.push_back(change); });
+  channel->onPostgresChanges(
+      {"INSERT", "app_public", "store_events", *realtimeInFilter("filter_key", {QString::fromStdString(ids[1])})},
+      [&](const RealtimeChange& change) { changes.push_back(change); });
   channel->subscribe([&](ChannelStatus status, const std::optional<SupabaseError>&) { statuses.push_back(status); });
   ASSERT_TRUE(waitUntil([&] { return !statuses.empty(); }, 15000));
   ASSERT_EQ(statuses[0], ChannelStatus::subscribed);
 
   // A settings write of the other store must not arrive; the one of this store must.
-  rows(client, client.from("store_settings").upsert(Json{{"store_id", ids[2]}, {"id", "menu"}, {"payload", Json::object()}}));
-  rows(client, client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "payment"}, {"payload", Json::object()}}));
+  rows(client,
+       client.from("store_settings").upsert(Json{{"store_id", ids[2]}, {"id", "menu"}, {"payload", Json::object()}}));
+  rows(
+      client,
+      client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "payment"}, {"payload", Json::object()}}));
   ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }, 15000));
   EXPECT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].record["entity_id"], "payment");
@@ -305,9 +324,9 @@ TEST_F(BackendClient, RealtimeRejoinsAfterTheGatewayRestarts) {
   std::vector<RealtimeChange> changes;
   std::vector<ChannelStatus> statuses;
   RealtimeChannel* channel = client.realtime().channel(QString::fromStdString("store_events:" + ids[1]));
-  channel->onPostgresChanges({"INSERT", "app_public", "store_events",
-                              *realtimeInFilter("filter_key", {QString::fromStdString(ids[1])})},
-                             [&](const RealtimeChange& change) { changes.push_back(change); });
+  channel->onPostgresChanges(
+      {"INSERT", "app_public", "store_events", *realtimeInFilter("filter_key", {QString::fromStdString(ids[1])})},
+      [&](const RealtimeChange& change) { changes.push_back(change); });
   auto onStatus = [&](ChannelStatus status, const std::optional<SupabaseError>&) { statuses.push_back(status); };
   channel->subscribe(onStatus);
   ASSERT_TRUE(waitUntil([&] { return !statuses.empty(); }, 15000));
@@ -317,7 +336,8 @@ TEST_F(BackendClient, RealtimeRejoinsAfterTheGatewayRestarts) {
   std::vector<ChannelStatus> manualStatuses;
   RealtimeChannel* manual = client.realtime().channel(QString::fromStdString("manual:" + ids[1]));
   manual->setRejoin(false);
-  manual->subscribe([&](ChannelStatus status, const std::optional<SupabaseError>&) { manualStatuses.push_back(status); });
+  manual->subscribe(
+      [&](ChannelStatus status, const std::optional<SupabaseError>&) { manualStatuses.push_back(status); });
   ASSERT_TRUE(waitUntil([&] { return !manualStatuses.empty(); }, 15000));
   ASSERT_EQ(manualStatuses.back(), ChannelStatus::subscribed);
 
@@ -326,7 +346,8 @@ TEST_F(BackendClient, RealtimeRejoinsAfterTheGatewayRestarts) {
   // The client opens the socket again and the channel joins again by itself.
   ASSERT_TRUE(waitUntil([&] { return statuses.back() == ChannelStatus::subscribed; }, 15000));
   EXPECT_TRUE(client.realtime().isConnected());
-  rows(client, client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "menu"}, {"payload", Json::object()}}));
+  rows(client,
+       client.from("store_settings").upsert(Json{{"store_id", ids[1]}, {"id", "menu"}, {"payload", Json::object()}}));
   ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }, 15000));
   EXPECT_EQ(changes[0].record["entity_id"], "menu");
   EXPECT_EQ(manualStatuses.back(), ChannelStatus::channelError);
@@ -402,7 +423,8 @@ TEST_F(BackendClient, StorageRoundTrip) {
   auto user = signIn("storage");
   // A private bucket whose objects any signed-in user may use: a fixture, written as the owner.
   const QString bucket = QStringLiteral("client-test");
-  harness().query("INSERT INTO storage.buckets (id, name, public) VALUES ($1, $1, false) ON CONFLICT DO NOTHING", {bucket});
+  harness().query("INSERT INTO storage.buckets (id, name, public) VALUES ($1, $1, false) ON CONFLICT DO NOTHING",
+                  {bucket});
   harness().query(
       "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_policies WHERE policyname = 'client_test_objects') THEN "
       "CREATE POLICY client_test_objects ON storage.objects FOR ALL TO authenticated "

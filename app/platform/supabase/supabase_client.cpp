@@ -1,5 +1,6 @@
 #include "app/platform/supabase/supabase_client.h"
 
+#include <qcoro/qcoronetworkreply.h>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
-#include <qcoro/qcoronetworkreply.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/realtime_client.h"
@@ -32,9 +32,7 @@ SupabaseClient::SupabaseClient(SupabaseOptions options, QObject* parent)
 
 SupabaseClient::~SupabaseClient() = default;
 
-qint64 SupabaseClient::nowMs() const {
-  return options_.nowMs ? options_.nowMs() : QDateTime::currentMSecsSinceEpoch();
-}
+qint64 SupabaseClient::nowMs() const { return options_.nowMs ? options_.nowMs() : QDateTime::currentMSecsSinceEpoch(); }
 
 bool SupabaseClient::anonKeyIsJwt() const { return !options_.anonKey.startsWith(QLatin1String("sb_")); }
 
@@ -99,8 +97,8 @@ QCoro::Task<ApiResult<HttpResponse>> SupabaseClient::sendWithBearer(HttpRequestS
 
   QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {
-    bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                    reply->error() == QNetworkReply::TimeoutError;
+    bool timedOut =
+        reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
     co_return SupabaseError::make(timedOut ? SupabaseError::Kind::timeout : SupabaseError::Kind::network,
                                   reply->errorString());
   }

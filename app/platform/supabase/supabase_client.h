@@ -1,10 +1,10 @@
 #pragma once
 // The module's one way to the backend: auth, tables and procedures, realtime,
 // storage and functions over one network manager. Lives as long as the process.
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/api_result.h"
 #include "app/platform/supabase/functions_client.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/pkce.h"
@@ -22,7 +22,8 @@ using testing::RecordedRequest;
 constexpr qint64 kStart = 1'700'000'000;  // seconds
 
 QByteArray sessionBody(const char* access, const char* refresh, qint64 expiresAt) {
-  Json json = {{"access_token", access}, {"token_type", "bearer"}, {"expires_in", 3600}, {"expires_at", expiresAt},
+  Json json = {{"access_token", access},   {"token_type", "bearer"},
+               {"expires_in", 3600},       {"expires_at", expiresAt},
                {"refresh_token", refresh}, {"user", {{"id", "u1"}, {"email", "w@example.com"}}}};
   return QByteArray::fromStdString(json.dump());
 }
@@ -74,7 +75,8 @@ TEST(SupabaseAuthFlow, EmailCodeSignInStoresTheSessionAndNeverLogsIt) {
   });
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/auth/v1/otp") return FakeResponse{200, "{}"};
-    if (r.path() == "/auth/v1/verify") return FakeResponse{200, sessionBody("access-secret", "refresh-secret", kStart + 3600)};
+    if (r.path() == "/auth/v1/verify")
+      return FakeResponse{200, sessionBody("access-secret", "refresh-secret", kStart + 3600)};
     return FakeResponse{404, "{}"};
   });
   AuthEvents early;
@@ -130,7 +132,8 @@ TEST(SupabaseAuthFlow, SmsCodeRequestAndVerifyUsePhone) {
   EXPECT_EQ(otp["phone"], "+4915112345678");
   EXPECT_EQ(otp["channel"], "sms");
   EXPECT_FALSE(otp.contains("code_challenge"));
-  EXPECT_EQ(bodyOf(f.server.requests().at(1)), Json::parse(R"({"type":"sms","phone":"+4915112345678","token":"654321"})"));
+  EXPECT_EQ(bodyOf(f.server.requests().at(1)),
+            Json::parse(R"({"type":"sms","phone":"+4915112345678","token":"654321"})"));
 }
 
 TEST(SupabaseAuthFlow, RefusedCodeIsAServiceErrorWithItsCode) {
@@ -151,7 +154,8 @@ TEST(SupabaseAuthFlow, LinkCodeIsExchangedWithTheKeptVerifier) {
     return FakeResponse{200, sessionBody("a1", "r1", kStart + 3600)};
   });
   ASSERT_TRUE(QCoro::waitFor(f.client->auth().signInWithOtpEmail("w@example.com")).ok());
-  QByteArray challenge = QByteArray::fromStdString(bodyOf(f.server.requests().at(0))["code_challenge"].get<std::string>());
+  QByteArray challenge =
+      QByteArray::fromStdString(bodyOf(f.server.requests().at(0))["code_challenge"].get<std::string>());
   ASSERT_TRUE(QCoro::waitFor(f.client->auth().exchangeCodeForSession("code-1")).ok());
   const RecordedRequest& exchange = f.server.requests().at(1);
   EXPECT_EQ(exchange.target, "/auth/v1/token?grant_type=pkce");
@@ -163,7 +167,8 @@ TEST(SupabaseAuthFlow, LinkCodeIsExchangedWithTheKeptVerifier) {
 TEST(SupabaseTokenRefresh, DueTokenIsRenewedOnceForConcurrentRequests) {
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/auth/v1/token") return FakeResponse{200, sessionBody("a2", "r2", kStart + 10'000)};
-    if (r.headers.value("authorization") != "Bearer a2") return FakeResponse{401, R"({"code":"PGRST301","message":"JWT expired"})"};
+    if (r.headers.value("authorization") != "Bearer a2")
+      return FakeResponse{401, R"({"code":"PGRST301","message":"JWT expired"})"};
     return FakeResponse{200, "[]"};
   });
   f.signIn();
@@ -213,7 +218,8 @@ TEST(SupabaseTokenRefresh, MissingRightsDoNotRefreshTheToken) {
 TEST(SupabaseTokenRefresh, RefusedRefreshTokenSignsOut) {
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/auth/v1/token") {
-      return FakeResponse{400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"};
+      return FakeResponse{
+          400, R"({"code":"refresh_token_not_found","message":"Invalid Refresh Token: Refresh Token Not Found"})"};
     }
     return FakeResponse{401, R"({"code":"PGRST301","message":"JWT expired"})"};
   });
@@ -247,12 +253,18 @@ TEST(SupabaseSession, RestoredAfterRestartWithoutNetwork) {
   QTemporaryDir dir;
   auto store = std::make_shared<FileSessionStore>(dir.path() + "/auth");
   {
-    ClientFixture f([](const RecordedRequest&) { return FakeResponse{200, sessionBody("a1", "r1", kStart + 3600)}; },
-                    store);
+    ClientFixture f(
+        [](const RecordedRequest&) {
+          return FakeResponse{200, sessionBody("a1", "r1", kStart + 3600)};
+        },
+        store);
     ASSERT_TRUE(QCoro::waitFor(f.client->auth().verifyOtp("email", "w@example.com", "123456")).ok());
   }
-  ClientFixture restarted([](const RecordedRequest&) { return FakeResponse{500, "{}"}; },
-                          std::make_shared<FileSessionStore>(dir.path() + "/auth"));
+  ClientFixture restarted(
+      [](const RecordedRequest&) {
+        return FakeResponse{500, "{}"};
+      },
+      std::make_shared<FileSessionStore>(dir.path() + "/auth"));
   QCoro::waitFor(restarted.client->auth().initialize());
   AuthEvents events;
   events.listen(restarted.client->auth());
@@ -263,7 +275,9 @@ TEST(SupabaseSession, RestoredAfterRestartWithoutNetwork) {
 }
 
 TEST(SupabaseSession, SignOutClearsEvenWhenTheServerNoLongerKnowsTheSession) {
-  ClientFixture f([](const RecordedRequest&) { return FakeResponse{404, R"({"code":"session_not_found","message":"x"})"}; });
+  ClientFixture f([](const RecordedRequest&) {
+    return FakeResponse{404, R"({"code":"session_not_found","message":"x"})"};
+  });
   f.signIn();
   ASSERT_TRUE(QCoro::waitFor(f.client->auth().signOut(SignOutScope::local)).ok());
   EXPECT_EQ(f.server.requests().at(0).target, "/auth/v1/logout?scope=local");
@@ -310,7 +324,8 @@ TEST(SupabaseTransport, PublishableKeyIsNeverSentAsBearer) {
 
 TEST(SupabaseStorage, UploadListSignMoveRemoveRequests) {
   ClientFixture f([](const RecordedRequest& r) {
-    if (r.path().startsWith("/storage/v1/object/sign/")) return FakeResponse{200, R"({"signedURL":"/object/sign/logs/s1/a.zip?token=t"})"};
+    if (r.path().startsWith("/storage/v1/object/sign/"))
+      return FakeResponse{200, R"({"signedURL":"/object/sign/logs/s1/a.zip?token=t"})"};
     if (r.path() == "/storage/v1/object/list/logs") return FakeResponse{200, R"([{"name":"St 1_host","id":null}])"};
     if (r.method == "DELETE") return FakeResponse{200, R"([{"name":"s1/a.zip"}])"};
     return FakeResponse{200, R"({"Id":"i","Key":"logs/s1/St 1_host/a.zip"})"};
@@ -333,8 +348,9 @@ TEST(SupabaseStorage, UploadListSignMoveRemoveRequests) {
 
   ApiResult<Json> listed = QCoro::waitFor(logs.list("s1/"));
   ASSERT_TRUE(listed.ok());
-  EXPECT_EQ(bodyOf(f.server.requests().at(1)),
-            Json::parse(R"({"prefix":"s1","limit":100,"offset":0,"sortBy":{"column":"name","order":"asc"},"search":""})"));
+  EXPECT_EQ(
+      bodyOf(f.server.requests().at(1)),
+      Json::parse(R"({"prefix":"s1","limit":100,"offset":0,"sortBy":{"column":"name","order":"asc"},"search":""})"));
 
   ApiResult<QString> signedUrl = QCoro::waitFor(logs.createSignedUrl("s1/a.zip", 3600));
   ASSERT_TRUE(signedUrl.ok());
@@ -366,10 +382,12 @@ TEST(SupabaseStorage, DuplicateUploadIsAnError) {
 TEST(SupabaseFunctions, InvokeSendsJsonWithTheSessionBearer) {
   ClientFixture f([](const RecordedRequest& r) {
     if (r.path() == "/functions/v1/send-sms") return FakeResponse{200, R"({"ok":true})"};
-    return FakeResponse{502, R"({"message":"boot failed"})", {{"x-relay-error", "true"}, {"sb-error-code", "BOOT_ERROR"}}};
+    return FakeResponse{
+        502, R"({"message":"boot failed"})", {{"x-relay-error", "true"}, {"sb-error-code", "BOOT_ERROR"}}};
   });
   f.signIn();
-  ApiResult<FunctionResponse> ok = QCoro::waitFor(f.client->functions().invoke("send-sms", {{"to", "+1555"}, {"body", "Hi"}}));
+  ApiResult<FunctionResponse> ok =
+      QCoro::waitFor(f.client->functions().invoke("send-sms", {{"to", "+1555"}, {"body", "Hi"}}));
   ASSERT_TRUE(ok.ok()) << ok.error().toString().toStdString();
   EXPECT_EQ(ok->json, Json::parse(R"({"ok":true})"));
   EXPECT_EQ(f.server.requests().at(0).headers.value("authorization"), "Bearer a1");

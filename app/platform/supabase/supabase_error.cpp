@@ -55,13 +55,20 @@ SupabaseError SupabaseError::make(Kind kind, QString message, int status, QStrin
 
 const char* kindName(SupabaseError::Kind kind) {
   switch (kind) {
-    case SupabaseError::Kind::network: return "network";
-    case SupabaseError::Kind::timeout: return "timeout";
-    case SupabaseError::Kind::http: return "http";
-    case SupabaseError::Kind::relay: return "relay";
-    case SupabaseError::Kind::decode: return "decode";
-    case SupabaseError::Kind::noSession: return "no-session";
-    case SupabaseError::Kind::invalidRequest: return "invalid-request";
+    case SupabaseError::Kind::network:
+      return "network";
+    case SupabaseError::Kind::timeout:
+      return "timeout";
+    case SupabaseError::Kind::http:
+      return "http";
+    case SupabaseError::Kind::relay:
+      return "relay";
+    case SupabaseError::Kind::decode:
+      return "decode";
+    case SupabaseError::Kind::noSession:
+      return "no-session";
+    case SupabaseError::Kind::invalidRequest:
+      return "invalid-request";
   }
   return "unknown";
 }

@@ -20,8 +20,8 @@ struct SupabaseError {
   };
 
   Kind kind = Kind::network;
-  int status = 0;   // HTTP status when the service answered
-  QString code;     // service code: SQLSTATE, PGRSTxxx, otp_expired, NoSuchKey, sb-error-code...
+  int status = 0;  // HTTP status when the service answered
+  QString code;    // service code: SQLSTATE, PGRSTxxx, otp_expired, NoSuchKey, sb-error-code...
   QString message;
   QString details;
   QString hint;

@@ -19,8 +19,9 @@ struct RealtimeOptions {
   std::chrono::milliseconds joinTimeout{10000};
   // Waits before the socket is opened again (and a failed channel joined again), by
   // attempt; the last one repeats.
-  std::vector<std::chrono::milliseconds> reconnectAfter{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
-                                                        std::chrono::milliseconds(5000), std::chrono::milliseconds(10000)};
+  std::vector<std::chrono::milliseconds> reconnectAfter{
+      std::chrono::milliseconds(1000), std::chrono::milliseconds(2000), std::chrono::milliseconds(5000),
+      std::chrono::milliseconds(10000)};
 };
 
 struct SupabaseOptions {

@@ -18,7 +18,9 @@ namespace {
 class ReplyAwaiter {
  public:
   ReplyAwaiter(BinaryMessenger& messenger, QString channel, QByteArray message)
-      : messenger_(messenger), channel_(std::move(channel)), message_(std::move(message)),
+      : messenger_(messenger),
+        channel_(std::move(channel)),
+        message_(std::move(message)),
         state_(std::make_shared<State>()) {}
 
   bool await_ready() const noexcept { return false; }
@@ -117,8 +119,8 @@ ChannelResult<std::int64_t> readReportStatusReply(const QByteArray& reply) {
 }
 
 QCoro::Task<ChannelResult<Value>> callListChannel(BinaryMessenger& messenger, const codec::StandardCodec& codec,
-                                                  std::string group, std::string method,
-                                                  std::optional<Value> argument, ResultKind kind) {
+                                                  std::string group, std::string method, std::optional<Value> argument,
+                                                  ResultKind kind) {
   QByteArray message;
   try {
     const codec::Bytes bytes = codec.encodeMessage(argument ? Value(List{*argument}) : Value());

@@ -1,9 +1,9 @@
 #pragma once
 // One call on a terminal channel: frame the argument, send it with the group's
 // codec, await the one reply and read it by the channel convention.
+#include <qcoro/qcorotask.h>
 #include <QByteArray>
 #include <QString>
-#include <qcoro/qcorotask.h>
 
 #include "app/poslink2/channels/channel_result.h"
 #include "common/codec/standard_codec.h"
@@ -61,9 +61,9 @@ namespace kestrio::poslink {
 template <typename Response, typename Request>
 QCoro::Task<ChannelResult<Response>> callRecordChannel(BinaryMessenger& messenger, const codec::StandardCodec& codec,
                                                        const char* group, const char* method, Request request) {
-  const auto raw = co_await callListChannel(messenger, codec, group, method,
-                                            codec::Value(std::make_shared<Request>(std::move(request))),
-                                            ResultKind::Required);
+  const auto raw =
+      co_await callListChannel(messenger, codec, group, method,
+                               codec::Value(std::make_shared<Request>(std::move(request))), ResultKind::Required);
   co_return convertResult<Response>(raw, &recordOf<Response>);
 }
 

@@ -39,17 +39,37 @@ TEST(ListReply, ThreeShapesAndTheClientsOwnErrors) {
       {"ValueWithoutResultIgnored", encode(Value(List{Value(5)})), ResultKind::None, ChannelOutcome::Ok, "", Value()},
       {"EmptyListWithoutResult", encode(Value(List{})), ResultKind::None, ChannelOutcome::Ok, "", Value()},
       {"RequiredResult", encode(Value(List{Value(true)})), ResultKind::Required, ChannelOutcome::Ok, "", Value(true)},
-      {"RequiredNullIsNullError", encode(Value(List{Value()})), ResultKind::Required, ChannelOutcome::PlatformFailure,
-       "null-error", {}},
-      {"RequiredEmptyListIsNullError", encode(Value(List{})), ResultKind::Required, ChannelOutcome::PlatformFailure,
-       "null-error", {}},
+      {"RequiredNullIsNullError",
+       encode(Value(List{Value()})),
+       ResultKind::Required,
+       ChannelOutcome::PlatformFailure,
+       "null-error",
+       {}},
+      {"RequiredEmptyListIsNullError",
+       encode(Value(List{})),
+       ResultKind::Required,
+       ChannelOutcome::PlatformFailure,
+       "null-error",
+       {}},
       {"OptionalNullCompletes", encode(Value(List{Value()})), ResultKind::Optional, ChannelOutcome::Ok, "", Value()},
-      {"FailureReply", encode(Value(List{Value("E1"), Value("bad"), details})), ResultKind::Required,
-       ChannelOutcome::PlatformFailure, "E1", {}},
-      {"FailureWithoutDetails", encode(Value(List{Value("E2"), Value()})), ResultKind::None,
-       ChannelOutcome::PlatformFailure, "E2", {}},
-      {"NullCodeIsATypeFailure", encode(Value(List{Value(), Value("m"), Value()})), ResultKind::None,
-       ChannelOutcome::DecodeFailure, "decode-error", {}},
+      {"FailureReply",
+       encode(Value(List{Value("E1"), Value("bad"), details})),
+       ResultKind::Required,
+       ChannelOutcome::PlatformFailure,
+       "E1",
+       {}},
+      {"FailureWithoutDetails",
+       encode(Value(List{Value("E2"), Value()})),
+       ResultKind::None,
+       ChannelOutcome::PlatformFailure,
+       "E2",
+       {}},
+      {"NullCodeIsATypeFailure",
+       encode(Value(List{Value(), Value("m"), Value()})),
+       ResultKind::None,
+       ChannelOutcome::DecodeFailure,
+       "decode-error",
+       {}},
       {"MapIsATypeFailure", encode(Value(Map{})), ResultKind::None, ChannelOutcome::DecodeFailure, "decode-error", {}},
       {"UnreadableBytes", QByteArray("\x05", 1), ResultKind::None, ChannelOutcome::DecodeFailure, "decode-error", {}},
   };
@@ -112,7 +132,8 @@ class CannedMessenger final : public BinaryMessenger {
  public:
   void setMessageHandler(const QString&, BinaryMessageHandler) override {}
   bool hasHandler(const QString& channel) const override { return replies.contains(channel); }
-  void send(const QString& channel, const QByteArray& message, std::function<void(const QByteArray&)> onReply) override {
+  void send(const QString& channel, const QByteArray& message,
+            std::function<void(const QByteArray&)> onReply) override {
     sent.insert(channel, message);
     onReply(replies.value(channel));
   }
@@ -144,8 +165,8 @@ TEST(AndroidClient, DeviceListKeepsAbsentElements) {
   const auto& codec = POSLinkAndroid::POSLinkAndroidApiCodecSerializer::instance();
   const codec::Bytes bytes = codec.encodeMessage(
       Value(List{Value(List{Value(std::make_shared<POSLinkAndroid::BluetoothDevice>("A920", "AA:BB")), Value()})}));
-  messenger.replies.insert(android("getBluetoothDeviceList"),
-                           QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  messenger.replies.insert(android("getBluetoothDeviceList"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                         static_cast<qsizetype>(bytes.size())));
   const auto list = QCoro::waitFor(POSLinkAndroidApi(messenger).getBluetoothDeviceList());
   ASSERT_TRUE(list.ok());
   ASSERT_EQ(list.value().size(), 2u);
@@ -156,10 +177,9 @@ TEST(AndroidClient, DeviceListKeepsAbsentElements) {
 TEST(AndroidClient, AWrongRecordClassIsADecodeFailure) {
   CannedMessenger messenger;
   const auto& codec = POSLinkAndroid::POSLinkAndroidApiCodecSerializer::instance();
-  const codec::Bytes bytes =
-      codec.encodeMessage(Value(List{Value(std::make_shared<POSLinkAndroid::UsbDevice>())}));
-  messenger.replies.insert(android("sendRawCommand"),
-                           QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+  const codec::Bytes bytes = codec.encodeMessage(Value(List{Value(std::make_shared<POSLinkAndroid::UsbDevice>())}));
+  messenger.replies.insert(android("sendRawCommand"), QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                 static_cast<qsizetype>(bytes.size())));
   EXPECT_EQ(QCoro::waitFor(POSLinkAndroidApi(messenger).sendRawCommand("x")).outcome(), ChannelOutcome::DecodeFailure);
 }
 
@@ -180,21 +200,20 @@ struct RecordClientCase {
 };
 
 template <typename Api, typename Request, typename Response>
-RecordClientCase recordCase(const char* name, const char* group, const char* method,
-                            const codec::StandardCodec& codec, Request request, Response response,
+RecordClientCase recordCase(const char* name, const char* group, const char* method, const codec::StandardCodec& codec,
+                            Request request, Response response,
                             QCoro::Task<ChannelResult<Response>> (Api::*command)(Request)) {
-  return RecordClientCase{
-      name,
-      QString::fromStdString(codec::terminalChannelName(group, method)),
-      &codec,
-      Value(std::make_shared<Request>(request)),
-      Value(std::make_shared<Response>(response)),
-      [request, command](BinaryMessenger& messenger) {
-        Api api(messenger);
-        const ChannelResult<Response> r = QCoro::waitFor((api.*command)(request));
-        if (!r) return ChannelResult<Value>::failureOf(r);
-        return ChannelResult<Value>::success(Value(std::make_shared<Response>(r.value())));
-      }};
+  return RecordClientCase{name,
+                          QString::fromStdString(codec::terminalChannelName(group, method)),
+                          &codec,
+                          Value(std::make_shared<Request>(request)),
+                          Value(std::make_shared<Response>(response)),
+                          [request, command](BinaryMessenger& messenger) {
+                            Api api(messenger);
+                            const ChannelResult<Response> r = QCoro::waitFor((api.*command)(request));
+                            if (!r) return ChannelResult<Value>::failureOf(r);
+                            return ChannelResult<Value>::success(Value(std::make_shared<Response>(r.value())));
+                          }};
 }
 
 std::vector<RecordClientCase> deviceBasedClientCases() {
@@ -213,8 +232,7 @@ std::vector<RecordClientCase> deviceBasedClientCases() {
                  &POSLinkDeviceApi::cameraScan),
       recordCase("Printer", "Device", "printer", device, DevicePrinterRequest("2", "Thank you"),
                  DevicePrinterResponse("000000", "OK"), &POSLinkDeviceApi::printer),
-      recordCase("CardInsertDetection", "Device", "cardInsertDetection", device,
-                 DeviceCardInsertDetectionRequest("7"),
+      recordCase("CardInsertDetection", "Device", "cardInsertDetection", device, DeviceCardInsertDetectionRequest("7"),
                  DeviceCardInsertDetectionResponse("000000", "OK", DeviceCardInsertStatus::EmvCardInserted),
                  &POSLinkDeviceApi::cardInsertDetection),
       recordCase("PedCustomDataEncryption", "Ped", "customDataEncryption", ped,

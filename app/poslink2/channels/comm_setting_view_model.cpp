@@ -77,14 +77,22 @@ QCoro::Task<ChannelResult<NoResult>> CommSettingViewModel::setSetting() {
   if (!loaded) co_return loaded;
   if (!self) co_return ChannelResult<NoResult>::success({});
   switch (type_) {
-    case CommSettingType::AIDL: co_return co_await setAIDLSetting();
-    case CommSettingType::TCP: co_return co_await setTCPSetting();
-    case CommSettingType::HTTP: co_return co_await setHTTPSetting();
-    case CommSettingType::HTTPS: co_return co_await setHTTPSSetting();
-    case CommSettingType::SSL: co_return co_await setSSLSetting();
-    case CommSettingType::USB: co_return co_await setUSBSetting();
-    case CommSettingType::UART: co_return co_await setUARTSetting();
-    case CommSettingType::BT: co_return co_await setBTSetting();
+    case CommSettingType::AIDL:
+      co_return co_await setAIDLSetting();
+    case CommSettingType::TCP:
+      co_return co_await setTCPSetting();
+    case CommSettingType::HTTP:
+      co_return co_await setHTTPSetting();
+    case CommSettingType::HTTPS:
+      co_return co_await setHTTPSSetting();
+    case CommSettingType::SSL:
+      co_return co_await setSSLSetting();
+    case CommSettingType::USB:
+      co_return co_await setUSBSetting();
+    case CommSettingType::UART:
+      co_return co_await setUARTSetting();
+    case CommSettingType::BT:
+      co_return co_await setBTSetting();
   }
   co_return ChannelResult<NoResult>::success({});
 }

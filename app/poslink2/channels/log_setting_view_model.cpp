@@ -12,7 +12,8 @@ using POSLinkLogSet::LogLevel;
 LogSettingViewModel::LogSettingViewModel(BinaryMessenger& messenger, Preferences& preferences, QObject* parent)
     : QObject(parent), messenger_(messenger), preferences_(preferences) {
   const ChannelResult<NoResult> loaded = loadLocalData();
-  if (!loaded) logw("LogSettingViewModel", "stored log settings not loaded", QString::fromStdString(*loaded.error().message));
+  if (!loaded)
+    logw("LogSettingViewModel", "stored log settings not loaded", QString::fromStdString(*loaded.error().message));
 }
 
 void LogSettingViewModel::setLevel(LogLevel level) {
@@ -56,7 +57,8 @@ QCoro::Task<> LogSettingViewModel::applyAfterSave() {
 }
 
 QCoro::Task<ChannelResult<NoResult>> LogSettingViewModel::setLogSetting() {
-  return POSLinkLogSetApi(messenger_).setLogSetting(POSLinkLogSet::LogSetting(fileName, filePath, days, enable, level_));
+  return POSLinkLogSetApi(messenger_)
+      .setLogSetting(POSLinkLogSet::LogSetting(fileName, filePath, days, enable, level_));
 }
 
 QCoro::Task<ChannelResult<POSLinkLogSet::UploadResult>> LogSettingViewModel::upload() {

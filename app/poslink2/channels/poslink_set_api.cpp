@@ -26,8 +26,8 @@ QCoro::Task<ChannelResult<NoResult>> POSLinkSetApi::setAIDLSetting(std::optional
   // Built before the await: g++ 12 destroys a conditional's temporary twice inside co_await.
   std::optional<Value> argument(Value{});
   if (aidlHost) argument = Value(*aidlHost);
-  const auto raw = co_await callListChannel(messenger_, setCodec(), "Set", "setAIDLSetting", std::move(argument),
-                                            ResultKind::None);
+  const auto raw =
+      co_await callListChannel(messenger_, setCodec(), "Set", "setAIDLSetting", std::move(argument), ResultKind::None);
   co_return withoutResult(raw);
 }
 
@@ -56,8 +56,8 @@ QCoro::Task<ChannelResult<NoResult>> POSLinkSetApi::setUartSetting(UartSetting s
 }
 
 QCoro::Task<ChannelResult<std::vector<std::optional<std::string>>>> POSLinkSetApi::getUartDevices() {
-  const auto raw = co_await callListChannel(messenger_, setCodec(), "Set", "getUartDevices", std::nullopt,
-                                            ResultKind::Required);
+  const auto raw =
+      co_await callListChannel(messenger_, setCodec(), "Set", "getUartDevices", std::nullopt, ResultKind::Required);
   co_return convertResult<std::vector<std::optional<std::string>>>(raw, [](const Value& v) {
     std::vector<std::optional<std::string>> names;
     for (const Value& item : v.as<codec::List>()) {

@@ -7,10 +7,9 @@ namespace kestrio::poslink {
 using codec::Value;
 
 QCoro::Task<ChannelResult<NoResult>> POSLinkLogSetApi::setLogSetting(POSLinkLogSet::LogSetting setting) {
-  const auto raw = co_await callListChannel(messenger_, POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance(),
-                                            "LogSet", "setLogSetting",
-                                            Value(std::make_shared<POSLinkLogSet::LogSetting>(std::move(setting))),
-                                            ResultKind::None);
+  const auto raw = co_await callListChannel(
+      messenger_, POSLinkLogSet::POSLinkLogSetApiCodecSerializer::instance(), "LogSet", "setLogSetting",
+      Value(std::make_shared<POSLinkLogSet::LogSetting>(std::move(setting))), ResultKind::None);
   co_return withoutResult(raw);
 }
 
@@ -52,8 +51,8 @@ QCoro::Task<ChannelResult<POSLinkDevice::DevicePrinterResponse>> POSLinkDeviceAp
 
 QCoro::Task<ChannelResult<POSLinkDevice::DeviceCardInsertDetectionResponse>> POSLinkDeviceApi::cardInsertDetection(
     POSLinkDevice::DeviceCardInsertDetectionRequest request) {
-  return callRecordChannel<POSLinkDevice::DeviceCardInsertDetectionResponse>(
-      messenger_, deviceCodec(), "Device", "cardInsertDetection", std::move(request));
+  return callRecordChannel<POSLinkDevice::DeviceCardInsertDetectionResponse>(messenger_, deviceCodec(), "Device",
+                                                                             "cardInsertDetection", std::move(request));
 }
 
 QCoro::Task<ChannelResult<POSLinkPed::PedCustomDataEncryptionResponse>> POSLinkPedApi::customDataEncryption(

@@ -62,8 +62,8 @@ class SettingsViewModels : public ::testing::Test {
 TEST_F(SettingsViewModels, NothingStoredAppliesTheTcpDefaults) {
   CommSettingViewModel vm(messenger, *prefs);
   ASSERT_TRUE(QCoro::waitFor(vm.setSetting()).ok());
-  EXPECT_EQ(appliedAtHandshake(vm), (SimulatedTerminalLibrary::CommSettingSeen{
-                                        std::string(progid::kTcpSetting), u"", 10009, 60000}));
+  EXPECT_EQ(appliedAtHandshake(vm),
+            (SimulatedTerminalLibrary::CommSettingSeen{std::string(progid::kTcpSetting), u"", 10009, 60000}));
 }
 
 TEST_F(SettingsViewModels, SetSettingAppliesTheStoredValuesNotUnsavedEdits) {
@@ -76,8 +76,8 @@ TEST_F(SettingsViewModels, SetSettingAppliesTheStoredValuesNotUnsavedEdits) {
   vm.ip = "unsaved";
   ASSERT_TRUE(QCoro::waitFor(vm.setSetting()).ok());
   EXPECT_EQ(vm.ip, "10.1.1.1");
-  EXPECT_EQ(appliedAtHandshake(vm), (SimulatedTerminalLibrary::CommSettingSeen{
-                                        std::string(progid::kHttpsSetting), u"10.1.1.1", 8443, 5000}));
+  EXPECT_EQ(appliedAtHandshake(vm),
+            (SimulatedTerminalLibrary::CommSettingSeen{std::string(progid::kHttpsSetting), u"10.1.1.1", 8443, 5000}));
   EXPECT_EQ(prefs->getInt("TYPE"), 3);
 }
 
@@ -94,8 +94,8 @@ TEST_F(SettingsViewModels, StoredUartAppliesTheSerialSetting) {
   prefs->setString("SERIAL_PORT", "/dev/ttyS1");
   CommSettingViewModel vm(messenger, *prefs);
   ASSERT_TRUE(QCoro::waitFor(vm.setSetting()).ok());
-  EXPECT_EQ(appliedAtHandshake(vm), (SimulatedTerminalLibrary::CommSettingSeen{
-                                        std::string(progid::kUartSetting), u"/dev/ttyS1", 9600, 60000}));
+  EXPECT_EQ(appliedAtHandshake(vm),
+            (SimulatedTerminalLibrary::CommSettingSeen{std::string(progid::kUartSetting), u"/dev/ttyS1", 9600, 60000}));
 }
 
 TEST_F(SettingsViewModels, StoredBluetoothIsRefusedOnThisSystem) {

@@ -84,27 +84,38 @@ struct SettingCase {
 TEST_F(TerminalChannelsE2E, EachLinkSettingReachesTheLibraryAtTheHandshake) {
   const std::int64_t twoTo32PlusOne = (std::int64_t{1} << 32) + 1;
   const SettingCase cases[] = {
-      {"Tcp", [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(60000, "10.0.0.5", "10009")); },
+      {"Tcp",
+       [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(60000, "10.0.0.5", "10009")); },
        {std::string(progid::kTcpSetting), u"10.0.0.5", 10009, 60000}},
-      {"TcpPortWithLetters", [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "10009abc")); },
+      {"TcpPortWithLetters",
+       [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "10009abc")); },
        {std::string(progid::kTcpSetting), u"h", 10009, 1}},
-      {"TcpPortLettersOnly", [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "abc")); },
+      {"TcpPortLettersOnly",
+       [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "abc")); },
        {std::string(progid::kTcpSetting), u"h", 0, 1}},
-      {"TcpPortEmpty", [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "")); },
+      {"TcpPortEmpty",
+       [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(1, "h", "")); },
        {std::string(progid::kTcpSetting), u"h", 0, 1}},
-      {"TcpAllAbsent", [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting()); },
+      {"TcpAllAbsent",
+       [](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting()); },
        {std::string(progid::kTcpSetting), u"", -1, -1}},
-      {"TcpTimeoutLow32Bits", [=](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(twoTo32PlusOne, "h", "1")); },
+      {"TcpTimeoutLow32Bits",
+       [=](POSLinkSetApi& a) { return a.setTCPSetting(TCPSetting(twoTo32PlusOne, "h", "1")); },
        {std::string(progid::kTcpSetting), u"h", 1, 1}},
-      {"Http", [](POSLinkSetApi& a) { return a.setHttpSetting(HttpSetting(30000, "192.168.1.9", "80")); },
+      {"Http",
+       [](POSLinkSetApi& a) { return a.setHttpSetting(HttpSetting(30000, "192.168.1.9", "80")); },
        {std::string(progid::kHttpSetting), u"192.168.1.9", 80, 30000}},
-      {"Https", [](POSLinkSetApi& a) { return a.setHttpsSetting(HttpsSetting(30000, "pax.local", "443")); },
+      {"Https",
+       [](POSLinkSetApi& a) { return a.setHttpsSetting(HttpsSetting(30000, "pax.local", "443")); },
        {std::string(progid::kHttpsSetting), u"pax.local", 443, 30000}},
-      {"Ssl", [](POSLinkSetApi& a) { return a.setSslSetting(SslSetting(5, "caf\xC3\xA9", "10009")); },
+      {"Ssl",
+       [](POSLinkSetApi& a) { return a.setSslSetting(SslSetting(5, "caf\xC3\xA9", "10009")); },
        {std::string(progid::kSslSetting), u"caf\u00E9", 10009, 5}},
-      {"Uart", [](POSLinkSetApi& a) { return a.setUartSetting(UartSetting(60000, "/dev/ttyUSB0", "9600")); },
+      {"Uart",
+       [](POSLinkSetApi& a) { return a.setUartSetting(UartSetting(60000, "/dev/ttyUSB0", "9600")); },
        {std::string(progid::kUartSetting), u"/dev/ttyUSB0", 9600, 60000}},
-      {"UartAbsent", [](POSLinkSetApi& a) { return a.setUartSetting(UartSetting()); },
+      {"UartAbsent",
+       [](POSLinkSetApi& a) { return a.setUartSetting(UartSetting()); },
        {std::string(progid::kUartSetting), u"", -1, -1}},
   };
   for (const SettingCase& c : cases) {
@@ -204,7 +215,8 @@ TEST(TerminalChannelsWithoutLibrary, SettingsFailAndHandshakeIsFalse) {
 
 TEST_F(TerminalChannelsE2E, LogSettingPropertiesReachTheLibrary) {
   using POSLinkLogSet::LogLevel;
-  ASSERT_TRUE(QCoro::waitFor(logSet.setLogSetting(POSLinkLogSet::LogSetting("POSLog", "", 30, true, LogLevel::DEBUG))).ok());
+  ASSERT_TRUE(
+      QCoro::waitFor(logSet.setLogSetting(POSLinkLogSet::LogSetting("POSLog", "", 30, true, LogLevel::DEBUG))).ok());
   ASSERT_EQ(library.logSettingsApplied().size(), 1u);
   const auto defaults = library.logSettingsApplied().back();
   EXPECT_EQ(defaults.fileName, u"POSLog");
@@ -242,7 +254,8 @@ TEST_F(TerminalChannelsE2E, UploadAnswersTheCodesAsTexts) {
       {"NoDataBothWays", {0, 3, 6, u"S1"}, {false, "S1", "No data to upload", "No data to upload"}},
       {"UnknownCodesArePresentAndEmpty", {0, 5, 7, u"S1"}, {false, "S1", "", ""}},
       {"AnyNonZeroFlagIsSuccess", {2, 1, 1, u"S1"}, {true, "S1", "Communication error", "SFTP connect error"}},
-      {"NoSerialNumberIsEmpty", {1, 4, 5, std::nullopt},
+      {"NoSerialNumberIsEmpty",
+       {1, 4, 5, std::nullopt},
        {true, "", "SFTP Communication Error", "SFTP parameter not received"}},
   };
   connectTcp();

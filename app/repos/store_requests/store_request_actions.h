@@ -8,10 +8,10 @@ namespace kestrio {
 
 // What the page has loaded that the cards and the form read.
 struct StoreRequestViewer {
-  QString userId;              // the signed-in user's id
-  bool isSuperAdmin = false;   // result of is_super_admin
-  Json orgs = Json::array();   // rows of my_orgs: org_id, org_name, role
-  QString email;               // profile e-mail and phone, prefilled as contact data
+  QString userId;             // the signed-in user's id
+  bool isSuperAdmin = false;  // result of is_super_admin
+  Json orgs = Json::array();  // rows of my_orgs: org_id, org_name, role
+  QString email;              // profile e-mail and phone, prefilled as contact data
   QString phone;
   // The review consoles offer Approve and Reject on every pending request they list;
   // the backend decides who may.

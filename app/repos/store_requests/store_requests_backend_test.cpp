@@ -2,8 +2,8 @@
 // and the procedures' own checks, each user signed in with a one-time code.
 #include <gtest/gtest.h>
 
-#include <QUuid>
 #include <qcoro/qcorotask.h>
+#include <QUuid>
 
 #include "app/platform/supabase/auth_session.h"
 #include "app/platform/supabase/auth_session_store.h"
@@ -62,9 +62,10 @@ QString uniqueSlug(const char* stem) {
 }
 
 Json requestRow(const QString& id) {
-  Json rows = harness().query("SELECT status, store_name, store_slug, store_id::text AS store_id, contact_name "
-                              "FROM app_public.store_requests WHERE id = $1::uuid",
-                              {id});
+  Json rows = harness().query(
+      "SELECT status, store_name, store_slug, store_id::text AS store_id, contact_name "
+      "FROM app_public.store_requests WHERE id = $1::uuid",
+      {id});
   return rows.is_array() && rows.size() == 1 ? rows.at(0) : Json();
 }
 
@@ -106,7 +107,8 @@ class StoreRequestsBackend : public ::testing::Test {
     ApiResult<Done> done = QCoro::waitFor(requester_->repo->submit(input));
     EXPECT_TRUE(done.ok()) << done.error().toString().toStdString();
     Json rows = harness().query("SELECT id::text FROM app_public.store_requests WHERE store_slug = $1", {slug});
-    return rows.is_array() && rows.size() == 1 ? QString::fromStdString(rows.at(0).value("id", std::string())) : QString();
+    return rows.is_array() && rows.size() == 1 ? QString::fromStdString(rows.at(0).value("id", std::string()))
+                                               : QString();
   }
 
   static inline User* owner_ = nullptr;
@@ -131,7 +133,7 @@ TEST_F(StoreRequestsBackend, SubmissionIsStoredTrimmedAndSeenByRequesterAndRevie
     bool sees;
   };
   const Case cases[] = {
-      {"requester", requester_, true},  {"org owner", owner_, true},   {"org admin", admin_, true},
+      {"requester", requester_, true},    {"org owner", owner_, true},    {"org admin", admin_, true},
       {"super admin", superAdmin_, true}, {"org member", member_, false}, {"outsider", outsider_, false},
   };
   for (const Case& c : cases) {
@@ -215,7 +217,8 @@ TEST_F(StoreRequestsBackend, RejectedRequestGoesBackToPendingAndApprovalOpensThe
   const Json row = requestRow(id);
   EXPECT_EQ(row.value("status", std::string()), "approved");
   ASSERT_TRUE(row.at("store_id").is_string());
-  Json store = harness().query("SELECT name FROM app_public.stores WHERE id = $1::uuid", {QString::fromStdString(row["store_id"].get<std::string>())});
+  Json store = harness().query("SELECT name FROM app_public.stores WHERE id = $1::uuid",
+                               {QString::fromStdString(row["store_id"].get<std::string>())});
   ASSERT_EQ(store.size(), 1u);
   EXPECT_EQ(store.at(0).value("name", std::string()), "Corner Cafe");
 

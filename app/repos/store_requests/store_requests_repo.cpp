@@ -35,7 +35,7 @@ Json reviewArgs(const QString& requestId, const QString& status) {
   return out;
 }
 
-}
+}  // namespace
 
 StoreRequestsRepo::StoreRequestsRepo(supabase::SupabaseClient& client) : client_(client) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 // The backend calls of store requests and of the signed-in user's account rows, over
 // the process-wide backend client. Each call answers a value or the backend's error.
-#include <QString>
 #include <qcoro/qcorotask.h>
+#include <QString>
 
 #include "app/platform/supabase/api_result.h"
 #include "app/repos/store_requests/store_slug.h"

@@ -13,7 +13,7 @@ bool isValidStoreSlug(const QString& slug);
 
 // The slug field's state after a change, before any availability test.
 struct SlugCheck {
-  QString error;              // shown under the field; empty for none
+  QString error;  // shown under the field; empty for none
   bool needsAvailability = false;
 };
 

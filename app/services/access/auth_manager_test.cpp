@@ -53,8 +53,8 @@ TEST(AuthManager, RequestAccessRules) {
        QString("boss")},
       {"pinned in the group", authOn, "cashier", nullptr, "pay", nullptr, AccessOutcome::granted, QString("cashier")},
       // current
-      {"pinned refused, current authorised", authOn, "waiter", "cashier", "order_void", nullptr,
-       AccessOutcome::granted, QString("cashier")},
+      {"pinned refused, current authorised", authOn, "waiter", "cashier", "order_void", nullptr, AccessOutcome::granted,
+       QString("cashier")},
       {"current alone", authOn, nullptr, "boss", "admin", nullptr, AccessOutcome::granted, QString("boss")},
       // PIN pad
       {"kiosk_admin now needs a PIN", authOn, nullptr, "waiter", "kiosk_admin", kClosed, AccessOutcome::refused,

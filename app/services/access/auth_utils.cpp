@@ -112,8 +112,8 @@ std::optional<QString> getAuthorizedEmployeeId(const Json& usersData, const QStr
   return id;
 }
 
-std::optional<QString> getAuthorizedEmployeeIdByCard(const Json& usersData, const QString& card,
-                                                     const QString& appKey, const CredentialMatcher& matches) {
+std::optional<QString> getAuthorizedEmployeeIdByCard(const Json& usersData, const QString& card, const QString& appKey,
+                                                     const CredentialMatcher& matches) {
   logd(kTag, QStringLiteral("Looking up employee by card for %1").arg(appKey));
   auto employee = findEmployeeByCard(usersData, card, matches);
   if (!employee) {

@@ -38,8 +38,7 @@ std::optional<Json> findEmployeeByCard(const Json& usersData, const QString& car
 std::optional<QString> getAuthorizedEmployeeId(const Json& usersData, const QString& code, const QString& appKey,
                                                const CredentialMatcher& matches = plainCodeMatch);
 // Logs the lookup without any part of the card number.
-std::optional<QString> getAuthorizedEmployeeIdByCard(const Json& usersData, const QString& card,
-                                                     const QString& appKey,
+std::optional<QString> getAuthorizedEmployeeIdByCard(const Json& usersData, const QString& card, const QString& appKey,
                                                      const CredentialMatcher& matches = plainCardMatch);
 
 // The workflow's `auth_use_position` is exactly true. Null: no workflow document.

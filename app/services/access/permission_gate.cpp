@@ -4,8 +4,7 @@
 
 namespace kestrio {
 
-PermissionGate::PermissionGate(QString scope, Permission permission, QWidget* child, QWidget* fallback,
-                               QWidget* parent)
+PermissionGate::PermissionGate(QString scope, Permission permission, QWidget* child, QWidget* fallback, QWidget* parent)
     : QWidget(parent),
       scope_(std::move(scope)),
       permission_(std::move(permission)),

@@ -9,10 +9,11 @@ namespace {
 
 TEST(StoreAccess, HashedAndClearEntriesBothMatch) {
   const std::string salt = newCodeSalt();
-  Json users = {{"code_salt", salt},
-                {"data",
-                 {{"e_hashed", {{"kind", "EMPLOYEE"}, {"code", hashCode("2468", salt)}, {"card", hashCode("900100", salt)}}},
-                  {"e_clear", {{"kind", "EMPLOYEE"}, {"code", "1357"}, {"card", "900200"}}}}}};
+  Json users = {
+      {"code_salt", salt},
+      {"data",
+       {{"e_hashed", {{"kind", "EMPLOYEE"}, {"code", hashCode("2468", salt)}, {"card", hashCode("900100", salt)}}},
+        {"e_clear", {{"kind", "EMPLOYEE"}, {"code", "1357"}, {"card", "900200"}}}}}};
   const Json& data = users["data"];
   struct Case {
     const char* name;

@@ -11,8 +11,7 @@ Json CallerIdData::toJson() const {
 }
 
 QString CallerIdData::toText() const {
-  return QStringLiteral("CallerIdData(phone: %1, name: %2)")
-      .arg(phoneNumber, name ? *name : QStringLiteral("null"));
+  return QStringLiteral("CallerIdData(phone: %1, name: %2)").arg(phoneNumber, name ? *name : QStringLiteral("null"));
 }
 
 }  // namespace kestrio

@@ -10,9 +10,9 @@
 namespace kestrio {
 
 struct CallerIdData {
-  QString phoneNumber;           // digits exactly as announced
-  std::optional<QString> name;   // absent for modem calls
-  QDateTime timestamp;           // local time the line was parsed
+  QString phoneNumber;          // digits exactly as announced
+  std::optional<QString> name;  // absent for modem calls
+  QDateTime timestamp;          // local time the line was parsed
 
   // {"phoneNumber", "name" (null when absent), "timestamp" (local ISO-8601)}
   Json toJson() const;

@@ -1,14 +1,14 @@
 #include "app/services/caller_id/caller_id_service.h"
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <QCollator>
 #include <QPointer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
-#include <qcoro/qcorotimer.h>
 
 #include "app/services/caller_id/caller_id_parser.h"
 #include "app/utils/log.h"

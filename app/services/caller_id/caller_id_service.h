@@ -3,13 +3,13 @@
 // last 100 calls and reports calls, the running state and the raw modem text.
 // One object serves the whole process; its owner hands it to the overlay, the
 // history dialog and the hardware panel.
+#include <qcoro/qcorotask.h>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/services/caller_id/caller_id_data.h"
 #include "app/services/caller_id/caller_id_port.h"

@@ -1,10 +1,10 @@
 #include "app/services/caller_id/caller_id_service.h"
 
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <deque>
-#include <gtest/gtest.h>
-#include <qcoro/qcorotask.h>
 
 #include "app/services/caller_id/modem_simulator.h"
 
@@ -80,8 +80,9 @@ TEST_F(CallerIdModem, AnnouncementBlockYieldsCallsInOrder) {
   ASSERT_TRUE(startOn(service, modem.portName()));
   QSignalSpy calls(&service, &CallerIdService::callReceived);
   // One block of a formatted report, then a bare number line and a RING line.
-  modem.send("\r\nRING\r\nDATE = 1216\r\nTIME = 1745\r\nNMBR = 5551230001\r\n5551230002\r\n"
-             "TIME 5551239999\r\nRING 5551230003\r\ncid: 5551230004\r\nNMBR=77");
+  modem.send(
+      "\r\nRING\r\nDATE = 1216\r\nTIME = 1745\r\nNMBR = 5551230001\r\n5551230002\r\n"
+      "TIME 5551239999\r\nRING 5551230003\r\ncid: 5551230004\r\nNMBR=77");
   ASSERT_TRUE(waitCount(calls, 4));
   QStringList got;
   for (const auto& args : calls) got << args.at(0).value<CallerIdData>().phoneNumber;
@@ -168,7 +169,10 @@ TEST(CallerIdServiceStart, MissingPortFailsWithoutStatus) {
 class ScriptedPort : public CallerIdPort {
  public:
   explicit ScriptedPort(std::deque<QByteArray>* script) : script_(script) {}
-  OpenStep open(const QString&, int*) override { open_ = true; return OpenStep::ok; }
+  OpenStep open(const QString&, int*) override {
+    open_ = true;
+    return OpenStep::ok;
+  }
   void close() override { open_ = false; }
   bool isOpen() const override { return open_; }
   qint64 waiting() override {

@@ -1,10 +1,10 @@
 #include "app/services/caller_id/modem_simulator.h"
 
-#include <QSocketNotifier>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <QSocketNotifier>
 
 ModemSimulator::ModemSimulator() {
   char name[256] = {};

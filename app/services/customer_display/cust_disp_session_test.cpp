@@ -52,8 +52,13 @@ class CustDispSessionTest : public ::testing::Test {
 
   // A row written by the paired station and the event announcing it to "disp".
   void send(Json header, Json payload = nullptr, bool announce = true) {
-    Json row{{"store_id", "s1"}, {"from_station", "pos"}, {"to_station", "disp"}, {"type", "cust_disp"},
-             {"header", header}, {"payload", payload}, {"status", header.value("status", "idle")}};
+    Json row{{"store_id", "s1"},
+             {"from_station", "pos"},
+             {"to_station", "disp"},
+             {"type", "cust_disp"},
+             {"header", header},
+             {"payload", payload},
+             {"status", header.value("status", "idle")}};
     row["id"] = "m" + std::to_string(store->rows.size() + 1);
     row["seq"] = static_cast<int>(store->rows.size() + 1);
     store->rows.push_back(row);

@@ -9,9 +9,14 @@ namespace kestrio {
 namespace {
 
 constexpr std::array<const char*, 3> kEventTypes{"insert", "update", "delete"};
-constexpr std::array<std::pair<const char*, const char*>, 8> kEntityTypes{{
-    {"settings", "settings"}, {"order", "order"}, {"order_state", "orderState"}, {"timecard", "timecard"},
-    {"waitlist", "waitlist"}, {"kds_job", "kdsJob"}, {"kh_order", "khOrder"}, {"msg", "msg"}}};
+constexpr std::array<std::pair<const char*, const char*>, 8> kEntityTypes{{{"settings", "settings"},
+                                                                           {"order", "order"},
+                                                                           {"order_state", "orderState"},
+                                                                           {"timecard", "timecard"},
+                                                                           {"waitlist", "waitlist"},
+                                                                           {"kds_job", "kdsJob"},
+                                                                           {"kh_order", "khOrder"},
+                                                                           {"msg", "msg"}}};
 constexpr std::array<const char*, 4> kStatuses{"disconnected", "connecting", "connected", "error"};
 
 std::string requiredText(const Json& row, const char* key) {
@@ -71,8 +76,7 @@ StoreEvent StoreEvent::fromMap(const Json& row) {
     if (entityType == kEntityTypes[i].first) event.entityType = static_cast<StoreEntityType>(i);
   event.entityId = QString::fromStdString(requiredText(row, "entity_id"));
   event.filterKey = QString::fromStdString(requiredText(row, "filter_key"));
-  if (auto it = row.find("cloud_rev"); it != row.end() && it->is_number_integer())
-    event.cloudRev = it->get<qint64>();
+  if (auto it = row.find("cloud_rev"); it != row.end() && it->is_number_integer()) event.cloudRev = it->get<qint64>();
   const auto created = QString::fromStdString(requiredText(row, "created_at"));
   event.createdAt = parseTime(created);
   if (!event.createdAt.isValid()) throw std::invalid_argument("unparsable created_at: " + created.toStdString());

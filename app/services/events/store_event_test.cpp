@@ -8,7 +8,7 @@ namespace kestrio {
 namespace {
 
 Json row(Json overrides) {
-  Json r = {{"id", "e1"},          {"store_id", "s1"},        {"event_type", "insert"},
+  Json r = {{"id", "e1"},           {"store_id", "s1"},        {"event_type", "insert"},
             {"entity_type", "msg"}, {"entity_id", "m1"},       {"filter_key", "s1:bar"},
             {"cloud_rev", 7},       {"triggered_by", nullptr}, {"created_at", "2026-03-04T05:06:07.123Z"},
             {"payload", {{"a", 1}}}};
@@ -36,7 +36,11 @@ TEST(StoreEventFromMap, ReadsTheRowKinds) {
       {"delete", {{"event_type", "delete"}}, StoreEventType::remove, StoreEntityType::msg, true},
       {"order_state", {{"entity_type", "order_state"}}, StoreEventType::insert, StoreEntityType::orderState, true},
       {"kds_job", {{"entity_type", "kds_job"}}, StoreEventType::insert, StoreEntityType::kdsJob, true},
-      {"unknown entity is settings", {{"entity_type", "gizmo"}}, StoreEventType::insert, StoreEntityType::settings, true},
+      {"unknown entity is settings",
+       {{"entity_type", "gizmo"}},
+       StoreEventType::insert,
+       StoreEntityType::settings,
+       true},
       {"list payload is null", {{"payload", Json::array({1})}}, StoreEventType::insert, StoreEntityType::msg, false},
       {"missing payload is null", {{"payload", "<drop>"}}, StoreEventType::insert, StoreEntityType::msg, false},
   };
@@ -61,8 +65,8 @@ TEST(StoreEventFromMap, ParsesPostgresAndIsoTimes) {
 
 TEST(StoreEventFromMap, RejectsRowsWithoutRequiredKeys) {
   const Json bad[] = {row({{"created_at", "<drop>"}}), row({{"created_at", "yesterday"}}),
-                      row({{"entity_id", 5}}),        row({{"filter_key", "<drop>"}}),
-                      row({{"id", "<drop>"}}),        Json::array()};
+                      row({{"entity_id", 5}}),         row({{"filter_key", "<drop>"}}),
+                      row({{"id", "<drop>"}}),         Json::array()};
   for (const auto& r : bad) EXPECT_THROW(StoreEvent::fromMap(r), std::invalid_argument) << r.dump();
 }
 

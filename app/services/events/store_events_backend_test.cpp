@@ -45,8 +45,11 @@ struct Station {
 };
 
 Json insertJob(supabase::SupabaseClient& client, const QString& storeId, const QString& station, const char* jobType) {
-  Json job{{"store_id", storeId.toStdString()}, {"station_id", station.toStdString()}, {"job_type", jobType},
-           {"status", "pending"}, {"items", Json{{"print_type", jobType}, {"order", Json::object()}}}};
+  Json job{{"store_id", storeId.toStdString()},
+           {"station_id", station.toStdString()},
+           {"job_type", jobType},
+           {"status", "pending"},
+           {"items", Json{{"print_type", jobType}, {"order", Json::object()}}}};
   Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
   EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
   return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();
@@ -65,16 +68,21 @@ TEST_F(StoreEventsBackend, EventsReachOnlyTheStationsTheyAreAddressedTo) {
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && kitchen.connected(); }, 15000));
 
   Json msg = rows(kitchen.member.client->from("msg_tb")
-                      .insert(Json{{"store_id", storeId.toStdString()}, {"from_station", "kitchen"}, {"to_station", "bar"},
-                                   {"type", "cust_disp"}, {"header", Json{{"status", "idle"}}}, {"status", "idle"}})
+                      .insert(Json{{"store_id", storeId.toStdString()},
+                                   {"from_station", "kitchen"},
+                                   {"to_station", "bar"},
+                                   {"type", "cust_disp"},
+                                   {"header", Json{{"status", "idle"}}},
+                                   {"status", "idle"}})
                       .select("id,seq"));
   ASSERT_TRUE(msg.is_array() && msg.size() == 1) << msg.dump();
   Json job = insertJob(*bar.member.client, storeId, "kitchen", "kds");
   // A store-wide event last: once both have it, the addressed ones have had their chance.
-  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
-  ASSERT_TRUE(waitUntil([&] {
-    return bar.count(StoreEntityType::settings) == 1 && kitchen.count(StoreEntityType::settings) == 1;
-  }, 15000));
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')",
+                  {storeId});
+  ASSERT_TRUE(waitUntil(
+      [&] { return bar.count(StoreEntityType::settings) == 1 && kitchen.count(StoreEntityType::settings) == 1; },
+      15000));
 
   std::string msgId = msg.at(0).value("id", std::string());
   EXPECT_EQ(bar.count(StoreEntityType::msg, msgId), 1);
@@ -124,9 +132,11 @@ TEST_F(StoreEventsBackend, RacingClaimsTakeAPrintJobOnceAndFailuresEndAfterThree
 
   // A kitchen-display job is never claimed for printing, nor a job of another station.
   Json kds = insertJob(*first.client, storeId, "counter", "kds");
-  EXPECT_TRUE(rows(first.client->rpc("claim_print_job", Json{{"p_job_id", kds["id"]}, {"p_station", "counter"}})).empty());
+  EXPECT_TRUE(
+      rows(first.client->rpc("claim_print_job", Json{{"p_job_id", kds["id"]}, {"p_station", "counter"}})).empty());
   Json other = insertJob(*first.client, storeId, "bar", "receipt");
-  EXPECT_TRUE(rows(first.client->rpc("claim_print_job", Json{{"p_job_id", other["id"]}, {"p_station", "counter"}})).empty());
+  EXPECT_TRUE(
+      rows(first.client->rpc("claim_print_job", Json{{"p_job_id", other["id"]}, {"p_station", "counter"}})).empty());
 }
 
 TEST_F(StoreEventsBackend, KitchenJobMovesFromPendingToServedAndEachStepIsAnnounced) {
@@ -138,19 +148,22 @@ TEST_F(StoreEventsBackend, KitchenJobMovesFromPendingToServedAndEachStepIsAnnoun
 
   Json job = insertJob(*sender.client, storeId, "grill", "kds");
   for (const char* status : {"preparing", "ready", "served"}) {
-    Json updated = rows(grill.member.client->from("kds_jobs").update(Json{{"status", status}}).eq("id", job["id"]).select("status"));
+    Json updated = rows(
+        grill.member.client->from("kds_jobs").update(Json{{"status", status}}).eq("id", job["id"]).select("status"));
     ASSERT_EQ(updated.size(), 1u);
     EXPECT_EQ(updated.at(0)["status"], status);
   }
   ASSERT_TRUE(waitUntil([&] { return grill.count(StoreEntityType::kdsJob) == 4; }, 15000));
   std::vector<std::string> seen;
   for (const StoreEvent& event : grill.received) {
-    if (event.entityType == StoreEntityType::kdsJob) seen.push_back(toText(event.eventType).toStdString() + " " + event.payload.value("status", std::string()));
+    if (event.entityType == StoreEntityType::kdsJob)
+      seen.push_back(toText(event.eventType).toStdString() + " " + event.payload.value("status", std::string()));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"StoreEventType.insert pending", "StoreEventType.update preparing",
                                             "StoreEventType.update ready", "StoreEventType.update served"}));
   // Statuses outside the job states are refused.
-  auto bad = QCoro::waitFor(grill.member.client->from("kds_jobs").update(Json{{"status", "lost"}}).eq("id", job["id"]).execute());
+  auto bad = QCoro::waitFor(
+      grill.member.client->from("kds_jobs").update(Json{{"status", "lost"}}).eq("id", job["id"]).execute());
   EXPECT_FALSE(bad.ok());
 }
 
@@ -160,17 +173,22 @@ TEST_F(StoreEventsBackend, ZReconnectBackfillsTheGapOnce) {
   QString storeId = createStore({&bar.member});
   bar.listen(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
   // Written while the station is not subscribed: one for it, one for another station.
-  Json gap = harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES "
-                             "($1::uuid, 'x', 'bar', 'ping'), ($1::uuid, 'x', 'kitchen', 'ping') RETURNING id, to_station", {storeId});
+  Json gap = harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES "
+      "($1::uuid, 'x', 'bar', 'ping'), ($1::uuid, 'x', 'kitchen', 'ping') RETURNING id, to_station",
+      {storeId});
   ASSERT_EQ(gap.size(), 2u) << gap.dump();
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && bar.count(StoreEntityType::msg) >= 2; }, 30000));
   QCoreApplication::processEvents();
-  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')",
+                  {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::settings) == 1; }, 15000));
   std::string barGap = gap.at(0)["to_station"] == "bar" ? gap.at(0)["id"] : gap.at(1)["id"];
   std::string kitchenGap = gap.at(0)["to_station"] == "bar" ? gap.at(1)["id"] : gap.at(0)["id"];
@@ -187,17 +205,22 @@ TEST_F(StoreEventsBackend, ZOutageLongerThanFiveMinutesIsNotBackfilled) {
   int gapSignals = 0;
   QObject::connect(bar.events.get(), &StoreEventsService::gapTooLarge, [&] { ++gapSignals; });
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   // The station comes back six minutes after the last event it saw.
   bar.events->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(6 * 60); });
   ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
-  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && gapSignals == 1; }, 30000));
   QCoreApplication::processEvents();
   // A store-wide event after the reconnect: once it is in, a back-fill would have been too.
-  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')",
+                  {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::settings) == 1; }, 15000));
   EXPECT_EQ(bar.count(StoreEntityType::msg), 1);
 }
@@ -208,7 +231,9 @@ TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
   QString storeId = createStore({&bar.member});
   bar.listen(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   std::vector<QString> errors;
@@ -227,7 +252,9 @@ TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
   ASSERT_TRUE(failed);
   EXPECT_TRUE(logged(QStringLiteral("Error fetching recent events: ")));
 
-  harness().query("INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')", {storeId});
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && bar.count(StoreEntityType::msg) == 2; }, 15000));
 }
 

@@ -44,9 +44,7 @@ StoreEventsService::~StoreEventsService() {
   if (channel_) client_.realtime().removeChannel(channel_);
 }
 
-QString StoreEventsService::hash() const {
-  return QString::number(reinterpret_cast<quintptr>(this) & 0x3fffffff);
-}
+QString StoreEventsService::hash() const { return QString::number(reinterpret_cast<quintptr>(this) & 0x3fffffff); }
 
 void StoreEventsService::notify() {
   if (!disposed_) emit changed();
@@ -156,7 +154,8 @@ QStringList StoreEventsService::filterList() const {
 
 void StoreEventsService::setStatus(RealtimeConnectionStatus status) {
   if (status == status_) return;
-  logi(kTag, QStringLiteral("StoreEventsService(%1) connection: %2 -> %3").arg(hash(), toText(status_), toText(status)));
+  logi(kTag,
+       QStringLiteral("StoreEventsService(%1) connection: %2 -> %3").arg(hash(), toText(status_), toText(status)));
   status_ = status;
   notify();
 }
@@ -205,7 +204,8 @@ void StoreEventsService::dispatch(const StoreEvent& event) {
   if (recentIds_.size() > kRecentIds) recentIds_.pop_front();
   logd(kTag, QStringLiteral("Store event received: %1 (service hashCode=%2)").arg(event.toString(), hash()));
   QStringList counts;
-  for (const auto& [type, list] : handlers_) counts << QStringLiteral("%1:%2").arg(entityTypeName(type)).arg(list.size());
+  for (const auto& [type, list] : handlers_)
+    counts << QStringLiteral("%1:%2").arg(entityTypeName(type)).arg(list.size());
   logd(kTag, QStringLiteral("  Registered handlers: ") + counts.join(QStringLiteral(", ")));
   // A copy: a handler may register or unregister while the list runs.
   const auto list = handlers_.count(event.entityType) ? handlers_[event.entityType] : std::vector<HandlerEntry>{};
@@ -228,7 +228,8 @@ void StoreEventsService::scheduleReconnect() {
   reconnectTimer_.stop();
   const int delay = reconnectDelaySeconds(attempt_);
   ++attempt_;
-  logi(kTag, QStringLiteral("StoreEventsService(%1): reconnecting in %2s (attempt %3)").arg(hash()).arg(delay).arg(attempt_));
+  logi(kTag,
+       QStringLiteral("StoreEventsService(%1): reconnecting in %2s (attempt %3)").arg(hash()).arg(delay).arg(attempt_));
   reconnectTimer_.start(std::chrono::seconds(delay));
 }
 

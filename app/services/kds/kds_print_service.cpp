@@ -52,7 +52,8 @@ QCoro::Task<bool> printKdsJob(Json job, std::optional<QString> stationName, QStr
   }
   PrinterAddress address{QString::fromStdString(ip)};
   const Json& port = member(entry, "port");
-  if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536) address.port = static_cast<quint16>(port.get<int>());
+  if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536)
+    address.port = static_cast<quint16>(port.get<int>());
   const QString id = QString::fromStdString(textOr(member(job, "id")));
   PrintResult sent = co_await sendRawBytes(address, kdsJobTicketBytes(stationName.value_or(QString()), job), kTimeout);
   if (!sent.ok()) {

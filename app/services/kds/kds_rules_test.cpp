@@ -30,7 +30,8 @@ TEST(KdsSessionManager, StationIsAKitchenDisplayOnlyWhenItsEntryIsEnabled) {
       {"no data", Json::object(), ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(KdsSessionManager::kdsIdForStation(c.document, QStringLiteral("grill")), QString::fromUtf8(c.expected)) << c.name;
+    EXPECT_EQ(KdsSessionManager::kdsIdForStation(c.document, QStringLiteral("grill")), QString::fromUtf8(c.expected))
+        << c.name;
   }
 }
 

@@ -25,7 +25,8 @@ std::string text(const Json& value) { return settings::textOr(value); }
 bool finished(const std::string& status) { return status == "served" || status == "cancelled"; }
 
 std::optional<QDateTime> createdAt(const Json& job) {
-  const QDateTime at = QDateTime::fromString(QString::fromStdString(text(member(job, "created_at"))), Qt::ISODateWithMs);
+  const QDateTime at =
+      QDateTime::fromString(QString::fromStdString(text(member(job, "created_at"))), Qt::ISODateWithMs);
   if (!at.isValid()) return std::nullopt;
   return at;
 }
@@ -82,7 +83,8 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
   }
   loadCachedJobs();
   events_->addFilterKey(filterKey_);
-  handlerId_ = events_->registerHandler(StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); });
+  handlerId_ =
+      events_->registerHandler(StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); });
   connect(events_, &StoreEventsService::changed, this, &KdsSession::onEventsChanged);
   logd(kTag, QStringLiteral("KDS Session: Registered handler for KDS job events (station %1)").arg(station_));
   onEventsChanged();
@@ -126,16 +128,18 @@ std::vector<Json> KdsSession::jobs() const {
 
 std::vector<Json> KdsSession::activeJobs() const {
   std::vector<Json> list = jobs();
-  list.erase(std::remove_if(list.begin(), list.end(), [](const Json& j) { return finished(text(member(j, "status"))); }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [](const Json& j) { return finished(text(member(j, "status"))); }),
+      list.end());
   return list;
 }
 
 std::vector<Json> KdsSession::getJobsByStatus(const QString& status) const {
   std::vector<Json> list = jobs();
   const std::string wanted = status.toStdString();
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Json& j) { return text(member(j, "status")) != wanted; }),
-             list.end());
+  list.erase(
+      std::remove_if(list.begin(), list.end(), [&](const Json& j) { return text(member(j, "status")) != wanted; }),
+      list.end());
   return list;
 }
 
@@ -164,7 +168,8 @@ void KdsSession::persistJobs() {
   if (!box_) return;
   StorageResult written = box_->putSync(storageKey().toStdString(), Json(jobs_.dump()));
   if (!written.ok()) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(written.message())));
+    logd(kTag,
+         QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(written.message())));
   }
 }
 
@@ -239,7 +244,11 @@ void KdsSession::handleStoreEvent(const StoreEvent& event) {
 }
 
 QCoro::Task<KdsSession::JobRead> KdsSession::readJob(QString jobId) {
-  auto result = co_await client_.from(QStringLiteral("kds_jobs")).select(QStringLiteral("*")).eq(QStringLiteral("id"), jobId.toStdString()).single().execute();
+  auto result = co_await client_.from(QStringLiteral("kds_jobs"))
+                    .select(QStringLiteral("*"))
+                    .eq(QStringLiteral("id"), jobId.toStdString())
+                    .single()
+                    .execute();
   JobRead read;
   if (!result.ok()) {
     read.error = result.error().toString();
@@ -367,7 +376,8 @@ bool KdsSession::markItemDone(const QString& jobId, int index, bool done) {
   const std::string id = jobId.toStdString();
   if (!jobs_.contains(id)) return false;
   Json& job = jobs_[id];
-  if (!job.contains("items") || !job["items"].is_array() || index < 0 || static_cast<size_t>(index) >= job["items"].size()) {
+  if (!job.contains("items") || !job["items"].is_array() || index < 0 ||
+      static_cast<size_t>(index) >= job["items"].size()) {
     return false;
   }
   Json& item = job["items"][static_cast<size_t>(index)];
@@ -388,7 +398,10 @@ void KdsSession::clearItemsDone(const QString& jobId) {
 
 QCoro::Task<bool> KdsSession::cancelJob(QString jobId) {
   QPointer<KdsSession> self(this);
-  auto result = co_await client_.from(QStringLiteral("kds_jobs")).delete_().eq(QStringLiteral("id"), jobId.toStdString()).execute();
+  auto result = co_await client_.from(QStringLiteral("kds_jobs"))
+                    .delete_()
+                    .eq(QStringLiteral("id"), jobId.toStdString())
+                    .execute();
   if (!self || disposed_) co_return false;
   if (!result.ok()) {
     logd(kTag, QStringLiteral("KDS Session: Failed to cancel job: %1").arg(result.error().toString()));
@@ -407,7 +420,9 @@ QCoro::Task<ReloadResult> KdsSession::resetForNewBusinessDay() {
   jobs_ = Json::object();
   if (box_) {
     StorageResult removed = box_->removeSync(storageKey().toStdString());
-    if (!removed.ok()) logd(kTag, QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(removed.message())));
+    if (!removed.ok())
+      logd(kTag,
+           QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(removed.message())));
   }
   notify();
   const bool fetched = co_await fetchPendingJobs();

@@ -47,7 +47,8 @@ struct KdsStation {
   }
   void open(const QString& storeId, const QString& station) {
     events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    manager = std::make_unique<KdsSessionManager>(station, storeId, KdsSession::Deps{*events, *member.client, box, *documents, {}});
+    manager = std::make_unique<KdsSessionManager>(station, storeId,
+                                                  KdsSession::Deps{*events, *member.client, box, *documents, {}});
   }
   KdsSession& session() const { return *manager->session(); }
   bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
@@ -60,8 +61,13 @@ struct KdsStation {
 
 Json queueJob(supabase::SupabaseClient& client, const QString& storeId, const char* station, const char* jobType,
               const std::string& ymd, Json items = Json::array()) {
-  Json job{{"store_id", storeId.toStdString()}, {"station_id", station}, {"job_type", jobType}, {"y_m_d", ymd},
-           {"daily_seq", 12}, {"status", "pending"}, {"items", std::move(items)}};
+  Json job{{"store_id", storeId.toStdString()},
+           {"station_id", station},
+           {"job_type", jobType},
+           {"y_m_d", ymd},
+           {"daily_seq", 12},
+           {"status", "pending"},
+           {"items", std::move(items)}};
   Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
   EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
   return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();
@@ -82,10 +88,18 @@ TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
   KdsStation grill("kds-grill");
   Member sender = signIn("kds-sender");
   QString storeId = createStore({&grill.member, &sender});
-  grill.load("kds", Json{{"data", {{"stations", {{"grill", {{"enabled", true}, {"auto_print", true},
-                                                            {"printer_id", "p1"}, {"name", "Grill"}}}}}}}});
-  grill.load("printers", Json{{"data", {{"pool", {{"printers", Json::array({Json{{"id", "p1"}, {"type", "network"},
-      {"station", "grill"}, {"ip", "127.0.0.1"}, {"port", printer.port()}}})}}}}}});
+  grill.load(
+      "kds",
+      Json{{"data",
+            {{"stations",
+              {{"grill", {{"enabled", true}, {"auto_print", true}, {"printer_id", "p1"}, {"name", "Grill"}}}}}}}});
+  grill.load("printers", Json{{"data",
+                               {{"pool",
+                                 {{"printers", Json::array({Json{{"id", "p1"},
+                                                                 {"type", "network"},
+                                                                 {"station", "grill"},
+                                                                 {"ip", "127.0.0.1"},
+                                                                 {"port", printer.port()}}})}}}}}});
   grill.open(storeId, QStringLiteral("grill"));
   ASSERT_NE(grill.manager->session(), nullptr);
 
@@ -99,7 +113,8 @@ TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
   // A remote print job for the same station, then a kitchen job announced by its event.
   Json print = queueJob(*sender.client, storeId, "grill", "receipt", today(),
                         Json{{"print_type", "receipt"}, {"order", Json::object()}});
-  Json items = Json::array({Json{{"name", "Burger"}}, Json{{"name", "--"}, {"kind", "SEPARATOR"}}, Json{{"name", "Fries"}}});
+  Json items =
+      Json::array({Json{{"name", "Burger"}}, Json{{"name", "--"}, {"kind", "SEPARATOR"}}, Json{{"name", "Fries"}}});
   Json job = queueJob(*sender.client, storeId, "grill", "kds", today(), items);
   const std::string id = job["id"];
   ASSERT_TRUE(waitUntil([&] { return grill.localStatus(id) == "preparing"; }, 15000));
@@ -155,7 +170,8 @@ TEST_F(KdsSessionBackend, BusinessDayResetKeepsOnlyTheNewDaysPendingJobs) {
 
   Json fresh = queueJob(*sender.client, storeId, "line", "kds", today());
   Json stale = queueJob(*sender.client, storeId, "line", "kds", "2000-01-01");
-  Json print = queueJob(*sender.client, storeId, "line", "pack", today(), Json{{"print_type", "pack"}, {"order", Json::object()}});
+  Json print = queueJob(*sender.client, storeId, "line", "pack", today(),
+                        Json{{"print_type", "pack"}, {"order", Json::object()}});
   ReloadResult reloaded = awaitTask(line.manager->reloadForBizDay());
   ASSERT_TRUE(reloaded.ok()) << reloaded.message();
   ASSERT_EQ(line.session().jobs().size(), 1u);
@@ -174,8 +190,9 @@ TEST_F(KdsSessionBackend, TurningTheDisplayOffKeepsTheStationsPrintJobsComing) {
   QString storeId = createStore({&bar.member, &sender});
   bar.load("kds", Json{{"data", {{"stations", {{"bar", {{"enabled", true}}}}}}}});
   bar.open(storeId, QStringLiteral("bar"));
-  auto tcp = std::make_unique<TcpPrintJobPrinter>(
-      [&](const QString&) { return PrinterAddress{QStringLiteral("127.0.0.1"), printer.port()}; });
+  auto tcp = std::make_unique<TcpPrintJobPrinter>([&](const QString&) {
+    return PrinterAddress{QStringLiteral("127.0.0.1"), printer.port()};
+  });
   PrintJobSession prints(*bar.events, *bar.member.client, QStringLiteral("bar"), storeId, std::move(tcp));
   const QString key = storeId + QStringLiteral(":bar");
   ASSERT_NE(bar.manager->session(), nullptr);

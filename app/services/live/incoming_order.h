@@ -12,9 +12,9 @@ namespace kestrio {
 class OrderSession;
 
 enum class OrderRoute {
-  sync,               // into the synced list as it is
-  incoming,           // to the incoming-order handler, which decides whether this station processes it
-  incomingNotAuto,    // to the incoming-order handler, added without being processed
+  sync,             // into the synced list as it is
+  incoming,         // to the incoming-order handler, which decides whether this station processes it
+  incomingNotAuto,  // to the incoming-order handler, added without being processed
 };
 
 // By the order record's `source` and `processed`.

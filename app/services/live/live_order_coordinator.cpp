@@ -42,10 +42,12 @@ QCoro::Task<bool> LiveOrderCoordinator::start() {
     logd(kTag, QStringLiteral("LiveOrderCoordinator.start() skipped - already active"));
     co_return true;
   }
-  incoming_ = incomingFactory_ ? incomingFactory_(orders_, station_) : std::make_unique<SyncOnlyIncomingHandler>(orders_);
+  incoming_ =
+      incomingFactory_ ? incomingFactory_(orders_, station_) : std::make_unique<SyncOnlyIncomingHandler>(orders_);
 
-  logd(kTag, QStringLiteral("LiveOrderCoordinator._startWatching: Creating OrderStateWatcher with eventsService(hashCode=%1)")
-                 .arg(hashOf(&events_)));
+  logd(kTag,
+       QStringLiteral("LiveOrderCoordinator._startWatching: Creating OrderStateWatcher with eventsService(hashCode=%1)")
+           .arg(hashOf(&events_)));
   watcher_ = std::make_unique<OrderStateWatcher>(
       [this](const std::string& orderId, const Json& payload) { _handleOrderStateChange(orderId, payload); }, events_);
   watcher_->start();
@@ -108,10 +110,13 @@ QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
 }
 
 QCoro::Task<> LiveOrderCoordinator::_reloadOrders() {
-  logi(kTag, QStringLiteral("Events of the outage were not back-filled, reading the orders of store %1 again").arg(storeId_));
+  logi(kTag,
+       QStringLiteral("Events of the outage were not back-filled, reading the orders of store %1 again").arg(storeId_));
   auto result = co_await orders_.fetchTodayAllOrders();
   if (!result.ok()) {
-    logw(kTag, QStringLiteral("Reading the orders after the outage failed: %1").arg(QString::fromStdString(result.message())));
+    logw(
+        kTag,
+        QStringLiteral("Reading the orders after the outage failed: %1").arg(QString::fromStdString(result.message())));
   }
 }
 

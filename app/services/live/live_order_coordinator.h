@@ -30,8 +30,7 @@ class LiveOrderCoordinator : public QObject, public LiveOrderPart {
       std::function<std::unique_ptr<IncomingOrderHandler>(OrderSession&, const std::optional<QString>& station)>;
 
   LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
-                       supabase::SupabaseClient& client, std::optional<QString> station,
-                       IncomingFactory incoming = {});
+                       supabase::SupabaseClient& client, std::optional<QString> station, IncomingFactory incoming = {});
   LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
                        std::unique_ptr<OrderBackend> backend, std::optional<QString> station,
                        IncomingFactory incoming = {});

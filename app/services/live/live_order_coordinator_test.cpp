@@ -51,8 +51,7 @@ class FakeBackend final : public OrderBackend {
     procedures.push_back(function);
     co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json::array());
   }
-  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,
-                                            std::string) override {
+  QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match, std::string) override {
     reads.push_back(table + ":" + columns + ":" + match.value("id", std::string()));
     if (failing) co_return OrderBackendResult::failure(OrderBackendOutcome::failed, "refused");
     auto it = orders.find(match.value("id", std::string()));
@@ -104,8 +103,13 @@ class LiveOrderCoordinatorTest : public ::testing::Test {
     client = std::make_unique<supabase::SupabaseClient>(options);
     events = std::make_unique<StoreEventsService>(QStringLiteral("s1"), *client);
     auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
-    OrderSession::Deps deps{backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string("b"); },
-                            nullptr, nullptr, {}, {}};
+    OrderSession::Deps deps{backend,
+                            [](const std::string&) { return Json(nullptr); },
+                            [] { return std::string("b"); },
+                            nullptr,
+                            nullptr,
+                            {},
+                            {}};
     orders = std::make_unique<OrderSession>(box, "s1", std::move(deps));
   }
   void TearDown() override {
@@ -122,8 +126,8 @@ class LiveOrderCoordinatorTest : public ::testing::Test {
       };
     }
     coordinator = std::make_unique<LiveOrderCoordinator>(QStringLiteral("s1"), *orders, *events,
-                                                         std::make_unique<SharedBackend>(backend),
-                                                         QStringLiteral("b"), std::move(factory));
+                                                         std::make_unique<SharedBackend>(backend), QStringLiteral("b"),
+                                                         std::move(factory));
     EXPECT_TRUE(awaitTask(coordinator->start()));
     return *coordinator;
   }

@@ -33,13 +33,13 @@ struct Station {
   void open(const QTemporaryDir& dir, const QString& storeId) {
     backend = makeSupabaseOrderBackend(*member.client);
     auto box = LocalBox::openFile(dir.filePath(QString::fromStdString(name) + ".sqlite"), QString::fromStdString(name));
-    OrderSession::Deps deps{*backend, [](const std::string&) { return Json(nullptr); }, [n = name] { return n; },
-                            nullptr, nullptr, {}, {}};
+    OrderSession::Deps deps{
+        *backend, [](const std::string&) { return Json(nullptr); }, [n = name] { return n; }, nullptr, nullptr, {}, {}};
     orders = std::make_unique<OrderSession>(box, storeId.toStdString(), std::move(deps));
     (void)awaitTask(orders->load());
     events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    live = std::make_unique<LiveOrderCoordinator>(storeId, *orders, *events, *member.client,
-                                                  QString::fromStdString(name));
+    live =
+        std::make_unique<LiveOrderCoordinator>(storeId, *orders, *events, *member.client, QString::fromStdString(name));
     EXPECT_TRUE(awaitTask(live->start()));
     QCoro::waitFor(events->start());
   }
@@ -68,13 +68,11 @@ TEST_F(LiveOrdersBackend, AnOrderSavedByOneStationReachesTheOthersSyncedList) {
   const QString storeId = createStore({&a.member, &b.member});
   a.open(dir, storeId);
   b.open(dir, storeId);
-  ASSERT_TRUE(waitUntil([&] {
-    return b.events->connectionStatus() == RealtimeConnectionStatus::connected;
-  }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return b.events->connectionStatus() == RealtimeConnectionStatus::connected; }, 15000));
 
   const std::string id = awaitTask(a.orders->createOrder(storeId.toStdString(), {}, "dinein"))["uuid"];
-  const Json line{{"id", "L1"}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", "Tea"}, {"unit_price", "4.00"},
-                  {"count", "1"}, {"tax", "0.00"}, {"subs", Json::array()}};
+  const Json line{{"id", "L1"},           {"kind", "ITEM"}, {"status", "PENDING"}, {"name", "Tea"},
+                  {"unit_price", "4.00"}, {"count", "1"},   {"tax", "0.00"},       {"subs", Json::array()}};
   auto addLine = [&line](Json& t) { t["data"]["details"].push_back(line); };
   auto setTable = [](Json& t) { t["table_id"] = "T7"; };
   awaitTask([&]() -> QCoro::Task<int> {

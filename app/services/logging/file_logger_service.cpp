@@ -56,7 +56,8 @@ QString FileLoggerService::hourKey(const QDateTime& time) { return time.toString
 
 QString FileLoggerService::fileLine(const QDateTime& time, LogLevel level, const QString& tag, const QString& message,
                                     const QString& detail) {
-  QString line = "[" + time.toString("yyyy-MM-dd HH:mm:ss.zzz") + "] [" + upperLevel(level) + "] [" + tag + "] " + message;
+  QString line =
+      "[" + time.toString("yyyy-MM-dd HH:mm:ss.zzz") + "] [" + upperLevel(level) + "] [" + tag + "] " + message;
   if (!detail.isEmpty()) line += ": " + detail;
   return line;
 }
@@ -350,13 +351,15 @@ QCoro::Task<std::vector<ServerLogInfo>> FileLoggerService::listServerLogs() {
       if (!fileName.endsWith(".zip")) continue;
       ServerLogInfo info{store + "/" + name + "/" + fileName, fileName, name, std::nullopt};
       if (file.contains("created_at") && file["created_at"].is_string()) {
-        const QDateTime created = QDateTime::fromString(QString::fromStdString(file["created_at"].get<std::string>()), Qt::ISODateWithMs);
+        const QDateTime created =
+            QDateTime::fromString(QString::fromStdString(file["created_at"].get<std::string>()), Qt::ISODateWithMs);
         if (created.isValid()) info.createdAt = created;
       }
       out.push_back(std::move(info));
     }
   }
-  std::sort(out.begin(), out.end(), [](const ServerLogInfo& a, const ServerLogInfo& b) { return a.fileName > b.fileName; });
+  std::sort(out.begin(), out.end(),
+            [](const ServerLogInfo& a, const ServerLogInfo& b) { return a.fileName > b.fileName; });
   co_return out;
 }
 

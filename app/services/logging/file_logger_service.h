@@ -20,9 +20,9 @@ namespace kestrio {
 class LogStorage;
 
 struct ServerLogInfo {
-  QString path;      // "<store id>/<folder>/<file name>"
+  QString path;  // "<store id>/<folder>/<file name>"
   QString fileName;
-  QString folder;    // "<station>_<host name>": the device
+  QString folder;  // "<station>_<host name>": the device
   std::optional<QDateTime> createdAt;
 };
 
@@ -51,10 +51,18 @@ class FileLoggerService : public QObject {
 
   QCoro::Task<> initialize(FileLoggerSettings settings);
   void log(LogLevel level, const QString& tag, const QString& message, const QString& detail = {});
-  void debug(const QString& tag, const QString& message, const QString& detail = {}) { log(LogLevel::debug, tag, message, detail); }
-  void info(const QString& tag, const QString& message, const QString& detail = {}) { log(LogLevel::info, tag, message, detail); }
-  void warn(const QString& tag, const QString& message, const QString& detail = {}) { log(LogLevel::warn, tag, message, detail); }
-  void error(const QString& tag, const QString& message, const QString& detail = {}) { log(LogLevel::error, tag, message, detail); }
+  void debug(const QString& tag, const QString& message, const QString& detail = {}) {
+    log(LogLevel::debug, tag, message, detail);
+  }
+  void info(const QString& tag, const QString& message, const QString& detail = {}) {
+    log(LogLevel::info, tag, message, detail);
+  }
+  void warn(const QString& tag, const QString& message, const QString& detail = {}) {
+    log(LogLevel::warn, tag, message, detail);
+  }
+  void error(const QString& tag, const QString& message, const QString& detail = {}) {
+    log(LogLevel::error, tag, message, detail);
+  }
   QCoro::Task<> updateSettings(FileLoggerUpdate update);
 
   QStringList getLogFiles() const;

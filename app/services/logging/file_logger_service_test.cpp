@@ -5,17 +5,17 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
-#include <set>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
 #include <QTemporaryDir>
 #include <map>
+#include <set>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/storage_paths.h"
-#include "app/state/store/test/fake_clock.h"
 #include "app/services/logging/log_storage.h"
+#include "app/state/store/test/fake_clock.h"
 
 namespace kestrio {
 namespace {
@@ -42,7 +42,8 @@ class MemoryLogStorage final : public QObject, public LogStorage {
   QCoro::Task<LogStorageResult<QByteArray>> download(QString path) override {
     calls.push_back("download " + path);
     auto it = objects.find(path);
-    if (it == objects.end()) co_return LogStorageResult<QByteArray>::failure(LogStorageOutcome::failed, "Object not found");
+    if (it == objects.end())
+      co_return LogStorageResult<QByteArray>::failure(LogStorageOutcome::failed, "Object not found");
     co_return LogStorageResult<QByteArray>::success(LogStorageOutcome::ok, it->second);
   }
   QCoro::Task<LogStorageResult<Json>> list(QString prefix) override {
@@ -129,16 +130,17 @@ TEST_F(FileLoggerTest, BufferedLinesAreWrittenEveryFiveSeconds) {
     int written;   // lines in the file afterwards
   };
   const Step steps[] = {
-      {"first", 4999, 1, 0}, {"", 1, 0, 1},    // due at 5 s, not before
+      {"first", 4999, 1, 0},  {"", 1, 0, 1},          // due at 5 s, not before
       {"second", 2500, 1, 1}, {"third", 2500, 0, 3},  // both go with the next tick
-      {"", 5000, 0, 3},                        // an empty tick writes nothing
+      {"", 5000, 0, 3},                               // an empty tick writes nothing
       {"fourth", 5000, 0, 4},
   };
   for (const auto& step : steps) {
     if (*step.line) logger().info("Pay", step.line);
     timers_.advance(milliseconds(step.waitMs));
     EXPECT_EQ(logger().bufferedLines(), step.buffered) << step.line << " +" << step.waitMs;
-    EXPECT_EQ(read(logFile("10")).split('\n', Qt::SkipEmptyParts).size(), step.written) << step.line << " +" << step.waitMs;
+    EXPECT_EQ(read(logFile("10")).split('\n', Qt::SkipEmptyParts).size(), step.written)
+        << step.line << " +" << step.waitMs;
   }
   EXPECT_TRUE(read(logFile("10")).endsWith("[INFO] [Pay] fourth\n"));
 

@@ -25,7 +25,8 @@ TEST(LogUploadBackend, ZipReachesTheBucketAndIsArchived) {
   const Json org = h.query("INSERT INTO app_public.organizations (name) VALUES ('Log Org') RETURNING id::text");
   const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
   h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')", {orgId, user});
-  const Json store = h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Log Store') RETURNING id::text", {orgId});
+  const Json store =
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Log Store') RETURNING id::text", {orgId});
   const QString storeId = QString::fromStdString(store[0]["id"].get<std::string>());
 
   supabase::SupabaseOptions options;
@@ -61,7 +62,8 @@ TEST(LogUploadBackend, ZipReachesTheBucketAndIsArchived) {
 
   EXPECT_FALSE(awaitTask(logger.deleteServerLog(listed[0].path)).has_value());
   EXPECT_TRUE(awaitTask(logger.listServerLogs()).empty());
-  const Json moved = h.query("SELECT name FROM storage.objects WHERE bucket_id = 'logs' AND name LIKE $1", {storeId + "/_deleted/%"});
+  const Json moved =
+      h.query("SELECT name FROM storage.objects WHERE bucket_id = 'logs' AND name LIKE $1", {storeId + "/_deleted/%"});
   EXPECT_EQ(moved.size(), 1u);
   logger.resetForTesting();
   useStorageRoot({});

@@ -62,7 +62,8 @@ TEST_F(MessagesBackend, AMessageReachesTheStationItIsAddressedToOnly) {
     co_return 0;
   }());
   // A store-wide event last: once every station has it, the addressed one has had its chance.
-  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')", {storeId});
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')",
+                  {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.settingsEvents == 1 && kitchen.settingsEvents == 1; }, 15000));
 
   ASSERT_EQ(bar.pings.size(), 1u);

@@ -61,7 +61,8 @@ QCoro::Task<> MsgSession::sendMsg(QString type, QString toStation, Json header, 
 QCoro::Task<std::vector<Json>> MsgSession::fetchMessages(QString type) {
   auto result = co_await store_->newest(storeId_, station_, type);
   if (!result.ok()) {
-    loge(kTag, QStringLiteral("MsgSession: fetchMessages(%1) error: %2").arg(type, QString::fromStdString(result.message())));
+    loge(kTag,
+         QStringLiteral("MsgSession: fetchMessages(%1) error: %2").arg(type, QString::fromStdString(result.message())));
     co_return std::vector<Json>{};
   }
   std::vector<Json> rows;
@@ -73,7 +74,8 @@ QCoro::Task<std::vector<Json>> MsgSession::fetchMessages(QString type) {
 QCoro::Task<Json> MsgSession::fetchMessage(QString id) {
   auto result = co_await store_->byId(id);
   if (!result.ok()) {
-    loge(kTag, QStringLiteral("MsgSession: fetchMessage(%1) error: %2").arg(id, QString::fromStdString(result.message())));
+    loge(kTag,
+         QStringLiteral("MsgSession: fetchMessage(%1) error: %2").arg(id, QString::fromStdString(result.message())));
     co_return Json(nullptr);
   }
   co_return result.value().is_object() ? result.value() : Json(nullptr);

@@ -117,7 +117,8 @@ TEST_F(MsgSessionTest, SendWritesTheRowAndFetchReadsTheNewestAddressedToTheStati
   // Arguments built outside the co_await: string literals inside it trip the compiler.
   const QString custDisp = QStringLiteral("cust_disp"), other = QStringLiteral("other"), to = QStringLiteral("bar");
   const QString idle = QStringLiteral("idle"), order = QStringLiteral("order"), x = QStringLiteral("x");
-  const Json idleHeader{{"status", "idle"}}, orderHeader{{"order_id", "o1"}, {"status", "order"}}, orderData{{"uuid", "o1"}};
+  const Json idleHeader{{"status", "idle"}}, orderHeader{{"order_id", "o1"}, {"status", "order"}},
+      orderData{{"uuid", "o1"}};
   awaitTask([&]() -> QCoro::Task<int> {
     co_await counter->sendMsg(custDisp, to, idleHeader, idle);
     co_await counter->sendMsg(custDisp, to, orderHeader, order, orderData);

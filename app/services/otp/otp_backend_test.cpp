@@ -26,21 +26,25 @@ std::unique_ptr<supabase::SupabaseClient> makeClient() {
 
 class OtpBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(BackendHarness::shared().ok()) << BackendHarness::shared().error().toStdString(); }
+  void SetUp() override {
+    ASSERT_TRUE(BackendHarness::shared().ok()) << BackendHarness::shared().error().toStdString();
+  }
 };
 
 TEST_F(OtpBackendTest, CodeGoesToTheAccountAndOnlyTheRightOnePasses) {
   BackendHarness& harness = BackendHarness::shared();
   auto client = makeClient();
-  const QString email = QStringLiteral("recheck-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  const QString email =
+      QStringLiteral("recheck-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
   QCoro::waitFor(client->auth().initialize());
   ASSERT_TRUE(awaitTask(client->auth().signInWithOtpEmail(email)).ok());
   ASSERT_TRUE(awaitTask(client->auth().verifyOtp("email", email, harness.latestCode(email))).ok());
   const QString firstCode = harness.latestCode(email);
   // The sign-in code was just sent; the service holds a new one back for a while.
-  harness.query("UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
-                "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
-                {email});
+  harness.query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {email});
 
   SupabaseOneTimeCodeClient otp(*client);
   EXPECT_EQ(otpTarget(&otp), email);

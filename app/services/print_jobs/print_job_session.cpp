@@ -153,7 +153,8 @@ QCoro::Task<std::optional<PrintJobSession::JobFailure>> PrintJobSession::execute
   }
   const QString printType = text(settings::member(items, "print_type"));
   logd(kTag, QStringLiteral("PrintJobSession: Executing %1 print job %2").arg(printType, jobId));
-  if (printType != QLatin1String("receipt") && printType != QLatin1String("kitchen") && printType != QLatin1String("pack")) {
+  if (printType != QLatin1String("receipt") && printType != QLatin1String("kitchen") &&
+      printType != QLatin1String("pack")) {
     logw(kTag, QStringLiteral("PrintJobSession: Unknown print type \"%1\"").arg(printType));
     co_return JobFailure{QStringLiteral("Unknown print type \"%1\"").arg(printType), true};
   }
@@ -166,7 +167,8 @@ QCoro::Task<std::optional<PrintJobSession::JobFailure>> PrintJobSession::execute
 }
 
 QCoro::Task<QString> PrintJobSession::finishJob(QString jobId, bool ok, QString error, int maxAttempts) {
-  auto result = co_await client_.rpc(QStringLiteral("finish_print_job"), finishArgs(jobId, ok, error, maxAttempts)).execute();
+  auto result =
+      co_await client_.rpc(QStringLiteral("finish_print_job"), finishArgs(jobId, ok, error, maxAttempts)).execute();
   if (!result.ok() || !result->data.is_array() || result->data.empty()) {
     const QString why = result.ok() ? QStringLiteral("the job was no longer being printed") : result.error().toString();
     loge(kTag, QStringLiteral("PrintJobSession: Failed to mark job %1 as served: %2\n").arg(jobId, why));
@@ -180,7 +182,9 @@ QCoro::Task<QString> PrintJobSession::finishJob(QString jobId, bool ok, QString 
 void PrintJobSession::scheduleRetry(const QString& jobId) {
   if (retrying_.contains(jobId)) return;
   retrying_.insert(jobId);
-  logi(kTag, QStringLiteral("PrintJobSession: Job %1 will be tried again in %2 ms").arg(jobId).arg(options_.retryDelay.count()));
+  logi(kTag, QStringLiteral("PrintJobSession: Job %1 will be tried again in %2 ms")
+                 .arg(jobId)
+                 .arg(options_.retryDelay.count()));
   QTimer::singleShot(options_.retryDelay, this, [this, jobId] {
     retrying_.remove(jobId);
     if (!disposed_) claimAndExecute(jobId);

@@ -29,10 +29,12 @@ struct PrintStation {
 
   explicit PrintStation(const char* who) : member(signIn(who)) {}
 
-  void open(const QString& storeId, const QString& station, quint16 printerPort, PrintJobSession::Options options = {}) {
+  void open(const QString& storeId, const QString& station, quint16 printerPort,
+            PrintJobSession::Options options = {}) {
     events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    auto printer = std::make_unique<TcpPrintJobPrinter>(
-        [printerPort](const QString&) { return PrinterAddress{QStringLiteral("127.0.0.1"), printerPort}; });
+    auto printer = std::make_unique<TcpPrintJobPrinter>([printerPort](const QString&) {
+      return PrinterAddress{QStringLiteral("127.0.0.1"), printerPort};
+    });
     session = std::make_unique<PrintJobSession>(*events, *member.client, station, storeId, std::move(printer), options);
     QObject::connect(session.get(), &PrintJobSession::jobSettled,
                      [this](const QString& id, const QString& status) { settled.emplace_back(id, status); });
@@ -54,8 +56,11 @@ struct PrintStation {
 
 Json queueJob(supabase::SupabaseClient& client, const QString& storeId, const char* station, const char* jobType,
               Json items) {
-  Json job{{"store_id", storeId.toStdString()}, {"station_id", station}, {"job_type", jobType},
-           {"status", "pending"}, {"items", std::move(items)}};
+  Json job{{"store_id", storeId.toStdString()},
+           {"station_id", station},
+           {"job_type", jobType},
+           {"status", "pending"},
+           {"items", std::move(items)}};
   Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
   EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
   return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();

@@ -7,7 +7,7 @@ namespace {
 
 using settings::member;
 
-constexpr char kInit[] = "\x1b@";           // ESC @: reset the printer
+constexpr char kInit[] = "\x1b@";                  // ESC @: reset the printer
 constexpr char kFeedAndCut[] = "\n\n\n\x1dV\x01";  // GS V 1: partial cut
 
 QByteArray text(const Json& value) {

@@ -6,10 +6,11 @@ namespace kestrio {
 namespace {
 
 TEST(RawTicket, OrderTicketCarriesHeaderAndOneLinePerItem) {
-  Json order = {{"daily_seq", 42},
-                {"kind", "togo"},
-                {"data", {{"details", Json::array({Json{{"name", "Pho"}, {"count", 2}}, Json{{"name", "Tea"}},
-                                                    Json{{"count", 3}}})}}}};
+  Json order = {
+      {"daily_seq", 42},
+      {"kind", "togo"},
+      {"data",
+       {{"details", Json::array({Json{{"name", "Pho"}, {"count", 2}}, Json{{"name", "Tea"}}, Json{{"count", 3}}})}}}};
   const QByteArray bytes = orderTicketBytes(QStringLiteral("RECEIPT"), order);
   EXPECT_TRUE(bytes.startsWith("\x1b@RECEIPT\n#42 togo\n")) << bytes.toStdString();
   EXPECT_TRUE(bytes.contains("2 x Pho\n"));
@@ -27,7 +28,9 @@ TEST(RawTicket, MalformedOrderStillGivesATitledTicket) {
 }
 
 TEST(RawTicket, KdsJobTicketReadsTheJobFields) {
-  Json job = {{"daily_seq", 7}, {"order_type", "dine_in"}, {"table_no", "T4"},
+  Json job = {{"daily_seq", 7},
+              {"order_type", "dine_in"},
+              {"table_no", "T4"},
               {"items", Json::array({Json{{"name", "Soup"}, {"qty", 1}}})}};
   const QByteArray bytes = kdsJobTicketBytes(QStringLiteral("Grill"), job);
   EXPECT_TRUE(bytes.startsWith("\x1b@Grill\n#7 dine_in T4\n1 x Soup\n")) << bytes.toStdString();

@@ -13,8 +13,9 @@ namespace kestrio {
 namespace {
 
 PrintResult unreachable(const PrinterAddress& address, const QString& why) {
-  return PrintResult::failure(PrintOutcome::unreachable,
-                              QStringLiteral("Printer %1:%2 unreachable: %3").arg(address.host).arg(address.port).arg(why).toStdString());
+  return PrintResult::failure(
+      PrintOutcome::unreachable,
+      QStringLiteral("Printer %1:%2 unreachable: %3").arg(address.host).arg(address.port).arg(why).toStdString());
 }
 
 QString titleFor(const QString& printType) {
@@ -27,8 +28,8 @@ QString titleFor(const QString& printType) {
 
 QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds timeout) {
   auto socket = std::make_unique<QTcpSocket>();
-  if (!co_await qCoro(socket.get()).connectToHost(address.host, address.port, QIODevice::ReadWrite,
-                                                     QAbstractSocket::AnyIPProtocol, timeout)) {
+  if (!co_await qCoro(socket.get())
+           .connectToHost(address.host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol, timeout)) {
     co_return unreachable(address, socket->errorString());
   }
   qint64 written = 0;
@@ -38,7 +39,8 @@ QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, 
     written += n;
   }
   while (socket->bytesToWrite() > 0) {
-    if (!co_await qCoro(socket.get()).waitForBytesWritten(timeout)) co_return unreachable(address, socket->errorString());
+    if (!co_await qCoro(socket.get()).waitForBytesWritten(timeout))
+      co_return unreachable(address, socket->errorString());
   }
   socket->disconnectFromHost();
   if (socket->state() != QAbstractSocket::UnconnectedState) co_await qCoro(socket.get()).waitForDisconnected(timeout);
@@ -51,8 +53,9 @@ TcpPrintJobPrinter::TcpPrintJobPrinter(Resolver resolve, std::chrono::millisecon
 QCoro::Task<PrintResult> TcpPrintJobPrinter::print(QString printType, Json order) {
   const auto address = resolve_ ? resolve_(printType) : std::nullopt;
   if (!address) {
-    co_return PrintResult::failure(PrintOutcome::noPrinter,
-                                   QStringLiteral("No %1 printer configured on this station").arg(printType).toStdString());
+    co_return PrintResult::failure(
+        PrintOutcome::noPrinter,
+        QStringLiteral("No %1 printer configured on this station").arg(printType).toStdString());
   }
   co_return co_await sendRawBytes(*address, orderTicketBytes(titleFor(printType), order), timeout_);
 }
@@ -64,7 +67,8 @@ TcpPrintJobPrinter::Resolver stationReceiptPrinter(const PrintersSettingsSession
     if (ip.empty()) return std::nullopt;
     const Json& port = settings::member(printer, "port");
     PrinterAddress address{QString::fromStdString(ip)};
-    if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536) address.port = static_cast<quint16>(port.get<int>());
+    if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536)
+      address.port = static_cast<quint16>(port.get<int>());
     return address;
   };
 }

@@ -50,10 +50,12 @@ TEST(TcpPrintJobPrinter, StationReceiptPrinterComesFromThePrintersDocument) {
   QTemporaryDir dir;
   auto box = LocalBox::openFile(dir.filePath("store.db"), "store");
   PrintersSettingsSession printers(box);
-  Json doc = {{"data", {{"receipt", {{"printers", Json::array({
-                                          Json{{"name", "bar"}, {"printer", {{"ip", "10.0.0.5"}, {"port", 9101}}}},
-                                          Json{{"name", "counter"}, {"printer", {{"ip", "10.0.0.6"}}}},
-                                      })}}}}}};
+  Json doc = {{"data",
+               {{"receipt",
+                 {{"printers", Json::array({
+                                   Json{{"name", "bar"}, {"printer", {{"ip", "10.0.0.5"}, {"port", 9101}}}},
+                                   Json{{"name", "counter"}, {"printer", {{"ip", "10.0.0.6"}}}},
+                               })}}}}}};
   ASSERT_TRUE(awaitTask(printers.load(doc, false)).ok());
   auto bar = stationReceiptPrinter(printers, QStringLiteral("bar"))(QStringLiteral("pack"));
   ASSERT_TRUE(bar.has_value());

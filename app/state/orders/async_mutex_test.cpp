@@ -62,8 +62,10 @@ class Harness {
 
   void run(const std::vector<Step>& steps) {
     for (const auto& s : steps) {
-      if (s.kind == Step::start) tasks_.push_back(holder(s.who));
-      else gates_[s.who].open();
+      if (s.kind == Step::start)
+        tasks_.push_back(holder(s.who));
+      else
+        gates_[s.who].open();
     }
   }
 
@@ -80,7 +82,8 @@ TEST(AsyncMutex, Interleavings) {
   using S = Step;
   const std::vector<InterleavingCase> cases = {
       {"uncontended holder", {{S::start, 'A'}, {S::open, 'A'}}, "A+A-"},
-      {"second asker waits for the first", {{S::start, 'A'}, {S::start, 'B'}, {S::open, 'B'}, {S::open, 'A'}},
+      {"second asker waits for the first",
+       {{S::start, 'A'}, {S::start, 'B'}, {S::open, 'B'}, {S::open, 'A'}},
        "A+A-B+B-"},
       {"three askers are served in request order whatever order they finish",
        {{S::start, 'A'}, {S::start, 'B'}, {S::start, 'C'}, {S::open, 'C'}, {S::open, 'B'}, {S::open, 'A'}},
@@ -95,7 +98,8 @@ TEST(AsyncMutex, Interleavings) {
       // it before A's handler runs.
       {"a holder that throws still releases the lock",
        {{S::start, 'A'}, {S::start, 'B'}, {S::open, 'A'}, {S::open, 'B'}},
-       "A+B+A!B-", "A"},
+       "A+B+A!B-",
+       "A"},
       {"lock taken again after it fell free",
        {{S::start, 'A'}, {S::open, 'A'}, {S::start, 'B'}, {S::open, 'B'}},
        "A+A-B+B-"},

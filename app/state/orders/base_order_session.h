@@ -124,7 +124,7 @@ class BaseOrderSession : public QObject {
   std::shared_ptr<LocalBox> box_;
   AsyncMutex lock_;
   std::int64_t lastMicros_ = 0;
-  Json dirtyOrders_ = Json::object();   // uuid -> order, insertion order
+  Json dirtyOrders_ = Json::object();  // uuid -> order, insertion order
   Json syncedOrders_ = Json::object();
 };
 

@@ -8,9 +8,9 @@
 namespace kestrio {
 
 std::int64_t BaseOrderSession::nextMicros() {
-  const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   lastMicros_ = std::max<std::int64_t>(now, lastMicros_ + 1);
   return lastMicros_;
 }

@@ -33,7 +33,7 @@ class SupabaseOrderBackend final : public OrderBackend {
  private:
   static OrderBackendResult failure(const supabase::SupabaseError& error) {
     const auto outcome = error.kind == supabase::SupabaseError::Kind::network ? OrderBackendOutcome::unreachable
-                                                                                : OrderBackendOutcome::failed;
+                                                                              : OrderBackendOutcome::failed;
     return OrderBackendResult::failure(outcome, error.toString().toStdString());
   }
 

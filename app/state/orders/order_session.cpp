@@ -159,7 +159,8 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   fees["tax_style2"] = feesTaxStyle(in.fees, 2);
   for (const char* key : {"cd_roundup", "cd_effective"}) fees[key] = in.fees.value(key, Json(nullptr));
   Json workflow = Json::object();
-  for (const char* key : {"allow_neg_price", "mod_individual_price"}) workflow[key] = in.workflow.value(key, Json(nullptr));
+  for (const char* key : {"allow_neg_price", "mod_individual_price"})
+    workflow[key] = in.workflow.value(key, Json(nullptr));
   order["data"]["settings"] = Json{{"fees", std::move(fees)}, {"workflow", std::move(workflow)}};
   calcPrices(order);
   dirtyOrders_[id] = std::move(order);

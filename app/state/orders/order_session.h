@@ -5,8 +5,8 @@
 // again once it answers.
 #include <QCoro/QCoroTask>
 #include <map>
-#include <variant>
 #include <memory>
+#include <variant>
 
 #include "app/state/orders/base_order_session.h"
 #include "app/state/orders/order_backend.h"

@@ -66,14 +66,14 @@ class OrderSessionBackendTest : public ::testing::Test {
     const QString userId = signIn(client_);
     ASSERT_FALSE(userId.isEmpty());
 
-    const Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Orders Org') RETURNING id::text");
+    const Json org =
+        harness().query("INSERT INTO app_public.organizations (name) VALUES ('Orders Org') RETURNING id::text");
     ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
     harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
                     {orgId, userId});
-    const Json store =
-        harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Orders Store') RETURNING id::text",
-                        {orgId});
+    const Json store = harness().query(
+        "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Orders Store') RETURNING id::text", {orgId});
     ASSERT_TRUE(store.is_array() && store.size() == 1) << store.dump();
     storeId_ = store[0]["id"].get<std::string>();
     real_ = makeSupabaseOrderBackend(*client_);
@@ -88,9 +88,11 @@ class OrderSessionBackendTest : public ::testing::Test {
   Station station(const std::string& name) {
     Station s;
     s.backend = std::make_unique<SwitchableBackend>(*real_);
-    auto box = LocalBox::openFile(dir_.filePath(QString::fromStdString(name) + ".sqlite"), QString::fromStdString(name));
-    OrderSession::Deps deps{*s.backend, [](const std::string&) { return Json(nullptr); }, [name] { return name; },
-                            nullptr, nullptr, {}, {}};
+    auto box =
+        LocalBox::openFile(dir_.filePath(QString::fromStdString(name) + ".sqlite"), QString::fromStdString(name));
+    OrderSession::Deps deps{
+        *s.backend, [](const std::string&) { return Json(nullptr); }, [name] { return name; }, nullptr, nullptr, {},
+        {}};
     s.session = std::make_unique<OrderSession>(box, storeId_, std::move(deps));
     return s;
   }
@@ -103,14 +105,19 @@ class OrderSessionBackendTest : public ::testing::Test {
   }
 
   static void addLine(Json& ticket, const std::string& id) {
-    ticket["data"]["details"].push_back(Json{{"id", id}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", id},
-                                             {"unit_price", "4.00"}, {"count", "1"}, {"tax", "0.00"},
+    ticket["data"]["details"].push_back(Json{{"id", id},
+                                             {"kind", "ITEM"},
+                                             {"status", "PENDING"},
+                                             {"name", id},
+                                             {"unit_price", "4.00"},
+                                             {"count", "1"},
+                                             {"tax", "0.00"},
                                              {"subs", Json::array()}});
   }
 
   Json row(const std::string& id) {
-    Json rows = harness().query("SELECT version, data FROM app_public.order_tb WHERE id = $1",
-                                {QString::fromStdString(id)});
+    Json rows =
+        harness().query("SELECT version, data FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
     return rows.is_array() && rows.size() == 1 ? rows[0] : Json();
   }
 
@@ -135,7 +142,12 @@ TEST_F(OrderSessionBackendTest, TwoStationsEditingOneOrder) {
   EXPECT_EQ(b.session->getById(id)->at("version"), 1);
   // B splits and takes a payment on the split ticket, and saves first.
   (void)awaitTask(b.session->addSplits(id, 1));
-  edit(*b.session, id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }, 0);
+  edit(
+      *b.session, id,
+      [](Json& t) {
+        t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}});
+      },
+      0);
   ASSERT_EQ(awaitTask(b.session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
   EXPECT_EQ(row(id)["version"], 2);
 
@@ -222,8 +234,9 @@ TEST_F(OrderSessionBackendTest, OfflineOrdersReachTheBackendOnceAfterARestart) {
   }
   auto s = station("pos");
   EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::online);
-  Json counts = harness().query("SELECT count(*)::int AS n, max(version) AS v FROM app_public.order_tb WHERE store_id = $1::uuid",
-                                {QString::fromStdString(storeId_)});
+  Json counts =
+      harness().query("SELECT count(*)::int AS n, max(version) AS v FROM app_public.order_tb WHERE store_id = $1::uuid",
+                      {QString::fromStdString(storeId_)});
   ASSERT_TRUE(counts.is_array() && counts.size() == 1) << counts.dump();
   EXPECT_EQ(counts[0]["n"], 3);
   EXPECT_EQ(counts[0]["v"], 1);
@@ -249,19 +262,23 @@ TEST_F(OrderSessionBackendTest, AnotherOrganisationsAccountIsRefused) {
     EXPECT_EQ(rows.value(), Json::array()) << function;
   }
   for (const char* table : {"order_tb", "order_facts"}) {
-    auto found = awaitTask(stranger->selectOne(table, "*", Json{{table == std::string("order_tb") ? "id" : "order_id", id}}));
+    auto found =
+        awaitTask(stranger->selectOne(table, "*", Json{{table == std::string("order_tb") ? "id" : "order_id", id}}));
     ASSERT_TRUE(found.ok()) << table << ": " << found.message();
     EXPECT_TRUE(found.value().is_null()) << table;
   }
   // Writes and numbers are refused outright, and nothing changes.
   Json stolen = *a.session->getById(id);
-  const Json theirs{{"id", id}, {"store_id", storeId_}, {"y_m_d", order["y_m_d"]}, {"status", "PAID"}, {"data", stolen}};
+  const Json theirs{
+      {"id", id}, {"store_id", storeId_}, {"y_m_d", order["y_m_d"]}, {"status", "PAID"}, {"data", stolen}};
   auto write = awaitTask(stranger->rpc("upsert_order_if_version", Json{{"p_row", theirs}, {"p_expected_version", 1}}));
   EXPECT_FALSE(write.ok());
-  auto number = awaitTask(stranger->rpc("next_daily_seq", Json{{"p_store_id", storeId_}, {"p_y_m_d", "x"}, {"p_start", 1}}));
+  auto number =
+      awaitTask(stranger->rpc("next_daily_seq", Json{{"p_store_id", storeId_}, {"p_y_m_d", "x"}, {"p_start", 1}}));
   EXPECT_FALSE(number.ok());
   EXPECT_EQ(row(id)["version"], 1);
-  const Json status = harness().query("SELECT status FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
+  const Json status =
+      harness().query("SELECT status FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(id)});
   ASSERT_TRUE(status.is_array() && status.size() == 1) << status.dump();
   EXPECT_EQ(status[0]["status"], "PENDING");
 }
@@ -317,8 +334,11 @@ TEST_F(OrderSessionBackendTest, LiveOrdersAreTheOpenOnesOnly) {
     bool live;
   };
   const Case cases[] = {
-      {"open", true, true}, {"open as 1", 1, true}, {"closed", false, false},
-      {"open as the text true", "true", false}, {"no open at all", nullptr, false},
+      {"open", true, true},
+      {"open as 1", 1, true},
+      {"closed", false, false},
+      {"open as the text true", "true", false},
+      {"no open at all", nullptr, false},
   };
   std::map<std::string, const Case*> byId;
   std::string day;
@@ -337,7 +357,8 @@ TEST_F(OrderSessionBackendTest, LiveOrdersAreTheOpenOnesOnly) {
     byId[id] = &c;
   }
   // An open order of another day is not live today.
-  const std::string otherDay = awaitTask(a.session->createOrder(storeId_, Json{{"y_m_d", "2001-01-01"}}, "togo"))["uuid"];
+  const std::string otherDay =
+      awaitTask(a.session->createOrder(storeId_, Json{{"y_m_d", "2001-01-01"}}, "togo"))["uuid"];
   ASSERT_EQ(awaitTask(a.session->upsertOrderRemote(otherDay)).outcome(), SaveOutcome::synced);
 
   const Json params{{"p_store_id", storeId_}, {"p_y_m_d", day}};
@@ -363,13 +384,13 @@ TEST_F(OrderSessionBackendTest, EachSeriesStartsAtItsStartNumber) {
     int expected;
   };
   const Step steps[] = {
-      {"2026-05-04", 1, 1},       {"2026-05-04", 1, 2},        {"togo:2026-05-04", 100, 100},
-      {"togo:2026-05-04", 1, 101},  // later starts do not reset a running series
-      {"2026-05-05", 500, 500},   {"2026-05-04", 1, 3},
+      {"2026-05-04", 1, 1},          {"2026-05-04", 1, 2},
+      {"togo:2026-05-04", 100, 100}, {"togo:2026-05-04", 1, 101},  // later starts do not reset a running series
+      {"2026-05-05", 500, 500},      {"2026-05-04", 1, 3},
   };
   for (const auto& step : steps) {
-    auto n = awaitTask(
-        real_->rpc("next_daily_seq", Json{{"p_store_id", storeId_}, {"p_y_m_d", step.series}, {"p_start", step.start}}));
+    auto n = awaitTask(real_->rpc("next_daily_seq",
+                                  Json{{"p_store_id", storeId_}, {"p_y_m_d", step.series}, {"p_start", step.start}}));
     ASSERT_TRUE(n.ok()) << step.series << ": " << n.message();
     EXPECT_EQ(n.value(), step.expected) << step.series << " from " << step.start;
   }

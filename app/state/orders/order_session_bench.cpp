@@ -3,10 +3,10 @@
 // day of orders beside a large menu.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -27,11 +27,23 @@ class NoBackend final : public kestrio::OrderBackend {
 
 Json line(int i) {
   Json subs = Json::array();
-  if (i % 2 == 0) subs.push_back(Json{{"id", "mod-" + std::to_string(i)}, {"kind", "MOD"}, {"status", "PENDING"},
-                                       {"name", "Extra"}, {"unit_price", "0.50"}, {"count", "1"}, {"type", "DEBIT"}});
-  return Json{{"id", "detail-" + std::to_string(i)}, {"kind", "ITEM"}, {"type", "DEBIT"}, {"status", "PENDING"},
-              {"name", "Item " + std::to_string(i)}, {"unit_price", std::to_string(5 + i % 13) + ".75"},
-              {"count", std::to_string(1 + i % 3)}, {"tax", i % 3 == 0 ? "0.000" : "0.0825"}, {"subs", subs}};
+  if (i % 2 == 0)
+    subs.push_back(Json{{"id", "mod-" + std::to_string(i)},
+                        {"kind", "MOD"},
+                        {"status", "PENDING"},
+                        {"name", "Extra"},
+                        {"unit_price", "0.50"},
+                        {"count", "1"},
+                        {"type", "DEBIT"}});
+  return Json{{"id", "detail-" + std::to_string(i)},
+              {"kind", "ITEM"},
+              {"type", "DEBIT"},
+              {"status", "PENDING"},
+              {"name", "Item " + std::to_string(i)},
+              {"unit_price", std::to_string(5 + i % 13) + ".75"},
+              {"count", std::to_string(1 + i % 3)},
+              {"tax", i % 3 == 0 ? "0.000" : "0.0825"},
+              {"subs", subs}};
 }
 
 struct Fixture {
@@ -41,11 +53,16 @@ struct Fixture {
 
   Fixture() {
     auto box = kestrio::LocalBox::openFile(dir.filePath("bench.sqlite"), "bench");
-    kestrio::OrderSession::Deps deps{backend, [](const std::string& key) {
+    kestrio::OrderSession::Deps deps{backend,
+                                     [](const std::string& key) {
                                        if (key == "fees") return Json{{"data", {{"tax", "0.0825"}}}};
                                        return Json(nullptr);
                                      },
-                                     [] { return std::string("bench"); }, nullptr, nullptr, {}, {}};
+                                     [] { return std::string("bench"); },
+                                     nullptr,
+                                     nullptr,
+                                     {},
+                                     {}};
     session = std::make_unique<kestrio::OrderSession>(box, "store", std::move(deps));
     (void)kestrio::awaitTask(session->load());
   }
@@ -64,9 +81,8 @@ void BM_EditOrderRepriceAndSave(benchmark::State& state) {
   const std::string id = f.orderWithLines(static_cast<int>(state.range(0)));
   int n = 0;
   for (auto _ : state) {
-    QCoro::waitFor(f.session->editOrder(id, [&n](Json& t) {
-      t["data"]["details"][0]["count"] = std::to_string(1 + (++n % 5));
-    }));
+    QCoro::waitFor(
+        f.session->editOrder(id, [&n](Json& t) { t["data"]["details"][0]["count"] = std::to_string(1 + (++n % 5)); }));
   }
   state.SetItemsProcessed(state.iterations());  // edits
   state.SetComplexityN(state.range(0));
@@ -88,14 +104,19 @@ void BM_DayOfOrdersResidentSize(benchmark::State& state) {
     Json menu = Json::object();
     for (int i = 0; i < 2000; ++i)
       menu["item-" + std::to_string(i)] =
-          Json{{"id", "item-" + std::to_string(i)}, {"name", "Menu item " + std::to_string(i)}, {"lan2", "菜"},
+          Json{{"id", "item-" + std::to_string(i)},
+               {"name", "Menu item " + std::to_string(i)},
+               {"lan2", "菜"},
                {"prices", {{"unit_price", {{"price", "9.50"}, {"sub_prices", Json::array()}}}}},
                {"printer", {{"kitchen", {"k1"}}, {"kds", Json::array()}}},
                {"modifier", {{"popup", {{"enable", false}, {"data", Json::array()}}}}}};
     f.session->menuNodes = [&menu](const std::string&, const std::string& id) { return menu.value(id, Json(nullptr)); };
     for (int o = 0; o < 500; ++o) {
-      Json order{{"uuid", "o-" + std::to_string(o)}, {"y_m_d", f.session->currentBizDate()}, {"open", o % 4 == 0},
-                 {"version", 1}, {"data", {{"details", Json::array()}, {"pay", Json::array()}}}};
+      Json order{{"uuid", "o-" + std::to_string(o)},
+                 {"y_m_d", f.session->currentBizDate()},
+                 {"open", o % 4 == 0},
+                 {"version", 1},
+                 {"data", {{"details", Json::array()}, {"pay", Json::array()}}}};
       for (int i = 0; i < 20; ++i) order["data"]["details"].push_back(line(i));
       QCoro::waitFor(f.session->addToSynced("o-" + std::to_string(o), std::move(order)));
     }

@@ -22,7 +22,7 @@ class FakeOrderBackend final : public OrderBackend {
   Json rows = Json::object();  // id -> row
   std::map<std::string, std::int64_t> counters;
   Json lastSeqParams;
-  Json seqAnswer;  // when set, next_daily_seq answers this instead of counting
+  Json seqAnswer;             // when set, next_daily_seq answers this instead of counting
   std::vector<Json> upserts;  // the parameters of every save that reached the backend
   Json upsertAnswer;          // when set, the save answers this instead of storing
   Json lastFetchParams;
@@ -87,18 +87,28 @@ class OrderSessionTest : public ::testing::Test {
 
   std::unique_ptr<OrderSession> makeSession(const std::string& station = "st1", const QString& boxName = "box") {
     auto box = LocalBox::openFile(dir.filePath(boxName + ".sqlite"), boxName);
-    OrderSession::Deps deps{backend, [this](const std::string& key) {
+    OrderSession::Deps deps{backend,
+                            [this](const std::string& key) {
                               auto it = documents.find(key);
                               return it == documents.end() ? Json(nullptr) : it->second;
                             },
-                            [station] { return station; }, &clock, &clock, {}, {}};
+                            [station] { return station; },
+                            &clock,
+                            &clock,
+                            {},
+                            {}};
     return std::make_unique<OrderSession>(box, "00000000-0000-0000-0000-000000000001", std::move(deps));
   }
 
   static void addLine(Json& ticket, const std::string& id, double price, const std::string& status = "PENDING") {
-    ticket["data"]["details"].push_back(
-        Json{{"id", id}, {"kind", "ITEM"}, {"status", status}, {"name", id}, {"unit_price", std::to_string(price)},
-             {"count", "1"}, {"tax", "0.00"}, {"subs", Json::array()}});
+    ticket["data"]["details"].push_back(Json{{"id", id},
+                                             {"kind", "ITEM"},
+                                             {"status", status},
+                                             {"name", id},
+                                             {"unit_price", std::to_string(price)},
+                                             {"count", "1"},
+                                             {"tax", "0.00"},
+                                             {"subs", Json::array()}});
   }
 
   QTemporaryDir dir;
@@ -158,7 +168,8 @@ TEST_F(OrderSessionTest, BoxHelpersReadWriteAndDecode) {
   EXPECT_FALSE(session.readString("current_order_id"));
 
   ASSERT_TRUE(awaitTask(session.writeStringList("order_history", {"{\"uuid\":\"a\"}", "{\"uuid\":\"b\"}"})).ok());
-  EXPECT_EQ(session.readStringList("order_history"), (std::vector<std::string>{"{\"uuid\":\"a\"}", "{\"uuid\":\"b\"}"}));
+  EXPECT_EQ(session.readStringList("order_history"),
+            (std::vector<std::string>{"{\"uuid\":\"a\"}", "{\"uuid\":\"b\"}"}));
   // A text under a list key reads as an empty list, and a list is not a text.
   EXPECT_TRUE(session.readStringList("current_order").empty());
   EXPECT_FALSE(session.readString("order_history"));
@@ -215,18 +226,17 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   run(session->addToSynced("older-on-backend", Json{{"uuid", "older-on-backend"}, {"y_m_d", today}, {"version", 7}}));
   backendRow("older-on-backend", 3);
   // A conflict under review.
-  run(session->addToSynced("review", Json{{"uuid", "review"},
-                                          {"y_m_d", today},
-                                          {"version", 2},
-                                          {"is_conflict", true},
-                                          {"conflict", {{"mine", 1}}}}));
+  run(session->addToSynced(
+      "review",
+      Json{{"uuid", "review"}, {"y_m_d", today}, {"version", 2}, {"is_conflict", true}, {"conflict", {{"mine", 1}}}}));
   backendRow("review", 3);
 
   ASSERT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok());
   EXPECT_EQ(*session->getById(dirtyId), dirtyBefore);
   EXPECT_TRUE(session->isDirty(dirtyId));
   const auto todays = session->todayAllOrders();
-  const auto synced = std::find_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; });
+  const auto synced =
+      std::find_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; });
   ASSERT_NE(synced, todays.end());
   EXPECT_EQ((*synced)->at("version"), 1);
   EXPECT_EQ(session->getById("older-on-backend")->at("version"), 3);
@@ -255,7 +265,7 @@ TEST_F(OrderSessionTest, TodayListsFollowTheBusinessDate) {
     bool live;  // on its own business day
   };
   const OpenCase orders[] = {
-      {"open-true", "2026-05-03", true, true},   {"open-one", "2026-05-03", 1, true},
+      {"open-true", "2026-05-03", true, true},    {"open-one", "2026-05-03", 1, true},
       {"open-text", "2026-05-03", "true", false}, {"closed", "2026-05-03", false, false},
       {"calendar-day", "2026-05-04", true, true},
   };
@@ -300,8 +310,9 @@ TEST_F(OrderSessionTest, CreationFlagsAndSettingsSnapshot) {
   };
   const Json off{{"insert_item", false}, {"group_items", false}};
   const std::vector<Case> cases = {
-      {"flags from the workflow data, then the document", Json{{"data", {{"insert_item", true}}}, {"group_items", true}},
-       Json::object(), Json::object(), "togo", Json{{"insert_item", true}, {"group_items", true}}, Json{nullptr, nullptr}},
+      {"flags from the workflow data, then the document",
+       Json{{"data", {{"insert_item", true}}}, {"group_items", true}}, Json::object(), Json::object(), "togo",
+       Json{{"insert_item", true}, {"group_items", true}}, Json{nullptr, nullptr}},
       {"overridden flags are kept", Json{{"data", {{"insert_item", true}, {"group_items", true}}}}, Json::object(),
        Json{{"ui_flags", {{"insert_item", false}, {"group_items", true}}}}, "",
        Json{{"insert_item", false}, {"group_items", true}}, Json{nullptr, nullptr}},
@@ -386,8 +397,8 @@ TEST_F(OrderSessionTest, SaveChecksAndExpectedVersions) {
     Json expected;
   };
   const VersionCase versions[] = {
-      {"version 0", 0, nullptr},    {"version -1", -1, nullptr}, {"text version", "two", nullptr},
-      {"no version", nullptr, nullptr}, {"version 4", 4, 4},     {"numeric text", "6", 6},
+      {"version 0", 0, nullptr},        {"version -1", -1, nullptr}, {"text version", "two", nullptr},
+      {"no version", nullptr, nullptr}, {"version 4", 4, 4},         {"numeric text", "6", 6},
   };
   for (const auto& c : versions) {
     const std::string key = std::string("held-") + c.name;
@@ -401,7 +412,10 @@ TEST_F(OrderSessionTest, SaveChecksAndExpectedVersions) {
 }
 
 TEST_F(OrderSessionTest, AnUnchangedDirtyCopyIsDroppedWithoutACall) {
-  const Json order{{"uuid", "o1"}, {"store_id", "s"}, {"y_m_d", "2026-05-04"}, {"version", 2},
+  const Json order{{"uuid", "o1"},
+                   {"store_id", "s"},
+                   {"y_m_d", "2026-05-04"},
+                   {"version", 2},
                    {"data", {{"details", Json::array()}}}};
   const Json marks{{"is_conflict", true}, {"conflict", {{"uuid", "o1"}}}};
   struct Case {
@@ -510,8 +524,8 @@ TEST_F(OrderSessionTest, EditIndexRules) {
     bool repriced;
   };
   for (const Case& c : std::vector<Case>{{"split ticket", 1, true, true},
-                                        {"index past the splits edits the order unpriced", 5, false, false},
-                                        {"index below -1 edits the order unpriced", -3, false, false}}) {
+                                         {"index past the splits edits the order unpriced", 5, false, false},
+                                         {"index below -1 edits the order unpriced", -3, false, false}}) {
     awaitTask([&]() -> QCoro::Task<int> {
       co_await session->editOrder(
           id,
@@ -555,7 +569,8 @@ TEST_F(OrderSessionTest, OfflineOrdersSurviveARestartAndReachTheBackendOnce) {
     auto session = makeSession();
     EXPECT_EQ(awaitTask(session->load()).outcome(), LoadOutcome::offline);
     for (int i = 0; i < 3; ++i) {
-      const std::string id = awaitTask(session->createOrder("00000000-0000-0000-0000-000000000001", {}, "togo"))["uuid"];
+      const std::string id =
+          awaitTask(session->createOrder("00000000-0000-0000-0000-000000000001", {}, "togo"))["uuid"];
       ids.push_back(id);
       EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
     }
@@ -610,7 +625,12 @@ TEST_F(OrderSessionTest, TwoStationsConflicts) {
   // B splits and takes a payment on the split ticket, and saves first.
   (void)awaitTask(b->addSplits(id, 1));
   awaitTask([&]() -> QCoro::Task<int> {
-    co_await b->editOrder(id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }, 0);
+    co_await b->editOrder(
+        id,
+        [](Json& t) {
+          t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}});
+        },
+        0);
     co_return 0;
   }());
   ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
@@ -656,8 +676,12 @@ TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
 
   const Json menu{{"coke", {{"name", "Coke"}, {"prices", {{"unit_price", {{"price", "2.00"}}}}}}}};
   auto box = LocalBox::openFile(dir.filePath("menu.sqlite"), "menu");
-  OrderSession::Deps deps{backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string("st9"); },
-                          &clock, nullptr, {},
+  OrderSession::Deps deps{backend,
+                          [](const std::string&) { return Json(nullptr); },
+                          [] { return std::string("st9"); },
+                          &clock,
+                          nullptr,
+                          {},
                           [menu](const std::string& section, const std::string& id) {
                             return section == "menu" && menu.contains(id) ? menu[id] : Json(nullptr);
                           }};
@@ -733,12 +757,31 @@ TEST_F(OrderSessionTest, DailySeqSeriesKeyStartAndAnswerForms) {
     std::optional<std::int64_t> number;  // none: whatever the series gives next
   };
   const std::vector<Case> cases = {
-      {"own series per kind", "togo", {{"daily_start_by_kind", true}, {"daily_start_seq", 100}}, nullptr, "togo:", 100, true, 100},
+      {"own series per kind",
+       "togo",
+       {{"daily_start_by_kind", true}, {"daily_start_seq", 100}},
+       nullptr,
+       "togo:",
+       100,
+       true,
+       100},
       {"per-kind series needs a kind", "", {{"daily_start_by_kind", true}}, nullptr, "", 1, true, std::nullopt},
-      {"start number for the kind, shared series", "togo", {{"daily_start_by_kind", {{"togo", 500}}}}, nullptr, "",
-       500, true, std::nullopt},
-      {"kind without an entry takes the day's start", "dinein",
-       {{"daily_start_by_kind", {{"togo", 500}}}, {"daily_start_seq", "20"}}, nullptr, "", 20, true, std::nullopt},
+      {"start number for the kind, shared series",
+       "togo",
+       {{"daily_start_by_kind", {{"togo", 500}}}},
+       nullptr,
+       "",
+       500,
+       true,
+       std::nullopt},
+      {"kind without an entry takes the day's start",
+       "dinein",
+       {{"daily_start_by_kind", {{"togo", 500}}}, {"daily_start_seq", "20"}},
+       nullptr,
+       "",
+       20,
+       true,
+       std::nullopt},
       {"a data map is read and truncated", "togo", Json::object(), Json{{"data", 7.9}}, "", 1, true, 7},
       {"a text answer assigns nothing", "togo", Json::object(), Json("8"), "", 1, false, std::nullopt},
   };
@@ -767,11 +810,14 @@ TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {
   documents["workflow"]["data"]["auto_receipt_after_kitchen"] = true;
   std::vector<std::pair<std::string, bool>> sent;
   auto box = LocalBox::openFile(dir.filePath("hold.sqlite"), "hold");
-  OrderSession::Deps deps{backend, [this](const std::string& key) {
+  OrderSession::Deps deps{backend,
+                          [this](const std::string& key) {
                             auto it = documents.find(key);
                             return it == documents.end() ? Json(nullptr) : it->second;
                           },
-                          [] { return std::string("st1"); }, &clock, &clock,
+                          [] { return std::string("st1"); },
+                          &clock,
+                          &clock,
                           [&sent](OrderSession&, std::string id, Json, bool receipt) -> QCoro::Task<> {
                             sent.emplace_back(id, receipt);
                             co_return;

@@ -166,7 +166,8 @@ QCoro::Task<int> OrderSession::addSplits(std::string id, int count) {
       id,
       [&](Json& ticket) {
         ensureOrig(ticket);
-        const int have = ticket.contains("splits") && ticket["splits"].is_array() ? static_cast<int>(ticket["splits"].size()) : 0;
+        const int have =
+            ticket.contains("splits") && ticket["splits"].is_array() ? static_cast<int>(ticket["splits"].size()) : 0;
         target = have + count;
         ensureSplits(ticket, target);
       },
@@ -206,8 +207,10 @@ bool OrderSession::isPaid(const std::string& id, int idx) const {
   if (total.is_null() && ticket->contains("data") && (*ticket)["data"].contains("order"))
     total = (*ticket)["data"]["order"].value("grand_total", Json(nullptr));
   double value = 0;
-  if (total.is_number()) value = total.get<double>();
-  else if (total.is_string()) value = parseDouble(total.get<std::string>()).value_or(0);
+  if (total.is_number())
+    value = total.get<double>();
+  else if (total.is_string())
+    value = parseDouble(total.get<std::string>()).value_or(0);
   return !unpaidFlag && value > 0.01;
 }
 
@@ -224,7 +227,7 @@ void OrderSession::startHoldTimer() {
   const Json entry = users.contains(station) && users[station].is_object() ? users[station] : Json::object();
   const bool release = entry.value("release_order", Json(false)) == Json(true);
   logd(kTag, QString::fromStdString("_startHoldTimer: stationId=" + station +
-                                     ", release_order=" + (release ? "true" : "false")));
+                                    ", release_order=" + (release ? "true" : "false")));
   if (!release) return;
   holdTimer_ = deps_.timers->create();
   holdTimer_->start(std::chrono::seconds(60), true, [this] {
@@ -249,7 +252,8 @@ QCoro::Task<> OrderSession::_checkExpiredHolds() {
       if (uuid.empty()) continue;
       std::vector<std::string> lines;
       for (const auto& line : order.value("data", Json::object()).value("details", Json::array())) {
-        if (!line.is_object() || QString::fromStdString(text(line.value("status", Json("")))).toUpper() != QLatin1String("HOLD"))
+        if (!line.is_object() ||
+            QString::fromStdString(text(line.value("status", Json("")))).toUpper() != QLatin1String("HOLD"))
           continue;
         const QString till = QString::fromStdString(text(line.value("hold_till", Json(""))));
         if (till.isEmpty()) continue;
@@ -273,7 +277,8 @@ QCoro::Task<> OrderSession::releaseAndSendItems(std::string id, std::vector<std:
         id,
         [&](Json& o) {
           for (auto& line : o["data"]["details"])
-            if (line.is_object() && std::find(lineIds.begin(), lineIds.end(), text(line.value("id", Json("")))) != lineIds.end())
+            if (line.is_object() &&
+                std::find(lineIds.begin(), lineIds.end(), text(line.value("id", Json("")))) != lineIds.end())
               line["status"] = "PENDING";
           o["data"]["order"]["hold"] = Json{{"ts", ""}};
         },
@@ -282,7 +287,7 @@ QCoro::Task<> OrderSession::releaseAndSendItems(std::string id, std::vector<std:
     const bool receiptAfter = settingsData("workflow").value("auto_receipt_after_kitchen", Json(false)) == Json(true);
     if (snap && deps_.sendToKitchen) co_await deps_.sendToKitchen(*this, id, *snap, receiptAfter);
     logi(kTag, QString::fromStdString("OrderSession: auto-released " + std::to_string(lineIds.size()) +
-                                       " held items on " + id));
+                                      " held items on " + id));
   } catch (const std::exception& e) {
     loge(kTag, QString::fromStdString("OrderSession: _releaseAndSendItems for " + id + " failed: " + e.what()));
   }

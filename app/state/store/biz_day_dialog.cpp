@@ -47,7 +47,8 @@ QString BizDayDialog::mainButtonText() const { return main_->text(); }
 void BizDayDialog::refresh() {
   if (!controller_) return;
   pendingWhenBuilt_ = controller_->pending();
-  text_->setText(QStringLiteral("Switching in %1s. You can delay if you need more time.").arg(controller_->secondsLeft()));
+  text_->setText(
+      QStringLiteral("Switching in %1s. You can delay if you need more time.").arg(controller_->secondsLeft()));
   main_->setText(pendingWhenBuilt_ ? QStringLiteral("Switch now") : QStringLiteral("OK"));
   if (!controller_->promptVisible()) QTimer::singleShot(0, this, &QDialog::accept);
 }

@@ -12,8 +12,8 @@ const QString kTag = QStringLiteral("BizDayRollover");
 using std::chrono::seconds;
 }  // namespace
 
-BizDayRolloverController::BizDayRolloverController(RolloverAction onRollover, WorkflowReader readWorkflow,
-                                                   Clock& clock, TimerFactory& timers, QObject* parent)
+BizDayRolloverController::BizDayRolloverController(RolloverAction onRollover, WorkflowReader readWorkflow, Clock& clock,
+                                                   TimerFactory& timers, QObject* parent)
     : QObject(parent),
       onRollover_(std::move(onRollover)),
       readWorkflow_(std::move(readWorkflow)),

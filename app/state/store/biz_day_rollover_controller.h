@@ -31,8 +31,8 @@ class BizDayRolloverController : public QObject {
   // A rollover whose reload failed is tried again after this long.
   static constexpr int kRetrySeconds = 60;
 
-  BizDayRolloverController(RolloverAction onRollover, WorkflowReader readWorkflow, Clock& clock,
-                           TimerFactory& timers, QObject* parent = nullptr);
+  BizDayRolloverController(RolloverAction onRollover, WorkflowReader readWorkflow, Clock& clock, TimerFactory& timers,
+                           QObject* parent = nullptr);
   ~BizDayRolloverController() override;
 
   void start();

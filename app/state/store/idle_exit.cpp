@@ -12,8 +12,8 @@ int idleExitMinutes(const Json& workflowData) {
   if (!workflowData.is_object()) return 0;
   auto it = workflowData.find("idle_exit");
   if (it == workflowData.end() || it->is_null()) return 0;
-  const QString text = it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                       : QString::fromStdString(it->dump());
+  const QString text =
+      it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
   bool ok = false;
   const int minutes = text.toInt(&ok);
   return ok && minutes > 0 ? minutes : 0;

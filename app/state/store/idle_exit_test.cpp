@@ -45,14 +45,14 @@ TEST(IdleExit, MinutesFromTheWorkflow) {
 struct IdleRig {
   explicit IdleRig(Json idle) : clock(QDateTime(QDate(2026, 1, 1), QTime(12, 0))) {
     workflow["idle_exit"] = std::move(idle);
-    timer = std::make_unique<IdleExitTimer>(
-        "st1",
-        IdleExitTimer::Hooks{[this] { return workflow; }, [this] { return location; },
-                             [this](const QString& to) {
-                               went << to;
-                               location = to;
-                             }},
-        clock);
+    timer =
+        std::make_unique<IdleExitTimer>("st1",
+                                        IdleExitTimer::Hooks{[this] { return workflow; }, [this] { return location; },
+                                                             [this](const QString& to) {
+                                                               went << to;
+                                                               location = to;
+                                                             }},
+                                        clock);
   }
   testing::FakeClock clock;
   Json workflow = Json::object();

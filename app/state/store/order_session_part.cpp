@@ -39,8 +39,8 @@ class OrderSessionPart final : public OrderDayPart {
  public:
   OrderSessionPart(OrderPartInputs in, supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
       : backend_(makeSupabaseOrderBackend(client)) {
-    OrderSession::Deps deps{*backend_, std::move(in.document), std::move(in.station), &clock, &timers,
-                            markSentToKitchen, std::move(in.menuNode)};
+    OrderSession::Deps deps{*backend_, std::move(in.document), std::move(in.station), &clock,
+                            &timers,   markSentToKitchen,      std::move(in.menuNode)};
     session_ = std::make_unique<OrderSession>(std::move(in.box), std::move(in.storeId), std::move(deps));
   }
 

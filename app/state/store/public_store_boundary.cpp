@@ -136,8 +136,9 @@ QCoro::Task<> PublicStoreBoundary::prime(std::shared_ptr<Opened> opened) {
     co_return;
   }
 
-  opened->orders = deps_.makeOrders ? deps_.makeOrders(opened->box, *opened->context, opened->storeId)
-                                    : std::make_unique<OnlineOrderSession>(opened->box, *opened->context, opened->storeId);
+  opened->orders = deps_.makeOrders
+                       ? deps_.makeOrders(opened->box, *opened->context, opened->storeId)
+                       : std::make_unique<OnlineOrderSession>(opened->box, *opened->context, opened->storeId);
   const GuestOrderResult loaded = co_await opened->orders->load();
   if (!self || opened->forgotten) co_return;
   if (!loaded.ok()) {

@@ -68,8 +68,8 @@ class PublicStoreBoundary : public QWidget {
   using OrderSessionMaker = std::function<std::unique_ptr<GuestOrderSession>(
       std::shared_ptr<LocalBox> box, PublicStoreContext& context, const QString& storeId)>;
   struct Deps {
-    StoreBackend& backend;  // must outlive the boundary
-    BoxOpener openBox;      // none: the station's box store
+    StoreBackend& backend;         // must outlive the boundary
+    BoxOpener openBox;             // none: the station's box store
     OrderSessionMaker makeOrders;  // none: OnlineOrderSession
   };
   // Builds the guest pages over the provided context, menu and order session.

@@ -58,8 +58,8 @@ class LoggedOrders final : public GuestOrderSession {
 class PublicStoreBoundaryTest : public ::testing::Test {
  protected:
   PublicStoreBoundaryTest() : backend(log) {
-    backend.inner.onlineSettings = Json{{"settings", {{"store_name", "Noodle Bar"}}},
-                                        {"menu", {{"menu", {{"item-1", {{"price", "9.00"}}}}}}}};
+    backend.inner.onlineSettings =
+        Json{{"settings", {{"store_name", "Noodle Bar"}}}, {"menu", {{"menu", {{"item-1", {{"price", "9.00"}}}}}}}};
   }
   std::unique_ptr<PublicStoreBoundary> make(const QString& storeId) {
     PublicStoreBoundary::Deps deps{backend,
@@ -93,8 +93,8 @@ TEST_F(PublicStoreBoundaryTest, WaitsForTheBoxThenTheContextThenTheOrders) {
   auto b = make("s1");
   waitSettled(*b);
   ASSERT_TRUE(b->isOpen()) << b->pageText().toStdString();
-  EXPECT_EQ(log, (QStringList{"box:store_s1_public", "settings:s1", "orders.new", "orders.load:settings ready",
-                              "child"}));
+  EXPECT_EQ(log,
+            (QStringList{"box:store_s1_public", "settings:s1", "orders.new", "orders.load:settings ready", "child"}));
   EXPECT_TRUE(childSaw) << "the context, its menu and the guest's orders are provided";
   EXPECT_EQ(b->context()->getSetting("store_name"), "Noodle Bar");
 
@@ -103,8 +103,8 @@ TEST_F(PublicStoreBoundaryTest, WaitsForTheBoxThenTheContextThenTheOrders) {
   b->setStoreId("s2");
   waitSettled(*b);
   ASSERT_TRUE(b->isOpen());
-  EXPECT_EQ(log, (QStringList{"box:store_s2_public", "settings:s2", "orders.new", "orders.load:settings ready",
-                              "child"}));
+  EXPECT_EQ(log,
+            (QStringList{"box:store_s2_public", "settings:s2", "orders.new", "orders.load:settings ready", "child"}));
   EXPECT_EQ(b->context()->storeId(), "s2");
 }
 

@@ -27,11 +27,17 @@ PublicStoreContext::~PublicStoreContext() = default;
 
 Json PublicStoreContext::buildStoreInfoFromSettings(const Json& settings) {
   if (!settings.is_object()) return nullptr;
-  auto field = [&](const char* key) { return settings.contains(key) ? textOf(settings[key]).toStdString() : std::string(); };
+  auto field = [&](const char* key) {
+    return settings.contains(key) ? textOf(settings[key]).toStdString() : std::string();
+  };
   const std::string name = field("store_name");
   if (name.empty()) return nullptr;
-  Json card = {{"name", name},           {"phone", field("store_phone")}, {"addr1", field("store_addr1")},
-               {"addr2", field("store_addr2")}, {"city", field("store_city")},   {"state", field("store_state")},
+  Json card = {{"name", name},
+               {"phone", field("store_phone")},
+               {"addr1", field("store_addr1")},
+               {"addr2", field("store_addr2")},
+               {"city", field("store_city")},
+               {"state", field("store_state")},
                {"zip", field("store_zip")}};
   if (settings.contains("store_hours") && settings["store_hours"].is_object()) card["hours"] = settings["store_hours"];
   if (settings.contains("store_gallery") && settings["store_gallery"].is_array())
@@ -54,15 +60,18 @@ QCoro::Task<bool> PublicStoreContext::fetchOnlineSettings() {
   if (reply.ok() && reply.value().is_object()) {
     take(reply.value());
     const StorageResult put = co_await box_->put("online_settings", reply.value());
-    if (!put.ok()) logw(kTag, QStringLiteral("Could not keep the online settings"), QString::fromStdString(put.message()));
+    if (!put.ok())
+      logw(kTag, QStringLiteral("Could not keep the online settings"), QString::fromStdString(put.message()));
     logi(kTag, QStringLiteral("Loaded online settings for store %1").arg(storeId_));
     co_return true;
   }
-  if (!reply.ok()) loge(kTag, QStringLiteral("Error fetching online settings"), QString::fromStdString(reply.message()));
+  if (!reply.ok())
+    loge(kTag, QStringLiteral("Error fetching online settings"), QString::fromStdString(reply.message()));
   if (cached && cached->is_object()) {
     take(*cached);
-    logd(kTag, reply.ok() ? QStringLiteral("Loaded online settings from cache for store %1").arg(storeId_)
-                          : QStringLiteral("Loaded online settings from cache (after error) for store %1").arg(storeId_));
+    logd(kTag, reply.ok()
+                   ? QStringLiteral("Loaded online settings from cache for store %1").arg(storeId_)
+                   : QStringLiteral("Loaded online settings from cache (after error) for store %1").arg(storeId_));
   } else if (reply.ok()) {
     logw(kTag, QStringLiteral("No online settings found for store %1").arg(storeId_));
   }
@@ -75,7 +84,8 @@ QCoro::Task<> PublicStoreContext::load() {
   const bool fresh = co_await fetchOnlineSettings();
   if (onlineSettings_ && onlineSettings_->contains("menu") && !(*onlineSettings_)["menu"].is_null()) {
     const Json& menu = (*onlineSettings_)["menu"];
-    const Json document = menu.is_object() && menu.contains("data") && menu["data"].is_object() ? menu : Json{{"data", menu}};
+    const Json document =
+        menu.is_object() && menu.contains("data") && menu["data"].is_object() ? menu : Json{{"data", menu}};
     // A newly fetched menu replaces the one kept from the last visit, so guests never
     // order from old items and prices; the kept copy serves only when offline.
     if (fresh) {
@@ -124,7 +134,8 @@ QString PublicStoreContext::selectedLan2() const {
 
 QCoro::Task<> PublicStoreContext::toggleLocale() {
   // Chosen before the await: g++ 12 mishandles co_await on a conditional expression.
-  const QString next = StoreContext::canonicalLanguage(locale_) == QLatin1String("en") ? selectedLan2() : QStringLiteral("en");
+  const QString next =
+      StoreContext::canonicalLanguage(locale_) == QLatin1String("en") ? selectedLan2() : QStringLiteral("en");
   co_await setLocale(next);
 }
 

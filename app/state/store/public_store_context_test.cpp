@@ -33,7 +33,8 @@ TEST_F(PublicStoreContextTest, ANewMenuReplacesTheKeptOne) {
   ASSERT_NE(first->menu(), nullptr);
   EXPECT_EQ(first->menu()->node("menu", "item-1")["price"], "9.00");
 
-  backend.onlineSettings = record({{"store_name", "Noodle Bar"}}, {{"data", {{"menu", {{"item-1", {{"price", "11.50"}}}}}}}});
+  backend.onlineSettings =
+      record({{"store_name", "Noodle Bar"}}, {{"data", {{"menu", {{"item-1", {{"price", "11.50"}}}}}}}});
   auto second = loaded();
   EXPECT_EQ(second->menu()->node("menu", "item-1")["price"], "11.50") << "guests see today's prices";
 
@@ -55,9 +56,10 @@ TEST_F(PublicStoreContextTest, NothingFetchedAndNothingCached) {
 }
 
 TEST_F(PublicStoreContextTest, StoreCardNeedsAName) {
-  const Json withName = PublicStoreContext::buildStoreInfoFromSettings(
-      {{"store_name", "Noodle Bar"}, {"store_city", "Springfield"}, {"store_hours", {{"monday", {}}}},
-       {"store_gallery", "not a list"}});
+  const Json withName = PublicStoreContext::buildStoreInfoFromSettings({{"store_name", "Noodle Bar"},
+                                                                        {"store_city", "Springfield"},
+                                                                        {"store_hours", {{"monday", {}}}},
+                                                                        {"store_gallery", "not a list"}});
   EXPECT_EQ(withName["name"], "Noodle Bar");
   EXPECT_EQ(withName["city"], "Springfield");
   EXPECT_EQ(withName["zip"], "");

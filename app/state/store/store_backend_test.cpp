@@ -17,9 +17,7 @@ using namespace kestrio::backend::testing;
 
 class StoreBackendTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
-  }
+  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
   std::unique_ptr<supabase::SupabaseClient> anonClient() {
     supabase::SupabaseOptions options;
     options.url = harness().url();
@@ -86,8 +84,8 @@ TEST_F(StoreBackendTest, MembersAndInvitesOfAnOrganisation) {
                          {t.orgA})
                   .is_array());
 
-  const Reply members = post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}},
-                             userHeaders(t.tokenA));
+  const Reply members =
+      post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenA));
   ASSERT_EQ(members.status, 200) << members.body.toStdString();
   const Json rows = members.json();
   ASSERT_TRUE(rows.is_array());
@@ -101,17 +99,16 @@ TEST_F(StoreBackendTest, MembersAndInvitesOfAnOrganisation) {
   EXPECT_TRUE(orgMembersFromRows(rows).ok()) << "every row reads as a member";
 
   // Another organisation's member and a guest see nothing of organisation A.
-  EXPECT_GE(post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenB))
-                .status,
-            400);
-  EXPECT_GE(post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}}, anonHeaders()).status,
-            400);
+  EXPECT_GE(
+      post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenB)).status,
+      400);
+  EXPECT_GE(post("/rest/v1/rpc/list_org_members", Json{{"p_org_id", t.orgA.toStdString()}}, anonHeaders()).status, 400);
 
-  const Json role = harness().query(
-      "SELECT role FROM app_public.org_members WHERE org_id = $1 AND user_id = $2", {t.orgA, t.userA});
+  const Json role =
+      harness().query("SELECT role FROM app_public.org_members WHERE org_id = $1 AND user_id = $2", {t.orgA, t.userA});
   ASSERT_TRUE(role.is_array() && !role.empty()) << role.dump();
-  const Reply invites = post("/rest/v1/rpc/list_org_invites", Json{{"p_org_id", t.orgA.toStdString()}},
-                             userHeaders(t.tokenA));
+  const Reply invites =
+      post("/rest/v1/rpc/list_org_invites", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenA));
   if (role[0]["role"] == "member") {
     EXPECT_GE(invites.status, 400) << "plain members do not see invitations";
   } else {
@@ -124,9 +121,9 @@ TEST_F(StoreBackendTest, MembersAndInvitesOfAnOrganisation) {
     ASSERT_TRUE(parsed.ok()) << parsed.message();
     EXPECT_EQ(parsed.value()[0].identifier, "new@example.com");
   }
-  EXPECT_GE(post("/rest/v1/rpc/list_org_invites", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenB))
-                .status,
-            400);
+  EXPECT_GE(
+      post("/rest/v1/rpc/list_org_invites", Json{{"p_org_id", t.orgA.toStdString()}}, userHeaders(t.tokenB)).status,
+      400);
 }
 
 }  // namespace

@@ -92,7 +92,9 @@ void StoreBoundary::closeStore() {
   }
 }
 
-QString StoreBoundary::pageText() const { return stack_->currentWidget() == errorLabel_ ? errorLabel_->text() : QString(); }
+QString StoreBoundary::pageText() const {
+  return stack_->currentWidget() == errorLabel_ ? errorLabel_->text() : QString();
+}
 
 void StoreBoundary::onStageChanged() {
   if (!session_) return;

@@ -32,8 +32,8 @@ class StoreBoundary : public QWidget {
   // Adds entries made on first read (gift cards, coupons, the terminal SDK's models).
   using ExtraProviders = std::function<void(StoreProviders& providers, StoreSession& session)>;
 
-  StoreBoundary(QString storeId, StoreSession::Deps deps, ShellFactory shell, Navigation navigation,
-                SnackSink* snacks, ExtraProviders extra = {}, QWidget* parent = nullptr);
+  StoreBoundary(QString storeId, StoreSession::Deps deps, ShellFactory shell, Navigation navigation, SnackSink* snacks,
+                ExtraProviders extra = {}, QWidget* parent = nullptr);
   ~StoreBoundary() override;
 
   // A new store id closes the open store and opens the new one from scratch.

@@ -108,8 +108,12 @@ class RecordingParts final : public StorePartsFactory {
   std::unique_ptr<DaySessionPart> orderSession(std::shared_ptr<LocalBox>, StoreContext&) override {
     return std::make_unique<Day>(*this, "order");
   }
-  std::unique_ptr<DaySessionPart> timecardSession(StoreContext&) override { return std::make_unique<Day>(*this, "timecard"); }
-  std::unique_ptr<DaySessionPart> waitlistSession(StoreContext&) override { return std::make_unique<Day>(*this, "waitlist"); }
+  std::unique_ptr<DaySessionPart> timecardSession(StoreContext&) override {
+    return std::make_unique<Day>(*this, "timecard");
+  }
+  std::unique_ptr<DaySessionPart> waitlistSession(StoreContext&) override {
+    return std::make_unique<Day>(*this, "waitlist");
+  }
   std::unique_ptr<StoreEventsPart> eventsService(const QString&) override { return std::make_unique<Events>(*this); }
   std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart&, StoreContext&) override {
     return std::make_unique<Sync>(*this);
@@ -126,7 +130,9 @@ class RecordingParts final : public StorePartsFactory {
   std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext&, DaySessionPart&, StoreEventsPart&) override {
     return std::make_unique<Live>(*this);
   }
-  std::unique_ptr<StoreServicePart> zelmoraSocket() override { return std::make_unique<Service>(*this, "zelmoraSocket"); }
+  std::unique_ptr<StoreServicePart> zelmoraSocket() override {
+    return std::make_unique<Service>(*this, "zelmoraSocket");
+  }
   std::unique_ptr<StoreServicePart> zelmoraManager(StoreContext&, DaySessionPart&, StoreServicePart&) override {
     return std::make_unique<Service>(*this, "zelmora");
   }
@@ -135,26 +141,50 @@ class RecordingParts final : public StorePartsFactory {
   }
 };
 
-const QStringList kOpening = {
-    "fileLogger.initialize", "order.new", "timecard.new", "waitlist.new", "order.load", "timecard.load",
-    "waitlist.load", "events.new", "sync.new", "kds.new", "sync.attachTo", "sync.checkAndPullStale",
-    "waitlist.setEventsService", "timecard.setEventsService", "kds.setEventsService", "msg.new", "printJobs.new",
-    "printJobs.setEventsService", "live.new", "live.start", "sync.enableRealtimeSync", "events.start",
-    "zelmoraSocket.new", "zelmora.new", "zelmora.start", "kh.new", "kh.setEventsService", "kh.start"};
-const QStringList kClosing = {"live.stop",      "order.dispose", "timecard.dispose", "waitlist.dispose",
-                              "events.dispose", "sync.dispose",  "zelmora.dispose",  "kh.dispose",
-                              "zelmoraSocket.dispose", "kds.dispose", "msg.dispose", "printJobs.dispose"};
+const QStringList kOpening = {"fileLogger.initialize",
+                              "order.new",
+                              "timecard.new",
+                              "waitlist.new",
+                              "order.load",
+                              "timecard.load",
+                              "waitlist.load",
+                              "events.new",
+                              "sync.new",
+                              "kds.new",
+                              "sync.attachTo",
+                              "sync.checkAndPullStale",
+                              "waitlist.setEventsService",
+                              "timecard.setEventsService",
+                              "kds.setEventsService",
+                              "msg.new",
+                              "printJobs.new",
+                              "printJobs.setEventsService",
+                              "live.new",
+                              "live.start",
+                              "sync.enableRealtimeSync",
+                              "events.start",
+                              "zelmoraSocket.new",
+                              "zelmora.new",
+                              "zelmora.start",
+                              "kh.new",
+                              "kh.setEventsService",
+                              "kh.start"};
+const QStringList kClosing = {"live.stop",        "order.dispose",  "timecard.dispose",
+                              "waitlist.dispose", "events.dispose", "sync.dispose",
+                              "zelmora.dispose",  "kh.dispose",     "zelmoraSocket.dispose",
+                              "kds.dispose",      "msg.dispose",    "printJobs.dispose"};
 
 class StoreBoundaryTest : public ::testing::Test {
  protected:
   StoreBoundaryTest() : clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0))) {}
 
   StoreSession::Deps deps() {
-    return StoreSession::Deps{parts, backend, clock, clock, nullptr, [this](const QString& name) -> std::shared_ptr<LocalBox> {
-                                if (failBox) return nullptr;
-                                boxes << name;
-                                return LocalBox::openFile(dir.filePath(name + ".db"), name);
-                              }};
+    return StoreSession::Deps{
+        parts, backend, clock, clock, nullptr, [this](const QString& name) -> std::shared_ptr<LocalBox> {
+          if (failBox) return nullptr;
+          boxes << name;
+          return LocalBox::openFile(dir.filePath(name + ".db"), name);
+        }};
   }
   std::unique_ptr<StoreBoundary> make(const QString& storeId) {
     auto b = std::make_unique<StoreBoundary>(
@@ -163,7 +193,8 @@ class StoreBoundaryTest : public ::testing::Test {
           shellReads = p.read<StoreContext>() != nullptr && p.read<WorkflowSettingsSession>() != nullptr;
           return new QLabel("shell", parent);
         },
-        StoreBoundary::Navigation{[this] { return location; }, [this](const QString& to) {
+        StoreBoundary::Navigation{[this] { return location; },
+                                  [this](const QString& to) {
                                     went << to;
                                     location = to;
                                   }},
@@ -315,7 +346,8 @@ TEST(SnackBarHostTest, ActionAndDismissEndTheSnack) {
   page.show();
   SnackBarHost host(&page);
   int used = 0;
-  host.showSnackBar(SnackBar{"Business day rollover delayed until 04:05", std::nullopt, 2000, true, "Show", [&] { ++used; }});
+  host.showSnackBar(
+      SnackBar{"Business day rollover delayed until 04:05", std::nullopt, 2000, true, "Show", [&] { ++used; }});
   EXPECT_EQ(host.current(), "Business day rollover delayed until 04:05");
   EXPECT_EQ(host.actionLabel(), "Show");
   EXPECT_LE(host.geometry().bottom(), page.height()) << "the bar sits inside the page";

@@ -20,7 +20,8 @@ std::optional<QString> boxText(const LocalBox& box, const char* key) {
 }
 
 R fromStorage(const StorageResult& result) {
-  return result.ok() ? R::success(StoreContextOutcome::ok, {}) : R::failure(StoreContextOutcome::failed, result.message());
+  return result.ok() ? R::success(StoreContextOutcome::ok, {})
+                     : R::failure(StoreContextOutcome::failed, result.message());
 }
 
 }  // namespace
@@ -92,9 +93,7 @@ QString StoreContext::orgId() const {
 
 bool StoreContext::isLan2() const { return canonicalLanguage(locale_) != QLatin1String("en"); }
 
-QString StoreContext::selectedLan2() const {
-  return QString::fromStdString(documents_->store().get_selected_lan2());
-}
+QString StoreContext::selectedLan2() const { return QString::fromStdString(documents_->store().get_selected_lan2()); }
 
 QString StoreContext::canonicalLanguage(const QString& code) {
   const QString base = code.trimmed().section(u'_', 0, 0).section(u'-', 0, 0);

@@ -17,7 +17,8 @@ QLocale StoreContextLook::locale() const { return QLocale(context_.locale()); }
 
 QCoro::Task<void> StoreContextLook::setTheme(QString name) {
   const StoreContextResult stored = co_await context_.setTheme(std::move(name));
-  if (!stored.ok()) logw(QStringLiteral("StoreLook"), QStringLiteral("Theme not stored"), QString::fromStdString(stored.message()));
+  if (!stored.ok())
+    logw(QStringLiteral("StoreLook"), QStringLiteral("Theme not stored"), QString::fromStdString(stored.message()));
 }
 
 }  // namespace kestrio

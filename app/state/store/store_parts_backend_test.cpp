@@ -46,8 +46,12 @@ struct Station {
     auto b = std::make_unique<StoreBoundary>(
         storeId, deps, [](StoreProviders&, QWidget* parent) -> QWidget* { return new QLabel("shell", parent); },
         StoreBoundary::Navigation{[] { return QString(); }, [](const QString&) {}}, nullptr, provideStoreParts);
-    waitUntil([&] { return b->session()->stage() == StoreSession::Stage::open ||
-                           b->session()->stage() == StoreSession::Stage::failed; }, 60000);
+    waitUntil(
+        [&] {
+          return b->session()->stage() == StoreSession::Stage::open ||
+                 b->session()->stage() == StoreSession::Stage::failed;
+        },
+        60000);
     return b;
   }
   std::unique_ptr<StoreBackend> backend;
@@ -58,10 +62,12 @@ class StorePartsBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
-    const QString email = QStringLiteral("parts-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    const QString email =
+        QStringLiteral("parts-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
     client_ = signedInClient(harness().url(), email);
     ASSERT_TRUE(client_);
-    const Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Parts Org') RETURNING id::text");
+    const Json org =
+        harness().query("INSERT INTO app_public.organizations (name) VALUES ('Parts Org') RETURNING id::text");
     ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
     harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
@@ -113,8 +119,9 @@ TEST_F(StorePartsBackendTest, AStoreOpensOnlineFollowsSettingsAndOpensOfflineFro
   ASSERT_EQ(pushWorkflowFromAnotherStation("05:00"), SyncStatus::clean);
   // An order of today's business day, as the station's order session will compute it.
   const std::string ymd = y_m_d(SettingsDocuments::demoSeed()["workflow"]["data"]);
-  const Json order = {{"uuid", "o-seeded"}, {"store_id", storeId_.toStdString()}, {"y_m_d", ymd}, {"version", 1},
-                      {"kind", "dinein"}, {"open", true}, {"data", {{"details", Json::array()}}}};
+  const Json order = {
+      {"uuid", "o-seeded"}, {"store_id", storeId_.toStdString()},  {"y_m_d", ymd}, {"version", 1}, {"kind", "dinein"},
+      {"open", true},       {"data", {{"details", Json::array()}}}};
   const Json seeded = harness().query(
       "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, data) VALUES ('o-seeded', $1::uuid, $2, 'dinein', "
       "$3::jsonb) RETURNING id",

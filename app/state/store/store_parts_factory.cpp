@@ -6,11 +6,11 @@
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/live/live_order_coordinator.h"
+#include "app/services/logging/file_logger_service.h"
+#include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
-#include "app/services/logging/file_logger_service.h"
-#include "app/services/logging/supabase_log_storage.h"
 #include "app/state/debug_settings_session.h"
 #include "app/state/menu_session.h"
 #include "app/state/settings_documents.h"
@@ -130,7 +130,8 @@ class ListeningPart final : public StoreServicePart, public BizDayReloadable {
     if (StoreServicePart* part = current()) part->dispose();
   }
   QCoro::Task<ReloadResult> reloadForBizDay() override {
-    if (auto* reloadable = dynamic_cast<BizDayReloadable*>(real_.get())) co_return co_await reloadable->reloadForBizDay();
+    if (auto* reloadable = dynamic_cast<BizDayReloadable*>(real_.get()))
+      co_return co_await reloadable->reloadForBizDay();
     co_return ReloadResult::success(ReloadOutcome::reloaded, {});
   }
 
@@ -225,8 +226,7 @@ std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString
 }
 
 std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
-  return std::make_unique<SettingsSyncPartImpl>(eventsServiceOf(&events), context, client_,
-                                                pullDelayMs_);
+  return std::make_unique<SettingsSyncPartImpl>(eventsServiceOf(&events), context, client_, pullDelayMs_);
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) {

@@ -22,9 +22,8 @@ class StoreProviders {
 
   template <typename T>
   void provideLazy(std::function<std::unique_ptr<T>()> make) {
-    entries_[typeid(T)] = Entry{nullptr, nullptr, [make = std::move(make)]() -> std::shared_ptr<void> {
-                                  return std::shared_ptr<T>(make());
-                                }};
+    entries_[typeid(T)] = Entry{
+        nullptr, nullptr, [make = std::move(make)]() -> std::shared_ptr<void> { return std::shared_ptr<T>(make()); }};
   }
 
   // Null when nothing of that type is provided.

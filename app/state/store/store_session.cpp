@@ -101,7 +101,7 @@ QCoro::Task<bool> StoreSession::setUpServices() {
   }
   sync_->enableRealtimeSync();
   co_await events_->start();
-  co_return self && stage_ != Stage::closed;
+  co_return self&& stage_ != Stage::closed;
 }
 
 void StoreSession::startAfterSetup() {
@@ -117,7 +117,8 @@ void StoreSession::startAfterSetup() {
         // The kitchen display starts the new day too; its failure is logged, the day goes on.
         if (auto* kds = dynamic_cast<BizDayReloadable*>(kds_.get())) {
           const ReloadResult rk = co_await kds->reloadForBizDay();
-          if (!rk.ok()) logw(kTag, QStringLiteral("Kitchen display day reset failed"), QString::fromStdString(rk.message()));
+          if (!rk.ok())
+            logw(kTag, QStringLiteral("Kitchen display day reset failed"), QString::fromStdString(rk.message()));
         }
         for (ReloadResult* r : {&ra, &rb, &rc})
           if (!r->ok()) co_return std::move(*r);

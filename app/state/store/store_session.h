@@ -82,20 +82,20 @@ class StoreSession : public QObject {
   bool offline_ = false;
 
   std::shared_ptr<LocalBox> box_;
-  std::unique_ptr<StoreContext> context_;        // depends on the box
-  std::unique_ptr<DaySessionPart> orders_;       // depends on the box and context
-  std::unique_ptr<DaySessionPart> timecard_;     // depends on the context
-  std::unique_ptr<DaySessionPart> waitlist_;     // depends on the context
-  std::unique_ptr<StoreEventsPart> events_;      // depends on the store id
-  std::unique_ptr<SettingsSyncPart> sync_;       // depends on events and context
-  std::unique_ptr<StoreServicePart> kds_;        // depends on the box, context, events
-  std::unique_ptr<StoreServicePart> msg_;        // depends on events and the station
-  std::unique_ptr<StoreServicePart> printJobs_;  // depends on the context and events
-  std::unique_ptr<LiveOrderPart> live_;          // depends on orders, events, context
+  std::unique_ptr<StoreContext> context_;               // depends on the box
+  std::unique_ptr<DaySessionPart> orders_;              // depends on the box and context
+  std::unique_ptr<DaySessionPart> timecard_;            // depends on the context
+  std::unique_ptr<DaySessionPart> waitlist_;            // depends on the context
+  std::unique_ptr<StoreEventsPart> events_;             // depends on the store id
+  std::unique_ptr<SettingsSyncPart> sync_;              // depends on events and context
+  std::unique_ptr<StoreServicePart> kds_;               // depends on the box, context, events
+  std::unique_ptr<StoreServicePart> msg_;               // depends on events and the station
+  std::unique_ptr<StoreServicePart> printJobs_;         // depends on the context and events
+  std::unique_ptr<LiveOrderPart> live_;                 // depends on orders, events, context
   std::unique_ptr<BizDayRolloverController> rollover_;  // depends on the three day sessions
   std::unique_ptr<StoreServicePart> zelmoraSocket_;
-  std::unique_ptr<StoreServicePart> zelmora_;    // depends on orders, context, the socket
-  std::unique_ptr<StoreServicePart> kh_;         // depends on orders, context, box, events
+  std::unique_ptr<StoreServicePart> zelmora_;  // depends on orders, context, the socket
+  std::unique_ptr<StoreServicePart> kh_;       // depends on orders, context, box, events
   QMetaObject::Connection zelmoraRecheck_;
   QMetaObject::Connection khRecheck_;
 };

@@ -17,12 +17,12 @@
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/menu_tile.h"
+#include "app/widgets/one_time_code_client.h"
 #include "app/widgets/pickers/color_row.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "app/widgets/prices_field.h"
 #include "app/widgets/schedule_editor.h"
 #include "app/widgets/simple_number_pad.h"
-#include "app/widgets/one_time_code_client.h"
 #include "app/widgets/sms_disclosure.h"
 #include "app/widgets/ui_style.h"
 
@@ -144,13 +144,18 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   auto* tiles = new QWidget(this);
   auto* tl = new QHBoxLayout(tiles);
   tl->setContentsMargins(0, 0, 0, 0);
-  tl->addWidget(new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, badge(QStringLiteral("3 open"))}, tiles));
-  tl->addWidget(new MenuTile({QStringLiteral("Kitchen display and pack station"), QStringLiteral("🍳"), {}, nullptr,
-                              badge(QStringLiteral("KDS")), QColor("#ef6c00")},
+  tl->addWidget(
+      new MenuTile({QStringLiteral("Orders"), QStringLiteral("🧾"), {}, badge(QStringLiteral("3 open"))}, tiles));
+  tl->addWidget(new MenuTile({QStringLiteral("Kitchen display and pack station"),
+                              QStringLiteral("🍳"),
+                              {},
+                              nullptr,
+                              badge(QStringLiteral("KDS")),
+                              QColor("#ef6c00")},
                              tiles));
   tl->addWidget(new MenuTile({QStringLiteral("Time Card"), QStringLiteral("⏱")}, tiles));
-  tl->addWidget(new MenuTile({QStringLiteral("Reports"), QStringLiteral("📊"), {}, nullptr, nullptr, QColor("#43a047")},
-                             tiles));
+  tl->addWidget(
+      new MenuTile({QStringLiteral("Reports"), QStringLiteral("📊"), {}, nullptr, nullptr, QColor("#43a047")}, tiles));
   tiles->setFixedHeight(130);
   auto* middle = new QVBoxLayout;
   middle->setSpacing(12);
@@ -180,8 +185,8 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   cl->setContentsMargins(0, 0, 0, 0);
   cl->addWidget(overlay_);
   callHost->setFixedHeight(230);
-  emit service.callReceived(CallerIdData{QStringLiteral("15551234567"), QStringLiteral("Sample Customer"),
-                                          QDateTime::currentDateTime()});
+  emit service.callReceived(
+      CallerIdData{QStringLiteral("15551234567"), QStringLiteral("Sample Customer"), QDateTime::currentDateTime()});
   overlay_->resize(840, 230);
   overlay_->dragBy(QPoint(0, 60));  // below the banner
   middle->addWidget(titled(QStringLiteral("Caller-ID banner and Calls button"), callHost, this));
@@ -234,8 +239,7 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   auto* check = new CheckboxRow(QStringLiteral("Use schedule"), true, false);
   auto* colour = new ColorRow(QStringLiteral("Background"), QStringLiteral("#ff4caf50"), true, noStore());
   auto* prices = new PricesField(QStringLiteral("Prices"));
-  prices->setValues(QStringLiteral("4.50"),
-                    Json::parse(R"([{"id":"a","size":"S","price":3.5,"lan2":"小","prefix":true},
+  prices->setValues(QStringLiteral("4.50"), Json::parse(R"([{"id":"a","size":"S","price":3.5,"lan2":"小","prefix":true},
                                     {"id":"b","size":"L","price":"5.50","lan2":"大","prefix":false}])"),
                     QStringLiteral("4.00"), Json::parse(R"([{"id":"a","size":"S","price":3.5,"lan2":"小"}])"));
   auto* combo = new ComboListField(QStringLiteral("Kitchen printers"),
@@ -254,8 +258,9 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
   auto* side = new QVBoxLayout;
   side->setSpacing(12);
   side->addWidget(titled(QStringLiteral("Number pad (00, OK)"), pad, this));
-  auto* schedule = new ScheduleEditor(Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"},{"id":5,"start":"17:00","end":""}])"),
-                                      Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"}])"), this);
+  auto* schedule =
+      new ScheduleEditor(Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"},{"id":5,"start":"17:00","end":""}])"),
+                         Json::parse(R"([{"id":1,"start":"11:00","end":"14:30"}])"), this);
   side->addWidget(titled(QStringLiteral("Schedule editor"), schedule, this));
   side->addStretch();
   grid->addLayout(side, 2, 3);

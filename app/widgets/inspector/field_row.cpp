@@ -11,8 +11,8 @@
 
 namespace kestrio {
 
-FieldRow::FieldRow(const QString& label, QWidget* control, bool dirty, int labelWidth,
-                   std::function<void()> onRevert, QWidget* parent)
+FieldRow::FieldRow(const QString& label, QWidget* control, bool dirty, int labelWidth, std::function<void()> onRevert,
+                   QWidget* parent)
     : QWidget(parent), label_(label), control_(control) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 6, 0, 6);
@@ -32,8 +32,10 @@ FieldRow::FieldRow(const QString& label, QWidget* control, bool dirty, int label
   ui::setRole(revert_, "icon");
   ui::setState(revert_, "danger", true);
   revert_->setVisible(false);
-  if (onRevert) connect(revert_, &QToolButton::clicked, this, std::move(onRevert));
-  else revert_->setEnabled(false);
+  if (onRevert)
+    connect(revert_, &QToolButton::clicked, this, std::move(onRevert));
+  else
+    revert_->setEnabled(false);
   lb->addWidget(revert_);
   row->addWidget(labelBox);
   frame_ = new QFrame(this);
@@ -55,8 +57,7 @@ void FieldRow::setDirty(bool dirty) {
   if (auto* edit = qobject_cast<QLineEdit*>(control_)) ui::setState(edit, "dirty", dirty);
 }
 
-CheckboxRow::CheckboxRow(const QString& label, bool value, bool dirty, std::function<void()> onRevert,
-                         QWidget* parent)
+CheckboxRow::CheckboxRow(const QString& label, bool value, bool dirty, std::function<void()> onRevert, QWidget* parent)
     : FieldRow(label, new QCheckBox, dirty, 170, std::move(onRevert), parent) {
   box_ = static_cast<QCheckBox*>(control());
   box_->setChecked(value);

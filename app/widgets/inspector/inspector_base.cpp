@@ -8,7 +8,8 @@
 
 namespace kestrio {
 
-InspectorBase::InspectorBase(QWidget* parent) : QWidget(parent), snack_(new QLabel(this)), snackTimer_(new QTimer(this)) {
+InspectorBase::InspectorBase(QWidget* parent)
+    : QWidget(parent), snack_(new QLabel(this)), snackTimer_(new QTimer(this)) {
   snack_->hide();
   snack_->setWordWrap(true);
   snackTimer_->setSingleShot(true);

@@ -1,9 +1,9 @@
 #pragma once
 // The frame of an admin editor: a baseline and a draft record, patches to the draft,
 // and a save through the concrete editor's hook. Subclasses supply the four hooks.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/widgets/inspector/inspector_draft.h"
 

@@ -1,12 +1,12 @@
 #include "app/widgets/inspector/inspector_footer.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/widgets/ui_style.h"
 
@@ -50,8 +50,8 @@ void InspectorFooter::setState(bool dirty, bool saving) {
   save_->setEnabled(dirty && !saving);
 }
 
-QDialog* makeConfirmDeleteDialog(QWidget* host, const QString& title, const QString& message,
-                                 const QString& cancelText, const QString& deleteText) {
+QDialog* makeConfirmDeleteDialog(QWidget* host, const QString& title, const QString& message, const QString& cancelText,
+                                 const QString& deleteText) {
   auto* dialog = new QDialog(host);
   dialog->setWindowTitle(title);
   auto* col = new QVBoxLayout(dialog);

@@ -1,8 +1,8 @@
 #pragma once
 // The save and delete footer of the admin editors and the full-page inspector frame.
+#include <qcoro/qcorotask.h>
 #include <QFrame>
 #include <functional>
-#include <qcoro/qcorotask.h>
 
 class QDialog;
 class QPushButton;
@@ -10,9 +10,9 @@ class QPushButton;
 namespace kestrio {
 
 struct FooterTexts {
-  QString save = QStringLiteral("Save");        // footer_save
-  QString saving = QStringLiteral("Saving…");   // footer_saving
-  QString del = QStringLiteral("Delete");       // btn_delete
+  QString save = QStringLiteral("Save");                 // footer_save
+  QString saving = QStringLiteral("Saving…");            // footer_saving
+  QString del = QStringLiteral("Delete");                // btn_delete
   QString theme = QStringLiteral("Toggle Theme");        // btn_toggle_theme
   QString language = QStringLiteral("Switch Language");  // btn_switch_language
 };

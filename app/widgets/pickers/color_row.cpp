@@ -1,5 +1,6 @@
 #include "app/widgets/pickers/color_row.h"
 
+#include <qcoro/qcorosignal.h>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +8,6 @@
 #include <QPointer>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 #include "app/platform/preferences.h"
 #include "app/widgets/color_hex.h"

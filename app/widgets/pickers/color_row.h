@@ -1,12 +1,12 @@
 #pragma once
 // Colour texts "#aarrggbb" in the inspectors: a text field plus a swatch that opens the
 // picker. The picker offers a hex field, opacity, recent, theme and fixed colours.
+#include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QDialog>
 #include <QPushButton>
 #include <functional>
 #include <optional>
-#include <qcoro/qcorotask.h>
 
 #include "app/widgets/inspector/field_row.h"
 

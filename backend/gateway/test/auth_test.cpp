@@ -40,8 +40,8 @@ TEST(Auth, EmailCodeSignInRefreshAndSignOutRevokesRefreshToken) {
   ASSERT_EQ(user.status, 200);
   EXPECT_EQ(user.json()["id"], session["user"]["id"]);
 
-  Reply refreshed = post("/auth/v1/token?grant_type=refresh_token",
-                         Json{{"refresh_token", session["refresh_token"]}}, anonHeaders());
+  Reply refreshed =
+      post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", session["refresh_token"]}}, anonHeaders());
   ASSERT_EQ(refreshed.status, 200) << refreshed.body.toStdString();
   Json next = refreshed.json();
   EXPECT_NE(next["refresh_token"], session["refresh_token"]);
@@ -49,8 +49,8 @@ TEST(Auth, EmailCodeSignInRefreshAndSignOutRevokesRefreshToken) {
   Reply out = send("POST", "/auth/v1/logout?scope=global", {},
                    userHeaders(QString::fromStdString(next["access_token"].get<std::string>())));
   EXPECT_EQ(out.status, 204);
-  Reply afterOut = post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", next["refresh_token"]}},
-                        anonHeaders());
+  Reply afterOut =
+      post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", next["refresh_token"]}}, anonHeaders());
   EXPECT_EQ(afterOut.status, 400);
   EXPECT_EQ(afterOut.json()["error_code"], "refresh_token_not_found");
   Reply userAfter = get("/auth/v1/user", userHeaders(access));
@@ -74,9 +74,10 @@ TEST(Auth, ExpiredCodeIsRefused) {
   const QString email = "late@example.test";
   ASSERT_EQ(post("/auth/v1/otp", Json{{"email", email.toStdString()}}, anonHeaders()).status, 200);
   QString code = harness().latestCode(email);
-  harness().query("UPDATE auth.one_time_codes SET expires_at = now() - interval '1 second' "
-                  "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
-                  {email});
+  harness().query(
+      "UPDATE auth.one_time_codes SET expires_at = now() - interval '1 second' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {email});
   Reply r = verify(Json{{"type", "email"}, {"email", email.toStdString()}, {"token", code.toStdString()}});
   EXPECT_EQ(r.status, 403);
 }
@@ -90,7 +91,8 @@ TEST(Auth, WrongGuessesVoidTheCodeAndResendsAreLimited) {
   QString code = harness().latestCode(email);
   QString wrong = code == "123456" ? "654321" : "123456";
   for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(verify(Json{{"type", "email"}, {"email", email.toStdString()}, {"token", wrong.toStdString()}}).status, 403);
+    EXPECT_EQ(verify(Json{{"type", "email"}, {"email", email.toStdString()}, {"token", wrong.toStdString()}}).status,
+              403);
   EXPECT_EQ(verify(Json{{"type", "email"}, {"email", email.toStdString()}, {"token", code.toStdString()}}).status, 403)
       << "after five wrong guesses the code is void";
 }
@@ -130,14 +132,16 @@ namespace {
 
 // Signs in again at once: the resend pause is waived by dating the last code back.
 Json signInAgain(const QString& email) {
-  harness().query("UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
-                  "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
-                  {email});
+  harness().query(
+      "UPDATE auth.one_time_codes SET sent_at = sent_at - interval '10 minutes' "
+      "WHERE user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {email});
   return signInByEmail(email);
 }
 
 Reply refresh(const Json& session) {
-  return post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", session["refresh_token"]}}, anonHeaders());
+  return post("/auth/v1/token?grant_type=refresh_token", Json{{"refresh_token", session["refresh_token"]}},
+              anonHeaders());
 }
 
 QString access(const Json& session) { return QString::fromStdString(session.value("access_token", "")); }
@@ -153,9 +157,10 @@ TEST(Auth, RefreshTokenReuseInsideTheWindowIsToleratedOutsideItEndsTheSession) {
   Reply concurrent = refresh(session);
   ASSERT_EQ(concurrent.status, 200) << "a second refresh within the reuse window " << concurrent.body.toStdString();
 
-  harness().query("UPDATE auth.refresh_tokens SET used_at = now() - interval '1 minute' WHERE used_at IS NOT NULL "
-                  "AND user_id = (SELECT id FROM auth.users WHERE email = $1)",
-                  {email});
+  harness().query(
+      "UPDATE auth.refresh_tokens SET used_at = now() - interval '1 minute' WHERE used_at IS NOT NULL "
+      "AND user_id = (SELECT id FROM auth.users WHERE email = $1)",
+      {email});
   Reply late = refresh(session);
   EXPECT_EQ(late.status, 400);
   EXPECT_EQ(late.json()["error_code"], "refresh_token_already_used");

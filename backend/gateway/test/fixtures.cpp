@@ -12,19 +12,25 @@ BackendHarness& harness() {
 
 Headers anonHeaders() {
   QByteArray key = harness().anonKey().toUtf8();
-  return {{"apikey", key}, {"Authorization", "Bearer " + key}, {"Accept-Profile", "app_public"},
+  return {{"apikey", key},
+          {"Authorization", "Bearer " + key},
+          {"Accept-Profile", "app_public"},
           {"Content-Profile", "app_public"}};
 }
 
 Headers userHeaders(const QString& accessToken) {
   QByteArray key = harness().anonKey().toUtf8();
-  return {{"apikey", key}, {"Authorization", "Bearer " + accessToken.toUtf8()}, {"Accept-Profile", "app_public"},
+  return {{"apikey", key},
+          {"Authorization", "Bearer " + accessToken.toUtf8()},
+          {"Accept-Profile", "app_public"},
           {"Content-Profile", "app_public"}};
 }
 
 Headers serviceHeaders() {
   QByteArray key = harness().serviceKey().toUtf8();
-  return {{"apikey", key}, {"Authorization", "Bearer " + key}, {"Accept-Profile", "app_public"},
+  return {{"apikey", key},
+          {"Authorization", "Bearer " + key},
+          {"Accept-Profile", "app_public"},
           {"Content-Profile", "app_public"}};
 }
 
@@ -60,13 +66,17 @@ const Tenants& tenants() {
     x.orgB = QString::fromStdString(b[0]["id"].get<std::string>());
     h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin'), ($3, $4, 'admin')",
             {x.orgA, x.userA, x.orgB, x.userB});
-    Json sa = h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Store A') RETURNING id::text", {x.orgA});
-    Json sb = h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Store B') RETURNING id::text", {x.orgB});
+    Json sa =
+        h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Store A') RETURNING id::text", {x.orgA});
+    Json sb =
+        h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Store B') RETURNING id::text", {x.orgB});
     x.storeA = QString::fromStdString(sa[0]["id"].get<std::string>());
     x.storeB = QString::fromStdString(sb[0]["id"].get<std::string>());
-    h.query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1, 'store', '{\"data\":{\"name\":\"A\"}}'), "
-            "($2, 'store', '{\"data\":{\"name\":\"B\"}}')",
-            {x.storeA, x.storeB});
+    h.query(
+        "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1, 'store', "
+        "'{\"data\":{\"name\":\"A\"}}'), "
+        "($2, 'store', '{\"data\":{\"name\":\"B\"}}')",
+        {x.storeA, x.storeB});
     x.tokenA = h.accessToken(x.userA);
     x.tokenB = h.accessToken(x.userB);
     return x;
@@ -78,8 +88,8 @@ Json signInByEmail(const QString& email) {
   Reply r = post("/auth/v1/otp", Json{{"email", email.toStdString()}, {"create_user", true}}, anonHeaders());
   if (r.status != 200) return Json{{"otp_status", r.status}, {"body", r.body.toStdString()}};
   QString code = harness().latestCode(email);
-  Reply v = post("/auth/v1/verify", Json{{"type", "email"}, {"email", email.toStdString()}, {"token", code.toStdString()}},
-                 anonHeaders());
+  Reply v = post("/auth/v1/verify",
+                 Json{{"type", "email"}, {"email", email.toStdString()}, {"token", code.toStdString()}}, anonHeaders());
   return v.json();
 }
 

@@ -43,9 +43,8 @@ Reply request(const QString& base, const QByteArray& method, const QString& path
 }
 
 WsClient::WsClient(const QString& url) : ws_(std::make_unique<QWebSocket>()) {
-  QObject::connect(ws_.get(), &QWebSocket::textMessageReceived, [this](const QString& text) {
-    inbox_.push_back(Json::parse(text.toStdString(), nullptr, false));
-  });
+  QObject::connect(ws_.get(), &QWebSocket::textMessageReceived,
+                   [this](const QString& text) { inbox_.push_back(Json::parse(text.toStdString(), nullptr, false)); });
   QEventLoop loop;
   QObject::connect(ws_.get(), &QWebSocket::connected, &loop, &QEventLoop::quit);
   QObject::connect(ws_.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);

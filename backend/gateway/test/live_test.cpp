@@ -21,25 +21,26 @@ Json joinMessage(const QString& topic, const QString& filter, const QString& tok
            {{"config",
              {{"broadcast", {{"ack", false}, {"self", false}}},
               {"presence", {{"key", ""}}},
-              {"postgres_changes",
-               Json::array({{{"event", "INSERT"}, {"schema", "app_public"}, {"table", table},
-                             {"filter", filter.toStdString()}}})}}},
+              {"postgres_changes", Json::array({{{"event", "INSERT"},
+                                                 {"schema", "app_public"},
+                                                 {"table", table},
+                                                 {"filter", filter.toStdString()}}})}}},
             {"access_token", token.toStdString()}}},
           {"ref", ref},
           {"join_ref", ref}};
 }
 
-void insertEvent(const QString& store, const QString& filterKey, const QString& entityId, const QString& payload = "null") {
-  Json r = harness().query("INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key, payload) "
-                           "VALUES ($1, 'insert', 'msg', $3, $2, $4::jsonb)",
-                           {store, filterKey, entityId, payload});
+void insertEvent(const QString& store, const QString& filterKey, const QString& entityId,
+                 const QString& payload = "null") {
+  Json r = harness().query(
+      "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key, payload) "
+      "VALUES ($1, 'insert', 'msg', $3, $2, $4::jsonb)",
+      {store, filterKey, entityId, payload});
   ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
 }
 
 // A payload that makes the row too large for one notification.
-QString largePayload() {
-  return QString::fromStdString(Json{{"note", std::string(9000, 'x')}}.dump());
-}
+QString largePayload() { return QString::fromStdString(Json{{"note", std::string(9000, 'x')}}.dump()); }
 
 bool isChange(const Json& m) { return m.is_object() && m.value("event", "") == "postgres_changes"; }
 
@@ -92,13 +93,15 @@ TEST(Realtime, LargeRowsAreReReadAndStillFilteredByKey) {
   EXPECT_EQ(record["entity_id"], "large-for-the-bar");
   EXPECT_EQ(record["payload"]["note"].get<std::string>().size(), 9000u) << "the whole row is re-read";
   for (const Json& m : ws.drain(300))
-    EXPECT_FALSE(isChange(m)) << "delivered to another filter key: " << m["payload"]["data"]["record"].value("entity_id", "");
+    EXPECT_FALSE(isChange(m)) << "delivered to another filter key: "
+                              << m["payload"]["data"]["record"].value("entity_id", "");
 }
 
 TEST(Realtime, LargeRowsOfATableKeyedByTwoColumnsAreDelivered) {
   const Tenants& t = tenants();
   Json setup = harness().query(
-      "CREATE TABLE app_public.rt_pairs (store_id uuid NOT NULL, slot text NOT NULL, body text, PRIMARY KEY (store_id, slot)); "
+      "CREATE TABLE app_public.rt_pairs (store_id uuid NOT NULL, slot text NOT NULL, body text, PRIMARY KEY (store_id, "
+      "slot)); "
       "GRANT SELECT ON app_public.rt_pairs TO authenticated; "
       "ALTER PUBLICATION supabase_realtime ADD TABLE app_public.rt_pairs; "
       "SELECT realtime.sync_triggers(); NOTIFY pgrst, 'reload schema'");
@@ -107,8 +110,8 @@ TEST(Realtime, LargeRowsOfATableKeyedByTwoColumnsAreDelivered) {
   ASSERT_TRUE(ws.connected());
   joinAndWait(ws, "realtime:pairs", "slot=eq.wanted", t.tokenA, "rt_pairs");
   for (const char* slot : {"other", "wanted"}) {
-    Json r = harness().query("INSERT INTO app_public.rt_pairs (store_id, slot, body) VALUES ($1, $2, repeat('y', 9000))",
-                             {t.storeA, slot});
+    Json r = harness().query(
+        "INSERT INTO app_public.rt_pairs (store_id, slot, body) VALUES ($1, $2, repeat('y', 9000))", {t.storeA, slot});
     ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
   }
   Json change = ws.waitFor(isChange);
@@ -126,8 +129,11 @@ TEST(Realtime, AccessTokenRefreshKeepsTheChannelAndAnExpiredOneClosesIt) {
   QString topic = "realtime:refresh:" + t.storeA;
   joinAndWait(ws, topic, "filter_key=eq." + t.storeA + ":refresh", t.tokenA);
   auto tokenMessage = [&](const QString& token) {
-    return Json{{"topic", topic.toStdString()}, {"event", "access_token"},
-                {"payload", {{"access_token", token.toStdString()}}}, {"ref", "5"}, {"join_ref", "1"}};
+    return Json{{"topic", topic.toStdString()},
+                {"event", "access_token"},
+                {"payload", {{"access_token", token.toStdString()}}},
+                {"ref", "5"},
+                {"join_ref", "1"}};
   };
 
   ws.send(tokenMessage(harness().accessToken(t.userA, 7200)));
@@ -178,7 +184,11 @@ TEST(Realtime, HeartbeatIsAnsweredAndRejoinAfterDropReceivesAgain) {
   Json change = again.waitFor(isChange);
   ASSERT_TRUE(change.is_object());
   EXPECT_EQ(change["payload"]["data"]["record"]["entity_id"], "after-rejoin");
-  again.send(Json{{"topic", topic.toStdString()}, {"event", "phx_leave"}, {"payload", Json::object()}, {"ref", "9"}, {"join_ref", "1"}});
+  again.send(Json{{"topic", topic.toStdString()},
+                  {"event", "phx_leave"},
+                  {"payload", Json::object()},
+                  {"ref", "9"},
+                  {"join_ref", "1"}});
   Json left = again.waitFor([](const Json& m) { return m.value("event", "") == "phx_close"; });
   EXPECT_TRUE(left.is_object());
 }
@@ -193,10 +203,12 @@ TEST(Realtime, BadTokenIsRefusedAtJoin) {
 
 TEST(Storage, RoundTripListMoveSignAndRemove) {
   const Tenants& t = tenants();
-  harness().query("INSERT INTO storage.buckets (id, name, public) VALUES ('files', 'files', false) ON CONFLICT DO NOTHING");
-  harness().query("DROP POLICY IF EXISTS files_members ON storage.objects; "
-                  "CREATE POLICY files_members ON storage.objects FOR ALL TO authenticated "
-                  "USING (bucket_id = 'files') WITH CHECK (bucket_id = 'files')");
+  harness().query(
+      "INSERT INTO storage.buckets (id, name, public) VALUES ('files', 'files', false) ON CONFLICT DO NOTHING");
+  harness().query(
+      "DROP POLICY IF EXISTS files_members ON storage.objects; "
+      "CREATE POLICY files_members ON storage.objects FOR ALL TO authenticated "
+      "USING (bucket_id = 'files') WITH CHECK (bucket_id = 'files')");
   Headers h = with(userHeaders(t.tokenA), "Content-Type", "text/plain");
   QString base = "/storage/v1/object/files/";
   Reply up = send("POST", base + "logs/day1.txt", "hello", h);
@@ -226,7 +238,8 @@ TEST(Storage, RoundTripListMoveSignAndRemove) {
 
   Reply sign = post("/storage/v1/object/sign/files/archive/day1.txt", Json{{"expiresIn", 60}}, userHeaders(t.tokenA));
   ASSERT_EQ(sign.status, 200);
-  Reply signedGet = send("GET", "/storage/v1" + QString::fromStdString(sign.json()["signedURL"].get<std::string>()), {}, {});
+  Reply signedGet =
+      send("GET", "/storage/v1" + QString::fromStdString(sign.json()["signedURL"].get<std::string>()), {}, {});
   EXPECT_EQ(signedGet.status, 200);
   EXPECT_EQ(signedGet.body, "hello again");
   // Private bucket: no public read, and anonymous callers see nothing.
@@ -252,13 +265,16 @@ TEST(Storage, PathsThatEscapeAreRefused) {
 
 TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
   const Tenants& t = tenants();
-  Reply sms = post("/functions/v1/send-sms", Json{{"to", "+15550001111"}, {"body", "Table 4 is ready"}}, userHeaders(t.tokenA));
+  Reply sms =
+      post("/functions/v1/send-sms", Json{{"to", "+15550001111"}, {"body", "Table 4 is ready"}}, userHeaders(t.tokenA));
   ASSERT_EQ(sms.status, 200) << sms.body.toStdString();
-  Reply mail = post("/functions/v1/send-email", Json{{"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
-                    userHeaders(t.tokenA));
+  Reply mail =
+      post("/functions/v1/send-email", Json{{"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
+           userHeaders(t.tokenA));
   ASSERT_EQ(mail.status, 200);
-  Json rows = harness().query("SELECT channel, recipient, subject, body FROM dev.outbox WHERE recipient IN ($1, $2) ORDER BY id",
-                              {"+15550001111", "guest@example.test"});
+  Json rows = harness().query(
+      "SELECT channel, recipient, subject, body FROM dev.outbox WHERE recipient IN ($1, $2) ORDER BY id",
+      {"+15550001111", "guest@example.test"});
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["channel"], "sms");
   EXPECT_EQ(rows[0]["body"], "Table 4 is ready");
@@ -303,8 +319,9 @@ TEST(ProjectKey, StorageAndFunctionsRefuseCallsWithoutAValidKey) {
 
 TEST(Storage, PublicBucketObjectsAreServedWithoutKeyOrToken) {
   Headers h = with(serviceHeaders(), "Content-Type", "text/plain");
-  ASSERT_EQ(send("POST", "/storage/v1/object/downloads/notes/public.txt", "for everyone", with(h, "x-upsert", "true")).status,
-            200);
+  ASSERT_EQ(
+      send("POST", "/storage/v1/object/downloads/notes/public.txt", "for everyone", with(h, "x-upsert", "true")).status,
+      200);
   Reply open = send("GET", "/storage/v1/object/public/downloads/notes/public.txt", {}, {});
   ASSERT_EQ(open.status, 200) << open.body.toStdString();
   EXPECT_EQ(open.body, "for everyone");

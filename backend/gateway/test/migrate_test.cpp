@@ -47,10 +47,12 @@ TEST(Migrate, ARerunAppliesNothingAndAChangedFileWarnsAndIsSkipped) {
   auto changed = migrate(dir.path(), &warnings);
   ASSERT_TRUE(changed.ok) << changed.error;
   EXPECT_EQ(changed.applied, 1);
-  EXPECT_NE(warnings.find("migration 0001_tenancy.sql changed since it was applied; not applied again"), std::string::npos)
+  EXPECT_NE(warnings.find("migration 0001_tenancy.sql changed since it was applied; not applied again"),
+            std::string::npos)
       << warnings;
-  Json tables = harness().query("SELECT table_name FROM information_schema.tables WHERE table_schema = 'app_public' "
-                                "AND table_name IN ('must_not_exist', 'migrate_probe')");
+  Json tables = harness().query(
+      "SELECT table_name FROM information_schema.tables WHERE table_schema = 'app_public' "
+      "AND table_name IN ('must_not_exist', 'migrate_probe')");
   ASSERT_EQ(tables.size(), 1u) << tables.dump();
   EXPECT_EQ(tables[0]["table_name"], "migrate_probe");
   Json recorded = harness().query("SELECT count(*)::int AS n FROM kestrio_meta.applied WHERE name = '9999_probe.sql'");

@@ -47,8 +47,11 @@ TEST(RestRls, MemberCannotChangeAnotherTenantsStoreSettingsOrEvents) {
   Reply events = get("/rest/v1/store_events?select=id&store_id=eq." + t.storeB, a);
   EXPECT_EQ(events.json(), Json::array());
   Reply write = post("/rest/v1/store_events",
-                     Json{{"store_id", t.storeA.toStdString()}, {"event_type", "insert"}, {"entity_type", "msg"},
-                          {"entity_id", "x"}, {"filter_key", t.storeA.toStdString()}},
+                     Json{{"store_id", t.storeA.toStdString()},
+                          {"event_type", "insert"},
+                          {"entity_type", "msg"},
+                          {"entity_id", "x"},
+                          {"filter_key", t.storeA.toStdString()}},
                      a);
   EXPECT_EQ(write.status, 403) << "events are written by the backend alone";
 }
@@ -79,43 +82,146 @@ struct ShapeCase {
 TEST(RestShapes, RequestsTheProgramMakes) {
   const Tenants& t = tenants();
   const std::vector<ShapeCase> cases = {
-      {"select by key", "GET", "/rest/v1/stores?select=id,name&id=eq.%A", {}, {}, 200,
-       [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"id", t.storeA.toStdString()}, {"name", "Store A"}}}))); }},
-      {"embedded organizations(name)", "GET", "/rest/v1/stores?select=*,organizations(name)&id=eq.%A", {}, {}, 200,
-       [&](const Reply& r) { EXPECT_EQ(r.json()[0]["organizations"], (Json{{"name", "Org A"}})); }},
-      {"to-many embed with alias", "GET", "/rest/v1/organizations?select=name,shops:stores(name)", {}, {}, 200,
-       [&](const Reply& r) { EXPECT_EQ(r.json()[0]["shops"], (Json::array({{{"name", "Store A"}}}))); }},
-      {"single object", "GET", "/rest/v1/stores?select=name&id=eq.%A", {}, {{"Accept", "application/vnd.pgrst.object+json"}},
-       200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json{{"name", "Store A"}})); }},
-      {"single object with no row", "GET", "/rest/v1/stores?id=eq.%B", {}, {{"Accept", "application/vnd.pgrst.object+json"}},
-       406, [&](const Reply& r) {
+      {"select by key",
+       "GET",
+       "/rest/v1/stores?select=id,name&id=eq.%A",
+       {},
+       {},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json(), (Json::array({{{"id", t.storeA.toStdString()}, {"name", "Store A"}}})));
+       }},
+      {"embedded organizations(name)",
+       "GET",
+       "/rest/v1/stores?select=*,organizations(name)&id=eq.%A",
+       {},
+       {},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json()[0]["organizations"], (Json{{"name", "Org A"}}));
+       }},
+      {"to-many embed with alias",
+       "GET",
+       "/rest/v1/organizations?select=name,shops:stores(name)",
+       {},
+       {},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json()[0]["shops"], (Json::array({{{"name", "Store A"}}})));
+       }},
+      {"single object",
+       "GET",
+       "/rest/v1/stores?select=name&id=eq.%A",
+       {},
+       {{"Accept", "application/vnd.pgrst.object+json"}},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json(), (Json{{"name", "Store A"}}));
+       }},
+      {"single object with no row",
+       "GET",
+       "/rest/v1/stores?id=eq.%B",
+       {},
+       {{"Accept", "application/vnd.pgrst.object+json"}},
+       406,
+       [&](const Reply& r) {
          EXPECT_EQ(r.json()["code"], "PGRST116");
          EXPECT_EQ(r.json()["details"], "The result contains 0 rows");
        }},
-      {"in filter and order", "GET", "/rest/v1/store_settings?select=id&store_id=eq.%A&id=in.(store,fees)&order=id.desc", {},
-       {}, 200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"id", "store"}}}))); }},
-      {"count exact", "GET", "/rest/v1/stores?select=id", {}, {{"Prefer", "count=exact"}}, 200,
+      {"in filter and order",
+       "GET",
+       "/rest/v1/store_settings?select=id&store_id=eq.%A&id=in.(store,fees)&order=id.desc",
+       {},
+       {},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json(), (Json::array({{{"id", "store"}}})));
+       }},
+      {"count exact",
+       "GET",
+       "/rest/v1/stores?select=id",
+       {},
+       {{"Prefer", "count=exact"}},
+       200,
        [&](const Reply& r) { EXPECT_EQ(r.header("Content-Range"), "0-0/1"); }},
-      {"json path", "GET", "/rest/v1/store_settings?select=name:payload-%3Edata-%3E%3Ename&store_id=eq.%A", {}, {}, 200,
+      {"json path",
+       "GET",
+       "/rest/v1/store_settings?select=name:payload-%3Edata-%3E%3Ename&store_id=eq.%A",
+       {},
+       {},
+       200,
        [&](const Reply& r) { EXPECT_EQ(r.json()[0]["name"], "A"); }},
-      {"or tree", "GET", "/rest/v1/stores?select=name&or=(name.eq.Store%20A,name.eq.nothing)", {}, {}, 200,
+      {"or tree",
+       "GET",
+       "/rest/v1/stores?select=name&or=(name.eq.Store%20A,name.eq.nothing)",
+       {},
+       {},
+       200,
        [&](const Reply& r) { EXPECT_EQ(r.json().size(), 1u); }},
-      {"or tree with a quoted value", "GET", "/rest/v1/stores?select=name&or=(name.eq.%22Store%20A%22,name.eq.%22a,b%22)", {},
-       {}, 200, [&](const Reply& r) { EXPECT_EQ(r.json(), (Json::array({{{"name", "Store A"}}}))); }},
-      {"unknown column", "GET", "/rest/v1/stores?select=nope", {}, {}, 400,
+      {"or tree with a quoted value",
+       "GET",
+       "/rest/v1/stores?select=name&or=(name.eq.%22Store%20A%22,name.eq.%22a,b%22)",
+       {},
+       {},
+       200,
+       [&](const Reply& r) {
+         EXPECT_EQ(r.json(), (Json::array({{{"name", "Store A"}}})));
+       }},
+      {"unknown column",
+       "GET",
+       "/rest/v1/stores?select=nope",
+       {},
+       {},
+       400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "42703"); }},
-      {"unknown table", "GET", "/rest/v1/nope", {}, {}, 404, [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST205"); }},
-      {"bad filter", "GET", "/rest/v1/stores?id=zz.1", {}, {}, 400,
+      {"unknown table",
+       "GET",
+       "/rest/v1/nope",
+       {},
+       {},
+       404,
+       [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST205"); }},
+      {"bad filter",
+       "GET",
+       "/rest/v1/stores?id=zz.1",
+       {},
+       {},
+       400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST100"); }},
-      {"bad uuid value", "GET", "/rest/v1/stores?id=eq.not-a-uuid", {}, {}, 400,
+      {"bad uuid value",
+       "GET",
+       "/rest/v1/stores?id=eq.not-a-uuid",
+       {},
+       {},
+       400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "22P02"); }},
-      {"malformed json", "POST", "/rest/v1/store_settings", "{\"store_id\":", {}, 400,
+      {"malformed json",
+       "POST",
+       "/rest/v1/store_settings",
+       "{\"store_id\":",
+       {},
+       400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST102"); }},
-      {"unknown body column", "POST", "/rest/v1/store_settings", R"({"store_id":"%A","id":"x","nope":1})", {}, 400,
+      {"unknown body column",
+       "POST",
+       "/rest/v1/store_settings",
+       R"({"store_id":"%A","id":"x","nope":1})",
+       {},
+       400,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST204"); }},
-      {"schema not exposed", "GET", "/rest/v1/users", {}, {{"Accept-Profile", "auth"}}, 406,
+      {"schema not exposed",
+       "GET",
+       "/rest/v1/users",
+       {},
+       {{"Accept-Profile", "auth"}},
+       406,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST106"); }},
-      {"unknown function", "POST", "/rest/v1/rpc/nope", "{}", {}, 404,
+      {"unknown function",
+       "POST",
+       "/rest/v1/rpc/nope",
+       "{}",
+       {},
+       404,
        [&](const Reply& r) { EXPECT_EQ(r.json()["code"], "PGRST202"); }},
   };
   for (const ShapeCase& c : cases) {
@@ -135,7 +241,8 @@ TEST(RestShapes, SettingsUpsertReturnsRevisionAndAnnouncesAnEvent) {
   const Tenants& t = tenants();
   Headers h = with(with(userHeaders(t.tokenA), "Prefer", "resolution=merge-duplicates,return=representation"), "Accept",
                    "application/vnd.pgrst.object+json");
-  Json row = {{"store_id", t.storeA.toStdString()}, {"id", "printers"}, {"payload", {{"data", {{"list", Json::array()}}}}}};
+  Json row = {
+      {"store_id", t.storeA.toStdString()}, {"id", "printers"}, {"payload", {{"data", {{"list", Json::array()}}}}}};
   Reply first = post("/rest/v1/store_settings?on_conflict=store_id,id&select=cloud_rev", row, h);
   ASSERT_EQ(first.status, 201) << first.body.toStdString();
   EXPECT_EQ(first.json(), (Json{{"cloud_rev", 1}}));
@@ -148,7 +255,9 @@ TEST(RestShapes, SettingsUpsertReturnsRevisionAndAnnouncesAnEvent) {
   ASSERT_EQ(fetched.status, 200);
   EXPECT_EQ(fetched.json()[0]["updated_by"], "alice@tenant-a.test");
   Reply events = post("/rest/v1/rpc/get_store_events",
-                      Json{{"p_store_id", t.storeA.toStdString()}, {"p_limit", 100}, {"p_entity_type", nullptr},
+                      Json{{"p_store_id", t.storeA.toStdString()},
+                           {"p_limit", 100},
+                           {"p_entity_type", nullptr},
                            {"p_since", "2000-01-01T00:00:00Z"}},
                       userHeaders(t.tokenA));
   ASSERT_EQ(events.status, 200) << events.body.toStdString();
@@ -175,11 +284,13 @@ TEST(RestSafety, ValuesThatLookLikeSqlChangeNothingButTheAnswer) {
   EXPECT_EQ(column.status, 400);
   Reply order = get("/rest/v1/stores?order=" + q("name;DROP TABLE app_public.stores"), h);
   EXPECT_EQ(order.status, 400);
-  Reply key = post("/rest/v1/store_settings", Json{{"store_id", t.storeA.toStdString()}, {"id) VALUES (1); --", "x"}}, h);
+  Reply key =
+      post("/rest/v1/store_settings", Json{{"store_id", t.storeA.toStdString()}, {"id) VALUES (1); --", "x"}}, h);
   EXPECT_EQ(key.status, 400);
-  Reply stored = post("/rest/v1/store_settings",
-                      Json{{"store_id", t.storeA.toStdString()}, {"id", evil.toStdString()}, {"payload", Json::object()}},
-                      with(h, "Prefer", "return=representation"));
+  Reply stored =
+      post("/rest/v1/store_settings",
+           Json{{"store_id", t.storeA.toStdString()}, {"id", evil.toStdString()}, {"payload", Json::object()}},
+           with(h, "Prefer", "return=representation"));
   EXPECT_EQ(stored.status, 201);
   EXPECT_EQ(stored.json()[0]["id"], evil.toStdString());
   Reply limit = get("/rest/v1/stores?limit=" + q("1; DROP TABLE app_public.stores"), h);

@@ -85,9 +85,9 @@ TEST_F(SetChannelConvention, MethodsWithoutArgumentIgnoreTheMessage) {
 
 TEST_F(SetChannelConvention, NoHostObjectRemovesEveryChannel) {
   POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, nullptr);
-  for (const char* method : {"setAIDLSetting", "setTCPSetting", "setHttpSetting", "setHttpsSetting", "setSslSetting",
-                             "setUsbSetting", "setUartSetting", "getUartDevices", "setBTSetting", "cancel", "handshake",
-                             "remove"}) {
+  for (const char* method :
+       {"setAIDLSetting", "setTCPSetting", "setHttpSetting", "setHttpsSetting", "setSslSetting", "setUsbSetting",
+        "setUartSetting", "getUartDevices", "setBTSetting", "cancel", "handshake", "remove"}) {
     const auto reply = sendRaw(messenger, "Set", method, QByteArray(1, '\0'));
     ASSERT_TRUE(reply) << method;
     EXPECT_TRUE(reply->isEmpty()) << method;
@@ -137,7 +137,10 @@ Bytes logSettingWithLevel(std::initializer_list<std::uint8_t> level) {
 
 TEST_F(LogSetChannelConvention, UnreadableLogSettingsGetTheExceptionReply) {
   const BadRequestCase cases[] = {
-      {"ShortFieldList", "setLogSetting", {12, 1, 128, 12, 4, 0, 0, 0, 0}, "LogSetting needs 5 fields, the message has 4"},
+      {"ShortFieldList",
+       "setLogSetting",
+       {12, 1, 128, 12, 4, 0, 0, 0, 0},
+       "LogSetting needs 5 fields, the message has 4"},
       {"EmptyFieldList", "setLogSetting", {12, 1, 128, 12, 0}, "LogSetting needs 5 fields, the message has 0"},
       {"LevelPastTheEnd", "setLogSetting", logSettingWithLevel({3, 2, 0, 0, 0}), "LogLevel has no value 2"},
       {"NegativeLevel", "setLogSetting", logSettingWithLevel({3, 0xFF, 0xFF, 0xFF, 0xFF}), "LogLevel has no value -1"},
@@ -145,7 +148,9 @@ TEST_F(LogSetChannelConvention, UnreadableLogSettingsGetTheExceptionReply) {
        "LogLevel has no value 4294967296"},
       {"LevelAsText", "setLogSetting", logSettingWithLevel({7, 1, '1'}), "expected a integer, got a text"},
       {"TruncatedLevel", "setLogSetting", logSettingWithLevel({3, 1}), "message ends before its value does"},
-      {"UploadResultInstead", "setLogSetting", {12, 1, 129, 12, 4, 0, 0, 0, 0},
+      {"UploadResultInstead",
+       "setLogSetting",
+       {12, 1, 129, 12, 4, 0, 0, 0, 0},
        "expected a LogSetting, got a UploadResult"},
       {"NullSetting", "setLogSetting", {12, 1, 0}, "log_setting_arg unexpectedly null."},
   };

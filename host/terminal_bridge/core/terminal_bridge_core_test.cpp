@@ -9,13 +9,20 @@ namespace {
 
 TEST(ExecutionResultText, EveryCodeOfTheTableAndNoOther) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {-1, "Unknown Error"},      {0, "OK"},
-      {1, "Receive ACK Timeout"}, {2, "Receive Data Timeout"},
-      {3, "Connect Error"},       {4, "Send Data Error"},
-      {5, "Receive ACK Error"},   {6, "Receive Data Error"},
-      {7, "Exceptional Http Status Code"}, {8, "LRC Error"},
-      {9, "Pack Request Error"},  {10, ""},
-      {-2, ""},                   {std::numeric_limits<std::int32_t>::min(), ""},
+      {-1, "Unknown Error"},
+      {0, "OK"},
+      {1, "Receive ACK Timeout"},
+      {2, "Receive Data Timeout"},
+      {3, "Connect Error"},
+      {4, "Send Data Error"},
+      {5, "Receive ACK Error"},
+      {6, "Receive Data Error"},
+      {7, "Exceptional Http Status Code"},
+      {8, "LRC Error"},
+      {9, "Pack Request Error"},
+      {10, ""},
+      {-2, ""},
+      {std::numeric_limits<std::int32_t>::min(), ""},
   };
   for (const auto& [code, text] : cases) EXPECT_EQ(executionResultText(code), text) << code;
 }
@@ -24,7 +31,9 @@ TEST(ComText, Utf8ToBstr) {
   EXPECT_EQ(utf8ToBstr(""), u"");
   EXPECT_EQ(utf8ToBstr(std::string("ab\0cd", 5)), u"ab");
   EXPECT_EQ(utf8ToBstr("caf\xC3\xA9"), u"caf\u00E9");
-  EXPECT_EQ(utf8ToBstr("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(utf8ToBstr("a\xFF"
+                       "b"),
+            u"a\uFFFDb");
 }
 
 TEST(ComText, BstrToUtf8) {
@@ -41,16 +50,11 @@ struct PortCase {
 
 TEST(PortNumber, ReadsTheLeadingDecimalNumberLikeAtoi) {
   const PortCase cases[] = {
-      {"Plain", "10009", 10009},
-      {"TrailingLetters", "10009abc", 10009},
-      {"LettersOnly", "abc", 0},
-      {"Empty", "", 0},
-      {"Absent", std::nullopt, -1},
-      {"LeadingSpace", "  80", 80},
-      {"Signed", "-5", -5},
-      {"PlusSign", "+443", 443},
-      {"SpaceAfterSign", "- 5", 0},
-      {"TooLong", "99999999999999999999", std::numeric_limits<std::int32_t>::max()},
+      {"Plain", "10009", 10009},    {"TrailingLetters", "10009abc", 10009},
+      {"LettersOnly", "abc", 0},    {"Empty", "", 0},
+      {"Absent", std::nullopt, -1}, {"LeadingSpace", "  80", 80},
+      {"Signed", "-5", -5},         {"PlusSign", "+443", 443},
+      {"SpaceAfterSign", "- 5", 0}, {"TooLong", "99999999999999999999", std::numeric_limits<std::int32_t>::max()},
   };
   for (const PortCase& c : cases) EXPECT_EQ(POSLinkSet::POSLinkPluginSet::portNumber(c.text), c.number) << c.name;
 }

@@ -9,9 +9,8 @@ using kestrio::codec::Map;
 using kestrio::codec::Value;
 
 Value ErrorMap(const ChannelError& error) {
-  return Value(Map{{Value("code"), Value(error.code)},
-                   {Value("message"), Value(error.message)},
-                   {Value("details"), error.details}});
+  return Value(Map{
+      {Value("code"), Value(error.code)}, {Value("message"), Value(error.message)}, {Value("details"), error.details}});
 }
 
 Value ExceptionMapReply(const std::string& text) {

@@ -20,8 +20,12 @@ std::string POSLinkPluginLogSet::uploadCodeText(std::int32_t code) {
 }
 
 std::string POSLinkPluginLogSet::communicationCodeText(std::int32_t code) {
-  static constexpr std::array<const char*, 7> kTexts = {"OK",           "Communication error",      "Abort",
-                                                        "Connect error", "Unknown error",           "SFTP Communication Error",
+  static constexpr std::array<const char*, 7> kTexts = {"OK",
+                                                        "Communication error",
+                                                        "Abort",
+                                                        "Connect error",
+                                                        "Unknown error",
+                                                        "SFTP Communication Error",
                                                         "No data to upload"};
   return code >= 0 && code < static_cast<std::int32_t>(kTexts.size()) ? kTexts[code] : "";
 }

@@ -15,7 +15,9 @@ std::string asText(const Json& v) {
   return v.dump();
 }
 
-std::string idOf(const Json& node) { return node.is_object() ? asText(node.value("id", Json(nullptr))) : std::string{}; }
+std::string idOf(const Json& node) {
+  return node.is_object() ? asText(node.value("id", Json(nullptr))) : std::string{};
+}
 
 std::string statusOf(const Json& node) {
   if (!node.is_object()) return {};
@@ -135,7 +137,8 @@ bool changeDetailQtyInTicket(Json& ticket, const std::string& lineId, std::int64
 void setDetailSubPriceInTicket(Json& ticket, const std::string& lineId, const Json& subPrice) {
   Json* line = findDetailInTicket(ticket, lineId);
   if (!line) return;
-  auto [name, lan2] = genFullName(line->value("base_name", Json(nullptr)), line->value("base_lan2", Json(nullptr)), subPrice);
+  auto [name, lan2] =
+      genFullName(line->value("base_name", Json(nullptr)), line->value("base_lan2", Json(nullptr)), subPrice);
   (*line)["sub_price_id"] = subPrice.is_object() ? asText(subPrice.value("id", Json(nullptr))) : std::string{};
   (*line)["unit_price"] = subPrice.is_object() ? subPrice.value("price", Json(nullptr)) : Json(nullptr);
   (*line)["name"] = name;
@@ -202,8 +205,8 @@ bool changeModifierQtyInTicket(Json& ticket, const std::string& lineId, const st
   return removed;
 }
 
-ModResult updateModifierQtyInTicket(Json& ticket, const std::string& lineId, const std::string& modId,
-                                    std::int64_t q, const std::vector<std::string>& groupIds, std::int64_t groupMax) {
+ModResult updateModifierQtyInTicket(Json& ticket, const std::string& lineId, const std::string& modId, std::int64_t q,
+                                    const std::vector<std::string>& groupIds, std::int64_t groupMax) {
   Json* line = findDetailInTicket(ticket, lineId);
   if (!line) return ModResult::failed;
   Json& subs = subsOf(*line);
@@ -286,8 +289,10 @@ ModChoice setDetailModsInTicket(Json& ticket, const std::string& lineId, const s
     return {ModResult::success, modId};
   }
   if (!groupMods) {
-    if (existing >= 0) subs[existing] = raised(subs[existing]);
-    else subs.push_back(build());
+    if (existing >= 0)
+      subs[existing] = raised(subs[existing]);
+    else
+      subs.push_back(build());
     return {ModResult::success, modId};
   }
   for (auto& mod : subs) {

@@ -29,9 +29,9 @@ Json* findDetailInTicket(Json& ticket, const std::string& lineId);
 bool changeDetailQtyInTicket(Json& ticket, const std::string& lineId, std::int64_t change, std::int64_t micros);
 void setDetailSubPriceInTicket(Json& ticket, const std::string& lineId, const Json& subPrice);
 // True when the modifier line was removed. A group maximum of 0 or less is no maximum.
-bool changeModifierQtyInTicket(Json& ticket, const std::string& lineId, const std::string& modId,
-                               std::int64_t change, const std::vector<std::string>& modGroupItemIds,
-                               std::int64_t modGroupMax, std::int64_t micros);
+bool changeModifierQtyInTicket(Json& ticket, const std::string& lineId, const std::string& modId, std::int64_t change,
+                               const std::vector<std::string>& modGroupItemIds, std::int64_t modGroupMax,
+                               std::int64_t micros);
 ModResult updateModifierQtyInTicket(Json& ticket, const std::string& lineId, const std::string& modId,
                                     std::int64_t newCount, const std::vector<std::string>& groupItemIds,
                                     std::int64_t groupMax);
@@ -41,8 +41,8 @@ struct ModChoice {
   std::optional<std::string> focusModId;  // the modifier line to select afterwards
 };
 ModChoice setDetailModsInTicket(Json& ticket, const std::string& lineId, const std::vector<std::string>& groupItemIds,
-                                std::int64_t groupMax, const std::string& modId, const Json& modNode,
-                                bool groupMods, bool insertAfterSelected, const QDateTime& now);
+                                std::int64_t groupMax, const std::string& modId, const Json& modNode, bool groupMods,
+                                bool insertAfterSelected, const QDateTime& now);
 void removeDetailFromTicket(Json& ticket, const std::string& lineId);
 
 }  // namespace kestrio

@@ -7,8 +7,8 @@ namespace {
 
 Json item(const std::string& id, const char* status, const char* count, const std::string& itemId = "coke",
           Json subs = Json::array()) {
-  return Json{{"id", id}, {"uuid", id}, {"item_id", itemId}, {"status", status}, {"count", count},
-              {"subs", std::move(subs)}};
+  return Json{{"id", id},         {"uuid", id},     {"item_id", itemId},
+              {"status", status}, {"count", count}, {"subs", std::move(subs)}};
 }
 
 Json ticketOf(Json details) { return Json{{"data", {{"details", std::move(details)}}}}; }
@@ -34,17 +34,42 @@ TEST(ChangeDetailQty, KitchenLifeOfALine) {
       {"pending raised by 2", {item("a", "PENDING", "1")}, "a", 2, false, {"3"}, {"PENDING"}},
       {"held line counts like a pending one", {item("a", "HOLD", "2")}, "a", -1, false, {"1"}, {"HOLD"}},
       {"void line never changes", {item("a", "VOID", "2")}, "a", 5, false, {"2"}, {"VOID"}},
-      {"placed 3 lowered by 1 splits off a void", {item("a", "PLACED", "3")}, "a", -1, false, {"2", "1"},
+      {"placed 3 lowered by 1 splits off a void",
+       {item("a", "PLACED", "3")},
+       "a",
+       -1,
+       false,
+       {"2", "1"},
        {"PLACED", "TO_VOID"}},
       {"placed 1 lowered becomes to-void itself", {item("a", "PLACED", "1")}, "a", -1, false, {"1"}, {"TO_VOID"}},
-      {"placed raised adds a pending line", {item("a", "PLACED", "1")}, "a", 2, false, {"1", "2"},
+      {"placed raised adds a pending line",
+       {item("a", "PLACED", "1")},
+       "a",
+       2,
+       false,
+       {"1", "2"},
        {"PLACED", "PENDING"}},
-      {"void line given back to the placed line", {item("a", "PLACED", "2"), item("v", "TO_VOID", "1")}, "v", 1,
-       true, {"3"}, {"PLACED"}},
-      {"void line partly given back", {item("a", "PLACED", "1"), item("v", "TO_VOID", "3")}, "v", 2, false,
-       {"3", "1"}, {"PLACED", "TO_VOID"}},
-      {"void line under another item stays", {item("a", "PLACED", "2", "tea"), item("v", "TO_VOID", "1")}, "v", 1,
-       false, {"2", "1"}, {"PLACED", "TO_VOID"}},
+      {"void line given back to the placed line",
+       {item("a", "PLACED", "2"), item("v", "TO_VOID", "1")},
+       "v",
+       1,
+       true,
+       {"3"},
+       {"PLACED"}},
+      {"void line partly given back",
+       {item("a", "PLACED", "1"), item("v", "TO_VOID", "3")},
+       "v",
+       2,
+       false,
+       {"3", "1"},
+       {"PLACED", "TO_VOID"}},
+      {"void line under another item stays",
+       {item("a", "PLACED", "2", "tea"), item("v", "TO_VOID", "1")},
+       "v",
+       1,
+       false,
+       {"2", "1"},
+       {"PLACED", "TO_VOID"}},
       {"void line first in the list stays", {item("v", "TO_VOID", "1")}, "v", 1, false, {"1"}, {"TO_VOID"}},
       {"unknown line", {item("a", "PENDING", "1")}, "zz", 1, false, {"1"}, {"PENDING"}},
       {"unreadable count reads as 1", {item("a", "PENDING", "x")}, "a", 1, false, {"2"}, {"PENDING"}},
@@ -70,8 +95,9 @@ TEST(ChangeDetailQty, SplitLinesGetNewIdsAndModifierStatuses) {
   EXPECT_EQ(d[2]["subs"][0]["status"], "TO_VOID");
   EXPECT_EQ(d[0]["subs"][0]["status"], "PLACED");
 
-  Json single = ticketOf({item("b", "PLACED", "1", "coke",
-                                Json::array({Json{{"id", "m"}, {"status", "PLACED"}, {"node", {{"status", "PLACED"}}}}}))});
+  Json single =
+      ticketOf({item("b", "PLACED", "1", "coke",
+                     Json::array({Json{{"id", "m"}, {"status", "PLACED"}, {"node", {{"status", "PLACED"}}}}}))});
   changeDetailQtyInTicket(single, "b", -1, 9);
   EXPECT_EQ(single["data"]["details"][0]["subs"][0]["node"]["status"], "TO_VOID");
 }
@@ -120,8 +146,9 @@ TEST(ModifierEdits, PlacedModifierLines) {
 }
 
 TEST(ModifierEdits, ChoosingPositionsAndRepeats) {
-  Json ticket = ticketOf({item("a", "PENDING", "1", "burger",
-                               Json::array({modLine("s1", "1", "PENDING", true), modLine("x", "1"), modLine("y", "1")}))});
+  Json ticket =
+      ticketOf({item("a", "PENDING", "1", "burger",
+                     Json::array({modLine("s1", "1", "PENDING", true), modLine("x", "1"), modLine("y", "1")}))});
   ticket["data"]["details"][0]["order_id"] = "o1";
   ticket["selected"] = Json{{"detail_id", "a"}, {"mod_id", "x"}};
   auto ids = [&] {
@@ -163,8 +190,12 @@ TEST(LineEdits, RemoveGivesAVoidCountBack) {
 }
 
 TEST(LineEdits, SizeChangeRenamesAndKeepsBaseName) {
-  Json ticket = ticketOf({Json{{"id", "a"}, {"name", "Coke"}, {"base_name", "Coke"}, {"base_lan2", "可乐"},
-                               {"unit_price", "1.00"}, {"price", 1.0}}});
+  Json ticket = ticketOf({Json{{"id", "a"},
+                               {"name", "Coke"},
+                               {"base_name", "Coke"},
+                               {"base_lan2", "可乐"},
+                               {"unit_price", "1.00"},
+                               {"price", 1.0}}});
   setDetailSubPriceInTicket(ticket, "a", Json{{"id", "L"}, {"price", "2.50"}, {"size", "Large"}, {"lan2", "大"}});
   const Json& line = ticket["data"]["details"][0];
   EXPECT_EQ(line["name"], "Coke (Large)");

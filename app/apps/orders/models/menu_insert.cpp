@@ -142,8 +142,7 @@ std::vector<std::string> _extractKdsStations(const MenuNodeFn& menu, const std::
   return routed(menu, itemId, catId, "kds", "open_bar_kds", "open_food_kds", "note_kds");
 }
 
-std::vector<std::string> _extractModRoots(const MenuNodeFn& menu, const std::string& itemId,
-                                          const std::string& catId) {
+std::vector<std::string> _extractModRoots(const MenuNodeFn& menu, const std::string& itemId, const std::string& catId) {
   auto own = popupGroups(nodeOf(menu, "menu", itemId));
   if (!own.empty()) return own;
   return popupGroups(nodeOf(menu, "menu", catId));
@@ -239,7 +238,8 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
   line["liquor"] = liquor;
   line["cat_code"] = asText(field(category, "code"));
   line["item_code"] = asText(field(item, "code"));
-  for (const char* flag : {"indi_cut", "no_zero_mod_print", "quick_group", "as_mod"}) line[flag] = safeBool(field(item, flag));
+  for (const char* flag : {"indi_cut", "no_zero_mod_print", "quick_group", "as_mod"})
+    line[flag] = safeBool(field(item, flag));
   const Json perc = field(item, "perc_disc");
   line["perc_disc"] = perc.is_null() ? std::string("0.00") : asText(perc);
   if (price.hasSubPrices) {

@@ -17,7 +17,7 @@ namespace kestrio {
 using MenuNodeFn = std::function<Json(const std::string& section, const std::string& id)>;
 
 struct _MenuPriceInfo {
-  std::string unitPrice;   // "" only for the empty instance
+  std::string unitPrice;  // "" only for the empty instance
   Json subPrices = Json::array();
   bool hasSubPrices = false;
 };
@@ -28,8 +28,7 @@ std::vector<std::string> _extractKitchenPrinters(const MenuNodeFn& menu, const s
                                                  const std::string& catId);
 std::vector<std::string> _extractKdsStations(const MenuNodeFn& menu, const std::string& itemId,
                                              const std::string& catId);
-std::vector<std::string> _extractModRoots(const MenuNodeFn& menu, const std::string& itemId,
-                                          const std::string& catId);
+std::vector<std::string> _extractModRoots(const MenuNodeFn& menu, const std::string& itemId, const std::string& catId);
 
 // Changes the ticket copy and returns the id of the new or merged line. A given event
 // map receives prompt_price, prompt_qty and prompt_mod for the caller's next prompts.

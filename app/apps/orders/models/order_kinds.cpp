@@ -45,10 +45,18 @@ struct Synonym {
   const char* kind;
 };
 constexpr std::array<Synonym, 12> kSynonyms{{
-    {"dine in", "dinein"}, {"pick up", "pickup"}, {"to go", "togo"}, {"to-go", "togo"},
-    {"3rd party", "thirdparty"}, {"third party", "thirdparty"},
-    {"dinein", "dinein"}, {"pickup", "pickup"}, {"togo", "togo"}, {"delivery", "delivery"},
-    {"online", "online"}, {"ecr", "ecr"},
+    {"dine in", "dinein"},
+    {"pick up", "pickup"},
+    {"to go", "togo"},
+    {"to-go", "togo"},
+    {"3rd party", "thirdparty"},
+    {"third party", "thirdparty"},
+    {"dinein", "dinein"},
+    {"pickup", "pickup"},
+    {"togo", "togo"},
+    {"delivery", "delivery"},
+    {"online", "online"},
+    {"ecr", "ecr"},
 }};
 
 constexpr std::uint32_t kUnknownKindColor = 0xFF757575;

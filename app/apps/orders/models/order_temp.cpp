@@ -106,8 +106,8 @@ Json orderBlock(const Json& fees, const Json& workflow) {
 
 Json customerBlock() {
   Json c = Json::object();
-  for (const char* key : {"type", "kind", "first_name", "last_name", "email", "phone", "normed_phone", "addr1",
-                          "addr2", "city", "state", "zip", "pvt_msg", "cust_msg"})
+  for (const char* key : {"type", "kind", "first_name", "last_name", "email", "phone", "normed_phone", "addr1", "addr2",
+                          "city", "state", "zip", "pvt_msg", "cust_msg"})
     c[key] = "";
   return c;
 }
@@ -222,8 +222,8 @@ Json payTemplate(const std::string& orderId, const Json& context, const QDateTim
   p["id"] = id;
   p["status"] = "PENDING";
   p["station"] = asStored(ctx, "station");
-  for (const char* key : {"gw_kind", "gw_action", "gw_status", "trans_id", "last4", "card_type", "cust_name", "msg",
-                          "mode"})
+  for (const char* key :
+       {"gw_kind", "gw_action", "gw_status", "trans_id", "last4", "card_type", "cust_name", "msg", "mode"})
     p[key] = "";
   p["action"] = "SALE";
   p["method"] = "";

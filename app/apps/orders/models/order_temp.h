@@ -28,7 +28,6 @@ Json feesTaxStyle(const Json& fees, int which);
 Json orderTemplate(const OrderTemplateInput& in);
 Json detailTemplate(const std::string& orderId, const QDateTime& now = QDateTime::currentDateTime());
 // `context` supplies `station` and `current_user`.
-Json payTemplate(const std::string& orderId, const Json& context,
-                 const QDateTime& now = QDateTime::currentDateTime());
+Json payTemplate(const std::string& orderId, const Json& context, const QDateTime& now = QDateTime::currentDateTime());
 
 }  // namespace kestrio

@@ -41,9 +41,12 @@ bool needsNode(const Json& node) {
 void normalizeNode(Json& node) {
   if (!node.is_object() || isSkippableKind(node)) return;
   const std::string status = upperField(node, "status");
-  if (status.empty() || status == "PENDING") node["status"] = "PLACED";
-  else if (status == "TO_VOID") node["status"] = "VOID";
-  else if (status == "TO_DELETE") node["status"] = "DELETE";
+  if (status.empty() || status == "PENDING")
+    node["status"] = "PLACED";
+  else if (status == "TO_VOID")
+    node["status"] = "VOID";
+  else if (status == "TO_DELETE")
+    node["status"] = "DELETE";
 }
 
 bool ticketNeedsKitchenPrint(const Json& ticket) {

@@ -34,8 +34,9 @@ TEST(TicketMarks, NeedsKitchenPrint) {
 }
 
 TEST(TicketMarks, KitchenMarkPlacesLinesAndAppendsTimes) {
-  Json ticket = ticketOf({line("PENDING", "ITEM", Json::array({Json{{"status", "TO_VOID"}}, Json{{"status", "TO_DELETE"}}})),
-                          line("TO_VOID"), line("TO_DELETE"), line("VOID")});
+  Json ticket =
+      ticketOf({line("PENDING", "ITEM", Json::array({Json{{"status", "TO_VOID"}}, Json{{"status", "TO_DELETE"}}})),
+                line("TO_VOID"), line("TO_DELETE"), line("VOID")});
   markTicketKitchened(ticket, "t1");
   markTicketKitchened(ticket, "t2");
   const Json& d = ticket["data"]["details"];

@@ -4,8 +4,8 @@
 
 namespace kestrio {
 
-CdCalculationResult calculateCdAmounts(bool roundUp, bool enabled, bool platformOrder, bool dualPricing,
-                                       double total, double rate, double effectiveRate) {
+CdCalculationResult calculateCdAmounts(bool roundUp, bool enabled, bool platformOrder, bool dualPricing, double total,
+                                       double rate, double effectiveRate) {
   if (!enabled || !(rate > 0) || platformOrder) return {total, total, 0};
   if (dualPricing) {
     double amount = rate * total;

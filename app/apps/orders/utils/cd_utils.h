@@ -12,7 +12,7 @@ struct CdCalculationResult {
 
 // `rate` is the order's cash-discount rate; `effectiveRate` the store's effective
 // surcharge rate (0: derived from the rate as 1 - 1 / (rate + 1)).
-CdCalculationResult calculateCdAmounts(bool roundUp, bool enabled, bool platformOrder, bool dualPricing,
-                                       double total, double rate, double effectiveRate);
+CdCalculationResult calculateCdAmounts(bool roundUp, bool enabled, bool platformOrder, bool dualPricing, double total,
+                                       double rate, double effectiveRate);
 
 }  // namespace kestrio

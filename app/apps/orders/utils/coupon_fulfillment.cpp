@@ -19,7 +19,9 @@ std::string textAt(const Json& map, const char* key) {
 
 bool fulfilled(const Json& map) { return map.is_object() && map.value("coupon_fulfilled", Json(false)) == Json(true); }
 
-std::string upperStatus(const Json& line) { return QString::fromStdString(textAt(line, "status")).toUpper().toStdString(); }
+std::string upperStatus(const Json& line) {
+  return QString::fromStdString(textAt(line, "status")).toUpper().toStdString();
+}
 
 Json* orderBlock(Json& order) {
   if (!order.is_object() || !order.contains("data") || !order["data"].is_object()) return nullptr;

@@ -94,7 +94,8 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       target["gc_fulfilled"] = true;
       target["gc_tx_id"] = tx.txId;
       target["gc_new_balance"] = tx.newBalance;
-      logi(kTag, QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
+      logi(kTag,
+           QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
     } catch (const std::exception& e) {
       ++result.failed;
       loge(kTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));

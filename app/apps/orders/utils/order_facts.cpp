@@ -11,8 +11,8 @@
 namespace kestrio {
 namespace {
 
-using pricing::field;
 using pricing::appendNew;
+using pricing::field;
 using pricing::isTrue;
 using pricing::textOf;
 
@@ -63,8 +63,7 @@ Json hourOf(const Json& createdAt) {
 }
 
 Json serverName(const Json& ticket, const Json& order, const std::string& serverId) {
-  const std::string first =
-      textOrEmpty(firstOf(field(ticket, "server_first_name"), field(order, "server_first_name")));
+  const std::string first = textOrEmpty(firstOf(field(ticket, "server_first_name"), field(order, "server_first_name")));
   const std::string last = textOrEmpty(firstOf(field(ticket, "server_last_name"), field(order, "server_last_name")));
   std::string joined = first;
   if (!last.empty()) joined = joined.empty() ? last : joined + " " + last;
@@ -184,11 +183,11 @@ Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& s, const pr
 
 void _sumSplitFactsToRoot(Json& root, const Json& splits) {
   Json facts = field(root, "facts").is_object() ? field(root, "facts") : Json::object();
-  static constexpr const char* kSums[] = {"cash_total",    "credit_total", "house_total", "giftcard_total",
-                                          "online_total",  "cash_refund",  "credit_refund", "credit_cd",
-                                          "credit_tip",    "paid_total"};
-  static constexpr const char* kFlags[] = {"cash_pay",    "credit_pay", "house_pay", "giftcard_pay",
-                                           "online_pay",  "pay_voided", "refunded"};
+  static constexpr const char* kSums[] = {"cash_total",   "credit_total", "house_total",   "giftcard_total",
+                                          "online_total", "cash_refund",  "credit_refund", "credit_cd",
+                                          "credit_tip",   "paid_total"};
+  static constexpr const char* kFlags[] = {"cash_pay",   "credit_pay", "house_pay", "giftcard_pay",
+                                           "online_pay", "pay_voided", "refunded"};
   double sums[std::size(kSums)] = {};
   bool flags[std::size(kFlags)] = {};
   Json last4 = Json::array();

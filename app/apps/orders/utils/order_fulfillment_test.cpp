@@ -30,8 +30,12 @@ class FakeCoupons final : public CouponRedeemer {
 
 TEST(CouponFulfillment, EachCodeOnceAndMarkedEverywhere) {
   Json order{{"data",
-              {{"details", {{{"redemption_code", "C1"}}, {{"redemption_code", "C1"}}, {{"redemption_code", "V"}, {"status", "void"}},
-                            {{"redemption_code", "OLD"}, {"coupon_fulfilled", true}}, {{"redemption_code", "R"}}}},
+              {{"details",
+                {{{"redemption_code", "C1"}},
+                 {{"redemption_code", "C1"}},
+                 {{"redemption_code", "V"}, {"status", "void"}},
+                 {{"redemption_code", "OLD"}, {"coupon_fulfilled", true}},
+                 {{"redemption_code", "R"}}}},
                {"order", {{"redemption_code", "C1"}}}}}};
   EXPECT_TRUE(hasUnfulfilledCoupons(order));
   FakeCoupons coupons;
@@ -75,13 +79,15 @@ class FakeGiftCards final : public GiftCardLedger {
 };
 
 TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
-  Json order{{"data", {{"details",
-                        {{{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000001111"}, {"gc_amount", 25}},
-                         {{"kind", "giftcard"}, {"gc_card_number", "4000000000002222"}, {"gc_amount", 10}, {"gc_is_reload", true}},
-                         {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000009999"}, {"gc_amount", 5}},
-                         {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000003333"}, {"gc_amount", 0}},
-                         {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000004444"}, {"gc_amount", 5}, {"status", "TO_VOID"}},
-                         {{"kind", "ITEM"}}}}}}};
+  Json order{
+      {"data",
+       {{"details",
+         {{{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000001111"}, {"gc_amount", 25}},
+          {{"kind", "giftcard"}, {"gc_card_number", "4000000000002222"}, {"gc_amount", 10}, {"gc_is_reload", true}},
+          {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000009999"}, {"gc_amount", 5}},
+          {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000003333"}, {"gc_amount", 0}},
+          {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000004444"}, {"gc_amount", 5}, {"status", "TO_VOID"}},
+          {{"kind", "ITEM"}}}}}}};
   std::vector<std::string> logged;
   setLogSink([&](LogLevel, const QString&, const QString& message, const QString& detail) {
     logged.push_back((message + " " + detail).toStdString());
@@ -92,10 +98,9 @@ TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
   setLogSink(nullptr);
   EXPECT_EQ(result.processed, 4);
   EXPECT_EQ(result.failed, 2);
-  EXPECT_EQ(cards.calls, (std::vector<std::string>{
-                             "find 4000000000001111", "create 4000000000001111 org 0", "activate 4000000000001111 25 o1",
-                             "reload 4000000000002222 10 o1", "find 4000000000009999",
-                             "activate 4000000000009999 5 o1"}));
+  EXPECT_EQ(cards.calls, (std::vector<std::string>{"find 4000000000001111", "create 4000000000001111 org 0",
+                                                   "activate 4000000000001111 25 o1", "reload 4000000000002222 10 o1",
+                                                   "find 4000000000009999", "activate 4000000000009999 5 o1"}));
   const Json& d = order["data"]["details"];
   EXPECT_EQ(d[0]["gc_fulfilled"], true);
   EXPECT_EQ(d[0]["gc_tx_id"], "tx-4000000000001111");
@@ -120,9 +125,12 @@ TEST(GiftCardFulfillment, CardNumbersNeverReachTheLog) {
     const char* outcome;  // what the ledger does with it
   };
   const Line lines[] = {
-      {"6000000000001234", false, "activated"},      {"6000000000005678", true, "reloaded"},
-      {"6000000000002468", false, "declined, quoting the card"}, {"6000000000001357", true, "declined, quoting the card"},
-      {"6000000000009753", false, "fails, quoting the card"},    {"6000000000008642", true, "fails, quoting the card"},
+      {"6000000000001234", false, "activated"},
+      {"6000000000005678", true, "reloaded"},
+      {"6000000000002468", false, "declined, quoting the card"},
+      {"6000000000001357", true, "declined, quoting the card"},
+      {"6000000000009753", false, "fails, quoting the card"},
+      {"6000000000008642", true, "fails, quoting the card"},
   };
   Json order{{"data", {{"details", Json::array()}}}};
   FakeGiftCards cards;

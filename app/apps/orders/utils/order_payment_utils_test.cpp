@@ -22,8 +22,8 @@ TEST(PaySums, MethodsActionsAndStatuses) {
       pay("APPROVED", "SALE", "GIFTCARD", "5.00"),
       pay("APPROVED", "SALE", "HOUSE", "6.00"),
       pay("APPROVED", "SALE", "ONLINE", "7.00"),
-      pay("APPROVED", "SALE", "POINTS", "1.00", {{"cd", "0.10"}}),      // any other method: total and cd only
-      pay("approved", "SALE", "CASH", "99.00"),                          // not exactly APPROVED
+      pay("APPROVED", "SALE", "POINTS", "1.00", {{"cd", "0.10"}}),  // any other method: total and cd only
+      pay("approved", "SALE", "CASH", "99.00"),                     // not exactly APPROVED
       pay("APPROVED", "REFUND", "CREDIT", "-12.50"),
       pay("APPROVED", "REFUND", "GIFTCARD", "-2.00"),
       pay("APPROVED", "VOID", "CREDIT", "0", {{"last4", "4242"}}),

@@ -192,8 +192,10 @@ SubsPrice _calcSubsPrice(Json& line) {
     }
     const Json& type = field(sub, "type");
     const std::string t = type.is_null() ? std::string("DEBIT") : upperText(type);
-    if (t == "CREDIT") r.item_disc += value;
-    else r.total += value;
+    if (t == "CREDIT")
+      r.item_disc += value;
+    else
+      r.total += value;
   }
   return r;
 }
@@ -235,7 +237,8 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
   // Step 1: flags and rates.
   Settings st;
   st.allowNegPrice = safeBool(field(workflow, "allow_neg_price"));
-  st.modIndividual = safeBool(field(workflow, "mod_individual_price")) || safeBool(field(order, "mod_individual_price"));
+  st.modIndividual =
+      safeBool(field(workflow, "mod_individual_price")) || safeBool(field(order, "mod_individual_price"));
   const double taxRate = orderRate(order, "tax_rate", fees, "tax");
   const double liquorRate = orderRate(order, "liquor_tax_rate", fees, "liquor_tax");
   const double stateRate = orderRate(order, "state_tax_rate", fees, "state_tax");
@@ -275,8 +278,8 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
 
   // Step 5: taxability and line tax. A cash payment recorded in this very run counts,
   // so pricing a ticket twice gives what pricing it once gives.
-  const bool taxed = !((dineinTaxOnly && kind != "dinein") || isTrue(order, "tax_free") ||
-                       (pay.cash_pay && cashTaxIncluded));
+  const bool taxed =
+      !((dineinTaxOnly && kind != "dinein") || isTrue(order, "tax_free") || (pay.cash_pay && cashTaxIncluded));
   double lineTax = 0;
   if (taxed) {
     for (const auto& [key, base] : s.taxBases) lineTax += base * parseDouble(key).value_or(0.0);

@@ -20,10 +20,10 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo = {});
 
 // What a line's modifiers add: writes each entry's `sub_total`.
 struct SubsPrice {
-  double total = 0;         // debit modifiers
-  double item_disc = 0;     // credit modifiers: a discount on the line
-  bool item_void = false;   // some modifier is voided
-  double item_void_amt = 0; // value of the voided modifiers
+  double total = 0;          // debit modifiers
+  double item_disc = 0;      // credit modifiers: a discount on the line
+  bool item_void = false;    // some modifier is voided
+  double item_void_amt = 0;  // value of the voided modifiers
 };
 SubsPrice _calcSubsPrice(Json& line);
 

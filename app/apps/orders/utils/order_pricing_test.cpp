@@ -28,12 +28,18 @@ const Json* resolve(const Json& ticket, const std::string& where) {
   const Json* cur = &ticket;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& p = parts[i];
-    if (i == 0 && p == "order") cur = &ticket.at("data").at("order");
-    else if (i == 0 && p == "tax") cur = &ticket.at("data").at("order").at("tax").at("data");
-    else if (i == 0 && p == "fee") cur = &ticket.at("data").at("order").at("fee").at("data");
-    else if (i == 0 && p == "disc") cur = &ticket.at("data").at("order").at("disc").at("data");
-    else if (i == 0 && p == "grat") cur = &ticket.at("data").at("order").at("grat").at("data");
-    else if (i == 0 && p.rfind("line", 0) == 0) cur = &ticket.at("data").at("details").at(std::stoul(p.substr(4)));
+    if (i == 0 && p == "order")
+      cur = &ticket.at("data").at("order");
+    else if (i == 0 && p == "tax")
+      cur = &ticket.at("data").at("order").at("tax").at("data");
+    else if (i == 0 && p == "fee")
+      cur = &ticket.at("data").at("order").at("fee").at("data");
+    else if (i == 0 && p == "disc")
+      cur = &ticket.at("data").at("order").at("disc").at("data");
+    else if (i == 0 && p == "grat")
+      cur = &ticket.at("data").at("order").at("grat").at("data");
+    else if (i == 0 && p.rfind("line", 0) == 0)
+      cur = &ticket.at("data").at("details").at(std::stoul(p.substr(4)));
     else if (p.rfind("mod", 0) == 0 && p.size() > 3 && std::isdigit(static_cast<unsigned char>(p[3])))
       cur = &cur->at("subs").at(std::stoul(p.substr(3)));
     else {
@@ -59,46 +65,88 @@ struct PricingCase {
 std::vector<PricingCase> workedExamples() {
   return {
       // Entry and line prices.
-      {"empty order", [] { return OrderFixture(); },
-       {{"order.sub_total", "0.00"}, {"order.grand_total", "0.00"}, {"order.remaining", "0.00"},
-        {"order.unpaid", false}, {"order.item_count", 0}, {"facts.item_count", 0}}},
+      {"empty order",
+       [] { return OrderFixture(); },
+       {{"order.sub_total", "0.00"},
+        {"order.grand_total", "0.00"},
+        {"order.remaining", "0.00"},
+        {"order.unpaid", false},
+        {"order.item_count", 0},
+        {"facts.item_count", 0}}},
       {"line with extra dollar and a modifier",
-       [] { return OrderFixture().line(3.50, "0.00", 2, {{"extra_dollar", "0.25"}}).modifier(1.00); },
-       {{"line0.item_sub_total", "7.50"}, {"line0.sub_total", "9.50"}, {"line0.mod0.sub_total", "1.00"},
+       [] {
+         return OrderFixture().line(3.50, "0.00", 2, {{"extra_dollar", "0.25"}}).modifier(1.00);
+       },
+       {{"line0.item_sub_total", "7.50"},
+        {"line0.sub_total", "9.50"},
+        {"line0.mod0.sub_total", "1.00"},
         {"facts.mod_count", 1}}},
       {"individually priced modifiers",
        [] {
-         return OrderFixture().workflow("mod_individual_price", true).line(3.50, "0.00", 2, {{"extra_dollar", "0.25"}}).modifier(1.00);
+         return OrderFixture()
+             .workflow("mod_individual_price", true)
+             .line(3.50, "0.00", 2, {{"extra_dollar", "0.25"}})
+             .modifier(1.00);
        },
        {{"line0.item_sub_total", "7.50"}, {"line0.sub_total", "8.50"}}},
-      {"combo minimum per unit", [] { return OrderFixture().line(2.00, "0.00", 3, {{"combo_min", 5}}); },
+      {"combo minimum per unit",
+       [] {
+         return OrderFixture().line(2.00, "0.00", 3, {{"combo_min", 5}});
+       },
        {{"line0.sub_total", "15.00"}, {"order.sub_total", "15.00"}}},
       {"combo minimum ignored with individual modifiers",
-       [] { return OrderFixture().order("mod_individual_price", true).line(2.00, "0.00", 3, {{"combo_min", 5}}); },
+       [] {
+         return OrderFixture().order("mod_individual_price", true).line(2.00, "0.00", 3, {{"combo_min", 5}});
+       },
        {{"line0.sub_total", "6.00"}}},
-      {"unreadable count counts one", [] { return OrderFixture().line(4.00, "0.00", 1, {{"count", "abc"}}); },
+      {"unreadable count counts one",
+       [] {
+         return OrderFixture().line(4.00, "0.00", 1, {{"count", "abc"}});
+       },
        {{"line0.sub_total", "4.00"}, {"order.item_count", 1}}},
-      {"count NaN text counts one", [] { return OrderFixture().line(4.00, "0.00", 1, {{"count", "NaN"}}); },
+      {"count NaN text counts one",
+       [] {
+         return OrderFixture().line(4.00, "0.00", 1, {{"count", "NaN"}});
+       },
        {{"line0.sub_total", "4.00"}, {"order.item_count", 1}}},
       {"voided line keeps undiscounted total",
-       [] { return OrderFixture().line(10.00, "0.08", 1, {{"status", "void"}, {"disc", 2}}).line(5.00, "0.08"); },
-       {{"line0.sub_total", "10.00"}, {"line0.disc_total", "<absent>"}, {"order.sub_total", "5.00"},
-        {"order.item_voided", true}, {"order.item_void_amt", "10.00"}, {"facts.tax_total", 0.40},
+       [] {
+         return OrderFixture().line(10.00, "0.08", 1, {{"status", "void"}, {"disc", 2}}).line(5.00, "0.08");
+       },
+       {{"line0.sub_total", "10.00"},
+        {"line0.disc_total", "<absent>"},
+        {"order.sub_total", "5.00"},
+        {"order.item_voided", true},
+        {"order.item_void_amt", "10.00"},
+        {"facts.tax_total", 0.40},
         {"order.item_count", 1}}},
       {"separator gets only its base",
-       [] { return OrderFixture().line(3.00, "0.00", 1, {{"kind", "SEPARATOR"}}); },
-       {{"line0.item_sub_total", "3.00"}, {"line0.sub_total", "<absent>"}, {"order.sub_total", "0.00"},
+       [] {
+         return OrderFixture().line(3.00, "0.00", 1, {{"kind", "SEPARATOR"}});
+       },
+       {{"line0.item_sub_total", "3.00"},
+        {"line0.sub_total", "<absent>"},
+        {"order.sub_total", "0.00"},
         {"order.item_count", 0}}},
       {"dollar, rate and percentage discounts in turn",
-       [] { return OrderFixture().line(100.00, "0.00", 1, {{"disc", 10}, {"disc_rate", 0.1}, {"perc_disc", 10}}); },
-       {{"line0.sub_total", "72.90"}, {"line0.disc_total", "27.10"}, {"line0.disc_total_v", 27.1},
-        {"order.food_disc", "27.10"}, {"order.item_discounted", true}}},
+       [] {
+         return OrderFixture().line(100.00, "0.00", 1, {{"disc", 10}, {"disc_rate", 0.1}, {"perc_disc", 10}});
+       },
+       {{"line0.sub_total", "72.90"},
+        {"line0.disc_total", "27.10"},
+        {"line0.disc_total_v", 27.1},
+        {"order.food_disc", "27.10"},
+        {"order.item_discounted", true}}},
       // The line discount total counts what the steps took off, not the whole `disc`.
       {"dollar discount above the line is clamped",
-       [] { return OrderFixture().line(5.00, "0.00", 1, {{"disc", 8}}); },
+       [] {
+         return OrderFixture().line(5.00, "0.00", 1, {{"disc", 8}});
+       },
        {{"line0.sub_total", "0.00"}, {"line0.disc_total", "5.00"}, {"order.food_disc", "5.00"}}},
       {"negative prices allowed take the whole discount",
-       [] { return OrderFixture().workflow("allow_neg_price", "yes").line(5.00, "0.00", 1, {{"disc", 8}}); },
+       [] {
+         return OrderFixture().workflow("allow_neg_price", "yes").line(5.00, "0.00", 1, {{"disc", 8}});
+       },
        {{"line0.sub_total", "-3.00"}, {"line0.disc_total", "8.00"}}},
       {"credit modifier once per line, voided modifier per unit",
        [] {
@@ -107,8 +155,12 @@ std::vector<PricingCase> workedExamples() {
              .modifier(1.50, {{"type", "CREDIT"}})
              .modifier(1.50, {{"status", "VOID"}});
        },
-       {{"line0.sub_total", "8.50"}, {"line0.disc_total", "1.50"}, {"order.item_disc_amt", "1.50"},
-        {"order.item_void_amt", "3.00"}, {"order.item_voided", true}, {"facts.item_disc_total", 1.5}}},
+       {{"line0.sub_total", "8.50"},
+        {"line0.disc_total", "1.50"},
+        {"order.item_disc_amt", "1.50"},
+        {"order.item_void_amt", "3.00"},
+        {"order.item_voided", true},
+        {"facts.item_disc_total", 1.5}}},
       {"platform order ignores modifier prices",
        [] { return OrderFixture().top("kh_doordash", true).line(5.00).modifier(1.00); },
        {{"line0.sub_total", "5.00"}, {"line0.mod0.sub_total", "1.00"}}},
@@ -123,9 +175,14 @@ std::vector<PricingCase> workedExamples() {
              .line(1, "0.00", 1, {{"status", "hold"}, {"hold_till", ""}})
              .line(1, "0.00", 1, {{"status", "PLACED"}});
        },
-       {{"facts.earliest_hold_till", "2024-05-01 09:15:00"}, {"facts.held_item_count", 3}, {"facts.is_hold", true},
+       {{"facts.earliest_hold_till", "2024-05-01 09:15:00"},
+        {"facts.held_item_count", 3},
+        {"facts.is_hold", true},
         {"facts.has_placed", true}}},
-      {"split ticket takes its card list", [] { return OrderFixture().line(10).payment("CREDIT", 10, {{"last4", "4242"}}); },
+      {"split ticket takes its card list",
+       [] {
+         return OrderFixture().line(10).payment("CREDIT", 10, {{"last4", "4242"}});
+       },
        {{"last4", Json::parse(R"([{"last4":"4242"}])")}, {"facts.splitted", false}, {"facts.split_count", 0}},
        false},
       {"root without splits keeps its own payment facts",
@@ -142,8 +199,12 @@ std::vector<PricingCase> workedExamples() {
              .charge("grat", "service_fee", "%", 0.18)
              .dollarDiscount(5.00);
        },
-       {{"facts.tax_total", 8.0}, {"facts.fee_total", 3.10}, {"facts.grat_total", 18.0},
-        {"facts.discount_total", 5.0}, {"order.grand_total", "124.10"}, {"fee.service_fee2.amount", "3.00"},
+       {{"facts.tax_total", 8.0},
+        {"facts.fee_total", 3.10},
+        {"facts.grat_total", 18.0},
+        {"facts.discount_total", 5.0},
+        {"order.grand_total", "124.10"},
+        {"fee.service_fee2.amount", "3.00"},
         {"order.order_discounted", true}}},
       {"tax after discount",
        [] {
@@ -158,27 +219,38 @@ std::vector<PricingCase> workedExamples() {
        },
        {{"facts.tax_total", 7.60}, {"order.grand_total", "123.70"}}},
       {"dollar discount capped at the discountable base",
-       [] { return OrderFixture().line(70.00).line(30.00, "0.00", 1, {{"no_disc", true}}).dollarDiscount(150.00); },
+       [] {
+         return OrderFixture().line(70.00).line(30.00, "0.00", 1, {{"no_disc", true}}).dollarDiscount(150.00);
+       },
        {{"disc.dollar_disc.amount", "70.00"}, {"order.grand_total", "30.00"}}},
       // Together the discount entries take at most the base.
       {"discount entries share the base",
        [] { return OrderFixture().line(100.00).dollarDiscount(80.00).percentDiscount(0.5); },
-       {{"disc.dollar_disc.amount", "80.00"}, {"disc.percentage_disc.amount", "20.00"},
-        {"facts.discount_total", 100.0}, {"order.grand_total", "0.00"}}},
+       {{"disc.dollar_disc.amount", "80.00"},
+        {"disc.percentage_disc.amount", "20.00"},
+        {"facts.discount_total", 100.0},
+        {"order.grand_total", "0.00"}}},
       {"line tax rounded up to the cent",
-       [] { return OrderFixture().fee("price_roundup", true).line(1.00, "0.07"); }, {{"facts.tax_total", 0.08}}},
+       [] { return OrderFixture().fee("price_roundup", true).line(1.00, "0.07"); },
+       {{"facts.tax_total", 0.08}}},
       {"tax included zeroes the block",
        [] { return OrderFixture().fee("tax_included", true).line(10.00, "0.08"); },
-       {{"tax.tax2.value", "0.00"}, {"tax.tax.amount", "0.00"}, {"facts.tax_total", 0.0},
+       {{"tax.tax2.value", "0.00"},
+        {"tax.tax.amount", "0.00"},
+        {"facts.tax_total", 0.0},
         {"order.grand_total", "10.00"}}},
       {"tax included keeps an online tax",
        [] {
          OrderFixture f;
          f.fee("tax_included", true).line(10.00, "0.08");
-         f.order("tax", Json::parse(R"({"total":"0.00","data":{"online":{"name":"Tax","value":"1.23","amount":"0.00","kind":"$"}}})"));
+         f.order("tax",
+                 Json::parse(
+                     R"({"total":"0.00","data":{"online":{"name":"Tax","value":"1.23","amount":"0.00","kind":"$"}}})"));
          return f;
        },
-       {{"tax.online.value", "1.23"}, {"tax.online.amount", "1.23"}, {"facts.tax_total", 1.23},
+       {{"tax.online.value", "1.23"},
+        {"tax.online.amount", "1.23"},
+        {"facts.tax_total", 1.23},
         {"order.grand_total", "11.23"}}},
       {"dine-in only tax skips to-go",
        [] { return OrderFixture("togo").fee("dinein_tax_only", "true").line(10.00, "0.08"); },
@@ -186,7 +258,8 @@ std::vector<PricingCase> workedExamples() {
       {"dine-in only tax keeps dine-in",
        [] { return OrderFixture("dinein").fee("dinein_tax_only", "true").line(10.00, "0.08"); },
        {{"facts.tax_total", 0.8}}},
-      {"tax free order", [] { return OrderFixture().order("tax_free", true).line(10.00, "0.08"); },
+      {"tax free order",
+       [] { return OrderFixture().order("tax_free", true).line(10.00, "0.08"); },
        {{"facts.tax_total", 0.0}}},
       // The cash payment of this very pricing decides, so pricing twice agrees.
       {"cash-paid order with cash tax included",
@@ -201,8 +274,11 @@ std::vector<PricingCase> workedExamples() {
              .line(80.00, "0.08")
              .line(20.00, "0.08", 1, {{"liquor", true}});
        },
-       {{"tax.liquor.value", "2.00"}, {"tax.tax2.value", "8.00"}, {"facts.tax_total", 10.0},
-        {"order.liquor", "20.00"}, {"facts.liquor", 20.0}}},
+       {{"tax.liquor.value", "2.00"},
+        {"tax.tax2.value", "8.00"},
+        {"facts.tax_total", 10.0},
+        {"order.liquor", "20.00"},
+        {"facts.liquor", 20.0}}},
       {"first tax style under its older key",
        [] {
          return OrderFixture()
@@ -222,16 +298,22 @@ std::vector<PricingCase> workedExamples() {
              .line(80.00, "0.08")
              .line(20.00, "0.08", 1, {{"liquor", true}});
        },
-       {{"tax.liquor.value", "2.00"}, {"tax.non_liquor.value", "6.00"}, {"tax.grand.value", "1.08"},
+       {{"tax.liquor.value", "2.00"},
+        {"tax.non_liquor.value", "6.00"},
+        {"tax.grand.value", "1.08"},
         {"facts.tax_total", 9.08}}},
       {"rates fall back to the fees settings",
        [] { return OrderFixture().fee("tax_style_1", true).fee("tax", "0.05").line(100.00, "0.08"); },
        {{"tax.tax2.value", "5.00"}}},
       {"dine-in service fee raised to the floor",
-       [] { return OrderFixture("dinein").fee("dinein_grat", 0.18).charge("grat", "service_fee", "%", 0.15).line(100); },
+       [] {
+         return OrderFixture("dinein").fee("dinein_grat", 0.18).charge("grat", "service_fee", "%", 0.15).line(100);
+       },
        {{"grat.service_fee.value", "0.18"}, {"facts.grat_total", 18.0}}},
       {"dine-in service fee above the floor stays",
-       [] { return OrderFixture("dinein").fee("dinein_grat", 0.18).charge("grat", "service_fee", "%", 0.20).line(100); },
+       [] {
+         return OrderFixture("dinein").fee("dinein_grat", 0.18).charge("grat", "service_fee", "%", 0.20).line(100);
+       },
        {{"grat.service_fee.value", "0.200"}, {"facts.grat_total", 20.0}}},
       {"to-go service fee at the floor drops",
        [] { return OrderFixture("togo").fee("dinein_grat", 0.18).charge("grat", "service_fee", "%", 0.18).line(100); },
@@ -241,20 +323,35 @@ std::vector<PricingCase> workedExamples() {
        {{"grat.service_fee.value", "0.150"}, {"facts.grat_total", 15.0}}},
       {"dual pricing cash payment settles",
        [] {
-         return OrderFixture().order("enable_cd", true).order("is_cd2", true).order("cd_rate_v", 0.04).line(100)
+         return OrderFixture()
+             .order("enable_cd", true)
+             .order("is_cd2", true)
+             .order("cd_rate_v", 0.04)
+             .line(100)
              .payment("CASH", 96.00, {{"cd", "4.00"}});
        },
-       {{"order.remaining", "0.00"}, {"order.unpaid", false}, {"order.pay_by_cash", "96.00"},
-        {"order.pay_by_credit", "100.00"}, {"order.cd_dollar", "4.00"}}},
+       {{"order.remaining", "0.00"},
+        {"order.unpaid", false},
+        {"order.pay_by_cash", "96.00"},
+        {"order.pay_by_credit", "100.00"},
+        {"order.cd_dollar", "4.00"}}},
       {"surcharge card payment settles",
        [] {
-         return OrderFixture().order("enable_cd", true).order("cd_rate_v", 0.04).fee("cd_roundup", true).line(100)
+         return OrderFixture()
+             .order("enable_cd", true)
+             .order("cd_rate_v", 0.04)
+             .fee("cd_roundup", true)
+             .line(100)
              .payment("CREDIT", 103.85, {{"cd", "3.85"}});
        },
-       {{"order.remaining", "0.00"}, {"order.pay_by_credit", "103.85"}, {"order.cd_dollar", "3.85"},
+       {{"order.remaining", "0.00"},
+        {"order.pay_by_credit", "103.85"},
+        {"order.cd_dollar", "3.85"},
         {"facts.credit_cd", 3.85}}},
       {"card payment with cash discount off overpays",
-       [] { return OrderFixture().line(100).payment("CREDIT", 103.85, {{"cd", "3.85"}}); },
+       [] {
+         return OrderFixture().line(100).payment("CREDIT", 103.85, {{"cd", "3.85"}});
+       },
        {{"order.remaining", "-3.85"}, {"order.unpaid", false}}},
       {"refund under a sale raises the remaining",
        [] {
@@ -263,8 +360,12 @@ std::vector<PricingCase> workedExamples() {
        },
        {{"order.remaining", "10.00"}, {"order.refunded", true}, {"order.unpaid", true}}},
       {"top-level refund leaves the remaining",
-       [] { return OrderFixture().line(100).payment("CREDIT", 100).payment("CREDIT", -10, {{"action", "REFUND"}}); },
-       {{"order.remaining", "0.00"}, {"order.refunded", true}, {"facts.credit_refund", 10.0},
+       [] {
+         return OrderFixture().line(100).payment("CREDIT", 100).payment("CREDIT", -10, {{"action", "REFUND"}});
+       },
+       {{"order.remaining", "0.00"},
+        {"order.refunded", true},
+        {"facts.credit_refund", 10.0},
         {"facts.refunded", true}}},
       {"platform delivery order has no cash discount",
        [] { return OrderFixture("online_delivery").order("enable_cd", true).order("cd_rate_v", 0.04).line(100); },
@@ -278,8 +379,10 @@ std::vector<PricingCase> workedExamples() {
        [] { return OrderFixture().top("created_at", "yesterday").top("server_id", "s1"); },
        {{"facts.hour", nullptr}, {"facts.server_name", "s1"}}},
       {"creation time with a zone reads in UTC",
-       [] { return OrderFixture().top("created_at", "2024-05-01T18:45:10+02:00"); }, {{"facts.hour", 16}}},
-      {"impossible creation date", [] { return OrderFixture().top("created_at", "2024-02-30 10:00:00"); },
+       [] { return OrderFixture().top("created_at", "2024-05-01T18:45:10+02:00"); },
+       {{"facts.hour", 16}}},
+      {"impossible creation date",
+       [] { return OrderFixture().top("created_at", "2024-02-30 10:00:00"); },
        {{"facts.hour", nullptr}}},
       {"no server at all", [] { return OrderFixture(); }, {{"facts.server_name", nullptr}}},
       {"facts keep the updated_at from before the edit",
@@ -295,9 +398,14 @@ std::vector<PricingCase> workedExamples() {
              .customer("phone", "555")
              .top("kh_provider", "doordash");
        },
-       {{"facts.table_name", "T4"}, {"facts.table_id", "t4"}, {"facts.guest_count", 4},
-        {"facts.customer_name", "Bo"}, {"facts.customer_phone", "555"}, {"facts.customer_email", nullptr},
-        {"facts.room_name", ""}, {"facts.ext_info", Json::parse(R"({"kh_provider":"doordash"})")}}},
+       {{"facts.table_name", "T4"},
+        {"facts.table_id", "t4"},
+        {"facts.guest_count", 4},
+        {"facts.customer_name", "Bo"},
+        {"facts.customer_phone", "555"},
+        {"facts.customer_email", nullptr},
+        {"facts.room_name", ""},
+        {"facts.ext_info", Json::parse(R"({"kh_provider":"doordash"})")}}},
       {"root sums its split tickets",
        [] {
          return OrderFixture()
@@ -306,9 +414,15 @@ std::vector<PricingCase> workedExamples() {
              .split(OrderFixture().line(30).payment("CASH", 30))
              .split(OrderFixture().line(20).payment("CREDIT", 20, {{"last4", "1111"}}));
        },
-       {{"facts.grand_total", 60.0}, {"facts.paid_total", 50.0}, {"facts.balance_total", 10.0},
-        {"facts.cash_pay", true}, {"facts.credit_pay", true}, {"facts.cash_total", 30.0},
-        {"facts.last4", Json::parse(R"([{"last4":"1111"}])")}, {"facts.splitted", true}, {"facts.split_count", 2}}},
+       {{"facts.grand_total", 60.0},
+        {"facts.paid_total", 50.0},
+        {"facts.balance_total", 10.0},
+        {"facts.cash_pay", true},
+        {"facts.credit_pay", true},
+        {"facts.cash_total", 30.0},
+        {"facts.last4", Json::parse(R"([{"last4":"1111"}])")},
+        {"facts.splitted", true},
+        {"facts.split_count", 2}}},
   };
 }
 
@@ -334,9 +448,11 @@ void checkInvariants(const PricingCase& c, const OrderFixture& fixture, const Js
   // Paid plus remaining is the total, except where the cash discount or a refund
   // recorded under a sale moves the balance on purpose.
   bool refundsUnderSales = false;
-  for (const auto& p : fixture.json().at("data").at("pay")) refundsUnderSales = refundsUnderSales || !p.at("subs").empty();
+  for (const auto& p : fixture.json().at("data").at("pay"))
+    refundsUnderSales = refundsUnderSales || !p.at("subs").empty();
   if (fixture.json().at("data").at("order").value("enable_cd", Json()) != true && !refundsUnderSales) {
-    EXPECT_NEAR(f["paid_total"].get<double>() + f["balance_total"].get<double>(), f["grand_total"].get<double>(), 0.0051)
+    EXPECT_NEAR(f["paid_total"].get<double>() + f["balance_total"].get<double>(), f["grand_total"].get<double>(),
+                0.0051)
         << "paid plus remaining";
   }
   // Split tickets add up to the root.

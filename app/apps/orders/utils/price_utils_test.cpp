@@ -18,9 +18,9 @@ TEST(PriceSubtitle, Cases) {
     std::optional<std::string> service;
     std::optional<std::string> expected;
   };
-  const Json byService{{"prices", {{"by_service", true},
-                                   {"services", {{"togo", {{"price", 6}}}}},
-                                   {"unit_price", {{"price", "5.00"}}}}}};
+  const Json byService{
+      {"prices",
+       {{"by_service", true}, {"services", {{"togo", {{"price", 6}}}}}, {"unit_price", {{"price", "5.00"}}}}}};
   const std::vector<Case> cases = {
       {"sizes side by side", sized({8, "10", 12.5}), std::nullopt, std::string("$8 · $10 · $12.50")},
       {"zero sizes dropped", sized({0, 9}), std::nullopt, std::string("$9")},

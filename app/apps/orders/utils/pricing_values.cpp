@@ -13,9 +13,11 @@ namespace {
 // few comparisons reach the characters. Records are small insertion-ordered maps.
 template <typename J>
 J* findMember(J& map, std::string_view key) {
-  auto& entries = map.template get_ref<std::conditional_t<std::is_const_v<J>, const Json::object_t&, Json::object_t&>>();
+  auto& entries =
+      map.template get_ref<std::conditional_t<std::is_const_v<J>, const Json::object_t&, Json::object_t&>>();
   for (auto& entry : entries) {
-    if (entry.first.size() == key.size() && std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0)
+    if (entry.first.size() == key.size() &&
+        std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0)
       return &entry.second;
   }
   return nullptr;
@@ -59,8 +61,10 @@ std::string upperText(const Json& value) {
 void setText(Json& map, const char* key, std::string_view text) {
   Json* found = map.is_object() ? findMember(map, key) : nullptr;
   Json& slot = found ? *found : map[key];
-  if (slot.is_string()) slot.get_ref<std::string&>().assign(text);
-  else slot = std::string(text);
+  if (slot.is_string())
+    slot.get_ref<std::string&>().assign(text);
+  else
+    slot = std::string(text);
 }
 
 void setMoney(Json& map, const char* key, double amount) { setText(map, key, moneyText(amount)); }

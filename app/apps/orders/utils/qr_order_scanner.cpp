@@ -70,8 +70,8 @@ QCoro::Task<> handleOrderQrScan(QrScanContext context, QString text) {
     if (context.snack) context.snack(QStringLiteral("Order #%1 not found").arg(*number));
     co_return;
   }
-  const QString route = QStringLiteral("/s/%1/orders/%2")
-                            .arg(QString::fromStdString(context.storeId), QString::fromStdString(*found));
+  const QString route =
+      QStringLiteral("/s/%1/orders/%2").arg(QString::fromStdString(context.storeId), QString::fromStdString(*found));
   Json extra{{"initialEvent", {{"op", "pay"}, {"order_id", *found}, {"from", "recall"}}}};
   if (context.go) context.go(route, extra);
 }

@@ -38,10 +38,10 @@ TEST(OrderQr, Parse) {
     std::optional<std::int64_t> expected;
   };
   for (const Case& c : std::vector<Case>{{"number", "42", 42},
-                                       {"split index ignored", " 42|1 ", 42},
-                                       {"empty", "  ", std::nullopt},
-                                       {"not a number", "A42", std::nullopt},
-                                       {"nothing before the bar", "|3", std::nullopt}})
+                                         {"split index ignored", " 42|1 ", 42},
+                                         {"empty", "  ", std::nullopt},
+                                         {"not a number", "A42", std::nullopt},
+                                         {"nothing before the bar", "|3", std::nullopt}})
     EXPECT_EQ(parseOrderQr(QString::fromUtf8(c.text)), c.expected) << c.name;
 }
 
@@ -50,7 +50,9 @@ class OrderQrScanTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
-    OrderSession::Deps deps{backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string(); }, nullptr, nullptr, {}, {}};
+    OrderSession::Deps deps{
+        backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string(); }, nullptr, nullptr, {},
+        {}};
     session = std::make_unique<OrderSession>(box, "store-1", std::move(deps));
     (void)awaitTask(session->load());
     screen = std::make_unique<QObject>();
@@ -97,8 +99,7 @@ TEST_F(OrderQrScanTest, OpensTheDirtyOrderAtPayment) {
   }());
   ASSERT_EQ(visits.size(), 1u);
   EXPECT_EQ(visits[0].first, "/s/store-1/orders/" + dirty);
-  EXPECT_EQ(visits[0].second,
-            (Json{{"initialEvent", {{"op", "pay"}, {"order_id", dirty}, {"from", "recall"}}}}));
+  EXPECT_EQ(visits[0].second, (Json{{"initialEvent", {{"op", "pay"}, {"order_id", dirty}, {"from", "recall"}}}}));
   EXPECT_TRUE(backend.matches.empty());
 }
 
@@ -120,9 +121,10 @@ TEST_F(OrderQrScanTest, NotFoundAndLeftScreens) {
     bool leaveScreen;
     std::vector<std::string> snacks;
   };
-  for (const Case& c : std::vector<Case>{{"unknown number", true, false, {"Order #9 not found"}},
-                                       {"backend unreachable counts as not found", false, false, {"Order #9 not found"}},
-                                       {"screen left before the answer", true, true, {}}}) {
+  for (const Case& c :
+       std::vector<Case>{{"unknown number", true, false, {"Order #9 not found"}},
+                         {"backend unreachable counts as not found", false, false, {"Order #9 not found"}},
+                         {"screen left before the answer", true, true, {}}}) {
     snacks.clear();
     backend.reachable = c.reachable;
     auto ctx = context();

@@ -11,7 +11,7 @@ namespace kestrio::supabase::testing {
 
 struct RecordedRequest {
   QByteArray method;
-  QByteArray target;  // path and query, as sent
+  QByteArray target;                     // path and query, as sent
   QMap<QByteArray, QByteArray> headers;  // names lower-cased
   QByteArray body;
 

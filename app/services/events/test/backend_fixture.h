@@ -2,10 +2,10 @@
 // A signed-in member of one fresh store on the test backend, for the realtime cases.
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
 #include <QDateTime>
 #include <QUuid>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/postgrest_query.h"
@@ -35,7 +35,8 @@ struct Member {
 // Signs a new user in by e-mail code.
 inline Member signIn(const char* who) {
   Member out;
-  QString email = QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
+  QString email =
+      QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
   out.client = makeClient();
   QCoro::waitFor(out.client->auth().initialize());
   EXPECT_TRUE(QCoro::waitFor(out.client->auth().signInWithOtpEmail(email)).ok());
@@ -47,15 +48,19 @@ inline Member signIn(const char* who) {
 
 // A store whose organisation the given users belong to; returns its id.
 inline QString createStore(const std::vector<const Member*>& members) {
-  Json org = harness().query("INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
-                             {members.front()->userId});
+  Json org = harness().query(
+      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
+      {members.front()->userId});
   EXPECT_TRUE(org.is_array() && org.size() == 1) << org.dump();
   QString orgId = QString::fromStdString(org.at(0).value("id", std::string()));
   for (const Member* member : members) {
-    harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT DO NOTHING",
-                    {orgId, member->userId});
+    harness().query(
+        "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT "
+        "DO NOTHING",
+        {orgId, member->userId});
   }
-  Json store = harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Store') RETURNING id::text", {orgId});
+  Json store = harness().query(
+      "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Store') RETURNING id::text", {orgId});
   EXPECT_TRUE(store.is_array() && store.size() == 1) << store.dump();
   return QString::fromStdString(store.at(0).value("id", std::string()));
 }

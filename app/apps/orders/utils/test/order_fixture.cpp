@@ -101,10 +101,16 @@ OrderFixture& OrderFixture::customer(const std::string& key, Json value) {
 
 OrderFixture& OrderFixture::line(double unitPrice, const std::string& tax, double count, Json extra) {
   const std::string id = "detail-" + std::to_string(nextId_++);
-  Json line = {{"id", id},           {"type", "DEBIT"},      {"kind", "ITEM"},
-               {"status", "PENDING"}, {"name", "Item " + id}, {"unit_price", moneyText(unitPrice)},
+  Json line = {{"id", id},
+               {"type", "DEBIT"},
+               {"kind", "ITEM"},
+               {"status", "PENDING"},
+               {"name", "Item " + id},
+               {"unit_price", moneyText(unitPrice)},
                {"count", fixedText(count, count == static_cast<long long>(count) ? 0 : 3)},
-               {"tax", tax},          {"subs", Json::array()}, {"extra_dollar", "0"},
+               {"tax", tax},
+               {"subs", Json::array()},
+               {"extra_dollar", "0"},
                {"hold_till", ""}};
   order_["data"]["details"].push_back(deepMerge(line, extra));
   return *this;
@@ -112,8 +118,11 @@ OrderFixture& OrderFixture::line(double unitPrice, const std::string& tax, doubl
 
 OrderFixture& OrderFixture::modifier(double price, Json extra) {
   Json& lines = order_["data"]["details"];
-  Json mod = {{"id", "mod-" + std::to_string(nextId_++)}, {"type", "DEBIT"}, {"status", "PENDING"},
-              {"unit_price", moneyText(price)},           {"count", "1"}};
+  Json mod = {{"id", "mod-" + std::to_string(nextId_++)},
+              {"type", "DEBIT"},
+              {"status", "PENDING"},
+              {"unit_price", moneyText(price)},
+              {"count", "1"}};
   lines.back()["subs"].push_back(deepMerge(mod, extra));
   return *this;
 }
@@ -128,9 +137,16 @@ OrderFixture& OrderFixture::charge(const std::string& block, const std::string& 
 }
 
 OrderFixture& OrderFixture::payment(const std::string& method, double amount, Json extra) {
-  Json pay = {{"type", "DEBIT"},     {"id", "pay-" + std::to_string(nextId_++)}, {"status", "APPROVED"},
-              {"last4", ""},         {"action", "SALE"},                         {"method", method},
-              {"amount", moneyText(amount)}, {"tip", "0.00"}, {"cd", "0.00"}, {"subs", Json::array()}};
+  Json pay = {{"type", "DEBIT"},
+              {"id", "pay-" + std::to_string(nextId_++)},
+              {"status", "APPROVED"},
+              {"last4", ""},
+              {"action", "SALE"},
+              {"method", method},
+              {"amount", moneyText(amount)},
+              {"tip", "0.00"},
+              {"cd", "0.00"},
+              {"subs", Json::array()}};
   order_["data"]["pay"].push_back(deepMerge(pay, extra));
   return *this;
 }
