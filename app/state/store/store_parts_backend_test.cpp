@@ -22,6 +22,8 @@
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
+#include "app/services/kds/kds_session_manager.h"
+#include "app/services/messages/msg_session.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/test/order_probe.h"
 #include "app/utils/biz_date.h"
@@ -137,6 +139,8 @@ TEST_F(StorePartsBackendTest, AStoreOpensOnlineFollowsSettingsAndOpensOfflineFro
     ASSERT_NE(boundary->providers(), nullptr);
     EXPECT_TRUE(testing::providedOrderSessionHolds(*boundary->providers(), "o-seeded"));
     EXPECT_NE(boundary->providers()->read<SettingsSyncService>(), nullptr);
+    EXPECT_NE(boundary->providers()->read<KdsSessionManager>(), nullptr);
+    EXPECT_NE(dynamic_cast<MsgSession*>(session.msg()), nullptr);
     SettingSession& workflow = session.context()->documents().workflow();
     EXPECT_EQ(workflow.curr({"data", "day_start"}), "05:00") << "the stale check pulled the newer document";
 

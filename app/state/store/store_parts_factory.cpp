@@ -278,6 +278,8 @@ void provideStoreParts(StoreProviders& providers, StoreSession& session) {
   if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
+  if (auto* kds = dynamic_cast<ListeningPart*>(session.kds()))
+    if (auto* manager = dynamic_cast<KdsSessionManager*>(kds->real())) providers.provide(*manager);
 }
 
 }  // namespace kestrio
