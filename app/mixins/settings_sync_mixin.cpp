@@ -94,10 +94,9 @@ ConflictChoice SettingsSyncMixin::askConflictChoice() {
   QMessageBox box(page_);
   box.setIcon(QMessageBox::Warning);
   box.setWindowTitle(texts_.text("sync_conflict"));
-  box.setText(
-      QStringLiteral("This document was changed on another station since your last sync. Which copy do you keep?"));
-  QPushButton* cloud = box.addButton(QStringLiteral("Use the cloud copy"), QMessageBox::AcceptRole);
-  QPushButton* mine = box.addButton(QStringLiteral("Keep mine"), QMessageBox::DestructiveRole);
+  box.setText(texts_.text("sync_conflict_question"));
+  QPushButton* cloud = box.addButton(texts_.text("sync_use_cloud"), QMessageBox::AcceptRole);
+  QPushButton* mine = box.addButton(texts_.text("sync_keep_mine"), QMessageBox::DestructiveRole);
   box.addButton(QMessageBox::Cancel);
   box.exec();
   if (box.clickedButton() == cloud) return ConflictChoice::useCloud;
