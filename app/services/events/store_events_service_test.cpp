@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/supabase_options.h"
+#include "app/services/events/store_event_subscription.h"
 
 namespace kestrio {
 namespace {
@@ -74,6 +76,33 @@ TEST(StoreEventsService, DispatchRunsEveryHandlerOfTheTypeInOrder) {
   service.dispose();
   service.dispatch(eventOf(StoreEntityType::order));
   EXPECT_EQ(notified, 3);
+}
+
+TEST(StoreEventSubscription, HoldsKeyHandlerAndChangedSlotUntilDestroyed) {
+  auto client = offlineClient();
+  StoreEventsService service(QStringLiteral("s1"), *client);
+  service.addFilterKey(QStringLiteral("s1:bar"));  // another session on the same station
+  QObject context;
+  int handled = 0, changed = 0;
+  std::optional<StoreEventSubscription> subscription;
+  subscription.emplace(
+      service, QStringLiteral("s1:bar"), StoreEntityType::kdsJob, [&](const StoreEvent&) { ++handled; }, &context,
+      [&] { ++changed; });
+  StoreEventSubscription messages(service, QStringLiteral("s1:msg"), StoreEntityType::msg, [](const StoreEvent&) {});
+  EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:bar", "s1:msg"}));
+
+  service.dispatch(eventOf(StoreEntityType::kdsJob));
+  service.dispatch(eventOf(StoreEntityType::msg));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(changed, 2);
+
+  subscription.reset();
+  service.dispatch(eventOf(StoreEntityType::kdsJob));
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:bar", "s1:msg"}));
+  service.removeFilterKey(QStringLiteral("s1:bar"));
+  EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:msg"}));
 }
 
 }  // namespace

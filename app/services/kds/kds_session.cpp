@@ -70,7 +70,7 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
     : kdsId_(std::move(kdsId)),
       station_(std::move(station)),
       storeId_(std::move(storeId)),
-      events_(&deps.events),
+      events_(deps.events),
       client_(deps.client),
       box_(std::move(deps.box)),
       documents_(deps.documents),
@@ -82,10 +82,9 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
     };
   }
   loadCachedJobs();
-  events_->addFilterKey(filterKey_);
-  handlerId_ =
-      events_->registerHandler(StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); });
-  connect(events_, &StoreEventsService::changed, this, &KdsSession::onEventsChanged);
+  subscription_.emplace(
+      events_, filterKey_, StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); }, this,
+      [this] { onEventsChanged(); });
   logd(kTag, QStringLiteral("KDS Session: Registered handler for KDS job events (station %1)").arg(station_));
   onEventsChanged();
 }
@@ -95,12 +94,7 @@ KdsSession::~KdsSession() { dispose(); }
 void KdsSession::dispose() {
   if (disposed_) return;
   disposed_ = true;
-  if (events_) {
-    disconnect(events_, nullptr, this, nullptr);
-    events_->unregisterHandler(StoreEntityType::kdsJob, handlerId_);
-    events_->removeFilterKey(filterKey_);
-    events_ = nullptr;
-  }
+  subscription_.reset();
 }
 
 void KdsSession::notify() {
@@ -110,8 +104,8 @@ void KdsSession::notify() {
 // Jobs written while the channel was down reach this station by no event, so the
 // pending jobs are read after every subscription.
 void KdsSession::onEventsChanged() {
-  if (disposed_ || !events_) return;
-  const bool connected = events_->connectionStatus() == RealtimeConnectionStatus::connected;
+  if (disposed_) return;
+  const bool connected = events_.connectionStatus() == RealtimeConnectionStatus::connected;
   if (connected && !wasConnected_) fetchPendingJobs();
   wasConnected_ = connected;
 }

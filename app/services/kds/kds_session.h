@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/services/events/store_event_subscription.h"
 #include "app/services/events/store_events_service.h"
 #include "app/state/store/biz_day_reloadable.h"
 #include "kestrio/json.h"
@@ -92,7 +93,7 @@ class KdsSession : public QObject {
   QString kdsId_;
   QString station_;
   QString storeId_;
-  StoreEventsService* events_;
+  StoreEventsService& events_;
   supabase::SupabaseClient& client_;
   std::shared_ptr<LocalBox> box_;
   SettingsDocuments& documents_;
@@ -100,8 +101,8 @@ class KdsSession : public QObject {
   Json jobs_ = Json::object();  // id to job, in insertion order
   bool isLoading_ = false;
   std::optional<QString> error_;
-  StoreEventsService::HandlerId handlerId_ = 0;
   QString filterKey_;
+  std::optional<StoreEventSubscription> subscription_;
   bool wasConnected_ = false;
   bool disposed_ = false;
 };

@@ -3,7 +3,6 @@
 #include <exception>
 #include <stdexcept>
 
-#include "app/services/events/store_events_service.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -23,13 +22,11 @@ MsgSession::MsgSession(StoreEventsService& events, QString station, QString stor
     : MsgSession(events, std::move(station), std::move(storeId), makeSupabaseMsgStore(client)) {}
 
 MsgSession::MsgSession(StoreEventsService& events, QString station, QString storeId, std::unique_ptr<MsgStore> store)
-    : events_(events),
-      station_(station.isEmpty() ? QStringLiteral("unknown") : std::move(station)),
+    : station_(station.isEmpty() ? QStringLiteral("unknown") : std::move(station)),
       storeId_(std::move(storeId)),
       filterKey_(storeId_ + QLatin1Char(':') + station_),
       store_(std::move(store)) {
-  events_.addFilterKey(filterKey_);
-  eventHandler_ = events_.registerHandler(StoreEntityType::msg, [this](const StoreEvent& event) { _onEvent(event); });
+  subscription_.emplace(events, filterKey_, StoreEntityType::msg, [this](const StoreEvent& event) { _onEvent(event); });
 }
 
 MsgSession::~MsgSession() { dispose(); }
@@ -37,8 +34,7 @@ MsgSession::~MsgSession() { dispose(); }
 void MsgSession::dispose() {
   if (disposed_) return;
   disposed_ = true;
-  events_.unregisterHandler(StoreEntityType::msg, eventHandler_);
-  events_.removeFilterKey(filterKey_);
+  subscription_.reset();
   handlers_.clear();
 }
 

@@ -10,13 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "app/services/events/store_event_subscription.h"
 #include "app/services/messages/msg_store.h"
 #include "app/state/store/store_parts.h"
 
 namespace kestrio {
-
-class StoreEventsService;
-struct StoreEvent;
 
 struct MsgEvent {
   QString id;
@@ -62,12 +60,11 @@ class MsgSession : public QObject, public StoreServicePart {
     Handler handler;
   };
 
-  StoreEventsService& events_;
   QString station_;
   QString storeId_;
   QString filterKey_;
   std::unique_ptr<MsgStore> store_;
-  quint64 eventHandler_ = 0;
+  std::optional<StoreEventSubscription> subscription_;
   bool disposed_ = false;
   std::map<QString, std::vector<Entry>> handlers_;
   HandlerId nextId_ = 1;

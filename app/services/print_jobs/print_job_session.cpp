@@ -39,16 +39,16 @@ PrintJobSession::PrintJobSession(StoreEventsService& events, supabase::SupabaseC
 
 PrintJobSession::PrintJobSession(StoreEventsService& events, supabase::SupabaseClient& client, QString station,
                                  QString storeId, std::unique_ptr<PrintJobPrinter> printer, Options options)
-    : events_(&events),
+    : events_(events),
       client_(client),
       station_(std::move(station)),
       storeId_(std::move(storeId)),
       printer_(std::move(printer)),
       options_(options),
       filterKey_(storeId_ + QLatin1Char(':') + station_) {
-  events.addFilterKey(filterKey_);
-  handlerId_ = events.registerHandler(StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleEvent(event); });
-  connect(&events, &StoreEventsService::changed, this, &PrintJobSession::onEventsChanged);
+  subscription_.emplace(
+      events_, filterKey_, StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleEvent(event); }, this,
+      [this] { onEventsChanged(); });
   logd(kTag, QStringLiteral("PrintJobSession: Listening for print jobs on station %1").arg(station_));
   onEventsChanged();
 }
@@ -58,19 +58,14 @@ PrintJobSession::~PrintJobSession() { dispose(); }
 void PrintJobSession::dispose() {
   if (disposed_) return;
   disposed_ = true;
-  if (events_) {
-    disconnect(events_, nullptr, this, nullptr);
-    events_->unregisterHandler(StoreEntityType::kdsJob, handlerId_);
-    events_->removeFilterKey(filterKey_);
-    events_ = nullptr;
-  }
+  subscription_.reset();
 }
 
 // Jobs queued while the channel was down are announced by no event this station hears,
 // so the pending jobs are read after every subscription, not once before the first.
 void PrintJobSession::onEventsChanged() {
-  if (disposed_ || !events_) return;
-  const bool connected = events_->connectionStatus() == RealtimeConnectionStatus::connected;
+  if (disposed_) return;
+  const bool connected = events_.connectionStatus() == RealtimeConnectionStatus::connected;
   if (connected && !wasConnected_) fetchPendingJobs();
   wasConnected_ = connected;
 }

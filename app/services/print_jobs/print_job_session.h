@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/services/events/store_event_subscription.h"
 #include "app/services/events/store_events_service.h"
 #include "app/state/store/store_parts.h"
 
@@ -63,14 +64,14 @@ class PrintJobSession : public QObject, public StoreServicePart {
   void onEventsChanged();
   void scheduleRetry(const QString& jobId);
 
-  StoreEventsService* events_;
+  StoreEventsService& events_;
   supabase::SupabaseClient& client_;
   QString station_;
   QString storeId_;
   std::unique_ptr<PrintJobPrinter> printer_;
   Options options_;
-  StoreEventsService::HandlerId handlerId_ = 0;
   QString filterKey_;
+  std::optional<StoreEventSubscription> subscription_;
   bool wasConnected_ = false;
   bool disposed_ = false;
   QSet<QString> retrying_;

@@ -1,0 +1,32 @@
+#pragma once
+// One component's listening on the store's channel: its filter key, its handler for one
+// entity type and, when asked for, a slot on `changed`. Destroying it undoes them in
+// the reverse order, so a session resets its subscription once, on dispose.
+#include <QMetaObject>
+#include <QString>
+#include <functional>
+
+#include "app/services/events/store_events_service.h"
+
+namespace kestrio {
+
+class StoreEventSubscription {
+ public:
+  StoreEventSubscription(StoreEventsService& events, QString filterKey, StoreEntityType type,
+                         StoreEventsService::Handler handler);
+  // Also calls onChanged on each `changed` of the service while context lives.
+  StoreEventSubscription(StoreEventsService& events, QString filterKey, StoreEntityType type,
+                         StoreEventsService::Handler handler, const QObject* context, std::function<void()> onChanged);
+  ~StoreEventSubscription();
+  StoreEventSubscription(const StoreEventSubscription&) = delete;
+  StoreEventSubscription& operator=(const StoreEventSubscription&) = delete;
+
+ private:
+  StoreEventsService& events_;
+  QString filterKey_;
+  StoreEntityType type_;
+  StoreEventsService::HandlerId handlerId_;
+  QMetaObject::Connection changed_;
+};
+
+}  // namespace kestrio
