@@ -34,7 +34,7 @@ struct Station {
     }
     QCoro::waitFor(events->start());
   }
-  bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
+  bool connected() const { return events_test::connected(*events); }
   int count(StoreEntityType type, const std::string& entityId = {}) const {
     int n = 0;
     for (const StoreEvent& event : received) {
@@ -50,15 +50,17 @@ Json insertJob(supabase::SupabaseClient& client, const QString& storeId, const Q
            {"job_type", jobType},
            {"status", "pending"},
            {"items", Json{{"print_type", jobType}, {"order", Json::object()}}}};
-  Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
-  EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
-  return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();
+  return events_test::insertKdsJob(client, job);
 }
 
-class StoreEventsBackend : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
-};
+// A message to the bar written past the client, as another station's would be.
+void pingBar(const QString& storeId) {
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
+      {storeId});
+}
+
+class StoreEventsBackend : public events_test::BackendTest {};
 
 TEST_F(StoreEventsBackend, EventsReachOnlyTheStationsTheyAreAddressedTo) {
   Station bar("bar", "bar"), kitchen("kitchen", "kitchen");
@@ -173,9 +175,7 @@ TEST_F(StoreEventsBackend, ZReconnectBackfillsTheGapOnce) {
   QString storeId = createStore({&bar.member});
   bar.listen(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
-      {storeId});
+  pingBar(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
@@ -205,17 +205,13 @@ TEST_F(StoreEventsBackend, ZOutageLongerThanFiveMinutesIsNotBackfilled) {
   int gapSignals = 0;
   QObject::connect(bar.events.get(), &StoreEventsService::gapTooLarge, [&] { ++gapSignals; });
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
-      {storeId});
+  pingBar(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   // The station comes back six minutes after the last event it saw.
   bar.events->setClock([] { return QDateTime::currentDateTimeUtc().addSecs(6 * 60); });
   ASSERT_TRUE(harness().restartGateway()) << harness().error().toStdString();
-  harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
-      {storeId});
+  pingBar(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && gapSignals == 1; }, 30000));
   QCoreApplication::processEvents();
   // A store-wide event after the reconnect: once it is in, a back-fill would have been too.
@@ -231,9 +227,7 @@ TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
   QString storeId = createStore({&bar.member});
   bar.listen(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
-  harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
-      {storeId});
+  pingBar(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
 
   std::vector<QString> errors;
@@ -252,9 +246,7 @@ TEST_F(StoreEventsBackend, ZFailedBackfillIsLoggedAndTheChannelGoesOn) {
   ASSERT_TRUE(failed);
   EXPECT_TRUE(logged(QStringLiteral("Error fetching recent events: ")));
 
-  harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'bar', 'ping')",
-      {storeId});
+  pingBar(storeId);
   ASSERT_TRUE(waitUntil([&] { return bar.connected() && bar.count(StoreEntityType::msg) == 2; }, 15000));
 }
 

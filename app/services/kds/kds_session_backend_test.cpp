@@ -20,7 +20,6 @@ namespace kestrio {
 namespace {
 
 using events_test::createStore;
-using events_test::harness;
 using events_test::Member;
 using events_test::rows;
 using events_test::signIn;
@@ -51,7 +50,7 @@ struct KdsStation {
                                                   KdsSession::Deps{*events, *member.client, box, *documents, {}});
   }
   KdsSession& session() const { return *manager->session(); }
-  bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
+  bool connected() const { return events_test::connected(*events); }
   std::string localStatus(const std::string& id) const {
     for (const Json& job : session().jobs())
       if (job.value("id", std::string()) == id) return job.value("status", std::string());
@@ -68,9 +67,7 @@ Json queueJob(supabase::SupabaseClient& client, const QString& storeId, const ch
            {"daily_seq", 12},
            {"status", "pending"},
            {"items", std::move(items)}};
-  Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
-  EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
-  return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();
+  return events_test::insertKdsJob(client, job);
 }
 
 std::string remoteStatus(supabase::SupabaseClient& client, const Json& job) {
@@ -78,10 +75,7 @@ std::string remoteStatus(supabase::SupabaseClient& client, const Json& job) {
   return found.is_array() && found.size() == 1 ? found.at(0).value("status", std::string()) : std::string("gone");
 }
 
-class KdsSessionBackend : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
-};
+class KdsSessionBackend : public events_test::BackendTest {};
 
 TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
   LoopbackPrinter printer;

@@ -54,10 +54,10 @@ struct Station {
   }
 };
 
-class LiveOrdersBackend : public ::testing::Test {
+class LiveOrdersBackend : public events_test::BackendTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
+    BackendTest::SetUp();
     ASSERT_TRUE(dir.isValid());
   }
   QTemporaryDir dir;
@@ -68,7 +68,7 @@ TEST_F(LiveOrdersBackend, AnOrderSavedByOneStationReachesTheOthersSyncedList) {
   const QString storeId = createStore({&a.member, &b.member});
   a.open(dir, storeId);
   b.open(dir, storeId);
-  ASSERT_TRUE(waitUntil([&] { return b.events->connectionStatus() == RealtimeConnectionStatus::connected; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return events_test::connected(*b.events); }, 15000));
 
   const std::string id = awaitTask(a.orders->createOrder(storeId.toStdString(), {}, "dinein"))["uuid"];
   const Json line{{"id", "L1"},           {"kind", "ITEM"}, {"status", "PENDING"}, {"name", "Tea"},

@@ -38,13 +38,10 @@ struct Station {
     if (events) events->dispose();
     if (messages) messages->dispose();
   }
-  bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
+  bool connected() const { return events_test::connected(*events); }
 };
 
-class MessagesBackend : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
-};
+class MessagesBackend : public events_test::BackendTest {};
 
 TEST_F(MessagesBackend, AMessageReachesTheStationItIsAddressedToOnly) {
   Station bar("msg-bar", QStringLiteral("bar")), kitchen("msg-kitchen", QStringLiteral("kitchen")),

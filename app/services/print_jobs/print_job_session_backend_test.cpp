@@ -13,7 +13,6 @@ namespace kestrio {
 namespace {
 
 using events_test::createStore;
-using events_test::harness;
 using events_test::Member;
 using events_test::rows;
 using events_test::signIn;
@@ -40,8 +39,7 @@ struct PrintStation {
                      [this](const QString& id, const QString& status) { settled.emplace_back(id, status); });
   }
   void start() { QCoro::waitFor(events->start()); }
-
-  bool connected() const { return events->connectionStatus() == RealtimeConnectionStatus::connected; }
+  bool connected() const { return events_test::connected(*events); }
   bool settledJob(const std::string& id) const {
     return std::any_of(settled.begin(), settled.end(), [&](const auto& s) { return s.first.toStdString() == id; });
   }
@@ -61,9 +59,7 @@ Json queueJob(supabase::SupabaseClient& client, const QString& storeId, const ch
            {"job_type", jobType},
            {"status", "pending"},
            {"items", std::move(items)}};
-  Json inserted = rows(client.from("kds_jobs").insert(job).select("*"));
-  EXPECT_TRUE(inserted.is_array() && inserted.size() == 1) << inserted.dump();
-  return inserted.is_array() && !inserted.empty() ? inserted.at(0) : Json::object();
+  return events_test::insertKdsJob(client, job);
 }
 
 Json receiptItems(int dailySeq) {
@@ -80,10 +76,7 @@ int printsWith(const LoopbackPrinter& printer, const QByteArray& marker) {
                                         [&](const QByteArray& p) { return p.contains(marker); }));
 }
 
-class PrintJobSessionBackend : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
-};
+class PrintJobSessionBackend : public events_test::BackendTest {};
 
 TEST_F(PrintJobSessionBackend, TwoCopiesOfTheStationRacingForJobsPrintEachOnce) {
   LoopbackPrinter printer;

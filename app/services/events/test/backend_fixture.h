@@ -1,31 +1,20 @@
 #pragma once
-// A signed-in member of one fresh store on the test backend, for the realtime cases.
+// Signed-in members of one fresh store on the test backend, for the realtime cases.
 #include <gtest/gtest.h>
 
-#include <qcoro/qcorotask.h>
-#include <QDateTime>
-#include <QUuid>
+#include <QString>
 #include <memory>
+#include <vector>
 
-#include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/postgrest_query.h"
-#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
+#include "app/services/events/store_events_service.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio::events_test {
 
-inline backend::BackendHarness& harness() { return backend::BackendHarness::shared(); }
-
-inline std::unique_ptr<supabase::SupabaseClient> makeClient() {
-  supabase::SupabaseOptions options;
-  options.url = harness().url();
-  options.anonKey = harness().anonKey();
-  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-  options.realtime.joinTimeout = std::chrono::milliseconds(10000);
-  return std::make_unique<supabase::SupabaseClient>(options);
-}
+backend::BackendHarness& harness();
 
 struct Member {
   std::unique_ptr<supabase::SupabaseClient> client;
@@ -33,42 +22,22 @@ struct Member {
 };
 
 // Signs a new user in by e-mail code.
-inline Member signIn(const char* who) {
-  Member out;
-  QString email =
-      QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
-  out.client = makeClient();
-  QCoro::waitFor(out.client->auth().initialize());
-  EXPECT_TRUE(QCoro::waitFor(out.client->auth().signInWithOtpEmail(email)).ok());
-  auto session = QCoro::waitFor(out.client->auth().verifyOtp("email", email, harness().latestCode(email)));
-  EXPECT_TRUE(session.ok());
-  if (session.ok()) out.userId = session->userId();
-  return out;
-}
+Member signIn(const char* who);
 
 // A store whose organisation the given users belong to; returns its id.
-inline QString createStore(const std::vector<const Member*>& members) {
-  Json org = harness().query(
-      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
-      {members.front()->userId});
-  EXPECT_TRUE(org.is_array() && org.size() == 1) << org.dump();
-  QString orgId = QString::fromStdString(org.at(0).value("id", std::string()));
-  for (const Member* member : members) {
-    harness().query(
-        "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT "
-        "DO NOTHING",
-        {orgId, member->userId});
-  }
-  Json store = harness().query(
-      "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Store') RETURNING id::text", {orgId});
-  EXPECT_TRUE(store.is_array() && store.size() == 1) << store.dump();
-  return QString::fromStdString(store.at(0).value("id", std::string()));
-}
+QString createStore(const std::vector<const Member*>& members);
 
-inline Json rows(const supabase::PostgrestQuery& query) {
-  auto result = QCoro::waitFor(query.execute());
-  EXPECT_TRUE(result.ok()) << result.error().toString().toStdString();
-  return result.ok() ? result->data : Json();
-}
+Json rows(const supabase::PostgrestQuery& query);
+
+// Queues one row of kds_jobs as the client's user; returns the row written.
+Json insertKdsJob(supabase::SupabaseClient& client, const Json& job);
+
+bool connected(const StoreEventsService& events);
+
+// Fails each case at once when the test backend did not come up.
+class BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness().ok()) << harness().error().toStdString(); }
+};
 
 }  // namespace kestrio::events_test
