@@ -2,12 +2,12 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/platform/local_box.h"
 #include "app/state/menu_session.h"
+#include "app/state/store/boundary_pages.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/utils/log.h"
@@ -65,17 +65,8 @@ PublicStoreBoundary::PublicStoreBoundary(QString storeId, Deps deps, ChildFactor
       deps_(std::move(deps)),
       makeChild_(std::move(child)),
       stack_(new QStackedLayout(this)) {
-  progressPage_ = new QWidget(this);
-  auto* progressLayout = new QVBoxLayout(progressPage_);
-  auto* spinner = new QProgressBar(progressPage_);
-  spinner->setRange(0, 0);
-  spinner->setMaximumWidth(240);
-  progressLayout->addStretch();
-  progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
-  progressLayout->addStretch();
-  errorLabel_ = new QLabel(this);
-  errorLabel_->setAlignment(Qt::AlignCenter);
-  errorLabel_->setWordWrap(true);
+  progressPage_ = makeOpeningPage(this);
+  errorLabel_ = makeErrorPage(this);
   childPage_ = new QWidget(this);
   auto* childLayout = new QVBoxLayout(childPage_);
   childLayout->setContentsMargins(0, 0, 0, 0);

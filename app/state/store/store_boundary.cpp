@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -10,6 +9,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/store/biz_day_dialog.h"
 #include "app/state/store/biz_day_rollover_controller.h"
+#include "app/state/store/boundary_pages.h"
 #include "app/state/store/idle_exit.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
@@ -27,18 +27,8 @@ StoreBoundary::StoreBoundary(QString storeId, StoreSession::Deps deps, ShellFact
       snacks_(snacks),
       extra_(std::move(extra)),
       stack_(new QStackedLayout(this)) {
-  progressPage_ = new QWidget(this);
-  auto* progressLayout = new QVBoxLayout(progressPage_);
-  auto* spinner = new QProgressBar(progressPage_);
-  spinner->setRange(0, 0);
-  spinner->setMaximumWidth(240);
-  progressLayout->addStretch();
-  progressLayout->addWidget(spinner, 0, Qt::AlignCenter);
-  progressLayout->addStretch();
-
-  errorLabel_ = new QLabel(this);
-  errorLabel_->setAlignment(Qt::AlignCenter);
-  errorLabel_->setWordWrap(true);
+  progressPage_ = makeOpeningPage(this);
+  errorLabel_ = makeErrorPage(this);
 
   storePage_ = new QWidget(this);
   auto* storeLayout = new QVBoxLayout(storePage_);
