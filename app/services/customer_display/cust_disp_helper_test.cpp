@@ -2,31 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/supabase_options.h"
-#include "app/services/events/store_events_service.h"
-#include "app/services/messages/msg_session.h"
-#include "app/services/messages/test/fake_msg_store.h"
+#include "app/services/messages/test/offline_msg_station.h"
 #include "app/state/settings_test_support.h"
 #include "app/state/station_settings_sessions.h"
 
 namespace kestrio {
 namespace {
 
-using testing::FakeMsgStore;
-
-class CustDispHelperTest : public ::testing::Test {
+class CustDispHelperTest : public ::testing::Test, protected testing::OfflineMsgStation {
  protected:
-  void SetUp() override {
-    supabase::SupabaseOptions options;
-    options.url = QStringLiteral("http://127.0.0.1:9");
-    options.anonKey = QStringLiteral("anon");
-    client = std::make_unique<supabase::SupabaseClient>(options);
-    events = std::make_unique<StoreEventsService>(QStringLiteral("s1"), *client);
-    auto owned = std::make_unique<FakeMsgStore>();
-    store = owned.get();
-    messages = std::make_unique<MsgSession>(*events, QStringLiteral("pos"), QStringLiteral("s1"), std::move(owned));
-  }
+  CustDispHelperTest() : OfflineMsgStation(QStringLiteral("pos")) {}
 
   std::unique_ptr<CustDispSettingsSession> settings(Json stations) {
     auto s = std::make_unique<CustDispSettingsSession>(temp.box());
@@ -35,10 +20,6 @@ class CustDispHelperTest : public ::testing::Test {
   }
 
   TempStore temp;
-  std::unique_ptr<supabase::SupabaseClient> client;
-  std::unique_ptr<StoreEventsService> events;
-  FakeMsgStore* store = nullptr;
-  std::unique_ptr<MsgSession> messages;
 };
 
 TEST_F(CustDispHelperTest, OnlyAnEnabledPairedDisplayGetsASender) {

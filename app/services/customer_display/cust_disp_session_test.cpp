@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/supabase_options.h"
 #include "app/platform/supabase/test/wait_until.h"
-#include "app/services/events/store_events_service.h"
-#include "app/services/messages/test/fake_msg_store.h"
+#include "app/services/messages/test/offline_msg_station.h"
 
 namespace kestrio {
 namespace {
@@ -36,19 +33,10 @@ TEST(CustDispHeader, ReadsOrderIdAndStatus) {
   }
 }
 
-class CustDispSessionTest : public ::testing::Test {
+// The display station "disp"; the paired station writes to it through `store`.
+class CustDispSessionTest : public ::testing::Test, protected testing::OfflineMsgStation {
  protected:
-  // The display station "disp"; the paired station writes to it through `store`.
-  void SetUp() override {
-    supabase::SupabaseOptions options;
-    options.url = QStringLiteral("http://127.0.0.1:9");
-    options.anonKey = QStringLiteral("anon");
-    client = std::make_unique<supabase::SupabaseClient>(options);
-    events = std::make_unique<StoreEventsService>(QStringLiteral("s1"), *client);
-    auto owned = std::make_unique<FakeMsgStore>();
-    store = owned.get();
-    messages = std::make_unique<MsgSession>(*events, QStringLiteral("disp"), QStringLiteral("s1"), std::move(owned));
-  }
+  CustDispSessionTest() : OfflineMsgStation(QStringLiteral("disp")) {}
 
   // A row written by the paired station and the event announcing it to "disp".
   void send(Json header, Json payload = nullptr, bool announce = true) {
@@ -63,19 +51,8 @@ class CustDispSessionTest : public ::testing::Test {
     row["seq"] = static_cast<int>(store->rows.size() + 1);
     store->rows.push_back(row);
     if (!announce) return;
-    StoreEvent event;
-    event.eventType = StoreEventType::insert;
-    event.entityType = StoreEntityType::msg;
-    event.entityId = QString::fromStdString(row["id"]);
-    event.payload = FakeMsgStore::eventPayload(row);
-    event.createdAt = QDateTime::currentDateTimeUtc();
-    events->dispatch(event);
+    events->dispatch(testing::msgEvent(FakeMsgStore::eventPayload(row), QString::fromStdString(row["id"])));
   }
-
-  std::unique_ptr<supabase::SupabaseClient> client;
-  std::unique_ptr<StoreEventsService> events;
-  FakeMsgStore* store = nullptr;
-  std::unique_ptr<MsgSession> messages;
 };
 
 TEST_F(CustDispSessionTest, WithoutEarlierMessageEndsLoadingIdle) {

@@ -3,33 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/supabase_options.h"
-#include "app/services/events/store_events_service.h"
-#include "app/services/messages/test/fake_msg_store.h"
+#include "app/services/messages/test/offline_msg_station.h"
 
 namespace kestrio {
 namespace {
 
 using testing::FakeMsgStore;
-
-// Never reached: events are handed to the service directly.
-std::unique_ptr<supabase::SupabaseClient> offlineClient() {
-  supabase::SupabaseOptions options;
-  options.url = QStringLiteral("http://127.0.0.1:9");
-  options.anonKey = QStringLiteral("anon");
-  return std::make_unique<supabase::SupabaseClient>(options);
-}
-
-StoreEvent msgEvent(Json payload, QString entityId = QStringLiteral("entity-1")) {
-  StoreEvent event;
-  event.eventType = StoreEventType::insert;
-  event.entityType = StoreEntityType::msg;
-  event.entityId = std::move(entityId);
-  event.payload = std::move(payload);
-  event.createdAt = QDateTime::currentDateTimeUtc();
-  return event;
-}
+using testing::msgEvent;
+using testing::offlineClient;
 
 class MsgSessionTest : public ::testing::Test {
  protected:
