@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -24,13 +23,13 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
-#include "app/platform/secure_storage.h"
 #include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"
+#include "app/state/store/test/memory_secure_storage.h"
 #include "app/state/store_settings_session.h"
 #include "app/state/users_settings_session.h"
 #include "app/theme/test_store_look.h"
@@ -45,6 +44,8 @@ QT_END_NAMESPACE
 
 namespace kestrio {
 namespace {
+
+using testing::MemorySecureStorage;
 
 void settle() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -324,28 +325,6 @@ TEST(StoreInitPage, NoReceiptPrinterForTheDrawer) {
   EXPECT_EQ(second.lastSnack(), "Failed to open drawer: paper jam");
 }
 
-class MemoryStorage final : public SecureStorage {
- public:
-  QCoro::Task<std::optional<QString>> read(QString key) override {
-    if (!values.contains(key)) co_return std::nullopt;
-    co_return QString(values.value(key));
-  }
-  QCoro::Task<bool> write(QString key, QString value) override {
-    values[key] = value;
-    co_return true;
-  }
-  QCoro::Task<bool> remove(QString key) override {
-    values.remove(key);
-    co_return true;
-  }
-  QCoro::Task<bool> removeAll() override {
-    values.clear();
-    co_return true;
-  }
-  QString backendName() const override { return "memory"; }
-  QMap<QString, QString> values;
-};
-
 class CountingAuth final : public AuthSessionSource {
  public:
   bool hasSession() const override { return true; }
@@ -372,7 +351,7 @@ TEST(StoreInitPage, ExitStoreForgetsTheStoreAndLeaves) {
   };
   for (const ExitCase& c : cases) {
     HomeFixture f;
-    MemoryStorage storage;
+    MemorySecureStorage storage;
     storage.values["last_store"] = "s1";
     StationSessionService lastStore(storage);
     Preferences prefs(LocalBox::openFile(f.dir.filePath("prefs.db"), "prefs"));
