@@ -169,11 +169,3 @@ void BM_EventFanOutToTenStations(benchmark::State& state) {
 BENCHMARK(BM_EventFanOutToTenStations)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,7 +2,6 @@
 // changing one and saving the document, and opening all documents from the box.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "app/platform/await_task_for_test.h"
@@ -107,11 +106,3 @@ void BM_LoadAllDocuments(benchmark::State& state) {
 BENCHMARK(BM_LoadAllDocuments)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);  // the documents' tasks run on an event loop
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
-#include <QCoreApplication>
-
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/terminal_session.h"
@@ -68,11 +66,3 @@ void BM_SetChannelRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_SetChannelRoundTrip);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -127,11 +126,3 @@ void BM_DayOfOrdersResidentSize(benchmark::State& state) {
 BENCHMARK(BM_DayOfOrdersResidentSize)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
