@@ -178,6 +178,9 @@ QCoro::Task<> FileLoggerService::initialize(FileLoggerSettings settings) {
   minLevel_ = settings.minLevel;
   retentionDays_ = settings.retentionDays;
   if (!enabled_) {
+    // The previous store may have logged: its lines go to its file, which then closes.
+    stopFlushTimer();
+    closeSink();
     initialised_ = true;
     co_return;
   }

@@ -295,6 +295,21 @@ TEST_F(FileLoggerTest, SwitchingOffClosesAndDropsRecords) {
   EXPECT_EQ(read(logFile("10")), "[2026-12-16 10:15:00.000] [INFO] [T] kept\n");
 }
 
+TEST_F(FileLoggerTest, AStoreWithLoggingOffClosesThePreviousStoresFile) {
+  logger().setTimers(&timers_);
+  init();
+  logger().info("T", "previous store");
+  FileLoggerSettings off;
+  off.enabled = false;
+  off.stationId = "station1";
+  off.storeId = "store-10";
+  QCoro::waitFor(logger().initialize(off));
+  EXPECT_FALSE(logger().flushTimerActive());
+  EXPECT_EQ(timers_.activeTimers(), 0);
+  logger().info("T", "dropped");
+  EXPECT_EQ(read(logFile("10")), "[2026-12-16 10:15:00.000] [INFO] [T] previous store\n");
+}
+
 TEST_F(FileLoggerTest, RecordsBeforeInitialisationAreDropped) {
   logger().error("T", "early");
   EXPECT_EQ(logger().bufferedLines(), 0);
