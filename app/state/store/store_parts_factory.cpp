@@ -60,42 +60,17 @@ class StoreSettingsEvents final : public SettingsEventSource {
   int next_ = 0;
 };
 
-// The events service, released only once its channel is dropped: the service's own
-// stop resumes after the unsubscribe answers and would find the service gone.
 class EventsPart final : public StoreEventsPart {
  public:
   EventsPart(const QString& storeId, supabase::SupabaseClient& client)
-      : service_(std::make_unique<StoreEventsService>(storeId, client)), state_(std::make_shared<State>()) {}
-  ~EventsPart() override {
-    // Deleted by the stop still running, when it ends.
-    if (state_->stopping) {
-      state_->orphaned = true;
-      (void)service_.release();
-    }
-  }
+      : service_(std::make_unique<StoreEventsService>(storeId, client)) {}
 
   StoreEventsService& service() { return *service_; }
   QCoro::Task<> start() override { return service_->start(); }
-  void dispose() override {
-    if (disposed_) return;
-    disposed_ = true;
-    state_->stopping = true;
-    StoreEventsService* service = service_.get();
-    QCoro::connect(service->stop(), service, [service, state = state_] {
-      state->stopping = false;
-      service->dispose();
-      if (state->orphaned) service->deleteLater();
-    });
-  }
+  void dispose() override { service_->dispose(); }
 
  private:
-  struct State {
-    bool stopping = false;
-    bool orphaned = false;
-  };
   std::unique_ptr<StoreEventsService> service_;
-  std::shared_ptr<State> state_;
-  bool disposed_ = false;
 };
 
 StoreEventsService* eventsServiceOf(StoreEventsPart* events) {
