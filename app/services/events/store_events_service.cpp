@@ -306,11 +306,6 @@ QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
   }
 }
 
-QCoro::Task<std::vector<StoreEvent>> StoreEventsService::fetchRecentEvents(QDateTime since) {
-  auto fetched = co_await fetchEvents(std::move(since));
-  co_return std::move(fetched.events);
-}
-
 QCoro::Task<StoreEventsService::Fetched> StoreEventsService::fetchEvents(QDateTime since) {
   Json args = {{"p_store_id", storeId_.toStdString()},
                {"p_since", since.toUTC().toString(Qt::ISODateWithMs).toStdString()},

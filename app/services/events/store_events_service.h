@@ -48,9 +48,9 @@ class StoreEventsService : public QObject, public StoreEventsPart {
   // The store id, then the extra keys in the order they were first added.
   QStringList filterList() const;
 
-  QCoro::Task<std::vector<StoreEvent>> fetchRecentEvents(QDateTime since);
-
   bool isActive() const { return active_; }
+  // A short number naming this service in log lines.
+  QString hash() const;
   RealtimeConnectionStatus connectionStatus() const { return status_; }
   const QString& storeId() const { return storeId_; }
   static int reconnectDelaySeconds(int attempt);
@@ -97,7 +97,6 @@ class StoreEventsService : public QObject, public StoreEventsPart {
     QString error;
   };
 
-  QString hash() const;
   void notify();
   void setStatus(RealtimeConnectionStatus status);
   void onStatus(supabase::ChannelStatus status, const std::optional<supabase::SupabaseError>& error);

@@ -13,8 +13,6 @@ namespace {
 
 const QString kTag = QStringLiteral("LiveOrderCoordinator");
 
-QString hashOf(const void* object) { return QString::number(reinterpret_cast<quintptr>(object) & 0x3fffffff); }
-
 }  // namespace
 
 LiveOrderCoordinator::LiveOrderCoordinator(QString storeId, OrderSession& orders, StoreEventsService& events,
@@ -37,7 +35,7 @@ LiveOrderCoordinator::~LiveOrderCoordinator() { stop(); }
 
 QCoro::Task<bool> LiveOrderCoordinator::start() {
   logd(kTag, QStringLiteral("LiveOrderCoordinator.start() called. _isActive=%1, eventsService.hashCode=%2")
-                 .arg(active_ ? QStringLiteral("true") : QStringLiteral("false"), hashOf(&events_)));
+                 .arg(active_ ? QStringLiteral("true") : QStringLiteral("false"), events_.hash()));
   if (active_) {
     logd(kTag, QStringLiteral("LiveOrderCoordinator.start() skipped - already active"));
     co_return true;
@@ -47,7 +45,7 @@ QCoro::Task<bool> LiveOrderCoordinator::start() {
 
   logd(kTag,
        QStringLiteral("LiveOrderCoordinator._startWatching: Creating OrderStateWatcher with eventsService(hashCode=%1)")
-           .arg(hashOf(&events_)));
+           .arg(events_.hash()));
   watcher_ = std::make_unique<OrderStateWatcher>(
       [this](const std::string& orderId, const Json& payload) { _handleOrderStateChange(orderId, payload); }, events_);
   watcher_->start();

@@ -8,8 +8,6 @@ namespace {
 
 const QString kTag = QStringLiteral("OrderStateWatcher");
 
-QString hashOf(const void* object) { return QString::number(reinterpret_cast<quintptr>(object) & 0x3fffffff); }
-
 }  // namespace
 
 OrderStateWatcher::OrderStateWatcher(ChangeCallback onChange, StoreEventsService& events)
@@ -20,12 +18,12 @@ OrderStateWatcher::~OrderStateWatcher() { stop(); }
 void OrderStateWatcher::start() {
   stop();
   logd(kTag, QStringLiteral("OrderStateWatcher: About to register handler with eventsService(hashCode=%1)")
-                 .arg(hashOf(&events_)));
+                 .arg(events_.hash()));
   handler_ = events_.registerHandler(StoreEntityType::orderState,
                                      [this](const StoreEvent& event) { _handleOrderStateEvent(event); });
   active_ = true;
   logd(kTag, QStringLiteral("OrderStateWatcher started. eventsService.isActive=%1, eventsService.hashCode=%2")
-                 .arg(events_.isActive() ? QStringLiteral("true") : QStringLiteral("false"), hashOf(&events_)));
+                 .arg(events_.isActive() ? QStringLiteral("true") : QStringLiteral("false"), events_.hash()));
 }
 
 void OrderStateWatcher::stop() {
