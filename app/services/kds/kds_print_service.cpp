@@ -45,17 +45,13 @@ QCoro::Task<bool> printKdsJob(Json job, std::optional<QString> stationName, QStr
     logw(kTag, QStringLiteral("KDS Print: Unknown printer type: %1").arg(QString::fromStdString(type)));
     co_return false;
   }
-  const std::string ip = textOr(member(entry, "ip"));
-  if (ip.empty()) {
+  const std::optional<PrinterAddress> address = printerAddressOf(entry);
+  if (!address) {
     logw(kTag, QStringLiteral("KDS Print: Network printer missing IP"));
     co_return false;
   }
-  PrinterAddress address{QString::fromStdString(ip)};
-  const Json& port = member(entry, "port");
-  if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536)
-    address.port = static_cast<quint16>(port.get<int>());
   const QString id = QString::fromStdString(textOr(member(job, "id")));
-  PrintResult sent = co_await sendRawBytes(address, kdsJobTicketBytes(stationName.value_or(QString()), job), kTimeout);
+  PrintResult sent = co_await sendRawBytes(*address, kdsJobTicketBytes(stationName.value_or(QString()), job), kTimeout);
   if (!sent.ok()) {
     loge(kTag, QStringLiteral("KDS Print: Failed to print job %1: %2").arg(id, QString::fromStdString(sent.message())));
     co_return false;

@@ -62,15 +62,18 @@ QCoro::Task<PrintResult> TcpPrintJobPrinter::print(QString printType, Json order
 
 TcpPrintJobPrinter::Resolver stationReceiptPrinter(const PrintersSettingsSession& printers, QString station) {
   return [&printers, station = std::move(station)](const QString&) -> std::optional<PrinterAddress> {
-    const Json printer = printers.receiptPrinterForStation(station.toStdString());
-    const std::string ip = settings::textOr(settings::member(printer, "ip"));
-    if (ip.empty()) return std::nullopt;
-    const Json& port = settings::member(printer, "port");
-    PrinterAddress address{QString::fromStdString(ip)};
-    if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536)
-      address.port = static_cast<quint16>(port.get<int>());
-    return address;
+    return printerAddressOf(printers.receiptPrinterForStation(station.toStdString()));
   };
+}
+
+std::optional<PrinterAddress> printerAddressOf(const Json& entry) {
+  const std::string ip = settings::textOr(settings::member(entry, "ip"));
+  if (ip.empty()) return std::nullopt;
+  PrinterAddress address{QString::fromStdString(ip)};
+  const Json& port = settings::member(entry, "port");
+  if (port.is_number_integer() && port.get<int>() > 0 && port.get<int>() < 65536)
+    address.port = static_cast<quint16>(port.get<int>());
+  return address;
 }
 
 }  // namespace kestrio
