@@ -49,7 +49,7 @@ RealtimeChannel::RealtimeChannel(RealtimeClient& client, QString name)
   });
   rejoinTimer_.setSingleShot(true);
   connect(&rejoinTimer_, &QTimer::timeout, this, [this] {
-    if (wantsRejoin() && client_.isConnected()) rejoin();
+    if (wantsRejoin() && client_.isConnected()) startJoin();
   });
 }
 
@@ -70,13 +70,24 @@ void RealtimeChannel::subscribe(StatusCallback callback) {
   rejoinPending_ = false;
   rejoinTimer_.stop();
   if (state_ == State::joining || state_ == State::joined) return;
-  state_ = State::joining;
-  joinTimer_.start(client_.joinTimeout());
   if (client_.isConnected()) {
-    sendJoin();
+    startJoin();
   } else {
+    beginJoining();
     client_.ensureConnected();
   }
+}
+
+void RealtimeChannel::beginJoining() {
+  rejoinTimer_.stop();
+  rejoinPending_ = false;
+  state_ = State::joining;
+  joinTimer_.start(client_.joinTimeout());
+}
+
+void RealtimeChannel::startJoin() {
+  beginJoining();
+  sendJoin();
 }
 
 void RealtimeChannel::sendJoin() {
@@ -107,16 +118,8 @@ void RealtimeChannel::handleSocketOpen() {
   if (state_ == State::joining) {
     sendJoin();
   } else if (wantsRejoin()) {
-    rejoin();
+    startJoin();
   }
-}
-
-void RealtimeChannel::rejoin() {
-  rejoinTimer_.stop();
-  rejoinPending_ = false;
-  state_ = State::joining;
-  joinTimer_.start(client_.joinTimeout());
-  sendJoin();
 }
 
 void RealtimeChannel::handleSocketClosed(const QString& reason) {

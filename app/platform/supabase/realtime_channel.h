@@ -75,7 +75,9 @@ class RealtimeChannel : public QObject {
   int rejoinAttempt_ = 0;
 
   void sendJoin();
-  void rejoin();
+  // Joining from here: the timers and the pending rejoin are reset; startJoin also sends.
+  void beginJoining();
+  void startJoin();
   void finishLeave();
   void report(ChannelStatus status, std::optional<SupabaseError> error = std::nullopt);
   void onJoinReply(const Json& payload);

@@ -18,8 +18,7 @@ RealtimeClient::RealtimeClient(SupabaseClient& client) : client_(client) {
   connect(&heartbeatTimer_, &QTimer::timeout, this, &RealtimeClient::onHeartbeat);
   reconnectTimer_.setSingleShot(true);
   connect(&reconnectTimer_, &QTimer::timeout, this, [this] {
-    if (!socket_ && std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->wantsRejoin(); }))
-      ensureConnected();
+    if (!socket_ && anyChannelWantsRejoin()) ensureConnected();
   });
 }
 
@@ -117,9 +116,13 @@ void RealtimeClient::onDisconnected() {
   scheduleReconnect();
 }
 
+bool RealtimeClient::anyChannelWantsRejoin() const {
+  return std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->wantsRejoin(); });
+}
+
 void RealtimeClient::scheduleReconnect() {
   if (socket_ || reconnectTimer_.isActive()) return;
-  if (std::none_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->wantsRejoin(); })) return;
+  if (!anyChannelWantsRejoin()) return;
   std::chrono::milliseconds delay = reconnectDelay(reconnectAttempt_++);
   logi(kTag, QStringLiteral("Reconnecting in %1 ms").arg(delay.count()));
   reconnectTimer_.start(delay);

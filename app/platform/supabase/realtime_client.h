@@ -66,6 +66,7 @@ class RealtimeClient : public QObject {
   void onText(const QString& text);
   void onHeartbeat();
   void scheduleReconnect();
+  bool anyChannelWantsRejoin() const;
 };
 
 }  // namespace kestrio::supabase
