@@ -184,7 +184,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
               StoreHomeRouteServices home{[router](const QString& location) { router->go(location); }, t->services.auth,
-                                          t->services.otp, t->services.snacks};
+                                          t->services.otp};
               if (QWidget* page = createStoreInitPage(shell, std::move(home))) return page;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),

@@ -13,7 +13,6 @@ class SupabaseClient;
 class AuthSessionSource;
 class OneTimeCodeClient;
 class Router;
-class SnackSink;
 class StationSessionAccess;
 
 // Builds the open-store frame for a store id: opens the store, then builds the store
@@ -30,7 +29,6 @@ struct AppServices {
   supabase::SupabaseClient* backend = nullptr;  // account-level pages read through it
   StoreBoundaryFactory storeBoundary;
   OneTimeCodeClient* otp = nullptr;  // the store home's exit check and its PIN pad's fallback
-  SnackSink* snacks = nullptr;       // the store home's messages; none: the home's own bar
 };
 
 // The router over the table; `services` must outlive it.

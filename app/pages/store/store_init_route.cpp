@@ -32,7 +32,6 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.go = std::move(services.go);
   deps.auth = services.auth;
   deps.otp = services.otp;
-  deps.snacks = services.snacks;
   return new StoreInitPage(std::move(deps));
 }
 

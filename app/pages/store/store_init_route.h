@@ -11,7 +11,6 @@ namespace kestrio {
 
 class AuthSessionSource;
 class OneTimeCodeClient;
-class SnackSink;
 class StoreContext;
 class StoreShell;
 
@@ -21,7 +20,6 @@ struct StoreHomeRouteServices {
   std::function<void(const QString&)> go;  // replaces the location
   AuthSessionSource* auth = nullptr;
   OneTimeCodeClient* otp = nullptr;
-  SnackSink* snacks = nullptr;
 };
 
 // The home over the open store that frames the shell: the store boundary that holds the

@@ -24,8 +24,7 @@ Json listAt(const LocalBox& box, const std::string& key) {
 
 }  // namespace
 
-OnlineOrderSession::OnlineOrderSession(std::shared_ptr<LocalBox> box, PublicStoreContext& context, QString storeId)
-    : box_(std::move(box)), context_(context), storeId_(std::move(storeId)) {}
+OnlineOrderSession::OnlineOrderSession(std::shared_ptr<LocalBox> box) : box_(std::move(box)) {}
 
 QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
   if (!box_ || !box_->isOpen())
@@ -127,9 +126,8 @@ QCoro::Task<> PublicStoreBoundary::prime(std::shared_ptr<Opened> opened) {
     co_return;
   }
 
-  opened->orders = deps_.makeOrders
-                       ? deps_.makeOrders(opened->box, *opened->context, opened->storeId)
-                       : std::make_unique<OnlineOrderSession>(opened->box, *opened->context, opened->storeId);
+  opened->orders = deps_.makeOrders ? deps_.makeOrders(opened->box, *opened->context, opened->storeId)
+                                    : std::make_unique<OnlineOrderSession>(opened->box);
   const GuestOrderResult loaded = co_await opened->orders->load();
   if (!self || opened->forgotten) co_return;
   if (!loaded.ok()) {

@@ -42,7 +42,7 @@ class GuestOrderSession : public QObject {
 class OnlineOrderSession final : public GuestOrderSession {
   Q_OBJECT
  public:
-  OnlineOrderSession(std::shared_ptr<LocalBox> box, PublicStoreContext& context, QString storeId);
+  explicit OnlineOrderSession(std::shared_ptr<LocalBox> box);
 
   QCoro::Task<GuestOrderResult> load() override;
 
@@ -53,8 +53,6 @@ class OnlineOrderSession final : public GuestOrderSession {
 
  private:
   std::shared_ptr<LocalBox> box_;
-  PublicStoreContext& context_;
-  QString storeId_;
   Json dirty_ = Json::array();
   Json synced_ = Json::array();
   QString currentOrderId_;

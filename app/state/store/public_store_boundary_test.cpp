@@ -131,9 +131,7 @@ TEST(OnlineOrderSessionTest, RestoresTheGuestBoxAndTakesOverTheOlderCurrentOrder
   ASSERT_TRUE(box->putSync("dirty", Json::array({Json{{"uuid", "o2"}}})).ok());
   ASSERT_TRUE(box->putSync("order_history", Json::array({"o0"})).ok());
   ASSERT_TRUE(box->putSync("current_order", Json{{"uuid", "o2"}, {"data", Json::object()}}).ok());
-  testing::FakeStoreBackend backend;
-  PublicStoreContext context(box, "s1", backend);
-  OnlineOrderSession orders(box, context, "s1");
+  OnlineOrderSession orders(box);
   int notified = 0;
   QObject::connect(&orders, &GuestOrderSession::changed, [&] { ++notified; });
   ASSERT_TRUE(awaitTask(orders.load()).ok());
