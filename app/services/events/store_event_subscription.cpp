@@ -11,9 +11,16 @@ StoreEventSubscription::StoreEventSubscription(StoreEventsService& events, QStri
 
 StoreEventSubscription::StoreEventSubscription(StoreEventsService& events, QString filterKey, StoreEntityType type,
                                                StoreEventsService::Handler handler, const QObject* context,
-                                               std::function<void()> onChanged)
+                                               std::function<void()> onConnected)
     : StoreEventSubscription(events, std::move(filterKey), type, std::move(handler)) {
-  changed_ = QObject::connect(&events_, &StoreEventsService::changed, context, std::move(onChanged));
+  auto check = [this, onConnected = std::move(onConnected)] {
+    const bool connected = events_.connectionStatus() == RealtimeConnectionStatus::connected;
+    const bool cameUp = connected && !wasConnected_;
+    wasConnected_ = connected;
+    if (cameUp) onConnected();
+  };
+  changed_ = QObject::connect(&events_, &StoreEventsService::changed, context, check);
+  check();
 }
 
 StoreEventSubscription::~StoreEventSubscription() {

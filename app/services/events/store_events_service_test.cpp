@@ -78,28 +78,27 @@ TEST(StoreEventsService, DispatchRunsEveryHandlerOfTheTypeInOrder) {
   EXPECT_EQ(notified, 3);
 }
 
-TEST(StoreEventSubscription, HoldsKeyHandlerAndChangedSlotUntilDestroyed) {
+TEST(StoreEventSubscription, HoldsKeyAndHandlerUntilDestroyed) {
   auto client = offlineClient();
   StoreEventsService service(QStringLiteral("s1"), *client);
   service.addFilterKey(QStringLiteral("s1:bar"));  // another session on the same station
   QObject context;
-  int handled = 0, changed = 0;
+  int handled = 0, cameUp = 0;
   std::optional<StoreEventSubscription> subscription;
   subscription.emplace(
       service, QStringLiteral("s1:bar"), StoreEntityType::kdsJob, [&](const StoreEvent&) { ++handled; }, &context,
-      [&] { ++changed; });
+      [&] { ++cameUp; });
   StoreEventSubscription messages(service, QStringLiteral("s1:msg"), StoreEntityType::msg, [](const StoreEvent&) {});
   EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:bar", "s1:msg"}));
 
   service.dispatch(eventOf(StoreEntityType::kdsJob));
   service.dispatch(eventOf(StoreEntityType::msg));
   EXPECT_EQ(handled, 1);
-  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(cameUp, 0) << "events are no connection coming up";
 
   subscription.reset();
   service.dispatch(eventOf(StoreEntityType::kdsJob));
   EXPECT_EQ(handled, 1);
-  EXPECT_EQ(changed, 2);
   EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:bar", "s1:msg"}));
   service.removeFilterKey(QStringLiteral("s1:bar"));
   EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:msg"}));

@@ -84,9 +84,8 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
   loadCachedJobs();
   subscription_.emplace(
       events_, filterKey_, StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); }, this,
-      [this] { onEventsChanged(); });
+      [this] { fetchPendingJobs(); });
   logd(kTag, QStringLiteral("KDS Session: Registered handler for KDS job events (station %1)").arg(station_));
-  onEventsChanged();
 }
 
 KdsSession::~KdsSession() { dispose(); }
@@ -99,15 +98,6 @@ void KdsSession::dispose() {
 
 void KdsSession::notify() {
   if (!disposed_) emit changed();
-}
-
-// Jobs written while the channel was down reach this station by no event, so the
-// pending jobs are read after every subscription.
-void KdsSession::onEventsChanged() {
-  if (disposed_) return;
-  const bool connected = events_.connectionStatus() == RealtimeConnectionStatus::connected;
-  if (connected && !wasConnected_) fetchPendingJobs();
-  wasConnected_ = connected;
 }
 
 std::vector<Json> KdsSession::jobs() const {

@@ -76,7 +76,6 @@ class KdsSession : public QObject {
   QString currentYmd() const;
   // False when the read failed.
   QCoro::Task<bool> fetchPendingJobs();
-  void onEventsChanged();
   void handleStoreEvent(const StoreEvent& event);
   QCoro::Task<> fetchAndAcknowledgeJob(QString jobId);
   QCoro::Task<> fetchJob(QString jobId);
@@ -103,7 +102,6 @@ class KdsSession : public QObject {
   std::optional<QString> error_;
   QString filterKey_;
   std::optional<StoreEventSubscription> subscription_;
-  bool wasConnected_ = false;
   bool disposed_ = false;
 };
 

@@ -48,9 +48,8 @@ PrintJobSession::PrintJobSession(StoreEventsService& events, supabase::SupabaseC
       filterKey_(storeId_ + QLatin1Char(':') + station_) {
   subscription_.emplace(
       events_, filterKey_, StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleEvent(event); }, this,
-      [this] { onEventsChanged(); });
+      [this] { fetchPendingJobs(); });
   logd(kTag, QStringLiteral("PrintJobSession: Listening for print jobs on station %1").arg(station_));
-  onEventsChanged();
 }
 
 PrintJobSession::~PrintJobSession() { dispose(); }
@@ -59,15 +58,6 @@ void PrintJobSession::dispose() {
   if (disposed_) return;
   disposed_ = true;
   subscription_.reset();
-}
-
-// Jobs queued while the channel was down are announced by no event this station hears,
-// so the pending jobs are read after every subscription, not once before the first.
-void PrintJobSession::onEventsChanged() {
-  if (disposed_) return;
-  const bool connected = events_.connectionStatus() == RealtimeConnectionStatus::connected;
-  if (connected && !wasConnected_) fetchPendingJobs();
-  wasConnected_ = connected;
 }
 
 QCoro::Task<> PrintJobSession::fetchPendingJobs() {

@@ -61,7 +61,6 @@ class PrintJobSession : public QObject, public StoreServicePart {
   QCoro::Task<std::optional<JobFailure>> executeJob(QString jobId, Json row);
   QCoro::Task<QString> finishJob(QString jobId, bool ok, QString error, int maxAttempts);
   void handleEvent(const StoreEvent& event);
-  void onEventsChanged();
   void scheduleRetry(const QString& jobId);
 
   StoreEventsService& events_;
@@ -72,7 +71,6 @@ class PrintJobSession : public QObject, public StoreServicePart {
   Options options_;
   QString filterKey_;
   std::optional<StoreEventSubscription> subscription_;
-  bool wasConnected_ = false;
   bool disposed_ = false;
   QSet<QString> retrying_;
 };
