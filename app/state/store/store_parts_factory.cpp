@@ -60,23 +60,7 @@ class StoreSettingsEvents final : public SettingsEventSource {
   int next_ = 0;
 };
 
-class EventsPart final : public StoreEventsPart {
- public:
-  EventsPart(const QString& storeId, supabase::SupabaseClient& client)
-      : service_(std::make_unique<StoreEventsService>(storeId, client)) {}
-
-  StoreEventsService& service() { return *service_; }
-  QCoro::Task<> start() override { return service_->start(); }
-  void dispose() override { service_->dispose(); }
-
- private:
-  std::unique_ptr<StoreEventsService> service_;
-};
-
-StoreEventsService* eventsServiceOf(StoreEventsPart* events) {
-  auto* part = dynamic_cast<EventsPart*>(events);
-  return part ? &part->service() : nullptr;
-}
+StoreEventsService* eventsServiceOf(StoreEventsPart* events) { return dynamic_cast<StoreEventsService*>(events); }
 
 // A session that listens on the store's channel but is made before the channel is
 // handed out: it is built when the store gives it the events service.
@@ -197,7 +181,7 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::waitlistSession(StoreContext
 }
 
 std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString& storeId) {
-  return std::make_unique<EventsPart>(storeId, client_);
+  return std::make_unique<StoreEventsService>(storeId, client_);
 }
 
 std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
