@@ -16,6 +16,7 @@
 #include "app/pages/store/home_badges.h"
 #include "app/pages/store/home_order_source.h"
 #include "app/pages/store/home_snack_bar.h"
+#include "app/pages/store/home_store_sources.h"
 #include "app/pages/store/home_tile_grid.h"
 #include "app/pages/store/home_tile_keys.h"
 #include "app/pages/store/store_home_header.h"
@@ -193,14 +194,14 @@ void StoreInitPage::connectSources() {
   connect(&deps_.shell->themeNotifier(), &ThemeNotifier::changed, this, queue);
   connect(deps_.shell, &StoreShell::localizationsChanged, this, queue);
   watchOrderSession(deps_.providers, this, queue);
-  // TODO(#9): the timecard, waitlist, kitchen-display and delivery-platform sessions
-  // notify here once the store provides them.
+  watchStoreSessions(deps_.providers, this, queue);
 }
 
 HomeSnapshot StoreInitPage::snapshot() const {
   HomeSnapshot s;
   const StoreContext& ctx = *deps_.context;
   readOrderSession(deps_.providers, s);
+  readStoreSessions(deps_.providers, s);
   const SettingSession& scan = ctx.documents().scanAndOrderAdmin();
   if (loaded(scan)) s.scanAndOrderDocument = &scan.curr();
   s.station = ctx.station();
@@ -373,8 +374,7 @@ QCoro::Task<bool> StoreInitPage::ensureClockedIn(QString serverId) {
   const Json& workflow = ctx.documents().workflow().curr({"data"});
   if (member(workflow, "clockin_required") != Json(true)) co_return true;
   if (ctx.documents().users().isAdmin(serverId.toStdString())) co_return true;
-  // TODO(#9): ask the store's TimecardSession once it is provided; until then no one
-  // counts as clocked in.
+  if (providedClockedIn(deps_.providers, serverId)) co_return true;
   QPointer<StoreInitPage> self(this);
   const bool toTimeCard = co_await deps_.prompts.clockInRequired();
   if (self && toTimeCard) deps_.go(R::store(deps_.context->storeId()) + QStringLiteral("/app/time_card"));

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <map>
 
+#include "app/apps/timecard/models/timecard_session.h"
+#include "app/apps/waiting/models/waitlist_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/live/live_order_coordinator.h"
@@ -173,11 +175,11 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr
 }
 
 std::unique_ptr<DaySessionPart> SupabaseStoreParts::timecardSession(StoreContext& context) {
-  return standIns_->timecardSession(context);
+  return std::make_unique<TimecardSession>(context, context.storeId(), client_, clock_);
 }
 
 std::unique_ptr<DaySessionPart> SupabaseStoreParts::waitlistSession(StoreContext& context) {
-  return standIns_->waitlistSession(context);
+  return std::make_unique<WaitlistSession>(context, context.storeId(), client_, clock_);
 }
 
 std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString& storeId) {
@@ -237,6 +239,8 @@ void provideStoreParts(StoreProviders& providers, StoreSession& session) {
   if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
+  if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
+  if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   if (auto* kds = dynamic_cast<ListeningPart*>(session.kds()))
     if (auto* manager = dynamic_cast<KdsSessionManager*>(kds->real())) providers.provide(*manager);
 }
