@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/services/payments/coupon_redeemer.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
-
-// What fulfilment needs of the coupon service: consume one code for an order. Never throws.
-class CouponRedeemer {
- public:
-  virtual ~CouponRedeemer() = default;
-  virtual QCoro::Task<bool> useRedemption(std::string code, std::string orderId) = 0;
-};
 
 struct CouponFulfillmentResult {
   int processed = 0;

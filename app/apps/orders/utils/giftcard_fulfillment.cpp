@@ -70,10 +70,14 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       continue;
     }
     const std::string shown = maskedCardNumber(card);
+    // The order id goes as the reference number only. A named value, not a braced
+    // temporary: g++ 12 destroys such a temporary twice inside a co_await.
+    GiftCardTxOptions byOrder;
+    byOrder.refNumber = orderId;
     try {
       GiftCardTxResult tx;
       if (line.value("gc_is_reload", Json(false)) == Json(true)) {
-        tx = co_await service.transact(card, GiftCardTxType::RELOAD, amount, orderId);
+        tx = co_await service.transact(card, GiftCardTxType::RELOAD, amount, byOrder);
       } else {
         Json existing = co_await service.findByCardNumber(card);
         if (existing.is_null()) {
@@ -83,7 +87,7 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
             continue;
           }
         }
-        tx = co_await service.transact(card, GiftCardTxType::ACTIVATE, amount, orderId);
+        tx = co_await service.transact(card, GiftCardTxType::ACTIVATE, amount, byOrder);
       }
       if (!tx.success) {
         ++result.failed;

@@ -62,19 +62,21 @@ class FakeGiftCards final : public GiftCardLedger {
     calls.push_back("find " + card);
     co_return known.contains(card) ? Json{{"card_number", card}} : Json(nullptr);
   }
-  QCoro::Task<Json> createCard(std::string card, bool orgWide, double balance) override {
+  QCoro::Task<Json> createCard(std::string card, bool orgWide, double balance, GiftCardDetails = {}) override {
     calls.push_back("create " + card + (orgWide ? " org" : " store") + " " + std::to_string(static_cast<int>(balance)));
     known.insert(card);
     co_return Json{{"card_number", card}};
   }
   QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
-                                         std::string ref) override {
+                                         GiftCardTxOptions options = {}) override {
+    // The order id travels as the reference number only.
     calls.push_back(std::string(type == GiftCardTxType::RELOAD ? "reload " : "activate ") + card + " " +
-                    std::to_string(static_cast<int>(amount)) + " " + ref);
-    if (card == "4000000000009999") co_return GiftCardTxResult{false, "declined", nullptr, nullptr};
-    if (declined.contains(card)) co_return GiftCardTxResult{false, "card " + card + " declined", nullptr, nullptr};
+                    std::to_string(static_cast<int>(amount)) + " " + options.refNumber.value_or("-") +
+                    (options.orderId ? " order" : ""));
+    if (card == "4000000000009999") co_return GiftCardTxResult{.success = false, .message = "declined"};
+    if (declined.contains(card)) co_return GiftCardTxResult{.success = false, .message = "card " + card + " declined"};
     if (throwing.contains(card)) throw std::runtime_error("ledger: no card " + card + " (" + card + ")");
-    co_return GiftCardTxResult{true, "", "tx-" + card, amount};
+    co_return GiftCardTxResult{.success = true, .txId = "tx-" + card, .newBalance = amount};
   }
 };
 

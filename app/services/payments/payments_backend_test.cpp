@@ -1,0 +1,330 @@
+// Gift cards and coupon redemptions over the real gateway, its procedures and its
+// row-level security.
+#include <gtest/gtest.h>
+
+#include <QTcpServer>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/services/events/test/backend_fixture.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+using events_test::createStore;
+using events_test::harness;
+using events_test::Member;
+using events_test::signIn;
+
+std::string field(const Json& rows, const char* key) {
+  EXPECT_TRUE(rows.is_array() && !rows.empty()) << rows.dump();
+  if (!rows.is_array() || rows.empty() || !rows.at(0).contains(key)) return {};
+  const Json& v = rows.at(0).at(key);
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// One organisation with two stores and a signed-in member.
+struct Org {
+  Member member;
+  QString orgId;
+  QString storeA;
+  QString storeB;
+
+  explicit Org(const char* who) : member(signIn(who)) {
+    storeA = createStore({&member});
+    orgId = QString::fromStdString(
+        field(harness().query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {storeA}), "id"));
+    storeB = QString::fromStdString(field(
+        harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Second') RETURNING id::text",
+                        {orgId}),
+        "id"));
+  }
+
+  std::unique_ptr<GiftCardService> cards(const QString& storeId) const {
+    return std::make_unique<GiftCardService>(orgId, storeId, *member.client);
+  }
+
+  // Seeded as the database owner; `age` minutes old.
+  QString seedCard(const QString& storeId, const char* number, bool orgWide, const char* balance, bool active = true,
+                   int age = 0) const {
+    return QString::fromStdString(field(
+        harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, org_wide, balance, active, "
+                        "created_at) VALUES ($1::uuid, $2::uuid, $3, $4::boolean, $5::numeric, $6::boolean, "
+                        "now() - make_interval(mins => $7::int)) RETURNING id::text",
+                        {orgId, storeId, number, orgWide ? "true" : "false", balance, active ? "true" : "false",
+                         QString::number(age)}),
+        "id"));
+  }
+
+  void seedRedemption(const char* code) const {
+    const Json coupon = harness().query(
+        "INSERT INTO app_public.coupon_tb (org_id, store_id, code, name, type, scope, value, org_wide) "
+        "VALUES ($1::uuid, $2::uuid, 'C-' || $3::text, 'Ten off', 'PERCENT', 'ORDER', 10, true) RETURNING id::text",
+        {orgId, storeA, code});
+    const Json redemption = harness().query(
+        "INSERT INTO app_public.coupon_redemption_tb (org_id, coupon_id, store_id, redemption_code, phone) "
+        "VALUES ($1::uuid, $2::uuid, $3::uuid, $4, '5550100') RETURNING id::text",
+        {orgId, QString::fromStdString(field(coupon, "id")), storeA, code});
+    ASSERT_FALSE(field(redemption, "id").empty()) << redemption.dump();
+  }
+};
+
+std::string balanceOf(const QString& cardId) {
+  return field(harness().query("SELECT balance::text AS b FROM app_public.giftcard_tb WHERE id = $1::uuid", {cardId}),
+               "b");
+}
+
+std::vector<std::string> ids(const std::vector<Json>& rows) {
+  std::vector<std::string> out;
+  for (const Json& row : rows) out.push_back(row.value("id", std::string()));
+  return out;
+}
+
+// Message texts of the warnings and errors logged while it lives.
+struct LogCapture {
+  std::vector<std::string> lines;
+  LogCapture() {
+    setLogSink([this](LogLevel level, const QString&, const QString& message, const QString&) {
+      if (level == LogLevel::warn || level == LogLevel::error) lines.push_back(message.toStdString());
+    });
+  }
+  ~LogCapture() { setLogSink(nullptr); }
+  bool has(const std::string& prefix) const {
+    for (const auto& line : lines)
+      if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+class GiftCardBackend : public events_test::BackendTest {};
+
+TEST_F(GiftCardBackend, AStoreFindsAndListsItsOwnAndTheOrgWideCardsOnly) {
+  const Org org("gc-find");
+  const QString orgWideOfB = org.seedCard(org.storeB, "5001", true, "5", true, 2);
+  const QString onlyB = org.seedCard(org.storeB, "5002", false, "5", true, 1);
+  const QString onlyA = org.seedCard(org.storeA, "5003", false, "5");
+  auto a = org.cards(org.storeA);
+  auto b = org.cards(org.storeB);
+
+  EXPECT_EQ(awaitTask(a->findByCardNumber("  5001  ")).value("id", std::string()), orgWideOfB.toStdString());
+  EXPECT_EQ(awaitTask(a->findByCardNumber("5003\t")).value("id", std::string()), onlyA.toStdString());
+  EXPECT_TRUE(awaitTask(a->findByCardNumber("5002")).is_null());
+  EXPECT_EQ(awaitTask(b->findByCardNumber("5002")).value("id", std::string()), onlyB.toStdString());
+  EXPECT_TRUE(awaitTask(b->findByCardNumber("5003")).is_null());
+
+  int notified = 0;
+  QObject::connect(a.get(), &GiftCardService::changed, [&] { ++notified; });
+  QCoro::waitFor(a->loadCards());
+  // Newest first.
+  EXPECT_EQ(ids(a->cards()), (std::vector<std::string>{onlyA.toStdString(), orgWideOfB.toStdString()}));
+  EXPECT_FALSE(a->error().has_value());
+  EXPECT_EQ(notified, 2);
+}
+
+TEST_F(GiftCardBackend, ANewOrgWideCardIsFoundByEveryStore) {
+  const Org org("gc-create");
+  auto a = org.cards(org.storeA);
+  auto b = org.cards(org.storeB);
+  const Json created = awaitTask(
+      a->createCard(" 6001 ", true, 0.0, {.code = " GIFT ", .customerName = "  Ann Lee ", .phone = " 555-0100 "}));
+  ASSERT_TRUE(created.is_object()) << created.dump();
+  EXPECT_EQ(created["card_number"], "6001");
+  EXPECT_EQ(created["code"], "GIFT");
+  EXPECT_EQ(created["customer_name"], "Ann Lee");
+  EXPECT_EQ(created["phone"], "555-0100");
+  EXPECT_EQ(created["store_id"], org.storeA.toStdString());
+  EXPECT_EQ(created["org_wide"], true);
+  EXPECT_EQ(created["active"], true);
+  EXPECT_TRUE(created["email"].is_null());
+  EXPECT_EQ(created["balance"].get<double>(), 0.0);
+  // The list was reloaded with it.
+  EXPECT_EQ(ids(a->cards()), (std::vector<std::string>{created["id"].get<std::string>()}));
+  EXPECT_EQ(awaitTask(b->findByCardNumber("6001")).value("id", std::string()), created["id"].get<std::string>());
+
+  const Json storeOnly = awaitTask(a->createCard("6002", false, 0.0));
+  ASSERT_TRUE(storeOnly.is_object());
+  EXPECT_TRUE(storeOnly["code"].is_null());
+  EXPECT_TRUE(awaitTask(b->findByCardNumber("6002")).is_null());
+
+  // A number is one card in the whole organisation.
+  LogCapture log;
+  EXPECT_TRUE(awaitTask(b->createCard("6001", false, 5.0)).is_null());
+  EXPECT_TRUE(log.has("Failed to create gift card: "));
+  EXPECT_TRUE(b->error().has_value());
+}
+
+struct Step {
+  GiftCardTxType type;
+  double amount;
+  double balance;  // after the step
+};
+
+TEST_F(GiftCardBackend, EachTransactionTypeMovesTheBalanceAndReloadsTheList) {
+  const Org org("gc-tx");
+  const QString card = org.seedCard(org.storeA, "7001", false, "0");
+  auto a = org.cards(org.storeA);
+  const Step steps[] = {
+      {GiftCardTxType::ACTIVATE, 50, 50},  {GiftCardTxType::RELOAD, 10.25, 60.25}, {GiftCardTxType::REDEEM, 25, 35.25},
+      {GiftCardTxType::BALANCE, 0, 35.25}, {GiftCardTxType::VOID, 5, 40.25},       {GiftCardTxType::ADJUST, -15.25, 25},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(giftCardTxTypeName(step.type));
+    const auto result = awaitTask(
+        a->transact(" 7001 ", step.type, step.amount, {.note = "step", .orderId = "o-1", .refNumber = "ref-1"}));
+    ASSERT_TRUE(result.success) << result.message;
+    EXPECT_TRUE(result.txId.is_string());
+    EXPECT_EQ(result.giftcardId, card.toStdString());
+    EXPECT_DOUBLE_EQ(result.newBalance.get<double>(), step.balance);
+    ASSERT_EQ(a->cards().size(), 1u);
+    EXPECT_DOUBLE_EQ(a->cards().front()["balance"].get<double>(), step.balance);
+  }
+
+  // One history row per transaction, readable by the member.
+  const Json history = events_test::rows(org.member.client->from("giftcard_tx_tb")
+                                             .select("tx_type,amount,balance_after,order_id,ref_number,note,store_id")
+                                             .eq("giftcard_id", card.toStdString())
+                                             .order("created_at", true));
+  ASSERT_EQ(history.size(), std::size(steps));
+  for (std::size_t i = 0; i < history.size(); ++i) {
+    EXPECT_EQ(history[i]["tx_type"], giftCardTxTypeName(steps[i].type));
+    EXPECT_DOUBLE_EQ(history[i]["balance_after"].get<double>(), steps[i].balance);
+    EXPECT_EQ(history[i]["order_id"], "o-1");
+    EXPECT_EQ(history[i]["ref_number"], "ref-1");
+    EXPECT_EQ(history[i]["note"], "step");
+    EXPECT_EQ(history[i]["store_id"], org.storeA.toStdString());
+  }
+
+  // Another store of the organisation does not see this store's card.
+  const auto fromB = awaitTask(org.cards(org.storeB)->transact("7001", GiftCardTxType::REDEEM, 1));
+  EXPECT_FALSE(fromB.success);
+  EXPECT_EQ(fromB.message, "Gift card not found");
+  EXPECT_EQ(balanceOf(card), "25.00");
+}
+
+struct Refusal {
+  const char* name;
+  const char* card;
+  GiftCardTxType type;
+  double amount;
+  const char* message;  // the start of the backend's reason
+};
+
+TEST_F(GiftCardBackend, ARefusedTransactionChangesNothing) {
+  const Org org("gc-refuse");
+  const QString card = org.seedCard(org.storeA, "8001", false, "10");
+  const QString inactive = org.seedCard(org.storeA, "8002", false, "10", false);
+  auto a = org.cards(org.storeA);
+  QCoro::waitFor(a->loadCards());
+  const std::vector<Json> before = a->cards();
+  ASSERT_EQ(before.size(), 2u);
+  const Refusal refusals[] = {
+      {"over the balance", "8001", GiftCardTxType::REDEEM, 25, "Insufficient balance"},
+      {"nothing to redeem", "8001", GiftCardTxType::REDEEM, 0, "Invalid amount"},
+      {"negative reload", "8001", GiftCardTxType::RELOAD, -5, "Invalid amount"},
+      {"adjusted below zero", "8001", GiftCardTxType::ADJUST, -10.01, "Adjustment would make the balance negative"},
+      {"inactive card", "8002", GiftCardTxType::REDEEM, 1, "Gift card is not active"},
+      {"unknown card", "8999", GiftCardTxType::REDEEM, 1, "Gift card not found"},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.name);
+    const auto result = awaitTask(a->transact(r.card, r.type, r.amount));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.message.rfind(r.message, 0), 0u) << result.message;
+    EXPECT_EQ(a->cards(), before);
+  }
+  EXPECT_EQ(balanceOf(card), "10.00");
+  EXPECT_EQ(balanceOf(inactive), "10.00");
+  EXPECT_EQ(field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb t JOIN "
+                                  "app_public.giftcard_tb g ON g.id = t.giftcard_id WHERE g.org_id = $1::uuid",
+                                  {org.orgId}),
+                  "n"),
+            "0");
+}
+
+TEST_F(GiftCardBackend, TheBalanceChangesOnlyThroughTransactions) {
+  const Org org("gc-direct");
+  const QString card = org.seedCard(org.storeA, "8101", false, "10");
+  auto update = org.member.client->from("giftcard_tb");
+  update.update(Json{{"balance", 1000}}).eq("id", card.toStdString());
+  EXPECT_FALSE(QCoro::waitFor(update.execute()).ok());
+  auto note = org.member.client->from("giftcard_tb");
+  note.update(Json{{"note", "kept at the desk"}}).eq("id", card.toStdString());
+  EXPECT_TRUE(QCoro::waitFor(note.execute()).ok());
+  EXPECT_EQ(balanceOf(card), "10.00");
+}
+
+TEST_F(GiftCardBackend, AnotherOrganisationCanNeitherReadNorMoveMoney) {
+  const Org org("gc-owner");
+  const Org other("gc-stranger");
+  const QString card = org.seedCard(org.storeA, "9001", true, "20");
+  org.seedRedemption("R-9");
+  // The stranger's client, aimed at the first organisation's ids.
+  GiftCardService cards(org.orgId, org.storeA, *other.member.client);
+  CouponService coupons(org.orgId, org.storeA, *other.member.client);
+
+  LogCapture log;
+  EXPECT_TRUE(awaitTask(cards.findByCardNumber("9001")).is_null());
+  QCoro::waitFor(cards.loadCards());
+  EXPECT_TRUE(cards.cards().empty());
+  const auto tx = awaitTask(cards.transact("9001", GiftCardTxType::REDEEM, 5));
+  EXPECT_FALSE(tx.success);
+  EXPECT_TRUE(log.has("Gift card transaction failed: "));
+  EXPECT_TRUE(awaitTask(cards.createCard("9002", true, 100)).is_null());
+  EXPECT_FALSE(awaitTask(coupons.useRedemption("R-9", "o-1")));
+  EXPECT_TRUE(log.has("Failed to use redemption: "));
+  EXPECT_TRUE(events_test::rows(other.member.client->from("giftcard_tx_tb").select()).empty());
+  EXPECT_TRUE(events_test::rows(other.member.client->from("coupon_redemption_tb").select()).empty());
+
+  EXPECT_EQ(balanceOf(card), "20.00");
+  EXPECT_EQ(field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tb WHERE org_id = $1::uuid",
+                                  {org.orgId}),
+                  "n"),
+            "1");
+  EXPECT_EQ(field(harness().query("SELECT status FROM app_public.coupon_redemption_tb WHERE redemption_code = 'R-9'"),
+                  "status"),
+            "ACTIVE");
+}
+
+class CouponBackend : public events_test::BackendTest {};
+
+TEST_F(CouponBackend, ARedemptionIsUsedOnceAndAgainOnlyForTheSameOrder) {
+  const Org org("cp-use");
+  org.seedRedemption("R-1");
+  CouponService coupons(org.orgId, org.storeA, *org.member.client);
+
+  EXPECT_TRUE(awaitTask(coupons.useRedemption(" R-1 ", "o-1")));
+  // A retry of the same order's fulfilment is safe.
+  EXPECT_TRUE(awaitTask(coupons.useRedemption("R-1", "o-1")));
+  EXPECT_FALSE(awaitTask(coupons.useRedemption("R-1", "o-2")));
+  EXPECT_FALSE(awaitTask(coupons.useRedemption("NOPE", "o-1")));
+
+  const Json used = harness().query(
+      "SELECT status, order_id, used_store_id::text AS store FROM app_public.coupon_redemption_tb "
+      "WHERE redemption_code = 'R-1'");
+  EXPECT_EQ(field(used, "status"), "USED");
+  EXPECT_EQ(field(used, "order_id"), "o-1");
+  EXPECT_EQ(field(used, "store"), org.storeA.toStdString());
+}
+
+TEST_F(CouponBackend, AnUnreachableBackendIsNotAUse) {
+  quint16 port;
+  {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    port = probe.serverPort();
+  }
+  supabase::SupabaseOptions options;
+  options.url = QStringLiteral("http://127.0.0.1:%1").arg(port);
+  options.anonKey = harness().anonKey();
+  supabase::SupabaseClient client(options);
+  CouponService coupons(QStringLiteral("00000000-0000-0000-0000-000000000001"),
+                        QStringLiteral("00000000-0000-0000-0000-000000000002"), client);
+  LogCapture log;
+  EXPECT_FALSE(awaitTask(coupons.useRedemption("R-1", "o-1")));
+  EXPECT_TRUE(log.has("Failed to use redemption: "));
+}
+
+}  // namespace
+}  // namespace kestrio
