@@ -41,8 +41,7 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
     holderLayout->setContentsMargins(0, 0, 0, 0);
     auto* snacks = new SnackBarHost(holder);
     holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell),
-                                              StoreBoundary::Navigation{w.location, w.go}, snacks, provideStoreParts,
-                                              holder));
+                                              StoreBoundary::Navigation{w.location, w.go}, snacks, nullptr, holder));
     return holder;
   };
 }

@@ -139,6 +139,7 @@ void StoreBoundary::buildStore() {
   providers_->provide(docs.messaging());
   providers_->provide(docs.menu());
   providers_->provide(*s.sync());
+  deps_.parts.provide(*providers_, s);
   if (extra_) extra_(*providers_, s);
 
   offlineBanner_->setVisible(s.offline());

@@ -12,6 +12,8 @@ namespace kestrio {
 
 class LocalBox;
 class StoreContext;
+class StoreProviders;
+class StoreSession;
 
 // The store's realtime event channel.
 class StoreEventsPart {
@@ -83,6 +85,8 @@ class StorePartsFactory {
                                                            StoreServicePart& socket) = 0;
   virtual std::unique_ptr<StoreServicePart> khManager(StoreContext& context, DaySessionPart& orders,
                                                       std::shared_ptr<LocalBox> box) = 0;
+  // Offers the screens the parts' own types, and the services they make on first read.
+  virtual void provide(StoreProviders& /*providers*/, StoreSession& /*session*/) {}
 };
 
 // The stand-ins: they log what they would do and keep no state.

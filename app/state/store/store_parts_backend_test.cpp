@@ -47,7 +47,7 @@ struct Station {
     StoreSession::Deps deps{parts, *backend, systemClock(), qtTimers(), nullptr, {}};
     auto b = std::make_unique<StoreBoundary>(
         storeId, deps, [](StoreProviders&, QWidget* parent) -> QWidget* { return new QLabel("shell", parent); },
-        StoreBoundary::Navigation{[] { return QString(); }, [](const QString&) {}}, nullptr, provideStoreParts);
+        StoreBoundary::Navigation{[] { return QString(); }, [](const QString&) {}}, nullptr, nullptr);
     waitUntil(
         [&] {
           return b->session()->stage() == StoreSession::Stage::open ||

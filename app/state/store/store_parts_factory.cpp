@@ -11,6 +11,8 @@
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/state/debug_settings_session.h"
@@ -235,12 +237,20 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& co
   return standIns_->khManager(context, orders, std::move(box));
 }
 
-void provideStoreParts(StoreProviders& providers, StoreSession& session) {
+void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& session) {
   if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
+  // Made when a screen first asks, for the store's organisation; gone with the store.
+  const QString orgId = session.context()->orgId();
+  const QString storeId = session.storeId();
+  supabase::SupabaseClient* client = &client_;
+  providers.provideLazy<GiftCardService>(
+      [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
+  providers.provideLazy<CouponService>(
+      [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   if (auto* kds = dynamic_cast<ListeningPart*>(session.kds()))
     if (auto* manager = dynamic_cast<KdsSessionManager*>(kds->real())) providers.provide(*manager);
 }

@@ -40,6 +40,10 @@ class SupabaseStoreParts final : public StorePartsFactory {
   std::unique_ptr<StoreServicePart> khManager(StoreContext& context, DaySessionPart& orders,
                                               std::shared_ptr<LocalBox> box) override;
 
+  // The real parts' own types for the screens, each when the store holds the real one,
+  // and the services made on first read.
+  void provide(StoreProviders& providers, StoreSession& session) override;
+
   // How long after a realtime settings event a clean document is pulled (tests shorten it).
   void setSettingsPullDelayMs(int ms) { pullDelayMs_ = ms; }
 
@@ -52,9 +56,5 @@ class SupabaseStoreParts final : public StorePartsFactory {
   // KitchenHub, until their sessions replace these.
   std::unique_ptr<StorePartsFactory> standIns_;
 };
-
-// The real parts' own types for the screens: the events service, the settings sync
-// service and the order session, each when the store holds the real one.
-void provideStoreParts(StoreProviders& providers, StoreSession& session);
 
 }  // namespace kestrio
