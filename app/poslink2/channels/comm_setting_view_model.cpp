@@ -18,7 +18,7 @@ QString stored(const std::optional<std::string>& v) { return QString::fromStdStr
 }  // namespace
 
 CommSettingViewModel::CommSettingViewModel(BinaryMessenger& messenger, Preferences& preferences, QObject* parent)
-    : QObject(parent), messenger_(messenger), preferences_(preferences) {
+    : SdkViewModel(parent), messenger_(messenger), preferences_(preferences) {
   getLocalData();  // not awaited: readers see the construction values until it ends
 }
 

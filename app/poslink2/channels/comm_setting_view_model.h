@@ -3,13 +3,13 @@
 // preferences ("TYPE", "TIMEOUT", "IP", "PORT", ...) and applied on the Set channels.
 // One per open store; the card-payment service applies it and shakes hands before
 // every PAX operation.
-#include <QObject>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/poslink2/channels/channel_result.h"
 #include "app/poslink2/channels/poslink_set_api.h"
+#include "app/poslink2/channels/sdk_view_model.h"
 
 namespace kestrio {
 class Preferences;
@@ -36,7 +36,7 @@ enum class CurrentTabEnum {
   TAB_SEND_COMMAND,
 };
 
-class CommSettingViewModel final : public QObject {
+class CommSettingViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   // Starts loading the stored values; listeners hear `changed` when it is done.
@@ -86,9 +86,6 @@ class CommSettingViewModel final : public QObject {
   QCoro::Task<ChannelResult<NoResult>> setUSBSetting();
   QCoro::Task<ChannelResult<NoResult>> setUARTSetting();
   QCoro::Task<ChannelResult<NoResult>> setBTSetting();
-
- signals:
-  void changed();
 
  private:
   QCoro::Task<> refreshUartDevices();

@@ -10,7 +10,7 @@ namespace kestrio::poslink {
 using POSLinkLogSet::LogLevel;
 
 LogSettingViewModel::LogSettingViewModel(BinaryMessenger& messenger, Preferences& preferences, QObject* parent)
-    : QObject(parent), messenger_(messenger), preferences_(preferences) {
+    : SdkViewModel(parent), messenger_(messenger), preferences_(preferences) {
   const ChannelResult<NoResult> loaded = loadLocalData();
   if (!loaded)
     logw("LogSettingViewModel", "stored log settings not loaded", QString::fromStdString(*loaded.error().message));

@@ -2,10 +2,10 @@
 // The terminal library's own log settings, kept in the station's preferences
 // ("LOG_ENABLE", "LOG_LEVEL", "LOG_DAYS", "LOG_FILE_NAME", "LOG_FILE_PATH") and
 // applied on the LogSet channels.
-#include <QObject>
 #include <string>
 
 #include "app/poslink2/channels/poslink_small_apis.h"
+#include "app/poslink2/channels/sdk_view_model.h"
 
 namespace kestrio {
 class Preferences;
@@ -13,7 +13,7 @@ class Preferences;
 
 namespace kestrio::poslink {
 
-class LogSettingViewModel final : public QObject {
+class LogSettingViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   // Starts loading the stored values; listeners hear `changed` when it is done.
@@ -35,9 +35,6 @@ class LogSettingViewModel final : public QObject {
   QCoro::Task<ChannelResult<NoResult>> setLogSetting();
   QCoro::Task<ChannelResult<POSLinkLogSet::UploadResult>> upload();
 
- signals:
-  void changed();
-
  private:
   QCoro::Task<> applyAfterSave();
   BinaryMessenger& messenger_;
@@ -46,11 +43,11 @@ class LogSettingViewModel final : public QObject {
 };
 
 // A raw command for an Android terminal host and the outcome shown for it.
-class AndroidViewModel final : public QObject {
+class AndroidViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   explicit AndroidViewModel(BinaryMessenger& messenger, QObject* parent = nullptr)
-      : QObject(parent), messenger_(messenger) {}
+      : SdkViewModel(parent), messenger_(messenger) {}
 
   // Control characters are written as two hex digits in brackets.
   std::string rawCommand = "[02]A00[1c]1.59[03]M";
@@ -59,9 +56,6 @@ class AndroidViewModel final : public QObject {
   // Clears rawResult, sends rawCommand and shows the reply; a failed call leaves
   // rawResult empty and is returned.
   QCoro::Task<ChannelResult<NoResult>> sendRawCommand();
-
- signals:
-  void changed();
 
  private:
   BinaryMessenger& messenger_;

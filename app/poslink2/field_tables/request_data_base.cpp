@@ -1,0 +1,11 @@
+#include "app/poslink2/field_tables/request_data_base.h"
+
+namespace kestrio::poslink {
+
+RequestDataBase::RequestDataBase(QObject* parent) : QObject(parent) {}
+
+RequestDataBase::~RequestDataBase() { dispose(); }
+
+void RequestDataBase::dispose() { disconnect(this, &RequestDataBase::changed, nullptr, nullptr); }
+
+}  // namespace kestrio::poslink
