@@ -9,7 +9,7 @@
 extern "C" __attribute__((visibility("default"))) int kestrio_app_main(const kestrio::HostInterface* host) {
   if (host == nullptr || host->window == nullptr || host->frame == nullptr) return 2;
   kestrio::appWindowHandle().bind(host->frame);
-  auto* root = new kestrio::app::RootView(host->window);
+  auto* root = new kestrio::app::RootView(host->window, host->messenger);
   host->window->setCentralWidget(root);
   // Start-up runs on the event loop; the window stays hidden until its last step.
   kestrio::runDetached(root->start());

@@ -8,6 +8,7 @@
 #include "app/guards/station_session_access.h"
 #include "app/pages/app_router.h"
 #include "app/pages/store_boundary_factory.h"
+#include "app/platform/preferences.h"
 #include "app/platform/secure_storage.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
@@ -26,7 +27,7 @@
 
 namespace kestrio::app {
 
-RootView::RootView(QWidget* parent) : QWidget(parent) {
+RootView::RootView(QWidget* parent, BinaryMessenger* messenger) : QWidget(parent), messenger_(messenger) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   setBody(new QWidget);
@@ -79,7 +80,9 @@ void RootView::createCallerId() { callerId_ = makeAppCallerIdService(QCoreApplic
 
 void RootView::enableStores() {
   storeBackend_ = makeSupabaseStoreBackend(*started_->backend);
-  storeParts_ = std::make_unique<SupabaseStoreParts>(*started_->backend, systemClock(), qtTimers());
+  auto parts = std::make_unique<SupabaseStoreParts>(*started_->backend, systemClock(), qtTimers());
+  parts->setTerminalSdk(messenger_, &preferences());
+  storeParts_ = std::move(parts);
   lastStore_ = std::make_unique<StationSessionService>(secureStorage());
   otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);
   services_->otp = otp_.get();

@@ -7,6 +7,7 @@
 
 namespace kestrio {
 class AppFrame;
+class BinaryMessenger;
 class CallerIdService;
 class OneTimeCodeClient;
 class Router;
@@ -22,13 +23,15 @@ namespace kestrio::app {
 class RootView final : public QWidget {
   Q_OBJECT
  public:
-  explicit RootView(QWidget* parent = nullptr);
+  // `messenger` reaches the host's terminal bridge; none in tests.
+  explicit RootView(QWidget* parent = nullptr, BinaryMessenger* messenger = nullptr);
   ~RootView() override;
 
   // Runs start-up, then the root view and the window-ready steps.
   QCoro::Task<void> start();
 
  private:
+  BinaryMessenger* messenger_ = nullptr;
   void setBody(QWidget* body);
   void windowReady();
   void createCallerId();

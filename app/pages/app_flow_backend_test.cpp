@@ -24,10 +24,12 @@
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/store_shell.h"
+#include "app/state/settings_documents.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_parts_factory.h"
+#include "app/utils/biz_date.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -59,6 +61,16 @@ struct SeededOwner {
                         " RETURNING id::text",
                         {org}));
     h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Noodle Bar')", {org});
+    // Someone on shift and a party waiting, for the home's counters.
+    const QString ymd = QString::fromStdString(y_m_d(SettingsDocuments::demoSeed()["workflow"]["data"]));
+    h.query(
+        "INSERT INTO app_public.timecard_day (store_id, employee_id, y_m_d, filter_key, data) VALUES ($1::uuid, 'e1', "
+        "$2, $1 || ':' || $2, '{\"data\": [{\"end\": \"\"}]}'::jsonb)",
+        {storeId, ymd});
+    h.query(
+        "INSERT INTO app_public.waitlist_tb (store_id, y_m_d, name, phone, party_size) VALUES ($1::uuid, $2, 'Ana', "
+        "'5550100100', 4)",
+        {storeId, ymd});
   }
 };
 
@@ -211,6 +223,9 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   ASSERT_NE(boundary, nullptr);
   ASSERT_NE(boundary->session(), nullptr);
   EXPECT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
+  // The home counts from the store's own timecard and waitlist sessions.
+  EXPECT_EQ(home->figures().clockedIn, 1);
+  EXPECT_EQ(home->figures().waiting, 1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"
 #include "app/pages/store/store_home_figures.h"
+#include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_manager.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/state/store/store_providers.h"
 
@@ -25,6 +27,9 @@ void readStoreSessions(StoreProviders* providers, HomeSnapshot& s) {
     if (KdsSession* session = kds->session())
       s.preparingJobs = static_cast<int>(session->getJobsByStatus(QStringLiteral("preparing")).size());
   }
+  if (auto* zelmora = providers->read<ZelmoraManager>())
+    s.zelmora = PlatformLink{zelmora->isAutoStation(), zelmora->isConnected()};
+  if (auto* kh = providers->read<KhManager>()) s.kitchenHub = PlatformLink{kh->isAutoStation(), kh->isConnected()};
 }
 
 std::vector<QMetaObject::Connection> watchStoreSessions(StoreProviders* providers, QObject* context,
@@ -38,6 +43,10 @@ std::vector<QMetaObject::Connection> watchStoreSessions(StoreProviders* provider
   // The manager passes on its station session's changes.
   if (auto* kds = providers->read<KdsSessionManager>())
     out.push_back(QObject::connect(kds, &KdsSessionManager::changed, context, onChange));
+  if (auto* zelmora = providers->read<ZelmoraManager>())
+    out.push_back(QObject::connect(zelmora, &ZelmoraManager::changed, context, onChange));
+  if (auto* kh = providers->read<KhManager>())
+    out.push_back(QObject::connect(kh, &KhManager::changed, context, onChange));
   return out;
 }
 

@@ -1,5 +1,5 @@
-// Stand-ins for the per-store objects whose subsystems have not landed. Each does the
-// least its interface promises and says so in the log.
+// Stand-ins for the per-store objects. Each does the least its interface promises and
+// says so in the log.
 #include "app/state/store/store_parts.h"
 
 #include "app/state/store/store_context.h"
@@ -8,9 +8,8 @@
 namespace kestrio {
 namespace {
 
-// The program's own order session, events and settings sync are in store_parts_factory.cpp;
-// these serve tests and the parts still to come. TODO(issue 9): live orders, messages,
-// KDS and print jobs; later issues: timecard, waitlist, Zelmora, KitchenHub.
+// The program's own parts are in store_parts_factory.cpp; these serve tests of the
+// boundary and the sessions that need a real events channel when there is none.
 class LeastDaySession final : public DaySessionPart {
  public:
   explicit LeastDaySession(QString name) : name_(std::move(name)) {}

@@ -7,16 +7,28 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QUuid>
 
+#include "app/apps/timecard/models/timecard_session.h"
+#include "app/apps/waiting/models/waitlist_session.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/poslink2/channels/log_setting_view_model.h"
+#include "app/poslink2/channels/sdk_view_models.h"
+#include "app/poslink2/field_tables/request_data_base.h"
+#include "app/poslink2/field_tables/response_data_base.h"
+#include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_manager.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/settings_test_support.h"
@@ -72,6 +84,7 @@ class StorePartsBackendTest : public ::testing::Test {
         harness().query("INSERT INTO app_public.organizations (name) VALUES ('Parts Org') RETURNING id::text");
     ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
     const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
+    orgId_ = orgId;
     harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'admin')",
                     {orgId, userId_});
     const Json store = harness().query(
@@ -114,8 +127,14 @@ class StorePartsBackendTest : public ::testing::Test {
   TempStore store_;
   std::unique_ptr<supabase::SupabaseClient> client_;
   QString userId_;
+  QString orgId_;
   QString storeId_;
 };
+
+template <typename... T>
+bool readsEvery(StoreProviders& providers) {
+  return ((providers.read<T>() != nullptr) && ...);
+}
 
 TEST_F(StorePartsBackendTest, AStoreOpensOnlineFollowsSettingsAndOpensOfflineFromItsBox) {
   ASSERT_EQ(pushWorkflowFromAnotherStation("05:00"), SyncStatus::clean);
@@ -168,6 +187,73 @@ TEST_F(StorePartsBackendTest, AStoreOpensOnlineFollowsSettingsAndOpensOfflineFro
   EXPECT_TRUE(session.offline());
   EXPECT_TRUE(testing::providedOrderSessionHolds(*boundary->providers(), "o-seeded"));
   EXPECT_EQ(session.context()->documents().workflow().curr({"data", "day_start"}), "06:30");
+  closeAll(boundary);
+}
+
+TEST_F(StorePartsBackendTest, TheStoreOffersItsSessionsAndMakesItsServicesPerStore) {
+  const QString ymd = QString::fromStdString(y_m_d(SettingsDocuments::demoSeed()["workflow"]["data"]));
+  harness().query(
+      "INSERT INTO app_public.timecard_day (store_id, employee_id, y_m_d, filter_key, data) VALUES ($1::uuid, 'e1', "
+      "$2, "
+      "$1 || ':' || $2, '{\"data\": [{\"start\": \"2026-01-01 09:00:00\", \"end\": \"\"}]}'::jsonb)",
+      {storeId_, ymd});
+  harness().query(
+      "INSERT INTO app_public.waitlist_tb (store_id, y_m_d, name, phone, party_size) VALUES ($1::uuid, $2, 'Ana', "
+      "'5550100100', 2)",
+      {storeId_, ymd});
+
+  QPointer<GiftCardService> firstCards;
+  {
+    Station station(*client_);
+    auto boundary = station.open(storeId_);
+    ASSERT_EQ(boundary->session()->stage(), StoreSession::Stage::open)
+        << boundary->session()->errorText().toStdString();
+    EXPECT_FALSE(boundary->session()->offline());
+    StoreProviders& p = *boundary->providers();
+
+    auto* timecard = p.read<TimecardSession>();
+    ASSERT_NE(timecard, nullptr);
+    EXPECT_EQ(timecard->rows().size(), 1u);
+    EXPECT_TRUE(timecard->isClockedIn("e1"));
+    auto* waitlist = p.read<WaitlistSession>();
+    ASSERT_NE(waitlist, nullptr);
+    ASSERT_EQ(waitlist->entries().size(), 1u);
+    EXPECT_EQ(waitlist->entries()[0]["status"], "WAITING");
+
+    // Made for the store's organisation, once per store.
+    firstCards = p.read<GiftCardService>();
+    ASSERT_FALSE(firstCards.isNull());
+    EXPECT_EQ(firstCards->orgId(), orgId_);
+    EXPECT_EQ(firstCards->storeId(), storeId_);
+    EXPECT_EQ(p.read<GiftCardService>(), firstCards.data());
+    auto* coupons = p.read<CouponService>();
+    ASSERT_NE(coupons, nullptr);
+    EXPECT_EQ(coupons->orgId(), orgId_);
+
+    using namespace poslink;
+    EXPECT_TRUE((readsEvery<RequestDataBase, ResponseDataBase, CommSettingViewModel, LogSettingViewModel,
+                            MainPageViewModel, TransactionViewModel, BatchViewModel, DeviceViewModel, FormViewModel,
+                            ManageViewModel, PayloadViewModel, PedViewModel, ReportViewModel, ReportStatusViewModel,
+                            IOSLogViewModel, SelectIOSZipViewModel, AndroidViewModel>(p)));
+    EXPECT_EQ(p.read<CommSettingViewModel>(), p.read<CommSettingViewModel>());
+
+    auto* zelmora = p.read<ZelmoraManager>();
+    auto* kh = p.read<KhManager>();
+    ASSERT_NE(zelmora, nullptr);
+    ASSERT_NE(kh, nullptr);
+    EXPECT_TRUE(zelmora->isEnabled());
+    EXPECT_TRUE(kh->isEnabled());
+    EXPECT_FALSE(kh->isAutoStation()) << "no station is named for KitchenHub";
+    closeAll(boundary);
+  }
+  EXPECT_TRUE(firstCards.isNull()) << "the gift-card service outlived its store";
+
+  Station again(*client_);
+  auto boundary = again.open(storeId_);
+  ASSERT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
+  auto* cards = boundary->providers()->read<GiftCardService>();
+  ASSERT_NE(cards, nullptr);
+  EXPECT_TRUE(cards->cards().empty()) << "a new store starts with no cards read";
   closeAll(boundary);
 }
 

@@ -5,6 +5,10 @@
 
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"
+#include "app/platform/preferences.h"
+#include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_manager.h"
+#include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/live/live_order_coordinator.h"
@@ -15,6 +19,7 @@
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
+#include "app/services/terminal/poslink_providers.h"
 #include "app/state/debug_settings_session.h"
 #include "app/state/menu_session.h"
 #include "app/state/settings_documents.h"
@@ -139,7 +144,25 @@ class SettingsSyncPartImpl final : public SettingsSyncPart {
   bool disposed_ = false;
 };
 
+// A platform document's data.settings and this station, read afresh each time.
+DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& document) {
+  DeliveryReaders readers;
+  readers.settings = [&document]() -> std::optional<Json> {
+    const Json& settings = document.curr({"data", "settings"});
+    if (!settings.is_object()) return std::nullopt;
+    return settings;
+  };
+  readers.station = [&context] { return context.station(); };
+  return readers;
+}
+
 }  // namespace
+
+// Without the host's messenger (tests, tools) every terminal call answers "no reply".
+void SupabaseStoreParts::NoHostMessenger::send(const QString&, const QByteArray&,
+                                               std::function<void(const QByteArray&)> onReply) {
+  if (onReply) onReply(QByteArray());
+}
 
 SupabaseStoreParts::SupabaseStoreParts(supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
     : client_(client), clock_(clock), timers_(timers), standIns_(makeLeastStoreParts()) {}
@@ -225,16 +248,25 @@ std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreCon
                                                 context.station());
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() { return standIns_->zelmoraSocket(); }
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {
+  return std::make_unique<ZelmoraWebSocketSession>();
+}
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart& orders,
                                                                      StoreServicePart& socket) {
-  return standIns_->zelmoraManager(context, orders, socket);
+  auto* feed = dynamic_cast<ZelmoraWebSocketSession*>(&socket);
+  if (!feed) return standIns_->zelmoraManager(context, orders, socket);
+  return std::make_unique<ZelmoraManager>(deliveryReaders(context, context.documents().zelmora()), *feed);
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart& orders,
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,
                                                                 std::shared_ptr<LocalBox> box) {
-  return standIns_->khManager(context, orders, std::move(box));
+  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box));
+}
+
+void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences* preferences) {
+  messenger_ = messenger;
+  preferences_ = preferences;
 }
 
 void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& session) {
@@ -251,6 +283,11 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
   providers.provideLazy<CouponService>(
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
+  BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
+  Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
+  for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
+  if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
+  if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
   if (auto* kds = dynamic_cast<ListeningPart*>(session.kds()))
     if (auto* manager = dynamic_cast<KdsSessionManager*>(kds->real())) providers.provide(*manager);
 }

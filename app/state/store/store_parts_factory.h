@@ -1,10 +1,11 @@
 #pragma once
-// The store parts the running program uses: the order session, the events channel,
-// the settings sync and the file logger over the backend client. Parts whose own
-// sessions have not landed yet are one forwarding line each to the stand-ins.
+// The store parts the running program uses, over the backend client: the day's
+// sessions, the events channel, settings sync, the file logger, the kitchen display,
+// messages, print jobs, live orders and the delivery-platform managers.
 #include <memory>
 
 #include "app/state/store/store_parts.h"
+#include "kestrio/host_api.h"
 
 namespace kestrio {
 
@@ -12,6 +13,7 @@ namespace supabase {
 class SupabaseClient;
 }
 class Clock;
+class Preferences;
 class StoreProviders;
 class StoreSession;
 class TimerFactory;
@@ -44,6 +46,10 @@ class SupabaseStoreParts final : public StorePartsFactory {
   // and the services made on first read.
   void provide(StoreProviders& providers, StoreSession& session) override;
 
+  // The terminal bridge's messenger and the preferences holding the station's link and
+  // log settings, for the terminal SDK's objects. Both must outlive the factory.
+  void setTerminalSdk(BinaryMessenger* messenger, Preferences* preferences);
+
   // How long after a realtime settings event a clean document is pulled (tests shorten it).
   void setSettingsPullDelayMs(int ms) { pullDelayMs_ = ms; }
 
@@ -52,8 +58,18 @@ class SupabaseStoreParts final : public StorePartsFactory {
   Clock& clock_;
   TimerFactory& timers_;
   int pullDelayMs_ = 2000;
-  // Timecard, waitlist, kitchen display, messages, print jobs, live orders, Zelmora and
-  // KitchenHub, until their sessions replace these.
+  class NoHostMessenger final : public BinaryMessenger {
+   public:
+    void setMessageHandler(const QString&, BinaryMessageHandler) override {}
+    bool hasHandler(const QString&) const override { return false; }
+    void send(const QString& channel, const QByteArray& message,
+              std::function<void(const QByteArray&)> onReply) override;
+  };
+  BinaryMessenger* messenger_ = nullptr;
+  Preferences* preferences_ = nullptr;
+  NoHostMessenger noHost_;
+  // What serves when the store's events part is not the real channel: the sessions
+  // that listen on it cannot be built then.
   std::unique_ptr<StorePartsFactory> standIns_;
 };
 
