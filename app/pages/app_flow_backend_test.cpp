@@ -29,6 +29,8 @@
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_parts_factory.h"
+#include "app/state/store/store_providers.h"
+#include "app/theme/theme_notifier.h"
 #include "app/utils/biz_date.h"
 #include "backend/harness/backend_harness.h"
 
@@ -223,6 +225,7 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   ASSERT_NE(boundary, nullptr);
   ASSERT_NE(boundary->session(), nullptr);
   EXPECT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
+  EXPECT_EQ(boundary->providers()->read<ThemeNotifier>(), &shell->themeNotifier());
   // The home counts from the store's own timecard and waitlist sessions.
   EXPECT_EQ(home->figures().clockedIn, 1);
   EXPECT_EQ(home->figures().waiting, 1);

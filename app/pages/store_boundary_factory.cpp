@@ -12,6 +12,7 @@
 #include "app/state/store/store_context_look.h"
 #include "app/state/store/store_parts_factory.h"
 #include "app/state/store/store_providers.h"
+#include "app/theme/theme_notifier.h"
 
 namespace kestrio {
 
@@ -32,7 +33,10 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       inputs.look = new StoreContextLook(*context, frame);
       inputs.requestAccess = storeAccessRequest(*context, frame, otp);
       if (callerId) inputs.callerId = storeCallerId(*callerId, providers, preferences(), go);
-      layout->addWidget(buildShell(std::move(inputs)));
+      StoreShell* storeShell = buildShell(std::move(inputs));
+      layout->addWidget(storeShell);
+      // The screens below read the store's theme like its other objects.
+      if (storeShell) providers.provide(storeShell->themeNotifier());
       return frame;
     };
     // The boundary's own snack bars (the business-day delay) float over it.
