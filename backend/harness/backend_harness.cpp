@@ -203,7 +203,7 @@ bool BackendHarness::setUp() {
   if (dropPrivileges_) ::chown(pgDir.toUtf8().constData(), runUid_, runGid_);
   ::chmod(pgDir.toUtf8().constData(), 0700);
   QString log = root_ + "/setup.log";
-  int pgPort = freePort();
+  int pgPort = 0;
   auto run = [&](const QStringList& argv, bool asPg, std::map<std::string, std::string> env = {}) {
     Spawn s{argv, env, asPg ? pgDir + "/tool.log" : log, asPg && dropPrivileges_, runUid_, runGid_};
     return waitFor(spawn(s));
@@ -213,15 +213,25 @@ bool BackendHarness::setUp() {
     error_ = "initdb failed: " + readFile(pgDir + "/tool.log");
     return false;
   }
-  QString opts = QString(
-                     "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
-                     "-c full_page_writes=off -c max_connections=60")
-                     .arg(pgPort)
-                     .arg(pgDir);
-  if (run({pgBin("pg_ctl"), "-D", pgDir + "/data", "-l", pgDir + "/server.log", "-o", opts, "-w", "-t", "60", "start"},
-          true) != 0) {
-    error_ = "pg_ctl start failed: " + readFile(pgDir + "/tool.log") + readFile(pgDir + "/server.log");
-    return false;
+  // The same race as the gateway's port below: a port taken before the cluster binds it
+  // gets another try.
+  for (int attempt = 0;; ++attempt) {
+    pgPort = freePort();
+    QString opts = QString(
+                       "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off "
+                       "-c full_page_writes=off -c max_connections=60")
+                       .arg(pgPort)
+                       .arg(pgDir);
+    QFile::remove(pgDir + "/server.log");
+    if (run({pgBin("pg_ctl"), "-D", pgDir + "/data", "-l", pgDir + "/server.log", "-o", opts, "-w", "-t", "60",
+             "start"},
+            true) == 0)
+      break;
+    const QString serverLog = readFile(pgDir + "/server.log");
+    if (attempt >= 4 || !serverLog.contains("could not bind")) {
+      error_ = "pg_ctl start failed: " + readFile(pgDir + "/tool.log") + serverLog;
+      return false;
+    }
   }
   clusterStarted_ = true;
   {
@@ -269,12 +279,18 @@ bool BackendHarness::setUp() {
     error_ = "kestrio-backend keys printed no keys";
     return false;
   }
-  int port = freePort();
   QDir().mkpath(root_ + "/gateway");
-  env["KESTRIO_PORT"] = std::to_string(port);
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
-  gatewayEnv_ = env;
-  if (!startGateway()) return false;
+  // A free port can be taken again before the gateway binds it (other test programs open
+  // connections from the same range): try another one then.
+  int port = 0;
+  for (int attempt = 0;; ++attempt) {
+    port = freePort();
+    env["KESTRIO_PORT"] = std::to_string(port);
+    gatewayEnv_ = env;
+    if (startGateway()) break;
+    if (attempt >= 4 || !error_.contains("cannot listen")) return false;
+  }
   url_ = QString("http://127.0.0.1:%1").arg(port);
   PGconn* c = PQconnectdb(dbUrl_.toUtf8().constData());
   if (PQstatus(c) != CONNECTION_OK) {
