@@ -5,76 +5,51 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
-#include <QUuid>
 
-#include "app/platform/supabase/auth_session.h"
-#include "app/platform/supabase/auth_session_store.h"
-#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
-#include "backend/harness/backend_harness.h"
+#include "app/services/events/test/backend_fixture.h"
 
 namespace kestrio {
 namespace {
 
-using backend::BackendHarness;
-using supabase::ApiResult;
-using supabase::SupabaseClient;
+using events_test::harness;
+using events_test::Member;
+using events_test::signIn;
 
-BackendHarness& harness() { return BackendHarness::shared(); }
-
-struct User {
-  std::unique_ptr<SupabaseClient> client;
-  QString id;
-  QString email;
-};
-
-std::unique_ptr<User> signIn(const char* who) {
-  auto user = std::make_unique<User>();
-  supabase::SupabaseOptions options;
-  options.url = harness().url();
-  options.anonKey = harness().anonKey();
-  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-  user->client = std::make_unique<SupabaseClient>(options);
-  user->email =
-      QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
-  QCoro::waitFor(user->client->auth().initialize());
-  EXPECT_TRUE(QCoro::waitFor(user->client->auth().signInWithOtpEmail(user->email)).ok());
-  ApiResult<supabase::AuthSession> session =
-      QCoro::waitFor(user->client->auth().verifyOtp("email", user->email, harness().latestCode(user->email)));
-  EXPECT_TRUE(session.ok()) << session.error().toString().toStdString();
-  if (session.ok()) user->id = session->userId();
-  return user;
+QString emailOf(const Member& user) {
+  const Json row = harness().query("SELECT email FROM auth.users WHERE id = $1::uuid", {user.userId});
+  return row.is_array() && !row.empty() ? QString::fromStdString(row[0].value("email", std::string())) : QString();
 }
 
-QString orgWith(const std::vector<std::pair<const User*, const char*>>& members) {
+QString orgWith(const std::vector<std::pair<const Member*, const char*>>& members) {
   Json org = harness().query("INSERT INTO app_public.organizations (name) VALUES ('Members Org') RETURNING id::text");
   EXPECT_TRUE(org.is_array() && org.size() == 1) << org.dump();
   const QString id = QString::fromStdString(org.at(0).value("id", std::string()));
   for (const auto& [user, role] : members)
     harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, $3)",
-                    {id, user->id, QString::fromLatin1(role)});
+                    {id, user->userId, QString::fromLatin1(role)});
   return id;
 }
 
 TEST(OrgMembersRepo, SheetHoldsMembersAndInvitesOrFailsWhole) {
   ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
-  auto owner = signIn("owner");
-  auto member = signIn("member");
-  auto stranger = signIn("stranger");
-  const QString org = orgWith({{owner.get(), "owner"}, {member.get(), "member"}});
+  Member owner = signIn("owner");
+  Member member = signIn("member");
+  Member stranger = signIn("stranger");
+  const QString org = orgWith({{&owner, "owner"}, {&member, "member"}});
   harness().query("INSERT INTO app_public.org_invites (org_id, identifier, role) VALUES ($1::uuid, $2, 'admin')",
                   {org, QStringLiteral("+15550100")});
 
-  OrgMembersRepo ownerRepo(*owner->client);
+  OrgMembersRepo ownerRepo(*owner.client);
   auto sheet = QCoro::waitFor(ownerRepo.fetchMembers(org));
   ASSERT_TRUE(sheet.ok()) << sheet.error().toString().toStdString();
   ASSERT_EQ(sheet->members.size(), 2u);
   bool sawOwner = false;
   for (const OrgMember& m : sheet->members) {
-    if (m.memberUserId != owner->id) continue;
+    if (m.memberUserId != owner.userId) continue;
     sawOwner = true;
     EXPECT_EQ(m.role, "owner");
-    EXPECT_EQ(m.email.value_or(QString()), owner->email);
+    EXPECT_EQ(m.email.value_or(QString()), emailOf(owner));
   }
   EXPECT_TRUE(sawOwner);
   ASSERT_EQ(sheet->invites.size(), 1u);
@@ -83,11 +58,11 @@ TEST(OrgMembersRepo, SheetHoldsMembersAndInvitesOrFailsWhole) {
   EXPECT_TRUE(sheet->invites[0].invitedAt.isValid());
 
   // A plain member may not read the invitations, and the sheet never shows half a list.
-  OrgMembersRepo memberRepo(*member->client);
+  OrgMembersRepo memberRepo(*member.client);
   EXPECT_FALSE(QCoro::waitFor(memberRepo.fetchMembers(org)).ok());
 
   // Someone outside the organisation reads nothing of it.
-  OrgMembersRepo strangerRepo(*stranger->client);
+  OrgMembersRepo strangerRepo(*stranger.client);
   auto refused = QCoro::waitFor(strangerRepo.fetchMembers(org));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().kind, supabase::SupabaseError::Kind::http);
