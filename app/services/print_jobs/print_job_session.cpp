@@ -31,6 +31,12 @@ Json finishArgs(const QString& jobId, bool ok, const QString& error, int maxAtte
               {"p_max_attempts", maxAttempts}};
 }
 
+Json releaseArgs(const QString& storeId, const QString& station, std::chrono::seconds olderThan) {
+  return Json{{"p_store_id", storeId.toStdString()},
+              {"p_station", station.toStdString()},
+              {"p_older_than_seconds", static_cast<int>(olderThan.count())}};
+}
+
 }  // namespace
 
 PrintJobSession::PrintJobSession(StoreEventsService& events, supabase::SupabaseClient& client, QString station,
@@ -62,6 +68,18 @@ void PrintJobSession::dispose() {
 
 QCoro::Task<> PrintJobSession::fetchPendingJobs() {
   QPointer<PrintJobSession> self(this);
+  auto released =
+      co_await client_
+          .rpc(QStringLiteral("release_stale_print_jobs"), releaseArgs(storeId_, station_, options_.staleClaim))
+          .execute();
+  if (!self || disposed_) co_return;
+  if (!released.ok()) {
+    logw(kTag,
+         QStringLiteral("PrintJobSession: Failed to release interrupted jobs: %1").arg(released.error().toString()));
+  } else if (released->data.is_number_integer() && released->data.get<int>() > 0) {
+    logi(kTag,
+         QStringLiteral("PrintJobSession: %1 interrupted print jobs are printed again").arg(released->data.get<int>()));
+  }
   auto result = co_await client_.from(QStringLiteral("kds_jobs"))
                     .select(QStringLiteral("id"))
                     .eq(QStringLiteral("store_id"), storeId_.toStdString())

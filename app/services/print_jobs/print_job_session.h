@@ -28,6 +28,9 @@ class PrintJobSession : public QObject, public StoreServicePart {
     int maxAttempts = 3;
     // Wait before a job whose printer failed is tried again.
     std::chrono::milliseconds retryDelay = std::chrono::seconds(10);
+    // A claim of this station older than this is taken for one interrupted by a stop and
+    // printed again when the pending jobs are read.
+    std::chrono::seconds staleClaim = std::chrono::seconds(120);
   };
 
   // Registers with the events service at once, so it is in the first subscription; the

@@ -113,6 +113,30 @@ TEST_F(PrintJobSessionBackend, TwoCopiesOfTheStationRacingForJobsPrintEachOnce) 
   EXPECT_EQ(jobRow(*sender.client, kds)["status"], "pending");
 }
 
+TEST_F(PrintJobSessionBackend, AClaimInterruptedByAStopIsPrintedWhenTheStationComesBack) {
+  LoopbackPrinter printer;
+  Member sender = signIn("print-sender");
+  PrintStation station("print-back");
+  const QString storeId = createStore({&sender, &station.member});
+  // One claim left by a run that stopped mid-print long ago, one a running copy holds now.
+  Json interrupted = queueJob(*sender.client, storeId, "counter", "receipt", receiptItems(201));
+  Json inFlight = queueJob(*sender.client, storeId, "counter", "receipt", receiptItems(202));
+  events_test::harness().query(
+      "UPDATE app_public.kds_jobs SET status = 'printing', attempts = 1, updated_at = now() - interval '10 minutes' "
+      "WHERE id = $1",
+      {QString::fromStdString(interrupted["id"].get<std::string>())});
+  events_test::harness().query("UPDATE app_public.kds_jobs SET status = 'printing', attempts = 1 WHERE id = $1",
+                               {QString::fromStdString(inFlight["id"].get<std::string>())});
+
+  station.open(storeId, QStringLiteral("counter"), printer.port());
+  station.start();
+  ASSERT_TRUE(waitUntil([&] { return jobRow(*sender.client, interrupted)["status"] == "served"; }, 15000));
+  EXPECT_EQ(jobRow(*sender.client, interrupted)["attempts"], 2);
+  ASSERT_TRUE(waitUntil([&] { return printsWith(printer, "#201") == 1; }, 5000));
+  EXPECT_EQ(jobRow(*sender.client, inFlight)["status"], "printing") << "a claim still being printed was taken";
+  EXPECT_EQ(printsWith(printer, "#202"), 0);
+}
+
 TEST_F(PrintJobSessionBackend, UnreachablePrinterIsRetriedThenFailedAndUnprintableJobsFailAtOnce) {
   Member sender = signIn("retry-sender");
   PrintStation counter("retry-counter");
