@@ -17,6 +17,7 @@ std::vector<std::string> processedIdsIn(const LocalBox* box) {
   return settings::textList(*stored).value_or(std::vector<std::string>{});
 }
 
+// Only the station the settings name.
 bool autoStation(const std::optional<Json>& settings, const std::optional<QString>& station) {
   const std::optional<QString> named = settingsStation(settings);
   return named && station && *named == *station;
@@ -25,23 +26,22 @@ bool autoStation(const std::optional<Json>& settings, const std::optional<QStrin
 }  // namespace
 
 KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, QObject* parent)
-    : QObject(parent), readers_(std::move(readers)), processedOrderIds_(processedIdsIn(box.get())) {}
+    : DeliveryManager({kTag, QStringLiteral("KH"), QStringLiteral("KH: ")}, autoStation, std::move(readers), parent),
+      processedOrderIds_(processedIdsIn(box.get())) {}
 
 KhManager::~KhManager() { dispose(); }
-
-bool KhManager::isAutoStation() const { return autoStation(readers_.readSettings(), readers_.readStation()); }
 
 bool KhManager::isConnected() const { return events_ && events_->isActive(); }
 
 void KhManager::setEventsService(StoreEventsPart* part) {
-  if (disposed_) return;
+  if (isDisposed()) return;
   detachEvents();
   StoreEventsService* events = dynamic_cast<StoreEventsService*>(part);
   if (events) {
     events_ = events;
     // Whether the service is started is part of what this manager shows.
     connect(events, &StoreEventsService::changed, this, &KhManager::changed);
-    if (const std::optional<QString> station = settingsStation(readers_.readSettings())) {
+    if (const std::optional<QString> station = settingsStation(readers().readSettings())) {
       filterKey_ = events->storeId() + QLatin1Char(':') + *station;
       events->addFilterKey(filterKey_);
       logi(kTag, QStringLiteral("KH: Added filter key %1").arg(filterKey_));
@@ -63,49 +63,18 @@ void KhManager::detachEvents() {
 }
 
 void KhManager::onKhOrder(const StoreEvent& event) {
-  if (!intake_.running) return;
+  if (!intake().running) return;
   logd(kTag, QStringLiteral("KH: kh_order event for %1 (%2)").arg(event.entityId, toText(event.eventType)));
 }
 
 void KhManager::start() {
-  if (enabled_ || disposed_) return;
-  enabled_ = true;
-  logi(kTag, QStringLiteral("KH manager enabled, checking conditions..."));
-  checkNow();
-}
-
-void KhManager::checkNow() {
-  if (disposed_) return;
-  const std::optional<Json> settings = readers_.readSettings();
-  const std::optional<QString> station = readers_.readStation();
-  DeliveryIntake next;
-  if (enabled_ && autoStation(settings, station)) next = {true, *settings, *station};
-  if (apply(std::move(next))) emit changed();
-}
-
-bool KhManager::apply(DeliveryIntake next) {
-  switch (intakeChange(intake_, next)) {
-    case IntakeChange::none:
-      return false;
-    case IntakeChange::started:
-      logi(kTag, QStringLiteral("KH: intake started for station %1").arg(next.station));
-      break;
-    case IntakeChange::restarted:
-      logi(kTag, QStringLiteral("KH: settings or station changed, intake restarted for station %1").arg(next.station));
-      break;
-    case IntakeChange::stopped:
-      logi(kTag, QStringLiteral("KH: intake stopped"));
-      break;
-  }
-  intake_ = std::move(next);
-  return true;
+  if (enable()) checkNow();
 }
 
 void KhManager::dispose() {
-  if (disposed_) return;
-  disposed_ = true;
+  if (isDisposed()) return;
   detachEvents();
-  apply(DeliveryIntake{});
+  disposeIntake();
   disconnect(this, &KhManager::changed, nullptr, nullptr);
 }
 

@@ -1,3 +1,5 @@
+// What only the KitchenHub manager does; what it shares with the Zelmora
+// manager is tested over both in delivery_manager_test.cpp.
 #include "app/services/delivery/kh_manager.h"
 
 #include <gtest/gtest.h>
@@ -6,29 +8,13 @@
 #include <QTemporaryDir>
 
 #include "app/platform/local_box.h"
-#include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/supabase_options.h"
-#include "app/utils/log.h"
+#include "app/services/delivery/test/manager_fixture.h"
 
 namespace kestrio {
 namespace {
 
-struct Inputs {
-  std::optional<Json> settings;
-  std::optional<QString> station;
-};
-
-DeliveryReaders readersOf(const Inputs& in) {
-  return {[&in] { return in.settings; }, [&in] { return in.station; }};
-}
-
-// Never reached: the events service is started at most, never subscribed for real.
-std::unique_ptr<supabase::SupabaseClient> offlineClient() {
-  supabase::SupabaseOptions options;
-  options.url = QStringLiteral("http://127.0.0.1:9");
-  options.anonKey = QStringLiteral("anon");
-  return std::make_unique<supabase::SupabaseClient>(options);
-}
+using delivery_test::DeliveryManagerTest;
+using delivery_test::KhSide;
 
 StoreEvent khOrderEvent() {
   StoreEvent e;
@@ -45,31 +31,6 @@ class OtherEvents final : public StoreEventsPart {
   QCoro::Task<> start() override { co_return; }
   void dispose() override {}
 };
-
-TEST(KhManager, IsAutoStation) {
-  struct Case {
-    const char* name;
-    std::optional<Json> settings;
-    std::optional<QString> station;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"no settings", std::nullopt, QStringLiteral("s1"), false},
-      {"no station id", Json{{"station", "s1"}}, std::nullopt, false},
-      {"both empty", Json{{"station", ""}}, QString(), false},
-      // Only the station the settings name takes KitchenHub orders.
-      {"station absent", Json{{"enabled", true}}, QStringLiteral("s1"), false},
-      {"station empty", Json{{"station", ""}}, QStringLiteral("s1"), false},
-      {"this station", Json{{"station", "s1"}}, QStringLiteral("s1"), true},
-      {"a number naming this station", Json{{"station", 3}}, QStringLiteral("3"), true},
-      {"another station", Json{{"station", "s2"}}, QStringLiteral("s1"), false},
-  };
-  for (const Case& c : cases) {
-    Inputs in{c.settings, c.station};
-    KhManager manager(readersOf(in), nullptr);
-    EXPECT_EQ(manager.isAutoStation(), c.expected) << c.name;
-  }
-}
 
 TEST(KhManager, ProcessedOrderIdsAreReadFromTheBox) {
   QTemporaryDir dir;
@@ -100,81 +61,16 @@ TEST(KhManager, ProcessedOrderIdsAreReadFromTheBox) {
   EXPECT_TRUE(KhManager({}, nullptr).processedOrderIds().empty());
 }
 
-class KhManagerTest : public ::testing::Test {
+class KhManagerTest : public DeliveryManagerTest<KhSide> {
  protected:
-  void SetUp() override {
-    setLogSink([this](LogLevel level, const QString& tag, const QString& message, const QString&) {
-      if (tag == QLatin1String("KhManager")) (level == LogLevel::debug ? debugLines : lines) << message;
-      if (tag == QLatin1String("StoreEvents") && message.contains(QLatin1String("Handlers for")))
-        handlerCounts << message;
-    });
-    QObject::connect(&manager, &KhManager::changed, [this] { ++notified; });
+  void logged(const QString& tag, const QString& message) override {
+    if (tag == QLatin1String("StoreEvents") && message.contains(QLatin1String("Handlers for")))
+      handlerCounts << message;
   }
-  void TearDown() override { setLogSink({}); }
 
-  std::unique_ptr<supabase::SupabaseClient> client = offlineClient();
-  StoreEventsService events{QStringLiteral("s1"), *client};
-  Inputs in;
-  KhManager manager{readersOf(in), nullptr};
-  int notified = 0;
-  QStringList lines;
-  QStringList debugLines;
+  StoreEventsService& events = rig.events;
   QStringList handlerCounts;
 };
-
-TEST_F(KhManagerTest, DisabledUntilStartedWhichRunsOnce) {
-  in = {Json{{"station", "s1"}}, QStringLiteral("s1")};
-  manager.checkNow();
-  EXPECT_FALSE(manager.isEnabled());
-  EXPECT_FALSE(manager.intake().running);
-
-  manager.start();
-  manager.start();
-  EXPECT_TRUE(manager.isEnabled());
-  EXPECT_EQ(manager.intake(), (DeliveryIntake{true, Json{{"station", "s1"}}, QStringLiteral("s1")}));
-  EXPECT_EQ(lines.count(QStringLiteral("KH manager enabled, checking conditions...")), 1);
-  EXPECT_EQ(notified, 1);
-}
-
-TEST_F(KhManagerTest, CheckNowStartsRestartsAndStopsTheIntake) {
-  struct Step {
-    const char* name;
-    std::optional<Json> settings;
-    std::optional<QString> station;
-    bool running;
-    const char* logged;  // a word of the line logged, or null for no change
-  };
-  const Json here = {{"station", "s1"}, {"location_id", "a"}};
-  const Json moved = {{"station", "s1"}, {"location_id", "b"}};
-  const Json none = {{"station", ""}};
-  const Step steps[] = {
-      {"this station named", here, QStringLiteral("s1"), true, "started"},
-      {"nothing changed", here, QStringLiteral("s1"), true, nullptr},
-      {"settings changed", moved, QStringLiteral("s1"), true, "restarted"},
-      {"no station named", none, QStringLiteral("s1"), false, "stopped"},
-      {"named again", moved, QStringLiteral("s1"), true, "started"},
-      {"this station renamed", moved, QStringLiteral("s2"), false, "stopped"},
-      {"settings gone", std::nullopt, QStringLiteral("s2"), false, nullptr},
-  };
-  manager.start();
-  ASSERT_FALSE(manager.intake().running);
-  for (const Step& s : steps) {
-    in = {s.settings, s.station};
-    const int before = notified;
-    lines.clear();
-    manager.checkNow();
-    const DeliveryIntake expected = s.running ? DeliveryIntake{true, *s.settings, *s.station} : DeliveryIntake{};
-    EXPECT_EQ(manager.intake(), expected) << s.name;
-    if (s.logged) {
-      EXPECT_EQ(notified, before + 1) << s.name;
-      ASSERT_EQ(lines.size(), 1) << s.name;
-      EXPECT_TRUE(lines.first().contains(QLatin1String(s.logged))) << s.name << ": " << lines.first().toStdString();
-    } else {
-      EXPECT_EQ(notified, before) << s.name;
-      EXPECT_TRUE(lines.isEmpty()) << s.name;
-    }
-  }
-}
 
 TEST_F(KhManagerTest, AddsTheNamedStationsFilterKeyAndRemovesItOnDispose) {
   events.addFilterKey(QStringLiteral("s1:bar"));  // another session of this station
@@ -225,7 +121,6 @@ TEST_F(KhManagerTest, DisposeUnregistersTheHandlerAndStopsListening) {
 
   manager.dispose();
   EXPECT_FALSE(manager.intake().running);
-  EXPECT_TRUE(lines.contains(QStringLiteral("KH: intake stopped")));
   handlerCounts.clear();
   events.dispatch(khOrderEvent());  // the service notifies its listeners
   EXPECT_EQ(handlerCounts, (QStringList{"  Handlers for StoreEntityType.khOrder: 0"}));
