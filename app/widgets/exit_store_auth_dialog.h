@@ -5,14 +5,12 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTimer;
-class QFrame;
 
 namespace kestrio {
 
 class OneTimeCodeClient;
+class OtpCodeFlow;
 
 enum class ExitStoreResult { cancelled, verified, fullLogout };
 
@@ -22,10 +20,10 @@ class ExitStoreAuthDialog : public QDialog {
   ExitStoreAuthDialog(OneTimeCodeClient* client, QWidget* parent);
 
   ExitStoreResult answer() const { return answer_; }
-  bool busy() const { return busy_; }
-  bool sent() const { return sent_; }
-  QString error() const { return error_; }
-  int cooldownSeconds() const { return cooldown_; }
+  bool busy() const;
+  bool sent() const;
+  QString error() const;
+  int cooldownSeconds() const;
 
   QCoro::Task<> sendCode();
   QCoro::Task<> verify();
@@ -37,27 +35,11 @@ class ExitStoreAuthDialog : public QDialog {
   void refresh();
   void closeWith(ExitStoreResult result);
 
-  OneTimeCodeClient* client_;
   ExitStoreResult answer_ = ExitStoreResult::cancelled;
-  bool busy_ = false;
-  bool sent_ = false;
-  QString error_;
-  int cooldown_ = 0;
-  QTimer* cooldownTimer_;
+  OtpCodeFlow* otp_;
   QPushButton* fullLogout_;
   QLabel* line_;
-  QFrame* errorBox_;
-  QLabel* errorText_;
-  QPushButton* retry_;
-  QWidget* progress_;
-  QPushButton* send_;
-  QWidget* codeBox_;
-  QLineEdit* code_;
-  QLabel* codeError_;
-  QLabel* cooldownLabel_;
   QPushButton* cancel_;
-  QPushButton* resend_;
-  QPushButton* verify_;
 };
 
 // Shows the dialog modally; closed without an answer it is `cancelled`.

@@ -18,7 +18,7 @@
 #include "app/services/access/msr_utils.h"
 #include "app/utils/log.h"
 #include "app/widgets/glyph_icon.h"
-#include "app/widgets/one_time_code_client.h"
+#include "app/widgets/otp_code_flow.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -52,7 +52,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
       config_(std::move(config)),
       highlightTimer_(new QTimer(this)),
       autoSubmit_(new QTimer(this)),
-      cooldownTimer_(new QTimer(this)),
+      otp_(new OtpCodeFlow(config_.otpClient, this)),
       shake_(new QVariantAnimation(this)) {
   setAttribute(Qt::WA_StyledBackground, false);
   setGeometry(window->rect());
@@ -67,16 +67,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   autoSubmit_->setSingleShot(true);
   autoSubmit_->setInterval(80);
   connect(autoSubmit_, &QTimer::timeout, this, [this] { (void)submit(); });
-  cooldownTimer_->setInterval(1000);
-  connect(cooldownTimer_, &QTimer::timeout, this, [this] {
-    if (cooldown_ <= 1) {
-      cooldownTimer_->stop();
-      cooldown_ = 0;
-    } else {
-      --cooldown_;
-    }
-    refresh();
-  });
+  connect(otp_, &OtpCodeFlow::changed, this, &PinPadSheet::refresh);
   shake_->setDuration(350);
   shake_->setStartValue(0.0);
   shake_->setEndValue(12.0);
@@ -210,56 +201,46 @@ QWidget* PinPadSheet::buildOtpPage(QWidget* parent) {
   otpLine_->setAlignment(Qt::AlignCenter);
   col->addWidget(otpLine_);
 
-  otpErrorBox_ = new QFrame(page);
-  ui::setRole(otpErrorBox_, "errorbox");
-  auto* eb = new QHBoxLayout(otpErrorBox_);
-  eb->addWidget(new QLabel(QStringLiteral("⚠"), otpErrorBox_));
-  otpErrorBoxText_ = new QLabel(otpErrorBox_);
-  otpErrorBoxText_->setWordWrap(true);
-  eb->addWidget(otpErrorBoxText_, 1);
-  col->addWidget(otpErrorBox_);
-  retry_ = new QPushButton(QStringLiteral("➤  Retry"), page);
-  ui::setRole(retry_, "tonal");
-  connect(retry_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
-  col->addWidget(retry_);
+  OtpCodeWidgets w;
+  w.errorBox = makeOtpErrorBox(page, w.errorText);
+  col->addWidget(w.errorBox);
+  w.retry = new QPushButton(QStringLiteral("➤  Retry"), page);
+  ui::setRole(w.retry, "tonal");
+  connect(w.retry, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  col->addWidget(w.retry);
 
-  otpProgress_ = busyBar(page);
-  col->addWidget(otpProgress_);
-  sendCode_ = new QPushButton(QStringLiteral("➤  Send Code"), page);
-  ui::setRole(sendCode_, "filled");
-  sendCode_->setFixedHeight(48);
-  connect(sendCode_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
-  col->addWidget(sendCode_);
+  w.progress = busyBar(page);
+  col->addWidget(w.progress);
+  w.send = new QPushButton(QStringLiteral("➤  Send Code"), page);
+  ui::setRole(w.send, "filled");
+  w.send->setFixedHeight(48);
+  connect(w.send, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  col->addWidget(w.send);
 
-  otpSentBox_ = new QWidget(page);
-  auto* sent = new QVBoxLayout(otpSentBox_);
+  w.codeBox = new QWidget(page);
+  auto* sent = new QVBoxLayout(w.codeBox);
   sent->setContentsMargins(0, 0, 0, 0);
-  otpField_ = new QLineEdit(otpSentBox_);
-  ui::setRole(otpField_, "codefield");
-  otpField_->setMaxLength(6);
-  otpField_->setPlaceholderText(QStringLiteral("------"));
-  otpField_->setInputMethodHints(Qt::ImhDigitsOnly);
-  connect(otpField_, &QLineEdit::returnPressed, this, [this] { (void)verifyCode(); });
-  sent->addWidget(otpField_);
-  otpFieldError_ = new QLabel(otpSentBox_);
-  ui::setRole(otpFieldError_, "error");
-  otpFieldError_->setWordWrap(true);
-  sent->addWidget(otpFieldError_);
-  cooldownLabel_ = new QLabel(otpSentBox_);
-  ui::setRole(cooldownLabel_, "caption");
-  cooldownLabel_->setAlignment(Qt::AlignCenter);
-  sent->addWidget(cooldownLabel_);
-  resend_ = new QPushButton(QStringLiteral("Resend Code"), otpSentBox_);
-  ui::setRole(resend_, "text");
-  connect(resend_, &QPushButton::clicked, this, [this] { (void)sendCode(); });
-  sent->addWidget(resend_, 0, Qt::AlignCenter);
-  verify_ = new QPushButton(QStringLiteral("Verify"), otpSentBox_);
-  ui::setRole(verify_, "filled");
-  verify_->setFixedHeight(56);
-  connect(verify_, &QPushButton::clicked, this, [this] { (void)verifyCode(); });
-  sent->addWidget(verify_);
-  col->addWidget(otpSentBox_);
+  w.code = new QLineEdit(w.codeBox);
+  ui::setRole(w.code, "codefield");
+  w.code->setMaxLength(6);
+  w.code->setPlaceholderText(QStringLiteral("------"));
+  w.code->setInputMethodHints(Qt::ImhDigitsOnly);
+  connect(w.code, &QLineEdit::returnPressed, this, [this] { (void)verifyCode(); });
+  sent->addWidget(w.code);
+  addOtpCodeNotes(w.codeBox, sent, w);
+  w.cooldown->setAlignment(Qt::AlignCenter);
+  w.resend = new QPushButton(QStringLiteral("Resend Code"), w.codeBox);
+  ui::setRole(w.resend, "text");
+  connect(w.resend, &QPushButton::clicked, this, [this] { (void)sendCode(); });
+  sent->addWidget(w.resend, 0, Qt::AlignCenter);
+  w.verify = new QPushButton(QStringLiteral("Verify"), w.codeBox);
+  ui::setRole(w.verify, "filled");
+  w.verify->setFixedHeight(56);
+  connect(w.verify, &QPushButton::clicked, this, [this] { (void)verifyCode(); });
+  sent->addWidget(w.verify);
+  col->addWidget(w.codeBox);
   col->addStretch();
+  otp_->setWidgets(w);
   return page;
 }
 
@@ -289,26 +270,15 @@ void PinPadSheet::refresh() {
   for (QPushButton* k : keys_) ui::setState(k, "highlighted", k->text() == highlightedKey_);
 
   if (otpMode_) {
-    const QString target = otpTarget(config_.otpClient);
-    otpLine_->setText(otpSent_ ? QStringLiteral("Enter the code sent to ") + target
-                               : QStringLiteral("A verification code will be sent to ") + target);
-    const bool errorFirst = !otpError_.isEmpty() && !otpSent_;
-    otpErrorBox_->setVisible(errorFirst);
-    otpErrorBoxText_->setText(otpError_);
-    retry_->setVisible(errorFirst);
-    retry_->setEnabled(!otpBusy_);
-    otpProgress_->setVisible(!errorFirst && otpBusy_ && !otpSent_);
-    sendCode_->setVisible(!errorFirst && !otpBusy_ && !otpSent_);
-    otpSentBox_->setVisible(otpSent_);
-    otpField_->setEnabled(!otpBusy_);
-    otpFieldError_->setVisible(!otpError_.isEmpty());
-    otpFieldError_->setText(otpError_);
-    cooldownLabel_->setVisible(cooldown_ > 0);
-    cooldownLabel_->setText(QStringLiteral("Resend code in %1s").arg(cooldown_));
-    resend_->setVisible(cooldown_ == 0);
-    resend_->setEnabled(!otpBusy_);
-    verify_->setEnabled(!otpBusy_);
-    verify_->setText(otpBusy_ ? QStringLiteral("…") : QStringLiteral("Verify"));
+    const QString target = otp_->target();
+    otpLine_->setText(otp_->sent() ? QStringLiteral("Enter the code sent to ") + target
+                                   : QStringLiteral("A verification code will be sent to ") + target);
+    otp_->present();
+    // Inside the code box, which shows only once a code is sent.
+    const OtpCodeWidgets& w = otp_->widgets();
+    w.codeError->setVisible(!otp_->error().isEmpty());
+    w.resend->setVisible(otp_->cooldownSeconds() == 0);
+    w.verify->setText(otp_->busy() ? QStringLiteral("…") : QStringLiteral("Verify"));
   }
   card_->adjustSize();
   placeCard();
@@ -430,8 +400,8 @@ void PinPadSheet::wrongEffect() {
 void PinPadSheet::focusCapture() {
   if (keyboardMode_)
     kbField_->setFocus();
-  else if (otpMode_ && otpSent_)
-    otpField_->setFocus();
+  else if (otpMode_ && otp_->sent())
+    otp_->widgets().code->setFocus();
   else
     capture_->setFocus();
 }
@@ -450,65 +420,25 @@ void PinPadSheet::toggleKeyboard() {
 void PinPadSheet::setOtpMode(bool on) {
   if (!config_.onOtpVerified) return;
   otpMode_ = on;
-  otpError_.clear();
+  otp_->clearError();
   if (!on) {
-    otpSent_ = false;
-    otpField_->clear();
-    cooldownTimer_->stop();
-    cooldown_ = 0;
+    otp_->forgetSent();
     pin_.clear();
   }
   refresh();
   QTimer::singleShot(0, this, &PinPadSheet::focusCapture);
 }
 
-void PinPadSheet::startCooldown() {
-  cooldownTimer_->stop();
-  cooldown_ = 30;
-  cooldownTimer_->start();
-}
+QString PinPadSheet::otpError() const { return otp_->error(); }
+int PinPadSheet::cooldownSeconds() const { return otp_->cooldownSeconds(); }
 
-QCoro::Task<> PinPadSheet::sendCode() {
-  if (otpBusy_) co_return;
-  QPointer<PinPadSheet> self(this);
-  otpBusy_ = true;
-  otpError_.clear();
-  refresh();
-  const auto error = co_await sendOtpCode(config_.otpClient);
-  if (!self) co_return;
-  if (!error) {
-    otpSent_ = true;
-    startCooldown();
-    QTimer::singleShot(0, this, [this] { otpField_->setFocus(); });
-  } else {
-    otpError_ = *error;
-  }
-  otpBusy_ = false;
-  refresh();
-}
+QCoro::Task<> PinPadSheet::sendCode() { return otp_->send(); }
 
 QCoro::Task<> PinPadSheet::verifyCode() {
-  if (otpBusy_) co_return;
-  const QString code = otpField_->text().trimmed();
-  if (code.isEmpty()) {
-    otpError_ = QStringLiteral("Please enter the verification code");
-    refresh();
-    co_return;
-  }
-  QPointer<PinPadSheet> self(this);
-  otpBusy_ = true;
-  otpError_.clear();
-  refresh();
-  const auto error = co_await verifyOtpCode(config_.otpClient, code);
-  if (!self) co_return;
-  otpBusy_ = false;
-  if (!error) {
-    refresh();
-    if (config_.onOtpVerified) config_.onOtpVerified();
-    co_return;
-  }
-  otpError_ = *error;
-  refresh();
+  // Gone while the check ran: the flow went with the sheet and answers false.
+  if (!co_await otp_->verify()) co_return;
+  otp_->settle();
+  if (config_.onOtpVerified) config_.onOtpVerified();
 }
 
 bool PinPadSheet::eventFilter(QObject* watched, QEvent* event) {

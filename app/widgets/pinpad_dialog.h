@@ -20,6 +20,7 @@ class QFrame;
 namespace kestrio {
 
 class OneTimeCodeClient;
+class OtpCodeFlow;
 
 struct PinPadConfig {
   QString title;
@@ -47,8 +48,8 @@ class PinPadSheet : public QWidget {
   bool keyboardMode() const { return keyboardMode_; }
   bool otpMode() const { return otpMode_; }
   QString displayText() const;
-  QString otpError() const { return otpError_; }
-  int cooldownSeconds() const { return cooldown_; }
+  QString otpError() const;
+  int cooldownSeconds() const;
 
   void pressKey(const QString& key);  // "0".."9" or "⌫"
   void toggleKeyboard();
@@ -74,7 +75,6 @@ class PinPadSheet : public QWidget {
   void onKeyboardChanged(const QString& text);
   void wrongEffect();
   void focusCapture();
-  void startCooldown();
   QCoro::Task<> submit();
   QCoro::Task<> submitCard(QString number);
   QCoro::Task<> sendCode();
@@ -88,19 +88,14 @@ class PinPadSheet : public QWidget {
   bool cardReading_ = false;
   bool keyboardMode_ = false;
   bool otpMode_ = false;
-  bool otpSent_ = false;
-  bool otpBusy_ = false;
-  QString otpError_;
-  int cooldown_ = 0;
 
   QTimer* highlightTimer_;
   QTimer* autoSubmit_;
-  QTimer* cooldownTimer_;
+  OtpCodeFlow* otp_;
   QVariantAnimation* shake_;
   QFrame* card_;
   QLineEdit* capture_;
   QLineEdit* kbField_;
-  QLineEdit* otpField_;
   QLabel* subtitle_;
   QToolButton* kbToggle_;
   QToolButton* modeSwitch_ = nullptr;
@@ -109,18 +104,7 @@ class PinPadSheet : public QWidget {
   QWidget* keypad_;
   QPushButton* ok_;
   QList<QPushButton*> keys_;
-  // one-time-code page
-  QLabel* otpLine_;
-  QFrame* otpErrorBox_;
-  QLabel* otpErrorBoxText_;
-  QPushButton* retry_;
-  QWidget* otpProgress_;
-  QPushButton* sendCode_;
-  QWidget* otpSentBox_;
-  QLabel* otpFieldError_;
-  QLabel* cooldownLabel_;
-  QPushButton* resend_;
-  QPushButton* verify_;
+  QLabel* otpLine_;  // the rest of the code page is the flow's
 };
 
 }  // namespace kestrio

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/pages/auth/account_logo.h"
-#include "app/pages/auth/otp_sign_in.h"
 #include "app/pages/auth/page_snack.h"
 #include "app/pages/auth/resend_cooldown.h"
 #include "app/pages/auth/window_drag_area.h"
@@ -75,6 +74,14 @@ void addLabelled(QVBoxLayout* column, QLineEdit* edit) {
   column->addLayout(box);
 }
 
+// A view's column of items: no margins, 12 px apart.
+QVBoxLayout* itemColumn(QWidget* widget) {
+  auto* column = new QVBoxLayout(widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  return column;
+}
+
 QString resendText(int secondsLeft) {
   return secondsLeft > 0 ? QStringLiteral("Resend (%1s)").arg(secondsLeft) : QStringLiteral("Resend");
 }
@@ -86,8 +93,8 @@ SignInPage::SignInPage(OtpSignIn& auth, Preferences& preferences, Router& router
       auth_(auth),
       preferences_(preferences),
       router_(router),
-      smsCooldown_(new ResendCooldown(timers, this)),
-      emailCooldown_(new ResendCooldown(timers, this)) {
+      sms_{.cooldown = new ResendCooldown(timers, this)},
+      email_{.cooldown = new ResendCooldown(timers, this)} {
   setObjectName(QStringLiteral("SignInPage"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -114,8 +121,8 @@ SignInPage::SignInPage(OtpSignIn& auth, Preferences& preferences, Router& router
   scroll->setWidget(holder);
   layout->addWidget(scroll, 1);
 
-  connect(smsCooldown_, &ResendCooldown::changed, this, &SignInPage::refresh);
-  connect(emailCooldown_, &ResendCooldown::changed, this, &SignInPage::refresh);
+  connect(sms_.cooldown, &ResendCooldown::changed, this, &SignInPage::refresh);
+  connect(email_.cooldown, &ResendCooldown::changed, this, &SignInPage::refresh);
   restoreSaved();
   refresh();
 }
@@ -169,16 +176,14 @@ QWidget* SignInPage::buildCard() {
 
 QWidget* SignInPage::buildPhoneView() {
   auto* view = new QWidget(card_);
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  phoneField_ = field(QStringLiteral("Phone number"), QStringLiteral("+1 555 123 4567"), Qt::ImhDialableCharactersOnly,
-                      "phoneField", view);
-  addLabelled(column, phoneField_);
+  auto* column = itemColumn(view);
+  sms_.address = field(QStringLiteral("Phone number"), QStringLiteral("+1 555 123 4567"), Qt::ImhDialableCharactersOnly,
+                       "phoneField", view);
+  addLabelled(column, sms_.address);
 
-  sendSms_ = accentButton(QStringLiteral("Text me a code"), "filled", "sendSmsButton", view);
-  connect(sendSms_, &QPushButton::clicked, this, [this] { runDetached(sendSmsCode()); });
-  column->addWidget(sendSms_);
+  sms_.send = accentButton(QStringLiteral("Text me a code"), "filled", "sendSmsButton", view);
+  connect(sms_.send, &QPushButton::clicked, this, [this] { runDetached(sendSmsCode()); });
+  column->addWidget(sms_.send);
   smsDisclosure_ = new SmsDisclosure(QStringLiteral("one-time verification codes"), smsConsent_, kProductWebsite, view);
   connect(smsDisclosure_, &SmsDisclosure::changed, this, [this](bool value) {
     smsConsent_ = value;
@@ -186,68 +191,55 @@ QWidget* SignInPage::buildPhoneView() {
     refresh();
   });
   column->addWidget(smsDisclosure_);
-
-  smsCodeRow_ = new QWidget(view);
-  auto* codeColumn = new QVBoxLayout(smsCodeRow_);
-  codeColumn->setContentsMargins(0, 0, 0, 0);
-  codeColumn->setSpacing(12);
-  smsCodeField_ =
-      field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, "smsCodeField", smsCodeRow_);
-  addLabelled(codeColumn, smsCodeField_);
-  auto* buttons = new QHBoxLayout;
-  verifySms_ = accentButton(QStringLiteral("Verify && continue"), "filled", "verifySmsButton", smsCodeRow_);
-  resendSms_ = accentButton(QStringLiteral("Resend"), "outlined", "resendSmsButton", smsCodeRow_);
-  connect(verifySms_, &QPushButton::clicked, this, [this] { runDetached(verifySmsCode()); });
-  connect(resendSms_, &QPushButton::clicked, this, [this] { runDetached(sendSmsCode()); });
-  buttons->addWidget(verifySms_, 1);
-  buttons->addWidget(resendSms_);
-  codeColumn->addLayout(buttons);
-  column->addWidget(smsCodeRow_);
+  column->addWidget(buildCodeRow(sms_, "smsCodeField", "verifySmsButton", "resendSmsButton", &SignInPage::verifySmsCode,
+                                 &SignInPage::sendSmsCode, view));
   return view;
 }
 
 QWidget* SignInPage::buildEmailView() {
   auto* view = new QWidget(card_);
-  auto* column = new QVBoxLayout(view);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  emailField_ =
+  auto* column = itemColumn(view);
+  email_.address =
       field(QStringLiteral("Email"), QStringLiteral("you@example.com"),
             Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, "emailField", view);
-  connect(emailField_, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-  addLabelled(column, emailField_);
+  connect(email_.address, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+  addLabelled(column, email_.address);
 
-  sendEmail_ = accentButton(QStringLiteral("Email me a code"), "filled", "sendEmailButton", view);
-  connect(sendEmail_, &QPushButton::clicked, this, [this] { runDetached(sendEmailCode()); });
-  column->addWidget(sendEmail_);
-
-  emailCodeRow_ = new QWidget(view);
-  auto* codeColumn = new QVBoxLayout(emailCodeRow_);
-  codeColumn->setContentsMargins(0, 0, 0, 0);
-  codeColumn->setSpacing(12);
-  emailCodeField_ = field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, "emailCodeField",
-                          emailCodeRow_);
-  addLabelled(codeColumn, emailCodeField_);
-  auto* buttons = new QHBoxLayout;
-  verifyEmail_ = accentButton(QStringLiteral("Verify && continue"), "filled", "verifyEmailButton", emailCodeRow_);
-  resendEmail_ = accentButton(QStringLiteral("Resend"), "outlined", "resendEmailButton", emailCodeRow_);
-  connect(verifyEmail_, &QPushButton::clicked, this, [this] { runDetached(verifyEmailCode()); });
-  connect(resendEmail_, &QPushButton::clicked, this, [this] { runDetached(sendEmailCode()); });
-  buttons->addWidget(verifyEmail_, 1);
-  buttons->addWidget(resendEmail_);
-  codeColumn->addLayout(buttons);
-  column->addWidget(emailCodeRow_);
+  email_.send = accentButton(QStringLiteral("Email me a code"), "filled", "sendEmailButton", view);
+  connect(email_.send, &QPushButton::clicked, this, [this] { runDetached(sendEmailCode()); });
+  column->addWidget(email_.send);
+  column->addWidget(buildCodeRow(email_, "emailCodeField", "verifyEmailButton", "resendEmailButton",
+                                 &SignInPage::verifyEmailCode, &SignInPage::sendEmailCode, view));
   return view;
+}
+
+// The code field with its "Verify" and "Resend" buttons, shown once a code is sent.
+QWidget* SignInPage::buildCodeRow(Channel& channel, const char* codeName, const char* verifyName,
+                                  const char* resendName, Action verify, Action resend, QWidget* view) {
+  channel.codeRow = new QWidget(view);
+  auto* codeColumn = itemColumn(channel.codeRow);
+  channel.code =
+      field(QStringLiteral("6-digit code"), QStringLiteral("123456"), Qt::ImhDigitsOnly, codeName, channel.codeRow);
+  addLabelled(codeColumn, channel.code);
+  auto* buttons = new QHBoxLayout;
+  channel.verify = accentButton(QStringLiteral("Verify && continue"), "filled", verifyName, channel.codeRow);
+  channel.resend = accentButton(QStringLiteral("Resend"), "outlined", resendName, channel.codeRow);
+  connect(channel.verify, &QPushButton::clicked, this, [this, verify] { runDetached((this->*verify)()); });
+  connect(channel.resend, &QPushButton::clicked, this, [this, resend] { runDetached((this->*resend)()); });
+  buttons->addWidget(channel.verify, 1);
+  buttons->addWidget(channel.resend);
+  codeColumn->addLayout(buttons);
+  return channel.codeRow;
 }
 
 void SignInPage::restoreSaved() {
   const QString phone = preferences_.getString(kSavedPhoneKey).value_or(QString());
   const QString email = preferences_.getString(kSavedEmailKey).value_or(QString());
   if (!phone.isEmpty()) {
-    phoneField_->setText(phone);
+    sms_.address->setText(phone);
     view_ = AuthView::phone;
   } else if (!email.isEmpty()) {
-    emailField_->setText(email);
+    email_.address->setText(email);
     view_ = AuthView::email;
   }
 }
@@ -257,25 +249,23 @@ void SignInPage::refresh() {
   phoneView_->setVisible(phone);
   emailView_->setVisible(!phone);
 
-  sendSms_->setVisible(!smsSent_);
-  smsDisclosure_->setVisible(!smsSent_);
-  smsCodeRow_->setVisible(smsSent_);
-  sendSms_->setEnabled(!busy_ && smsConsent_);
-  verifySms_->setEnabled(!busy_);
-  resendSms_->setText(resendText(smsCooldown_->secondsLeft()));
-  resendSms_->setEnabled(!busy_ && !smsCooldown_->running());
-
-  sendEmail_->setVisible(!emailSent_);
-  emailCodeRow_->setVisible(emailSent_);
-  sendEmail_->setEnabled(!busy_);
-  verifyEmail_->setEnabled(!busy_);
-  resendEmail_->setText(resendText(emailCooldown_->secondsLeft()));
-  resendEmail_->setEnabled(!busy_ && !emailCooldown_->running());
+  refreshChannel(sms_, smsConsent_);
+  smsDisclosure_->setVisible(!sms_.sent);
+  refreshChannel(email_, true);
 
   remember_->setText(phone ? QStringLiteral("Remember phone number") : QStringLiteral("Remember email"));
   switchView_->setText(phone ? QStringLiteral("Use email instead") : QStringLiteral("Use phone instead"));
   switchView_->setEnabled(!busy_);
   busyBar_->setVisible(busy_);
+}
+
+void SignInPage::refreshChannel(const Channel& channel, bool sendAllowed) {
+  channel.send->setVisible(!channel.sent);
+  channel.codeRow->setVisible(channel.sent);
+  channel.send->setEnabled(!busy_ && sendAllowed);
+  channel.verify->setEnabled(!busy_);
+  channel.resend->setText(resendText(channel.cooldown->secondsLeft()));
+  channel.resend->setEnabled(!busy_ && !channel.cooldown->running());
 }
 
 void SignInPage::setBusy(bool busy) {
@@ -292,9 +282,9 @@ void SignInPage::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   if (view_ == AuthView::phone) {
-    focusLater(phoneField_, 0);
-  } else if (!emailSent_) {
-    focusLater(emailField_, 0);
+    focusLater(sms_.address, 0);
+  } else if (!email_.sent) {
+    focusLater(email_.address, 0);
   }
 }
 
@@ -311,45 +301,34 @@ void SignInPage::switchView() {
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   view_ = view_ == AuthView::phone ? AuthView::email : AuthView::phone;
   refresh();
-  focusLater(view_ == AuthView::phone ? phoneField_ : emailField_, 100);
+  focusLater(view_ == AuthView::phone ? sms_.address : email_.address, 100);
 }
 
 QCoro::Task<void> SignInPage::sendSmsCode() {
-  const QString phone = phoneField_->text().trimmed();
-  if (phone.isEmpty()) {
-    showPageSnack(this, QStringLiteral("Enter your phone number"));
-    co_return;
-  }
-  QPointer<SignInPage> self(this);
-  setBusy(true);
-  const OtpResult result = co_await auth_.requestSmsCode(phone);
-  if (!self) co_return;
-  if (result.ok()) {
-    smsSent_ = true;
-    smsCooldown_->start();
-    showPageSnack(this, QStringLiteral("Code sent. Check your messages."));
-    focusLater(smsCodeField_, 0);
-  } else if (result.outcome() == OtpOutcome::refused) {
-    showPageSnack(this, QString::fromStdString(result.message()));
-  }
-  setBusy(false);
+  co_await sendCode(sms_, &OtpSignIn::requestSmsCode, QStringLiteral("Enter your phone number"),
+                    QStringLiteral("Code sent. Check your messages."));
 }
 
 QCoro::Task<void> SignInPage::sendEmailCode() {
-  const QString email = emailField_->text().trimmed();
-  if (email.isEmpty()) {
-    showPageSnack(this, QStringLiteral("Enter your email"));
+  co_await sendCode(email_, &OtpSignIn::requestEmailCode, QStringLiteral("Enter your email"),
+                    QStringLiteral("Code sent to your email."));
+}
+
+QCoro::Task<void> SignInPage::sendCode(Channel& channel, Request request, QString missing, QString sentText) {
+  const QString address = channel.address->text().trimmed();
+  if (address.isEmpty()) {
+    showPageSnack(this, missing);
     co_return;
   }
   QPointer<SignInPage> self(this);
   setBusy(true);
-  const OtpResult result = co_await auth_.requestEmailCode(email);
+  const OtpResult result = co_await (auth_.*request)(address);
   if (!self) co_return;
   if (result.ok()) {
-    emailSent_ = true;
-    emailCooldown_->start();
-    showPageSnack(this, QStringLiteral("Code sent to your email."));
-    focusLater(emailCodeField_, 0);
+    channel.sent = true;
+    channel.cooldown->start();
+    showPageSnack(this, sentText);
+    focusLater(channel.code, 0);
   } else if (result.outcome() == OtpOutcome::refused) {
     showPageSnack(this, QString::fromStdString(result.message()));
   }
@@ -357,35 +336,28 @@ QCoro::Task<void> SignInPage::sendEmailCode() {
 }
 
 QCoro::Task<void> SignInPage::verifySmsCode() {
-  const QString code = smsCodeField_->text().trimmed();
+  const QString code = sms_.code->text().trimmed();
   if (code.isEmpty()) {
     showPageSnack(this, QStringLiteral("Enter the 6-digit code"));
     co_return;
   }
-  QPointer<SignInPage> self(this);
-  setBusy(true);
-  const OtpResult result = co_await auth_.verifyCode(QStringLiteral("sms"), phoneField_->text().trimmed(), code);
-  if (!self) co_return;
-  if (result.ok()) {
-    saveCredentials();
-    setBusy(false);
-    router_.go(QStringLiteral("/landing"));
-    co_return;
-  }
-  if (result.outcome() == OtpOutcome::refused) showPageSnack(this, QString::fromStdString(result.message()));
-  setBusy(false);
+  co_await signIn(QStringLiteral("sms"), sms_.address->text().trimmed(), code);
 }
 
 QCoro::Task<void> SignInPage::verifyEmailCode() {
-  const QString email = emailField_->text().trimmed();
-  const QString code = emailCodeField_->text().trimmed();
+  const QString email = email_.address->text().trimmed();
+  const QString code = email_.code->text().trimmed();
   if (email.isEmpty() || code.isEmpty()) {
     showPageSnack(this, QStringLiteral("Enter your email and the 6-digit code"));
     co_return;
   }
+  co_await signIn(QStringLiteral("email"), email, code);
+}
+
+QCoro::Task<void> SignInPage::signIn(QString type, QString phoneOrEmail, QString code) {
   QPointer<SignInPage> self(this);
   setBusy(true);
-  const OtpResult result = co_await auth_.verifyCode(QStringLiteral("email"), email, code);
+  const OtpResult result = co_await auth_.verifyCode(type, phoneOrEmail, code);
   if (!self) co_return;
   if (result.ok()) {
     saveCredentials();
@@ -402,10 +374,10 @@ void SignInPage::saveCredentials() {
     preferences_.remove(kSavedPhoneKey);
     preferences_.remove(kSavedEmailKey);
   } else if (view_ == AuthView::phone) {
-    preferences_.setString(kSavedPhoneKey, phoneField_->text().trimmed());
+    preferences_.setString(kSavedPhoneKey, sms_.address->text().trimmed());
     preferences_.remove(kSavedEmailKey);
   } else {
-    preferences_.setString(kSavedEmailKey, emailField_->text().trimmed());
+    preferences_.setString(kSavedEmailKey, email_.address->text().trimmed());
     preferences_.remove(kSavedPhoneKey);
   }
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/pages/auth/otp_sign_in.h"
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -15,7 +17,6 @@ class QPushButton;
 
 namespace kestrio {
 
-class OtpSignIn;
 class Preferences;
 class ResendCooldown;
 class Router;
@@ -50,44 +51,50 @@ class SignInPage : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // What the SMS and the e-mail path each have: the address, its send button, the code
+  // row shown once a code is sent, and the resend cooldown.
+  struct Channel {
+    bool sent = false;
+    ResendCooldown* cooldown = nullptr;
+    QLineEdit* address = nullptr;
+    QPushButton* send = nullptr;
+    QWidget* codeRow = nullptr;
+    QLineEdit* code = nullptr;
+    QPushButton* verify = nullptr;
+    QPushButton* resend = nullptr;
+  };
+  using Action = QCoro::Task<void> (SignInPage::*)();
+  using Request = QCoro::Task<OtpResult> (OtpSignIn::*)(QString);
+
   QWidget* buildCard();
   QWidget* buildPhoneView();
   QWidget* buildEmailView();
+  QWidget* buildCodeRow(Channel& channel, const char* codeName, const char* verifyName, const char* resendName,
+                        Action verify, Action resend, QWidget* view);
   void restoreSaved();
   void setBusy(bool busy);
   void refresh();
+  void refreshChannel(const Channel& channel, bool sendAllowed);
   void focusLater(QLineEdit* field, int delayMs);
   void saveCredentials();
+  QCoro::Task<void> sendCode(Channel& channel, Request request, QString missing, QString sentText);
+  QCoro::Task<void> signIn(QString type, QString phoneOrEmail, QString code);
 
   OtpSignIn& auth_;
   Preferences& preferences_;
   Router& router_;
 
   AuthView view_ = AuthView::phone;
-  bool smsSent_ = false;
-  bool emailSent_ = false;
   bool busy_ = false;
   bool smsConsent_ = false;
   bool shownOnce_ = false;
-  ResendCooldown* smsCooldown_;
-  ResendCooldown* emailCooldown_;
+  Channel sms_;
+  Channel email_;
 
   QFrame* card_ = nullptr;
   QWidget* phoneView_ = nullptr;
   QWidget* emailView_ = nullptr;
-  QLineEdit* phoneField_ = nullptr;
-  QLineEdit* smsCodeField_ = nullptr;
-  QLineEdit* emailField_ = nullptr;
-  QLineEdit* emailCodeField_ = nullptr;
-  QPushButton* sendSms_ = nullptr;
   SmsDisclosure* smsDisclosure_ = nullptr;
-  QWidget* smsCodeRow_ = nullptr;
-  QPushButton* verifySms_ = nullptr;
-  QPushButton* resendSms_ = nullptr;
-  QPushButton* sendEmail_ = nullptr;
-  QWidget* emailCodeRow_ = nullptr;
-  QPushButton* verifyEmail_ = nullptr;
-  QPushButton* resendEmail_ = nullptr;
   QCheckBox* remember_ = nullptr;
   QPushButton* switchView_ = nullptr;
   QProgressBar* busyBar_ = nullptr;
