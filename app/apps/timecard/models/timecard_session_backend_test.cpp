@@ -6,65 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <optional>
 
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/local_box.h"
 #include "app/platform/supabase/supabase_auth.h"
-#include "app/services/events/test/backend_fixture.h"
+#include "app/services/events/test/day_session_fixture.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
-#include "app/state/store/test/fake_clock.h"
-#include "app/state/store/test/fake_store_backend.h"
-#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
 
-using events_test::createStore;
-using events_test::harness;
-using events_test::Member;
-using events_test::rows;
-using events_test::signIn;
+using namespace events_test;
 using supabase::testing::waitUntil;
 
 const QString kTag = QStringLiteral("TimecardSession");
 
-// What the session logs, as "<level> <message>".
-struct SessionLog {
-  std::vector<QString> lines;
-  SessionLog() {
-    setLogSink([this](LogLevel level, const QString& tag, const QString& message, const QString&) {
-      if (tag == kTag) lines.push_back(QString::fromLatin1(logLevelName(level)) + QLatin1Char(' ') + message);
-    });
-  }
-  ~SessionLog() { setLogSink({}); }
-  int count(const QString& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
-};
-
-// The station under test: its sign-in, its store context from the demo documents, a
-// clock it can move, its events channel and the session.
-struct Station {
-  Member member;
-  QTemporaryDir dir;
-  testing::FakeStoreBackend storeBackend;
-  testing::FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<StoreEventsService> events;
-  std::unique_ptr<TimecardSession> session;
-  int notified = 0;
-
-  explicit Station(const char* who) : member(signIn(who)) {}
-  void open(const QString& storeId) {
-    context =
-        std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"), storeId, storeBackend);
-    EXPECT_TRUE(awaitTask(context->load()).ok());
-    events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    session = std::make_unique<TimecardSession>(*context, storeId, *member.client, clock);
-    QObject::connect(session.get(), &TimecardSession::changed, [this] { ++notified; });
-  }
+struct Station : DaySessionStation<TimecardSession> {
+  using DaySessionStation::DaySessionStation;
   std::vector<std::string> employees() const {
     std::vector<std::string> ids;
     for (const Json& row : session->rows()) ids.push_back(row.value("employee_id", std::string()));
@@ -99,7 +59,7 @@ Json upsert(supabase::SupabaseClient& client, const Json& r) {
 class TimecardSessionBackend : public events_test::BackendTest {};
 
 TEST_F(TimecardSessionBackend, LoadKeepsTheStoresBusinessDayAndAnswersIsClockedInFromIt) {
-  SessionLog log;
+  TagLog log(kTag);
   Station station("tc-load");
   Member stranger = signIn("tc-stranger");
   const QString storeId = createStore({&station.member});
@@ -157,14 +117,8 @@ TEST_F(TimecardSessionBackend, LoadKeepsTheStoresBusinessDayAndAnswersIsClockedI
   EXPECT_FALSE(refused.ok());
 }
 
-// Any part other than the events service leaves realtime off.
-struct OtherEventsPart final : StoreEventsPart {
-  QCoro::Task<> start() override { co_return; }
-  void dispose() override {}
-};
-
 TEST_F(TimecardSessionBackend, AnotherStationsWriteArrivesAsAnEventAndStopsAfterDispose) {
-  SessionLog log;
+  TagLog log(kTag);
   Station station("tc-events");
   Member other = signIn("tc-other-station");
   const QString storeId = createStore({&station.member, &other});
@@ -176,12 +130,7 @@ TEST_F(TimecardSessionBackend, AnotherStationsWriteArrivesAsAnEventAndStopsAfter
 
   station.session->setEventsService(station.events.get());
   EXPECT_EQ(log.count("info Timecard realtime enabled via unified events for store: " + storeId), 1);
-  // Registered after the session's handler, so it hears each event after the session.
-  std::vector<QString> heard;
-  station.events->registerHandler(StoreEntityType::timecard,
-                                  [&](const StoreEvent& event) { heard.push_back(event.entityId); });
-  QCoro::waitFor(station.events->start());
-  ASSERT_TRUE(waitUntil([&] { return events_test::connected(*station.events); }, 15000));
+  ASSERT_TRUE(station.startEventsHeardAfterSession(StoreEntityType::timecard));
   station.notified = 0;
 
   const std::string day = "2026-03-10";
@@ -196,20 +145,13 @@ TEST_F(TimecardSessionBackend, AnotherStationsWriteArrivesAsAnEventAndStopsAfter
   EXPECT_EQ(station.notified, 2);
 
   // Another entity type does not reach the session.
-  StoreEvent waitlist;
-  waitlist.id = QStringLiteral("w-event");
-  waitlist.eventType = StoreEventType::insert;
-  waitlist.entityType = StoreEntityType::waitlist;
-  waitlist.entityId = QStringLiteral("w-1");
-  waitlist.filterKey = storeId;
-  waitlist.createdAt = QDateTime::currentDateTimeUtc();
   const size_t linesBefore = log.lines.size();
-  station.events->dispatch(waitlist);
+  station.events->dispatch(insertEvent(StoreEntityType::waitlist, QStringLiteral("w-1"), storeId));
   EXPECT_EQ(log.lines.size(), linesBefore);
 
   station.session->dispose();
   upsert(*other.client, row(storeId, "e-2", day, Json::array({entry("e-2", "")})));
-  ASSERT_TRUE(waitUntil([&] { return std::count(heard.begin(), heard.end(), "e-2") == 1; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return std::count(station.heard.begin(), station.heard.end(), "e-2") == 1; }, 15000));
   EXPECT_EQ(log.count("debug Timecard event received: StoreEventType.insert for e-2"), 0);
   EXPECT_FALSE(station.session->isClockedIn("e-2"));
   EXPECT_EQ(station.employees(), std::vector<std::string>{"e-1"});
@@ -251,7 +193,7 @@ TEST_F(TimecardSessionBackend, AFailedReadKeepsTheRowsAndSaysNothing) {
   ASSERT_TRUE(QCoro::waitFor(client.auth().signOut()).ok());
   station.notified = 0;
 
-  SessionLog log;
+  TagLog log(kTag);
   ReloadResult reloaded = awaitTask(station.session->load());
   EXPECT_FALSE(reloaded.ok());
   EXPECT_FALSE(reloaded.message().empty());

@@ -6,64 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 #include <algorithm>
 
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/local_box.h"
 #include "app/platform/supabase/supabase_auth.h"
-#include "app/services/events/test/backend_fixture.h"
+#include "app/services/events/test/day_session_fixture.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
-#include "app/state/store/test/fake_clock.h"
-#include "app/state/store/test/fake_store_backend.h"
-#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
 
-using events_test::createStore;
-using events_test::harness;
-using events_test::Member;
-using events_test::rows;
-using events_test::signIn;
+using namespace events_test;
 using supabase::testing::waitUntil;
 
 const QString kTag = QStringLiteral("WaitlistSession");
 
-// What the session logs, as "<level> <message>".
-struct SessionLog {
-  std::vector<QString> lines;
-  SessionLog() {
-    setLogSink([this](LogLevel level, const QString& tag, const QString& message, const QString&) {
-      if (tag == kTag) lines.push_back(QString::fromLatin1(logLevelName(level)) + QLatin1Char(' ') + message);
-    });
-  }
-  ~SessionLog() { setLogSink({}); }
-  int count(const QString& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
-};
-
-// The station under test: its sign-in, its store context from the demo documents, a
-// clock it can move, its events channel and the session.
-struct Station {
-  Member member;
-  QTemporaryDir dir;
-  testing::FakeStoreBackend storeBackend;
-  testing::FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0))};
-  std::unique_ptr<StoreContext> context;
-  std::unique_ptr<StoreEventsService> events;
-  std::unique_ptr<WaitlistSession> session;
-  int notified = 0;
-
-  explicit Station(const char* who) : member(signIn(who)) {}
-  void open(const QString& storeId) {
-    context =
-        std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"), storeId, storeBackend);
-    EXPECT_TRUE(awaitTask(context->load()).ok());
-    events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    session = std::make_unique<WaitlistSession>(*context, storeId, *member.client, clock);
-    QObject::connect(session.get(), &WaitlistSession::changed, [this] { ++notified; });
-  }
+struct Station : DaySessionStation<WaitlistSession> {
+  using DaySessionStation::DaySessionStation;
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const Json& entry : session->entries()) out.push_back(entry.value("name", std::string()));
@@ -101,7 +61,7 @@ void seed(const QString& storeId, const char* name, const char* ymd, const char*
 class WaitlistSessionBackend : public events_test::BackendTest {};
 
 TEST_F(WaitlistSessionBackend, LoadListsTheStoresBusinessDayOldestFirst) {
-  SessionLog log;
+  TagLog log(kTag);
   Station station("wl-load");
   Member stranger = signIn("wl-stranger");
   const QString storeId = createStore({&station.member});
@@ -143,14 +103,8 @@ TEST_F(WaitlistSessionBackend, LoadListsTheStoresBusinessDayOldestFirst) {
   EXPECT_FALSE(QCoro::waitFor(station.member.client->from("waitlist_tb").insert(unknown).execute()).ok());
 }
 
-// Any part other than the events service leaves realtime off.
-struct OtherEventsPart final : StoreEventsPart {
-  QCoro::Task<> start() override { co_return; }
-  void dispose() override {}
-};
-
 TEST_F(WaitlistSessionBackend, AnotherStationsEntryArrivesAsAnEventAndStopsAfterDispose) {
-  SessionLog log;
+  TagLog log(kTag);
   Station station("wl-events");
   Member other = signIn("wl-other-station");
   const QString storeId = createStore({&station.member, &other});
@@ -162,12 +116,7 @@ TEST_F(WaitlistSessionBackend, AnotherStationsEntryArrivesAsAnEventAndStopsAfter
 
   station.session->setEventsService(station.events.get());
   EXPECT_EQ(log.count("info Waitlist realtime enabled via unified events for store: " + storeId), 1);
-  // Registered after the session's handler, so it hears each event after the session.
-  std::vector<QString> heard;
-  station.events->registerHandler(StoreEntityType::waitlist,
-                                  [&](const StoreEvent& event) { heard.push_back(event.entityId); });
-  QCoro::waitFor(station.events->start());
-  ASSERT_TRUE(waitUntil([&] { return events_test::connected(*station.events); }, 15000));
+  ASSERT_TRUE(station.startEventsHeardAfterSession(StoreEntityType::waitlist));
   station.notified = 0;
 
   const Json added = insert(*other.client, entry(storeId, "Ada", "2026-03-10"));
@@ -189,21 +138,14 @@ TEST_F(WaitlistSessionBackend, AnotherStationsEntryArrivesAsAnEventAndStopsAfter
   EXPECT_EQ(station.notified, 2);
 
   // Another entity type does not reach the session.
-  StoreEvent timecard;
-  timecard.id = QStringLiteral("t-event");
-  timecard.eventType = StoreEventType::insert;
-  timecard.entityType = StoreEntityType::timecard;
-  timecard.entityId = QStringLiteral("e-1");
-  timecard.filterKey = storeId;
-  timecard.createdAt = QDateTime::currentDateTimeUtc();
   const size_t linesBefore = log.lines.size();
-  station.events->dispatch(timecard);
+  station.events->dispatch(insertEvent(StoreEntityType::timecard, QStringLiteral("e-1"), storeId));
   EXPECT_EQ(log.lines.size(), linesBefore);
 
   station.session->dispose();
   const QString later =
       QString::fromStdString(insert(*other.client, entry(storeId, "Grace", "2026-03-10")).value("id", std::string()));
-  ASSERT_TRUE(waitUntil([&] { return std::count(heard.begin(), heard.end(), later) == 1; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return std::count(station.heard.begin(), station.heard.end(), later) == 1; }, 15000));
   EXPECT_EQ(log.count("debug Waitlist event received: StoreEventType.insert for " + later), 0);
   EXPECT_EQ(station.names(), std::vector<std::string>{"Ada"});
 }
@@ -237,7 +179,7 @@ TEST_F(WaitlistSessionBackend, AFailedReadEmptiesTheListWithoutNotifying) {
   ASSERT_TRUE(QCoro::waitFor(station.member.client->auth().signOut()).ok());
   station.notified = 0;
 
-  SessionLog log;
+  TagLog log(kTag);
   ReloadResult reloaded = awaitTask(station.session->load());
   EXPECT_FALSE(reloaded.ok());
   EXPECT_TRUE(station.session->entries().empty());
