@@ -13,6 +13,7 @@
 #include "app/state/store/store_parts_factory.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_notifier.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
@@ -39,11 +40,12 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       if (storeShell) providers.provide(storeShell->themeNotifier());
       return frame;
     };
-    // The boundary's own snack bars (the business-day delay) float over it.
+    // The boundary's own snack bars (the business-day delay) float over it, clear of the
+    // screens' footers and the home's status bar with the cash drawer riding on it.
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    auto* snacks = new SnackBarHost(holder);
+    auto* snacks = new SnackBarHost(holder, ui::metrics::footerHeight + 24);
     holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell),
                                               StoreBoundary::Navigation{w.location, w.go}, snacks, nullptr, holder));
     return holder;

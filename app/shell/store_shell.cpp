@@ -48,7 +48,6 @@ StoreShell::StoreShell(StoreShellInputs inputs, QWidget* navigator, QWidget* par
     layout->addWidget(navigator);
   }
   appliedTheme_ = appThemeName(themeNotifier_->currentTheme());
-  applyTheme(this, themeData());
   restyle();
   setLocale(inputs_.look->locale());
   TouchMouseScrollBehavior::install(this);
@@ -68,8 +67,7 @@ void StoreShell::onLookChanged() {
   const QString theme = appThemeName(themeNotifier_->currentTheme());
   if (theme != appliedTheme_) {
     appliedTheme_ = theme;
-    animateThemeChange(this, themeData());
-    restyle();
+    animateThemeChange(this, [this] { restyle(); });
   }
   const QLocale locale = inputs_.look->locale();
   const l10n::AppLocalizations next = catalogueFor(locale);
@@ -80,7 +78,11 @@ void StoreShell::onLookChanged() {
   }
 }
 
-void StoreShell::restyle() { ui::applyStyle(this, ui::paletteFor(themeData()), themeStyleSheet(themeData())); }
+void StoreShell::restyle() {
+  // The theme's palette, then one sheet: setting a sheet restyles every screen below.
+  applyThemePalette(this, themeData());
+  ui::applyStyle(this, ui::paletteFor(themeData()), themeStyleSheet(themeData()));
+}
 
 void StoreShell::showCallerIdHistory() {
   const StoreCallerId& callerId = inputs_.callerId;

@@ -62,7 +62,8 @@ class StoreShell : public QWidget {
 
  private:
   void onLookChanged();
-  // The theme's frame rules with the controls' own over them, in the theme's colours.
+  // The theme's palette and one style sheet: its frame rules with the controls' own over
+  // them, in the theme's colours.
   void restyle();
   void showCallerIdHistory();
 

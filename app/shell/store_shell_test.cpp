@@ -1,6 +1,7 @@
 // The store shell's look and its caller-ID layer, offscreen: the controls' style follows
-// every theme change, the overlay is mounted over the navigator with its inputs wired,
-// and the store's caller-ID inputs read the users document and the saved port.
+// every theme change, its sheet set once on opening and once per change, the overlay is
+// mounted over the navigator with its inputs wired, and the store's caller-ID inputs
+// read the users document and the saved port.
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -46,6 +47,43 @@ TEST(StoreShellStyle, EveryThemeChangeRestylesTheControls) {
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kRole=\"pin-key\"")));       // the controls' rules
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kestrioRole=\"appBar\"")));  // the theme's own
   }
+}
+
+// Counts the style changes the store shell is sent: one for each style sheet set on it,
+// once it or a screen below it has been polished.
+class ShellStyleChanges : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() == QEvent::StyleChange && receiver->objectName() == u"storeShell") ++count;
+    return false;
+  }
+};
+
+TEST(StoreShellStyle, OpeningAndEachThemeChangeSetTheSheetOnce) {
+  TestStoreLook look(QStringLiteral("modern"));
+  auto* page = new QWidget;
+  // Already polished, as a navigator with its screens up is, so that a second sheet set
+  // while the shell is built would restyle and be seen.
+  page->ensurePolished();
+  ShellStyleChanges changes;
+  QCoreApplication::instance()->installEventFilter(&changes);
+  StoreShell shell(StoreShellInputs{QStringLiteral("s1"), &look, {}, {}}, page);
+  EXPECT_EQ(changes.count, 1) << "opening";
+  shell.resize(400, 300);
+  shell.show();
+  struct Step {
+    const char* theme;
+    int sheets;
+  };
+  const Step steps[] = {{"dark", 1}, {"dark", 0}, {"cafe", 1}, {"modern", 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.theme);
+    changes.count = 0;
+    QCoro::waitFor(look.setTheme(QString::fromLatin1(step.theme)));
+    EXPECT_EQ(changes.count, step.sheets);
+  }
+  QCoreApplication::instance()->removeEventFilter(&changes);
 }
 
 struct CallerIdShell : ::testing::Test {

@@ -58,6 +58,11 @@ QString themeStyleSheet(const ThemeData& theme) {
 }
 
 void applyTheme(QWidget* frame, const ThemeData& theme) {
+  applyThemePalette(frame, theme);
+  frame->setStyleSheet(themeStyleSheet(theme));
+}
+
+void applyThemePalette(QWidget* frame, const ThemeData& theme) {
   const ColorScheme& s = theme.scheme;
   QPalette p = frame->palette();
   p.setColor(QPalette::Window, theme.pageBackground());
@@ -76,7 +81,6 @@ void applyTheme(QWidget* frame, const ThemeData& theme) {
   p.setColor(QPalette::Shadow, s.shadow.value_or(QColor(Qt::black)));
   frame->setPalette(p);
   frame->setAutoFillBackground(true);
-  frame->setStyleSheet(themeStyleSheet(theme));
 }
 
 }  // namespace kestrio

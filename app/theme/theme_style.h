@@ -31,5 +31,8 @@ QString themeStyleSheet(const ThemeData& theme);
 // Palette, background and style sheet for `frame` and everything below it. A nested
 // frame applies its own theme and wins inside it.
 void applyTheme(QWidget* frame, const ThemeData& theme);
+// applyTheme without the style sheet, for a frame that sets one sheet of its own with
+// themeStyleSheet in it.
+void applyThemePalette(QWidget* frame, const ThemeData& theme);
 
 }  // namespace kestrio

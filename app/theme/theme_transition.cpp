@@ -5,13 +5,11 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
-#include "app/theme/theme_style.h"
-
 namespace kestrio {
 
-void animateThemeChange(QWidget* frame, const ThemeData& theme, int durationMs) {
+void animateThemeChange(QWidget* frame, const std::function<void()>& restyle, int durationMs) {
   if (!frame->isVisible() || frame->size().isEmpty()) {
-    applyTheme(frame, theme);
+    restyle();
     return;
   }
   // The old look stays on top as a picture and fades out over the restyled frame.
@@ -19,7 +17,7 @@ void animateThemeChange(QWidget* frame, const ThemeData& theme, int durationMs) 
   cover->setPixmap(frame->grab());
   cover->setGeometry(frame->rect());
   cover->setAttribute(Qt::WA_TransparentForMouseEvents);
-  applyTheme(frame, theme);
+  restyle();
   cover->show();
   cover->raise();
   auto* effect = new QGraphicsOpacityEffect(cover);

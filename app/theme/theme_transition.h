@@ -1,12 +1,12 @@
 #pragma once
+#include <functional>
+
 class QWidget;
 
 namespace kestrio {
 
-struct ThemeData;
-
-// Applies a theme to a frame with a short linear cross-fade from the old look
-// (200 ms); without a visible frame it applies at once.
-void animateThemeChange(QWidget* frame, const ThemeData& theme, int durationMs = 200);
+// Restyles a frame with a short linear cross-fade from the old look (200 ms): `restyle`
+// gives it the new one. Without a visible frame it restyles at once.
+void animateThemeChange(QWidget* frame, const std::function<void()>& restyle, int durationMs = 200);
 
 }  // namespace kestrio

@@ -15,7 +15,6 @@
 #include "app/pages/store/cash_drawer_button.h"
 #include "app/pages/store/home_badges.h"
 #include "app/pages/store/home_order_source.h"
-#include "app/pages/store/home_snack_bar.h"
 #include "app/pages/store/home_store_sources.h"
 #include "app/pages/store/home_tile_grid.h"
 #include "app/pages/store/home_tile_keys.h"
@@ -28,6 +27,7 @@
 #include "app/shell/app_window_handle.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -46,6 +46,7 @@ namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("StoreInitPage");
+constexpr int kSnackGap = 16;  // between the page's snacks and what they sit above
 
 // A document that was never loaded reads as missing.
 bool loaded(const SettingSession& session) { return session.curr({"data"}).is_object(); }
@@ -122,7 +123,7 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   gridLayout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   if (!deps_.snacks) {
-    ownSnacks_ = new HomeSnackBar(this);
+    ownSnacks_ = new SnackBarHost(this);
     deps_.snacks = ownSnacks_;
   }
 
@@ -245,7 +246,7 @@ void StoreInitPage::rebuild() {
     cashDrawer_ = nullptr;
   }
   if (cashDrawer_) cashDrawer_->setNarrow(narrow());
-  placeCashDrawer();
+  placeOverStatusBar();
 
   rebuildTiles();
   checkStationSelection();
@@ -300,13 +301,18 @@ void StoreInitPage::layoutGrid() {
   scroll_->move((body_->width() - boxW) / 2, (body_->height() - scroll_->height()) / 2);
 }
 
-void StoreInitPage::placeCashDrawer() {
-  if (!cashDrawer_) return;
-  cashDrawer_->adjustSize();
+void StoreInitPage::placeOverStatusBar() {
   const QRect bar = statusBar_->geometry();
-  // Docked in the middle of the bar, riding half over its top edge.
-  cashDrawer_->move((width() - cashDrawer_->width()) / 2, bar.top() - cashDrawer_->height() / 2);
-  cashDrawer_->raise();
+  int top = bar.top();
+  if (cashDrawer_) {
+    cashDrawer_->adjustSize();
+    // Docked in the middle of the bar, riding half over its top edge.
+    cashDrawer_->move((width() - cashDrawer_->width()) / 2, bar.top() - cashDrawer_->height() / 2);
+    cashDrawer_->raise();
+    top = cashDrawer_->y();
+  }
+  // Clear of the bar and the drawer, so neither hides a message nor is hidden by one.
+  if (ownSnacks_) ownSnacks_->setBottomInset(height() - top + kSnackGap);
 }
 
 void StoreInitPage::resizeEvent(QResizeEvent* event) {
@@ -317,14 +323,14 @@ void StoreInitPage::resizeEvent(QResizeEvent* event) {
     rebuild();
   } else {
     layoutGrid();
-    placeCashDrawer();
+    placeOverStatusBar();
   }
 }
 
 void StoreInitPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   layoutGrid();
-  placeCashDrawer();
+  placeOverStatusBar();
 }
 
 void StoreInitPage::snack(const QString& message, int durationMs) {

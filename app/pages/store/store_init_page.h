@@ -22,10 +22,10 @@ namespace kestrio {
 
 class AuthSessionSource;
 class CashDrawerButton;
-class HomeSnackBar;
 class MenuTile;
 class OneTimeCodeClient;
 class Preferences;
+class SnackBarHost;
 class SnackSink;
 class StationSessionService;
 class StoreContext;
@@ -99,7 +99,8 @@ class StoreInitPage : public QWidget {
   void rebuild();
   void rebuildTiles();
   void layoutGrid();
-  void placeCashDrawer();
+  // The cash drawer riding over the status bar, and the page's own snacks above both.
+  void placeOverStatusBar();
   HomeSnapshot snapshot() const;
   bool narrow() const;
   void snack(const QString& message, int durationMs = 4000);
@@ -121,7 +122,7 @@ class StoreInitPage : public QWidget {
   std::vector<MenuTile*> tiles_;
   StoreStatusBar* statusBar_;
   CashDrawerButton* cashDrawer_ = nullptr;
-  HomeSnackBar* ownSnacks_ = nullptr;
+  SnackBarHost* ownSnacks_ = nullptr;
   bool rebuildQueued_ = false;
 };
 

@@ -26,6 +26,7 @@
 #include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"
@@ -323,6 +324,29 @@ TEST(StoreInitPage, NoReceiptPrinterForTheDrawer) {
   StoreInitPage second(std::move(failing));
   QCoro::waitFor(second.openCashDrawer());
   EXPECT_EQ(second.lastSnack(), "Failed to open drawer: paper jam");
+}
+
+TEST(StoreInitPage, OwnSnacksSitAboveTheStatusBarAndTheDrawer) {
+  HomeFixture f("bar");
+  auto page = f.page();
+  page->resize(1024, 720);
+  page->show();
+  settle();
+  QCoro::waitFor(page->openCashDrawer());
+  auto* bar = page->findChild<SnackBarHost*>();
+  ASSERT_NE(bar, nullptr) << "no snack host given: the page has its own";
+  EXPECT_EQ(bar->current(), "No receipt printer configured");
+  EXPECT_TRUE(bar->testAttribute(Qt::WA_TransparentForMouseEvents)) << "taps reach the tiles below";
+  for (const QSize size : {QSize(1024, 720), QSize(420, 760)}) {
+    SCOPED_TRACE(size.width());
+    page->resize(size);
+    settle();
+    ASSERT_NE(page->cashDrawerButton(), nullptr);
+    EXPECT_LT(bar->geometry().bottom(), page->cashDrawerButton()->geometry().top());
+    EXPECT_LT(bar->geometry().bottom(), page->statusBar()->geometry().top());
+    EXPECT_GE(bar->geometry().left(), 0);
+    EXPECT_LE(bar->geometry().right(), page->width());
+  }
 }
 
 class CountingAuth final : public AuthSessionSource {

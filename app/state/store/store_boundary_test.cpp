@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -19,6 +21,7 @@
 #include "app/state/store/store_providers.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/state/store/test/fake_store_backend.h"
+#include "app/widgets/ui_style.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(", ").toStdString(); }
@@ -361,6 +364,56 @@ TEST(SnackBarHostTest, ActionAndDismissEndTheSnack) {
   EXPECT_EQ(host.current(), "");
   host.pressAction();
   EXPECT_EQ(used, 1) << "a dismissed snack's action is gone";
+}
+
+TEST(SnackBarHostTest, ButtonsOnlyForAnActionOrAPersistentSnack) {
+  QWidget page;
+  page.resize(800, 600);
+  page.show();
+  SnackBarHost host(&page);
+  struct Case {
+    const char* name;
+    bool persistent;
+    QString action;
+    bool actionShown, closeShown;
+  };
+  const Case cases[] = {
+      {"a timed message", false, {}, false, false},
+      {"a timed message with an action", false, "Undo", true, false},
+      {"a persistent message", true, {}, false, true},
+      {"a persistent message with an action", true, "Show", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.showSnackBar(SnackBar{"Saved", std::nullopt, 2000, c.persistent, c.action, [] {}});
+    EXPECT_EQ(host.findChild<QPushButton*>("snackAction")->isVisible(), c.actionShown);
+    EXPECT_EQ(host.findChild<QPushButton*>("snackClose")->isVisible(), c.closeShown);
+    EXPECT_EQ(host.testAttribute(Qt::WA_TransparentForMouseEvents), !c.actionShown && !c.closeShown)
+        << "a bar without buttons lets taps through to the screen";
+  }
+}
+
+TEST(SnackBarHostTest, ColoursComeFromTheThemeOfTheScreenBelow) {
+  // The bar floats over a frame that holds the themed screen, as over the store's boundary.
+  QWidget holder;
+  auto* layout = new QVBoxLayout(&holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* screen = new QWidget;
+  layout->addWidget(screen);
+  SnackBarHost host(&holder);
+  holder.resize(800, 600);
+  holder.show();
+  const auto shownColour = [&] {
+    host.showSnackBar(SnackBar{"Business day rollover delayed until 04:05", std::nullopt, 2000, true, "Show", [] {}});
+    return host.grab().toImage().pixel(4, host.height() / 2);
+  };
+  const ui::Palette dark = ui::paletteFor(QStringLiteral("dark"));
+  ui::applyStyle(screen, dark);
+  EXPECT_EQ(shownColour(), dark.surfaceContainerHighest.rgb());
+  EXPECT_EQ(host.findChild<QLabel*>()->palette().color(QPalette::WindowText).rgb(), dark.onSurface.rgb());
+  ui::applyStyle(screen, ui::paletteFor(QStringLiteral("modern")));
+  EXPECT_EQ(shownColour(), qRgb(0x32, 0x32, 0x32));
+  EXPECT_EQ(host.findChild<QLabel*>()->palette().color(QPalette::WindowText).rgb(), qRgb(255, 255, 255));
 }
 
 }  // namespace
