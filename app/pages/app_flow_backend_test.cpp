@@ -2,10 +2,12 @@
 // e-mail sign-in (code from the outbox) and store selection to the picked store's home.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
+#include "app/apps/orders/utils/qr_order_scanner.h"
 #include "app/guards/supabase_auth_source.h"
 #include "app/guards/test_station_session.h"
 #include "app/pages/app_router.h"
@@ -73,6 +75,11 @@ struct SeededOwner {
         "INSERT INTO app_public.waitlist_tb (store_id, y_m_d, name, phone, party_size) VALUES ($1::uuid, $2, 'Ana', "
         "'5550100100', 4)",
         {storeId, ymd});
+    // An order of an earlier day, found only through the backend when its receipt is scanned.
+    h.query(
+        "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, daily_seq, data) VALUES ('o-old-77', $1::uuid, "
+        "'2026-01-02', 'dinein', 77, '{\"uuid\": \"o-old-77\", \"daily_seq\": 77, \"details\": []}'::jsonb)",
+        {storeId});
   }
 };
 
@@ -229,6 +236,30 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   // The home counts from the store's own timecard and waitlist sessions.
   EXPECT_EQ(home->figures().clockedIn, 1);
   EXPECT_EQ(home->figures().waiting, 1);
+
+  // A receipt scanner types the order code into the home: unknown codes say so, a known
+  // one opens that order at payment.
+  auto* scanner = p.frame->findChild<QrScannerListener*>();
+  ASSERT_NE(scanner, nullptr);
+  scanner->field()->setText(QStringLiteral("5\n"));
+  ASSERT_TRUE(waitUntil([&] { return home->lastSnack() == "Order #5 not found"; }, 10000))
+      << home->lastSnack().toStdString();
+  scanner->field()->setText(QStringLiteral("77|1\n"));
+  const QString orderLocation = storeLocation + QStringLiteral("/orders/o-old-77");
+  ASSERT_TRUE(waitUntil([&] { return p.router->location() == orderLocation; }, 10000))
+      << p.router->location().toStdString();
+  QWidget* orderPage = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (QWidget* w : p.frame->findChildren<QWidget*>())
+          if (w->property("routeExtra").isValid()) orderPage = w;
+        return orderPage != nullptr;
+      },
+      10000));
+  const QVariantMap event = orderPage->property("routeExtra").toMap().value("initialEvent").toMap();
+  EXPECT_EQ(event.value("op").toString(), "pay");
+  EXPECT_EQ(event.value("order_id").toString(), "o-old-77");
+  EXPECT_EQ(event.value("from").toString(), "recall");
 }
 
 }  // namespace

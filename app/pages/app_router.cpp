@@ -1,5 +1,8 @@
 #include "app/pages/app_router.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
 #include "app/pages/auth/sign_in_route.h"
@@ -19,6 +22,12 @@ namespace kestrio {
 namespace {
 
 constexpr const char* kStoreShell = "store";
+
+// A route's extra value as the router carries it: a JSON object becomes a variant map.
+QVariant routeExtraOf(const Json& extra) {
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(extra.dump()));
+  return doc.isObject() ? QVariant(doc.object().toVariantMap()) : QVariant();
+}
 constexpr const char* kOnlineShell = "online";
 
 // What the builders share; every builder holds it, so it lives as long as the router.
@@ -183,8 +192,13 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
-              StoreHomeRouteServices home{[router](const QString& location) { router->go(location); }, t->services.auth,
-                                          t->services.otp};
+              StoreHomeRouteServices home;
+              home.go = [router](const QString& location) { router->go(location); };
+              home.goWithExtra = [router](const QString& location, const Json& extra) {
+                router->go(location, routeExtraOf(extra));
+              };
+              home.auth = t->services.auth;
+              home.otp = t->services.otp;
               if (QWidget* page = createStoreInitPage(shell, std::move(home))) return page;
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),

@@ -170,8 +170,6 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
   connect(header_, &StoreHomeHeader::adminRequested, this, [this] { onTileTap(QStringLiteral("admin")); });
   connect(statusBar_, &StoreStatusBar::powerChosen, this, [this](const QString& value) { onPower(value); });
   connectSources();
-  // TODO(#10): wrap the page in the order-code scanner listener (handleOrderQrScan)
-  // once order entry provides it.
   rebuild();
 }
 
@@ -373,6 +371,13 @@ QCoro::Task<> StoreInitPage::onTileTap(QString key) {
   } else {
     deps_.go(R::store(storeId) + QStringLiteral("/app/") + key);
   }
+}
+
+QCoro::Task<> StoreInitPage::onOrderCode(QString code) {
+  if (!deps_.goWithExtra) co_return;
+  auto snackHere = [this](const QString& message) { snack(message); };
+  co_await scanOrderCode(deps_.providers, deps_.context->storeId(), this, deps_.goWithExtra, snackHere,
+                         std::move(code));
 }
 
 QCoro::Task<bool> StoreInitPage::ensureClockedIn(QString serverId) {

@@ -50,10 +50,12 @@ struct StoreHomePrompts {
 };
 
 struct StoreHomeDeps {
-  StoreShell* shell = nullptr;                 // the store's theme and catalogue
-  StoreContext* context = nullptr;             // the open store
-  StoreProviders* providers = nullptr;         // the store's sessions; each may be absent
-  std::function<void(const QString&)> go;      // replaces the location
+  StoreShell* shell = nullptr;             // the store's theme and catalogue
+  StoreContext* context = nullptr;         // the open store
+  StoreProviders* providers = nullptr;     // the store's sessions; each may be absent
+  std::function<void(const QString&)> go;  // replaces the location
+  // Replaces the location with a route and its extra value; none: order codes are not read.
+  std::function<void(const QString&, const Json&)> goWithExtra;
   AuthSessionSource* auth = nullptr;           // signs out on "Full Logout"
   OneTimeCodeClient* otp = nullptr;            // the exit check and the PIN pad's fallback
   SnackSink* snacks = nullptr;                 // none: the page's own bar
@@ -81,6 +83,8 @@ class StoreInitPage : public QWidget {
   QCoro::Task<> onStationTap();
   QCoro::Task<> onLanguage();
   QCoro::Task<> onPower(QString value);
+  // A receipt's order code from the scanner: opens that order at payment.
+  QCoro::Task<> onOrderCode(QString code);
 
   // What the page shows now.
   const std::vector<MenuTile*>& tiles() const { return tiles_; }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "app/apps/orders/utils/qr_order_scanner.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/services/access/store_access.h"
 #include "app/shell/store_shell.h"
@@ -30,9 +31,16 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.context = boundary->session()->context();
   deps.providers = boundary->providers();
   deps.go = std::move(services.go);
+  deps.goWithExtra = std::move(services.goWithExtra);
   deps.auth = services.auth;
   deps.otp = services.otp;
-  return new StoreInitPage(std::move(deps));
+  auto* page = new StoreInitPage(std::move(deps));
+  QPointer<StoreInitPage> home(page);
+  return new QrScannerListener(
+      [home](const QString& code) {
+        if (home) QCoro::connect(home->onOrderCode(code), home.data(), [] {});
+      },
+      page);
 }
 
 StoreAccessRequest storeAccessRequest(const StoreContext& context, QWidget* host, OneTimeCodeClient* otp) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/shell/store_shell.h"
+#include "kestrio/json.h"
 
 class QWidget;
 
@@ -18,13 +19,15 @@ class StoreShell;
 // (no sign-out, no exit check or PIN pad fallback, the page's own snack bar).
 struct StoreHomeRouteServices {
   std::function<void(const QString&)> go;  // replaces the location
+  // Replaces the location with a route and its extra value (a receipt's order code).
+  std::function<void(const QString&, const Json&)> goWithExtra;
   AuthSessionSource* auth = nullptr;
   OneTimeCodeClient* otp = nullptr;
 };
 
-// The home over the open store that frames the shell: the store boundary that holds the
-// shell or its look. Null when the shell is not framed by a store boundary (a store
-// shell of its own, as in route tests): the route then shows its placeholder.
+// The home over the open store that frames the shell (the store boundary that holds the
+// shell or its look), inside the listener for a receipt scanner's order codes. Null when the shell is not framed by a
+// store boundary (a store shell of its own, as in route tests): the route then shows its placeholder.
 QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services);
 
 // The store's access check for the shell: the pinned or current server, else the PIN

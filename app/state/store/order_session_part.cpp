@@ -45,6 +45,7 @@ class OrderSessionPart final : public OrderDayPart {
   }
 
   OrderSession& session() override { return *session_; }
+  OrderBackend& backend() override { return *backend_; }
   QCoro::Task<ReloadResult> load() override { co_return asReload(co_await session_->load()); }
   QCoro::Task<ReloadResult> reloadForBizDay() override { co_return asReload(co_await session_->reloadForBizDay()); }
   // Order events reach the session through the live-order coordinator.
@@ -64,7 +65,10 @@ std::unique_ptr<OrderDayPart> makeOrderSessionPart(OrderPartInputs inputs, supab
 }
 
 void provideOrderSession(StoreProviders& providers, StoreSession& session) {
-  if (auto* part = dynamic_cast<OrderDayPart*>(session.orders())) providers.provide(part->session());
+  if (auto* part = dynamic_cast<OrderDayPart*>(session.orders())) {
+    providers.provide(part->session());
+    providers.provide(part->backend());
+  }
 }
 
 }  // namespace kestrio

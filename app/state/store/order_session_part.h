@@ -14,6 +14,7 @@ namespace supabase {
 class SupabaseClient;
 }
 class Clock;
+class OrderBackend;
 class OrderSession;
 class StoreProviders;
 class StoreSession;
@@ -22,6 +23,8 @@ class TimerFactory;
 class OrderDayPart : public DaySessionPart {
  public:
   virtual OrderSession& session() = 0;
+  // The order tables the session reads and writes through.
+  virtual OrderBackend& backend() = 0;
 };
 
 struct OrderPartInputs {
@@ -38,8 +41,8 @@ struct OrderPartInputs {
 std::unique_ptr<OrderDayPart> makeOrderSessionPart(OrderPartInputs inputs, supabase::SupabaseClient& client,
                                                    Clock& clock, TimerFactory& timers);
 
-// The open store's OrderSession, for the screens that read it by type; nothing when the
-// store's order part is a stand-in.
+// The open store's OrderSession and its OrderBackend, for the screens that read them by
+// type; nothing when the store's order part is a stand-in.
 void provideOrderSession(StoreProviders& providers, StoreSession& session);
 
 }  // namespace kestrio

@@ -47,6 +47,8 @@ QCoro::Task<std::optional<std::string>> findOrderByDailySeq(QrScanContext contex
   // Arguments built outside the co_await: string literals inside it trip the compiler.
   std::string factsTable = "order_facts", factsColumn = "order_id", newestFirst = "created_at";
   auto facts = co_await context.backend->selectOne(factsTable, factsColumn, std::move(match), newestFirst);
+  // The screen's store, and with it the backend, may be gone by now.
+  if (!context.screen) co_return std::nullopt;
   if (!facts || !facts.value().is_object()) co_return std::nullopt;
   const Json orderIdValue = facts.value().value("order_id", Json(nullptr));
   const std::string orderId = orderIdValue.is_string() ? orderIdValue.get<std::string>() : std::string{};
