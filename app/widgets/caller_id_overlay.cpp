@@ -290,14 +290,15 @@ bool CallerIdOverlay::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched == button_) {
-    auto* me = static_cast<QMouseEvent*>(event);
+    // Only the mouse cases below are mouse events; the button gets others too.
+    auto position = [event] { return static_cast<QMouseEvent*>(event)->globalPosition().toPoint(); };
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        pressPos_ = me->globalPosition().toPoint();
+        pressPos_ = position();
         moved_ = false;
         return true;
       case QEvent::MouseMove: {
-        const QPoint now = me->globalPosition().toPoint();
+        const QPoint now = position();
         if (!dragging_ && (now - pressPos_).manhattanLength() > 4) {
           dragging_ = true;
           moved_ = true;
