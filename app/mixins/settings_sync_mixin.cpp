@@ -8,6 +8,22 @@
 #include "app/state/settings_sync_service.h"
 
 namespace kestrio {
+namespace {
+
+using SyncOperation = std::function<QCoro::Task<SyncStatus>()>;
+
+// The three ways a press can sync the page's document.
+SyncOperation pushOf(SettingsSyncService* sync, std::string key) {
+  return [sync, key] { return sync->pushOne(key); };
+}
+SyncOperation pullOf(SettingsSyncService* sync, std::string key) {
+  return [sync, key] { return sync->pullOne(key); };
+}
+SyncOperation pushOverLatestOf(SettingsSyncService* sync, std::string key) {
+  return [sync, key] { return sync->pushOverLatest(key); };
+}
+
+}  // namespace
 
 SettingsSyncMixin::SettingsSyncMixin(QWidget* page, std::string key, l10n::AppLocalizations texts, SnackSinkFn snack)
     : QObject(page), page_(page), key_(std::move(key)), texts_(texts), snack_(std::move(snack)) {}
@@ -38,9 +54,7 @@ void SettingsSyncMixin::markDirtyAndNotify() {
 QCoro::Task<> SettingsSyncMixin::syncToCloud(std::function<void(const QString&)> onFailure,
                                              std::function<void(SyncStatus)> onSuccess) {
   if (!sync_) co_return;
-  SettingsSyncService* sync = sync_;
-  const std::string key = key_;
-  co_await runSync([sync, key] { return sync->pushOne(key); }, std::move(onFailure), std::move(onSuccess));
+  co_await runSync(pushOf(sync_, key_), std::move(onFailure), std::move(onSuccess));
 }
 
 QCoro::Task<> SettingsSyncMixin::runSync(std::function<QCoro::Task<SyncStatus>()> operation,
@@ -69,20 +83,14 @@ QCoro::Task<> SettingsSyncMixin::pressed() {
   auto onSuccess = [snack, succeeded](SyncStatus) {
     if (snack) snack(succeeded);
   };
-  SettingsSyncService* sync = sync_;
-  const std::string key = key_;
-  std::function<QCoro::Task<SyncStatus>()> operation = [sync, key] { return sync->pushOne(key); };
+  SyncOperation operation = pushOf(sync_, key_);
   if (status_ == SyncStatus::stale) {
     // Another station saved a newer copy and this one has no unpushed change: take it.
-    operation = [sync, key] { return sync->pullOne(key); };
+    operation = pullOf(sync_, key_);
   } else if (status_ == SyncStatus::conflict) {
     const ConflictChoice choice = chooser_ ? chooser_(page_) : askConflictChoice();
-    if (choice == ConflictChoice::cancel || !page_) co_return;
-    if (choice == ConflictChoice::useCloud) {
-      operation = [sync, key] { return sync->pullOne(key); };
-    } else {
-      operation = [sync, key] { return sync->pushOverLatest(key); };
-    }
+    if (choice == ConflictChoice::cancel || !page_ || !sync_) co_return;
+    operation = choice == ConflictChoice::useCloud ? pullOf(sync_, key_) : pushOverLatestOf(sync_, key_);
   }
   // The task is made in its own statement: g++ 12 destroyed lambda temporaries of a
   // co_await expression twice, which freed the catalogue's strings.
