@@ -13,28 +13,24 @@
 #include <memory>
 #include <vector>
 
-#include "app/platform/supabase/auth_session_store.h"
-#include "app/platform/supabase/supabase_auth.h"
-#include "app/platform/supabase/supabase_client.h"
 #include "app/services/events/store_events_service.h"
+#include "app/services/events/test/backend_setup.h"
 #include "backend/harness/backend_harness.h"
-#include "kestrio/json.h"
 
 namespace {
 
-using kestrio::RealtimeConnectionStatus;
 using kestrio::StoreEntityType;
 using kestrio::StoreEvent;
 using kestrio::StoreEventsService;
 using kestrio::backend::BackendHarness;
+using kestrio::events_test::Member;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kStations = 10;
 
 struct Station {
-  std::unique_ptr<kestrio::supabase::SupabaseClient> client;
+  Member member;
   std::unique_ptr<StoreEventsService> events;
-  QString userId;
   QString waitingFor;
   bool got = false;
 };
@@ -57,22 +53,6 @@ bool spinUntil(const std::function<bool()>& done, int deadlineMs) {
   return true;
 }
 
-std::unique_ptr<Station> signIn(BackendHarness& harness, int n) {
-  auto station = std::make_unique<Station>();
-  kestrio::supabase::SupabaseOptions options;
-  options.url = harness.url();
-  options.anonKey = harness.anonKey();
-  options.sessionStore = std::make_shared<kestrio::supabase::MemorySessionStore>();
-  station->client = std::make_unique<kestrio::supabase::SupabaseClient>(options);
-  QCoro::waitFor(station->client->auth().initialize());
-  const QString email = QStringLiteral("fanout-%1@example.com").arg(n);
-  if (!QCoro::waitFor(station->client->auth().signInWithOtpEmail(email)).ok()) return nullptr;
-  auto session = QCoro::waitFor(station->client->auth().verifyOtp("email", email, harness.latestCode(email)));
-  if (!session.ok()) return nullptr;
-  station->userId = session->userId();
-  return station;
-}
-
 Fixture& fixture() {
   static Fixture f = [] {
     Fixture out;
@@ -81,32 +61,27 @@ Fixture& fixture() {
       std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
       return out;
     }
+    std::vector<const Member*> members;
     for (int i = 0; i < kStations; ++i) {
-      auto station = signIn(harness, i);
-      if (!station) {
-        std::fprintf(stderr, "sign-in %d failed\n", i);
+      auto station = std::make_unique<Station>();
+      QString error;
+      station->member = kestrio::events_test::trySignIn("fanout", error);
+      if (!error.isEmpty()) {
+        std::fprintf(stderr, "sign-in %d failed: %s\n", i, qPrintable(error));
         return out;
       }
+      members.push_back(&station->member);
       out.stations.push_back(std::move(station));
     }
-    const Json org = harness.query(
-        "INSERT INTO app_public.organizations (name, created_by) VALUES ('Fanout', $1::uuid) RETURNING id::text",
-        {out.stations.front()->userId});
-    if (!org.is_array() || org.size() != 1) return out;
-    const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
-    for (const auto& station : out.stations) {
-      harness.query(
-          "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') ON CONFLICT "
-          "DO NOTHING",
-          {orgId, station->userId});
+    QString error;
+    out.storeId = kestrio::events_test::tryCreateStore(members, error);
+    if (out.storeId.isEmpty()) {
+      std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
+      return out;
     }
-    const Json store = harness.query(
-        "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Fanout') RETURNING id::text", {orgId});
-    if (!store.is_array() || store.size() != 1) return out;
-    out.storeId = QString::fromStdString(store[0]["id"].get<std::string>());
     for (int i = 0; i < kStations; ++i) {
       Station* station = out.stations[static_cast<size_t>(i)].get();
-      station->events = std::make_unique<StoreEventsService>(out.storeId, *station->client);
+      station->events = std::make_unique<StoreEventsService>(out.storeId, *station->member.client);
       station->events->addFilterKey(out.storeId + QStringLiteral(":station-%1").arg(i));
       station->events->registerHandler(StoreEntityType::settings, [station](const StoreEvent& event) {
         if (station->got || event.entityId != station->waitingFor) return;
@@ -118,9 +93,8 @@ Fixture& fixture() {
     }
     out.ok = spinUntil(
         [&] {
-          return std::all_of(out.stations.begin(), out.stations.end(), [](const auto& s) {
-            return s->events->connectionStatus() == RealtimeConnectionStatus::connected;
-          });
+          return std::all_of(out.stations.begin(), out.stations.end(),
+                             [](const auto& s) { return kestrio::events_test::connected(*s->events); });
         },
         30000);
     if (!out.ok) std::fprintf(stderr, "stations did not subscribe\n");

@@ -1,25 +1,17 @@
 #pragma once
-// Signed-in members of one fresh store on the test backend, for the realtime cases.
+// Signed-in members of one fresh store on the test backend, for the realtime cases: the
+// set-up steps of backend_setup.h, each failing the running case when it fails.
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
-#include "app/services/events/store_events_service.h"
-#include "backend/harness/backend_harness.h"
+#include "app/services/events/test/backend_setup.h"
 
 namespace kestrio::events_test {
-
-backend::BackendHarness& harness();
-
-struct Member {
-  std::unique_ptr<supabase::SupabaseClient> client;
-  QString userId;
-};
 
 // Signs a new user in by e-mail code.
 Member signIn(const char* who);
@@ -31,8 +23,6 @@ Json rows(const supabase::PostgrestQuery& query);
 
 // Queues one row of kds_jobs as the client's user; returns the row written.
 Json insertKdsJob(supabase::SupabaseClient& client, const Json& job);
-
-bool connected(const StoreEventsService& events);
 
 // Fails each case at once when the test backend did not come up.
 class BackendTest : public ::testing::Test {
