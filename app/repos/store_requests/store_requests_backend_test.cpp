@@ -5,11 +5,9 @@
 #include <qcoro/qcorotask.h>
 #include <QUuid>
 
-#include "app/platform/supabase/auth_session.h"
-#include "app/platform/supabase/auth_session_store.h"
-#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/repos/store_requests/store_requests_repo.h"
+#include "app/services/events/test/backend_fixture.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -30,19 +28,9 @@ struct User {
 
 std::unique_ptr<User> signIn(const char* who) {
   auto user = std::make_unique<User>();
-  supabase::SupabaseOptions options;
-  options.url = harness().url();
-  options.anonKey = harness().anonKey();
-  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-  user->client = std::make_unique<SupabaseClient>(options);
-  const QString email =
-      QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
-  QCoro::waitFor(user->client->auth().initialize());
-  EXPECT_TRUE(QCoro::waitFor(user->client->auth().signInWithOtpEmail(email)).ok());
-  ApiResult<supabase::AuthSession> session =
-      QCoro::waitFor(user->client->auth().verifyOtp("email", email, harness().latestCode(email)));
-  EXPECT_TRUE(session.ok()) << session.error().toString().toStdString();
-  if (session.ok()) user->id = session->userId();
+  events_test::Member member = events_test::signIn(who);
+  user->client = std::move(member.client);
+  user->id = member.userId;
   user->repo = std::make_unique<StoreRequestsRepo>(*user->client);
   return user;
 }

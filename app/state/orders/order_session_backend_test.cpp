@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <QUuid>
 #include <map>
 #include <set>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
-#include "app/platform/supabase/auth_session_store.h"
-#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/events/test/backend_fixture.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "backend/harness/backend_harness.h"
@@ -47,17 +45,9 @@ class OrderSessionBackendTest : public ::testing::Test {
  protected:
   // A client signed in as a new account; its user id, or "" when the sign-in failed.
   static QString signIn(std::unique_ptr<supabase::SupabaseClient>& client) {
-    const QString email =
-        QStringLiteral("orders-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-    supabase::SupabaseOptions options;
-    options.url = harness().url();
-    options.anonKey = harness().anonKey();
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    client = std::make_unique<supabase::SupabaseClient>(options);
-    QCoro::waitFor(client->auth().initialize());
-    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return {};
-    auto session = QCoro::waitFor(client->auth().verifyOtp("email", email, harness().latestCode(email)));
-    return session.ok() ? session->userId() : QString();
+    events_test::Member member = events_test::signIn("orders");
+    client = std::move(member.client);
+    return member.userId;
   }
 
   void SetUp() override {

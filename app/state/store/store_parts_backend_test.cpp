@@ -8,13 +8,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QUuid>
 
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/auth_session_store.h"
-#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
@@ -25,6 +23,7 @@
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/events/store_events_service.h"
+#include "app/services/events/test/backend_fixture.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
@@ -76,10 +75,10 @@ class StorePartsBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
-    const QString email =
-        QStringLiteral("parts-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-    client_ = signedInClient(harness().url(), email);
-    ASSERT_TRUE(client_);
+    events_test::Member member = events_test::signIn("parts");
+    ASSERT_FALSE(member.userId.isEmpty());
+    client_ = std::move(member.client);
+    userId_ = member.userId;
     const Json org =
         harness().query("INSERT INTO app_public.organizations (name) VALUES ('Parts Org') RETURNING id::text");
     ASSERT_TRUE(org.is_array() && org.size() == 1) << org.dump();
@@ -91,20 +90,6 @@ class StorePartsBackendTest : public ::testing::Test {
         "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Parts Store') RETURNING id::text", {orgId});
     ASSERT_TRUE(store.is_array() && store.size() == 1) << store.dump();
     storeId_ = QString::fromStdString(store[0]["id"].get<std::string>());
-  }
-
-  std::unique_ptr<supabase::SupabaseClient> signedInClient(const QString& url, const QString& email) {
-    supabase::SupabaseOptions options;
-    options.url = url;
-    options.anonKey = harness().anonKey();
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    auto client = std::make_unique<supabase::SupabaseClient>(options);
-    QCoro::waitFor(client->auth().initialize());
-    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return nullptr;
-    auto session = QCoro::waitFor(client->auth().verifyOtp("email", email, harness().latestCode(email)));
-    if (!session.ok()) return nullptr;
-    userId_ = session->userId();
-    return client;
   }
 
   // Another station of the store writes the workflow document through its own sync.
