@@ -76,13 +76,13 @@ class LeastStoreParts final : public StorePartsFactory {
   std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart&, StoreContext&) override {
     return std::make_unique<LeastSync>();
   }
-  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox>, StoreContext&) override {
+  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox>, StoreContext&, StoreEventsPart&) override {
     return std::make_unique<LeastService>();
   }
   std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart&, const QString&, const QString&) override {
     return std::make_unique<LeastService>();
   }
-  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&) override {
+  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&, StoreEventsPart&) override {
     return std::make_unique<LeastService>();
   }
   std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext&, DaySessionPart&, StoreEventsPart&) override {

@@ -121,13 +121,13 @@ class RecordingParts final : public StorePartsFactory {
   std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart&, StoreContext&) override {
     return std::make_unique<Sync>(*this);
   }
-  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox>, StoreContext&) override {
+  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox>, StoreContext&, StoreEventsPart&) override {
     return std::make_unique<Service>(*this, "kds");
   }
   std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart&, const QString&, const QString&) override {
     return std::make_unique<Service>(*this, "msg");
   }
-  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&) override {
+  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&, StoreEventsPart&) override {
     return std::make_unique<Service>(*this, "printJobs");
   }
   std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext&, DaySessionPart&, StoreEventsPart&) override {

@@ -1,7 +1,7 @@
 #pragma once
 // The per-store objects the store boundary creates, each behind the least the boundary
-// calls on it. Their own subsystems supply the full classes; until then the stand-ins
-// of least_store_parts.cpp serve.
+// calls on it. The program's own come from store_parts_factory.h; the stand-ins of
+// least_store_parts.cpp serve the boundary's tests.
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
@@ -74,10 +74,13 @@ class StorePartsFactory {
   virtual std::unique_ptr<DaySessionPart> waitlistSession(StoreContext& context) = 0;
   virtual std::unique_ptr<StoreEventsPart> eventsService(const QString& storeId) = 0;
   virtual std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart& events, StoreContext& context) = 0;
-  virtual std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) = 0;
+  // The kitchen display and the print jobs listen on the store's channel from the start.
+  virtual std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context,
+                                                       StoreEventsPart& events) = 0;
   virtual std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart& events, const QString& station,
                                                        const QString& storeId) = 0;
-  virtual std::unique_ptr<StoreServicePart> printJobSession(const QString& station, StoreContext& context) = 0;
+  virtual std::unique_ptr<StoreServicePart> printJobSession(const QString& station, StoreContext& context,
+                                                            StoreEventsPart& events) = 0;
   virtual std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
                                                               StoreEventsPart& events) = 0;
   virtual std::unique_ptr<StoreServicePart> zelmoraSocket() = 0;

@@ -35,8 +35,7 @@ namespace {
 
 const QString kTag = QStringLiteral("StoreParts");
 
-// The settings events of the store's channel, as the sync service takes them. Without
-// the events service (a stand-in in its place) no event arrives.
+// The settings events of the store's channel, as the sync service takes them.
 class StoreSettingsEvents final : public SettingsEventSource {
  public:
   explicit StoreSettingsEvents(StoreEventsService* events) : events_(events) {}
@@ -69,53 +68,14 @@ class StoreSettingsEvents final : public SettingsEventSource {
   int next_ = 0;
 };
 
-StoreEventsService* eventsServiceOf(StoreEventsPart* events) { return dynamic_cast<StoreEventsService*>(events); }
-
-// A session that listens on the store's channel but is made before the channel is
-// handed out: it is built when the store gives it the events service.
-class ListeningPart final : public StoreServicePart, public BizDayReloadable {
- public:
-  using Maker = std::function<std::unique_ptr<StoreServicePart>(StoreEventsService&)>;
-  ListeningPart(Maker make, std::unique_ptr<StoreServicePart> standIn)
-      : make_(std::move(make)), standIn_(std::move(standIn)) {}
-  ~ListeningPart() override { dispose(); }
-
-  StoreServicePart* real() const { return real_.get(); }
-  void setEventsService(StoreEventsPart* events) override {
-    if (real_ || disposed_) return;
-    if (StoreEventsService* service = eventsServiceOf(events)) {
-      real_ = make_(*service);
-      standIn_.reset();
-    } else if (standIn_) {
-      standIn_->setEventsService(events);
-    }
-  }
-  void start() override { current()->start(); }
-  void checkNow() override { current()->checkNow(); }
-  void dispose() override {
-    if (disposed_) return;
-    disposed_ = true;
-    if (StoreServicePart* part = current()) part->dispose();
-  }
-  QCoro::Task<ReloadResult> reloadForBizDay() override {
-    if (auto* reloadable = dynamic_cast<BizDayReloadable*>(real_.get()))
-      co_return co_await reloadable->reloadForBizDay();
-    co_return ReloadResult::success(ReloadOutcome::reloaded, {});
-  }
-
- private:
-  StoreServicePart* current() const { return real_ ? real_.get() : standIn_.get(); }
-  Maker make_;
-  std::unique_ptr<StoreServicePart> standIn_;
-  std::unique_ptr<StoreServicePart> real_;
-  bool disposed_ = false;
-};
+// Every events part this factory hands out is its own events service.
+StoreEventsService& eventsOf(StoreEventsPart& events) { return dynamic_cast<StoreEventsService&>(events); }
 
 class SettingsSyncPartImpl final : public SettingsSyncPart {
  public:
-  SettingsSyncPartImpl(StoreEventsService* events, StoreContext& context, supabase::SupabaseClient& client,
+  SettingsSyncPartImpl(StoreEventsService& events, StoreContext& context, supabase::SupabaseClient& client,
                        int pullDelayMs)
-      : source_(events),
+      : source_(&events),
         documents_(context.documents()),
         sync_(SettingsSyncService::create(&source_, context.storeId(), context.documents(), &client)) {
     sync_->setPullDelayMs(pullDelayMs);
@@ -165,7 +125,7 @@ void SupabaseStoreParts::NoHostMessenger::send(const QString&, const QByteArray&
 }
 
 SupabaseStoreParts::SupabaseStoreParts(supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
-    : client_(client), clock_(clock), timers_(timers), standIns_(makeLeastStoreParts()) {}
+    : client_(client), clock_(clock), timers_(timers) {}
 
 SupabaseStoreParts::~SupabaseStoreParts() = default;
 
@@ -212,39 +172,32 @@ std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString
 }
 
 std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
-  return std::make_unique<SettingsSyncPartImpl>(eventsServiceOf(&events), context, client_, pullDelayMs_);
+  return std::make_unique<SettingsSyncPartImpl>(eventsOf(events), context, client_, pullDelayMs_);
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) {
-  const QString station = context.station().value_or(QString());
-  auto make = [this, box, station, &context](StoreEventsService& events) -> std::unique_ptr<StoreServicePart> {
-    return std::make_unique<KdsSessionManager>(station, context.storeId(),
-                                               KdsSession::Deps{events, client_, box, context.documents(), {}});
-  };
-  return std::make_unique<ListeningPart>(std::move(make), standIns_->kdsManager(box, context));
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context,
+                                                                 StoreEventsPart& events) {
+  return std::make_unique<KdsSessionManager>(
+      context.station().value_or(QString()), context.storeId(),
+      KdsSession::Deps{eventsOf(events), client_, std::move(box), context.documents(), {}});
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart& events, const QString& station,
                                                                  const QString& storeId) {
-  if (StoreEventsService* service = eventsServiceOf(&events))
-    return std::make_unique<MsgSession>(*service, station, storeId, client_);
-  return standIns_->msgSession(events, station, storeId);
+  return std::make_unique<MsgSession>(eventsOf(events), station, storeId, client_);
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context) {
-  auto make = [this, station, &context](StoreEventsService& events) -> std::unique_ptr<StoreServicePart> {
-    auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
-    return std::make_unique<PrintJobSession>(events, client_, station, context.storeId(), std::move(printer));
-  };
-  return std::make_unique<ListeningPart>(std::move(make), standIns_->printJobSession(station, context));
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
+                                                                      StoreEventsPart& events) {
+  auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
 
 std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
                                                                         StoreEventsPart& events) {
-  StoreEventsService* service = eventsServiceOf(&events);
-  auto* orderPart = dynamic_cast<OrderDayPart*>(&orders);
-  if (!service || !orderPart) return standIns_->liveOrderCoordinator(context, orders, events);
-  return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart->session(), *service, client_,
+  // The order part is this factory's own too.
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart.session(), eventsOf(events), client_,
                                                 context.station());
 }
 
@@ -252,11 +205,10 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {
   return std::make_unique<ZelmoraWebSocketSession>();
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart& orders,
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart&,
                                                                      StoreServicePart& socket) {
-  auto* feed = dynamic_cast<ZelmoraWebSocketSession*>(&socket);
-  if (!feed) return standIns_->zelmoraManager(context, orders, socket);
-  return std::make_unique<ZelmoraManager>(deliveryReaders(context, context.documents().zelmora()), *feed);
+  return std::make_unique<ZelmoraManager>(deliveryReaders(context, context.documents().zelmora()),
+                                          dynamic_cast<ZelmoraWebSocketSession&>(socket));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,
@@ -270,7 +222,7 @@ void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences*
 }
 
 void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& session) {
-  if (StoreEventsService* events = eventsServiceOf(session.events())) providers.provide(*events);
+  if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
@@ -288,8 +240,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
   if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
-  if (auto* kds = dynamic_cast<ListeningPart*>(session.kds()))
-    if (auto* manager = dynamic_cast<KdsSessionManager*>(kds->real())) providers.provide(*manager);
+  if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);
 }
 
 }  // namespace kestrio

@@ -30,10 +30,12 @@ class SupabaseStoreParts final : public StorePartsFactory {
   std::unique_ptr<DaySessionPart> waitlistSession(StoreContext& context) override;
   std::unique_ptr<StoreEventsPart> eventsService(const QString& storeId) override;
   std::unique_ptr<SettingsSyncPart> syncService(StoreEventsPart& events, StoreContext& context) override;
-  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context) override;
+  std::unique_ptr<StoreServicePart> kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context,
+                                               StoreEventsPart& events) override;
   std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart& events, const QString& station,
                                                const QString& storeId) override;
-  std::unique_ptr<StoreServicePart> printJobSession(const QString& station, StoreContext& context) override;
+  std::unique_ptr<StoreServicePart> printJobSession(const QString& station, StoreContext& context,
+                                                    StoreEventsPart& events) override;
   std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
                                                       StoreEventsPart& events) override;
   std::unique_ptr<StoreServicePart> zelmoraSocket() override;
@@ -68,9 +70,6 @@ class SupabaseStoreParts final : public StorePartsFactory {
   BinaryMessenger* messenger_ = nullptr;
   Preferences* preferences_ = nullptr;
   NoHostMessenger noHost_;
-  // What serves when the store's events part is not the real channel: the sessions
-  // that listen on it cannot be built then.
-  std::unique_ptr<StorePartsFactory> standIns_;
 };
 
 }  // namespace kestrio

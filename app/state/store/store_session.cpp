@@ -83,7 +83,7 @@ QCoro::Task<bool> StoreSession::setUpServices() {
   const QString station = context_->station().value_or(QStringLiteral("unknown"));
   events_ = deps_.parts.eventsService(storeId_);
   sync_ = deps_.parts.syncService(*events_, *context_);
-  kds_ = deps_.parts.kdsManager(box_, *context_);
+  kds_ = deps_.parts.kdsManager(box_, *context_, *events_);
   sync_->attachTo(*context_);
   co_await sync_->checkAndPullStale();
   if (!self || stage_ == Stage::closed) co_return false;
@@ -91,7 +91,7 @@ QCoro::Task<bool> StoreSession::setUpServices() {
   timecard_->setEventsService(events_.get());
   kds_->setEventsService(events_.get());
   msg_ = deps_.parts.msgSession(*events_, station, storeId_);
-  printJobs_ = deps_.parts.printJobSession(station, *context_);
+  printJobs_ = deps_.parts.printJobSession(station, *context_, *events_);
   printJobs_->setEventsService(events_.get());
   if (!live_ || !live_->active()) {
     live_ = deps_.parts.liveOrderCoordinator(*context_, *orders_, *events_);
