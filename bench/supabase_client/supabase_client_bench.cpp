@@ -13,9 +13,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/events/test/backend_setup.h"
 #include "backend/harness/backend_harness.h"
 
 using namespace kestrio::supabase;
@@ -55,43 +55,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
     return 1;
   }
-  SupabaseOptions options;
-  options.url = harness.url();
-  options.anonKey = harness.anonKey();
-  options.sessionStore = std::make_shared<MemorySessionStore>();
-  SupabaseClient client(options);
-  QCoro::waitFor(client.auth().initialize());
-  const QString email = QStringLiteral("bench@example.com");
-  if (!QCoro::waitFor(client.auth().signInWithOtpEmail(email)).ok() ||
-      !QCoro::waitFor(client.auth().verifyOtp("email", email, harness.latestCode(email))).ok()) {
-    std::fprintf(stderr, "sign-in failed\n");
+  QString error;
+  kestrio::events_test::Member member = kestrio::events_test::trySignIn("bench", error);
+  const QString store = member.userId.isEmpty() ? QString() : kestrio::events_test::tryCreateStore({&member}, error);
+  if (store.isEmpty()) {
+    std::fprintf(stderr, "fixture failed: %s\n", qPrintable(error));
     return 1;
   }
-  // The organisation is made as the database owner (its select policy needs the membership
-  // that only exists after the insert); the store goes through the client.
-  const QString userId = client.auth().session()->userId();
-  const Json org = harness.query(
-      "INSERT INTO app_public.organizations (name, created_by) VALUES ('Bench', $1::uuid) RETURNING id::text",
-      {userId});
-  if (!org.is_array() || org.size() != 1) {
-    std::fprintf(stderr, "fixture failed: %s\n", org.dump().c_str());
-    return 1;
-  }
-  const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
-  harness.query(
-      "INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner') "
-      "ON CONFLICT DO NOTHING",
-      {orgId, userId});
-  auto store = QCoro::waitFor(client.from("stores")
-                                  .insert(Json{{"org_id", orgId.toStdString()}, {"name", "Main"}})
-                                  .select("id")
-                                  .single()
-                                  .execute());
-  if (!store.ok()) {
-    std::fprintf(stderr, "fixture failed: %s\n", qPrintable(store.error().toString()));
-    return 1;
-  }
-  const Json storeId = store->data["id"];
+  SupabaseClient& client = *member.client;
+  const std::string storeId = store.toStdString();
 
   // The plain request is the client's own plan, so both send the same bytes.
   PostgrestPlan plan = client.from("stores").select().eq("id", storeId).plan();
