@@ -2,6 +2,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -20,7 +21,7 @@ void CouponService::dispose() { blockSignals(true); }
 
 QCoro::Task<bool> CouponService::useRedemption(std::string code, std::string orderId) {
   Json args{{"p_org_id", orgId_.toStdString()},
-            {"p_code", QString::fromStdString(code).trimmed().toStdString()},
+            {"p_code", settings::trimmed(code)},
             {"p_order_id", std::move(orderId)},
             {"p_store_id", storeId_.toStdString()}};
   auto reply = co_await client_.rpc(QStringLiteral("coupon_use_redemption"), std::move(args)).execute();

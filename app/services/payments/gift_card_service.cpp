@@ -5,6 +5,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -13,7 +14,7 @@ namespace {
 const QString kTag = QStringLiteral("GiftCardService");
 const QString kTable = QStringLiteral("giftcard_tb");
 
-std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
+using settings::trimmed;
 
 Json trimmedOrNull(const std::optional<std::string>& text) { return text ? Json(trimmed(*text)) : Json(nullptr); }
 
