@@ -1,5 +1,6 @@
 #include "app/state/orders/order_session.h"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "app/apps/orders/models/order_temp.h"
@@ -85,15 +86,26 @@ QCoro::Task<LoadResult> OrderSession::load() {
     syncedOrders_[id] = std::move(order);
   }
   notify();
-  // Orders taken while offline go first, so the day's fetch does not wait behind them.
-  if (!dirtyOrders_.empty()) co_await pushDirtyOrders();
   auto fetched = co_await fetchTodayAllOrders();
   startHoldTimer();
+  // Orders taken while offline go to the backend behind the opening: the store does
+  // not wait on them, and a backend that did not answer the fetch is not asked again.
+  if (fetched && !dirtyOrders_.empty()) startDirtyPush();
   if (!fetched) {
     logw(kTag, QStringLiteral("Opening from the local copy"), QString::fromStdString(fetched.message()));
     co_return LoadResult::failure(LoadOutcome::offline, fetched.message());
   }
   co_return LoadResult::success(LoadOutcome::online, {});
+}
+
+void OrderSession::startDirtyPush() {
+  if (dirtyPushRunning_) return;
+  dirtyPushRunning_ = true;
+  dirtyPush_.emplace([](OrderSession* session) -> QCoro::Task<> {
+    QPointer<OrderSession> self(session);
+    co_await session->pushDirtyOrders();
+    if (self) session->dirtyPushRunning_ = false;
+  }(this));
 }
 
 QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
@@ -428,10 +440,15 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
   std::vector<std::string> ids;
   for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) ids.push_back(it.key());
   int pushed = 0;
+  QPointer<OrderSession> self(this);
   for (const auto& id : ids) {
+    if (!self) break;
     if (!dirtyOrders_.contains(id)) continue;
     try {
       auto saved = co_await forceUpsertOrderRemote(id);
+      if (!self) break;
+      // A hung or failing backend fails the next order the same way: stop here, the
+      // orders stay dirty and go with a later save.
       if (saved.outcome() == SaveOutcome::savedLocally) break;
       if (saved) ++pushed;
     } catch (const OrderStateError& e) {

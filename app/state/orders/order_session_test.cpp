@@ -26,10 +26,13 @@ class FakeOrderBackend final : public OrderBackend {
   std::vector<Json> upserts;  // the parameters of every save that reached the backend
   Json upsertAnswer;          // when set, the save answers this instead of storing
   Json lastFetchParams;
+  // When set, each save waits for it before the backend answers (a slow backend).
+  std::function<QCoro::Task<>()> beforeUpsert;
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (!reachable) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
     if (function == "upsert_order_if_version") {
+      if (beforeUpsert) co_await beforeUpsert();
       upserts.push_back(params);
       if (!upsertAnswer.is_null()) co_return ok(upsertAnswer);
       co_return upsert(params["p_row"], params["p_expected_version"]);
@@ -593,6 +596,43 @@ TEST_F(OrderSessionTest, OfflineOrdersSurviveARestartAndReachTheBackendOnce) {
   }
   auto again = makeSession();
   (void)awaitTask(again->load());
+  EXPECT_EQ(backend.inserts, 3);
+}
+
+// Resumes the awaiting coroutine when the fake clock has moved on by the delay.
+struct FakeSleep {
+  testing::FakeClock& clock;
+  std::chrono::milliseconds delay;
+  std::unique_ptr<Timer> timer;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    timer = clock.create();
+    timer->start(delay, false, [h] { h.resume(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
+  backend.reachable = false;
+  {
+    auto session = makeSession();
+    (void)awaitTask(session->load());
+    for (int i = 0; i < 3; ++i) (void)awaitTask(session->createOrder("s", {}, "togo"));
+  }
+  backend.reachable = true;
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(20), {}}; };
+  auto session = makeSession();
+  auto loading = session->load();
+  ASSERT_TRUE(loading.isReady()) << "the store opened only after the saves";
+  EXPECT_EQ(awaitTask(std::move(loading)).outcome(), LoadOutcome::online);
+  EXPECT_TRUE(session->isPushingDirtyOrders());
+  EXPECT_EQ(session->dirtyCount(), 3u);
+
+  clock.advanceSecs(20);
+  EXPECT_EQ(session->dirtyCount(), 2u) << "the push goes on behind the opened store";
+  clock.advanceSecs(40);
+  EXPECT_EQ(session->dirtyCount(), 0u);
+  EXPECT_FALSE(session->isPushingDirtyOrders());
   EXPECT_EQ(backend.inserts, 3);
 }
 
