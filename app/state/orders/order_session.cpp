@@ -1,6 +1,7 @@
 #include "app/state/orders/order_session.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "app/apps/orders/models/order_temp.h"
@@ -71,20 +72,54 @@ const Json* OrderSession::getById(const std::string& id) const {
   return BaseOrderSession::getById(id);
 }
 
+namespace {
+// The order id of an entry that cannot be read, for the log line: ids are safe to log,
+// the rest of an order is not.
+std::string idInDamagedEntry(const std::string& entry) {
+  static const QRegularExpression uuid(QStringLiteral("\"uuid\"\\s*:\\s*\"([^\"]{1,64})\""));
+  const auto match = uuid.match(QString::fromStdString(entry));
+  return match.hasMatch() ? match.captured(1).toStdString() : std::string("(unknown)");
+}
+}  // namespace
+
+bool OrderSession::restoreList(const std::string& key, Json& into) {
+  std::vector<std::string> damaged;
+  for (const auto& entry : readStringList(key)) {
+    Json order = Json::parse(entry, nullptr, false);
+    const std::string id = order.is_object() ? textAt(order, "uuid") : std::string{};
+    if (id.empty() || !order["uuid"].is_string()) {
+      logw(kTag, QString::fromStdString("Stored " + key + " order " + idInDamagedEntry(entry) + " is unreadable"),
+           QString::fromStdString("kept under " + key + ".damaged"));
+      damaged.push_back(entry);
+      continue;
+    }
+    // The key is read before the assignment: Json's assignment takes its operand by
+    // value, and that copy is made (moving the order out) before the key is evaluated.
+    into[id] = std::move(order);
+  }
+  if (damaged.empty() || !box_) return false;
+  // Kept beside the lists, never lost: later finds add to what an earlier load set aside.
+  const std::string asideKey = key + ".damaged";
+  std::vector<std::string> aside = readStringList(asideKey);
+  aside.insert(aside.end(), damaged.begin(), damaged.end());
+  Json list = Json::array();
+  for (auto& text : aside) list.push_back(std::move(text));
+  const StorageResult put = box_->putSync(asideKey, list);
+  if (!put.ok()) {
+    // The list keeps them then, so nothing is lost.
+    loge(kTag, QString::fromStdString("Setting aside unreadable " + key + " orders failed"),
+         QString::fromStdString(put.message()));
+  }
+  return put.ok();
+}
+
 QCoro::Task<LoadResult> OrderSession::load() {
   clearMaps();
-  // The key is read before the assignment: Json's assignment takes its operand by
-  // value, and that copy is made (moving the order out) before the key is evaluated.
-  for (const auto& entry : readStringList("dirty")) {
-    Json order = deserializeOrder(entry);
-    const std::string id = textAt(order, "uuid");
-    dirtyOrders_[id] = std::move(order);
-  }
-  for (const auto& entry : readStringList("synced")) {
-    Json order = deserializeOrder(entry);
-    const std::string id = textAt(order, "uuid");
-    syncedOrders_[id] = std::move(order);
-  }
+  const bool dirtyDamaged = restoreList("dirty", dirtyOrders_);
+  const bool syncedDamaged = restoreList("synced", syncedOrders_);
+  // The lists are written again without the entries that were set aside.
+  if (dirtyDamaged) saveDirtyCache();
+  if (syncedDamaged) saveSyncedCache();
   notify();
   auto fetched = co_await fetchTodayAllOrders();
   startHoldTimer();

@@ -111,6 +111,9 @@ class OrderSession : public BaseOrderSession {
  private:
   QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id);
   void startDirtyPush();
+  // Reads a box list of orders into the map; an entry that is no order is set aside
+  // under "<key>.damaged". True when one was set aside and the list should be rewritten.
+  bool restoreList(const std::string& key, Json& into);
   QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchAndMerge(const char* function);
   QCoro::Task<std::optional<std::int64_t>> fetchAndSetDailySeq(std::string id, Json order);
   QCoro::Task<> releaseAndSendItems(std::string id, std::vector<std::string> lineIds);

@@ -9,6 +9,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -634,6 +635,53 @@ TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
   EXPECT_EQ(session->dirtyCount(), 0u);
   EXPECT_FALSE(session->isPushingDirtyOrders());
   EXPECT_EQ(backend.inserts, 3);
+}
+
+TEST_F(OrderSessionTest, AnUnreadableCachedOrderIsSetAsideAndTheStoreOpens) {
+  const std::string good = R"({"uuid": "o-good", "y_m_d": "2026-05-04", "data": {}})";
+  const std::vector<std::string> damaged = {
+      R"({"uuid": "o-cut", "data": {"details": [)",  // cut off mid-write
+      R"([1, 2])",                                   // not an order
+      R"({"uuid": 7, "data": {}})",                  // no text id
+      R"({"data": {}})",                             // no id at all
+  };
+  {
+    auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
+    Json dirty = Json::array({damaged[0], good, damaged[1]});
+    ASSERT_TRUE(box->putSync("dirty", dirty).ok());
+    ASSERT_TRUE(box->putSync("synced", Json::array({damaged[2], damaged[3]})).ok());
+    ASSERT_TRUE(box->putSync("dirty.damaged", Json::array({"set aside before"})).ok());
+  }
+  QStringList warnings;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    if (level == LogLevel::warn && message.contains("unreadable")) warnings << message;
+  });
+  auto session = makeSession();
+  const LoadResult loaded = awaitTask(session->load());
+  setLogSink({});
+
+  EXPECT_EQ(loaded.outcome(), LoadOutcome::online);
+  EXPECT_NE(session->getById("o-good"), nullptr);
+  EXPECT_EQ(session->dirtyCount(), 1u);
+  ASSERT_EQ(warnings.size(), 4) << warnings.join("; ").toStdString();
+  EXPECT_TRUE(warnings[0].contains("o-cut")) << "the log names the order";
+  auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
+  EXPECT_EQ(box->get("dirty.damaged"), Json::array({"set aside before", damaged[0], damaged[1]}));
+  EXPECT_EQ(box->get("synced.damaged"), Json::array({damaged[2], damaged[3]}));
+  EXPECT_EQ(box->get("synced"), Json::array());
+  ASSERT_TRUE(box->get("dirty") && box->get("dirty")->size() == 1u);
+  box.reset();
+
+  // Opened again, nothing more is set aside and nothing is logged.
+  warnings.clear();
+  setLogSink([&](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.contains("unreadable")) warnings << message;
+  });
+  auto again = makeSession();
+  (void)awaitTask(again->load());
+  setLogSink({});
+  EXPECT_TRUE(warnings.isEmpty());
+  EXPECT_NE(again->getById("o-good"), nullptr);
 }
 
 TEST_F(OrderSessionTest, ReloadForBizDayKeepsWhatCouldNotBePushed) {
