@@ -2,6 +2,7 @@
 // A first-in, first-out lock for coroutines on one event loop. QCoro has none. Holders
 // are served in the order they asked; the lock is not re-entrant, so a holder that asks
 // again waits for itself forever.
+#include <QObject>
 #include <coroutine>
 #include <cstddef>
 #include <deque>
@@ -53,7 +54,8 @@ class AsyncMutex {
 
  private:
   // The next waiter takes over without the lock ever being free in between, so a
-  // newcomer cannot overtake the queue.
+  // newcomer cannot overtake the queue. It resumes from the event loop, not on the
+  // releaser's stack: a long queue would otherwise nest one frame per waiter.
   void release() {
     if (waiters_.empty()) {
       locked_ = false;
@@ -61,11 +63,12 @@ class AsyncMutex {
     }
     auto next = waiters_.front();
     waiters_.pop_front();
-    next.resume();
+    QMetaObject::invokeMethod(&loop_, [next] { next.resume(); }, Qt::QueuedConnection);
   }
 
   bool locked_ = false;
   std::deque<std::coroutine_handle<>> waiters_;
+  QObject loop_;  // drops a pending hand-over when the mutex goes
 };
 
 }  // namespace kestrio

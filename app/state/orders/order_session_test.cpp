@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
@@ -635,6 +636,29 @@ TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
   EXPECT_EQ(session->dirtyCount(), 0u);
   EXPECT_FALSE(session->isPushingDirtyOrders());
   EXPECT_EQ(backend.inserts, 3);
+}
+
+TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
+  OrderSession::Deps deps{backend, [this](const std::string& key) { return documents[key]; },
+                          [] { return std::string("st1"); }, &clock, nullptr, {}, {}};
+  OrderSession session(nullptr, "s", std::move(deps));  // no box: the edits stay in memory
+  const std::string id = awaitTask(session.createOrder("s", {}, "togo"))["uuid"];
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(1), {}}; };
+  auto saving = session.forceUpsertOrderRemote(id);  // holds the lock while the backend thinks
+
+  constexpr int kEdits = 10000;
+  std::vector<QCoro::Task<>> edits;
+  edits.reserve(kEdits);
+  for (int n = 0; n < kEdits; ++n)
+    edits.push_back(session.editOrder(id, [n](Json& t) { t["edits"].push_back(n); }));
+  clock.advanceSecs(1);
+  while (!edits.back().isReady()) QCoreApplication::processEvents();
+
+  EXPECT_EQ(awaitTask(std::move(saving)).outcome(), SaveOutcome::synced);
+  const Json& edited = session.getById(id)->at("edits");
+  ASSERT_EQ(edited.size(), static_cast<std::size_t>(kEdits));
+  for (int n = 0; n < kEdits; ++n) ASSERT_EQ(edited[n], n) << "edits run in the order they asked";
+  EXPECT_TRUE(session.isDirty(id));
 }
 
 TEST_F(OrderSessionTest, AnUnreadableCachedOrderIsSetAsideAndTheStoreOpens) {
