@@ -274,6 +274,52 @@ TEST_F(CallerIdScreens, HistoryListsCallsAndTapClosesBeforeOpening) {
   EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 16), QTime(8, 0)), now), "08:00:00");
 }
 
+// A modem line that hands over whatever the test puts in it.
+class LinePort : public CallerIdPort {
+ public:
+  explicit LinePort(QByteArray* line) : line_(line) {}
+  OpenStep open(const QString&, int*) override {
+    open_ = true;
+    return OpenStep::ok;
+  }
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  qint64 waiting() override { return line_->size(); }
+  QByteArray read(qint64) override { return std::exchange(*line_, {}); }
+  void write(const QByteArray&) override {}
+
+ private:
+  QByteArray* line_;
+  bool open_ = false;
+};
+
+TEST(CallerIdHistory, ARowOpensItsOwnCallWhenAnotherArrivesWhileOpen) {
+  QByteArray line;
+  CallerIdService::Options options;
+  options.modemPause = std::chrono::milliseconds(0);
+  options.pollInterval = std::chrono::milliseconds(1);
+  options.makePort = [&line] { return std::make_unique<LinePort>(&line); };
+  CallerIdService service(options);
+  service.clearHistory();
+  ASSERT_TRUE(QCoro::waitFor(service.start("ttyUSB0")));
+  auto ring = [&](const QByteArray& number) {
+    const auto before = service.history().size();
+    line = "NMBR=" + number + "\r\n";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.history().size() > before; }, 5000));
+  };
+  ring("5550000001");
+
+  QStringList routes;
+  CallerIdHistoryDialog dialog(service, "s1", std::nullopt, [&](const QString& r) { routes << r; });
+  dialog.show();
+  ASSERT_EQ(dialog.list()->count(), 1);
+  ring("5550000002");  // listed from the next rebuild on; the row on screen is the first call
+  dialog.tapCall(0);
+  ASSERT_EQ(routes.size(), 1);
+  EXPECT_TRUE(routes[0].endsWith("%225550000001%22%7D")) << routes[0].toStdString();
+  service.stop();
+}
+
 TEST(ExitStoreDialog, CodeFlowAndAnswers) {
   testing::ScriptedOtpClient otp;
   otp.account = OtpAccount{"", "+15550001111"};
