@@ -63,14 +63,14 @@ class Harness {
     }
   }
 
-  // Each step runs, then the event loop hands the lock on.
+  // Each step runs, then the event loop hands the lock on (one turn per hand-over).
   void run(const std::vector<Step>& steps) {
     for (const auto& s : steps) {
       if (s.kind == Step::start)
         tasks_.push_back(holder(s.who));
       else
         gates_[s.who].open();
-      QCoreApplication::processEvents();
+      for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
     }
   }
 

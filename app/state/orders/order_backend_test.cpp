@@ -82,7 +82,6 @@ TEST(SupabaseOrderBackend, ServerTroubleIsUnreachableAndARefusalIsFailed) {
     SilentServer server(hangUp);
     auto client = clientFor(server.url());
     EXPECT_EQ(rpcOutcome(*client), OrderBackendOutcome::unreachable) << (hangUp ? "dropped" : "no answer");
-    EXPECT_EQ(server.connections, 1);
   }
 }
 

@@ -648,9 +648,15 @@ TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
 
   constexpr int kEdits = 10000;
   std::vector<QCoro::Task<>> edits;
+  std::vector<std::uintptr_t> depth;
   edits.reserve(kEdits);
-  for (int n = 0; n < kEdits; ++n)
-    edits.push_back(session.editOrder(id, [n](Json& t) { t["edits"].push_back(n); }));
+  for (int n = 0; n < kEdits; ++n) {
+    edits.push_back(session.editOrder(id, [n, &depth](Json& t) {
+      volatile char here = 0;
+      depth.push_back(reinterpret_cast<std::uintptr_t>(&here));
+      t["edits"].push_back(n);
+    }));
+  }
   clock.advanceSecs(1);
   while (!edits.back().isReady()) QCoreApplication::processEvents();
 
@@ -659,6 +665,8 @@ TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
   ASSERT_EQ(edited.size(), static_cast<std::size_t>(kEdits));
   for (int n = 0; n < kEdits; ++n) ASSERT_EQ(edited[n], n) << "edits run in the order they asked";
   EXPECT_TRUE(session.isDirty(id));
+  const auto [low, high] = std::minmax_element(depth.begin() + 1, depth.end());
+  EXPECT_LT(*high - *low, 4096u) << "each edit ran deeper on the stack than the one before";
 }
 
 TEST_F(OrderSessionTest, AnUnreadableCachedOrderIsSetAsideAndTheStoreOpens) {
