@@ -9,7 +9,7 @@
 #include "app/platform/storage_paths.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
-#include "app/shell/build_number.h"
+#include "app/platform/build_number.h"
 #include "app/shell/dotenv.h"
 #include "app/shell/error_hooks.h"
 #include "app/shell/secure_session_store.h"

@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 #include "app/services/events/store_events_service.h"
-#include "app/shell/build_number.h"
+#include "app/platform/build_number.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {

@@ -209,7 +209,7 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   for (const char* key : {"allow_neg_price", "mod_individual_price"})
     workflow[key] = in.workflow.value(key, Json(nullptr));
   order["data"]["settings"] = Json{{"fees", std::move(fees)}, {"workflow", std::move(workflow)}};
-  calcPrices(order);
+  calcPrices(order, true, buildNumber);
   dirtyOrders_[id] = std::move(order);
   saveDirtyCache();
   notify();

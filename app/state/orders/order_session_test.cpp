@@ -347,6 +347,19 @@ TEST_F(OrderSessionTest, CreationFlagsAndSettingsSnapshot) {
   }
 }
 
+TEST_F(OrderSessionTest, EveryPricedOrderCarriesTheBuildNumber) {
+  auto session = makeSession();
+  session->buildNumber = "18.0.0+1a2b3c4d";
+  const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  EXPECT_EQ(session->getById(id)->at("build_no"), "18.0.0+1a2b3c4d");
+  ASSERT_EQ(awaitTask(session->addSplits(id, 2)), 2);
+  run(session->editOrder(id, [](Json& t) { t["note"] = "split edit"; }, 1));
+  const Json& order = *session->getById(id);
+  EXPECT_EQ(order["build_no"], "18.0.0+1a2b3c4d");
+  EXPECT_EQ(order["facts"]["ext_info"]["build_no"], "18.0.0+1a2b3c4d");
+  EXPECT_EQ(order["splits"][1]["build_no"], "18.0.0+1a2b3c4d");
+}
+
 TEST_F(OrderSessionTest, AnEphemeralOrderIsReadButNeverEdited) {
   auto session = makeSession();
   (void)awaitTask(session->load());
