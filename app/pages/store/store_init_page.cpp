@@ -396,8 +396,18 @@ QCoro::Task<> StoreInitPage::openCashDrawer() {
   QPointer<StoreInitPage> self(this);
   logd(kTag, QStringLiteral("Cash Drawer opened"));
   if (!deps_.openDrawer) {
-    // TODO(printing issue): resolve this station's receipt printer and send the kick.
-    snack(QStringLiteral("No receipt printer configured"));
+    // TODO(receipts issue): send the kick to the resolved printer. Until then the message
+    // says what is true: whether a receipt printer is set, and that the kick is not sent.
+    const auto station = deps_.context->station();
+    const bool printer =
+        station && !deps_.context->documents().printers().receiptPrinterForStation(station->toStdString()).is_null();
+    if (!printer) {
+      snack(QStringLiteral("No receipt printer configured"));
+      co_return;
+    }
+    const QString error = QStringLiteral("the drawer kick is not available in this build");
+    logd(kTag, QStringLiteral("Cash drawer error: %1").arg(error));
+    snack(QStringLiteral("Failed to open drawer: %1").arg(error));
     co_return;
   }
   const DrawerResult result = co_await deps_.openDrawer();
