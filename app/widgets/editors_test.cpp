@@ -17,6 +17,7 @@
 #include "app/widgets/inspector/inspector_base.h"
 #include "app/widgets/inspector/inspector_page_scaffold.h"
 #include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/orientation_scope.h"
 #include "app/widgets/prices_field.h"
 #include "app/widgets/schedule_editor.h"
@@ -318,6 +319,44 @@ TEST(CallerIdHistory, ARowOpensItsOwnCallWhenAnotherArrivesWhileOpen) {
   ASSERT_EQ(routes.size(), 1);
   EXPECT_TRUE(routes[0].endsWith("%225550000001%22%7D")) << routes[0].toStdString();
   service.stop();
+}
+
+TEST(MasterDetailAppBar, BackLanguageAndThemeActOnTheOpenStore) {
+  QString locale = "en";
+  QStringList done;
+  AppBarActions actions;
+  actions.storeId = "s1";
+  actions.navigate = [&](const QString& route) { done << "go " + route; };
+  actions.toggleLocale = [&]() -> QCoro::Task<> {
+    locale = locale == "en" ? "ja" : "en";
+    co_return;
+  };
+  actions.locale = [&] { return locale; };
+  actions.switchedLabel = [](const QString& l) { return l == "ja" ? QString("言語を切り替えました") : "Language switched"; };
+  actions.toggleTheme = [&] { done << "theme"; };
+  actions.snack = [&](const QString& text, int ms) { done << QString("%1 (%2 ms)").arg(text).arg(ms); };
+
+  std::vector<MasterDetailItem> items;
+  items.push_back({"🖨", "Receipt", [] { return new QWidget; }, std::nullopt, {}});
+  std::optional<MasterDetailShell> shell;
+  shell.emplace("Hardware", std::move(items), 0, nullptr, &actions);
+  actions = AppBarActions{};  // the shell keeps its own copy
+  auto* back = shell->appBar()->findChild<QToolButton*>();
+  ASSERT_NE(back, nullptr);
+  back->click();
+  shell->appBar()->languageButton()->click();
+  shell->appBar()->themeButton()->click();
+  shell->appBar()->languageButton()->click();
+  EXPECT_EQ(done, (QStringList{"go /s/s1/admin", "言語を切り替えました: Japanese (1000 ms)", "theme",
+                               "Language switched: English (1000 ms)"}));
+
+  // Without a store the buttons do nothing by themselves.
+  MasterDetailShell bare("Hardware", {{"🖨", "Receipt", [] { return new QWidget; }, std::nullopt, {}}});
+  QSignalSpy backs(bare.appBar(), &MasterDetailAppBar::backRequested);
+  bare.appBar()->findChild<QToolButton*>()->click();
+  bare.appBar()->languageButton()->click();
+  EXPECT_EQ(backs.count(), 1);
+  EXPECT_EQ(done.size(), 4);
 }
 
 TEST(ExitStoreDialog, CodeFlowAndAnswers) {

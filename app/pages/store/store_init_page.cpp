@@ -37,6 +37,7 @@
 #include "app/utils/log.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/pinpad_auth.h"
 #include "app/widgets/toggle_rules.h"
@@ -473,15 +474,26 @@ QCoro::Task<> StoreInitPage::showStationSelectionRequired() {
   if (self) snack(QStringLiteral("Station set to %1").arg(choice->station));
 }
 
-QCoro::Task<> StoreInitPage::onLanguage() {
+AppBarActions StoreInitPage::appBarActions() {
+  AppBarActions a;
+  StoreContext* context = deps_.context;
   QPointer<StoreInitPage> self(this);
-  co_await deps_.context->toggleLocale();
-  if (!self) co_return;
-  // Names the language the store shows now, in that language's own catalogue.
-  const QString now = deps_.context->locale();
-  const QString switched = l10n::localizationsForCode(now).text(QStringLiteral("language_switched"));
-  snack(switched + QStringLiteral(": ") + languageName(now), 1000);
+  a.storeId = context->storeId();
+  a.toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+  a.locale = [context] { return context->locale(); };
+  a.switchedLabel = [](const QString& locale) {
+    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
+  };
+  a.toggleTheme = [self] {
+    if (self) self->deps_.shell->themeNotifier().toggleTheme();
+  };
+  a.snack = [self](const QString& text, int ms) {
+    if (self) self->snack(text, ms);
+  };
+  return a;
 }
+
+QCoro::Task<> StoreInitPage::onLanguage() { co_await switchStoreLanguage(appBarActions()); }
 
 QCoro::Task<> StoreInitPage::onPower(QString value) {
   AppWindowHandle& window = appWindowHandle();
