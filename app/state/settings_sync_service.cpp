@@ -82,6 +82,11 @@ QCoro::Task<SyncStatus> SettingsSyncService::pushOverLatest(std::string key) {
 
 QCoro::Task<SyncStatus> SettingsSyncService::pushFrom(std::string key, std::int64_t baseRev) {
   SettingSession* session = documents_.session(key);
+  if (session) {
+    // Secrets are hashed off the UI thread before the stored form is taken.
+    co_await session->prepareWrite();
+    session = documents_.session(key);
+  }
   if (!session) {
     setStatus(key, SyncStatus::error);
     co_return SyncStatus::error;

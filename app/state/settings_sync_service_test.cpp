@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 
+#include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_test_support.h"
 #include "app/state/store_settings_remote.h"
@@ -127,6 +128,19 @@ TEST_F(SettingsSyncTest, SaveMarksDirtyAndPushTakesTheNewRevision) {
   EXPECT_EQ(remote_->rows["payment"].payload["data"]["data"]["show_cd"], true);
   EXPECT_FALSE(remote_->rows["payment"].payload.contains("local"));
   EXPECT_EQ(store_->box()->get("payment").value()["cloud_rev"], 1);
+}
+
+TEST_F(SettingsSyncTest, PushingUnsavedClearSecretsHashesEachOnceOffTheUiThread) {
+  docs_->users().set_curr({"data"}, Json{{"e1", {{"kind", "EMPLOYEE"}, {"code", "1234"}, {"card", "4111"}}},
+                                         {"e2", {{"kind", "EMPLOYEE"}, {"code", "5678"}}}});
+  const auto before = codeHashesMade();
+  auto pushing = sync_->pushOne("users");
+  EXPECT_FALSE(pushing.isReady()) << "the push hashed on the UI thread";
+  EXPECT_EQ(awaitTask(std::move(pushing)), SyncStatus::clean);
+  EXPECT_EQ(codeHashesMade() - before, 3u) << "a value was hashed for the push and again for the write";
+  const std::string pushed = remote_->rows["users"].payload.dump();
+  for (const char* clear : {"1234", "4111", "5678"}) EXPECT_EQ(pushed.find(clear), std::string::npos) << clear;
+  EXPECT_EQ(remote_->rows["users"].payload["data"]["data"]["e1"]["code"], docs_->users().curr({"data", "e1", "code"}));
 }
 
 TEST_F(SettingsSyncTest, PushOverAnotherStationsWriteIsAConflictAndLosesNothing) {
