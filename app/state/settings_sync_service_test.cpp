@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
@@ -260,6 +262,27 @@ TEST_F(SettingsSyncTest, EventsThatMustNotReplaceLocalWork) {
     EXPECT_EQ(sync_->getStatus("fees"), c.expected) << c.name;
     EXPECT_EQ(docs_->fees().curr(), before) << c.name;
   }
+}
+
+TEST_F(SettingsSyncTest, ASaveWhileThePullWaitsTurnsItIntoAConflict) {
+  remote_->put("fees", {{"data", {{"a", 1}}}}, 1);
+  ASSERT_EQ(awaitTask(sync_->pullOne("fees")), SyncStatus::clean);
+  sync_->setPullDelayMs(50);
+  sync_->enableRealtimeSync();
+  remote_->put("fees", {{"data", {{"a", "from another station"}}}}, 2);
+  events_.emitEvent("fees", 2);
+  ASSERT_EQ(sync_->getStatus("fees"), SyncStatus::stale);
+  // The station saves its own change while the pull waits.
+  docs_->fees().set_curr({"data", "a"}, "mine");
+  ASSERT_TRUE(awaitTask(docs_->fees().save()).ok());
+  const int callsBefore = remote_->calls;
+  QSignalSpy finished(sync_.get(), &SettingsSyncService::autoPullFinished);
+  QTest::qWait(200);
+
+  EXPECT_EQ(sync_->getStatus("fees"), SyncStatus::conflict);
+  EXPECT_EQ(docs_->fees().curr({"data", "a"}), "mine") << "the pull replaced the station's save";
+  EXPECT_EQ(remote_->calls, callsBefore) << "the pull went to the backend";
+  EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(SettingsSyncTest, DisposedServiceNeitherHearsNorPulls) {
