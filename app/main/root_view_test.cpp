@@ -12,32 +12,13 @@
 #include "app/platform/storage_paths.h"
 #include "app/router/router_outlet.h"
 #include "app/shell/app_window_handle.h"
-#include "kestrio/host_api.h"
+#include "app/shell/test/recording_frame_table.h"
 
 namespace kestrio::app {
 namespace {
 
-// What the module asked of the host's frame table, in order.
-QStringList& calls() {
-  static QStringList list;
-  return list;
-}
-
-const WindowFrameTable kRecordingTable = {
-    [] { calls() << "show"; },
-    [](const char* title) { calls() << QStringLiteral("title %1").arg(QString::fromUtf8(title)); },
-    [](int w, int h) { calls() << QStringLiteral("size %1x%2").arg(w).arg(h); },
-    [](int w, int h) { calls() << QStringLiteral("min %1x%2").arg(w).arg(h); },
-    [] { calls() << "center"; },
-    [] {},
-    [] {},
-    [] {},
-    [](bool) {},
-    [] { return false; },
-    [] { return false; },
-    [] {},
-    [] {},
-};
+using kestrio::testing::frameCalls;
+using kestrio::testing::kRecordingFrameTable;
 
 TEST(RootView, WindowReadyStepsRunOnceStartUpHasEnded) {
   struct Case {
@@ -50,7 +31,7 @@ TEST(RootView, WindowReadyStepsRunOnceStartUpHasEnded) {
       {"start-up completes offline", "SUPABASE_URL=http://127.0.0.1:9\nSUPABASE_ANON_KEY=anon\n", true},
   };
   const QString envPath = QDir(QCoreApplication::applicationDirPath()).filePath("data/.env.prod");
-  appWindowHandle().bind(&kRecordingTable);
+  appWindowHandle().bind(&kRecordingFrameTable);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
@@ -62,12 +43,12 @@ TEST(RootView, WindowReadyStepsRunOnceStartUpHasEnded) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(*c.env);
     }
-    calls().clear();
+    frameCalls().clear();
     {
       RootView view;
-      EXPECT_TRUE(calls().isEmpty()) << "asked for the window before start-up";
+      EXPECT_TRUE(frameCalls().isEmpty()) << "asked for the window before start-up";
       QCoro::waitFor(view.start());
-      EXPECT_EQ(calls(), QStringList({"min 200x100", "size 1024x768", "center", "title Kestrio", "show"}));
+      EXPECT_EQ(frameCalls(), QStringList({"min 200x100", "size 1024x768", "center", "title Kestrio", "show"}));
       auto* error = view.findChild<QLabel*>("startupErrorMessage");
       if (c.startsTheRouter) {
         EXPECT_EQ(error, nullptr);
