@@ -95,8 +95,8 @@ bool composeNotice(const Json& body, std::string* subject, std::string* message)
     if (it == wording.end()) return false;
     std::string name = dataText(data, "customer_name");
     *subject = order + (store.empty() ? "" : " at " + store) + " " + it->second;
-    *message = (name.empty() ? "Hello" : "Hello " + name) + ",\n\n" + order +
-               (store.empty() ? "" : " at " + store) + " " + it->second + "!\n";
+    *message = (name.empty() ? "Hello" : "Hello " + name) + ",\n\n" + order + (store.empty() ? "" : " at " + store) +
+               " " + it->second + "!\n";
     return true;
   }
   if (type == "order_operation") {

@@ -103,19 +103,27 @@ TEST(RestQuery, ValuesWithReservedCharacters) {
     std::vector<std::string> leaves;  // "column op value" of each condition, in order; "in" lists joined by "|"
   };
   const Case cases[] = {
-      {"top-level value is taken whole, quotes included", "name", "eq.\"a, (b)\" it's",
-       {"name eq \"a, (b)\" it's"}},
-      {"quoted list items with commas, parentheses and escapes", "name",
+      {"top-level value is taken whole, quotes included", "name", "eq.\"a, (b)\" it's", {"name eq \"a, (b)\" it's"}},
+      {"quoted list items with commas, parentheses and escapes",
+       "name",
        "in.(\"store 3, (x) it's 100% \xC3\xBC & co.\",\"say \\\"hi\\\"\",\"back\\\\slash\")",
        {"name in store 3, (x) it's 100% \xC3\xBC & co.|say \"hi\"|back\\slash"}},
-      {"unquoted items keep quotes, blanks and an opening parenthesis", "name", "in.(a\"b,a b,c(d)",
+      {"unquoted items keep quotes, blanks and an opening parenthesis",
+       "name",
+       "in.(a\"b,a b,c(d)",
        {"name in a\"b|a b|c(d"}},
       {"a quote not closing the item is part of it", "name", "in.(\"a\"b,c)", {"name in \"a\"b|c"}},
-      {"tree values: quoted, unquoted with blanks, escaped", "or",
-       "(name.eq.\"a,b)\",name.eq.a b,name.eq.\"q\\\"r\")", {"name eq a,b)", "name eq a b", "name eq q\"r"}},
-      {"tree with a list and a nested group", "or", "(name.in.(\"x,y\",z),and(name.like.*%*,name.neq.\"(\"))",
+      {"tree values: quoted, unquoted with blanks, escaped",
+       "or",
+       "(name.eq.\"a,b)\",name.eq.a b,name.eq.\"q\\\"r\")",
+       {"name eq a,b)", "name eq a b", "name eq q\"r"}},
+      {"tree with a list and a nested group",
+       "or",
+       "(name.in.(\"x,y\",z),and(name.like.*%*,name.neq.\"(\"))",
        {"name in x,y|z", "name like *%*", "name neq ("}},
-      {"array literal inside a tree keeps its commas", "and", "(tags.cs.{a,b},name.eq.x)",
+      {"array literal inside a tree keeps its commas",
+       "and",
+       "(tags.cs.{a,b},name.eq.x)",
        {"tags cs {a,b}", "name eq x"}},
       {"negated group with blanks after commas", "not.or", "(a.eq.1, b.eq.2)", {"a eq 1", "b eq 2"}},
   };
@@ -200,12 +208,13 @@ TEST(Multipart, TheFilePartKeepsItsBytesAndType) {
 
   // Binary content with line ends, dashes and the boundary not at a line start.
   QByteArray file("\x00\x01\r\n--b\r\n-\xff--XyZ", 16);
-  QByteArray body = "preamble\r\n--XyZ\r\n"
-                    "Content-Disposition: form-data; name=\"cacheControl\"\r\n\r\n"
-                    "3600\r\n--XyZ\r\n"
-                    "Content-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
-                    "Content-Type: image/png\r\n\r\n" +
-                    file + "\r\n--XyZ--\r\nepilogue";
+  QByteArray body =
+      "preamble\r\n--XyZ\r\n"
+      "Content-Disposition: form-data; name=\"cacheControl\"\r\n\r\n"
+      "3600\r\n--XyZ\r\n"
+      "Content-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+      "Content-Type: image/png\r\n\r\n" +
+      file + "\r\n--XyZ--\r\nepilogue";
   std::vector<MultipartPart> parts;
   std::string why;
   ASSERT_TRUE(parseMultipart(body, "XyZ", &parts, &why)) << why;

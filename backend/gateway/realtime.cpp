@@ -119,8 +119,8 @@ bool phoenixEncodingFor(const std::string& vsn, PhoenixEncoding* out) {
   return false;
 }
 
-std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event,
-                          const Json& payload, const Json& ref, const Json& joinRef) {
+std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event, const Json& payload,
+                          const Json& ref, const Json& joinRef) {
   if (enc == PhoenixEncoding::Arrays) return Json::array({joinRef, ref, topic, event, payload}).dump();
   Json msg = Json::object();
   msg["topic"] = topic;

@@ -35,8 +35,8 @@ enum class PhoenixEncoding { Objects, Arrays };
 bool phoenixEncodingFor(const std::string& vsn, PhoenixEncoding* out);
 // One message in the socket's encoding, and back. Decoding gives the object form
 // (topic, event, payload, ref, join_ref) or null for text that is no message.
-std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event,
-                          const Json& payload, const Json& ref, const Json& joinRef);
+std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event, const Json& payload,
+                          const Json& ref, const Json& joinRef);
 Json decodePhoenix(PhoenixEncoding enc, const std::string& text);
 
 class Realtime : public QObject {

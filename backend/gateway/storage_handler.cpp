@@ -189,8 +189,7 @@ HttpResponse StorageCall::upload(const std::string& bucket, const std::string& p
     const MultipartPart* file = nullptr;
     for (const MultipartPart& p : parts) {
       if (p.isFile && !file) file = &p;
-      if (!p.isFile && p.name == "cacheControl" && !p.data.isEmpty())
-        cacheControl = "max-age=" + p.data.toStdString();
+      if (!p.isFile && p.name == "cacheControl" && !p.data.isEmpty()) cacheControl = "max-age=" + p.data.toStdString();
     }
     if (!file) return storageError(400, "InvalidRequest", "Bad Request", "No file was found in the form");
     bytes = file->data;

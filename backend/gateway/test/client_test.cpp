@@ -21,7 +21,6 @@
 using namespace kestrio::backend::testing;
 namespace sb = kestrio::supabase;
 namespace cond = kestrio::supabase::cond;
-using kestrio::Json;
 
 namespace {
 
@@ -49,80 +48,102 @@ std::vector<RestCase> restCases() {
                      Json::array({Json::array({"eq", "name", n[i]})}),
                      {static_cast<int>(i)}});
   }
-  std::vector<RestCase> more = {
-      {"in with quoted items",
-       {{"name", "in.(" + quoted(n[0]) + "," + quoted(n[2]) + ")"}},
-       [=](sb::PostgrestQuery& q) { q.in("name", list({n[0], n[2]})); },
-       Json::array({Json::array({"in", "name", list({n[0], n[2]})})}),
-       {0, 2}},
-      // The JavaScript client quotes list items but does not escape them: its users write such lists out.
-      {"in with escaped quotes and backslashes",
-       {{"name", "in." + escapedList}},
-       [=](sb::PostgrestQuery& q) { q.in("name", list({n[1], n[4]})); },
-       Json::array({Json::array({"filter", "name", "in", escapedList})}),
-       {1, 4}},
-      {"in with a plus and a blank",
-       {{"name", "in.(a+b,a b)"}},
-       [=](sb::PostgrestQuery& q) { q.in("name", list({"a+b", "a b"})); },
-       Json::array({Json::array({"in", "name", list({"a+b", "a b"})})}),
-       {2, 3}},
-      {"not in",
-       {{"name", "not.in." + notList}},
-       [=](sb::PostgrestQuery& q) { q.not_("name", "in", list({n[0], n[1], n[2], n[4], n[5]})); },
-       Json::array({Json::array({"not", "name", "in", notList})}),
-       {3}},
-      {"or with a quoted and a blank value",
-       {{"or", "(name.eq." + quoted(n[0]) + ",name.eq.a b)"}},
-       [=](sb::PostgrestQuery& q) { q.or_({cond::eq("name", n[0]), cond::eq("name", "a b")}); },
-       Json::array({Json::array({"or", "name.eq." + quoted(n[0]) + ",name.eq.a b"})}),
-       {0, 3}},
-      {"or with a nested and",
-       {{"or", "(name.eq." + quoted(n[1]) + ",and(name.like.back*,name.neq.x))"}},
-       [=](sb::PostgrestQuery& q) {
-         q.or_({cond::eq("name", n[1]), cond::and_({cond::like("name", "back*"), cond::neq("name", "x")})});
-       },
-       Json::array({Json::array({"or", "name.eq." + quoted(n[1]) + ",and(name.like.back*,name.neq.x)"})}),
-       {1, 4}},
-      {"or with an in list",
-       {{"or", "(name.in.(" + quoted(n[2]) + "," + quoted(n[5]) + "))"}},
-       [=](sb::PostgrestQuery& q) { q.or_({cond::in("name", list({n[2], n[5]}))}); },
-       Json::array({Json::array({"or", "name.in.(" + quoted(n[2]) + "," + quoted(n[5]) + ")"})}),
-       {2, 5}},
-      {"like with % and *",
-       {{"name", "like.*100%*"}},
-       [](sb::PostgrestQuery& q) { q.like("name", "*100%*"); },
-       Json::array({Json::array({"like", "name", "*100%*"})}),
-       {0, 5}},
-      {"like with a plus",
-       {{"name", "like.a+*"}},
-       [](sb::PostgrestQuery& q) { q.like("name", "a+*"); },
-       Json::array({Json::array({"like", "name", "a+*"})}),
-       {2}},
-      {"ilike",
-       {{"name", "ilike.STORE 3, (X) IT'S*"}},
-       [](sb::PostgrestQuery& q) { q.ilike("name", "STORE 3, (X) IT'S*"); },
-       Json::array({Json::array({"ilike", "name", "STORE 3, (X) IT'S*"})}),
-       {0}},
-      {"ilike inside an or tree",
-       {{"or", "(name.ilike.\"*PURE\",name.ilike.\"SAY *\")"}},
-       [](sb::PostgrestQuery& q) { q.or_({cond::ilike("name", "*PURE"), cond::ilike("name", "SAY *")}); },
-       Json::array({Json::array({"or", "name.ilike.\"*PURE\",name.ilike.\"SAY *\""})}),
-       {1, 5}},
-      {"filter on an embed with an awkward name",
-       {{"select", "name,organizations!inner(name)"}, {"organizations.name", "eq." + s.orgName}, {"name", "in.(a+b,a b)"}},
-       [=](sb::PostgrestQuery& q) {
-         q.select("name,organizations!inner(name)").eq("organizations.name", s.orgName).in("name", list({"a+b", "a b"}));
-       },
-       Json::array({Json::array({"select", "name,organizations!inner(name)"}),
-                    Json::array({"eq", "organizations.name", s.orgName}), Json::array({"in", "name", list({"a+b", "a b"})})}),
-       {2, 3}},
-      {"filter on an embed that matches nothing",
-       {{"select", "name,organizations!inner(name)"}, {"organizations.name", "eq." + s.orgName + " "}},
-       [=](sb::PostgrestQuery& q) { q.select("name,organizations!inner(name)").eq("organizations.name", s.orgName + " "); },
-       Json::array({Json::array({"select", "name,organizations!inner(name)"}),
-                    Json::array({"eq", "organizations.name", s.orgName + " "})}),
-       {}},
-  };
+  std::vector<RestCase> more =
+      {
+          {"in with quoted items",
+           {{"name", "in.(" + quoted(n[0]) + "," + quoted(n[2]) + ")"}},
+           [=](sb::PostgrestQuery& q) {
+             q.in("name", list({n[0], n[2]}));
+           },
+           Json::array({Json::array({"in", "name", list({n[0], n[2]})})}),
+           {0, 2}},
+          // The JavaScript client quotes list items but does not escape them: its users write such lists out.
+          {"in with escaped quotes and backslashes",
+           {{"name", "in." + escapedList}},
+           [=](sb::PostgrestQuery& q) {
+             q.in("name", list({n[1], n[4]}));
+           },
+           Json::array({Json::array({"filter", "name", "in", escapedList})}),
+           {1, 4}},
+          {"in with a plus and a blank",
+           {{"name", "in.(a+b,a b)"}},
+           [=](sb::PostgrestQuery& q) {
+             q.in("name", list({"a+b", "a b"}));
+           },
+           Json::array({Json::array({"in", "name", list({"a+b", "a b"})})}),
+           {2, 3}},
+          {"not in",
+           {{"name", "not.in." + notList}},
+           [=](sb::PostgrestQuery& q) {
+             q.not_("name", "in", list({n[0], n[1], n[2], n[4], n[5]}));
+           },
+           Json::array({Json::array({"not", "name", "in", notList})}),
+           {3}},
+          {"or with a quoted and a blank value",
+           {{"or", "(name.eq." + quoted(n[0]) + ",name.eq.a b)"}},
+           [=](sb::PostgrestQuery& q) {
+             q.or_({cond::eq("name", n[0]), cond::eq("name", "a b")});
+           },
+           Json::array({Json::array({"or", "name.eq." + quoted(n[0]) + ",name.eq.a b"})}),
+           {0, 3}},
+          {"or with a nested and",
+           {{"or", "(name.eq." + quoted(n[1]) + ",and(name.like.back*,name.neq.x))"}},
+           [=](sb::PostgrestQuery& q) {
+             q.or_({cond::eq("name", n[1]), cond::and_({cond::like("name", "back*"), cond::neq("name", "x")})});
+           },
+           Json::array({Json::array({"or", "name.eq." + quoted(n[1]) + ",and(name.like.back*,name.neq.x)"})}),
+           {1, 4}},
+          {"or with an in list",
+           {{"or", "(name.in.(" + quoted(n[2]) + "," + quoted(n[5]) + "))"}},
+           [=](sb::PostgrestQuery& q) {
+             q.or_({cond::in("name", list({n[2], n[5]}))});
+           },
+           Json::array({Json::array({"or", "name.in.(" + quoted(n[2]) + "," + quoted(n[5]) + ")"})}),
+           {2, 5}},
+          {"like with % and *",
+           {{"name", "like.*100%*"}},
+           [](sb::PostgrestQuery& q) { q.like("name", "*100%*"); },
+           Json::array({Json::array({"like", "name", "*100%*"})}),
+           {0, 5}},
+          {"like with a plus",
+           {{"name", "like.a+*"}},
+           [](sb::PostgrestQuery& q) { q.like("name", "a+*"); },
+           Json::array({Json::array({"like", "name", "a+*"})}),
+           {2}},
+          {"ilike",
+           {{"name", "ilike.STORE 3, (X) IT'S*"}},
+           [](sb::PostgrestQuery& q) { q.ilike("name", "STORE 3, (X) IT'S*"); },
+           Json::array({Json::array({"ilike", "name", "STORE 3, (X) IT'S*"})}),
+           {0}},
+          {"ilike inside an or tree",
+           {{"or", "(name.ilike.\"*PURE\",name.ilike.\"SAY *\")"}},
+           [](sb::PostgrestQuery& q) {
+             q.or_({cond::ilike("name", "*PURE"), cond::ilike("name", "SAY *")});
+           },
+           Json::array({Json::array({"or", "name.ilike.\"*PURE\",name.ilike.\"SAY *\""})}),
+           {1, 5}},
+          {"filter on an embed with an awkward name",
+           {{"select", "name,organizations!inner(name)"},
+            {"organizations.name", "eq." + s.orgName},
+            {"name", "in.(a+b,a b)"}},
+           [=](sb::PostgrestQuery& q) {
+             q.select("name,organizations!inner(name)")
+                 .eq("organizations.name", s.orgName)
+                 .in("name", list({"a+b", "a b"}));
+           },
+           Json::array({Json::array({"select", "name,organizations!inner(name)"}),
+                        Json::array({"eq", "organizations.name", s.orgName}),
+                        Json::array({"in", "name", list({"a+b", "a b"})})}),
+           {2, 3}},
+          {"filter on an embed that matches nothing",
+           {{"select", "name,organizations!inner(name)"}, {"organizations.name", "eq." + s.orgName + " "}},
+           [=](sb::PostgrestQuery& q) {
+             q.select("name,organizations!inner(name)").eq("organizations.name", s.orgName + " ");
+           },
+           Json::array({Json::array({"select", "name,organizations!inner(name)"}),
+                        Json::array({"eq", "organizations.name", s.orgName + " "})}),
+           {}},
+      };
   cases.insert(cases.end(), more.begin(), more.end());
   return cases;
 }
@@ -167,8 +188,8 @@ std::unique_ptr<sb::SupabaseClient> signedInProgramClient() {
 
 std::vector<std::string> outboxRecipients(const std::string& body) {
   std::vector<std::string> out;
-  for (const Json& row : harness().query("SELECT recipient FROM dev.outbox WHERE body = $1 ORDER BY id",
-                                         {QString::fromStdString(body)}))
+  for (const Json& row :
+       harness().query("SELECT recipient FROM dev.outbox WHERE body = $1 ORDER BY id", {QString::fromStdString(body)}))
     out.push_back(row["recipient"]);
   return out;
 }
@@ -217,19 +238,21 @@ TEST(ClientEncoding, TheProgramsClientFindsExactlyTheRowsAndSendsItsTextBody) {
     EXPECT_EQ(sortedNames(result->data), expectedNames(c)) << c.name;
   }
   const std::vector<std::string>& n = namedStores().names;
-  auto shaped =
-      QCoro::waitFor(client->from("stores").select(kShapedSelect).in("name", Json::array({n[5], n[1]})).order("name", false).execute());
+  auto shaped = QCoro::waitFor(client->from("stores")
+                                   .select(kShapedSelect)
+                                   .in("name", Json::array({n[5], n[1]}))
+                                   .order("name", false)
+                                   .execute());
   ASSERT_TRUE(shaped.ok()) << shaped.error().toString().toStdString();
   EXPECT_EQ(shaped->data, shapedExpected());
 
   // The receipt text exactly as the program sends it: "to" a list holding the one number.
   const std::string text = "Your receipt: " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-  auto sms = QCoro::waitFor(client->functions().invoke(
-      "send-sms", Json{{"type", "receipt"},
-                       {"store_id", namedStores().org.toStdString()},
-                       {"to", Json::array({"+15550007001"})},
-                       {"body", text},
-                       {"order_id", nullptr}}));
+  auto sms = QCoro::waitFor(client->functions().invoke("send-sms", Json{{"type", "receipt"},
+                                                                        {"store_id", namedStores().org.toStdString()},
+                                                                        {"to", Json::array({"+15550007001"})},
+                                                                        {"body", text},
+                                                                        {"order_id", nullptr}}));
   ASSERT_TRUE(sms.ok()) << sms.error().toString().toStdString();
   EXPECT_EQ(outboxRecipients(text), std::vector<std::string>{"+15550007001"});
 }
@@ -245,12 +268,13 @@ TEST(ClientEncoding, TheStandardJavaScriptClientWithItsDefaults) {
     if (calls.empty() || calls[0][0] != "select") calls.insert(calls.begin(), Json::array({"select", "name"}));
     cases.push_back({{"name", c.name}, {"table", "stores"}, {"calls", calls}});
   }
-  cases.push_back({{"name", "shaped"},
-                   {"table", "stores"},
-                   {"calls", Json::array({Json::array({"select", kShapedSelect}),
-                                          Json::array({"filter", "name", "in",
-                                                       "(" + quoted(s.names[5]) + "," + quoted(s.names[1]) + ")"}),
-                                          Json::array({"order", "name", {{"ascending", false}}})})}});
+  cases.push_back(
+      {{"name", "shaped"},
+       {"table", "stores"},
+       {"calls",
+        Json::array({Json::array({"select", kShapedSelect}),
+                     Json::array({"filter", "name", "in", "(" + quoted(s.names[5]) + "," + quoted(s.names[1]) + ")"}),
+                     Json::array({"order", "name", {{"ascending", false}}})})}});
   const QByteArray file = sampleFile();
   const std::string smsText = "Order ready: " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   Json store = harness().query("SELECT id::text FROM app_public.stores WHERE org_id = $1 LIMIT 1", {s.org});
@@ -269,12 +293,12 @@ TEST(ClientEncoding, TheStandardJavaScriptClientWithItsDefaults) {
                                                            {"contentType", "image/png"},
                                                            {"base64", file.toBase64().toStdString()}}
                                                           .dump()));
-  env.insert("KESTRIO_SMS", QString::fromStdString(Json{{"type", "receipt"},
-                                                        {"store_id", storeId.toStdString()},
-                                                        {"to", Json::array({"+15550007002"})},
-                                                        {"body", smsText},
-                                                        {"order_id", nullptr}}
-                                                       .dump()));
+  env.insert("KESTRIO_SMS", QString::fromStdString(Json{
+                                {"type", "receipt"},
+                                {"store_id", storeId.toStdString()},
+                                {"to", Json::array({"+15550007002"})},
+                                {"body", smsText},
+                                {"order_id", nullptr}}.dump()));
   env.insert("KESTRIO_REALTIME", QString::fromStdString(Json{{"channel", "js-events"},
                                                              {"table", "store_events"},
                                                              {"filter", "filter_key=eq." + filterKey.toStdString()}}

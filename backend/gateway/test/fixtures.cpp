@@ -91,8 +91,8 @@ const NamedStores& namedStores() {
     x.email = "carol@tenant-c.test";
     x.user = h.createUser(x.email);
     x.orgName = "Zed \"&\" Co., (Ltd) 100%+";
-    x.names = {"store 3, (x) it's 100% \xC3\xBC & co.", "say \"hi\", (ok)", "a+b", "a b", "back\\slash, x",
-               "100% pure"};
+    x.names = {
+        "store 3, (x) it's 100% \xC3\xBC & co.", "say \"hi\", (ok)", "a+b", "a b", "back\\slash, x", "100% pure"};
     Json org = h.query("INSERT INTO app_public.organizations (name) VALUES ($1) RETURNING id::text",
                        {QString::fromStdString(x.orgName)});
     x.org = QString::fromStdString(org[0]["id"].get<std::string>());
@@ -110,7 +110,8 @@ QString formQuery(const std::vector<std::pair<std::string, std::string>>& params
     static const char* hex = "0123456789ABCDEF";
     QString out;
     for (unsigned char c : text) {
-      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == '-' || c == '.' || c == '_') {
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == '-' ||
+          c == '.' || c == '_') {
         out += QChar(c);
       } else if (c == ' ') {
         out += '+';

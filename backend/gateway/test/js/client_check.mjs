@@ -33,7 +33,7 @@ const user = createClient(url, env('KESTRIO_ANON_KEY'), {
   db: { schema: 'app_public' },
   realtime,
 })
-const service = createClient(url, env('KESTRIO_SERVICE_KEY'), { auth: { persistSession: false } })
+const service = createClient(url, env('KESTRIO_SERVICE_KEY'), { auth: { persistSession: false }, realtime })
 
 // Table queries: each case is a list of [method, ...arguments] calls on from(table).
 for (const c of JSON.parse(env('KESTRIO_CASES'))) {
