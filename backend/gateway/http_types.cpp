@@ -73,6 +73,13 @@ std::string decodeFormComponent(const QByteArray& raw) {
 
 }  // namespace
 
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
 std::vector<std::pair<std::string, std::string>> decodeQueryString(const QByteArray& encoded) {
   std::vector<std::pair<std::string, std::string>> out;
   qsizetype start = 0;

@@ -36,6 +36,9 @@ struct HttpResponse {
   static HttpResponse empty(int status);
 };
 
+// s without leading and trailing blanks, tabs and line ends.
+std::string trim(const std::string& s);
+
 // An encoded query string as browsers and the standard clients write it
 // (application/x-www-form-urlencoded): pairs split at "&" and the first "=", "+" read
 // as a space, then percent escapes decoded ("%2B" is a literal plus). A malformed

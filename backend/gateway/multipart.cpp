@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "backend/gateway/http_types.h"
+
 namespace kestrio::gateway {
 
 namespace {
@@ -9,13 +11,6 @@ namespace {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
 }
 
 // "form-data; name=\"a\"; filename=\"b\"": the value before the first ";" and the

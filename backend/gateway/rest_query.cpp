@@ -3,6 +3,8 @@
 #include <cctype>
 #include <set>
 
+#include "backend/gateway/http_types.h"
+
 namespace kestrio::gateway {
 
 namespace {
@@ -55,13 +57,6 @@ std::string unquote(const std::string& s) {
     return out;
   }
   return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
 }
 
 bool parseField(const std::string& text, Field* f, QueryError* err) {
