@@ -125,6 +125,9 @@ TEST(RestQuery, ValuesWithReservedCharacters) {
        "and",
        "(tags.cs.{a,b},name.eq.x)",
        {"tags cs {a,b}", "name eq x"}},
+      {"modifier before the value", "name", "like(any).{a*,b*}", {"name like {a*,b*}"}},
+      {"search language before the value", "body", "fts(english).cat & dog", {"body fts cat & dog"}},
+      {"modifier inside a tree", "or", "(name.like(all).{a*,*b},x.eq.1)", {"name like {a*,*b}", "x eq 1"}},
       {"negated group with blanks after commas", "not.or", "(a.eq.1, b.eq.2)", {"a eq 1", "b eq 2"}},
   };
   std::function<void(const FilterNode&, std::vector<std::string>*)> leaves = [&](const FilterNode& n,

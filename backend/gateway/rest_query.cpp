@@ -261,7 +261,7 @@ bool readOperation(const std::string& s, size_t* i, bool inTree, FilterNode* n, 
     } else {
       return fail("unknown modifier " + mod);
     }
-    *i = close;
+    *i = close + 1;  // the "." after the modifier
   }
   ++*i;  // the "." before the value
   if (n->op == "in") {
