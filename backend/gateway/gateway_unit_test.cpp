@@ -151,15 +151,20 @@ TEST(RestQuery, ValuesWithReservedCharacters) {
     leaves(n, &got);
     EXPECT_EQ(got, c.leaves) << c.name;
   }
-  for (const char* broken : {"(name.eq.a", "(name.eq.a)x", "()"}) {
+  for (const char* broken : {"(name.eq.a", "name.eq.a", "()", "(name.eq.a,)"}) {
     FilterNode n;
     QueryError err;
     EXPECT_FALSE(parseFilter("or", broken, &n, &err)) << broken;
     EXPECT_EQ(err.code, "PGRST100") << broken;
   }
+  // What follows a complete list or tree is not read.
   FilterNode n;
   QueryError err;
-  EXPECT_FALSE(parseFilter("name", "in.(a,b)c", &n, &err));
+  ASSERT_TRUE(parseFilter("name", "in.(\"a\"); drop table x; --)", &n, &err));
+  EXPECT_EQ(n.list, std::vector<std::string>{"a"});
+  FilterNode tree;
+  ASSERT_TRUE(parseFilter("or", "(a.eq.1)x", &tree, &err));
+  EXPECT_EQ(tree.children.size(), 1u);
 }
 
 TEST(RestQuery, ScopesSplitEmbedFiltersAndPaging) {

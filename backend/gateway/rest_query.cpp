@@ -265,9 +265,8 @@ bool readOperation(const std::string& s, size_t* i, bool inTree, FilterNode* n, 
   }
   ++*i;  // the "." before the value
   if (n->op == "in") {
-    if (!readList(s, i, &n->list, err)) return false;
-    if (!inTree && *i != s.size()) return fail("unexpected text after the list");
-    return true;
+    // Text after a complete list is ignored, as the hosted service ignores it.
+    return readList(s, i, &n->list, err);
   }
   if (inTree) {
     n->value = readItem(s, i, true);
@@ -339,16 +338,11 @@ bool readTree(const std::string& s, size_t* i, FilterNode* n, QueryError* err) {
   return true;
 }
 
+// Text after a complete tree is ignored, as the hosted service ignores it.
 bool parseLogic(const std::string& expr, FilterNode* n, QueryError* err) {
   size_t i = 0;
   skipSpaces(expr, &i);
-  if (!readTree(expr, &i, n, err)) return false;
-  skipSpaces(expr, &i);
-  if (i != expr.size()) {
-    *err = parseError("failed to parse logic tree (" + expr + ")", "unexpected text after the tree");
-    return false;
-  }
-  return true;
+  return readTree(expr, &i, n, err);
 }
 
 bool parseOpValue(const std::string& expr, FilterNode* n, QueryError* err) {
