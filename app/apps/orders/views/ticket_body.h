@@ -2,6 +2,8 @@
 // The scrolling lines of one ticket, drawn by a delegate over the line model, with the
 // hold and tax-free banners above and the VOID / PAID stamp over it. Taps leave as
 // small maps through the owner's two handlers; a sub-price choice is written here.
+// The owner hands it the lines again whenever the order store changes; the body itself
+// follows the menu settings and the store's language.
 #include <QWidget>
 #include <functional>
 #include <map>

@@ -50,7 +50,10 @@ int TicketControlBar::barHeight() const {
 QSize TicketControlBar::sizeHint() const { return {360, barHeight()}; }
 
 void TicketControlBar::rebuild() {
-  for (auto* b : buttons_) b->deleteLater();
+  for (auto* b : buttons_) {
+    b->hide();
+    b->deleteLater();
+  }
   buttons_.clear();
   for (auto& spec : read_()) {
     const QString label = spec.release ? QStringLiteral("Release") : env_.label(spec.op);

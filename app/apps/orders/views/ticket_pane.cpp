@@ -15,6 +15,7 @@
 #include "app/apps/orders/views/ticket_header.h"
 #include "app/apps/orders/views/ticket_summary.h"
 #include "app/state/orders/order_session.h"
+#include "app/utils/map_path.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -87,10 +88,8 @@ void TicketPane::rebuild() {
     body_->setLines(Json::array());
     return;
   }
-  const Json* details = snapshot->contains("data") ? &(*snapshot)["data"] : nullptr;
-  Json lines = details && details->is_object() && details->contains("details") && (*details)["details"].is_array()
-                   ? (*details)["details"]
-                   : Json::array();
+  const Json* details = findIn(*snapshot, {"data", "details"});
+  Json lines = details && details->is_array() ? *details : Json::array();
   body_->setLines(std::move(lines));
   scheduleScrollToSelected();
 }

@@ -108,7 +108,7 @@ class _VerticalControl : public QWidget {
         const QRect inner = rect().adjusted(3, 0, -3, 0);
         // A long caption shrinks to fit the narrow column rather than being cut.
         QFont f = p.font();
-        while (QFontMetrics(f).horizontalAdvance(caption_) > inner.width() && f.pointSizeF() > 7)
+        while (QFontMetrics(f).horizontalAdvance(caption_) > inner.width() - 4 && f.pointSizeF() > 7)
           f.setPointSizeF(f.pointSizeF() - 0.5);
         p.setFont(f);
         p.drawText(inner, Qt::AlignCenter, p.fontMetrics().elidedText(caption_, Qt::ElideRight, inner.width()));
@@ -147,7 +147,10 @@ VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::st
 }
 
 void VerticalTicketControls::rebuild() {
-  for (auto* c : controls_) c->deleteLater();
+  for (auto* c : controls_) {
+    c->hide();
+    c->deleteLater();
+  }
   controls_.clear();
   while (column_->count() > 0) delete column_->takeAt(0);
 

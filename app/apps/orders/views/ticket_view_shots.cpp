@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
       v->addWidget(framed(new SplitTicketMasterControls(env, busy, none), "SplitTicketMasterControls"));
       v->addWidget(framed(new SplitTicketSubControls(env, busy, 0, none), "SplitTicketSubControls"));
       v->addWidget(framed(new SplitTicketSubControls(env, busy, 1, none), "SplitTicketSubControls (voided split)"));
-      root.resize(540, 860);
+      root.resize(620, 860);
       failures += shoot(root, out + "/ticket_bars_" + theme + ".png", theme);
     }
     {  // Order tiles in their states.
