@@ -5,27 +5,19 @@
 
 #include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/ticket_time.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
 
-const Json kNull;
+using ticket_read::at;
+using ticket_read::textOf;
+
 const Json kEmptyMap = Json::object();
 
-const Json& at(const Json& map, const char* key) {
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
-
 bool has(const Json& map, const char* key) { return map.is_object() && map.contains(key); }
-
-std::string textOf(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : v.dump();
-}
 
 // The order's value, or the second key's when the first is absent.
 std::string orderText(const Json& order, const char* key, const char* otherKey) {

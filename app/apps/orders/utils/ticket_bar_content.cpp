@@ -80,6 +80,14 @@ ActionButtonSpec withRates(ActionButtonSpec b, const TicketReadings& r) {
   return b;
 }
 
+// The first seven buttons of a bar, each with the amount when one is given.
+std::vector<ActionButtonSpec> buttonsOf(std::initializer_list<const char*> ops, const TicketReadings& r,
+                                        std::optional<double> amount) {
+  std::vector<ActionButtonSpec> out;
+  for (const char* op : ops) out.push_back(withRates(plain(op, amount), r));
+  return out;
+}
+
 ActionButtonSpec payButton(std::string op, const TicketReadings& r) {
   ActionButtonSpec b = plain(std::move(op), r.toPay());
   b.showAmount = true;
@@ -116,9 +124,7 @@ int ticketButtonHeight(int windowHeight) {
 
 std::vector<ActionButtonSpec> ticketControlsButtons(const Json* snapshot, const Json* workflow) {
   const TicketReadings r = readTicket(snapshot);
-  std::vector<ActionButtonSpec> out;
-  for (const char* op : {"note", "disc", "grat", "save", "receipt", "send", "split"})
-    out.push_back(withRates(plain(op, r.subtotal), r));
+  auto out = buttonsOf({"note", "disc", "grat", "save", "receipt", "send", "split"}, r, r.subtotal);
   const auto badge = [&](ActionButtonSpec& b, const char* key, const char* text) {
     if (workflowOn(workflow, key)) b.badges.emplace_back(text);
   };
@@ -141,9 +147,7 @@ std::vector<ActionButtonSpec> ticketControlsButtons(const Json* snapshot, const 
 
 std::vector<ActionButtonSpec> payTicketControlsButtons(const Json* snapshot) {
   const TicketReadings r = readTicket(snapshot);
-  std::vector<ActionButtonSpec> out;
-  for (const char* op : {"order_void", "order_close", "", "", "disc", "grat", "split"})
-    out.push_back(withRates(plain(op, r.subtotal), r));
+  auto out = buttonsOf({"order_void", "order_close", "", "", "disc", "grat", "split"}, r, r.subtotal);
   ActionButtonSpec menu = plain("menu", r.subtotal);
   menu.primary = true;
   menu.twoColumns = true;
@@ -153,9 +157,8 @@ std::vector<ActionButtonSpec> payTicketControlsButtons(const Json* snapshot) {
 
 std::vector<ActionButtonSpec> splitMasterControlsButtons(const Json* snapshot) {
   const TicketReadings r = readTicket(snapshot);
-  std::vector<ActionButtonSpec> out;
-  for (const char* op : {"split_combine", "item_split", "even_split", "split_revert", "disc", "grat", "split_menu"})
-    out.push_back(withRates(plain(op), r));
+  auto out = buttonsOf({"split_combine", "item_split", "even_split", "split_revert", "disc", "grat", "split_menu"}, r,
+                       std::nullopt);
   out.push_back(payButton("pay_rest", r));
   return out;
 }
@@ -174,8 +177,7 @@ std::vector<ActionButtonSpec> splitSubControlsButtons(const Json* splitSnapshot)
     out.push_back(std::move(reopen));
     return out;
   }
-  for (const char* op : {"all_to_master", "", "split_void", "receipt_slave", "disc", "grat", "split_menu"})
-    out.push_back(withRates(plain(op), r));
+  out = buttonsOf({"all_to_master", "", "split_void", "receipt_slave", "disc", "grat", "split_menu"}, r, std::nullopt);
   out.push_back(payButton("split_pay", r));
   return out;
 }

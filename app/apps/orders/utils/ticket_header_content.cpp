@@ -3,24 +3,16 @@
 #include <QString>
 
 #include "app/apps/orders/models/order_kinds.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 #include "app/apps/orders/utils/ticket_time.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
 
-const Json kNull;
+using ticket_read::at;
+using ticket_read::textOf;
 
-const Json& at(const Json& map, const char* key) {
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : v.dump();
-}
 
 // The first value that has a non-empty text form.
 std::string firstText(std::initializer_list<const Json*> values) {

@@ -6,30 +6,18 @@
 #include "app/apps/orders/utils/qty_format.h"
 #include "app/apps/orders/utils/ticket_label.h"
 #include "app/apps/orders/utils/ticket_time.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
 
-const Json kNull;
+using ticket_read::at;
+using ticket_read::numberOf;
+using ticket_read::textOf;
 
-const Json& at(const Json& map, const char* key) {
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
-std::string textOf(const Json& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
-std::optional<double> readNumber(const Json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_string()) return parseDouble(v.get<std::string>());
-  return std::nullopt;
-}
 
 std::string upper(const Json& v) { return QString::fromStdString(textOf(v)).toUpper().toStdString(); }
 
@@ -38,15 +26,15 @@ bool selectedModPresent(const std::optional<std::string>& modId) { return modId 
 }  // namespace
 
 double _extractUnitPrice(const Json& line) {
-  if (auto u = readNumber(at(line, "unit_price"))) return *u;
-  if (auto p = readNumber(at(at(at(line, "prices"), "unit_price"), "price"))) return *p;
+  if (auto u = numberOf(at(line, "unit_price"))) return *u;
+  if (auto p = numberOf(at(at(at(line, "prices"), "unit_price"), "price"))) return *p;
   return 0.0;
 }
 
 double _modifierPriceValue(const Json& mod) {
-  auto p = readNumber(at(at(at(mod, "prices"), "unit_price"), "price"));
+  auto p = numberOf(at(at(at(mod, "prices"), "unit_price"), "price"));
   if (p && *p != 0) return *p;
-  if (auto u = readNumber(at(mod, "unit_price"))) return *u;
+  if (auto u = numberOf(at(mod, "unit_price"))) return *u;
   return 0.0;
 }
 
@@ -83,7 +71,7 @@ ModState modStateOf(const Json& mod) {
 }
 
 std::optional<std::string> percDiscChip(const Json& percDisc) {
-  auto v = readNumber(percDisc);
+  auto v = numberOf(percDisc);
   if (!v || !std::isfinite(*v) || *v <= 0) return std::nullopt;
   const bool whole = std::fabs(*v - std::round(*v)) < 1e-9;
   return fixedText(*v, whole ? 0 : 1) + "% OFF";
@@ -141,7 +129,7 @@ TicketLineContent buildTicketLine(const Json& line, int position, const TicketBo
       chip.text = input.useLan2 && !lan2.empty() ? lan2 : textOf(at(entry, "size"));
       const std::string price = textOf(at(entry, "price"));
       if (!price.empty()) {
-        auto p = readNumber(at(entry, "price"));
+        auto p = numberOf(at(entry, "price"));
         chip.text += "  $" + (p ? fixedText(*p, 2) : price);
       }
       chip.selected = chip.id == current;
