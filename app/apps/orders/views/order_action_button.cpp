@@ -22,7 +22,6 @@ OrderActionButton::OrderActionButton(ActionButtonSpec spec, std::string orderId,
       label_(std::move(label)),
       onEvent_(std::move(onEvent)) {
   setCursor(Qt::PointingHandCursor);
-  setToolTip(caption());
 }
 
 QString OrderActionButton::caption() const {

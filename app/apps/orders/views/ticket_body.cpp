@@ -3,6 +3,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -135,6 +136,14 @@ class _TicketStamp : public QWidget {
   QString word_;
 };
 
+namespace {
+std::string selectedIdOf(const TicketBodyContent& content) {
+  for (const auto& line : content.lines)
+    if (line.selected) return line.id;
+  return {};
+}
+}  // namespace
+
 TicketBody::TicketBody(const TicketViewEnv& env, std::string orderId, int idx, TicketLineKeys* keys, QWidget* parent)
     : QWidget(parent),
       env_(env),
@@ -147,7 +156,8 @@ TicketBody::TicketBody(const TicketViewEnv& env, std::string orderId, int idx, T
       hold_(new _HoldBanner(this)),
       taxFree_(new _InfoBanner(QStringLiteral("\U0001F9FE"), QStringLiteral("Tax Free"),
                                [](const ui::Palette& pal) { return pal.primary; }, this)),
-      stamp_(new _TicketStamp(this)) {
+      stamp_(new _TicketStamp(this)),
+      selectionFade_(new QVariantAnimation(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -162,6 +172,17 @@ TicketBody::TicketBody(const TicketViewEnv& env, std::string orderId, int idx, T
     if (!keys_ || row < 0 || row >= model_->rowCount()) return;
     const std::string& id = model_->lineAt(row).id;
     if (!id.empty()) keys_->keyFor(id);
+  };
+  selectionFade_->setStartValue(0.0);
+  selectionFade_->setEndValue(1.0);
+  selectionFade_->setDuration(kSelectionFadeMs);
+  connect(selectionFade_, &QVariantAnimation::valueChanged, list_, [this] { list_->viewport()->update(); });
+  delegate_->selectionLevel = [this](const TicketLineContent& line) -> qreal {
+    const bool fading = selectionFade_->state() == QAbstractAnimation::Running;
+    const qreal t = fading ? selectionFade_->currentValue().toReal() : 1.0;
+    if (line.id == fadeIn_ && line.selected) return t;
+    if (line.id == fadeOut_ && !line.selected) return 1.0 - t;
+    return line.selected ? 1.0 : 0.0;
   };
   list_->setModel(model_);
   list_->setItemDelegate(delegate_);
@@ -216,8 +237,16 @@ void TicketBody::refresh() {
   in.lines = &lines_;
   in.display = menuDisplayFrom(env_.menuDocument() ? *env_.menuDocument() : Json());
   in.useLan2 = env_.useLan2();
+  const std::string before = selectedIdOf(content_);
   content_ = buildTicketBody(in);
   selectedModId_ = in.selectedModId;
+  const std::string after = selectedIdOf(content_);
+  if (before != after && isVisible()) {
+    fadeOut_ = before;
+    fadeIn_ = after;
+    selectionFade_->stop();
+    selectionFade_->start();
+  }
   model_->setLines(content_.lines);
 
   hold_->setVisible(content_.onHold);

@@ -14,6 +14,7 @@
 #include "app/apps/orders/views/ticket_view_env.h"
 
 class QListView;
+class QVariantAnimation;
 
 namespace kestrio {
 
@@ -60,6 +61,7 @@ class TicketBody : public QWidget {
   QWidget* stamp() const;
   QWidget* holdBanner() const;
   QWidget* taxFreeBanner() const;
+  static constexpr int kSelectionFadeMs = 200;
 
   // Areas in the list's viewport, for tests and the owner's scrolling.
   QRect lineRect(int row) const;
@@ -90,6 +92,9 @@ class TicketBody : public QWidget {
   _HoldBanner* hold_;
   _InfoBanner* taxFree_;
   _TicketStamp* stamp_;
+  // The selection border fades over 200 ms from the line left to the line chosen.
+  QVariantAnimation* selectionFade_;
+  std::string fadeIn_, fadeOut_;
 };
 
 }  // namespace kestrio

@@ -48,6 +48,11 @@ QColor modBarColour(ModState s, const ui::Palette& pal) {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
 QString modChipText(const ModRowContent& m) {
   return m.qtyText ? q(*m.qtyText) + QStringLiteral("\u00D7 ") + q(m.name) : q(m.name);
 }
@@ -194,6 +199,10 @@ void TicketLineDelegate::forgetRows(int first, int last) {
 
 void TicketLineDelegate::forgetAll() { cache_.clear(); }
 
+qreal TicketLineDelegate::levelOf(const TicketLineContent& line) const {
+  return selectionLevel ? std::clamp(selectionLevel(line), 0.0, 1.0) : (line.selected ? 1.0 : 0.0);
+}
+
 void TicketLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const TicketLineModel*>(index.model());
   if (!model) return;
@@ -212,13 +221,14 @@ void TicketLineDelegate::paintSeparator(QPainter& p, const TicketLineContent& li
   const ui::Palette& pal = ui::paletteOf(view);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  const qreal h = line.selected ? 4 : 2;
+  const qreal level = levelOf(line);
+  const qreal h = 2 + 2 * level;
   const QRectF bar(kHPad, rect.center().y() - h / 2, rect.width() - 2 * kHPad, h);
-  if (line.selected) {
-    p.setBrush(ui::withAlpha(pal.primary, 0.25));
+  if (level > 0) {
+    p.setBrush(ui::withAlpha(pal.primary, 0.25 * level));
     p.drawRoundedRect(bar.adjusted(-2, -3, 2, 3), 5, 5);
   }
-  p.setBrush(line.selected ? pal.primary : pal.outlineVariant);
+  p.setBrush(mix(pal.outlineVariant, pal.primary, level));
   p.drawRoundedRect(bar, h / 2, h / 2);
 }
 
@@ -228,14 +238,15 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
   const bool struck = isStruck(line.state);
   p.setRenderHint(QPainter::Antialiasing);
 
-  const qreal border = line.selected ? 2 : 1;
-  p.setPen(QPen(line.selected ? pal.primary : pal.outlineVariant, border));
+  const qreal level = levelOf(line);
+  const qreal border = 1 + level;
+  p.setPen(QPen(mix(pal.outlineVariant, pal.primary, level), border));
   p.setBrush(pal.surface);
   p.drawRoundedRect(QRectF(g.frame).adjusted(border / 2, border / 2, -border / 2, -border / 2), 8, 8);
 
   p.setPen(Qt::NoPen);
   p.setBrush(lineBarColour(line.state, pal));
-  p.drawRoundedRect(g.bar, 2, 2);
+  p.drawRoundedRect(QRectF(g.bar.left(), g.bar.top(), 4 + 2 * level, g.bar.height()), 2, 2);
 
   p.setPen(pal.onSurface);
   p.setFont(qty_);

@@ -43,6 +43,9 @@ class TicketLineDelegate : public QStyledItemDelegate {
   void setBaseFont(const QFont& font);
   // Called the first time a row is drawn, with its row number.
   std::function<void(int row)> onRowBuilt;
+  // How far a line is drawn as selected, 0 to 1, while its selection fades in or out;
+  // none: at once.
+  std::function<qreal(const TicketLineContent& line)> selectionLevel;
 
   Geometry geometry(const TicketLineContent& line, int width) const;
   Hit hitTest(const TicketLineContent& line, int width, const QPoint& pointInRow) const;
@@ -57,6 +60,7 @@ class TicketLineDelegate : public QStyledItemDelegate {
  private:
   void paintLine(QPainter& p, const TicketLineContent& line, const Geometry& g, const QWidget* view) const;
   void paintSeparator(QPainter& p, const TicketLineContent& line, const QRect& rect, const QWidget* view) const;
+  qreal levelOf(const TicketLineContent& line) const;
   const Geometry& cachedGeometry(const QModelIndex& index, int width) const;
 
   QFont label_, labelBold_, qty_, price_, chip_, mod_, modBold_;

@@ -11,6 +11,7 @@
 
 #include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/orders/view_models/ticket_line_model.h"
+#include "app/apps/orders/views/ticket_line_delegate.h"
 #include "app/apps/orders/views/order_action_button.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/ticket_control.h"
@@ -124,6 +125,24 @@ TEST_F(TicketViewsTest, TapsOnSelectedLinesAndModifiers) {
   tapRow(pane.body(), 1);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["op"], "tap_detail");
+}
+
+TEST_F(TicketViewsTest, SelectionBorderFadesFromTheOldLineToTheNew) {
+  const std::string id = put(lines(3));
+  select(id, "L0");
+  TicketPane pane(env, id, -1, record);
+  pane.resize(360, 500);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  const auto level = [&](int row) { return pane.body()->lineDelegate()->selectionLevel(pane.body()->content().lines[row]); };
+  ASSERT_TRUE(waitUntil([&] { return level(0) == 1.0; }));
+  select(id, "L2");
+  ASSERT_TRUE(pane.body()->content().lines[2].selected);
+  EXPECT_LT(level(2), 1.0);
+  EXPECT_GT(level(0), 0.0);
+  ASSERT_TRUE(waitUntil([&] { return level(2) == 1.0; }, 1000));
+  EXPECT_EQ(level(0), 0.0);
+  EXPECT_EQ(level(1), 0.0);
 }
 
 TEST_F(TicketViewsTest, TappedLineBelowTheViewIsBroughtToATenthFromTheTop) {
