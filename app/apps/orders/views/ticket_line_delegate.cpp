@@ -1,5 +1,6 @@
 #include "app/apps/orders/views/ticket_line_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -188,8 +189,14 @@ const TicketLineDelegate::Geometry& TicketLineDelegate::cachedGeometry(const QMo
   return (cache_[index.row()] = {width, std::move(g)}).second;
 }
 
+// Rows take the list's full width, so measuring and drawing agree on it.
+static int listRowWidth(const QStyleOptionViewItem& option) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+  return option.rect.width() > 0 ? option.rect.width() : 320;
+}
+
 QSize TicketLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const int width = option.rect.width() > 0 ? option.rect.width() : 320;
+  const int width = listRowWidth(option);
   return {width, cachedGeometry(index, width).height};
 }
 
@@ -208,7 +215,7 @@ void TicketLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   if (!model) return;
   if (onRowBuilt) onRowBuilt(index.row());
   const TicketLineContent& line = model->lineAt(index.row());
-  const Geometry& g = cachedGeometry(index, option.rect.width());
+  const Geometry& g = cachedGeometry(index, listRowWidth(option));
   painter->save();
   painter->translate(option.rect.topLeft());
   if (line.separator) paintSeparator(*painter, line, g.frame, option.widget);
