@@ -127,6 +127,25 @@ TEST_F(TicketViewsTest, TapsOnSelectedLinesAndModifiers) {
   EXPECT_EQ(events[0]["op"], "tap_detail");
 }
 
+TEST_F(TicketViewsTest, CombinedModifierChipsTakeTheirTaps) {
+  OrderFixture f = lines(1);
+  f.modifier(0.50, Json{{"id", "M0"}, {"name", "Cheese"}}).modifier(1.00, Json{{"id", "M1"}, {"name", "Bacon"}, {"count", 2}});
+  const std::string id = put(f);
+  stage.setMenuDisplay(Json{{"combined_mod", true}});
+  TicketPane pane(env, id, -1, record);
+  pane.resize(360, 500);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  ASSERT_TRUE(pane.body()->content().lines[0].combinedMods);
+  const QRect first = pane.body()->modifierRect(0, 0);
+  const QRect second = pane.body()->modifierRect(0, 1);
+  EXPECT_EQ(first.top(), second.top()) << "chips share a row";
+  QTest::mouseClick(pane.body()->listView()->viewport(), Qt::LeftButton, {}, second.center());
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["modId"], "M1");
+  EXPECT_EQ(events[0]["modIdx"], 1);
+}
+
 TEST_F(TicketViewsTest, SelectionBorderFadesFromTheOldLineToTheNew) {
   const std::string id = put(lines(3));
   select(id, "L0");
