@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 
 #include "app/guards/auth_session_source.h"
-#include "app/platform/storage_paths.h"
 #include "app/platform/build_number.h"
+#include "app/platform/storage_paths.h"
 
 namespace kestrio {
 namespace {
@@ -68,8 +68,8 @@ TEST(Startup, CompleteEnvStartsSignedOutWithoutAStoredSession) {
   EXPECT_FALSE(result.value().auth->hasSession());
   EXPECT_TRUE(result.value().station);
   // The project version, with the commit when the sources are a git checkout.
-  const QRegularExpression stamped(QStringLiteral("^%1(\\+[0-9a-f]{8})?$")
-                                       .arg(QRegularExpression::escape(QStringLiteral(KESTRIO_PROJECT_VERSION))));
+  const QRegularExpression stamped(
+      QStringLiteral("^%1(\\+[0-9a-f]{8})?$").arg(QRegularExpression::escape(QStringLiteral(KESTRIO_PROJECT_VERSION))));
   EXPECT_TRUE(stamped.match(appBuildNumber()).hasMatch()) << appBuildNumber().toStdString();
 }
 

@@ -332,7 +332,9 @@ TEST(MasterDetailAppBar, BackLanguageAndThemeActOnTheOpenStore) {
     co_return;
   };
   actions.locale = [&] { return locale; };
-  actions.switchedLabel = [](const QString& l) { return l == "ja" ? QString("言語を切り替えました") : "Language switched"; };
+  actions.switchedLabel = [](const QString& l) {
+    return l == "ja" ? QString("言語を切り替えました") : "Language switched";
+  };
   actions.toggleTheme = [&] { done << "theme"; };
   actions.snack = [&](const QString& text, int ms) { done << QString("%1 (%2 ms)").arg(text).arg(ms); };
 

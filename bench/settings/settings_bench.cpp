@@ -138,9 +138,7 @@ void BM_UsersSaveUiStall(benchmark::State& state) {
     qint64 longest = 0;
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      longest = std::max(longest, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     ticker.start(1);
     sinceTick.start();
     const auto saved = awaitTask([](kestrio::UsersSettingsSession& u, QElapsedTimer& t) -> QCoro::Task<bool> {

@@ -160,14 +160,14 @@ TEST(StoreEventsService, AStopWhileTheSessionRefreshesEndsTheReconnect) {
     if (request.path() != "/auth/v1/token") return supabase::testing::FakeResponse{404, "{}"};
     ++refreshes;
     auto stopping = service->stop();  // takes effect at once; the channel is already gone
-    const Json session = {{"access_token", "a2"},   {"token_type", "bearer"},
-                          {"expires_in", 3600},     {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+    const Json session = {{"access_token", "a2"},  {"token_type", "bearer"},
+                          {"expires_in", 3600},    {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
                           {"refresh_token", "r2"}, {"user", {{"id", "u1"}}}};
     return supabase::testing::FakeResponse{200, QByteArray::fromStdString(session.dump())};
   });
   auto store = std::make_shared<supabase::MemorySessionStore>();
-  const Json signedIn = {{"access_token", "a1"},   {"token_type", "bearer"},
-                         {"expires_in", 3600},     {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+  const Json signedIn = {{"access_token", "a1"},  {"token_type", "bearer"},
+                         {"expires_in", 3600},    {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
                          {"refresh_token", "r1"}, {"user", {{"id", "u1"}}}};
   QCoro::waitFor(store->save("session", QByteArray::fromStdString(signedIn.dump())));
   supabase::SupabaseOptions options;

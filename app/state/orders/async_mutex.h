@@ -63,7 +63,8 @@ class AsyncMutex {
     }
     auto next = waiters_.front();
     waiters_.pop_front();
-    QMetaObject::invokeMethod(&loop_, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &loop_, [next] { next.resume(); }, Qt::QueuedConnection);
   }
 
   bool locked_ = false;

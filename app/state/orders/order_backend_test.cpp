@@ -91,9 +91,13 @@ TEST(SupabaseOrderBackend, AHungBackendStopsThePushAtTheFirstOrder) {
   SilentServer server(false);
   auto client = clientFor(server.url());
   auto backend = makeSupabaseOrderBackend(*client);
-  OrderSession::Deps deps{*backend, [](const std::string&) { return Json(nullptr); }, [] { return std::string("st1"); },
-                          nullptr,  nullptr,
-                          {},       {}};
+  OrderSession::Deps deps{*backend,
+                          [](const std::string&) { return Json(nullptr); },
+                          [] { return std::string("st1"); },
+                          nullptr,
+                          nullptr,
+                          {},
+                          {}};
   OrderSession session(LocalBox::openFile(dir.filePath("box.sqlite"), "box"), "store-1", std::move(deps));
   std::vector<std::string> ids;
   for (int i = 0; i < 3; ++i) ids.push_back(awaitTask(session.createOrder("store-1", {}, "togo"))["uuid"]);

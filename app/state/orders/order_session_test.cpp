@@ -353,7 +353,8 @@ TEST_F(OrderSessionTest, EveryPricedOrderCarriesTheBuildNumber) {
   const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
   EXPECT_EQ(session->getById(id)->at("build_no"), "18.0.0+1a2b3c4d");
   ASSERT_EQ(awaitTask(session->addSplits(id, 2)), 2);
-  run(session->editOrder(id, [](Json& t) { t["note"] = "split edit"; }, 1));
+  run(session->editOrder(
+      id, [](Json& t) { t["note"] = "split edit"; }, 1));
   const Json& order = *session->getById(id);
   EXPECT_EQ(order["build_no"], "18.0.0+1a2b3c4d");
   EXPECT_EQ(order["facts"]["ext_info"]["build_no"], "18.0.0+1a2b3c4d");
@@ -652,8 +653,13 @@ TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
 }
 
 TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
-  OrderSession::Deps deps{backend, [this](const std::string& key) { return documents[key]; },
-                          [] { return std::string("st1"); }, &clock, nullptr, {}, {}};
+  OrderSession::Deps deps{backend,
+                          [this](const std::string& key) { return documents[key]; },
+                          [] { return std::string("st1"); },
+                          &clock,
+                          nullptr,
+                          {},
+                          {}};
   OrderSession session(nullptr, "s", std::move(deps));  // no box: the edits stay in memory
   const std::string id = awaitTask(session.createOrder("s", {}, "togo"))["uuid"];
   backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(1), {}}; };
