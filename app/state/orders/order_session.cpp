@@ -253,7 +253,9 @@ void carryConflict(Json& incoming, const Json* held) {
 
 QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
   Json params{{"p_store_id", storeId_}, {"p_y_m_d", currentBizDate()}};
+  QPointer<OrderSession> self(this);
   auto reply = co_await deps_.backend.rpc(function, std::move(params));
+  if (!self) co_return FetchResult::failure(OrderBackendOutcome::unreachable, "The store closed");
   if (!reply) co_return FetchResult::failure(reply.outcome(), reply.message());
   const Json& rows = reply.value();
   if (!rows.is_array() || rows.empty()) co_return FetchResult::success(OrderBackendOutcome::ok, {});
@@ -426,7 +428,10 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
   Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
 
+  QPointer<OrderSession> self(this);
   auto reply = co_await deps_.backend.rpc("upsert_order_if_version", std::move(params));
+  // The store closed while the backend answered: the order stays dirty in the box.
+  if (!self) co_return SaveResult::failure(SaveOutcome::savedLocally, "The store closed");
   if (!reply) {
     if (reply.outcome() == OrderBackendOutcome::unreachable)
       co_return SaveResult::failure(SaveOutcome::savedLocally, reply.message());

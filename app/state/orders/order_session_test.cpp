@@ -652,6 +652,32 @@ TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
   EXPECT_EQ(backend.inserts, 3);
 }
 
+TEST_F(OrderSessionTest, AStoreClosedWhileTheBackgroundPushWaitsIsLeftAlone) {
+  backend.reachable = false;
+  std::string id;
+  {
+    auto session = makeSession();
+    (void)awaitTask(session->load());
+    id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    (void)awaitTask(session->createOrder("s", {}, "togo"));
+  }
+  backend.reachable = true;
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(5), {}}; };
+  {
+    auto session = makeSession();
+    EXPECT_EQ(awaitTask(session->load()).outcome(), LoadOutcome::online);
+    ASSERT_TRUE(session->isPushingDirtyOrders());
+  }  // the store closes with a save in flight
+  clock.advanceSecs(5);  // the backend answers afterwards
+  QCoreApplication::processEvents();
+  EXPECT_EQ(backend.inserts, 1) << "the push went on after the store closed";
+  auto reopened = makeSession();
+  backend.beforeUpsert = nullptr;
+  (void)awaitTask(reopened->load());
+  EXPECT_EQ(backend.inserts, 2);
+  EXPECT_TRUE(backend.rows.contains(id));
+}
+
 TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
   OrderSession::Deps deps{backend,
                           [this](const std::string& key) { return documents[key]; },
