@@ -113,6 +113,15 @@ ItemEditorDialog::ItemEditorDialog(QWidget* host, ItemEditorInput input)
   name_ = new QPlainTextEdit(input_.name, card());
   name_->setPlaceholderText(QStringLiteral("Type name or note…"));
   name_->setFixedHeight(64);
+  {
+    // Drawn as the theme draws its one-line fields.
+    const ui::Palette& look = ui::paletteOf(this);
+    name_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-bottom: 1px "
+                                        "solid %3; border-radius: 4px; padding: 2px 4px; selection-background-color: "
+                                        "%4; selection-color: %5; } QPlainTextEdit:focus { border-bottom: 2px solid %4; }")
+                             .arg(ui::css(look.surfaceContainerHighest), ui::css(look.onSurface), ui::css(look.outline),
+                                  ui::css(look.primary), ui::css(look.onPrimary)));
+  }
   layout->addWidget(labelled(card(), QStringLiteral("Name"), name_));
 
   price_ = numberField(card(), QString::fromStdString(fixedText(input_.price, 2)));

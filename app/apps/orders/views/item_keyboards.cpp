@@ -41,8 +41,14 @@ ItemTextKeyboard::ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent
     return b;
   };
   auto charKey = [&](QHBoxLayout* row, const QString& key, int stretch = 1) {
-    QPushButton* b = makeKey(key, key == QLatin1String("space") ? "key-ok" : "key-digit");
-    if (key == QLatin1String("space")) b->setText(QStringLiteral("Space"));
+    QPushButton* b = makeKey(key, "key-digit");
+    if (key == QLatin1String("space")) {
+      b->setText(QStringLiteral("Space"));
+      const ui::Palette& look = ui::paletteOf(this);
+      b->setStyleSheet(QStringLiteral("border-radius: %1px; background: %2; color: %3;")
+                           .arg(keyRadius)
+                           .arg(ui::css(look.primary), ui::css(look.onPrimary)));
+    }
     if (isLetter(key)) letterKeys_ << b;
     connect(b, &QPushButton::clicked, this, [this, key] { emit keyPressed(_effective_char(key, shift_)); });
     row->addWidget(b, stretch);
@@ -57,11 +63,11 @@ ItemTextKeyboard::ItemTextKeyboard(int keyHeight, int keyRadius, QWidget* parent
   fourth->setSpacing(3);
   shiftKey_ = makeKey(QStringLiteral("⇧"), "key-back");
   connect(shiftKey_, &QPushButton::clicked, this, &ItemTextKeyboard::shiftPressed);
-  fourth->addWidget(shiftKey_);
+  fourth->addWidget(shiftKey_, 1);
   for (const QString& key : kFourthRow) charKey(fourth, key);
   QPushButton* back = makeKey(QStringLiteral("←"), "key-back");
   connect(back, &QPushButton::clicked, this, &ItemTextKeyboard::backspacePressed);
-  fourth->addWidget(back);
+  fourth->addWidget(back, 1);
   rows->addLayout(fourth);
   auto* fifth = new QHBoxLayout;
   fifth->setSpacing(3);

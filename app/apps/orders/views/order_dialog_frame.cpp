@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "app/widgets/ui_style.h"
 
@@ -20,10 +22,20 @@ void DialogOutcome::finish(std::any value) {
 }
 
 OrderDialogFrame::OrderDialogFrame(QWidget* host, int maxWidth)
-    : QWidget(host ? host->window() : nullptr), card_(new QFrame(this)), maxWidth_(maxWidth) {
+    : QWidget(host ? host->window() : nullptr), card_(new QFrame(this)), content_(new QWidget), maxWidth_(maxWidth) {
   setAttribute(Qt::WA_StyledBackground, false);
   ui::setRole(card_, "card");
   card_->setAttribute(Qt::WA_StyledBackground);
+  auto* frame = new QVBoxLayout(card_);
+  frame->setContentsMargins(1, 1, 1, 1);
+  auto* scroll = new QScrollArea(card_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setWidget(content_);
+  frame->addWidget(scroll);
   if (QWidget* window = parentWidget()) {
     window->installEventFilter(this);
     setGeometry(window->rect());
@@ -54,6 +66,8 @@ QCoro::Task<std::any> OrderDialogFrame::run(OrderDialogFrame* frame) {
   frame->placeCard();
   frame->show();
   frame->raise();
+  // Once shown, the content has its style's sizes.
+  frame->placeCard();
   if (!outcome->done()) co_await qCoro(outcome.get(), &DialogOutcome::finished);
   co_return outcome->value();
 }
@@ -69,10 +83,13 @@ bool OrderDialogFrame::eventFilter(QObject* watched, QEvent* event) {
 void OrderDialogFrame::placeCard() {
   const int width = std::max(200, std::min(maxWidth_, this->width() - 32));
   const int maxHeight = static_cast<int>(this->height() * 0.9);
-  card_->setMaximumWidth(width);
   card_->setFixedWidth(width);
-  card_->adjustSize();
-  const int height = std::min(card_->sizeHint().height(), maxHeight);
+  content_->setMinimumWidth(0);
+  content_->ensurePolished();
+  const int inner = width - 2;
+  const int wanted = content_->layout() ? content_->layout()->heightForWidth(inner) : -1;
+  const int needed = std::max({wanted, content_->sizeHint().height(), content_->minimumSizeHint().height()});
+  const int height = std::min(needed + 4, maxHeight);
   card_->setFixedHeight(std::max(height, 80));
   card_->move((this->width() - width) / 2, (this->height() - card_->height()) / 2);
 }

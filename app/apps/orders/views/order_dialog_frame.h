@@ -33,7 +33,8 @@ class OrderDialogFrame : public QWidget {
   OrderDialogFrame(QWidget* host, int maxWidth);
   ~OrderDialogFrame() override;
 
-  QFrame* card() const { return card_; }
+  // What the dialog lays its content on; it scrolls when the card reaches its height.
+  QWidget* card() const { return content_; }
   const std::shared_ptr<DialogOutcome>& outcome() const { return outcome_; }
   // Closes with the answer (an empty one: no result). Only the first close counts.
   void finish(std::any value = {});
@@ -50,6 +51,7 @@ class OrderDialogFrame : public QWidget {
 
  private:
   QFrame* card_;
+  QWidget* content_;
   int maxWidth_;
   std::shared_ptr<DialogOutcome> outcome_ = std::make_shared<DialogOutcome>();
 };
