@@ -44,6 +44,18 @@ Json& orderMap(Json& ticket) { return mapAt(mapAt(ticket, "data"), "order"); }
 
 double numberOf(const Json& value) { return safeFloat(value, 0.0); }
 
+// A charge block's pair: a percentage entry holds the rate, an amount entry the dollars;
+// setting one leaves the other.
+void writeCharge(Json& percentEntry, Json& amountEntry, bool isPercent, double value) {
+  if (isPercent) {
+    percentEntry["value"] = value > 0 ? rateText(value / 100) : "0.000";
+    percentEntry["amount"] = "0.00";
+  } else {
+    amountEntry["amount"] = value > 0 ? moneyText(value) : "0.00";
+    amountEntry["value"] = value > 0 ? rateText(value) : "0.000";
+  }
+}
+
 void removeDiscountLines(Json& line) {
   Json subs = order_ui_dispatcher::_modsOf(line);
   Json kept = Json::array();
@@ -276,13 +288,7 @@ void applyOrderDiscount(Json& ticket, bool isPercent, double value) {
   mapAt(data, "percentage_disc", entry("Order % Disc.", "0.000", "0.00", "%"));
   Json& dollar = data["dollar_disc"];
   Json& perc = data["percentage_disc"];
-  if (isPercent) {
-    perc["value"] = value > 0 ? rateText(value / 100) : "0.000";
-    perc["amount"] = "0.00";
-  } else {
-    dollar["amount"] = value > 0 ? moneyText(value) : "0.00";
-    dollar["value"] = value > 0 ? rateText(value) : "0.000";
-  }
+  writeCharge(perc, dollar, isPercent, value);
   order["order_discounted"] =
       numberOf(perc["value"]) > 0 || numberOf(dollar["amount"]) > 0 || numberOf(dollar["value"]) > 0;
 }
@@ -296,13 +302,7 @@ void applyGratuity(Json& ticket, bool isPercent, double value) {
   mapAt(data, "tip", entry("Tip", "0.000", "0.00", "$"));
   Json& fee = data["service_fee"];
   Json& tip = data["tip"];
-  if (isPercent) {
-    fee["value"] = value > 0 ? rateText(value / 100) : "0.000";
-    fee["amount"] = "0.00";
-  } else {
-    tip["amount"] = value > 0 ? moneyText(value) : "0.00";
-    tip["value"] = value > 0 ? rateText(value) : "0.000";
-  }
+  writeCharge(fee, tip, isPercent, value);
   block.erase("total");
 }
 

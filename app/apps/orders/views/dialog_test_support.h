@@ -1,22 +1,13 @@
 #pragma once
 // Small helpers of the order dialog tests: find an on-screen key by its label and tap
-// it, and run the event loop until something holds.
+// it.
 #include <QAbstractButton>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
-namespace kestrio::testing {
+#include "app/widgets/widget_test_support.h"
 
-template <typename Pred>
-bool waitFor(Pred pred, int ms = 3000) {
-  QDeadlineTimer deadline(ms);
-  while (!pred()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(5);
-  }
-  return true;
-}
+namespace kestrio::testing {
 
 // The visible button labelled `label` (or named so for screen readers) under root.
 inline QAbstractButton* keyOf(QWidget* root, const QString& label) {

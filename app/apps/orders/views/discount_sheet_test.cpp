@@ -152,7 +152,7 @@ TEST_F(EinKeypadTest, KeysActAtTheEndAndGiveTheFieldFocus) {
   EXPECT_EQ(field->text(), "");
   EXPECT_EQ(field->cursorPosition(), 0);
   other->setFocus();
-  ASSERT_TRUE(testing::waitFor([&] { return other->hasFocus(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return other->hasFocus(); }));
   ASSERT_TRUE(tap(keypad, "<"));
   EXPECT_EQ(field->text(), "");
   EXPECT_TRUE(field->hasFocus());

@@ -134,19 +134,7 @@ ItemEditorDialog::ItemEditorDialog(QWidget* host, ItemEditorInput input)
   numbers->addWidget(labelled(card(), QStringLiteral("Tax"), tax_, QStringLiteral("%")), 1);
   layout->addLayout(numbers);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  cancel->setFocusPolicy(Qt::NoFocus);
-  auto* ok = new QPushButton(QStringLiteral("OK"), card());
-  ui::setRole(ok, "filled");
-  ok->setFocusPolicy(Qt::NoFocus);
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  connect(ok, &QPushButton::clicked, this, &ItemEditorDialog::_on_ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
+  connect(addActions(layout, QStringLiteral("OK")), &QPushButton::clicked, this, &ItemEditorDialog::_on_ok);
 
   const int screenHeight = parentWidget() ? parentWidget()->height() : 768;
   keyboards_ = new QStackedWidget(card());

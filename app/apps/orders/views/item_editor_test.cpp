@@ -13,7 +13,7 @@ namespace kestrio {
 namespace {
 
 using testing::tap;
-using testing::waitFor;
+using testing::waitUntil;
 
 class ItemEditorTest : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class ItemEditorTest : public ::testing::Test {
                                                in.defaultTax, in.tax, in.itemLabel));
     auto* dialog = window.findChild<ItemEditorDialog*>();
     EXPECT_NE(dialog, nullptr);
-    if (dialog) EXPECT_TRUE(waitFor([&] { return dialog->fieldWidget(dialog->activeField())->hasFocus(); }));
+    if (dialog) EXPECT_TRUE(waitUntil([&] { return dialog->fieldWidget(dialog->activeField())->hasFocus(); }));
     return dialog;
   }
   std::optional<ItemEditorResult> result() { return awaitTask(std::move(*task)); }

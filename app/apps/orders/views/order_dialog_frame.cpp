@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -59,6 +61,22 @@ void OrderDialogFrame::finish(std::any value) {
   hide();
   deleteLater();
   outcome_->finish(std::move(value));
+}
+
+QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& confirmLabel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), content_);
+  ui::setRole(cancel, "text");
+  cancel->setFocusPolicy(Qt::NoFocus);
+  auto* confirm = new QPushButton(confirmLabel, content_);
+  ui::setRole(confirm, "filled");
+  confirm->setFocusPolicy(Qt::NoFocus);
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+  row->addWidget(cancel);
+  row->addWidget(confirm);
+  layout->addLayout(row);
+  return confirm;
 }
 
 QCoro::Task<std::any> OrderDialogFrame::run(OrderDialogFrame* frame) {

@@ -8,7 +8,9 @@
 #include <any>
 #include <memory>
 
+class QBoxLayout;
 class QFrame;
+class QPushButton;
 
 namespace kestrio {
 
@@ -38,6 +40,9 @@ class OrderDialogFrame : public QWidget {
   const std::shared_ptr<DialogOutcome>& outcome() const { return outcome_; }
   // Closes with the answer (an empty one: no result). Only the first close counts.
   void finish(std::any value = {});
+  // A row at the right of "Cancel" (closes with no result) and the confirm button,
+  // which the caller connects.
+  QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel);
   // Shows the frame and waits until it closes; the answer, or empty.
   static QCoro::Task<std::any> run(OrderDialogFrame* frame);
 

@@ -78,6 +78,28 @@ std::optional<double> capped(const OrderScreen& screen, const DiscountResult& r,
   return r.value;
 }
 
+// The order discount's and the gratuity's shared steps: the sheet, the caps, one edit.
+struct ChargeEntry {
+  std::optional<double> initialAmount, initialPercent;
+  std::vector<double> presets;
+  QString title;
+  std::optional<double> percentCap, amountCap;
+  QString cappedText, refusal;
+  void (*apply)(Json& ticket, bool isPercent, double value);
+};
+
+// By reference to the caller's named entry: gcc 12 frees a braced aggregate argument twice.
+QCoro::Task<> enterCharge(OrderUiContext ctx, const ChargeEntry& entry) {
+  const auto result = co_await discount_sheet::show_discount_sheet(ctx.context.page, entry.initialAmount,
+                                                                   entry.initialPercent, entry.presets, entry.title);
+  if (!result) co_return;
+  const auto value = capped(ctx.context, *result, entry.percentCap, entry.amountCap, entry.cappedText, entry.refusal);
+  if (!value) co_return;
+  const bool isPercent = result->is_percent;
+  co_await ctx.context.orders->editOrder(
+      ctx.orderId, [&](Json& t) { entry.apply(t, isPercent, *value); }, ctx.subIdx);
+}
+
 }  // namespace
 
 
@@ -173,15 +195,16 @@ QCoro::Task<> _applyOrderDiscount(OrderUiContext ctx) {
   if (initialPercent) *initialPercent *= 100;
   const auto presets = presetsFrom(ctx.context, "quick_disc", {10, 15, 20});
   const PositionCaps caps = _getPositionCaps(ctx.context);
-  const auto result = co_await discount_sheet::show_discount_sheet(ctx.context.page, initialAmount, initialPercent,
-                                                                   presets, QStringLiteral("Order Discount"));
-  if (!result) co_return;
-  const auto value = capped(ctx.context, *result, caps.discPerc, caps.discAmt, QStringLiteral("Discount capped at "),
-                            QStringLiteral("You do not have permission to apply discounts."));
-  if (!value) co_return;
-  const bool isPercent = result->is_percent;
-  co_await session->editOrder(
-      ctx.orderId, [&](Json& t) { applyOrderDiscount(t, isPercent, *value); }, ctx.subIdx);
+  const ChargeEntry entry{initialAmount,
+                          initialPercent,
+                          presets,
+                          QStringLiteral("Order Discount"),
+                          caps.discPerc,
+                          caps.discAmt,
+                          QStringLiteral("Discount capped at "),
+                          QStringLiteral("You do not have permission to apply discounts."),
+                          applyOrderDiscount};
+  co_await enterCharge(ctx, entry);
 }
 
 QCoro::Task<> _applyGrat(OrderUiContext ctx) {
@@ -194,15 +217,16 @@ QCoro::Task<> _applyGrat(OrderUiContext ctx) {
   if (initialPercent) *initialPercent *= 100;
   const auto presets = presetsFrom(ctx.context, "gratuity", {10, 15, 18, 20});
   const PositionCaps caps = _getPositionCaps(ctx.context);
-  const auto result = co_await discount_sheet::show_discount_sheet(ctx.context.page, initialAmount, initialPercent,
-                                                                   presets, QStringLiteral("Gratuity"));
-  if (!result) co_return;
-  const auto value = capped(ctx.context, *result, caps.gratPerc, caps.gratAmt, QStringLiteral("Gratuity capped at "),
-                            QStringLiteral("You do not have permission to apply gratuity."));
-  if (!value) co_return;
-  const bool isPercent = result->is_percent;
-  co_await session->editOrder(
-      ctx.orderId, [&](Json& t) { applyGratuity(t, isPercent, *value); }, ctx.subIdx);
+  const ChargeEntry entry{initialAmount,
+                          initialPercent,
+                          presets,
+                          QStringLiteral("Gratuity"),
+                          caps.gratPerc,
+                          caps.gratAmt,
+                          QStringLiteral("Gratuity capped at "),
+                          QStringLiteral("You do not have permission to apply gratuity."),
+                          applyGratuity};
+  co_await enterCharge(ctx, entry);
 }
 
 QCoro::Task<> _handleTaxFree(OrderUiContext ctx) {

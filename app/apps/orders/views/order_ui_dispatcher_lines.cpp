@@ -45,6 +45,27 @@ QCoro::Task<std::optional<ItemEditorResult>> askNewLine(const OrderUiContext& ct
                                                    0, 1, taxPercent, taxPercent, std::move(label));
 }
 
+// The selected line, and its selected modifier line when one is, that an edit acts on;
+// none without a selection, on a separator without a modifier line, or when the
+// selected modifier line is not the line's.
+struct EditTarget {
+  Json line;
+  std::optional<std::string> modId;
+  Json target;  // the modifier line or the line
+};
+std::optional<EditTarget> selectedTarget(const _OrderView& view) {
+  const Json* found = view.currentDetail();
+  if (!found || (view.isLine() && !view.selectedModId)) return std::nullopt;
+  EditTarget t{*found, view.selectedModId, *found};
+  if (t.modId) {
+    const Json mods = _modsOf(t.line);
+    const int mi = _modIndexOf(mods, t.modId);
+    if (mi < 0) return std::nullopt;
+    t.target = mods[mi];
+  }
+  return t;
+}
+
 QCoro::Task<> addOpenItem(OrderUiContext ctx, bool bar) {
   OrderSession* session = ctx.context.orders;
   if (!session) co_return;
@@ -113,22 +134,16 @@ QCoro::Task<> _addOpenBar(OrderUiContext ctx) { co_await addOpenItem(std::move(c
 
 QCoro::Task<> _itemEdit(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
-  const _OrderView view = _buildOrderView(ctx);
-  const Json* found = view.currentDetail();
-  if (!found || !session || !ctx.context.page) co_return;
-  const Json line = *found;
-  const auto modId = view.selectedModId;
-  if (view.isLine() && !modId) co_return;
+  const auto selected = selectedTarget(_buildOrderView(ctx));
+  if (!selected || !session || !ctx.context.page) co_return;
+  // No structured binding: gcc 12 mishandles them in coroutines.
+  const Json line = selected->line;
+  const std::optional<std::string> modId = selected->modId;
+  const Json target = selected->target;
   // Sent lines and their modifier lines are no longer edited, only voided.
   const std::string status = lineStatus(line);
   if (isVoidStatus(status) || status == "PLACED") co_return;
-  Json target = line;
-  if (modId) {
-    const Json mods = _modsOf(line);
-    const int mi = _modIndexOf(mods, modId);
-    if (mi < 0 || isVoidStatus(lineStatus(mods[mi]))) co_return;
-    target = mods[mi];
-  }
+  if (modId && isVoidStatus(lineStatus(target))) co_return;
   const double storeTax = _storeTaxRate(ctx.context);
   const std::string name = textOf(target, "name");
   const double price = numberOr(target, "unit_price", 0);
@@ -155,19 +170,12 @@ QCoro::Task<> _itemEdit(OrderUiContext ctx) {
 
 QCoro::Task<> _changePrice(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
-  const _OrderView view = _buildOrderView(ctx);
-  const Json* found = view.currentDetail();
-  if (!found || !session || !ctx.context.page) co_return;
-  const Json line = *found;
-  const auto modId = view.selectedModId;
-  if (view.isLine() && !modId) co_return;
-  Json target = line;
-  if (modId) {
-    const Json mods = _modsOf(line);
-    const int mi = _modIndexOf(mods, modId);
-    if (mi < 0) co_return;
-    target = mods[mi];
-  }
+  const auto selected = selectedTarget(_buildOrderView(ctx));
+  if (!selected || !session || !ctx.context.page) co_return;
+  // No structured binding: gcc 12 mishandles them in coroutines.
+  const Json line = selected->line;
+  const std::optional<std::string> modId = selected->modId;
+  const Json target = selected->target;
   const auto text = co_await showPriceDialog(ctx.context.page, numberOr(target, "unit_price", 0));
   if (!text || text->isEmpty()) co_return;
   const auto price = parseDouble(text->toStdString());

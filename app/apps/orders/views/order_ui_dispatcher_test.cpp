@@ -25,7 +25,7 @@ namespace {
 
 using order_ui_dispatcher::handle_order_ui_event;
 using testing::keyOf;
-using testing::waitFor;
+using testing::waitUntil;
 
 // Hands out daily numbers; every other call finds no backend.
 class NumberingBackend final : public OrderBackend {
@@ -144,7 +144,7 @@ class OrderUiDispatcherTest : public ::testing::Test {
   template <typename Dialog>
   Dialog* dialog() {
     Dialog* found = nullptr;
-    waitFor([&] { return (found = window->findChild<Dialog*>()) != nullptr && found->isVisible(); });
+    waitUntil([&] { return (found = window->findChild<Dialog*>()) != nullptr && found->isVisible(); });
     return found;
   }
   // A dialog opens before the handler first waits, so it is up once the call returns.
@@ -244,7 +244,7 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
     const Json result = awaitTask(std::move(task));
     switch (c.expect) {
       case Expect::changes:
-        EXPECT_TRUE(waitFor([&] { return rev() > before; }));
+        EXPECT_TRUE(waitUntil([&] { return rev() > before; }));
         EXPECT_EQ(result["op"], c.op);
         break;
       case Expect::dialog:
@@ -304,7 +304,7 @@ TEST_F(OrderUiDispatcherTest, ProtectedOperationsAskThePinPad) {
   auto* pad = dialog<PinPadSheet>();
   ASSERT_TRUE(pad);
   for (const char* k : {"3", "3", "3", "3"}) pad->pressKey(k);
-  ASSERT_TRUE(waitFor([&] { return pad->wrongPin(); }));
+  ASSERT_TRUE(waitUntil([&] { return pad->wrongPin(); }));
   QTest::keyClick(pad, Qt::Key_Escape);
   EXPECT_EQ(awaitTask(std::move(task)), (Json{{"status", "auth error"}, {"ok", false}}));
   EXPECT_EQ(snacks.messages, QStringList{"Not authorized"});
@@ -394,7 +394,7 @@ TEST_F(OrderUiDispatcherTest, SelectionMovesThroughLinesAndModifierLines) {
     SCOPED_TRACE(c.name);
     select(*c.from.first, c.from.second);
     dispatch(c.event);
-    EXPECT_TRUE(waitFor([&] { return selection() == c.to; }));
+    EXPECT_TRUE(waitUntil([&] { return selection() == c.to; }));
   }
 }
 
@@ -460,7 +460,7 @@ TEST_F(OrderUiDispatcherTest, QuantityChanges) {
       counts.push_back(l["id"].get<std::string>() + ":" + std::to_string(lineCount(l)) + ":" +
                        l.value("status", std::string("PENDING")));
     EXPECT_EQ(counts, c.counts);
-    EXPECT_TRUE(waitFor([&] { return selection() == c.after; }));
+    EXPECT_TRUE(waitUntil([&] { return selection() == c.after; }));
   }
 }
 
@@ -494,7 +494,7 @@ TEST_F(OrderUiDispatcherTest, NotesAndOpenItemsTakeTheEditorsValues) {
   EXPECT_EQ(orderNote["tax"], "0.09");
   EXPECT_EQ(orderNote["kitchen"], Json::array({"k1"}));
   EXPECT_EQ(orderNote["kds"], Json::array({"d1"}));
-  EXPECT_TRUE(waitFor([&] { return selection().first == orderNote["id"].get<std::string>(); }));
+  EXPECT_TRUE(waitUntil([&] { return selection().first == orderNote["id"].get<std::string>(); }));
 
   type("open_bar", "house red", "1", "8.875");
   const Json bar = lines()[2];
@@ -520,7 +520,7 @@ TEST_F(OrderUiDispatcherTest, SeparatorsGoAfterTheSelectedLine) {
   dispatch(Json{{"op", "item_sep"}});
   ASSERT_EQ(lines().size(), 3u);
   EXPECT_EQ(lines()[2]["kind"], "SEPARATOR");
-  EXPECT_TRUE(waitFor([&] { return selection().first == lines()[2]["id"].get<std::string>(); }));
+  EXPECT_TRUE(waitUntil([&] { return selection().first == lines()[2]["id"].get<std::string>(); }));
 }
 
 // ---- item edit and price ----
@@ -592,7 +592,7 @@ TEST_F(OrderUiDispatcherTest, ItemDiscounts) {
   ASSERT_EQ(subs.size(), 1u);
   EXPECT_EQ(subs[0]["name"], "$2.50 OFF");
   EXPECT_EQ(subs[0]["unit_price"], "2.50");
-  EXPECT_TRUE(waitFor([&] { return selection() == Sel{"a", "DISC"}; }));
+  EXPECT_TRUE(waitUntil([&] { return selection() == Sel{"a", "DISC"}; }));
   select("a");
   apply(true, {"1", "2", ".", "5", "OK"});
   EXPECT_EQ(lineById("a")["perc_disc"], "12.5");
@@ -612,7 +612,7 @@ TEST_F(OrderUiDispatcherTest, ANoDiscountCategoryAsksForAManager) {
   EXPECT_TRUE(texts.contains("Discount Override"));
   EXPECT_TRUE(texts.contains("\"Lobster\" is in a no-discount category.\nEnter manager PIN to continue."));
   for (const char* k : {"1", "1", "1", "1"}) pad->pressKey(k);  // e1 is no manager
-  ASSERT_TRUE(waitFor([&] { return pad->wrongPin(); }));
+  ASSERT_TRUE(waitUntil([&] { return pad->wrongPin(); }));
   QTest::keyClick(pad, Qt::Key_Escape);
   awaitTask(std::move(task));
   EXPECT_EQ(window->findChild<discount_sheet::DiscountSheet*>(), nullptr);

@@ -31,18 +31,8 @@ PriceDialog::PriceDialog(QWidget* host, double currentPrice) : OrderDialogFrame(
   field_->setMinimumHeight(40);
   row->addWidget(field_, 1);
   layout->addLayout(row);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  auto* ok = new QPushButton(QStringLiteral("OK"), card());
-  ui::setRole(ok, "filled");
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  connect(ok, &QPushButton::clicked, this, &PriceDialog::confirm);
+  connect(addActions(layout, QStringLiteral("OK")), &QPushButton::clicked, this, &PriceDialog::confirm);
   connect(field_, &QLineEdit::returnPressed, this, &PriceDialog::confirm);
-  buttons->addWidget(cancel);
-  buttons->addWidget(ok);
-  layout->addLayout(buttons);
   QTimer::singleShot(0, field_, [f = field_] {
     f->setFocus();
     f->selectAll();

@@ -84,17 +84,7 @@ TaxFreeDialog::TaxFreeDialog(QWidget* host, bool taxFree, QString ein) : OrderDi
   layout->addWidget(ein_);
   keypad_ = new EinVirtualKeyboard(ein_, [this] { update(); }, card());
   layout->addWidget(keypad_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  auto* saveButton = new QPushButton(QStringLiteral("Save"), card());
-  ui::setRole(saveButton, "filled");
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  connect(saveButton, &QPushButton::clicked, this, &TaxFreeDialog::save);
-  buttons->addWidget(cancel);
-  buttons->addWidget(saveButton);
-  layout->addLayout(buttons);
+  connect(addActions(layout, QStringLiteral("Save")), &QPushButton::clicked, this, &TaxFreeDialog::save);
 }
 
 void TaxFreeDialog::save() { finish(TaxFreeDialogResult{mark_->isChecked(), ein_->text().trimmed()}); }
