@@ -1,6 +1,8 @@
 // The dispatcher's handlers that discount a line or a ticket, set its gratuity or mark
 // it free of tax, with the position caps that bound order discounts and gratuity.
 #include <qcoro/qcorosignal.h>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
@@ -78,6 +80,31 @@ std::optional<double> capped(const OrderScreen& screen, const DiscountResult& r,
   return r.value;
 }
 
+// A tap beside the pad's card closes the override pad as Cancel does.
+class TapOutsideCloses : public QObject {
+ public:
+  TapOutsideCloses(QWidget* sheet, std::function<void()> close) : QObject(sheet), close_(std::move(close)) {
+    sheet->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* sheet = static_cast<QWidget*>(parent());
+    if (watched == sheet && event->type() == QEvent::MouseButtonPress) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      QFrame* card = nullptr;
+      for (auto* frame : sheet->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        if (frame->property("kRole").toString() == QLatin1String("card")) card = frame;
+      if (card && !card->geometry().contains(at)) {
+        close_();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> close_;
+};
+
 // The order discount's and the gratuity's shared steps: the sheet, the caps, one edit.
 struct ChargeEntry {
   std::optional<double> initialAmount, initialPercent;
@@ -132,6 +159,7 @@ QCoro::Task<bool> _showDiscountAuthDialog(OrderUiContext ctx, QString itemName) 
   config.onCancel = [close] { close(false); };
   *sheet = new PinPadSheet(std::move(config), page->window());
   ui::applyStyle(*sheet, ui::paletteOf(page));
+  new TapOutsideCloses(*sheet, [close] { close(false); });
   QObject::connect(*sheet, &QObject::destroyed, outcome.get(), [raw = outcome.get()] { raw->finish(false); });
   if (!outcome->done()) co_await qCoro(outcome.get(), &DialogOutcome::finished);
   co_return outcome->value().has_value() && std::any_cast<bool>(outcome->value());

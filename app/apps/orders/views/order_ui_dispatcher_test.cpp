@@ -620,6 +620,14 @@ TEST_F(OrderUiDispatcherTest, ANoDiscountCategoryAsksForAManager) {
   task = start(Json{{"op", "item_disc"}});
   pad = dialog<PinPadSheet>();
   ASSERT_TRUE(pad);
+  QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(2, 2));  // beside the card
+  awaitTask(std::move(task));
+  EXPECT_EQ(window->findChild<discount_sheet::DiscountSheet*>(), nullptr);
+  EXPECT_FALSE(lineById("s").contains("perc_disc"));
+
+  task = start(Json{{"op", "item_disc"}});
+  pad = dialog<PinPadSheet>();
+  ASSERT_TRUE(pad);
   for (const char* k : {"9", "9", "9", "9"}) pad->pressKey(k);
   auto* sheet = dialog<discount_sheet::DiscountSheet>();
   ASSERT_TRUE(sheet) << "an administrator's PIN goes on to the sheet";
