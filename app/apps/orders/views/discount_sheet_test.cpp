@@ -62,7 +62,9 @@ class DiscountSheetTest : public ::testing::Test {
     window.show();
   }
   DiscountSheet* open(std::optional<double> amount, std::optional<double> percent) {
-    task.emplace(discount_sheet::show_discount_sheet(&window, amount, percent, {10, 15, 20}, "Gratuity"));
+    // Named: gcc 12 mishandles braced arguments of coroutines.
+    const std::vector<double> presets{10, 15, 20};
+    task.emplace(discount_sheet::show_discount_sheet(&window, amount, percent, presets, "Gratuity"));
     return window.findChild<DiscountSheet*>();
   }
   std::optional<DiscountResult> result() { return awaitTask(std::move(*task)); }
