@@ -512,6 +512,25 @@ TEST_F(OrderUiDispatcherTest, NotesAndOpenItemsTakeTheEditorsValues) {
   EXPECT_EQ(lines().size(), count);
 }
 
+TEST_F(OrderUiDispatcherTest, ItemNotesAndToGoLeaveLinesTheyDoNotApplyTo) {
+  addLines({line("sep", {{"kind", "SEPARATOR"}}), line("note", {{"kind", "NOTE"}}),
+            line("void", {{"status", "TO_VOID"}}), line("sent", {{"status", "PLACED"}}), line("a")});
+  for (const char* id : {"sep", "note", "void"}) {
+    SCOPED_TRACE(id);
+    select(id);
+    dispatch(Json{{"op", "item_note"}});
+    EXPECT_EQ(anyDialog(), nullptr);
+  }
+  select("sent");
+  dispatch(Json{{"op", "togo"}});
+  EXPECT_FALSE(lineById("sent").contains("togo"));
+  select("a");
+  dispatch(Json{{"op", "togo"}});
+  EXPECT_EQ(lineById("a")["togo"], true);
+  dispatch(Json{{"op", "togo"}});
+  EXPECT_EQ(lineById("a")["togo"], false);
+}
+
 TEST_F(OrderUiDispatcherTest, SeparatorsGoAfterTheSelectedLine) {
   addLines({line("a"), line("b")});
   dispatch(Json{{"op", "item_sep"}});
