@@ -1,13 +1,24 @@
-// Writes the C++ message classes and the codec of one terminal group from the
-// group's table (tables/<group>.json). Both deliverables compile the same output,
-// so their type bytes and field orders cannot drift apart.
+// Writes the code of one terminal group from the group's table (tables/<group>.json).
+// Both deliverables compile the same output, so their type bytes and field orders
+// cannot drift apart.
 //
-//   kestrio_message_generator <table.json> <out.h> <out.cpp> <include name of out.h>
+//   kestrio_message_generator messages <table.json> <out.h> <include of out.h> <out.cpp>...
+//     the message classes, enumerations (with their text forms) and the group codec;
+//     the classes are spread over the .cpp files given
+//   kestrio_message_generator library <table.json> <out.cpp>
+//     the property lists of the terminal library's classes (host/terminal_library)
+//   kestrio_message_generator converters <blocks|commands> <table.json> <out.h> <include of out.h>
+//                             <include of the messages header> <out.cpp>...
+//     ToCom/FromCom between the messages and the library's objects (host/terminal_bridge)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
 // tagged records). A class's type byte is 128 + its place in the group's class
-// names sorted byte by byte.
+// names sorted byte by byte. A class may name its terminal-library class:
+// "library": {"progId" (made by the bridge) or "libraryClass" (made by the
+// library), "iid", "unused": [places the bridge never touches]}; its properties
+// are its fields in order, places counted from 1 with the unused ones skipped.
+// "item": true marks a class that only travels as an item of a list.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -24,12 +35,24 @@ struct Field {
   std::string name;
   std::string kind;    // text, int, flag, texts, enum, record, records
   std::string target;  // enumeration or class name
+  int place = 0;       // library property place, 0 without a library class
+};
+
+struct Library {
+  std::string name;  // ProgID or the library's class name
+  std::string iid;
+  bool creatable = false;
+  std::set<int> unused;
+  int placeCount = 0;
 };
 
 struct Class {
   std::string name;
   std::vector<Field> fields;
   int typeByte = 0;
+  bool item = false;
+  bool hasLibrary = false;
+  Library library;
 };
 
 struct Enum {
@@ -37,10 +60,135 @@ struct Enum {
   std::vector<std::string> values;
 };
 
+struct Command {
+  std::string method, request, response;
+};
+
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "kestrio_message_generator: " << what << "\n";
   std::exit(1);
 }
+
+struct Table {
+  std::string group;
+  std::map<std::string, Enum> enums;
+  std::vector<std::string> enumOrder;
+  std::map<std::string, Class> classes;  // std::map: byte-wise name order
+  std::vector<std::string> declOrder;    // nested classes first
+  std::vector<Command> commands;
+};
+
+// Nested classes must be declared before the classes that hold them by value.
+void order(const std::string& name, const std::map<std::string, Class>& classes, std::set<std::string>& done,
+           std::set<std::string>& busy, std::vector<std::string>& out) {
+  if (done.count(name)) return;
+  if (busy.count(name)) fail("records nest in a cycle at " + name);
+  busy.insert(name);
+  for (const Field& f : classes.at(name).fields) {
+    if (f.kind == "record" || f.kind == "records") order(f.target, classes, done, busy, out);
+  }
+  busy.erase(name);
+  done.insert(name);
+  out.push_back(name);
+}
+
+Table readTable(const char* path) {
+  std::ifstream in(path);
+  if (!in) fail(std::string("cannot read ") + path);
+  nlohmann::ordered_json table;
+  try {
+    table = nlohmann::ordered_json::parse(in);
+  } catch (const std::exception& e) {
+    fail(std::string(path) + ": " + e.what());
+  }
+  Table t;
+  t.group = table.at("group").get<std::string>();
+  for (const auto& e : table.at("enums")) {
+    Enum en{e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>()};
+    if (en.values.empty()) fail("enumeration " + en.name + " has no values");
+    if (std::set<std::string>(en.values.begin(), en.values.end()).size() != en.values.size())
+      fail("enumeration " + en.name + " repeats a value");
+    if (!t.enums.emplace(en.name, en).second) fail("enumeration " + en.name + " twice");
+    t.enumOrder.push_back(en.name);
+  }
+  for (const auto& c : table.at("classes")) {
+    Class cl;
+    cl.name = c.at("name").get<std::string>();
+    cl.item = c.value("item", false);
+    std::set<std::string> names;
+    for (const auto& f : c.at("fields")) {
+      Field field{f.at(0).get<std::string>(), f.at(1).get<std::string>(), {}, 0};
+      const auto colon = field.kind.find(':');
+      if (colon != std::string::npos) {
+        field.target = field.kind.substr(colon + 1);
+        field.kind = field.kind.substr(0, colon);
+      }
+      static const std::set<std::string> kinds = {"text", "int", "flag", "texts", "enum", "record", "records"};
+      if (!kinds.count(field.kind)) fail(cl.name + "." + field.name + ": unknown kind " + field.kind);
+      if (!names.insert(field.name).second) fail(cl.name + "." + field.name + " twice");
+      cl.fields.push_back(field);
+    }
+    if (c.contains("library")) {
+      const auto& lib = c.at("library");
+      cl.hasLibrary = true;
+      cl.library.creatable = lib.contains("progId");
+      cl.library.name = cl.library.creatable ? lib.at("progId").get<std::string>()
+                                             : lib.at("libraryClass").get<std::string>();
+      cl.library.iid = lib.value("iid", std::string());
+      if (cl.library.creatable && cl.library.iid.empty()) fail(cl.name + ": a ProgID needs its interface identifier");
+      if (lib.contains("unused")) {
+        for (int place : lib.at("unused").get<std::vector<int>>()) cl.library.unused.insert(place);
+      }
+      int place = 1;
+      for (Field& f : cl.fields) {
+        while (cl.library.unused.count(place)) ++place;
+        f.place = place++;
+      }
+      cl.library.placeCount = place - 1;
+      for (int unused : cl.library.unused)
+        if (unused < 1 || unused > cl.library.placeCount) fail(cl.name + ": unused place " + std::to_string(unused));
+    }
+    if (!t.classes.emplace(cl.name, cl).second) fail("class " + cl.name + " twice");
+  }
+  if (t.classes.size() > 128) fail("a group holds at most 128 classes");
+  int next = 128;
+  for (auto& [name, cl] : t.classes) cl.typeByte = next++;
+  std::set<std::string> listed, nested;
+  for (const auto& [name, cl] : t.classes) {
+    for (const Field& f : cl.fields) {
+      if (f.kind == "enum" && !t.enums.count(f.target)) fail(name + "." + f.name + ": no enumeration " + f.target);
+      if ((f.kind == "record" || f.kind == "records") && !t.classes.count(f.target))
+        fail(name + "." + f.name + ": no class " + f.target);
+      if (f.kind == "records") listed.insert(f.target);
+      if (f.kind == "record") nested.insert(f.target);
+      if ((f.kind == "record" || f.kind == "records") && cl.hasLibrary && !t.classes.at(f.target).hasLibrary)
+        fail(name + "." + f.name + ": " + f.target + " has no library class");
+    }
+  }
+  for (const auto& [name, cl] : t.classes) {
+    if (cl.item && (!listed.count(name) || nested.count(name)))
+      fail(name + " is marked as a list item but is not only held in lists");
+  }
+  if (table.contains("commands")) {
+    for (const auto& c : table.at("commands")) {
+      Command cmd{c.at("method").get<std::string>(), c.at("request").get<std::string>(),
+                  c.at("response").get<std::string>()};
+      if (!t.classes.count(cmd.request) || !t.classes.count(cmd.response)) fail("command " + cmd.method + ": no class");
+      t.commands.push_back(cmd);
+    }
+  }
+  std::set<std::string> done, busy;
+  for (const auto& [name, cl] : t.classes) order(name, t.classes, done, busy, t.declOrder);
+  return t;
+}
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  if (!out) fail("cannot write " + path);
+}
+
+// ---------------------------------------------------------------- messages
 
 std::string cppType(const Field& f) {
   if (f.kind == "text") return "std::optional<std::string>";
@@ -72,94 +220,31 @@ std::string writeExpr(const Field& f) {
   return "kestrio::codec::fields::toValue(" + f.name + ")";
 }
 
-// Nested classes must be declared before the classes that hold them by value.
-void order(const std::string& name, const std::map<std::string, Class>& classes, std::set<std::string>& done,
-           std::set<std::string>& busy, std::vector<std::string>& out) {
-  if (done.count(name)) return;
-  if (busy.count(name)) fail("records nest in a cycle at " + name);
-  busy.insert(name);
-  for (const Field& f : classes.at(name).fields) {
-    if (f.kind == "record" || f.kind == "records") order(f.target, classes, done, busy, out);
-  }
-  busy.erase(name);
-  done.insert(name);
-  out.push_back(name);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 5) fail("usage: <table.json> <out.h> <out.cpp> <include name of out.h>");
-  std::ifstream in(argv[1]);
-  if (!in) fail(std::string("cannot read ") + argv[1]);
-  nlohmann::ordered_json table;
-  try {
-    table = nlohmann::ordered_json::parse(in);
-  } catch (const std::exception& e) {
-    fail(std::string(argv[1]) + ": " + e.what());
-  }
-
-  const std::string group = table.at("group").get<std::string>();
-  const std::string ns = "POSLink" + group;
-  const std::string codec = "POSLink" + group + "ApiCodecSerializer";
-
-  std::map<std::string, Enum> enums;
-  std::vector<std::string> enumOrder;
-  for (const auto& e : table.at("enums")) {
-    Enum en{e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>()};
-    if (en.values.empty()) fail("enumeration " + en.name + " has no values");
-    if (!enums.emplace(en.name, en).second) fail("enumeration " + en.name + " twice");
-    enumOrder.push_back(en.name);
-  }
-
-  std::map<std::string, Class> classes;  // std::map: byte-wise name order
-  for (const auto& c : table.at("classes")) {
-    Class cl{c.at("name").get<std::string>(), {}, 0};
-    std::set<std::string> names;
-    for (const auto& f : c.at("fields")) {
-      Field field{f.at(0).get<std::string>(), f.at(1).get<std::string>(), {}};
-      const auto colon = field.kind.find(':');
-      if (colon != std::string::npos) {
-        field.target = field.kind.substr(colon + 1);
-        field.kind = field.kind.substr(0, colon);
-      }
-      static const std::set<std::string> kinds = {"text", "int", "flag", "texts", "enum", "record", "records"};
-      if (!kinds.count(field.kind)) fail(cl.name + "." + field.name + ": unknown kind " + field.kind);
-      if (!names.insert(field.name).second) fail(cl.name + "." + field.name + " twice");
-      cl.fields.push_back(field);
-    }
-    if (!classes.emplace(cl.name, cl).second) fail("class " + cl.name + " twice");
-  }
-  if (classes.size() > 128) fail("a group holds at most 128 classes");
-  int next = 128;
-  for (auto& [name, cl] : classes) cl.typeByte = next++;
-  for (const auto& [name, cl] : classes) {
-    for (const Field& f : cl.fields) {
-      if (f.kind == "enum" && !enums.count(f.target)) fail(name + "." + f.name + ": no enumeration " + f.target);
-      if ((f.kind == "record" || f.kind == "records") && !classes.count(f.target))
-        fail(name + "." + f.name + ": no class " + f.target);
-    }
-  }
-  std::vector<std::string> declOrder;
-  std::set<std::string> done, busy;
-  for (const auto& [name, cl] : classes) order(name, classes, done, busy, declOrder);
+void writeMessages(const Table& t, const std::string& hPath, const std::string& include,
+                   const std::vector<std::string>& cppPaths) {
+  const std::string ns = "POSLink" + t.group;
+  const std::string codec = "POSLink" + t.group + "ApiCodecSerializer";
 
   std::ostringstream h;
   h << "#pragma once\n"
     << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "// The " << group << " group's message records and codec.\n"
+    << "// The " << t.group << " group's message records and codec.\n"
     << "#include <cstddef>\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <utility>\n#include "
        "<vector>\n\n"
     << "#include \"common/codec/record_fields.h\"\n#include \"common/codec/standard_codec.h\"\n\n"
     << "namespace " << ns << " {\n\n";
-  for (const std::string& name : enumOrder) {
-    const Enum& en = enums.at(name);
+  for (const std::string& name : t.enumOrder) {
+    const Enum& en = t.enums.at(name);
     h << "enum class " << name << " : std::int32_t {\n";
     for (size_t i = 0; i < en.values.size(); ++i) h << "  " << en.values[i] << " = " << i << ",\n";
-    h << "};\ninline constexpr std::size_t k" << name << "Count = " << en.values.size() << ";\n\n";
+    h << "};\ninline constexpr std::size_t k" << name << "Count = " << en.values.size() << ";\n"
+      << "// The value's name (\"" << en.values.back() << "\"); the empty text for an index outside the list.\n"
+      << "const char* valueName(" << name << " value);\n"
+      << "// The text form: \"" << name << "." << en.values.back() << "\".\n"
+      << "std::string textForm(" << name << " value);\n\n";
   }
-  for (const std::string& name : declOrder) {
-    const Class& cl = classes.at(name);
+  for (const std::string& name : t.declOrder) {
+    const Class& cl = t.classes.at(name);
     h << "struct " << name << " final : kestrio::codec::Record {\n"
       << "  static constexpr const char* kClassName = \"" << name << "\";\n"
       << "  static constexpr std::uint8_t kTypeByte = " << cl.typeByte << ";\n"
@@ -174,6 +259,8 @@ int main(int argc, char** argv) {
     for (const Field& f : cl.fields) h << "  " << cppType(f) << " " << f.name << ";\n";
     h << "\n  const char* className() const override { return kClassName; }\n"
       << "  bool equals(const kestrio::codec::Record& other) const override;\n"
+      << "  // The name of field i, in declaration order; nullptr past the last.\n"
+      << "  static const char* fieldName(std::size_t i);\n"
       << "  // The field list, in declaration order.\n"
       << "  kestrio::codec::List encode() const;\n"
       << "  // Rebuilds the record from a field list; throws std::out_of_range for a short\n"
@@ -188,19 +275,38 @@ int main(int argc, char** argv) {
     << "  kestrio::codec::Value readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const override;\n"
     << "  static const " << codec << "& instance();\n};\n\n"
     << "}  // namespace " << ns << "\n";
+  write(hPath, h.str());
 
-  std::ostringstream c;
-  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "#include \"" << argv[4] << "\"\n\n#include <typeinfo>\n\nnamespace " << ns << " {\n\n"
-    << "using kestrio::codec::List;\nusing kestrio::codec::Value;\n\n";
-  for (const std::string& name : declOrder) {
-    const Class& cl = classes.at(name);
+  std::vector<std::ostringstream> parts(cppPaths.size());
+  for (auto& c : parts) {
+    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+      << "#include \"" << include << "\"\n\n#include <typeinfo>\n\nnamespace " << ns << " {\n\n"
+      << "using kestrio::codec::List;\nusing kestrio::codec::Value;\n\n";
+  }
+  std::ostringstream& first = parts.front();
+  for (const std::string& name : t.enumOrder) {
+    const Enum& en = t.enums.at(name);
+    first << "namespace {\nconstexpr const char* k" << name << "Names[] = {";
+    for (size_t i = 0; i < en.values.size(); ++i) first << (i ? ", " : "") << "\"" << en.values[i] << "\"";
+    first << "};\n}  // namespace\n\n"
+          << "const char* valueName(" << name << " value) {\n  const auto i = static_cast<std::int32_t>(value);\n"
+          << "  return i >= 0 && i < " << en.values.size() << " ? k" << name << "Names[i] : \"\";\n}\n\n"
+          << "std::string textForm(" << name << " value) { return std::string(\"" << name
+          << ".\") + valueName(value); }\n\n";
+  }
+  size_t next = 0;
+  for (const std::string& name : t.declOrder) {
+    std::ostringstream& c = parts[next++ % parts.size()];
+    const Class& cl = t.classes.at(name);
     c << "bool operator==(const " << name << "& a, const " << name << "& b) {\n  return true";
     for (const Field& f : cl.fields) c << " &&\n         a." << f.name << " == b." << f.name;
     c << ";\n}\n\n";
     c << "bool " << name << "::equals(const kestrio::codec::Record& other) const {\n"
       << "  const auto* same = dynamic_cast<const " << name << "*>(&other);\n"
       << "  return same != nullptr && *this == *same;\n}\n\n";
+    c << "const char* " << name << "::fieldName(std::size_t i) {\n  static constexpr const char* kNames[] = {";
+    for (size_t i = 0; i < cl.fields.size(); ++i) c << (i ? ", " : "") << "\"" << cl.fields[i].name << "\"";
+    c << "};\n  return i < kFieldCount ? kNames[i] : nullptr;\n}\n\n";
     c << "List " << name << "::encode() const {\n  List fields;\n  fields.reserve(kFieldCount);\n";
     for (const Field& f : cl.fields) c << "  fields.push_back(" << writeExpr(f) << ");\n";
     c << "  return fields;\n}\n\n";
@@ -208,39 +314,223 @@ int main(int argc, char** argv) {
       << "  kestrio::codec::fields::requireCount(fields, kFieldCount, kClassName);\n"
       << "  " << name << " record;\n";
     for (size_t i = 0; i < cl.fields.size(); ++i)
-      c << "  record." << cl.fields[i].name << " = " << readExpr(cl.fields[i], i, enums) << ";\n";
+      c << "  record." << cl.fields[i].name << " = " << readExpr(cl.fields[i], i, t.enums) << ";\n";
     c << "  return record;\n}\n\n";
   }
-  c << "void " << codec << "::writeValue(kestrio::codec::Writer& writer, const Value& value) const {\n"
-    << "  if (const auto* held = std::get_if<kestrio::codec::RecordPtr>(&value.storage()); held && *held) {\n"
-    << "    const kestrio::codec::Record& record = **held;\n";
-  for (const auto& [name, cl] : classes) {
-    c << "    if (typeid(record) == typeid(" << name << ")) {\n"
-      << "      writer.putByte(" << name << "::kTypeByte);\n"
-      << "      writeValue(writer, Value(static_cast<const " << name << "&>(record).encode()));\n"
-      << "      return;\n    }\n";
+  first << "void " << codec << "::writeValue(kestrio::codec::Writer& writer, const Value& value) const {\n"
+        << "  if (const auto* held = std::get_if<kestrio::codec::RecordPtr>(&value.storage()); held && *held) {\n"
+        << "    const kestrio::codec::Record& record = **held;\n";
+  for (const auto& [name, cl] : t.classes) {
+    first << "    if (typeid(record) == typeid(" << name << ")) {\n"
+          << "      writer.putByte(" << name << "::kTypeByte);\n"
+          << "      writeValue(writer, Value(static_cast<const " << name << "&>(record).encode()));\n"
+          << "      return;\n    }\n";
   }
-  c << "  }\n  StandardCodec::writeValue(writer, value);\n}\n\n";
-  c << "namespace {\ntemplate <typename R>\nValue readRecord(const " << codec
-    << "& codec, kestrio::codec::Reader& reader) {\n"
-    << "  const Value body = codec.readValue(reader);\n"
-    << "  if (!body.is<List>()) throw kestrio::codec::DecodeError(std::string(R::kClassName) + \" without its field "
-       "list\");\n"
-    << "  return Value(std::make_shared<R>(R::decode(body.as<List>())));\n}\n}  // namespace\n\n";
-  c << "Value " << codec << "::readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const {\n"
-    << "  switch (type) {\n";
-  for (const auto& [name, cl] : classes)
-    c << "    case " << cl.typeByte << ": return readRecord<" << name << ">(*this, reader);\n";
-  c << "    default: return StandardCodec::readValueOfType(type, reader);\n  }\n}\n\n";
-  c << "const " << codec << "& " << codec << "::instance() {\n  static const " << codec
-    << " codec;\n  return codec;\n}\n\n}  // namespace " << ns << "\n";
+  first << "  }\n  StandardCodec::writeValue(writer, value);\n}\n\n";
+  first << "namespace {\ntemplate <typename R>\nValue readRecord(const " << codec
+        << "& codec, kestrio::codec::Reader& reader) {\n"
+        << "  const Value body = codec.readValue(reader);\n"
+        << "  if (!body.is<List>()) throw kestrio::codec::DecodeError(std::string(R::kClassName) + \" without its "
+           "field list\");\n"
+        << "  return Value(std::make_shared<R>(R::decode(body.as<List>())));\n}\n}  // namespace\n\n";
+  first << "Value " << codec << "::readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const {\n"
+        << "  switch (type) {\n";
+  for (const auto& [name, cl] : t.classes)
+    first << "    case " << cl.typeByte << ": return readRecord<" << name << ">(*this, reader);\n";
+  first << "    default: return StandardCodec::readValueOfType(type, reader);\n  }\n}\n\n";
+  first << "const " << codec << "& " << codec << "::instance() {\n  static const " << codec
+        << " codec;\n  return codec;\n}\n\n";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    parts[i] << "}  // namespace " << ns << "\n";
+    write(cppPaths[i], parts[i].str());
+  }
+}
 
-  auto write = [](const char* path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    if (!out) fail(std::string("cannot write ") + path);
+// ---------------------------------------------------------------- library
+
+std::string propertyKind(const Field& f) {
+  if (f.kind == "text") return "Text";
+  if (f.kind == "flag") return "Flag";
+  if (f.kind == "enum" || f.kind == "int") return "Integer";
+  if (f.kind == "record") return "Object";
+  if (f.kind == "records") return "ObjectArray";
+  return "TextArray";
+}
+
+void writeLibrary(const Table& t, const std::string& cppPath) {
+  std::ostringstream c;
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The property lists of the terminal library's " << t.group << " classes, in interface order.\n"
+    << "#include \"host/terminal_library/library_classes.h\"\n\nnamespace kestrio::terminal {\n\nnamespace {\n\n"
+    << "using K = PropertyKind;\n\n";
+  std::vector<const Class*> libs;
+  for (const auto& [name, cl] : t.classes) {
+    if (!cl.hasLibrary) continue;
+    libs.push_back(&cl);
+    c << "constexpr LibraryProperty k" << name << "[] = {\n";
+    size_t fi = 0;
+    for (int place = 1; place <= cl.library.placeCount; ++place) {
+      if (cl.library.unused.count(place)) {
+        c << "    {nullptr, K::Unused, nullptr},\n";
+        continue;
+      }
+      const Field& f = cl.fields[fi++];
+      const std::string object = f.kind == "record" || f.kind == "records"
+                                     ? "\"" + t.classes.at(f.target).library.name + "\""
+                                     : std::string("nullptr");
+      c << "    {\"" << f.name << "\", K::" << propertyKind(f) << ", " << object << "},\n";
+    }
+    c << "};\n";
+  }
+  c << "\nconstexpr LibraryClass kClasses[] = {\n";
+  for (const Class* cl : libs) {
+    c << "    {\"" << cl->library.name << "\", \"" << cl->name << "\", \"" << cl->library.iid << "\", "
+      << (cl->library.creatable ? "true" : "false") << ", k" << cl->name << ", " << cl->library.placeCount
+      << "},\n";
+  }
+  c << "};\n\n}  // namespace\n\n"
+    << "std::span<const LibraryClass> " << (t.group == "Transaction" ? "transaction" : t.group)
+    << "LibraryClasses() { return kClasses; }\n\n}  // namespace kestrio::terminal\n";
+  write(cppPath, c.str());
+}
+
+// ---------------------------------------------------------------- converters
+
+std::string converterName(const std::string& className, const std::string& group) {
+  std::string block = className.rfind(group, 0) == 0 ? className.substr(group.size()) : className;
+  return block + "Converter";
+}
+
+// Which classes the bridge sends to the library (ToCom) and reads from it (FromCom).
+void reach(const Table& t, const std::string& name, std::set<std::string>& out) {
+  if (!out.insert(name).second) return;
+  for (const Field& f : t.classes.at(name).fields) {
+    if (f.kind == "record" || f.kind == "records") reach(t, f.target, out);
+  }
+}
+
+void writeConverters(const Table& t, const std::string& which, const std::string& hPath, const std::string& include,
+                     const std::string& messagesInclude, const std::string& blocksInclude,
+                     const std::vector<std::string>& cppPaths) {
+  const std::string ns = "POSLink" + t.group;
+  std::set<std::string> commandClasses, toCom, fromCom;
+  for (const Command& cmd : t.commands) {
+    commandClasses.insert(cmd.request);
+    commandClasses.insert(cmd.response);
+    reach(t, cmd.request, toCom);
+    reach(t, cmd.response, fromCom);
+  }
+  const bool commands = which == "commands";
+  std::vector<std::string> selected;
+  for (const std::string& name : t.declOrder) {
+    const Class& cl = t.classes.at(name);
+    if (!cl.hasLibrary || commandClasses.count(name) != (commands ? 1u : 0u)) continue;
+    if (!toCom.count(name) && !fromCom.count(name)) continue;
+    selected.push_back(name);
+  }
+
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// Between the " << t.group << " messages and the terminal library's objects: ToCom makes and fills\n"
+    << "// a library object from a message, FromCom reads one into a message.\n"
+    << "#include \"host/terminal_bridge/core/converter_object.h\"\n";
+  if (commands) h << "#include \"" << blocksInclude << "\"\n";
+  h << "#include \"" << messagesInclude << "\"\n\nnamespace " << ns << " {\n\n";
+  for (const std::string& name : selected) {
+    const std::string conv = converterName(name, t.group);
+    h << "struct " << conv << " {\n  using Message = " << name << ";\n";
+    if (toCom.count(name)) {
+      h << "  static constexpr const char* kProgId = \"" << t.classes.at(name).library.name << "\";\n"
+        << "  static std::shared_ptr<kestrio::terminal::LibraryRecord> ToCom(kestrio::terminal::TerminalLibrary& "
+           "library,\n"
+        << "      kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message);\n";
+    }
+    if (fromCom.count(name)) {
+      h << "  static const Message* FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
+        << "      const std::shared_ptr<kestrio::terminal::LibraryRecord>& object);\n";
+    }
+    h << "};\n\n";
+  }
+  h << "}  // namespace " << ns << "\n";
+  write(hPath, h.str());
+
+  std::vector<std::ostringstream> parts(cppPaths.size());
+  for (auto& c : parts) {
+    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+      << "#include \"" << include << "\"\n\nnamespace " << ns << " {\n\nnamespace bridge = kestrio::host::bridge;\n\n";
+  }
+  size_t next = 0;
+  for (const std::string& name : selected) {
+    std::ostringstream& c = parts[next++ % parts.size()];
+    const Class& cl = t.classes.at(name);
+    const std::string conv = converterName(name, t.group);
+    if (toCom.count(name)) {
+      c << "std::shared_ptr<kestrio::terminal::LibraryRecord> " << conv
+        << "::ToCom(kestrio::terminal::TerminalLibrary& library,\n"
+        << "    kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message) {\n"
+        << "  if (!message) return nullptr;\n"
+        << "  kestrio::terminal::LibraryRecord& object = bridge::create(library, converter, kProgId);\n";
+      for (const Field& f : cl.fields) {
+        const std::string at = std::to_string(f.place);
+        const std::string field = "message->" + f.name;
+        if (f.kind == "text") c << "  bridge::putText(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "enum" || f.kind == "int") c << "  bridge::putInteger(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "flag") c << "  bridge::putFlag(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "record")
+          c << "  bridge::putRecord<" << converterName(f.target, t.group) << ">(library, object, " << at << ", "
+            << field << ");\n";
+        else if (f.kind == "records")
+          c << "  bridge::putRecords<" << converterName(f.target, t.group) << ">(library, object, " << at << ", "
+            << field << ");\n";
+        else c << "  bridge::putTexts(object, " << at << ", " << field << ");\n";
+      }
+      c << "  return converter.object;\n}\n\n";
+    }
+    if (fromCom.count(name)) {
+      c << "const " << name << "* " << conv << "::FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
+        << "    const std::shared_ptr<kestrio::terminal::LibraryRecord>& object) {\n"
+        << "  if (!object) return nullptr;\n"
+        << "  Message& message = converter.message.emplace();\n";
+      for (const Field& f : cl.fields) {
+        const std::string at = std::to_string(f.place);
+        c << "  message." << f.name << " = ";
+        if (f.kind == "text") c << "bridge::getText(*object, " << at << ");\n";
+        else if (f.kind == "enum") c << "bridge::getEnum<" << f.target << ">(*object, " << at << ");\n";
+        else if (f.kind == "int") c << "bridge::getInteger(*object, " << at << ");\n";
+        else if (f.kind == "flag") c << "bridge::getFlag(*object, " << at << ");\n";
+        else if (f.kind == "record")
+          c << "bridge::getRecord<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
+        else if (f.kind == "records")
+          c << "bridge::getRecords<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
+        else c << "bridge::getTexts(*object, " << at << ");\n";
+      }
+      c << "  return &message;\n}\n\n";
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    parts[i] << "}  // namespace " << ns << "\n";
+    write(cppPaths[i], parts[i].str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto usage = [] {
+    fail("usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
+         "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
   };
-  write(argv[2], h.str());
-  write(argv[3], c.str());
+  if (args.empty()) usage();
+  if (args[0] == "messages" && args.size() >= 5) {
+    writeMessages(readTable(args[1].c_str()), args[2], args[3], {args.begin() + 4, args.end()});
+  } else if (args[0] == "library" && args.size() == 3) {
+    writeLibrary(readTable(args[1].c_str()), args[2]);
+  } else if (args[0] == "converters" && args.size() >= 8 && (args[1] == "blocks" || args[1] == "commands")) {
+    writeConverters(readTable(args[2].c_str()), args[1], args[3], args[4], args[5], args[6],
+                    {args.begin() + 7, args.end()});
+  } else {
+    usage();
+  }
   return 0;
 }
