@@ -85,14 +85,14 @@ TEST_F(TransactionWorkers, ACallTheLibraryDidNotCarryOutGetsOnlyTheFailureFields
       {"NoTransactionGroup", [](SimulatedTerminalLibrary& l) { l.setHasTransactionGroup(false); }, "Unknown Error",
        "The terminal has no Transaction group."},
       {"RequestClassNotCreatable",
-       [](SimulatedTerminalLibrary& l) { l.setCreatable("POSLinkSemiIntegration.Util.AmountRequest", false); },
-       "Unknown Error", "The terminal library could not create POSLinkSemiIntegration.Util.AmountRequest."},
+       [](SimulatedTerminalLibrary& l) { l.setCreatable("POSLinkAdmin.Util.AmountRequest", false); },
+       "Unknown Error", "The terminal library could not create POSLinkAdmin.Util.AmountRequest."},
   };
   openTerminal();
   for (const FailureCase& c : cases) {
     library.setTransactionScript(Script{});
     library.setHasTransactionGroup(true);
-    library.setCreatable("POSLinkSemiIntegration.Util.AmountRequest", true);
+    library.setCreatable("POSLinkAdmin.Util.AmountRequest", true);
     c.script(library);
     const TransactionDoCreditResponse reply = credit(sale("1000"));
     EXPECT_EQ(reply, failure(c.code, c.message)) << c.name;
