@@ -12,6 +12,8 @@
 //     ToCom/FromCom between the messages and the library's objects (host/terminal_bridge)
 //   kestrio_message_generator samples <table.json> <out.h> <include of out.h> <messages include> <out.cpp>
 //     records of every class with every field set, for tests and benchmarks
+//   kestrio_message_generator fieldtables <table.json> <attributes.json> <specs.cpp> <out.h> <include of out.h> <code.cpp>
+//     the credit field tables' entries and the code between them and the messages (app/poslink2/field_tables)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
@@ -233,8 +235,12 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
     << "// The " << t.group << " group's message records and codec.\n"
     << "#include <cstddef>\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <utility>\n#include "
        "<vector>\n\n"
+    << "#include <string_view>\n\n"
+    << "#include \"common/codec/enumeration_info.h\"\n"
     << "#include \"common/codec/record_fields.h\"\n#include \"common/codec/standard_codec.h\"\n\n"
     << "namespace " << ns << " {\n\n";
+  h << "// The group's enumeration of that name, or nullptr.\n"
+    << "const kestrio::codec::EnumerationInfo* findEnumeration(std::string_view name);\n\n";
   for (const std::string& name : t.enumOrder) {
     const Enum& en = t.enums.at(name);
     h << "enum class " << name << " : std::int32_t {\n";
@@ -243,7 +249,8 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
       << "// The value's name (\"" << en.values.back() << "\"); the empty text for an index outside the list.\n"
       << "const char* valueName(" << name << " value);\n"
       << "// The text form: \"" << name << "." << en.values.back() << "\".\n"
-      << "std::string textForm(" << name << " value);\n\n";
+      << "std::string textForm(" << name << " value);\n"
+      << "const kestrio::codec::EnumerationInfo& enumerationOf(" << name << ");\n\n";
   }
   for (const std::string& name : t.declOrder) {
     const Class& cl = t.classes.at(name);
@@ -294,8 +301,15 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
           << "const char* valueName(" << name << " value) {\n  const auto i = static_cast<std::int32_t>(value);\n"
           << "  return i >= 0 && i < " << en.values.size() << " ? k" << name << "Names[i] : \"\";\n}\n\n"
           << "std::string textForm(" << name << " value) { return std::string(\"" << name
-          << ".\") + valueName(value); }\n\n";
+          << ".\") + valueName(value); }\n\n"
+          << "const kestrio::codec::EnumerationInfo& enumerationOf(" << name << ") {\n"
+          << "  static constexpr kestrio::codec::EnumerationInfo kInfo{\"" << name << "\", k" << name << "Names, "
+          << en.values.size() << "};\n  return kInfo;\n}\n\n";
   }
+  first << "const kestrio::codec::EnumerationInfo* findEnumeration(std::string_view name) {\n";
+  for (const std::string& name : t.enumOrder)
+    first << "  if (name == \"" << name << "\") return &enumerationOf(" << name << "{});\n";
+  first << "  return nullptr;\n}\n\n";
   size_t next = 0;
   for (const std::string& name : t.declOrder) {
     std::ostringstream& c = parts[next++ % parts.size()];
@@ -559,6 +573,346 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
   write(cppPath, c.str());
 }
 
+// ---------------------------------------------------------------- field tables
+
+struct FieldTableGen {
+  const Table& t;
+  nlohmann::ordered_json attrs;
+  std::set<std::string> digits;
+  std::map<std::string, std::string> texts, menus;
+  std::map<std::string, bool> bitmaps;
+
+  std::string shortName(const std::string& cls) const {
+    return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
+  }
+  static std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+  // Template cells of a list's item class, appended to `cells`; returns the first index.
+  int templateOf(const std::string& cls, std::vector<std::string>& cells) const {
+    const Class& c = t.classes.at(cls);
+    std::vector<std::string> mine;
+    std::vector<std::pair<size_t, std::string>> nested;
+    for (const Field& f : c.fields) {
+      if (f.kind == "enum") mine.push_back("{SpecKind::Menu, " + q(f.name) + ", " + q(f.target) + ", nullptr, 0, 0}");
+      else if (f.kind == "records") {
+        nested.emplace_back(mine.size(), f.target);
+        mine.push_back(f.name);  // filled below
+      } else mine.push_back("{SpecKind::Cell, " + q(f.name) + ", nullptr, nullptr, 0, 0}");
+    }
+    const int first = static_cast<int>(cells.size());
+    for (const std::string& m : mine) cells.push_back(m);
+    for (const auto& [at, target] : nested) {
+      const std::string name = cells[first + at];
+      const int nestedFirst = templateOf(target, cells);
+      cells[first + at] = "{SpecKind::ModelList, " + q(name) + ", nullptr, " + q(shortName(target)) + ", " +
+                          std::to_string(nestedFirst) + ", " + std::to_string(t.classes.at(target).fields.size()) + "}";
+    }
+    return first;
+  }
+
+  void flatten(const std::string& cls, const std::string& prefix, int level, bool request,
+               std::vector<std::string>& entries, std::vector<std::string>& cells) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string head = "{SpecKind::";
+      const std::string common = q(path) + ", " + q(f.name) + ", " + std::to_string(level) + ", ";
+      if (f.kind == "enum") {
+        int index = 0;
+        if (request && menus.count(path)) {
+          const auto& values = t.enums.at(f.target).values;
+          const auto it = std::find(values.begin(), values.end(), menus.at(path));
+          if (it == values.end()) fail(path + ": no value " + menus.at(path));
+          index = static_cast<int>(it - values.begin());
+        }
+        entries.push_back(head + "Menu, " + common + q(f.target) + ", " + std::to_string(index) +
+                          ", nullptr, 0, false, nullptr, 0, 0}");
+      } else if (f.kind == "text" || f.kind == "int") {
+        const std::string def = request && texts.count(path) ? q(texts.at(path)) : std::string(request ? "\"\"" : "nullptr");
+        const int attribute = request ? (digits.count(path) ? 1 : 2) : 0;
+        entries.push_back(head + "Cell, " + common + "nullptr, 0, " + def + ", " + std::to_string(attribute) +
+                          ", false, nullptr, 0, 0}");
+      } else if (f.kind == "texts") {
+        entries.push_back(head + "StringList, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
+      } else if (f.kind == "records") {
+        const int first = templateOf(f.target, cells);
+        entries.push_back(head + "ModelList, " + common + "nullptr, 0, nullptr, 0, false, " + q(shortName(f.target)) +
+                          ", " + std::to_string(first) + ", " + std::to_string(t.classes.at(f.target).fields.size()) +
+                          "}");
+      } else if (f.kind == "record") {
+        if (request && bitmaps.count(path)) {
+          const bool on = bitmaps.at(path);
+          const std::string sw = on ? "true" : "false";
+          entries.push_back(head + "BitmapGroup, " + common + "nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
+          for (const Field& flag : t.classes.at(f.target).fields) {
+            if (flag.kind != "flag") fail(path + " holds more than flags");
+            entries.push_back(head + "Flag, " + q(path + "_" + flag.name) + ", " + q(flag.name) + ", " +
+                              std::to_string(level + 1) + ", nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
+          }
+        } else {
+          entries.push_back(head + "Group, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
+          flatten(f.target, path, level + 1, request, entries, cells);
+        }
+      } else {
+        fail(path + ": a flag outside a bitmap record");
+      }
+    }
+  }
+
+  // --- the request form builder: one assignment per field, records created empty first.
+  void formFields(const std::string& cls, const std::string& target, const std::string& prefix,
+                  std::ostringstream& c, const std::string& indent) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string kid = "kPrefix + std::string(" + q(path) + ")";
+      const std::string lhs = target + f.name;
+      if (f.kind == "text") c << indent << lhs << " = field::text(table, " << kid << ");\n";
+      else if (f.kind == "flag") c << indent << lhs << " = field::flag(table, " << kid << ");\n";
+      else if (f.kind == "enum")
+        c << indent << lhs << " = field::enumeration<POSLinkTransaction::" << f.target << ">(table, " << kid << ");\n";
+      else if (f.kind == "texts") c << indent << lhs << " = field::texts(table, " << kid << ");\n";
+      else if (f.kind == "records")
+        c << indent << lhs << " = rowsOf" << f.target << "(table, " << kid << ");\n";
+      else if (f.kind == "record") {
+        const bool bitmap = bitmaps.count(path) > 0;
+        c << indent << "{\n";
+        if (bitmap) c << indent << "  const bool off = GroupQuery::queryIfNull(" << kid << ", given);\n";
+        c << indent << "  " << lhs << ".emplace();\n";
+        formFields(f.target, lhs + "->", path, c, indent + "  ");
+        if (bitmap) c << indent << "  if (off) " << lhs << ".reset();\n";
+        c << indent << "}\n";
+      }
+    }
+  }
+
+  // --- rows of a request list into records
+  void rowReaders(std::set<std::string>& done, const std::string& cls, std::ostringstream& decl,
+                  std::ostringstream& c) const {
+    if (!done.insert(cls).second) return;
+    for (const Field& f : t.classes.at(cls).fields)
+      if (f.kind == "records") rowReaders(done, f.target, decl, c);
+    const std::string full = "POSLinkTransaction::" + cls;
+    decl << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
+         << "(const Table& table, const std::string& kID);\n";
+    c << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
+      << "(const Table& table, const std::string& kID) {\n"
+      << "  const std::optional<std::vector<Table>> rows = field::rows(table, kID);\n"
+      << "  if (!rows) return std::nullopt;\n"
+      << "  std::vector<std::optional<" << full << ">> records;\n"
+      << "  for (const Table& row : *rows) {\n    " << full << " r;\n"
+      << "    for (const EntryPtr& cell : row) {\n"
+      << "      const std::string name = field::cellName(*cell, kID);\n"
+      << "      const FieldValue& value = (*cell)[\"kValue\"];\n";
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string at = "kID + \"_" + f.name + "\"";
+      c << "      if (name == " << q(f.name) << ") {\n        r." << f.name << " = ";
+      if (f.kind == "text") c << "field::asText(value, " << at << ");\n";
+      else if (f.kind == "enum") c << "field::asEnumeration<POSLinkTransaction::" << f.target << ">(value, " << at << ");\n";
+      else if (f.kind == "flag") c << "field::asFlag(value, " << at << ");\n";
+      else if (f.kind == "records") c << "rowsOf" << f.target << "(row, " << at << ");\n";
+      else fail(cls + "." + f.name + ": no row form");
+      c << "        continue;\n      }\n";
+    }
+    c << "    }\n    records.emplace_back(std::move(r));\n  }\n  return records;\n}\n\n";
+  }
+
+  // --- records of a response list into rows
+  void rowWriters(std::set<std::string>& done, const std::string& cls, std::ostringstream& c) const {
+    if (!done.insert(cls).second) return;
+    const std::string full = "POSLinkTransaction::" + cls;
+    c << "std::optional<FieldList> rowOf" << cls << "(const codec::Record& record, const std::string& kID) {\n"
+      << "  const auto* r = dynamic_cast<const " << full << "*>(&record);\n  if (r == nullptr) return std::nullopt;\n"
+      << "  FieldList row;\n";
+    for (const Field& f : t.classes.at(cls).fields) {
+      std::string value;
+      if (f.kind == "text") value = "reply::text(r->" + f.name + ").value";
+      else if (f.kind == "enum") value = "reply::enumeration(r->" + f.name + ").value";
+      else fail(cls + "." + f.name + ": a response row holds texts and menus only");
+      c << "  row.push_back(field::responseCell(kID + \"-" << f.name << "\", " << value << ", " << q(f.name) << ", "
+        << (f.kind == "enum" ? "DataItemType::Menu" : "DataItemType::CellInput") << "));\n";
+    }
+    c << "  return row;\n}\n\n";
+  }
+
+  void listPaths(const std::string& cls, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      if (f.kind == "records") {
+        out.emplace_back(path, f.target);
+        listPaths(f.target, path, out);
+      }
+      if (f.kind == "record") listPaths(f.target, path, out);
+    }
+  }
+
+  // --- the response value reader
+  void readerCases(const std::string& cls, const std::string& prefix, const std::string& guard,
+                   const std::string& access, std::vector<std::pair<std::string, std::string>>& out) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string member = access + f.name;
+      std::string expr;
+      if (f.kind == "text") expr = "reply::text(" + member + ")";
+      else if (f.kind == "enum") expr = "reply::enumeration(" + member + ")";
+      else if (f.kind == "texts") expr = "reply::texts(" + member + ")";
+      else if (f.kind == "records") expr = "reply::records(" + member + ")";
+      else if (f.kind == "record") expr = "reply::record(" + member + ")";
+      else fail(path + ": no reply form");
+      out.emplace_back(path, guard.empty() ? "return " + expr + ";" : "return " + guard + " ? " + expr + " : ReplyValue{};");
+      if (f.kind == "record") {
+        const std::string g = guard.empty() ? member : guard + " && " + member;
+        readerCases(f.target, path, g, member + "->", out);
+      }
+    }
+  }
+};
+
+void writeFieldTables(const Table& t, const char* attrPath, const std::string& specsPath, const std::string& hPath,
+                      const std::string& include, const std::string& codePath) {
+  FieldTableGen g{t, {}, {}, {}, {}, {}};
+  {
+    std::ifstream in(attrPath);
+    if (!in) fail(std::string("cannot read ") + attrPath);
+    g.attrs = nlohmann::ordered_json::parse(in);
+  }
+  const auto& req = g.attrs.at("request");
+  for (const auto& d : req.at("digits")) g.digits.insert(d.get<std::string>());
+  for (const auto& [k, v] : req.at("texts").items()) g.texts[k] = v.get<std::string>();
+  for (const auto& [k, v] : req.at("menus").items()) g.menus[k] = v.get<std::string>();
+  for (const auto& [k, v] : req.at("bitmaps").items()) g.bitmaps[k] = v.get<bool>();
+  const std::string requestClass = req.at("class").get<std::string>();
+  const std::string responseClass = g.attrs.at("response").at("class").get<std::string>();
+  const std::string commandEnum = req.at("commandEnum").get<std::string>();
+  const std::string command = req.at("command").get<std::string>();
+  const std::string reqPrefix = t.group + "_Request_" + g.shortName(requestClass) + "-";
+  const std::string rspPrefix = t.group + "_Response_" + g.shortName(responseClass) + "-";
+  for (const std::string& path : g.digits) (void)path;
+
+  // specs
+  std::ostringstream s;
+  s << "// Generated by kestrio_message_generator from common/codec/tables/" << " and the field tables' attribute file;\n"
+    << "// do not edit. The credit request and response tables, entry by entry.\n"
+    << "#include \"" << include << "\"\n\nnamespace kestrio::poslink::generated {\n\nnamespace {\n\n";
+  int commandIndex = -1;
+  std::vector<std::pair<std::string, std::vector<std::string>>> commandEnums;
+  for (const auto& e : g.attrs.at("commandEnums"))
+    commandEnums.emplace_back(e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>());
+  for (const auto& [name, values] : commandEnums) {
+    s << "constexpr const char* k" << name << "Values[] = {";
+    for (size_t i = 0; i < values.size(); ++i) s << (i ? ", " : "") << "\"" << values[i] << "\"";
+    s << "};\n";
+    if (name == commandEnum) {
+      const auto it = std::find(values.begin(), values.end(), command);
+      if (it == values.end()) fail("no command " + command);
+      commandIndex = static_cast<int>(it - values.begin());
+    }
+  }
+  if (commandIndex < 0) fail("no command enumeration " + commandEnum);
+  s << "\nconstexpr codec::EnumerationInfo kCommandEnumerations[] = {\n";
+  for (const auto& [name, values] : commandEnums)
+    s << "    {\"" << name << "\", k" << name << "Values, " << values.size() << "},\n";
+  s << "};\n\n";
+  for (int side = 0; side < 2; ++side) {
+    const bool request = side == 0;
+    std::vector<std::string> entries, cells;
+    if (request) entries.push_back("{SpecKind::CommandMenu, \"" + commandEnum + "\", \"" + commandEnum + "\", 1, \"" +
+                                   commandEnum + "\", " + std::to_string(commandIndex) + ", nullptr, 0, false, nullptr, 0, 0}");
+    g.flatten(request ? requestClass : responseClass, "", 1, request, entries, cells);
+    const std::string n = request ? "Request" : "Response";
+    s << "constexpr TemplateCellSpec k" << n << "Cells[] = {\n";
+    for (const std::string& cell : cells) s << "    " << cell << ",\n";
+    s << "};\n\nconstexpr EntrySpec k" << n << "Entries[] = {\n";
+    for (const std::string& e : entries) s << "    " << e << ",\n";
+    s << "};\n\n";
+  }
+  s << "}  // namespace\n\n"
+    << "const TableSpec& doCreditRequestSpec() {\n  static constexpr TableSpec spec{\"" << reqPrefix
+    << "\", true, kRequestEntries, kRequestCells, \"" << commandEnum << "\", " << commandIndex << "};\n  return spec;\n}\n\n"
+    << "const TableSpec& doCreditResponseSpec() {\n  static constexpr TableSpec spec{\"" << rspPrefix
+    << "\", false, kResponseEntries, kResponseCells, nullptr, 0};\n  return spec;\n}\n\n"
+    << "std::span<const codec::EnumerationInfo> commandEnumerations() { return kCommandEnumerations; }\n\n"
+    << "}  // namespace kestrio::poslink::generated\n";
+  write(specsPath, s.str());
+
+  // code
+  std::ostringstream h, c, rows;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The credit tables' specs, the request form builder, the reply reader and the list conversions.\n"
+    << "#include <optional>\n#include <span>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
+    << "#include \"app/poslink2/field_tables/field_table.h\"\n#include \"app/poslink2/field_tables/reply_value.h\"\n"
+    << "#include \"app/poslink2/field_tables/table_spec.h\"\n#include \"poslink/transaction_messages.h\"\n\n"
+    << "namespace kestrio::poslink::generated {\n\n"
+    << "const TableSpec& doCreditRequestSpec();\nconst TableSpec& doCreditResponseSpec();\n"
+    << "std::span<const codec::EnumerationInfo> commandEnumerations();\n\n"
+    << "// Throws FieldTypeError for a value of the wrong kind; missing entries leave fields absent.\n"
+    << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& table);\n"
+    << "// The value the kID names in the reply; nothing for another kID or an absent record on the way.\n"
+    << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
+    << "& response);\n\n"
+    << "// The records of a request list entry, for the list kIDs of every Transaction request.\n"
+    << "using RequestListReader = std::optional<std::vector<codec::RecordPtr>> (*)(const Table& table, const std::string& kID);\n"
+    << "RequestListReader requestListReader(std::string_view kID);\n"
+    << "// The row of one reply record, for the list kIDs of every Transaction response; nullopt for a\n"
+    << "// record of another class.\n"
+    << "using ResponseRowWriter = std::optional<FieldList> (*)(const codec::Record& record, const std::string& kID);\n"
+    << "ResponseRowWriter responseRowWriter(std::string_view kID);\n\n";
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "#include \"" << include << "\"\n\n#include <unordered_map>\n\n#include \"app/poslink2/field_tables/form_fields.h\"\n"
+    << "#include \"app/poslink2/field_tables/request_queries.h\"\n\n"
+    << "namespace kestrio::poslink::generated {\n\n";
+  // request rows
+  std::set<std::string> readDone;
+  std::ostringstream rowDecl;
+  std::vector<std::pair<std::string, std::string>> requestLists, responseLists;
+  for (const Command& cmd : t.commands) {
+    std::vector<std::pair<std::string, std::string>> paths;
+    g.listPaths(cmd.request, "", paths);
+    for (const auto& [path, cls] : paths) {
+      requestLists.emplace_back(t.group + "_Request_" + g.shortName(cmd.request) + "-" + path, cls);
+      g.rowReaders(readDone, cls, rowDecl, rows);
+    }
+    std::vector<std::pair<std::string, std::string>> rpaths;
+    g.listPaths(cmd.response, "", rpaths);
+    for (const auto& [path, cls] : rpaths)
+      responseLists.emplace_back(t.group + "_Response_" + g.shortName(cmd.response) + "-" + path, cls);
+  }
+  c << "namespace {\n\n" << rowDecl.str() << "\n" << rows.str();
+  std::set<std::string> writeDone;
+  for (const auto& [kid, cls] : responseLists) g.rowWriters(writeDone, cls, c);
+  std::set<std::string> listed;
+  for (const auto& [kid, cls] : requestLists) {
+    if (!listed.insert(cls).second) continue;
+    c << "std::optional<std::vector<codec::RecordPtr>> recordsOf" << cls
+      << "(const Table& table, const std::string& kID) {\n  auto items = rowsOf" << cls << "(table, kID);\n"
+      << "  if (!items) return std::nullopt;\n  std::vector<codec::RecordPtr> records;\n"
+      << "  for (auto& item : *items) records.push_back(std::make_shared<POSLinkTransaction::" << cls
+      << ">(std::move(*item)));\n  return records;\n}\n\n";
+  }
+  c << "}  // namespace\n\n";
+  c << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& given) {\n"
+    << "  // Lookups run on a copy that shares the entries; the bitmap switches are read from the table given.\n"
+    << "  const Table table = given;\n  const std::string kPrefix = \"" << reqPrefix << "\";\n"
+    << "  POSLinkTransaction::" << requestClass << " request;\n";
+  g.formFields(requestClass, "request.", "", c, "  ");
+  c << "  return request;\n}\n\n";
+  std::vector<std::pair<std::string, std::string>> cases;
+  g.readerCases(responseClass, "", "", "response.", cases);
+  c << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
+    << "& response) {\n  static const std::unordered_map<std::string_view, int> kPaths = {\n";
+  for (size_t i = 0; i < cases.size(); ++i) c << "      {\"" << rspPrefix << cases[i].first << "\", " << i << "},\n";
+  c << "  };\n  const auto it = kPaths.find(kID);\n  if (it == kPaths.end()) return {};\n  switch (it->second) {\n";
+  for (size_t i = 0; i < cases.size(); ++i) c << "    case " << i << ": " << cases[i].second << "\n";
+  c << "    default: return {};\n  }\n}\n\n";
+  c << "RequestListReader requestListReader(std::string_view kID) {\n";
+  for (const auto& [kid, cls] : requestLists) c << "  if (kID == \"" << kid << "\") return &recordsOf" << cls << ";\n";
+  c << "  return nullptr;\n}\n\n";
+  c << "ResponseRowWriter responseRowWriter(std::string_view kID) {\n";
+  for (const auto& [kid, cls] : responseLists) c << "  if (kID == \"" << kid << "\") return &rowOf" << cls << ";\n";
+  c << "  return nullptr;\n}\n\n}  // namespace kestrio::poslink::generated\n";
+  h << "}  // namespace kestrio::poslink::generated\n";
+  write(hPath, h.str());
+  write(codePath, c.str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -572,6 +926,8 @@ int main(int argc, char** argv) {
     writeMessages(readTable(args[1].c_str()), args[2], args[3], {args.begin() + 4, args.end()});
   } else if (args[0] == "samples" && args.size() == 6) {
     writeSamples(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
+  } else if (args[0] == "fieldtables" && args.size() == 7) {
+    writeFieldTables(readTable(args[1].c_str()), args[2].c_str(), args[3], args[4], args[5], args[6]);
   } else if (args[0] == "library" && args.size() == 3) {
     writeLibrary(readTable(args[1].c_str()), args[2]);
   } else if (args[0] == "converters" && args.size() >= 8 && (args[1] == "blocks" || args[1] == "commands")) {

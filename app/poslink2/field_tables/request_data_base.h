@@ -1,12 +1,13 @@
 #pragma once
-// The current request field table of each terminal command group ("transaction",
-// "batch", "manage", ...), shared by the card-payment service and the test console of
-// one scope. A group has no table until it is first used.
+// The current request field table of each terminal command group, shared by the
+// card-payment service and the test console of one scope. A group's slot is empty
+// until first read, which builds the group's default table.
 #include <QObject>
-#include <map>
-#include <string>
+#include <array>
+#include <optional>
 
-#include "kestrio/json.h"
+#include "app/poslink2/field_tables/command_group.h"
+#include "app/poslink2/field_tables/field_table.h"
 
 namespace kestrio::poslink {
 
@@ -16,14 +17,29 @@ class RequestDataBase final : public QObject {
   explicit RequestDataBase(QObject* parent = nullptr);
   ~RequestDataBase() override;
 
-  // By group name; each table is a list of entry maps.
-  std::map<std::string, Json> tables;
+  // The slot's table, built on first read; later reads give the same list. A group
+  // whose tables are not built yet throws std::logic_error naming the group.
+  Table& data(Command group);
+  void setData(Command group, Table table);
+  bool holds(Command group) const { return slots_[static_cast<std::size_t>(group)].has_value(); }
+
+  Table& transactionData() { return data(Command::TRANSACTION); }
+  Table& manageData() { return data(Command::MANAGE); }
+  Table& batchData() { return data(Command::BATCH); }
+  Table& reportData() { return data(Command::REPORT); }
+  Table& deviceData() { return data(Command::DEVICE); }
+  Table& formData() { return data(Command::FORM); }
+  Table& payloadData() { return data(Command::PAYLOAD); }
+  Table& pedData() { return data(Command::PED); }
 
   // Drops the listeners; the store owning it calls this when it closes.
   void dispose();
 
  signals:
   void changed();
+
+ private:
+  std::array<std::optional<Table>, kCommandCount> slots_;
 };
 
 }  // namespace kestrio::poslink

@@ -1,11 +1,13 @@
 #pragma once
 // The current response field table of each terminal command group: after a command
-// its group's table holds the last reply. A group has no table until it is first used.
+// its group's table holds the last reply. A group's slot is empty until first
+// read, which builds the group's default table.
 #include <QObject>
-#include <map>
-#include <string>
+#include <array>
+#include <optional>
 
-#include "kestrio/json.h"
+#include "app/poslink2/field_tables/command_group.h"
+#include "app/poslink2/field_tables/field_table.h"
 
 namespace kestrio::poslink {
 
@@ -15,14 +17,28 @@ class ResponseDataBase final : public QObject {
   explicit ResponseDataBase(QObject* parent = nullptr);
   ~ResponseDataBase() override;
 
-  // By group name; each table is a list of entry maps.
-  std::map<std::string, Json> tables;
+  // As RequestDataBase::data: built on first read, the same list afterwards.
+  Table& data(Command group);
+  void setData(Command group, Table table);
+  bool holds(Command group) const { return slots_[static_cast<std::size_t>(group)].has_value(); }
+
+  Table& transactionData() { return data(Command::TRANSACTION); }
+  Table& manageData() { return data(Command::MANAGE); }
+  Table& batchData() { return data(Command::BATCH); }
+  Table& reportData() { return data(Command::REPORT); }
+  Table& deviceData() { return data(Command::DEVICE); }
+  Table& formData() { return data(Command::FORM); }
+  Table& payloadData() { return data(Command::PAYLOAD); }
+  Table& pedData() { return data(Command::PED); }
 
   // Drops the listeners; the store owning it calls this when it closes.
   void dispose();
 
  signals:
   void changed();
+
+ private:
+  std::array<std::optional<Table>, kCommandCount> slots_;
 };
 
 }  // namespace kestrio::poslink
