@@ -3,6 +3,7 @@
 // its group's table holds the last reply. A group's slot is empty until first
 // read, which builds the group's default table.
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <optional>
 
@@ -10,6 +11,8 @@
 #include "app/poslink2/field_tables/field_table.h"
 
 namespace kestrio::poslink {
+
+class BaseViewModel;
 
 class ResponseDataBase final : public QObject {
   Q_OBJECT
@@ -31,6 +34,15 @@ class ResponseDataBase final : public QObject {
   Table& payloadData() { return data(Command::PAYLOAD); }
   Table& pedData() { return data(Command::PED); }
 
+  // The response pane's view model of each group: made here with command
+  // TRANSACTION and no data source; the console puts its own in place.
+  BaseViewModel* viewModel(Command group) const;
+  void setViewModel(Command group, BaseViewModel* model);
+  // Whether the console is laid out in portrait; unknown until its first layout.
+  void setPortrait(bool portrait) { portrait_ = portrait; }
+  // Hands the table to the group's view model, except in portrait layout.
+  void refresh(Table table, Command group);
+
   // Drops the listeners; the store owning it calls this when it closes.
   void dispose();
 
@@ -39,6 +51,8 @@ class ResponseDataBase final : public QObject {
 
  private:
   std::array<std::optional<Table>, kCommandCount> slots_;
+  std::array<QPointer<BaseViewModel>, kCommandCount> viewModels_;
+  std::optional<bool> portrait_;
 };
 
 }  // namespace kestrio::poslink
