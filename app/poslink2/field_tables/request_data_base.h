@@ -3,43 +3,22 @@
 // card-payment service and the test console of one scope. A group's slot is empty
 // until first read, which builds the group's default table.
 #include <QObject>
-#include <array>
-#include <optional>
 
-#include "app/poslink2/field_tables/command_group.h"
-#include "app/poslink2/field_tables/field_table.h"
+#include "app/poslink2/field_tables/field_table_slots.h"
 
 namespace kestrio::poslink {
 
-class RequestDataBase final : public QObject {
+class RequestDataBase final : public QObject, public FieldTableSlots {
   Q_OBJECT
  public:
   explicit RequestDataBase(QObject* parent = nullptr);
   ~RequestDataBase() override;
-
-  // The slot's table, built on first read; later reads give the same list. A group
-  // whose tables are not built yet throws std::logic_error naming the group.
-  Table& data(Command group);
-  void setData(Command group, Table table);
-  bool holds(Command group) const { return slots_[static_cast<std::size_t>(group)].has_value(); }
-
-  Table& transactionData() { return data(Command::TRANSACTION); }
-  Table& manageData() { return data(Command::MANAGE); }
-  Table& batchData() { return data(Command::BATCH); }
-  Table& reportData() { return data(Command::REPORT); }
-  Table& deviceData() { return data(Command::DEVICE); }
-  Table& formData() { return data(Command::FORM); }
-  Table& payloadData() { return data(Command::PAYLOAD); }
-  Table& pedData() { return data(Command::PED); }
 
   // Drops the listeners; the store owning it calls this when it closes.
   void dispose();
 
  signals:
   void changed();
-
- private:
-  std::array<std::optional<Table>, kCommandCount> slots_;
 };
 
 }  // namespace kestrio::poslink

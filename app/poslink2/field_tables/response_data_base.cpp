@@ -1,16 +1,16 @@
 #include "app/poslink2/field_tables/response_data_base.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
 
-ResponseDataBase::ResponseDataBase(QObject* parent) : QObject(parent) {
+ResponseDataBase::ResponseDataBase(QObject* parent)
+    : QObject(parent), FieldTableSlots("response", &TransactionRspData::doCreditData) {
   for (auto& model : viewModels_) model = new BaseViewModel(this);
 }
+
+ResponseDataBase::~ResponseDataBase() { dispose(); }
 
 BaseViewModel* ResponseDataBase::viewModel(Command group) const { return viewModels_[static_cast<std::size_t>(group)]; }
 
@@ -22,21 +22,6 @@ void ResponseDataBase::refresh(Table table, Command group) {
   if (portrait_.value_or(false)) return;
   if (BaseViewModel* model = viewModel(group)) model->setDataSource(std::move(table));
 }
-
-ResponseDataBase::~ResponseDataBase() { dispose(); }
-
-Table& ResponseDataBase::data(Command group) {
-  auto& slot = slots_[static_cast<std::size_t>(group)];
-  if (!slot) {
-    if (group != Command::TRANSACTION) {
-      throw std::logic_error(std::string("The ") + commandGroupName(group) + " response tables are not available yet.");
-    }
-    slot = TransactionRspData::doCreditData();
-  }
-  return *slot;
-}
-
-void ResponseDataBase::setData(Command group, Table table) { slots_[static_cast<std::size_t>(group)] = std::move(table); }
 
 void ResponseDataBase::dispose() { disconnect(this, &ResponseDataBase::changed, nullptr, nullptr); }
 

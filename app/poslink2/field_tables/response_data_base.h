@@ -7,32 +7,17 @@
 #include <array>
 #include <optional>
 
-#include "app/poslink2/field_tables/command_group.h"
-#include "app/poslink2/field_tables/field_table.h"
+#include "app/poslink2/field_tables/field_table_slots.h"
 
 namespace kestrio::poslink {
 
 class BaseViewModel;
 
-class ResponseDataBase final : public QObject {
+class ResponseDataBase final : public QObject, public FieldTableSlots {
   Q_OBJECT
  public:
   explicit ResponseDataBase(QObject* parent = nullptr);
   ~ResponseDataBase() override;
-
-  // As RequestDataBase::data: built on first read, the same list afterwards.
-  Table& data(Command group);
-  void setData(Command group, Table table);
-  bool holds(Command group) const { return slots_[static_cast<std::size_t>(group)].has_value(); }
-
-  Table& transactionData() { return data(Command::TRANSACTION); }
-  Table& manageData() { return data(Command::MANAGE); }
-  Table& batchData() { return data(Command::BATCH); }
-  Table& reportData() { return data(Command::REPORT); }
-  Table& deviceData() { return data(Command::DEVICE); }
-  Table& formData() { return data(Command::FORM); }
-  Table& payloadData() { return data(Command::PAYLOAD); }
-  Table& pedData() { return data(Command::PED); }
 
   // The response pane's view model of each group: made here with command
   // TRANSACTION and no data source; the console puts its own in place.
@@ -50,7 +35,6 @@ class ResponseDataBase final : public QObject {
   void changed();
 
  private:
-  std::array<std::optional<Table>, kCommandCount> slots_;
   std::array<QPointer<BaseViewModel>, kCommandCount> viewModels_;
   std::optional<bool> portrait_;
 };
