@@ -511,7 +511,8 @@ void writeConverters(const Table& t, const std::string& which, const std::string
         const std::string at = std::to_string(f.place);
         c << "  message." << f.name << " = ";
         if (f.kind == "text") c << "bridge::getText(*object, " << at << ");\n";
-        else if (f.kind == "enum") c << "bridge::getEnum<" << f.target << ">(*object, " << at << ");\n";
+        else if (f.kind == "enum")
+          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count);\n";
         else if (f.kind == "int") c << "bridge::getInteger(*object, " << at << ");\n";
         else if (f.kind == "flag") c << "bridge::getFlag(*object, " << at << ");\n";
         else if (f.kind == "record")

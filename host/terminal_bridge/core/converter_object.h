@@ -93,10 +93,14 @@ std::optional<std::vector<std::shared_ptr<terminal::LibraryRecord>>> getObjects(
                                                                                  int place);
 std::optional<std::vector<std::string>> getTexts(const terminal::LibraryRecord& object, int place);
 
-// The integer as the enumeration's value, unchanged even outside its list.
+// The integer as the enumeration's value. One outside the list cannot travel to the
+// module (its reader rejects the whole reply, an approval included), so that field
+// is left absent instead.
 template <typename E>
-std::optional<E> getEnum(const terminal::LibraryRecord& object, int place) {
-  return static_cast<E>(getInt32(object, place));
+std::optional<E> getEnum(const terminal::LibraryRecord& object, int place, std::size_t count) {
+  const std::int32_t value = getInt32(object, place);
+  if (value < 0 || static_cast<std::size_t>(value) >= count) return std::nullopt;
+  return static_cast<E>(value);
 }
 
 template <typename Converter>

@@ -180,12 +180,13 @@ TEST(TransactionReading, ArraysSkipNullItemsAndEmptyArraysStayPresent) {
   };
   response->set("taxDetails", ObjectArray{tax(u"1"), nullptr, tax(u"3")});
   response->set("responseMessage", ComText(u"caf\u00E9"));
-  response->set("transactionType", std::int32_t{99});  // outside the list: kept as received
+  response->set("transactionType", std::int32_t{47});  // past the list: it could not travel
   auto vas = library.makeObject("POSLinkSemiIntegration.Util.VasResponse");
   vas->set("vasData", terminal::TextArray{std::nullopt, ComText(u"second")});
   auto debit = library.makeObject("POSLinkSemiIntegration.Transaction.DoDebitResponse");
   debit->set("vasInformation", std::shared_ptr<terminal::LibraryObject>(vas));
   debit->set("taxDetails", ObjectArray{});
+  debit->set("transactionType", std::int32_t{2});
 
   ConverterObject<TransactionDoCashResponse> cash;
   const TransactionDoCashResponse* read = DoCashResponseConverter::FromCom(cash, response);
@@ -195,11 +196,12 @@ TEST(TransactionReading, ArraysSkipNullItemsAndEmptyArraysStayPresent) {
   EXPECT_EQ((*read->taxDetails)[0]->taxAmount, "1");
   EXPECT_EQ((*read->taxDetails)[1]->taxAmount, "3");
   EXPECT_EQ(read->responseMessage, "caf\xC3\xA9");
-  EXPECT_EQ(static_cast<int>(*read->transactionType), 99);
+  EXPECT_FALSE(read->transactionType.has_value());
 
   ConverterObject<TransactionDoDebitResponse> debitConverter;
   const TransactionDoDebitResponse* debitRead = DoDebitResponseConverter::FromCom(debitConverter, debit);
   ASSERT_NE(debitRead, nullptr);
+  EXPECT_EQ(debitRead->transactionType, TransactionTransactionType::Sale);
   ASSERT_TRUE(debitRead->taxDetails.has_value());
   EXPECT_TRUE(debitRead->taxDetails->empty());
   ASSERT_TRUE(debitRead->vasInformation && debitRead->vasInformation->vasData);
