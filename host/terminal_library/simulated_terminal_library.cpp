@@ -188,11 +188,12 @@ void setIfAny(SimulatedObject& object, std::string_view field, PropertyValue val
   if (object.libraryClass().placeOf(field) != 0) object.set(field, std::move(value));
 }
 
-ComText responseClassOf(const SimulatedObject& request) {
+// "...DoCreditRequest" answers with "...DoCreditResponse".
+std::string responseClassOf(const SimulatedObject& request) {
   std::string name = request.libraryClass().name;
   const std::string suffix = "Request";
   if (name.size() > suffix.size()) name.replace(name.size() - suffix.size(), suffix.size(), "Response");
-  return ComText(name.begin(), name.end());
+  return name;
 }
 
 ComText digits(int n, std::size_t width) {
@@ -269,9 +270,8 @@ TransactionAnswer SimTransactionGroup::call(const char* member, const std::share
     if (owner != nullptr) out.response = script.respond(*owner, *sim);
     return out;
   }
-  const ComText responseClass = responseClassOf(*sim);
   if (script.nullGetters) {
-    out.response = makeOf(std::string(responseClass.begin(), responseClass.end()).c_str());
+    out.response = makeOf(responseClassOf(*sim).c_str());
     return out;
   }
   out.response = answer(*sim, script);
@@ -280,8 +280,7 @@ TransactionAnswer SimTransactionGroup::call(const char* member, const std::share
 
 std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObject& request,
                                                              const TransactionScript& script) {
-  const ComText responseClass = responseClassOf(request);
-  auto response = makeOf(std::string(responseClass.begin(), responseClass.end()).c_str());
+  auto response = makeOf(responseClassOf(request).c_str());
   const bool hasType = request.libraryClass().placeOf("transactionType") != 0;
   const std::int32_t type = hasType ? integerOf(request.value("transactionType")) : 0;
   ComText amount;
