@@ -1,0 +1,86 @@
+#pragma once
+// A station for the pay panel's tests: its store context from the demo documents, an
+// order session that keeps orders locally, the customer display's channel, a recording
+// printer seam and snack sink, and the panel widget the dialogs open over.
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/apps/payments/views/pay_panel_printing.h"
+#include "app/services/messages/test/offline_msg_station.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/test/fake_store_backend.h"
+
+namespace kestrio::testing {
+
+class RecordingPrinting final : public PayPanelPrinting {
+ public:
+  // "receipt", "receipt:skip_merchant", "merchant", "customer", "drawer", in call order.
+  std::vector<std::string> calls;
+  bool hasPrinter = true;
+
+  QCoro::Task<bool> printReceipt(Json ticket, Json overrides) override;
+  QCoro::Task<bool> printMerchantCopy(Json ticket, std::optional<std::string> paymentId) override;
+  QCoro::Task<bool> printCustomerCopy(Json ticket, std::optional<std::string> paymentId) override;
+  QCoro::Task<bool> openDrawer() override;
+};
+
+class RecordingSnacks final : public SnackSink {
+ public:
+  std::vector<QString> messages;
+  void showSnackBar(SnackBar snack) override { messages.push_back(snack.message); }
+};
+
+// A backend that is never reached: the session keeps its orders locally.
+class LocalOrderBackend final : public OrderBackend {
+ public:
+  QCoro::Task<OrderBackendResult> rpc(std::string, Json) override;
+  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override;
+};
+
+struct PayStation : OfflineMsgStation {
+  PayStation();
+  ~PayStation();
+
+  // Stores the ticket as it is (not priced) under `id`.
+  void putOrder(const std::string& id, Json order);
+  // Stores the order priced by the session (an empty edit).
+  void putPricedOrder(const std::string& id, Json order);
+  void setDocument(const std::string& key, const JsonPath& path, Json value);
+  // The station "pos", its display enabled and paired with "disp" in the given pay mode.
+  void pairDisplay(const char* payMode);
+  PayPanelContext panelContext();
+  std::unique_ptr<PayPanelLogic> panel(const std::string& orderId, int idx, std::int64_t balanceCents);
+  // Status words sent to the paired display, in order.
+  std::vector<std::string> displayStatuses() const;
+
+  QTemporaryDir dir;
+  FakeStoreBackend storeBackend;
+  LocalOrderBackend orderBackend;
+  std::unique_ptr<StoreContext> context;
+  std::unique_ptr<OrderSession> orders;
+  RecordingPrinting printing;
+  RecordingSnacks snacks;
+  std::unique_ptr<QWidget> widget;
+  std::vector<Json> events;
+};
+
+// The open dialog of type T, once the event loop has shown it (null after a while).
+template <class T>
+T* waitForDialog(int ms = 3000);
+QWidget* findTopLevel(const char* className, int ms = 3000);
+
+template <class T>
+T* waitForDialog(int ms) {
+  return qobject_cast<T*>(findTopLevel(T::staticMetaObject.className(), ms));
+}
+
+// Runs the event loop until the task ends.
+void finish(QCoro::Task<> task);
+
+}  // namespace kestrio::testing
