@@ -27,15 +27,17 @@ fi
 # The precompiled header must exist, as in a real build.
 cmake --build "$build_dir" --target kestrio_pch >/dev/null
 
-exec python3 - "$build_dir" "$sample" "$jobs" "${extra[@]}" <<'EOF'
+exec python3 - "$root" "$build_dir" "$sample" "$jobs" "${extra[@]}" <<'EOF'
 import json, os, re, shlex, subprocess, sys, tempfile, resource, collections
 from concurrent.futures import ThreadPoolExecutor
 
-build_dir, sample, jobs, extra = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+root, build_dir = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
+sample, jobs, extra = int(sys.argv[3]), int(sys.argv[4]), sys.argv[5:]
 entries = json.load(open(os.path.join(build_dir, "compile_commands.json")))
+# Only the project's own sources: generated files in the build tree vary with the build.
 src = [e for e in entries
-       if e["file"].endswith(".cpp") and "_autogen" not in e["file"]
-       and "/build" not in os.path.relpath(e["file"], os.path.dirname(build_dir))]
+       if e["file"].endswith(".cpp") and os.path.realpath(e["file"]).startswith(root + "/")
+       and not os.path.realpath(e["file"]).startswith(build_dir + "/")]
 src.sort(key=lambda e: e["file"])
 step = max(1, len(src) // sample)
 picked = src[::step][:sample]
@@ -76,7 +78,7 @@ with ThreadPoolExecutor(jobs) as pool:
 total_lines = sum(r[1] for r in results)
 total_cpu = sum(r[2] for r in results)
 failed = [r[0] for r in results if r[4] != 0]
-top = os.path.dirname(build_dir)
+top = root
 print(f"sample: {len(results)} of {len(src)} files, {total_lines} lines")
 if extra:
     print("extra flags: " + " ".join(extra))

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential g++ cmake ninja-build ccache pkg-config git
+  build-essential g++ cmake ninja-build ccache lld pkg-config git python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   qt6-websockets-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev qt6-httpserver-dev
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
