@@ -15,6 +15,9 @@ namespace {
 
 const QString kTag = QStringLiteral("CustomerService");
 const QString kTable = QStringLiteral("customer_tb");
+// The form keys written under their own names.
+constexpr const char* kFormKeys[] = {"name", "point", "ticket", "checkin", "spending",
+                                     "street", "city", "state", "zip", "email"};
 
 }  // namespace
 
@@ -49,7 +52,7 @@ QCoro::Task<Json> CustomerService::getByPhone(std::string phone) {
 
 QCoro::Task<bool> CustomerService::update(std::string phone, Json form) {
   Json values = Json::object();
-  for (const char* key : {"name", "point", "ticket", "checkin", "spending", "street", "city", "state", "zip", "email"})
+  for (const char* key : kFormKeys)
     if (form.is_object() && form.contains(key)) values[key] = form[key];
   if (form.is_object() && form.contains("pvt")) values["pvt_msg"] = form["pvt"];
   if (form.is_object() && form.contains("last_visit") && form["last_visit"].is_string()) {

@@ -7,9 +7,7 @@
 #include "app/apps/orders/utils/order_payment_utils.h"
 #include "app/services/payments/customer_service.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/settings_documents.h"
 #include "app/state/settings_values.h"
-#include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/map_path.h"
 #include "app/utils/string_utils.h"
@@ -22,8 +20,8 @@ const QString kTag = QStringLiteral("OrderCompletion");
 using settings::isTrue;
 
 // Read afresh before each use: the workflow may change while a check is open.
-BaseOrderSession::EditFn closingEdit(const StoreContext& context) {
-  const bool keepOpen = isTrue(context.documents().workflow().curr({"data", "keep_ticket_open"}));
+BaseOrderSession::EditFn closingEdit(const OrderSession& session) {
+  const bool keepOpen = isTrue(session.settingsData("workflow").value("keep_ticket_open", Json(nullptr)));
   return [keepOpen](Json& ticket) {
     ticket["status"] = "CLOSED";
     ticket["pay_status"] = "PAID";
@@ -84,20 +82,21 @@ int splitCount(const OrderSession& session, const std::string& orderId) {
 }  // namespace
 
 QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::onOrderFullyPaid(
-    OrderSession& session, const StoreContext& context, std::string orderId, int idx, PayMethod method,
+    OrderSession& session, std::string orderId, int idx, PayMethod method,
     CompletionServices services) {
-  co_await session.editOrder(orderId, closingEdit(context), idx);
+  co_await session.editOrder(orderId, closingEdit(session), idx);
   bool wholeOrderClosed = idx == -1;
-  if (idx != -1) wholeOrderClosed = co_await _checkAndMarkRootAsPaid(session, context, orderId);
+  if (idx != -1) wholeOrderClosed = co_await _checkAndMarkRootAsPaid(session, orderId);
   // A ticket paid with points earns no loyalty.
   if (method != PayMethod::points)
-    co_await _autoAccumulateCustomerData(session, context, services.customerService, orderId, idx);
+    co_await _autoAccumulateCustomerData(session, services.customerService, orderId, idx);
   if (!wholeOrderClosed) co_return std::nullopt;
 
   // The whole order is closed: fulfil what it sold, on the root and on every split
   // ticket, where the lines of an order paid split by split now are.
-  std::vector<int> tickets{-1};
-  for (int i = 0; i < splitCount(session, orderId); ++i) tickets.push_back(i);
+  // Filled by push_back: g++ 12 mis-builds a list-initialised local in a coroutine.
+  std::vector<int> tickets;
+  for (int i = -1; i < splitCount(session, orderId); ++i) tickets.push_back(i);
   std::optional<GiftCardFulfillmentResult> result;
   if (services.giftCardService) {
     GiftCardFulfillmentResult total;
@@ -114,20 +113,17 @@ QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::on
   co_return result;
 }
 
-QCoro::Task<bool> OrderCompletionService::_checkAndMarkRootAsPaid(OrderSession& session, const StoreContext& context,
-                                                                  std::string orderId) {
+QCoro::Task<bool> OrderCompletionService::_checkAndMarkRootAsPaid(OrderSession& session, std::string orderId) {
   const auto order = session.snapshot(orderId, -1);
   if (!order || !isOrderFullyPaid(*order)) co_return false;
-  co_await session.editOrder(orderId, closingEdit(context), -1);
+  co_await session.editOrder(orderId, closingEdit(session), -1);
   co_return true;
 }
 
-QCoro::Task<> OrderCompletionService::_autoAccumulateCustomerData(OrderSession& session, const StoreContext& context,
-                                                                  CustomerService* customers, std::string orderId,
+QCoro::Task<> OrderCompletionService::_autoAccumulateCustomerData(OrderSession& session, CustomerService* customers, std::string orderId,
                                                                   int idx) {
   try {
-    const Json& data = context.documents().customer().curr({"data"});
-    const Json settingsData = data.is_object() ? data : Json::object();
+    const Json settingsData = session.settingsData("customer");
     const bool visits = isTrue(settingsData.value("auto_count_visit", Json(nullptr)));
     const bool points = isTrue(settingsData.value("auto_count_point", Json(nullptr)));
     const bool spending = isTrue(settingsData.value("auto_count_spending", Json(nullptr)));
@@ -162,19 +158,17 @@ QCoro::Task<std::optional<GiftCardFulfillmentResult>> OrderCompletionService::_f
     pending = unfulfilledGiftCards(*snapshot);
     const GiftCardFulfillmentResult result = co_await fulfillGiftCardsInOrder(service, *snapshot, orderId);
     if (result.processed > 0) {
-      const Json marked = *snapshot;
-      co_await session.editOrder(
-          orderId,
-          [marked](Json& ticket) {
-            copyLineMarks(ticket, marked, [](Json& stored, const Json& line) {
-              // Only a card this run activated is marked; a stored mark is never cleared.
-              if (!isGiftCardLine(line) || !isTrue(line.value("gc_fulfilled", Json(nullptr)))) return;
-              stored["gc_fulfilled"] = true;
-              stored["gc_tx_id"] = line.value("gc_tx_id", Json(nullptr));
-              stored["gc_new_balance"] = line.value("gc_new_balance", Json(nullptr));
-            });
-          },
-          idx);
+      // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+      const BaseOrderSession::EditFn copyMarks = [marked = *snapshot](Json& ticket) {
+        copyLineMarks(ticket, marked, [](Json& stored, const Json& line) {
+          // Only a card this run activated is marked; a stored mark is never cleared.
+          if (!isGiftCardLine(line) || !isTrue(line.value("gc_fulfilled", Json(nullptr)))) return;
+          stored["gc_fulfilled"] = true;
+          stored["gc_tx_id"] = line.value("gc_tx_id", Json(nullptr));
+          stored["gc_new_balance"] = line.value("gc_new_balance", Json(nullptr));
+        });
+      };
+      co_await session.editOrder(orderId, copyMarks, idx);
     }
     if (result.failed >= 1) co_return result;
     co_return std::nullopt;
@@ -193,19 +187,16 @@ QCoro::Task<> OrderCompletionService::_fulfillCoupons(OrderSession& session, Cou
     if (!snapshot || !hasUnfulfilledCoupons(*snapshot)) co_return;
     const CouponFulfillmentResult result = co_await fulfillCouponsInOrder(service, *snapshot, orderId);
     if (result.processed <= 0) co_return;
-    const Json marked = *snapshot;
-    co_await session.editOrder(
-        orderId,
-        [marked](Json& ticket) {
-          copyLineMarks(ticket, marked, [](Json& stored, const Json& line) {
-            if (isTrue(line.value("coupon_fulfilled", Json(nullptr)))) stored["coupon_fulfilled"] = true;
-          });
-          const Json* block = findIn(marked, {"data", "order"});
-          if (block && isTrue(block->value("coupon_fulfilled", Json(nullptr))) && ticket.contains("data") &&
-              ticket["data"].is_object() && ticket["data"].contains("order") && ticket["data"]["order"].is_object())
-            ticket["data"]["order"]["coupon_fulfilled"] = true;
-        },
-        idx);
+    const BaseOrderSession::EditFn copyMarks = [marked = *snapshot](Json& ticket) {
+      copyLineMarks(ticket, marked, [](Json& stored, const Json& line) {
+        if (isTrue(line.value("coupon_fulfilled", Json(nullptr)))) stored["coupon_fulfilled"] = true;
+      });
+      const Json* block = findIn(marked, {"data", "order"});
+      if (block && isTrue(block->value("coupon_fulfilled", Json(nullptr))) && ticket.contains("data") &&
+          ticket["data"].is_object() && ticket["data"].contains("order") && ticket["data"]["order"].is_object())
+        ticket["data"]["order"]["coupon_fulfilled"] = true;
+    };
+    co_await session.editOrder(orderId, copyMarks, idx);
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("Failed to fulfill coupons: %1").arg(QString::fromUtf8(e.what())));
   }

@@ -15,7 +15,6 @@ class CouponRedeemer;
 class CustomerService;
 class GiftCardLedger;
 class OrderSession;
-class StoreContext;
 
 // The store's services completion works with; each may be absent, which skips its step.
 struct CompletionServices {
@@ -29,17 +28,16 @@ class OrderCompletionService {
   // A result only when gift-card fulfilment ran and at least one card failed. The
   // closing edit of the paid ticket fails the call for an order the session does not
   // hold; every backend failure after it is absorbed.
+  // Settings ("workflow", "customer") are read through the order session.
   static QCoro::Task<std::optional<GiftCardFulfillmentResult>> onOrderFullyPaid(OrderSession& session,
-                                                                                const StoreContext& context,
                                                                                 std::string orderId, int idx,
                                                                                 PayMethod method,
                                                                                 CompletionServices services);
 
   // Closes the whole order when every split ticket is paid; true when it did.
-  static QCoro::Task<bool> _checkAndMarkRootAsPaid(OrderSession& session, const StoreContext& context,
-                                                   std::string orderId);
-  static QCoro::Task<> _autoAccumulateCustomerData(OrderSession& session, const StoreContext& context,
-                                                   CustomerService* customers, std::string orderId, int idx);
+  static QCoro::Task<bool> _checkAndMarkRootAsPaid(OrderSession& session, std::string orderId);
+  static QCoro::Task<> _autoAccumulateCustomerData(OrderSession& session, CustomerService* customers,
+                                                   std::string orderId, int idx);
   // Over the root ticket (idx -1) or one split ticket.
   static QCoro::Task<std::optional<GiftCardFulfillmentResult>> _fulfillGiftCards(OrderSession& session,
                                                                                  GiftCardLedger& service,

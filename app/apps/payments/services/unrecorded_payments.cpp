@@ -22,6 +22,14 @@ bool hasPayment(const Json& ticket, const std::string& id) {
 
 }  // namespace
 
+BaseOrderSession::EditFn appendPaymentEdit(Json payment) {
+  return [payment = std::move(payment)](Json& ticket) {
+    if (!ticket["data"].is_object()) ticket["data"] = Json::object();
+    if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
+    ticket["data"]["pay"].push_back(payment);
+  };
+}
+
 std::string paymentReference(const Json& payment) {
   const std::string trans = settings::textOr(payment.value("trans_id", Json(nullptr)));
   return trans.empty() ? settings::textOr(payment.value("id", Json(nullptr))) : trans;
@@ -63,14 +71,9 @@ QCoro::Task<int> UnrecordedPayments::flush() {
     }
     if (hasPayment(*ticket, paymentId)) continue;
     try {
-      co_await session_.editOrder(
-          orderId,
-          [payment](Json& t) {
-            if (!t["data"].is_object()) t["data"] = Json::object();
-            if (!t["data"]["pay"].is_array()) t["data"]["pay"] = Json::array();
-            t["data"]["pay"].push_back(payment);
-          },
-          idx);
+      // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+      const BaseOrderSession::EditFn append = appendPaymentEdit(payment);
+      co_await session_.editOrder(orderId, append, idx);
       ++appended;
       logi(kTag, QStringLiteral("Recorded a kept payment on order %1").arg(QString::fromStdString(orderId)));
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <string>
 
+#include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -28,6 +29,9 @@ class UnrecordedPayments {
  private:
   OrderSession& session_;
 };
+
+// The edit that appends a payment record to a ticket's data.pay.
+BaseOrderSession::EditFn appendPaymentEdit(Json payment);
 
 // The reference a cashier can quote for a payment: the terminal or gift-card reference
 // when there is one, else the payment's id.

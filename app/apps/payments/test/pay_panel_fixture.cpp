@@ -6,7 +6,7 @@
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
-#include "app/state/settings_documents.h"
+#include "app/state/orders/order_session.h"
 
 namespace kestrio::testing {
 
@@ -31,23 +31,27 @@ QCoro::Task<bool> RecordingPrinting::openDrawer() {
   co_return hasPrinter;
 }
 
-QCoro::Task<OrderBackendResult> LocalOrderBackend::rpc(std::string, Json) {
-  co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-}
+namespace {
 
-QCoro::Task<OrderBackendResult> LocalOrderBackend::selectOne(std::string, std::string, Json, std::string) {
-  co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-}
+class LocalOrderBackend final : public OrderBackend {
+ public:
+  QCoro::Task<OrderBackendResult> rpc(std::string, Json) override {
+    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
+  }
+  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
+    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
+  }
+};
+
+}  // namespace
 
 PayStation::PayStation() : OfflineMsgStation(QStringLiteral("pos")) {
   context = std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"),
                                            QStringLiteral("s1"), storeBackend);
   EXPECT_TRUE(awaitTask(context->load()).ok());
-  OrderSession::Deps deps{orderBackend,
-                          [this](const std::string& key) {
-                            SettingSession* doc = context->session(key);
-                            return doc ? doc->curr() : Json(nullptr);
-                          },
+  orderBackend = std::make_unique<LocalOrderBackend>();
+  OrderSession::Deps deps{*orderBackend,
+                          documentReader(*context),
                           [] { return std::string("pos"); },
                           nullptr,
                           nullptr,
@@ -68,22 +72,15 @@ PayStation::~PayStation() {
 void PayStation::putOrder(const std::string& id, Json order) {
   order["id"] = id;
   order["uuid"] = id;
-  orders->replaceOrder(id, std::move(order));
+  if (orders->getById(id))
+    orders->replaceOrder(id, std::move(order));
+  else
+    QCoro::waitFor(orders->addToSynced(id, std::move(order)));
 }
 
 void PayStation::putPricedOrder(const std::string& id, Json order) {
   putOrder(id, std::move(order));
   QCoro::waitFor(orders->editOrder(id, [](Json&) {}, -1));
-}
-
-void PayStation::setDocument(const std::string& key, const JsonPath& path, Json value) {
-  context->session(key)->set_curr(path, std::move(value));
-}
-
-void PayStation::pairDisplay(const char* payMode) {
-  EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
-  setDocument("cust_disp", {"data", "stations", "pos"},
-              Json{{"enabled", true}, {"paired_station", "disp"}, {"pay_mode", payMode}});
 }
 
 PayPanelContext PayStation::panelContext() {

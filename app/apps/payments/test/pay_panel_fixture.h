@@ -2,6 +2,8 @@
 // A station for the pay panel's tests: its store context from the demo documents, an
 // order session that keeps orders locally, the customer display's channel, a recording
 // printer seam and snack sink, and the panel widget the dialogs open over.
+#include <gtest/gtest.h>
+
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -11,10 +13,15 @@
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/pay_panel_printing.h"
 #include "app/services/messages/test/offline_msg_station.h"
-#include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"
+#include "app/utils/map_path.h"
+
+namespace kestrio {
+class OrderBackend;
+class OrderSession;
+}  // namespace kestrio
 
 namespace kestrio::testing {
 
@@ -36,12 +43,8 @@ class RecordingSnacks final : public SnackSink {
   void showSnackBar(SnackBar snack) override { messages.push_back(snack.message); }
 };
 
-// A backend that is never reached: the session keeps its orders locally.
-class LocalOrderBackend final : public OrderBackend {
- public:
-  QCoro::Task<OrderBackendResult> rpc(std::string, Json) override;
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override;
-};
+// The documents of the context by key, as the order session reads them.
+std::function<Json(const std::string& key)> documentReader(StoreContext& context);
 
 struct PayStation : OfflineMsgStation {
   PayStation();
@@ -61,7 +64,7 @@ struct PayStation : OfflineMsgStation {
 
   QTemporaryDir dir;
   FakeStoreBackend storeBackend;
-  LocalOrderBackend orderBackend;
+  std::unique_ptr<OrderBackend> orderBackend;  // never reached: orders stay local
   std::unique_ptr<StoreContext> context;
   std::unique_ptr<OrderSession> orders;
   RecordingPrinting printing;

@@ -6,7 +6,7 @@
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/settings_documents.h"
+#include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -72,9 +72,7 @@ PayPanelLogic::~PayPanelLogic() { dispose(); }
 
 void PayPanelLogic::_initialize() {
   _method = PayMethod::cash;
-  if (context_.store &&
-      context_.store->documents().payment().getStoreWideSetting("default_to_credit", Json(false)) == Json(true))
-    _method = PayMethod::credit_card;
+  if (PaySettings(context_.store).defaultToCredit()) _method = PayMethod::credit_card;
   _balanceCents = initialBalanceCents_;
   balanceController_ = plain(formatCents(initialBalanceCents_));
   payCashController_ = custPayController_ = tenderController_ = cdController_ = plain(QStringLiteral("0.00"));
@@ -274,8 +272,7 @@ CustDispHelper* PayPanelLogic::_custDisp() {
   try {
     if (context_.store && context_.messages)
       _custDispHelper = CustDispHelper::fromContext(*context_.store, *context_.messages);
-    if (context_.store && context_.store->station())
-      _isCustomerPay = context_.store->documents().custDisp().isCustomerPay(context_.store->station()->toStdString());
+    _isCustomerPay = PaySettings(context_.store).customerPayMode();
   } catch (const std::exception&) {
     // What was resolved before the error stays.
   }
@@ -293,13 +290,15 @@ void PayPanelLogic::snack(const QString& message, std::optional<QColor> backgrou
   SnackOptions options;
   options.background = background;
   options.durationMs = ms;
-  showSnack(*context_.snacks, context_.store ? &context_.store->documents().store() : nullptr, message, options);
+  showSnack(*context_.snacks, PaySettings(context_.store).storeDocument(), message, options);
 }
 
 QWidget* PayPanelLogic::dialogParent() const { return context_.panel ? context_.panel->window() : nullptr; }
 
 std::string PayPanelLogic::ticketNumber(const std::optional<Json>& ticket) const {
+  // A ticket not yet numbered keeps 0 or -1 there.
   const Json& seq = at(ticket, {"daily_seq"});
+  if (seq.is_number() && safeInt(seq, 0) <= 0) return orderId_;
   const auto text = settings::textOf(seq);
   return text && !text->empty() ? *text : orderId_;
 }

@@ -18,7 +18,7 @@
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/settings_documents.h"
+#include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
@@ -114,7 +114,7 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
   Json record = _createPaymentTemplate(method);
   switch (method) {
     case PayMethod::cash: {
-      if (context_.store && isTrue(context_.store->documents().workflow().curr({"data", "cash_confirm"}))) {
+      if (PaySettings(context_.store).workflowOn("cash_confirm")) {
         const auto ticket = readTicket();
         const auto answer = co_await payment_confirmed_dialog::showPaymentConfirmDialog(
             dialogParent(), intAt(ticket, "num_of_split"), QString::fromStdString(ticketNumber(ticket)),
@@ -150,14 +150,9 @@ QCoro::Task<bool> PayPanelLogic::appendPayment(Json record) {
   std::string problem;
   try {
     if (!context_.orders) throw OrderStateError("no order session");
-    co_await context_.orders->editOrder(
-        orderId_,
-        [record](Json& ticket) {
-          if (!ticket["data"].is_object()) ticket["data"] = Json::object();
-          if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
-          ticket["data"]["pay"].push_back(record);
-        },
-        idx_);
+    // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+    const BaseOrderSession::EditFn append = appendPaymentEdit(record);
+    co_await context_.orders->editOrder(orderId_, append, idx_);
     co_return true;
   } catch (const std::exception& e) {
     problem = e.what();
@@ -166,7 +161,7 @@ QCoro::Task<bool> PayPanelLogic::appendPayment(Json record) {
   // editable again, and the cashier gets its reference.
   loge(kTag, QStringLiteral("Payment taken but not recorded on order %1: %2")
                  .arg(QString::fromStdString(orderId_), QString::fromStdString(problem)));
-  if (context_.orders) co_await UnrecordedPayments(*context_.orders).keep(orderId_, idx_, record);
+  if (unrecorded_) co_await unrecorded_->keep(orderId_, idx_, record);
   if (alive.expired() || !*alive.lock()) co_return false;
   snack(QStringLiteral("Payment taken but not recorded: %1").arg(QString::fromStdString(paymentReference(record))),
         kWarning, 10000);
@@ -209,8 +204,8 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
       customers = std::make_unique<CustomerService>(context_.store->storeId(), *context_.store, *context_.client);
     CompletionServices services{context_.giftCards, context_.coupons, customers.get()};
     try {
-      completion = co_await OrderCompletionService::onOrderFullyPaid(*context_.orders, *context_.store, orderId_,
-                                                                     idx_, method, services);
+      completion = co_await OrderCompletionService::onOrderFullyPaid(*context_.orders, orderId_, idx_, method,
+                                                                     services);
     } catch (const std::exception& e) {
       loge(kTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -221,11 +216,11 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
     co_await _printMerchantCopy();
     if (gone()) co_return;
     const auto ticket = readTicket();
-    if (ticket && context_.printing && context_.store &&
-        isTrue(context_.store->documents().printers().receipt_settings().value("additional_receipt_on_cc",
-                                                                               Json(nullptr)))) {
+    if (ticket && context_.printing && PaySettings(context_.store).additionalReceiptOnCc()) {
       try {
-        co_await context_.printing->printReceipt(*ticket, Json{{"_skip_appended_merchant", true}});
+        Json withoutMerchant = Json::object();
+        withoutMerchant["_skip_appended_merchant"] = true;
+        co_await context_.printing->printReceipt(*ticket, std::move(withoutMerchant));
       } catch (const std::exception& e) {
         logw(kTag, QStringLiteral("Additional receipt failed: %1").arg(QString::fromUtf8(e.what())));
       }
@@ -233,13 +228,12 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
     }
   }
 
-  const char* confirmKey = method == PayMethod::credit_card ? "post_credit_confirm" : "post_confirm";
-  if (context_.store && isTrue(context_.store->documents().workflow().curr({"data", confirmKey}))) {
-    const Json closeAfter =
-        context_.store->documents().payment().getStoreWideSetting("tender_close", Json("15"));
-    const auto seconds = parseInt64(settings::textOr(closeAfter, "15"));
+  const bool confirmAfter = method == PayMethod::credit_card
+                                ? PaySettings(context_.store).workflowOn("post_credit_confirm")
+                                : PaySettings(context_.store).workflowOn("post_confirm");
+  if (confirmAfter) {
     const auto answer = co_await payment_confirmed_dialog::showPaymentConfirmedDialog(
-        seconds ? static_cast<int>(*seconds) : 15, dialogParent(), word, numOfSplit, number, splitIndex, amount,
+        PaySettings(context_.store).tenderCloseSeconds(), dialogParent(), word, numOfSplit, number, splitIndex, amount,
         change, centsToDollars(_balanceCents));
     if (gone()) co_return;
     if (answer == QStringLiteral("receipt")) {
@@ -269,8 +263,12 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
     const auto order = context_.orders ? context_.orders->snapshot(orderId_, -1) : std::nullopt;
     if (!order || !isOrderFullyPaid(*order)) op = QStringLiteral("split_payment_complete");
   }
-  co_await onEvent_(
-      Json{{"op", op.toStdString()}, {"method", word.toStdString()}, {"amount", amount}, {"order_id", orderId_}});
+  Json event = Json::object();
+  event["op"] = op.toStdString();
+  event["method"] = word.toStdString();
+  event["amount"] = amount;
+  event["order_id"] = orderId_;
+  co_await onEvent_(std::move(event));
 }
 
 QCoro::Task<> PayPanelLogic::_printReceipt() {

@@ -9,6 +9,7 @@
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/apps/payments/views/tender_dialogs.h"
 #include "app/services/payments/customer_service.h"
+#include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
