@@ -48,8 +48,9 @@ TEST(PayPanelAmounts, DefaultPayAppliedDiscountChangeAndQuickAmounts) {
       // A card is never charged more than the card amount.
       {"credit reset to the card amount", ticket("8.50", cd4, {{"cd_effective", 0.04}}), PayMethod::credit_card, 1000,
        884, 8.84, 0.34, 0, "0.00", {}},
+      // 9.984 due defaults to 998 cents: a hair short, so it applies as a part payment.
       {"second style without round-up", ticket("10.40", {{"enable_cd", true}, {"cd_rate_v", 0.04}, {"is_cd2", true}}),
-       PayMethod::cash, -1, 998, 9.984, 0.416, 0, "0.00", {}},
+       PayMethod::cash, -1, 998, 9.98, 0.416 / 9.984 * 9.98, 0, "0.00", {}},
       {"platform orders get no discount", ticket("10.00", cd4, Json::object(), "3rd Party"), PayMethod::credit_card, -1,
        1000, 10.00, 0, 0, "0.00", {}},
       {"online delivery in any case", ticket("10.00", cd4, Json::object(), "ONLINE_DELIVERY"), PayMethod::credit_card,
