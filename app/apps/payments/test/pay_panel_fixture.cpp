@@ -91,6 +91,8 @@ PayPanelContext PayStation::panelContext() {
   c.printing = &printing;
   c.snacks = &snacks;
   c.panel = widget.get();
+  c.giftCards = giftCards;
+  c.client = client;
   return c;
 }
 
@@ -109,6 +111,19 @@ std::vector<std::string> PayStation::displayStatuses() const {
   for (const Json& row : store->rows)
     if (row.value("type", Json()) == Json("cust_disp")) out.push_back(row.value("status", std::string()));
   return out;
+}
+
+PayBackend::PayBackend() {
+  supabase::SupabaseOptions options;
+  options.url = server.url();
+  options.anonKey = "anon.jwt.key";
+  client = std::make_unique<supabase::SupabaseClient>(options);
+}
+
+Json PayBackend::lastBody(const QByteArray& path) const {
+  for (auto it = server.requests().rbegin(); it != server.requests().rend(); ++it)
+    if (it->path() == path) return Json::parse(it->body.toStdString());
+  return nullptr;
 }
 
 QWidget* findTopLevel(const char* className, int ms) {

@@ -12,6 +12,7 @@
 
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/pay_panel_printing.h"
+#include "app/platform/supabase/test/fake_http_server.h"
 #include "app/services/messages/test/offline_msg_station.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -19,6 +20,7 @@
 #include "app/utils/map_path.h"
 
 namespace kestrio {
+class GiftCardService;
 class OrderBackend;
 class OrderSession;
 }  // namespace kestrio
@@ -71,6 +73,30 @@ struct PayStation : OfflineMsgStation {
   RecordingSnacks snacks;
   std::unique_ptr<QWidget> widget;
   std::vector<Json> events;
+  // Handed to the panels made afterwards.
+  GiftCardService* giftCards = nullptr;
+  supabase::SupabaseClient* client = nullptr;
+};
+
+// A backend that answers the balance, transaction and customer calls from fields.
+struct PayBackend {
+  supabase::testing::FakeResponse balance{200, R"([{"found":true,"active":true,"balance":50}])"};
+  supabase::testing::FakeResponse transact{200, R"([{"success":true,"message":"ok","tx_id":"t-1"}])"};
+  supabase::testing::FakeResponse customer{200, R"([{"phone":"5551234567","point":125,"pvt_msg":"VIP"}])"};
+  supabase::testing::FakeResponse counters{200, R"([{"success":true,"point":2}])"};
+  supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
+    if (r.path() == "/rest/v1/rpc/giftcard_check_balance") return balance;
+    if (r.path() == "/rest/v1/rpc/giftcard_transact") return transact;
+    if (r.path() == "/rest/v1/rpc/customer_add_counters") return counters;
+    if (r.path() == "/rest/v1/customer_tb") return customer;
+    if (r.path() == "/rest/v1/giftcard_tb") return supabase::testing::FakeResponse{200, "[]"};
+    return supabase::testing::FakeResponse{404, R"({"message":"no such path"})"};
+  }};
+  std::unique_ptr<supabase::SupabaseClient> client;
+
+  PayBackend();
+  // The body of the last request to the path, null when none went there.
+  Json lastBody(const QByteArray& path) const;
 };
 
 // The open dialog of type T, once the event loop has shown it (null after a while).

@@ -12,17 +12,14 @@
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/test/fake_http_server.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 
 namespace kestrio {
 namespace {
 
-using supabase::testing::FakeHttpServer;
 using supabase::testing::FakeResponse;
-using supabase::testing::RecordedRequest;
+using testing::PayBackend;
 
 TEST(PaymentConfirmedDialog, OrderNumberShowsTheSplitOnlyForASplitTicket) {
   struct Case {
@@ -77,35 +74,6 @@ TEST(PayKeypad, PhoneTakesTenDigitsAndShowsThemGrouped) {
       {"555", "555"}, {"5551", "555-1"}, {"555123", "555-123"}, {"5551234", "555-123-4"}, {"555123456789", "555-123-4567"}};
   for (const auto& [in, out] : formats) EXPECT_EQ(pay_keypad::formatPhone(in), out);
 }
-
-// A backend that answers the balance, transaction and customer calls from fields.
-struct PayBackend {
-  FakeResponse balance{200, R"([{"found":true,"active":true,"balance":50}])"};
-  FakeResponse transact{200, R"([{"success":true,"message":"ok","tx_id":"t-1"}])"};
-  FakeResponse customer{200, R"([{"phone":"5551234567","point":125,"pvt_msg":"VIP"}])"};
-  FakeResponse counters{200, R"([{"success":true,"point":2}])"};
-  FakeHttpServer server{[this](const RecordedRequest& r) {
-    if (r.path() == "/rest/v1/rpc/giftcard_check_balance") return balance;
-    if (r.path() == "/rest/v1/rpc/giftcard_transact") return transact;
-    if (r.path() == "/rest/v1/rpc/customer_add_counters") return counters;
-    if (r.path() == "/rest/v1/customer_tb") return customer;
-    if (r.path() == "/rest/v1/giftcard_tb") return FakeResponse{200, "[]"};
-    return FakeResponse{404, R"({"message":"no such path"})"};
-  }};
-  std::unique_ptr<supabase::SupabaseClient> client;
-
-  PayBackend() {
-    supabase::SupabaseOptions options;
-    options.url = server.url();
-    options.anonKey = "anon.jwt.key";
-    client = std::make_unique<supabase::SupabaseClient>(options);
-  }
-  Json lastBody(const QByteArray& path) const {
-    for (auto it = server.requests().rbegin(); it != server.requests().rend(); ++it)
-      if (it->path() == path) return Json::parse(it->body.toStdString());
-    return nullptr;
-  }
-};
 
 void keys(GiftCardPayDialog& d, const char* sequence) {
   for (const char* k = sequence; *k; ++k) d.handleDigit(QString(QChar(*k)));

@@ -4,12 +4,12 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
-#include <qcoro/qcorosignal.h>
 
 #include "app/apps/orders/models/order_temp.h"
 #include "app/apps/orders/utils/order_payment_utils.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/pay_panel_printing.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
@@ -311,9 +311,8 @@ QCoro::Task<> PayPanelLogic::_showUnsupportedPaymentMethodDialog(PayMethod metho
       QStringLiteral("Payment method \"%1\" is not supported. Please contact support.")
           .arg(QString::fromStdString(payMethodText(method))),
       QMessageBox::Ok, dialogParent());
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
-  co_await qCoro(box.data(), &QMessageBox::finished);
+  co_await openAndWait(box, context_.panel);
+  if (box) box->deleteLater();
 }
 
 }  // namespace kestrio

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
+#include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/apps/payments/views/tender_dialogs.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {
@@ -159,6 +163,64 @@ TEST(PayPanelTender, OnlineAndOnHouseFillTheirRecords) {
   EXPECT_EQ(pay[1]["tender"], "0.00");
   EXPECT_TRUE(station.events.empty()) << "6.00 is still due";
   EXPECT_TRUE(station.printing.calls.empty()) << "only cash opens the drawer";
+}
+
+TEST(PayPanelTender, GiftCardAndPointsRecordWhatWasTakenAndEarnNoCashDiscount) {
+  testing::PayBackend backend;
+  PayStation station;
+  GiftCardService cards("org-1", "s1", *backend.client);
+  station.giftCards = &cards;
+  station.client = backend.client.get();
+  station.setDocument("customer", {"data", "point2dollar"}, 10);
+  station.putPricedOrder("o1", OrderFixture().line(30).json());
+  auto logic = station.panel("o1", -1, 3000);
+  logic->setCustPayCents(1000);
+
+  auto card = logic->handlePay(PayMethod::gift_card);
+  auto* cardDialog = waitForDialog<GiftCardPayDialog>();
+  ASSERT_NE(cardDialog, nullptr);
+  cardDialog->cardField()->setText("4000123");
+  QCoro::waitFor(cardDialog->searchCard());
+  ASSERT_TRUE(cardDialog->cardNumber().has_value()) << cardDialog->message().value_or("").toStdString();
+  EXPECT_EQ(cardDialog->amountText(), "10.00");
+  QCoro::waitFor(cardDialog->processPayment());
+  ASSERT_FALSE(cardDialog->message().has_value()) << cardDialog->message()->toStdString();
+  finish(std::move(card));
+
+  logic->setCustPayCents(500);
+  auto points = logic->handlePay(PayMethod::points);
+  auto* pointsDialog = waitForDialog<PointsPayDialog>();
+  ASSERT_NE(pointsDialog, nullptr);
+  for (QChar d : QStringLiteral("5551234567")) pointsDialog->handleDigit(QString(d));
+  QCoro::waitFor(pointsDialog->searchCustomer());
+  QCoro::waitFor(pointsDialog->processPayment());
+  finish(std::move(points));
+
+  const Json& pay = payments(station, "o1");
+  ASSERT_EQ(pay.size(), 2u) << pay.dump();
+  const Json& g = pay[0];
+  EXPECT_EQ(g["method"], "GIFTCARD");
+  EXPECT_EQ(g["gw_kind"], "GIFTCARD");
+  EXPECT_EQ(g["gw_action"], "REDEEM");
+  EXPECT_EQ(g["gw_status"], "APPROVED");
+  EXPECT_EQ(g["trans_id"], "t-1");
+  EXPECT_EQ(g["last4"], "0123");
+  EXPECT_EQ(g["amount"], "10.00");
+  EXPECT_EQ(g["cd"], "0.00");
+  EXPECT_EQ(g["cd_collected"], "0.00");
+  EXPECT_EQ(g["gateway"], "GIFTCARD");
+  EXPECT_EQ(g["ext_info"], (Json{{"card_number", "4000123"}, {"previous_balance", 50.0}, {"new_balance", 40.0},
+                                 {"tx_id", "t-1"}}));
+  const Json& p = pay[1];
+  EXPECT_EQ(p["method"], "POINTS");
+  EXPECT_EQ(p["gw_kind"], "POINTS");
+  EXPECT_EQ(p["last4"], "4567");
+  EXPECT_EQ(p["trans_id"], "");
+  EXPECT_EQ(p["amount"], "5.00");
+  EXPECT_EQ(p["msg"], "Points redeemed");
+  EXPECT_EQ(p["ext_info"]["phone"], "5551234567");
+  EXPECT_EQ(backend.lastBody("/rest/v1/rpc/customer_add_counters")["p_point"], -50);
+  EXPECT_TRUE(station.events.empty()) << "15.00 is still due";
 }
 
 TEST(PayPanelTender, APaidSplitTellsThePageWhetherTheOrderIsDone) {

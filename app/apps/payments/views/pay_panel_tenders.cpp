@@ -1,8 +1,8 @@
 // The tenders of the pay panel that ask in a dialog: online platform, on house, gift
 // card and points. Each completes the new payment record, approved or declined.
 #include <QPointer>
-#include <qcoro/qcorosignal.h>
 
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/pay_keypad.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
@@ -13,7 +13,6 @@
 #include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
-#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -27,12 +26,11 @@ Json declined(Json record, const char* message) {
 template <class Dialog>
 QCoro::Task<std::optional<Json>> runForResult(Dialog* made, QWidget* parent) {
   QPointer<Dialog> dialog = made;
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  ui::applyStyle(dialog, ui::paletteOf(parent));
-  dialog->open();
-  co_await qCoro(static_cast<QDialog*>(dialog.data()), &QDialog::finished);
+  co_await openAndWait(made, parent);
   if (!dialog) co_return std::nullopt;
-  co_return dialog->redeemed();
+  std::optional<Json> redeemed = dialog->redeemed();
+  dialog->deleteLater();
+  co_return redeemed;
 }
 
 }  // namespace

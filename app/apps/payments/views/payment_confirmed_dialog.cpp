@@ -1,6 +1,5 @@
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -8,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/utils/money.h"
 #include "app/widgets/ui_style.h"
 
@@ -149,12 +149,11 @@ QCoro::Task<std::optional<QString>> show(QWidget* parent, PaymentDialogFigures f
                                          int seconds) {
   QPointer<PaymentConfirmedDialog> dialog =
       new PaymentConfirmedDialog(std::move(figures), mode, seconds, parent ? parent->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  ui::applyStyle(dialog, ui::paletteOf(parent));
-  dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  co_await openAndWait(dialog, parent);
   if (!dialog) co_return std::nullopt;
-  co_return dialog->answer();
+  const std::optional<QString> answer = dialog->answer();
+  dialog->deleteLater();
+  co_return answer;
 }
 
 }  // namespace

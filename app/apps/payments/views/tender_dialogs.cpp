@@ -1,6 +1,5 @@
 #include "app/apps/payments/views/tender_dialogs.h"
 
-#include <qcoro/qcorosignal.h>
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/utils/money.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
@@ -23,14 +23,6 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
-template <class Dialog>
-QCoro::Task<QPointer<Dialog>> run(Dialog* made, QWidget* parent) {
-  QPointer<Dialog> dialog = made;
-  ui::applyStyle(dialog, ui::paletteOf(parent));
-  dialog->open();
-  co_await qCoro(static_cast<QDialog*>(dialog.data()), &QDialog::finished);
-  co_return dialog;
-}
 
 }  // namespace
 
@@ -140,17 +132,21 @@ void OnHousePayDialog::reject() {
 }
 
 QCoro::Task<std::optional<QString>> showOnlinePayDialog(QWidget* parent) {
-  auto* made = new OnlinePayDialog(parent ? parent->window() : nullptr);
-  made->setAttribute(Qt::WA_DeleteOnClose);
-  auto dialog = co_await run(made, parent);
-  co_return dialog ? dialog->platform() : std::nullopt;
+  QPointer<OnlinePayDialog> dialog = new OnlinePayDialog(parent ? parent->window() : nullptr);
+  co_await openAndWait(dialog, parent);
+  if (!dialog) co_return std::nullopt;
+  const std::optional<QString> platform = dialog->platform();
+  dialog->deleteLater();
+  co_return platform;
 }
 
 QCoro::Task<bool> showOnHousePayDialog(QWidget* parent, QString orderNumber, double amount) {
-  auto* made = new OnHousePayDialog(orderNumber, amount, parent ? parent->window() : nullptr);
-  made->setAttribute(Qt::WA_DeleteOnClose);
-  auto dialog = co_await run(made, parent);
-  co_return dialog && dialog->confirmed();
+  QPointer<OnHousePayDialog> dialog = new OnHousePayDialog(orderNumber, amount, parent ? parent->window() : nullptr);
+  co_await openAndWait(dialog, parent);
+  if (!dialog) co_return false;
+  const bool confirmed = dialog->confirmed();
+  dialog->deleteLater();
+  co_return confirmed;
 }
 
 }  // namespace kestrio
