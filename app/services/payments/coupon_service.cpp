@@ -5,6 +5,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/payments/table_rows.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
@@ -26,14 +27,6 @@ Json textField(const Json& row, const char* key) {
   if (it == row.end() || it->is_null()) return nullptr;
   if (!it->is_string()) throw std::invalid_argument(std::string(key) + " is not text");
   return *it;
-}
-
-std::vector<Json> mapsOf(const Json& data) {
-  std::vector<Json> rows;
-  if (data.is_array())
-    for (const Json& row : data)
-      if (row.is_object()) rows.push_back(row);
-  return rows;
 }
 
 CouponResult failed(std::string message) {
@@ -92,7 +85,7 @@ QCoro::Task<> CouponService::loadCoupons() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (reply.ok()) {
-    coupons_ = mapsOf(reply->data);
+    coupons_ = mapRows(reply->data);
   } else {
     loge(kTag, QStringLiteral("Failed to load coupons: %1").arg(reply.error().toString()));
     coupons_.clear();
@@ -147,12 +140,10 @@ QCoro::Task<bool> CouponService::deleteCoupon(std::string couponId) {
 
 QCoro::Task<bool> CouponService::write(supabase::PostgrestQuery query, QString failureText) {
   QPointer<CouponService> self(this);
-  auto reply = co_await query.execute();
-  // A write that reached no row did not happen, so it is not reported as written.
-  const bool wrote = reply.ok() && reply->data.is_array() && !reply->data.empty();
-  if (!self) co_return wrote;
-  if (!wrote) {
-    loge(kTag, failureText.arg(reply.ok() ? QStringLiteral("no coupon with that id") : reply.error().toString()));
+  const auto problem = co_await writeRows(std::move(query), QStringLiteral("no coupon with that id"));
+  if (!self) co_return !problem;
+  if (problem) {
+    loge(kTag, failureText.arg(*problem));
     emit changed();
     co_return false;
   }
@@ -236,7 +227,7 @@ QCoro::Task<std::vector<Json>> CouponService::readRows(supabase::PostgrestQuery 
     loge(kTag, failureText.arg(reply.error().toString()));
     co_return std::vector<Json>{};
   }
-  co_return mapsOf(reply->data);
+  co_return mapRows(reply->data);
 }
 
 QCoro::Task<std::vector<Json>> CouponService::getRedemptions(std::string couponId) {

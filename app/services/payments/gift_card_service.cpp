@@ -5,6 +5,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/payments/table_rows.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
@@ -101,11 +102,7 @@ QCoro::Task<> GiftCardService::loadCards() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (reply.ok()) {
-    std::vector<Json> rows;
-    if (reply->data.is_array())
-      for (const Json& row : reply->data)
-        if (row.is_object()) rows.push_back(row);
-    cards_ = std::move(rows);
+    cards_ = mapRows(reply->data);
     error_.reset();
   } else {
     const QString why = reply.error().toString();
@@ -161,15 +158,11 @@ QCoro::Task<std::vector<Json>> GiftCardService::getTransactions(std::string card
   auto query = client_.from(QStringLiteral("giftcard_tx_tb"));
   query.select().eq(QStringLiteral("giftcard_id"), cardId).order(QStringLiteral("created_at"), false);
   auto reply = co_await query.execute();
-  std::vector<Json> rows;
   if (!reply.ok()) {
     loge(kTag, QStringLiteral("Failed to get gift card transactions: %1").arg(reply.error().toString()));
-    co_return rows;
+    co_return std::vector<Json>{};
   }
-  if (reply->data.is_array())
-    for (const Json& row : reply->data)
-      if (row.is_object()) rows.push_back(row);
-  co_return rows;
+  co_return mapRows(reply->data);
 }
 
 QCoro::Task<bool> GiftCardService::updateCard(std::string cardId, Json changes) {
@@ -186,15 +179,11 @@ QCoro::Task<bool> GiftCardService::deleteCard(std::string cardId) {
 
 QCoro::Task<bool> GiftCardService::write(supabase::PostgrestQuery query, QString failureText) {
   QPointer<GiftCardService> self(this);
-  auto reply = co_await query.execute();
-  // A write that reached no row (an unknown id, or one the member may not see) did not
-  // happen, so it is not reported as written.
-  const bool wrote = reply.ok() && reply->data.is_array() && !reply->data.empty();
-  if (!self) co_return wrote;
-  if (!wrote) {
-    const QString why = reply.ok() ? QStringLiteral("no card with that id") : reply.error().toString();
-    loge(kTag, failureText.arg(why));
-    error_ = why;
+  const auto problem = co_await writeRows(std::move(query), QStringLiteral("no card with that id"));
+  if (!self) co_return !problem;
+  if (problem) {
+    loge(kTag, failureText.arg(*problem));
+    error_ = *problem;
     notify();
     co_return false;
   }

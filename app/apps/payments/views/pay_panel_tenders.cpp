@@ -33,6 +33,25 @@ QCoro::Task<std::optional<Json>> runForResult(Dialog* made, QWidget* parent) {
   co_return redeemed;
 }
 
+// The keys a redeeming tender (gift card, points) sets: it takes no cash discount and
+// hands back no change.
+Json redeemed(Json record, const char* kind, const std::string& last4, const char* message, double amount) {
+  const std::string text = moneyText(amount);
+  record["gw_kind"] = kind;
+  record["gw_action"] = "REDEEM";
+  record["gw_status"] = "APPROVED";
+  record["last4"] = pay_keypad::lastFour(QString::fromStdString(last4)).toStdString();
+  record["card_type"] = kind;
+  record["msg"] = message;
+  record["total"] = text;
+  record["amount"] = text;
+  record["tender"] = "0.00";
+  record["cd"] = "0.00";
+  record["cd_collected"] = "0.00";
+  record["gateway"] = kind;
+  return record;
+}
+
 }  // namespace
 
 QCoro::Task<Json> PayPanelLogic::_handleOnlinePay(Json record) {
@@ -67,25 +86,14 @@ QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
   const auto paid = co_await _showGiftCardPayDialog();
   if (!paid) co_return declined(std::move(record), "Gift card payment cancelled");
   const std::string card = settings::textOr(paid->value("card_number", Json(nullptr)));
-  const std::string amount = moneyText(safeFloat(paid->value("amount", Json(nullptr)), 0.0));
   const Json txId = paid->value("tx_id", Json(nullptr));
-  record["gw_kind"] = "GIFTCARD";
-  record["gw_action"] = "REDEEM";
-  record["gw_status"] = "APPROVED";
+  record = redeemed(std::move(record), "GIFTCARD", card, "Gift card redeemed",
+                    safeFloat(paid->value("amount", Json(nullptr)), 0.0));
   record["trans_id"] = txId.is_string() ? txId.get<std::string>() : std::string();
-  record["last4"] = pay_keypad::lastFour(QString::fromStdString(card)).toStdString();
-  record["card_type"] = "GIFTCARD";
-  record["msg"] = "Gift card redeemed";
-  record["total"] = amount;
-  record["amount"] = amount;
-  record["tender"] = "0.00";
-  record["cd"] = "0.00";
-  record["cd_collected"] = "0.00";
   record["ext_info"] = Json{{"card_number", card},
                             {"previous_balance", paid->value("balance", Json(nullptr))},
                             {"new_balance", paid->value("new_balance", Json(nullptr))},
                             {"tx_id", txId}};
-  record["gateway"] = "GIFTCARD";
   co_return record;
 }
 
@@ -100,22 +108,11 @@ QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
   const auto paid = co_await _showPointsPayDialog();
   if (!paid) co_return declined(std::move(record), "Points payment cancelled");
   const std::string phone = settings::textOr(paid->value("phone", Json(nullptr)));
-  const std::string amount = moneyText(safeFloat(paid->value("amount", Json(nullptr)), 0.0));
-  record["gw_kind"] = "POINTS";
-  record["gw_action"] = "REDEEM";
-  record["gw_status"] = "APPROVED";
-  record["last4"] = pay_keypad::lastFour(QString::fromStdString(phone)).toStdString();
-  record["card_type"] = "POINTS";
-  record["msg"] = "Points redeemed";
-  record["total"] = amount;
-  record["amount"] = amount;
-  record["tender"] = "0.00";
-  record["cd"] = "0.00";
-  record["cd_collected"] = "0.00";
+  record = redeemed(std::move(record), "POINTS", phone, "Points redeemed",
+                    safeFloat(paid->value("amount", Json(nullptr)), 0.0));
   record["ext_info"] = Json{{"phone", phone},
                             {"previous_balance", paid->value("balance", Json(nullptr))},
                             {"new_balance", paid->value("new_balance", Json(nullptr))}};
-  record["gateway"] = "POINTS";
   co_return record;
 }
 
