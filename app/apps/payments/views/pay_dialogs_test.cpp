@@ -54,6 +54,26 @@ TEST(PaymentConfirmedDialog, OkClosesAtOnceAndTheCancelOfAConfirmIsCancel) {
   EXPECT_EQ(confirm.answer(), QStringLiteral("cancel"));
 }
 
+TEST(PaymentConfirmedDialog, TheCountdownReachesZeroAndClosesOneStepLater) {
+  struct Case {
+    int seconds;
+    std::vector<const char*> labels;  // after each step while open
+  };
+  const Case cases[] = {{1, {"Ok (1)", "Ok (0)"}}, {0, {"Ok (0)"}}, {-3, {"Ok (-3)"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    PaymentConfirmedDialog dialog({"7", "CASH", 1, 1, 0, std::nullopt, std::nullopt}, PaymentDialogMode::confirmed,
+                                  c.seconds);
+    dialog.show();
+    for (const char* label : c.labels) {
+      EXPECT_EQ(dialog.rightButton()->text(), label);
+      EXPECT_FALSE(dialog.answer().has_value());
+      dialog.tick();
+    }
+    EXPECT_EQ(dialog.answer(), QStringLiteral("ok"));
+  }
+}
+
 TEST(PayKeypad, AmountsAreTypedAsCents) {
   const std::tuple<const char*, const char*, const char*> cases[] = {
       {"12.34", "5", "123.45"}, {"12.34", "00", "1234.00"}, {"12.34", "←", "1.23"},

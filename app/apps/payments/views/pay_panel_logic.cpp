@@ -50,6 +50,12 @@ PanelField plain(QString text) {
   return field;
 }
 
+// The box lives in the task, which the session (the store's) outlives.
+QCoro::Task<> recordKept(OrderSession& session) {
+  UnrecordedPayments box(session);
+  co_await box.flush();
+}
+
 QCoro::Task<> sendKeepingHelper(std::shared_ptr<CustDispHelper> helper, QString orderId, QString status) {
   co_await helper->setDisplay(std::move(orderId), std::move(status));
 }
@@ -64,7 +70,11 @@ PayPanelLogic::PayPanelLogic(PayPanelContext context, std::string orderId, int i
       initialBalanceCents_(balanceCents),
       onEvent_(std::move(onEvent)),
       onChanged_(std::move(onChanged)) {
-  if (context_.orders) unrecorded_ = std::make_unique<UnrecordedPayments>(*context_.orders);
+  if (context_.orders) {
+    unrecorded_ = std::make_unique<UnrecordedPayments>(*context_.orders);
+    // Payments kept earlier go onto their orders as soon as those can be edited again.
+    recordKept(*context_.orders);
+  }
   _initialize();
 }
 

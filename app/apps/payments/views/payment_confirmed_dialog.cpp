@@ -123,6 +123,7 @@ void PaymentConfirmedDialog::_startCountdown() {
 }
 
 void PaymentConfirmedDialog::tick() {
+  if (!timer_) return;
   if (_secondsRemaining < 1) {
     timer_->stop();
     if (isVisible()) closeWith(QStringLiteral("ok"));

@@ -38,6 +38,8 @@ class PaymentConfirmedDialog : public QDialog {
   QString valueText(const QString& label) const;
 
   void closeWith(const QString& answer);
+  // One step of the countdown (the timer's, once a second): below 1 it closes with "ok".
+  void tick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -45,7 +47,6 @@ class PaymentConfirmedDialog : public QDialog {
 
  private:
   void _startCountdown();
-  void tick();
   void refresh();
 
   PaymentDialogFigures figures_;
