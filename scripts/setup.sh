@@ -18,6 +18,12 @@ PACKAGES=(
   xvfb xauth socat curl
 )
 
+# Node and npm run the standard JavaScript client in the gateway tests. A machine that
+# already has them (from any source) keeps its own.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  PACKAGES+=(nodejs npm)
+fi
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
@@ -30,10 +36,17 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all packages present"
-  exit 0
+else
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The JavaScript client's packages, at the versions the lock file names.
+js_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/backend/gateway/test/js"
+if [ ! -f "$js_dir/node_modules/.package-lock.json" ] ||
+   [ "$js_dir/package-lock.json" -nt "$js_dir/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the JavaScript client for the gateway tests"
+  (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -1,7 +1,10 @@
-// The gateway's pure parts: tokens, the query grammar, object paths and realtime filters.
+// The gateway's pure parts: tokens, query strings, the query grammar, object paths,
+// form uploads and realtime filters and messages.
 #include <gtest/gtest.h>
 
+#include "backend/gateway/http_types.h"
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/multipart.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_query.h"
 #include "backend/gateway/storage_handler.h"
@@ -73,6 +76,97 @@ TEST(RestQuery, FiltersAndLogicTrees) {
   EXPECT_EQ(pgArrayLiteral(n.list), "{\"a,b\",\"c\",\"d\\\"e\"}");
 }
 
+TEST(QueryString, PlusIsASpaceAndEscapesAreDecodedAfterSplitting) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* name;
+    const char* encoded;
+    Pairs decoded;
+  };
+  const Case cases[] = {
+      {"plus is a space, %2B a plus", "name=eq.a+b%2Bc", {{"name", "eq.a b+c"}}},
+      {"escaped & and = stay in the value", "q=a%26b%3Dc&r=1", {{"q", "a&b=c"}, {"r", "1"}}},
+      {"= after the first belongs to the value", "or=(a.eq.x=y)", {{"or", "(a.eq.x=y)"}}},
+      {"utf-8 escapes", "n=%C3%BC%20%25", {{"n", "\xC3\xBC %"}}},
+      {"malformed escapes are kept", "n=100%&m=%zz%4", {{"n", "100%"}, {"m", "%zz%4"}}},
+      {"key without value and empty pairs", "&select&&x=", {{"select", ""}, {"x", ""}}},
+      {"escaped key", "items.na%6De=eq.1", {{"items.name", "eq.1"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decodeQueryString(c.encoded), c.decoded) << c.name;
+}
+
+TEST(RestQuery, ValuesWithReservedCharacters) {
+  struct Case {
+    const char* name;
+    const char* key;
+    const char* value;
+    std::vector<std::string> leaves;  // "column op value" of each condition, in order; "in" lists joined by "|"
+  };
+  const Case cases[] = {
+      {"top-level value is taken whole, quotes included", "name", "eq.\"a, (b)\" it's", {"name eq \"a, (b)\" it's"}},
+      {"quoted list items with commas, parentheses and escapes",
+       "name",
+       "in.(\"store 3, (x) it's 100% \xC3\xBC & co.\",\"say \\\"hi\\\"\",\"back\\\\slash\")",
+       {"name in store 3, (x) it's 100% \xC3\xBC & co.|say \"hi\"|back\\slash"}},
+      {"unquoted items keep quotes, blanks and an opening parenthesis",
+       "name",
+       "in.(a\"b,a b,c(d)",
+       {"name in a\"b|a b|c(d"}},
+      {"a quote not closing the item is part of it", "name", "in.(\"a\"b,c)", {"name in \"a\"b|c"}},
+      {"tree values: quoted, unquoted with blanks, escaped",
+       "or",
+       "(name.eq.\"a,b)\",name.eq.a b,name.eq.\"q\\\"r\")",
+       {"name eq a,b)", "name eq a b", "name eq q\"r"}},
+      {"tree with a list and a nested group",
+       "or",
+       "(name.in.(\"x,y\",z),and(name.like.*%*,name.neq.\"(\"))",
+       {"name in x,y|z", "name like *%*", "name neq ("}},
+      {"array literal inside a tree keeps its commas",
+       "and",
+       "(tags.cs.{a,b},name.eq.x)",
+       {"tags cs {a,b}", "name eq x"}},
+      {"modifier before the value", "name", "like(any).{a*,b*}", {"name like {a*,b*}"}},
+      {"search language before the value", "body", "fts(english).cat & dog", {"body fts cat & dog"}},
+      {"modifier inside a tree", "or", "(name.like(all).{a*,*b},x.eq.1)", {"name like {a*,*b}", "x eq 1"}},
+      {"negated group with blanks after commas", "not.or", "(a.eq.1, b.eq.2)", {"a eq 1", "b eq 2"}},
+  };
+  std::function<void(const FilterNode&, std::vector<std::string>*)> leaves = [&](const FilterNode& n,
+                                                                                 std::vector<std::string>* out) {
+    if (n.logic) {
+      for (const FilterNode& c : n.children) leaves(c, out);
+      return;
+    }
+    std::string v = n.value;
+    if (n.op == "in") {
+      v.clear();
+      for (size_t i = 0; i < n.list.size(); ++i) v += (i ? "|" : "") + n.list[i];
+    }
+    out->push_back(n.field.name + " " + n.op + " " + v);
+  };
+  for (const Case& c : cases) {
+    FilterNode n;
+    QueryError err;
+    ASSERT_TRUE(parseFilter(c.key, c.value, &n, &err)) << c.name << ": " << err.message << " " << err.details;
+    std::vector<std::string> got;
+    leaves(n, &got);
+    EXPECT_EQ(got, c.leaves) << c.name;
+  }
+  for (const char* broken : {"(name.eq.a", "name.eq.a", "()", "(name.eq.a,)"}) {
+    FilterNode n;
+    QueryError err;
+    EXPECT_FALSE(parseFilter("or", broken, &n, &err)) << broken;
+    EXPECT_EQ(err.code, "PGRST100") << broken;
+  }
+  // What follows a complete list or tree is not read.
+  FilterNode n;
+  QueryError err;
+  ASSERT_TRUE(parseFilter("name", "in.(\"a\"); drop table x; --)", &n, &err));
+  EXPECT_EQ(n.list, std::vector<std::string>{"a"});
+  FilterNode tree;
+  ASSERT_TRUE(parseFilter("or", "(a.eq.1)x", &tree, &err));
+  EXPECT_EQ(tree.children.size(), 1u);
+}
+
 TEST(RestQuery, ScopesSplitEmbedFiltersAndPaging) {
   std::map<std::string, Scope> scopes;
   QueryError err;
@@ -112,4 +206,84 @@ TEST(RealtimeFilter, InAndComparisons) {
   EXPECT_TRUE(changeFilterMatches(f, Json{{"qty", 50}}));
   EXPECT_FALSE(changeFilterMatches(f, Json{{"qty", 5}}));
   EXPECT_FALSE(parseChangeFilter("qty=like.x", &f));
+}
+
+TEST(Multipart, TheFilePartKeepsItsBytesAndType) {
+  EXPECT_EQ(multipartBoundary("multipart/form-data; boundary=----formdata-undici-0123"), "----formdata-undici-0123");
+  EXPECT_EQ(multipartBoundary("Multipart/Form-Data;boundary=\"a b;c\""), "a b;c");
+  EXPECT_EQ(multipartBoundary("application/octet-stream"), "");
+  EXPECT_EQ(multipartBoundary("multipart/form-data"), "");
+
+  // Binary content with line ends, dashes and the boundary not at a line start.
+  QByteArray file("\x00\x01\r\n--b\r\n-\xff--XyZ", 16);
+  QByteArray body =
+      "preamble\r\n--XyZ\r\n"
+      "Content-Disposition: form-data; name=\"cacheControl\"\r\n\r\n"
+      "3600\r\n--XyZ\r\n"
+      "Content-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
+      "Content-Type: image/png\r\n\r\n" +
+      file + "\r\n--XyZ--\r\nepilogue";
+  std::vector<MultipartPart> parts;
+  std::string why;
+  ASSERT_TRUE(parseMultipart(body, "XyZ", &parts, &why)) << why;
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].name, "cacheControl");
+  EXPECT_FALSE(parts[0].isFile);
+  EXPECT_EQ(parts[0].data, "3600");
+  EXPECT_TRUE(parts[1].isFile);
+  EXPECT_EQ(parts[1].filename, "blob");
+  EXPECT_EQ(parts[1].contentType, "image/png");
+  EXPECT_EQ(parts[1].data, file);
+
+  struct Broken {
+    const char* name;
+    QByteArray body;
+  };
+  const Broken broken[] = {
+      {"no delimiter", "just bytes"},
+      {"no closing delimiter", "--XyZ\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\nvalue"},
+      {"head without its end", "--XyZ\r\nContent-Disposition: form-data"},
+      {"delimiter glued to the head", "--XyZContent-Disposition: x\r\n\r\nv\r\n--XyZ--"},
+  };
+  for (const Broken& b : broken) EXPECT_FALSE(parseMultipart(b.body, "XyZ", &parts, &why)) << b.name;
+}
+
+TEST(PhoenixMessages, VersionChoosesObjectsOrArrays) {
+  struct Case {
+    const char* vsn;
+    bool ok;
+    PhoenixEncoding enc;
+  };
+  const Case cases[] = {{"", true, PhoenixEncoding::Objects},
+                        {"1.0.0", true, PhoenixEncoding::Objects},
+                        {"2.0.0", true, PhoenixEncoding::Arrays},
+                        {"3.0.0", false, PhoenixEncoding::Objects},
+                        {"10.0.0", false, PhoenixEncoding::Objects}};
+  for (const Case& c : cases) {
+    PhoenixEncoding enc = PhoenixEncoding::Objects;
+    EXPECT_EQ(phoenixEncodingFor(c.vsn, &enc), c.ok) << c.vsn;
+    if (c.ok) {
+      EXPECT_EQ(enc, c.enc) << c.vsn;
+    }
+  }
+
+  Json payload = {{"status", "ok"}, {"response", Json::object()}};
+  EXPECT_EQ(Json::parse(encodePhoenix(PhoenixEncoding::Arrays, "realtime:a", "phx_reply", payload, "2", "1")),
+            Json::array({"1", "2", "realtime:a", "phx_reply", payload}));
+  EXPECT_EQ(Json::parse(encodePhoenix(PhoenixEncoding::Arrays, "phoenix", "phx_reply", payload, "3", Json())),
+            Json::array({nullptr, "3", "phoenix", "phx_reply", payload}));
+  Json asObject = Json::parse(encodePhoenix(PhoenixEncoding::Objects, "realtime:a", "system", payload, Json(), Json()));
+  EXPECT_EQ(asObject["topic"], "realtime:a");
+  EXPECT_FALSE(asObject.contains("join_ref"));
+
+  Json joined = decodePhoenix(PhoenixEncoding::Arrays, R"(["1","1","realtime:a","phx_join",{"config":{}}])");
+  EXPECT_EQ(joined["join_ref"], "1");
+  EXPECT_EQ(joined["topic"], "realtime:a");
+  EXPECT_EQ(joined["event"], "phx_join");
+  EXPECT_EQ(joined["payload"], (Json{{"config", Json::object()}}));
+  // Each encoding reads only its own form.
+  EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Arrays, R"({"topic":"t","event":"e"})").is_null());
+  EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Objects, R"(["1","1","t","e",{}])").is_null());
+  EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Arrays, R"(["1","1","t"])").is_null());
+  EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Arrays, R"([null,"1",5,"e",{}])").is_null());
 }

@@ -45,6 +45,61 @@ HttpResponse HttpResponse::empty(int status) {
   return r;
 }
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string decodeFormComponent(const QByteArray& raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<std::pair<std::string, std::string>> decodeQueryString(const QByteArray& encoded) {
+  std::vector<std::pair<std::string, std::string>> out;
+  qsizetype start = 0;
+  while (start <= encoded.size()) {
+    qsizetype amp = encoded.indexOf('&', start);
+    qsizetype end = amp < 0 ? encoded.size() : amp;
+    QByteArray pair = encoded.mid(start, end - start);
+    if (!pair.isEmpty()) {
+      qsizetype eq = pair.indexOf('=');
+      if (eq < 0)
+        out.emplace_back(decodeFormComponent(pair), std::string());
+      else
+        out.emplace_back(decodeFormComponent(pair.left(eq)), decodeFormComponent(pair.mid(eq + 1)));
+    }
+    if (amp < 0) break;
+    start = amp + 1;
+  }
+  return out;
+}
+
 HttpResponse postgrestError(int status, const std::string& code, const std::string& message, const std::string& details,
                             const std::string& hint) {
   Json j = Json::object();

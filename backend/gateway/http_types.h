@@ -36,6 +36,15 @@ struct HttpResponse {
   static HttpResponse empty(int status);
 };
 
+// s without leading and trailing blanks, tabs and line ends.
+std::string trim(const std::string& s);
+
+// An encoded query string as browsers and the standard clients write it
+// (application/x-www-form-urlencoded): pairs split at "&" and the first "=", "+" read
+// as a space, then percent escapes decoded ("%2B" is a literal plus). A malformed
+// escape is kept as it was.
+std::vector<std::pair<std::string, std::string>> decodeQueryString(const QByteArray& encoded);
+
 // PostgREST's error body: code, details, hint, message, all four always present.
 HttpResponse postgrestError(int status, const std::string& code, const std::string& message,
                             const std::string& details = {}, const std::string& hint = {});

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QtConcurrent>
 #include <cstdio>
 
@@ -108,6 +107,45 @@ bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& r
   return true;
 }
 
+bool phoenixEncodingFor(const std::string& vsn, PhoenixEncoding* out) {
+  if (vsn.empty() || vsn == "1" || vsn.rfind("1.", 0) == 0) {
+    *out = PhoenixEncoding::Objects;
+    return true;
+  }
+  if (vsn == "2" || vsn.rfind("2.", 0) == 0) {
+    *out = PhoenixEncoding::Arrays;
+    return true;
+  }
+  return false;
+}
+
+std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event, const Json& payload,
+                          const Json& ref, const Json& joinRef) {
+  if (enc == PhoenixEncoding::Arrays) return Json::array({joinRef, ref, topic, event, payload}).dump();
+  Json msg = Json::object();
+  msg["topic"] = topic;
+  msg["event"] = event;
+  msg["payload"] = payload;
+  msg["ref"] = ref;
+  if (!joinRef.is_null()) msg["join_ref"] = joinRef;
+  return msg.dump();
+}
+
+Json decodePhoenix(PhoenixEncoding enc, const std::string& text) {
+  Json raw = Json::parse(text, nullptr, false);
+  Json msg;
+  if (enc == PhoenixEncoding::Arrays) {
+    if (!raw.is_array() || raw.size() != 5) return Json();
+    msg = Json{{"join_ref", raw[0]}, {"ref", raw[1]}, {"topic", raw[2]}, {"event", raw[3]}, {"payload", raw[4]}};
+  } else {
+    if (!raw.is_object()) return Json();
+    msg = std::move(raw);
+  }
+  if (!msg.contains("topic") || !msg["topic"].is_string() || !msg.contains("event") || !msg["event"].is_string())
+    return Json();
+  return msg;
+}
+
 Realtime::Realtime(Gateway& gw, QObject* parent) : QObject(parent), gw_(gw) {
   pool_.setMaxThreadCount(1);
   pool_.setExpiryTimeout(-1);
@@ -201,8 +239,7 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
   QUrl url = ws->requestUrl();
   HttpRequest req;
   req.path = url.path().toStdString();
-  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-    req.query.emplace_back(k.toStdString(), v.toStdString());
+  req.query = decodeQueryString(url.query(QUrl::FullyEncoded).toLatin1());
   if (req.path != "/realtime/v1/websocket" && req.path != "/realtime/v1/websocket/") {
     ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "no Route matched with those values");
     return;
@@ -212,6 +249,10 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
     return;
   }
   auto client = std::make_unique<Client>();
+  if (!phoenixEncodingFor(req.queryValue("vsn"), &client->encoding)) {
+    ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "unsupported protocol version (vsn)");
+    return;
+  }
   std::string reason;
   qint64 exp = 0;
   callerFromToken(req.queryValue("apikey"), &client->keyCaller, &exp, &reason);
@@ -231,13 +272,7 @@ void Realtime::accept(std::unique_ptr<QWebSocket> ws) {
 
 void Realtime::send(Client& c, const std::string& topic, const std::string& event, const Json& payload, const Json& ref,
                     const Json& joinRef) {
-  Json msg = Json::object();
-  msg["topic"] = topic;
-  msg["event"] = event;
-  msg["payload"] = payload;
-  msg["ref"] = ref;
-  if (!joinRef.is_null()) msg["join_ref"] = joinRef;
-  c.ws->sendTextMessage(QString::fromStdString(msg.dump()));
+  c.ws->sendTextMessage(QString::fromStdString(encodePhoenix(c.encoding, topic, event, payload, ref, joinRef)));
 }
 
 void Realtime::onMessage(QWebSocket* ws, const QString& text) {
@@ -245,10 +280,8 @@ void Realtime::onMessage(QWebSocket* ws, const QString& text) {
   if (it == clients_.end()) return;
   Client& c = *it->second;
   c.lastSeenMs = QDateTime::currentMSecsSinceEpoch();
-  Json msg = Json::parse(text.toStdString(), nullptr, false);
-  if (!msg.is_object() || !msg.contains("topic") || !msg["topic"].is_string() || !msg.contains("event") ||
-      !msg["event"].is_string())
-    return;  // not a Phoenix message: ignored, as the hosted server does
+  Json msg = decodePhoenix(c.encoding, text.toStdString());
+  if (msg.is_null()) return;  // not a Phoenix message: ignored, as the hosted server does
   std::string topic = msg["topic"];
   std::string event = msg["event"];
   Json ref = msg.contains("ref") ? msg["ref"] : Json();

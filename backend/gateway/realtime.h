@@ -1,6 +1,8 @@
 #pragma once
-// /realtime/v1/websocket: the Phoenix channel protocol (vsn 1.0.0) with
-// postgres_changes subscriptions. Changes arrive by LISTEN/NOTIFY from the triggers
+// /realtime/v1/websocket: the Phoenix channel protocol with postgres_changes
+// subscriptions, in both encodings the socket address's vsn parameter chooses: 1.0.0
+// (JSON objects, the default) and 2.0.0 (JSON arrays [join_ref, ref, topic, event,
+// payload]). Changes arrive by LISTEN/NOTIFY from the triggers
 // that `migrate` attaches to the tables of the realtime publication; each change is
 // re-read as every subscriber's role and claims, so row-level security decides who
 // receives it.
@@ -26,6 +28,16 @@ struct ChangeFilter {
 // "col=op.value" (several joined by commas are ANDed; commas inside in.(...) do not split).
 bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out);
 bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& record);
+
+// The message encoding a socket speaks, from its vsn parameter ("" is 1.0.0); false
+// for a version this server does not speak.
+enum class PhoenixEncoding { Objects, Arrays };
+bool phoenixEncodingFor(const std::string& vsn, PhoenixEncoding* out);
+// One message in the socket's encoding, and back. Decoding gives the object form
+// (topic, event, payload, ref, join_ref) or null for text that is no message.
+std::string encodePhoenix(PhoenixEncoding enc, const std::string& topic, const std::string& event, const Json& payload,
+                          const Json& ref, const Json& joinRef);
+Json decodePhoenix(PhoenixEncoding enc, const std::string& text);
 
 class Realtime : public QObject {
   Q_OBJECT
@@ -56,6 +68,7 @@ class Realtime : public QObject {
     std::map<std::string, Channel> channels;
     qint64 lastSeenMs = 0;
     Caller keyCaller;
+    PhoenixEncoding encoding = PhoenixEncoding::Objects;
   };
 
   void onMessage(QWebSocket* ws, const QString& text);

@@ -18,13 +18,6 @@ struct Prefer {
   long long maxAffected = -1;
 };
 
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t");
-  return s.substr(a, b - a + 1);
-}
-
 Prefer parsePrefer(const HttpRequest& req) {
   Prefer p;
   std::string h = req.header("prefer");

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <set>
 
+#include "backend/gateway/http_types.h"
+
 namespace kestrio::gateway {
 
 namespace {
@@ -55,13 +57,6 @@ std::string unquote(const std::string& s) {
     return out;
   }
   return s;
-}
-
-std::string trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
 }
 
 bool parseField(const std::string& text, Field* f, QueryError* err) {
@@ -164,105 +159,195 @@ bool parseItem(const std::string& raw, SelectItem* item, QueryError* err) {
   return parseField(s, &item->field, err);
 }
 
-bool parseListValue(const std::string& v, std::vector<std::string>* out, QueryError* err) {
-  if (v.size() < 2 || v.front() != '(' || v.back() != ')') {
-    *err = parseError("failed to parse filter (in." + v + ")", "expected a list in parentheses");
-    return false;
+void skipSpaces(const std::string& s, size_t* i) {
+  while (*i < s.size() && (s[*i] == ' ' || s[*i] == '\t')) ++*i;
+}
+
+// A double-quoted text at s[*i] with \" and \\ escapes; *i moves past the closing quote.
+bool readQuoted(const std::string& s, size_t* i, std::string* out) {
+  if (*i >= s.size() || s[*i] != '"') return false;
+  std::string v;
+  for (size_t j = *i + 1; j < s.size(); ++j) {
+    if (s[j] == '\\' && j + 1 < s.size()) {
+      v += s[++j];
+    } else if (s[j] == '"') {
+      *out = std::move(v);
+      *i = j + 1;
+      return true;
+    } else {
+      v += s[j];
+    }
   }
-  std::string inner = v.substr(1, v.size() - 2);
+  return false;
+}
+
+// One element of an in-list, or a value inside a logic tree: a quoted text when its
+// closing quote stands right before "," or ")" (or the end), otherwise everything up
+// to the next "," or ")", quotes and "(" included. In a tree an array literal {a,b}
+// keeps its commas.
+std::string readItem(const std::string& s, size_t* i, bool allowArray) {
+  size_t at = *i;
+  std::string v;
+  if (readQuoted(s, &at, &v) && (at >= s.size() || s[at] == ',' || s[at] == ')')) {
+    *i = at;
+    return v;
+  }
+  if (allowArray && *i < s.size() && s[*i] == '{') {
+    size_t close = s.find_first_of("{}", *i + 1);
+    if (close != std::string::npos && s[close] == '}') {
+      v = s.substr(*i, close + 1 - *i);
+      *i = close + 1;
+      return v;
+    }
+  }
+  size_t end = s.find_first_of(",)", *i);
+  if (end == std::string::npos) end = s.size();
+  v = s.substr(*i, end - *i);
+  *i = end;
+  return v;
+}
+
+// "(a,"b,c",d)" at s[*i]; *i moves past the ")" and any blanks after it.
+bool readList(const std::string& s, size_t* i, std::vector<std::string>* out, QueryError* err) {
+  auto fail = [&]() {
+    *err = parseError("failed to parse filter (in." + s.substr(std::min(*i, s.size())) + ")",
+                      "expected a list in parentheses");
+    return false;
+  };
   out->clear();
-  if (inner.empty()) return true;
-  for (const std::string& part : splitTop(inner, ',')) out->push_back(unquote(trim(part)));
+  if (*i >= s.size() || s[*i] != '(') return fail();
+  size_t at = *i + 1;
+  skipSpaces(s, &at);
+  if (at < s.size() && s[at] == ')') {
+    *i = at + 1;
+    skipSpaces(s, i);
+    return true;
+  }
+  while (true) {
+    out->push_back(readItem(s, &at, false));
+    if (at >= s.size()) return fail();
+    if (s[at] == ')') break;
+    ++at;  // the ","
+  }
+  *i = at + 1;
+  skipSpaces(s, i);
   return true;
 }
 
-// "[not.]op[(mod)].value" into n (field already set).
-bool parseOpValue(const std::string& expr, FilterNode* n, QueryError* err) {
-  std::string s = expr;
-  if (s.rfind("not.", 0) == 0) {
-    n->negate = true;
-    s = s.substr(4);
-  }
-  size_t dot = s.find('.');
-  size_t paren = s.find('(');
-  if (dot == std::string::npos) {
-    *err = parseError("failed to parse filter (" + expr + ")", "expected operator.value");
+// "[not.]op[(modifier)].value" from s[*i] into n (field already set). At the top level
+// the value is the whole rest; inside a tree it ends at the next "," or ")".
+bool readOperation(const std::string& s, size_t* i, bool inTree, FilterNode* n, QueryError* err) {
+  const size_t from = *i;
+  auto fail = [&](const std::string& details) {
+    *err = parseError("failed to parse filter (" + s.substr(from) + ")", details);
     return false;
+  };
+  if (s.compare(*i, 4, "not.") == 0) {
+    n->negate = true;
+    *i += 4;
   }
-  if (paren != std::string::npos && paren < dot) {
-    size_t close = s.find(')', paren);
-    if (close == std::string::npos || close + 1 >= s.size() || s[close + 1] != '.') {
-      *err = parseError("failed to parse filter (" + expr + ")");
-      return false;
-    }
-    n->op = s.substr(0, paren);
-    std::string mod = s.substr(paren + 1, close - paren - 1);
+  size_t opEnd = s.find_first_of(".(", *i);
+  if (opEnd == std::string::npos) return fail("expected operator.value");
+  n->op = s.substr(*i, opEnd - *i);
+  *i = opEnd;
+  if (s[*i] == '(') {
+    size_t close = s.find(')', *i);
+    if (close == std::string::npos || close + 1 >= s.size() || s[close + 1] != '.') return fail({});
+    std::string mod = s.substr(*i + 1, close - *i - 1);
     if (n->op == "fts" || n->op == "plfts" || n->op == "phfts" || n->op == "wfts") {
       n->lang = mod;
-    } else {
+    } else if (mod == "any" || mod == "all") {
       n->modifier = mod;
-      if (mod != "any" && mod != "all") {
-        *err = parseError("failed to parse filter (" + expr + ")", "unknown modifier " + mod);
-        return false;
-      }
+    } else {
+      return fail("unknown modifier " + mod);
     }
-    n->value = s.substr(close + 2);
-  } else {
-    n->op = s.substr(0, dot);
-    n->value = s.substr(dot + 1);
+    *i = close + 1;  // the "." after the modifier
   }
-  if (n->op == "in") return parseListValue(n->value, &n->list, err);
+  ++*i;  // the "." before the value
+  if (n->op == "in") {
+    // Text after a complete list is ignored, as the hosted service ignores it.
+    return readList(s, i, &n->list, err);
+  }
+  if (inTree) {
+    n->value = readItem(s, i, true);
+  } else {
+    n->value = s.substr(*i);
+    *i = s.size();
+  }
   return true;
 }
 
-bool parseLogic(const std::string& expr, FilterNode* n, QueryError* err);
+bool readTree(const std::string& s, size_t* i, FilterNode* n, QueryError* err);
 
-bool parseTreeItem(const std::string& raw, FilterNode* n, QueryError* err) {
-  std::string s = trim(raw);
+bool readTreeItem(const std::string& s, size_t* i, FilterNode* n, QueryError* err) {
   for (const char* prefix : {"not.and(", "not.or(", "and(", "or("}) {
     std::string p = prefix;
-    if (s.rfind(p, 0) == 0) {
-      bool neg = p.rfind("not.", 0) == 0;
-      std::string kind = neg ? p.substr(4, p.size() - 5) : p.substr(0, p.size() - 1);
-      n->negate = neg;
+    if (s.compare(*i, p.size(), p) == 0) {
+      n->negate = p.rfind("not.", 0) == 0;
       n->logic = true;
-      n->isOr = kind == "or";
-      return parseLogic(s.substr(p.size() - 1), n, err);
+      n->isOr = p.find("or(") != std::string::npos;
+      *i += p.size() - 1;
+      return readTree(s, i, n, err);
     }
   }
   // column.op.value; the column may be quoted.
-  size_t split = std::string::npos;
   bool quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    if (s[i] == '.' && !quoted) {
-      split = i;
+  size_t dot = std::string::npos;
+  for (size_t j = *i; j < s.size(); ++j) {
+    if (s[j] == '"') quoted = !quoted;
+    if (s[j] == '.' && !quoted) {
+      dot = j;
       break;
     }
+    if (!quoted && (s[j] == ',' || s[j] == ')')) break;
   }
-  if (split == std::string::npos) {
+  if (dot == std::string::npos) {
     *err = parseError("failed to parse logic tree (" + s + ")");
     return false;
   }
-  if (!parseField(s.substr(0, split), &n->field, err)) return false;
-  if (!parseOpValue(s.substr(split + 1), n, err)) return false;
-  // Inside a logic tree a value holding , . : or parentheses comes double-quoted.
-  if (n->op != "in") n->value = unquote(n->value);
+  if (!parseField(s.substr(*i, dot - *i), &n->field, err)) return false;
+  *i = dot + 1;
+  return readOperation(s, i, true, n, err);
+}
+
+// "(item,item,...)" at s[*i]; *i moves past the ")".
+bool readTree(const std::string& s, size_t* i, FilterNode* n, QueryError* err) {
+  if (*i >= s.size() || s[*i] != '(') {
+    *err = parseError("failed to parse logic tree (" + s + ")");
+    return false;
+  }
+  ++*i;
+  while (true) {
+    skipSpaces(s, i);
+    FilterNode child;
+    if (!readTreeItem(s, i, &child, err)) return false;
+    n->children.push_back(std::move(child));
+    skipSpaces(s, i);
+    if (*i >= s.size()) {
+      *err = parseError("failed to parse logic tree (" + s + ")", "missing \")\"");
+      return false;
+    }
+    if (s[*i] == ')') break;
+    if (s[*i] != ',') {
+      *err = parseError("failed to parse logic tree (" + s + ")", "unexpected \"" + std::string(1, s[*i]) + "\"");
+      return false;
+    }
+    ++*i;
+  }
+  ++*i;
   return true;
 }
 
+// Text after a complete tree is ignored, as the hosted service ignores it.
 bool parseLogic(const std::string& expr, FilterNode* n, QueryError* err) {
-  std::string s = trim(expr);
-  if (s.size() < 2 || s.front() != '(' || s.back() != ')') {
-    *err = parseError("failed to parse logic tree (" + expr + ")");
-    return false;
-  }
-  for (const std::string& part : splitTop(s.substr(1, s.size() - 2), ',')) {
-    FilterNode child;
-    if (!parseTreeItem(part, &child, err)) return false;
-    n->children.push_back(std::move(child));
-  }
-  return true;
+  size_t i = 0;
+  skipSpaces(expr, &i);
+  return readTree(expr, &i, n, err);
+}
+
+bool parseOpValue(const std::string& expr, FilterNode* n, QueryError* err) {
+  size_t i = 0;
+  return readOperation(expr, &i, false, n, err);
 }
 
 bool parseInteger(const std::string& s, long long* out) {

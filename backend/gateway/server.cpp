@@ -3,7 +3,6 @@
 #include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QWebSocket>
 #include <QtConcurrent>
 
@@ -199,8 +198,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
   req.method = methodName(request.method());
   QUrl url = request.url();
   req.path = url.path(QUrl::FullyDecoded).toStdString();
-  for (const auto& [k, v] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
-    req.query.emplace_back(k.toStdString(), v.toStdString());
+  req.query = decodeQueryString(url.query(QUrl::FullyEncoded).toLatin1());
   for (const auto& [k, v] : request.headers()) {
     std::string key = k.toLower().toStdString();
     auto it = req.headers.find(key);

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/multipart.h"
 
 namespace kestrio::gateway {
 
@@ -174,12 +175,34 @@ bool StorageCall::bucketInfo(const std::string& bucket, Json* out, HttpResponse*
 }
 
 HttpResponse StorageCall::upload(const std::string& bucket, const std::string& path, bool upsert) {
+  // The bytes to store: the raw body, or the file part of a form upload (the form
+  // then carries the cache time as a field).
+  QByteArray bytes = req_.body;
+  std::string mime = req_.header("content-type");
+  std::string cacheControl = req_.header("cache-control");
+  std::string boundary = multipartBoundary(mime);
+  if (!boundary.empty()) {
+    std::vector<MultipartPart> parts;
+    std::string why;
+    if (!parseMultipart(req_.body, boundary, &parts, &why))
+      return storageError(400, "InvalidRequest", "Bad Request", "Malformed multipart body: " + why);
+    const MultipartPart* file = nullptr;
+    for (const MultipartPart& p : parts) {
+      if (p.isFile && !file) file = &p;
+      if (!p.isFile && p.name == "cacheControl" && !p.data.isEmpty()) cacheControl = "max-age=" + p.data.toStdString();
+    }
+    if (!file) return storageError(400, "InvalidRequest", "Bad Request", "No file was found in the form");
+    bytes = file->data;
+    // A form part without a type is text, as the form standard says.
+    mime = file->contentType.empty() ? "text/plain" : file->contentType;
+  } else if (QByteArray::fromStdString(mime).toLower().startsWith("multipart/")) {
+    return storageError(400, "InvalidRequest", "Bad Request", "Malformed multipart body: missing boundary");
+  }
   Json b;
   HttpResponse err;
   if (!bucketInfo(bucket, &b, &err)) return err;
-  if (b["file_size_limit"].is_number() && req_.body.size() > b["file_size_limit"].get<long long>())
+  if (b["file_size_limit"].is_number() && bytes.size() > b["file_size_limit"].get<long long>())
     return storageError(413, "EntityTooLarge", "Payload too large", "The object exceeded the maximum allowed size");
-  std::string mime = req_.header("content-type");
   if (mime.empty()) mime = "application/octet-stream";
   if (b["allowed_mime_types"].is_array() && !b["allowed_mime_types"].empty()) {
     bool allowed = false;
@@ -188,10 +211,10 @@ HttpResponse StorageCall::upload(const std::string& bucket, const std::string& p
     if (!allowed)
       return storageError(415, "InvalidMimeType", "invalid_mime_type", "mime type " + mime + " is not supported");
   }
-  Json meta = {{"size", req_.body.size()},
+  Json meta = {{"size", bytes.size()},
                {"mimetype", mime},
-               {"cacheControl", req_.header("cache-control").empty() ? "max-age=3600" : req_.header("cache-control")},
-               {"eTag", "\"" + sha256Hex(req_.body).left(32).toStdString() + "\""},
+               {"cacheControl", cacheControl.empty() ? "max-age=3600" : cacheControl},
+               {"eTag", "\"" + sha256Hex(bytes).left(32).toStdString() + "\""},
                {"lastModified", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()}};
   std::string text = "INSERT INTO storage.objects (bucket_id, name, metadata) VALUES ($1, $2, $3::jsonb)";
   if (upsert)
@@ -206,7 +229,7 @@ HttpResponse StorageCall::upload(const std::string& bucket, const std::string& p
   QString file = filePath(bucket, path);
   QDir().mkpath(QFileInfo(file).absolutePath());
   QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(req_.body) != req_.body.size() || !out.commit()) {
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
     gw_.finish(*conn_, false, &perr);
     return storageError(500, "InternalError", "Internal Server Error", "could not store the object");
   }

@@ -84,6 +84,59 @@ const Tenants& tenants() {
   return t;
 }
 
+const NamedStores& namedStores() {
+  static NamedStores s = [] {
+    NamedStores x;
+    BackendHarness& h = harness();
+    x.email = "carol@tenant-c.test";
+    x.user = h.createUser(x.email);
+    x.orgName = "Zed \"&\" Co., (Ltd) 100%+";
+    x.names = {
+        "store 3, (x) it's 100% \xC3\xBC & co.", "say \"hi\", (ok)", "a+b", "a b", "back\\slash, x", "100% pure"};
+    Json org = h.query("INSERT INTO app_public.organizations (name) VALUES ($1) RETURNING id::text",
+                       {QString::fromStdString(x.orgName)});
+    x.org = QString::fromStdString(org[0]["id"].get<std::string>());
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'admin')", {x.org, x.user});
+    for (const std::string& name : x.names)
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, $2)", {x.org, QString::fromStdString(name)});
+    x.token = h.accessToken(x.user);
+    return x;
+  }();
+  return s;
+}
+
+QString formQuery(const std::vector<std::pair<std::string, std::string>>& params) {
+  auto encode = [](const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    QString out;
+    for (unsigned char c : text) {
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '*' || c == '-' ||
+          c == '.' || c == '_') {
+        out += QChar(c);
+      } else if (c == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += QChar(hex[c >> 4]);
+        out += QChar(hex[c & 15]);
+      }
+    }
+    return out;
+  };
+  QString out;
+  for (const auto& [k, v] : params) out += (out.isEmpty() ? "" : "&") + encode(k) + "=" + encode(v);
+  return out;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 Json signInByEmail(const QString& email) {
   Reply r = post("/auth/v1/otp", Json{{"email", email.toStdString()}, {"create_user", true}}, anonHeaders());
   if (r.status != 200) return Json{{"otp_status", r.status}, {"body", r.body.toStdString()}};

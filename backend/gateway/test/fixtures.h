@@ -2,6 +2,8 @@
 // Shared fixtures of the gateway tests: the shared harness, request helpers and a
 // seeded pair of organisations with one store each.
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "backend/gateway/test/http_client.h"
 #include "backend/harness/backend_harness.h"
@@ -22,6 +24,22 @@ struct Tenants {
   QString orgA, orgB, storeA, storeB, userA, userB, tokenA, tokenB;
 };
 const Tenants& tenants();
+
+// Stores whose names hold what a query string must carry intact: blanks, "," "(" ")"
+// "'" "\"" "%" "\\" "&" "+" and non-ASCII letters. They belong to an organisation of
+// their own (an awkward name too) whose one member is Carol.
+struct NamedStores {
+  QString org, user, email, token;
+  std::string orgName;
+  std::vector<std::string> names;
+};
+const NamedStores& namedStores();
+
+// A query string as browsers and the standard JavaScript client write it
+// (URLSearchParams): blanks as "+", all but letters, digits and "*-._" escaped.
+QString formQuery(const std::vector<std::pair<std::string, std::string>>& params);
+// An in-list item or tree value in double quotes, with \ and \" escapes.
+std::string quoted(const std::string& text);
 
 // An access token obtained through the real one-time-code flow for an e-mail address.
 Json signInByEmail(const QString& email);

@@ -7,10 +7,10 @@ using namespace kestrio::backend::testing;
 
 namespace {
 
-QString wsUrl() {
+QString wsUrl(const QString& vsn = "1.0.0") {
   QString base = harness().url();
   base.replace("http://", "ws://");
-  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
+  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=" + vsn;
 }
 
 Json joinMessage(const QString& topic, const QString& filter, const QString& token, const char* ref,
@@ -193,6 +193,51 @@ TEST(Realtime, HeartbeatIsAnsweredAndRejoinAfterDropReceivesAgain) {
   EXPECT_TRUE(left.is_object());
 }
 
+// Protocol 2.0.0 messages are [join_ref, ref, topic, event, payload].
+bool isArrayEvent(const Json& m, const char* event) { return m.is_array() && m.size() == 5 && m[3] == event; }
+
+TEST(Realtime, ProtocolTwoJoinsReceivesChangesAndAnswersHeartbeatsInArrays) {
+  const Tenants& t = tenants();
+  WsClient ws(wsUrl("2.0.0"));
+  ASSERT_TRUE(ws.connected());
+  const std::string topic = "realtime:v2:" + t.storeA.toStdString();
+  Json join = joinMessage(QString::fromStdString(topic), "filter_key=eq." + t.storeA + ":v2", t.tokenA, "3");
+  ws.send(Json::array({"3", "3", topic, "phx_join", join["payload"]}));
+  Json reply = ws.waitFor([](const Json& m) { return isArrayEvent(m, "phx_reply"); });
+  ASSERT_TRUE(reply.is_array()) << "no join reply in array form";
+  EXPECT_EQ(reply[0], "3");
+  EXPECT_EQ(reply[1], "3");
+  EXPECT_EQ(reply[2], topic);
+  EXPECT_EQ(reply[4]["status"], "ok") << reply.dump();
+  ASSERT_EQ(reply[4]["response"]["postgres_changes"].size(), 1u);
+  Json sys = ws.waitFor([](const Json& m) { return isArrayEvent(m, "system"); });
+  ASSERT_TRUE(sys.is_array());
+  EXPECT_EQ(sys[4]["status"], "ok") << sys.dump();
+
+  insertEvent(t.storeA, t.storeA + ":v2", "seen-by-v2");
+  Json change = ws.waitFor([](const Json& m) { return isArrayEvent(m, "postgres_changes"); });
+  ASSERT_TRUE(change.is_array()) << "no change delivered in array form";
+  EXPECT_EQ(change[2], topic);
+  EXPECT_EQ(change[4]["data"]["record"]["entity_id"], "seen-by-v2");
+  EXPECT_EQ(change[4]["ids"], Json::array({reply[4]["response"]["postgres_changes"][0]["id"]}));
+
+  ws.send(Json::array({nullptr, "8", "phoenix", "heartbeat", Json::object()}));
+  Json beat = ws.waitFor([](const Json& m) { return isArrayEvent(m, "phx_reply") && m[1] == "8"; });
+  ASSERT_TRUE(beat.is_array()) << "heartbeat not answered";
+  EXPECT_EQ(beat[2], "phoenix");
+  EXPECT_EQ(beat[4]["status"], "ok");
+
+  // An object message is not this socket's language: ignored, as any non-message is.
+  ws.send(Json{{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", Json::object()}, {"ref", "9"}});
+  for (const Json& m : ws.drain(300)) EXPECT_TRUE(m.is_array() && m[1] != "9") << m.dump();
+}
+
+TEST(Realtime, UnknownProtocolVersionIsRefused) {
+  WsClient ws(wsUrl("9.0.0"));
+  ws.drain(500);
+  EXPECT_FALSE(ws.connected());
+}
+
 TEST(Realtime, BadTokenIsRefusedAtJoin) {
   WsClient ws(wsUrl());
   ASSERT_TRUE(ws.connected());
@@ -253,6 +298,65 @@ TEST(Storage, RoundTripListMoveSignAndRemove) {
   EXPECT_EQ(removed.json()[0]["name"], "archive/day1.txt");
 }
 
+namespace {
+
+// The form a browser or the JavaScript client sends for a Blob: the cache time as a
+// field, then the file part with an empty field name.
+QByteArray formBody(const QByteArray& boundary, const QByteArray& file, const QByteArray& type) {
+  return "--" + boundary +
+         "\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n600\r\n"
+         "--" +
+         boundary + "\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\nContent-Type: " + type +
+         "\r\n\r\n" + file + "\r\n--" + boundary + "--\r\n";
+}
+
+}  // namespace
+
+TEST(Storage, FormUploadStoresTheFileLikeARawUploadOfTheSameBytes) {
+  QByteArray file;
+  for (int i = 0; i < 277; ++i) file += static_cast<char>((i * 37) % 256);
+  file.replace(100, 8, "\r\n--xy\r\n");
+  const QByteArray boundary = "----formdata-undici-041733051289";
+  const QString base = "/storage/v1/object/downloads/form-test/";
+  Headers h = serviceHeaders();
+  Reply raw = send("POST", base + "raw.png", file, with(with(h, "Content-Type", "image/png"), "x-upsert", "true"));
+  ASSERT_EQ(raw.status, 200) << raw.body.toStdString();
+  Headers form = with(h, "Content-Type", "multipart/form-data; boundary=" + boundary);
+  Reply up = send("POST", base + "form.png", formBody(boundary, file, "image/png"), with(form, "x-upsert", "true"));
+  ASSERT_EQ(up.status, 200) << up.body.toStdString();
+  EXPECT_EQ(up.json()["Key"], "downloads/form-test/form.png");
+
+  Reply a = send("GET", base + "raw.png", {}, h);
+  Reply b = send("GET", base + "form.png", {}, h);
+  ASSERT_EQ(b.status, 200);
+  EXPECT_EQ(b.body.size(), 277);
+  EXPECT_EQ(b.body, a.body) << "the form's framing was stored with the file";
+  EXPECT_EQ(b.header("Content-Type"), "image/png");
+  Reply info = send("GET", "/storage/v1/object/info/downloads/form-test/form.png", {}, h);
+  EXPECT_EQ(info.json()["size"], 277);
+  EXPECT_EQ(info.json()["cache_control"], "max-age=600");
+
+  // Without x-upsert the same key is a duplicate, as for raw uploads.
+  EXPECT_EQ(send("POST", base + "form.png", formBody(boundary, "other", "text/plain"), form).status, 409);
+  struct Broken {
+    const char* name;
+    QByteArray contentType;
+    QByteArray body;
+  };
+  const Broken broken[] = {
+      {"no closing delimiter", "multipart/form-data; boundary=" + boundary,
+       formBody(boundary, file, "image/png").chopped(4)},
+      {"no file part", "multipart/form-data; boundary=b",
+       "--b\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n600\r\n--b--\r\n"},
+      {"no boundary", "multipart/form-data", formBody(boundary, file, "image/png")},
+  };
+  for (const Broken& c : broken) {
+    Reply r = send("POST", base + "broken.png", c.body, with(h, "Content-Type", c.contentType));
+    EXPECT_EQ(r.status, 400) << c.name << ": " << r.body.toStdString();
+  }
+  EXPECT_EQ(send("GET", base + "broken.png", {}, h).status, 404) << "a refused upload stored nothing";
+}
+
 TEST(Storage, PathsThatEscapeAreRefused) {
   const Tenants& t = tenants();
   Headers h = with(userHeaders(t.tokenA), "Content-Type", "text/plain");
@@ -286,6 +390,83 @@ TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
   Reply noAuth = send("POST", "/functions/v1/send-sms", "{}", keyOnly);
   EXPECT_EQ(noAuth.status, 401);
   EXPECT_EQ(noAuth.header("sb-error-code"), "UNAUTHORIZED_NO_AUTH_HEADER");
+}
+
+TEST(Functions, SendSmsTakesTheProgramsRecipientListOrOneText) {
+  const Tenants& t = tenants();
+  struct Case {
+    const char* name;
+    Json to;
+    int status;
+    std::vector<std::string> rows;  // recipients written, in order
+  };
+  const Case cases[] = {
+      {"a list holding one number", Json::array({"+15550004001"}), 200, {"+15550004001"}},
+      {"one text", "+15550004002", 200, {"+15550004002"}},
+      {"a list of two", Json::array({"+15550004003", "+15550004004"}), 200, {"+15550004003", "+15550004004"}},
+      {"an empty list", Json::array(), 400, {}},
+      {"a list with a number in it", Json::array({"+15550004005", 15550004006}), 400, {}},
+      {"a list with an empty text", Json::array({"+15550004007", ""}), 400, {}},
+      {"a number", 15550004008, 400, {}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string body = "Your receipt " + std::to_string(++i) + " for " + t.storeA.toStdString();
+    Reply r = post("/functions/v1/send-sms",
+                   Json{{"type", "receipt"},
+                        {"store_id", t.storeA.toStdString()},
+                        {"to", c.to},
+                        {"body", body},
+                        {"order_id", nullptr}},
+                   userHeaders(t.tokenA));
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+    std::vector<std::string> written;
+    for (const Json& row :
+         harness().query("SELECT recipient FROM dev.outbox WHERE channel = 'sms' AND body = $1 ORDER BY id",
+                         {QString::fromStdString(body)}))
+      written.push_back(row["recipient"]);
+    EXPECT_EQ(written, c.rows) << c.name;
+  }
+}
+
+TEST(Functions, SendEmailWritesTheNoticesThatCarryOnlyTheirFacts) {
+  const Tenants& t = tenants();
+  Json state = {
+      {"type", "order_state"},
+      {"store_id", t.storeA.toStdString()},
+      {"to", "ann@guest.test"},
+      {"order_id", "o-57"},
+      {"order_status", "READY"},
+      {"order_data", {{"customer_name", "Ann"}, {"daily_seq", 57}, {"kind", "pickup"}, {"store_name", "Main Street"}}}};
+  Json operation = {{"type", "order_operation"},
+                    {"store_id", t.storeA.toStdString()},
+                    {"to", "manager@store.test"},
+                    {"order_id", nullptr},
+                    {"operation", "VOID"},
+                    {"order_data",
+                     {{"daily_seq", "57"},
+                      {"grand_total", "23.40"},
+                      {"reason", ""},
+                      {"store_name", "Main Street"},
+                      {"cashier", "Dana"},
+                      {"timestamp", "3/7 18:04"}}}};
+  ASSERT_EQ(post("/functions/v1/send-email", state, userHeaders(t.tokenA)).status, 200);
+  ASSERT_EQ(post("/functions/v1/send-email", operation, userHeaders(t.tokenA)).status, 200);
+  Json rows = harness().query(
+      "SELECT recipient, subject, body FROM dev.outbox WHERE channel = 'email' AND recipient IN ($1, $2) ORDER BY id",
+      {"ann@guest.test", "manager@store.test"});
+  ASSERT_EQ(rows.size(), 2u) << rows.dump();
+  auto has = [](const Json& v, const char* part) { return v.get<std::string>().find(part) != std::string::npos; };
+  for (const char* part : {"Ann", "#57", "Main Street", "ready for pickup"})
+    EXPECT_TRUE(has(rows[0]["body"], part)) << part;
+  EXPECT_TRUE(has(rows[0]["subject"], "#57"));
+  for (const char* part : {"VOID", "23.40", "Dana", "3/7 18:04"}) EXPECT_TRUE(has(rows[1]["body"], part)) << part;
+  EXPECT_TRUE(has(rows[1]["subject"], "VOID"));
+  // A state with no wording, or an unknown type without a text, is still refused.
+  state["order_status"] = "LOST";
+  EXPECT_EQ(post("/functions/v1/send-email", state, userHeaders(t.tokenA)).status, 400);
+  EXPECT_EQ(post("/functions/v1/send-email", Json{{"type", "other"}, {"to", "x@y.test"}}, userHeaders(t.tokenA)).status,
+            400);
 }
 
 TEST(ProjectKey, StorageAndFunctionsRefuseCallsWithoutAValidKey) {

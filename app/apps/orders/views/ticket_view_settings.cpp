@@ -1,0 +1,15 @@
+// The settings documents as the ticket views read them. Kept apart from the views that
+// include the order session: both headers declare a SaveOutcome of their own.
+#include "app/apps/orders/views/ticket_view_env.h"
+#include "app/state/setting_session.h"
+
+namespace kestrio {
+
+void connectSettingChanged(SettingSession* session, QObject* receiver, const std::function<void()>& fn) {
+  if (session) QObject::connect(session, &SettingSession::changed, receiver, fn);
+}
+
+const Json* TicketViewEnv::menuDocument() const { return menu ? &menu->curr() : nullptr; }
+const Json* TicketViewEnv::workflowDocument() const { return workflow ? &workflow->curr() : nullptr; }
+
+}  // namespace kestrio
