@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <stdexcept>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -10,24 +11,34 @@
 
 namespace kestrio::testing {
 
+namespace {
+void failIf(bool failing) {
+  if (failing) throw std::runtime_error("printer unreachable");
+}
+}  // namespace
+
 QCoro::Task<bool> RecordingPrinting::printReceipt(Json, Json overrides) {
   calls.push_back(overrides.value("_skip_appended_merchant", Json(false)) == Json(true) ? "receipt:skip_merchant"
                                                                                         : "receipt");
+  failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::printMerchantCopy(Json, std::optional<std::string>) {
   calls.push_back("merchant");
+  failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::printCustomerCopy(Json, std::optional<std::string>) {
   calls.push_back("customer");
+  failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::openDrawer() {
   calls.push_back("drawer");
+  failIf(failing);
   co_return hasPrinter;
 }
 

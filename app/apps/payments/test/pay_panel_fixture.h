@@ -32,6 +32,7 @@ class RecordingPrinting final : public PayPanelPrinting {
   // "receipt", "receipt:skip_merchant", "merchant", "customer", "drawer", in call order.
   std::vector<std::string> calls;
   bool hasPrinter = true;
+  bool failing = false;  // every call throws, as a transport error does
 
   QCoro::Task<bool> printReceipt(Json ticket, Json overrides) override;
   QCoro::Task<bool> printMerchantCopy(Json ticket, std::optional<std::string> paymentId) override;

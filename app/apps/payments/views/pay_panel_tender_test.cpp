@@ -236,6 +236,7 @@ TEST(PayPanelTender, APaidSplitTellsThePageWhetherTheOrderIsDone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PayStation station;
+    station.pairDisplay("host");
     OrderFixture other;
     other.line(7);
     if (c.otherSplitPaid) other.payment("CASH", 7);
@@ -248,6 +249,7 @@ TEST(PayPanelTender, APaidSplitTellsThePageWhetherTheOrderIsDone) {
     EXPECT_EQ(station.events[0]["op"], c.op);
     EXPECT_EQ(BaseOrderSession::ticketDataFor(*station.orders->getById("o1"), 0)["status"], "CLOSED");
     EXPECT_EQ(station.orders->getById("o1")->value("status", std::string()) == "CLOSED", c.otherSplitPaid);
+    EXPECT_EQ(station.displayStatuses(), (std::vector<std::string>{"approved"})) << "exact cash: no change due";
   }
 }
 
@@ -297,6 +299,53 @@ TEST(PayPanelTender, TheConfirmationCountsFromFifteenWhenTheSettingIsNoNumberAnd
   EXPECT_EQ(station.printing.calls, (std::vector<std::string>{"drawer", "receipt"}));
   EXPECT_EQ(station.snacks.messages.back(), "Receipt sent to printer");
   EXPECT_EQ(station.events.size(), 1u);
+}
+
+TEST(PayPanelTender, PrintsReportTheirOutcomeAndNeverStopTheFlow) {
+  struct Case {
+    const char* name;
+    bool hasPrinter, failing;
+    const char* receipt;
+    const char* copies;
+    std::vector<std::string> copyCalls;
+  };
+  const Case cases[] = {
+      {"printed", true, false, "Receipt sent to printer", "Merchant & customer copy sent to printer",
+       {"merchant", "customer"}},
+      {"no printer", false, false, "No receipt printer configured", "No receipt data to print (check printer config)",
+       {"merchant"}},
+      {"transport error", true, true, "Print failed: printer unreachable", "Print failed: printer unreachable",
+       {"merchant"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation station;
+    station.printing.hasPrinter = c.hasPrinter;
+    station.printing.failing = c.failing;
+    station.putPricedOrder("o1", OrderFixture().line(3).json());
+    auto logic = station.panel("o1", -1, 300);
+    finish(logic->_printReceipt());
+    EXPECT_EQ(station.snacks.messages.back(), c.receipt);
+    station.printing.calls.clear();
+    finish(logic->_printMerchantCopy("tr-1"));
+    EXPECT_EQ(station.snacks.messages.back(), c.copies);
+    EXPECT_EQ(station.printing.calls, c.copyCalls);
+    // A cash payment goes through whatever the drawer does.
+    finish(logic->handlePay(PayMethod::cash));
+    EXPECT_EQ(payments(station, "o1").size(), 1u);
+    EXPECT_EQ(station.events.size(), 1u);
+  }
+  PayStation station;
+  station.putPricedOrder("o1", OrderFixture().line(3).json());
+  auto logic = station.panel("o1", -1, 300);
+  finish(logic->_printMerchantCopy("tr-1", true));
+  EXPECT_EQ(station.snacks.messages.back(), "Merchant copy sent to printer");
+  EXPECT_EQ(station.printing.calls, (std::vector<std::string>{"merchant"}));
+  // Once the panel is gone nothing is shown.
+  station.widget.reset();
+  station.snacks.messages.clear();
+  finish(logic->_printReceipt());
+  EXPECT_TRUE(station.snacks.messages.empty());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ OnlinePayDialog::OnlinePayDialog(QWidget* parent) : QDialog(parent) {
   ui::setRole(heading, "title");
   col->addWidget(heading);
   col->addWidget(new QLabel(QStringLiteral("Select online delivery platform:"), this));
-  const QString icons[] = {iconGlyph(QStringLiteral("local_shipping")), QStringLiteral("🚲"),
+  const QString icons[] = {QStringLiteral("🚗"), QStringLiteral("🚲"),
                            iconGlyph(QStringLiteral("restaurant"))};
   for (int i = 0; i < platforms().size(); ++i) {
     const QString name = platforms()[i];
