@@ -103,7 +103,7 @@ PayPanelContext PayStation::panelContext() {
   c.snacks = &snacks;
   c.panel = widget.get();
   c.giftCards = giftCards;
-  c.client = client;
+  c.customers = customers;
   return c;
 }
 

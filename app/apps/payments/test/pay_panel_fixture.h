@@ -20,6 +20,7 @@
 #include "app/utils/map_path.h"
 
 namespace kestrio {
+class CustomerService;
 class GiftCardService;
 class OrderBackend;
 class OrderSession;
@@ -76,7 +77,7 @@ struct PayStation : OfflineMsgStation {
   std::vector<Json> events;
   // Handed to the panels made afterwards.
   GiftCardService* giftCards = nullptr;
-  supabase::SupabaseClient* client = nullptr;
+  CustomerService* customers = nullptr;
 };
 
 // A backend that answers the balance, transaction and customer calls from fields.

@@ -33,10 +33,6 @@ class SnackSink;
 class StoreContext;
 class UnrecordedPayments;
 
-namespace supabase {
-class SupabaseClient;
-}
-
 // What the panel's screen gives its logic. Absent services skip what needs them.
 struct PayPanelContext {
   OrderSession* orders = nullptr;
@@ -44,7 +40,7 @@ struct PayPanelContext {
   MsgSession* messages = nullptr;  // the customer display's channel
   GiftCardService* giftCards = nullptr;
   CouponService* coupons = nullptr;
-  supabase::SupabaseClient* client = nullptr;  // for the store's customer records
+  CustomerService* customers = nullptr;  // the store's customer records
   PayPanelPrinting* printing = nullptr;
   SnackSink* snacks = nullptr;
   // The panel: dialogs open over its window; once it is gone no snack is shown.

@@ -15,7 +15,6 @@
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/payments/coupon_service.h"
-#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
@@ -199,10 +198,7 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   const bool paid = paidTicket && isTicketPaid(*paidTicket);
   std::optional<GiftCardFulfillmentResult> completion;
   if (paid && context_.orders && context_.store) {
-    std::unique_ptr<CustomerService> customers;
-    if (context_.client)
-      customers = std::make_unique<CustomerService>(context_.store->storeId(), *context_.store, *context_.client);
-    CompletionServices services{context_.giftCards, context_.coupons, customers.get()};
+    CompletionServices services{context_.giftCards, context_.coupons, context_.customers};
     try {
       completion = co_await OrderCompletionService::onOrderFullyPaid(*context_.orders, orderId_, idx_, method,
                                                                      services);

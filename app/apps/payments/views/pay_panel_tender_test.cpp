@@ -14,6 +14,7 @@
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/apps/payments/views/tender_dialogs.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 
@@ -170,8 +171,9 @@ TEST(PayPanelTender, GiftCardAndPointsRecordWhatWasTakenAndEarnNoCashDiscount) {
   PayStation station;
   GiftCardService cards("org-1", "s1", *backend.client);
   station.giftCards = &cards;
-  station.client = backend.client.get();
   station.setDocument("customer", {"data", "point2dollar"}, 10);
+  CustomerService customers("s1", *station.context, *backend.client);
+  station.customers = &customers;
   station.putPricedOrder("o1", OrderFixture().line(30).json());
   auto logic = station.panel("o1", -1, 3000);
   logic->setCustPayCents(1000);

@@ -8,9 +8,7 @@
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/apps/payments/views/tender_dialogs.h"
-#include "app/services/payments/customer_service.h"
 #include "app/state/settings_values.h"
-#include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -98,10 +96,9 @@ QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
 }
 
 QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog() {
-  if (!context_.store || !context_.client) co_return std::nullopt;
-  CustomerService customers(context_.store->storeId(), *context_.store, *context_.client);
-  co_return co_await runForResult(new PointsPayDialog(customers, _custPayCents, _balanceCents, dialogParent()),
-                                  dialogParent());
+  if (!context_.customers) co_return std::nullopt;
+  co_return co_await runForResult(
+      new PointsPayDialog(*context_.customers, _custPayCents, _balanceCents, dialogParent()), dialogParent());
 }
 
 QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
