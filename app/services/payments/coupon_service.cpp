@@ -172,22 +172,14 @@ QCoro::Task<CouponResult> CouponService::redeemCoupon(std::string couponCode, st
   auto reply = co_await client_.rpc(QStringLiteral("coupon_redeem"), std::move(args)).execute();
   std::string problem;
   CouponResult result;
-  if (!reply.ok()) {
-    problem = reply.error().toString().toStdString();
-  } else if (reply->data.is_null() || (reply->data.is_array() && reply->data.empty())) {
-    co_return failed("No response");
-  } else if (!reply->data.is_array()) {
-    problem = "the reply is not a list of rows";
-  } else {
-    try {
-      result = CouponResult::fromRow(reply->data.front());
-    } catch (const std::invalid_argument& e) {
-      problem = e.what();
-    }
-  }
-  if (!problem.empty()) {
-    loge(kTag, QStringLiteral("Coupon redemption failed: %1").arg(QString::fromStdString(problem)));
-    co_return failed(std::move(problem));
+  switch (readFirstRow(reply, result, problem)) {
+    case ReplyRead::empty:
+      co_return failed("No response");
+    case ReplyRead::failed:
+      loge(kTag, QStringLiteral("Coupon redemption failed: %1").arg(QString::fromStdString(problem)));
+      co_return failed(std::move(problem));
+    case ReplyRead::ok:
+      break;
   }
   if (result.success && self) co_await loadCoupons();
   co_return result;

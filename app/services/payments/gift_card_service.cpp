@@ -238,22 +238,14 @@ QCoro::Task<GiftCardTxResult> GiftCardService::transact(std::string cardNumber, 
   auto reply = co_await client_.rpc(QStringLiteral("giftcard_transact"), std::move(args)).execute();
   std::string problem;
   GiftCardTxResult result;
-  if (!reply.ok()) {
-    problem = reply.error().toString().toStdString();
-  } else if (reply->data.is_null() || (reply->data.is_array() && reply->data.empty())) {
-    co_return failed("No response from transaction");
-  } else if (!reply->data.is_array()) {
-    problem = "the reply is not a list of rows";
-  } else {
-    try {
-      result = GiftCardTxResult::fromRow(reply->data.front());
-    } catch (const std::invalid_argument& e) {
-      problem = e.what();
-    }
-  }
-  if (!problem.empty()) {
-    loge(kTag, QStringLiteral("Gift card transaction failed: %1").arg(QString::fromStdString(problem)));
-    co_return failed(std::move(problem));
+  switch (readFirstRow(reply, result, problem)) {
+    case ReplyRead::empty:
+      co_return failed("No response from transaction");
+    case ReplyRead::failed:
+      loge(kTag, QStringLiteral("Gift card transaction failed: %1").arg(QString::fromStdString(problem)));
+      co_return failed(std::move(problem));
+    case ReplyRead::ok:
+      break;
   }
   // The list shows the new balance.
   if (result.success && self) co_await loadCards();

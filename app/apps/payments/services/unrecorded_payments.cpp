@@ -24,6 +24,8 @@ bool hasPayment(const Json& ticket, const std::string& id) {
 
 BaseOrderSession::EditFn appendPaymentEdit(Json payment) {
   return [payment = std::move(payment)](Json& ticket) {
+    // A record goes on once, however many flushes reach it.
+    if (hasPayment(ticket, settings::textOr(payment.value("id", Json(nullptr))))) return;
     if (!ticket["data"].is_object()) ticket["data"] = Json::object();
     if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
     ticket["data"]["pay"].push_back(payment);
