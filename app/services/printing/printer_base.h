@@ -107,6 +107,11 @@ class PrinterBase {
   RasterResult renderQrRaster(const QString& data) const;
   RasterResult renderSignatureRaster(const QByteArray& encodedImage) const;
 
+  // The bytes of the three kinds of job, built completely before anything is sent.
+  RasterResult rawTextJob(const QString& text) const;
+  RasterResult voidStrikeJob(const QString& text, const MarkerRasters& rasters) const;
+  RasterResult signatureJob(const QString& text, const QByteArray& signatureRaster, const MarkerRasters& rasters) const;
+
   // One job each; the result says whether the printer took the bytes.
   QCoro::Task<PrintResult> sendRawText(QString text);
   QCoro::Task<PrintResult> sendRawTextWithVoidRasterStrike(QString text, MarkerRasters rasters = {});

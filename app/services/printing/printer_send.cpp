@@ -19,7 +19,14 @@ void appendCommand(QByteArray& job, EscPos id) {
   job.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-PrintResult notRendered(const std::string& why) { return PrintResult::failure(PrintOutcome::notRendered, why); }
+RasterResult notRendered(const std::string& why) { return RasterResult::failure(PrintOutcome::notRendered, why); }
+
+// A job that could not be built fails before anything is sent.
+QCoro::Task<PrintResult> sendBuilt(PrinterBase& printer, RasterResult job) {
+  if (!job.ok()) co_return PrintResult::failure(job.outcome(), job.message());
+  QCoro::Task<PrintResult> sent = printer._sendPayload(std::move(job).value());
+  co_return co_await std::move(sent);
+}
 
 const std::string kNoConverter = "No GB18030 converter for the printer text";
 
@@ -57,12 +64,12 @@ std::optional<QString> PrinterBase::appendLine(QByteArray& job, const QString& l
   return std::nullopt;
 }
 
-QCoro::Task<PrintResult> PrinterBase::sendRawText(QString text) {
+RasterResult PrinterBase::rawTextJob(const QString& text) const {
   QByteArray job;
   appendCommand(job, EscPos::initialize);
   if (!hasEmoji(text)) {
     const std::optional<QByteArray> bytes = _encodeGb18030Safe(text);
-    if (!bytes) co_return notRendered(kNoConverter);
+    if (!bytes) return notRendered(kNoConverter);
     job.append(*bytes);
   } else {
     for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -70,15 +77,14 @@ QCoro::Task<PrintResult> PrinterBase::sendRawText(QString text) {
         job.append('\n');
         continue;
       }
-      if (auto error = appendLine(job, line, false)) co_return notRendered(error->toStdString());
+      if (auto error = appendLine(job, line, false)) return notRendered(error->toStdString());
     }
   }
   job.append(feedAndCut());
-  QCoro::Task<PrintResult> sent = _sendPayload(std::move(job));
-  co_return co_await std::move(sent);
+  return RasterResult::success(PrintOutcome::printed, std::move(job));
 }
 
-QCoro::Task<PrintResult> PrinterBase::sendRawTextWithVoidRasterStrike(QString text, MarkerRasters rasters) {
+RasterResult PrinterBase::voidStrikeJob(const QString& text, const MarkerRasters& rasters) const {
   QByteArray job;
   appendCommand(job, EscPos::initialize);
   for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -87,7 +93,7 @@ QCoro::Task<PrintResult> PrinterBase::sendRawTextWithVoidRasterStrike(QString te
     } else if (isImageMarker(line.trimmed())) {
       appendMarker(job, line.trimmed(), rasters);
     } else if (auto error = appendLine(job, line, true)) {
-      co_return notRendered(error->toStdString());
+      return notRendered(error->toStdString());
     }
   }
   if (rasters.appendRaster && !rasters.appendRaster->isEmpty()) {
@@ -95,14 +101,11 @@ QCoro::Task<PrintResult> PrinterBase::sendRawTextWithVoidRasterStrike(QString te
     job.append(*rasters.appendRaster);
   }
   job.append(feedAndCut());
-  QCoro::Task<PrintResult> sent = _sendPayload(std::move(job));
-  co_return co_await std::move(sent);
+  return RasterResult::success(PrintOutcome::printed, std::move(job));
 }
 
-QCoro::Task<PrintResult> PrinterBase::sendRawTextWithSignatureRaster(QString text, QByteArray signatureRaster,
-                                                                     std::optional<QByteArray> qrRaster,
-                                                                     MarkerRasters rasters) {
-  rasters.qrRaster = std::move(qrRaster);
+RasterResult PrinterBase::signatureJob(const QString& text, const QByteArray& signatureRaster,
+                                       const MarkerRasters& rasters) const {
   QByteArray job;
   appendCommand(job, EscPos::initialize);
   for (const QString& line : text.split(QLatin1Char('\n'))) {
@@ -116,7 +119,7 @@ QCoro::Task<PrintResult> PrinterBase::sendRawTextWithSignatureRaster(QString tex
     } else if (isImageMarker(trimmed)) {
       appendMarker(job, trimmed, rasters);
     } else if (auto error = appendLine(job, line, false)) {
-      co_return notRendered(error->toStdString());
+      return notRendered(error->toStdString());
     }
   }
   if (rasters.appendRaster) {
@@ -125,8 +128,20 @@ QCoro::Task<PrintResult> PrinterBase::sendRawTextWithSignatureRaster(QString tex
     job.append('\n');
   }
   job.append(feedAndCut());
-  QCoro::Task<PrintResult> sent = _sendPayload(std::move(job));
-  co_return co_await std::move(sent);
+  return RasterResult::success(PrintOutcome::printed, std::move(job));
+}
+
+QCoro::Task<PrintResult> PrinterBase::sendRawText(QString text) { return sendBuilt(*this, rawTextJob(text)); }
+
+QCoro::Task<PrintResult> PrinterBase::sendRawTextWithVoidRasterStrike(QString text, MarkerRasters rasters) {
+  return sendBuilt(*this, voidStrikeJob(text, rasters));
+}
+
+QCoro::Task<PrintResult> PrinterBase::sendRawTextWithSignatureRaster(QString text, QByteArray signatureRaster,
+                                                                     std::optional<QByteArray> qrRaster,
+                                                                     MarkerRasters rasters) {
+  rasters.qrRaster = std::move(qrRaster);
+  return sendBuilt(*this, signatureJob(text, signatureRaster, rasters));
 }
 
 QCoro::Task<PrintResult> PrinterBase::openDrawer() {
