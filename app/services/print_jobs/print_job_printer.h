@@ -12,8 +12,9 @@ namespace kestrio {
 class PrintJobPrinter {
  public:
   virtual ~PrintJobPrinter() = default;
-  // printType is "receipt", "kitchen" or "pack".
-  virtual QCoro::Task<PrintResult> print(QString printType, Json order) = 0;
+  // printType is "receipt", "kitchen" or "pack"; job is the row's whole payload, which
+  // may say more of what to print (a receipt's copy and overrides).
+  virtual QCoro::Task<PrintResult> print(QString printType, Json order, Json job) = 0;
 };
 
 }  // namespace kestrio

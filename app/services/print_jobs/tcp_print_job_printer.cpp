@@ -18,7 +18,7 @@ QString titleFor(const QString& printType) {
 TcpPrintJobPrinter::TcpPrintJobPrinter(Resolver resolve, std::chrono::milliseconds timeout)
     : resolve_(std::move(resolve)), timeout_(timeout) {}
 
-QCoro::Task<PrintResult> TcpPrintJobPrinter::print(QString printType, Json order) {
+QCoro::Task<PrintResult> TcpPrintJobPrinter::print(QString printType, Json order, Json) {
   const auto address = resolve_ ? resolve_(printType) : std::nullopt;
   if (!address) {
     co_return PrintResult::failure(

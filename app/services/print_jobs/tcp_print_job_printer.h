@@ -25,7 +25,7 @@ class TcpPrintJobPrinter final : public PrintJobPrinter {
   using Resolver = std::function<std::optional<PrinterAddress>(const QString& printType)>;
 
   explicit TcpPrintJobPrinter(Resolver resolve, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  QCoro::Task<PrintResult> print(QString printType, Json order) override;
+  QCoro::Task<PrintResult> print(QString printType, Json order, Json job = Json::object()) override;
 
  private:
   Resolver resolve_;

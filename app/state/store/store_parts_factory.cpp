@@ -17,7 +17,9 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
+#include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/terminal/poslink_providers.h"
 #include "app/state/debug_settings_session.h"
@@ -189,7 +191,16 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
                                                                       StoreEventsPart& events) {
-  auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  // Receipts print as real receipts on this station's own settings; a receipt whose
+  // printer is in turn on another station is queued on to it.
+  auto queue = std::make_shared<PrintJobService>(client_, context.storeId(),
+                                                 [&context] { return context.documents().workflow().curr({"data"}); });
+  RemotePrintQueue forward = [queue](Json order, QString type, QString target, Json extra) {
+    return queue->queue(std::move(order), std::move(type), std::move(target), std::move(extra));
+  };
+  auto printer = std::make_unique<ReceiptPrintJobPrinter>(
+      [&context, forward] { return ReceiptPrintContext::fromStore(context, forward); },
+      std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station)));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
 

@@ -1,0 +1,135 @@
+#include "app/services/receipts/receipt_print_service.h"
+
+#include "app/state/printers_settings_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/log.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("ReceiptPrintService");
+const Json kNone;
+
+const Json& at(const Json& map, const std::string& key) {
+  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
+}
+
+Json mapOr(const Json& value) { return value.is_object() ? value : Json::object(); }
+
+int bottomMarginOf(const Json& settings) {
+  const Json& value = at(settings, "bottom_margin");
+  if (value.is_number()) return static_cast<int>(safeInt(value, 5));
+  bool ok = false;
+  const int parsed = ReceiptPrinter::textOf(value).trimmed().toInt(&ok);
+  return ok ? parsed : 5;
+}
+
+}  // namespace
+
+ReceiptPrintContext ReceiptPrintContext::fromStore(const StoreContext& store, RemotePrintQueue queue,
+                                                   QString publicWebBase) {
+  ReceiptPrintContext context;
+  SettingsDocuments& docs = store.documents();
+  context.storeId = store.storeId();
+  context.station = store.station();
+  context.storeData = mapOr(docs.store().curr({"data"}));
+  context.feesData = mapOr(docs.fees().curr({"data"}));
+  context.receiptIp = ReceiptPrinter::textOf(docs.printers().curr({"data", "receipt_ip"}));
+  context.lan2 = store.selectedLan2();
+  context.printers = &docs.printers();
+  context.queue = std::move(queue);
+  context.publicWebBase = std::move(publicWebBase);
+  return context;
+}
+
+std::optional<ResolvedReceiptPrinter> ReceiptPrintService::resolve(const ReceiptPrintContext& context) {
+  std::optional<QString> ip;
+  std::optional<QString> name;
+  int port = 9100;
+  std::optional<Json> entry;
+  Json settings = Json::object();
+  const QString station = context.station.value_or(QString());
+  if (context.printers && !station.isEmpty()) {
+    const Json chosen = context.printers->receiptPrinterForStation(station.toStdString());
+    if (chosen.is_object()) {
+      if (at(chosen, "ip").is_string()) ip = ReceiptPrinter::textOf(chosen.at("ip"));
+      if (at(chosen, "port").is_number()) port = static_cast<int>(safeInt(chosen.at("port"), 9100));
+      if (at(chosen, "printerName").is_string()) name = ReceiptPrinter::textOf(chosen.at("printerName"));
+      if (at(chosen, "entry").is_object()) entry = chosen.at("entry");
+    }
+    settings = mapOr(context.printers->receipt_settings());
+  }
+  if (!ip || ip->isEmpty()) {
+    // The printers session is the store's printers document when there is one.
+    const QString fallback =
+        context.printers ? ReceiptPrinter::textOf(context.printers->curr({"data", "receipt_ip"})) : context.receiptIp;
+    ip = fallback.isEmpty() ? std::nullopt : std::optional<QString>(fallback);
+  }
+  if ((!ip || ip->isEmpty()) && (!name || name->isEmpty())) return std::nullopt;
+
+  ReceiptConfig config = settings;
+  config["store"] = mapOr(context.storeData);
+  config["fees"] = mapOr(context.feesData);
+  config["station_id"] = station.toStdString();
+  config["store_id"] = context.storeId.toStdString();
+  config["lan2_code"] = context.lan2.toStdString();
+  if (entry) config["_pool_entry"] = *entry;
+  ReceiptPrinter printer({.ip = ip,
+                          .printerName = name,
+                          .port = port,
+                          .bottomMargin = bottomMarginOf(settings),
+                          .transport = context.transport});
+  printer.setPublicWebBase(context.publicWebBase);
+  return ResolvedReceiptPrinter{std::move(printer), std::move(config)};
+}
+
+std::optional<QString> ReceiptPrintService::_remoteUsbStation(const ReceiptConfig& config,
+                                                              const ReceiptPrintContext& context) {
+  const Json& entry = at(config, "_pool_entry");
+  if (!entry.is_object() || ReceiptPrinter::textOf(at(entry, "type")) != QLatin1String("usb")) return std::nullopt;
+  const QString owner = ReceiptPrinter::textOf(at(entry, "station"));
+  if (owner.isEmpty() || owner == context.station.value_or(QString())) return std::nullopt;
+  return owner;
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::printReceipt(ReceiptPrintContext context, Json order,
+                                                           Json configOverrides) {
+  std::optional<ResolvedReceiptPrinter> resolved = resolve(context);
+  if (!resolved) {
+    logw(kTag, QStringLiteral("ReceiptPrintService.printReceipt: no printer resolved (station=%1, printersSession=%2)")
+                   .arg(context.station.value_or(QString()), context.printers ? QStringLiteral("present")
+                                                                              : QStringLiteral("null")));
+    co_return PrintResult::failure(PrintOutcome::noPrinter, "No receipt printer configured");
+  }
+  ReceiptConfig config = resolved->config;
+  if (configOverrides.is_object())
+    for (const auto& [key, value] : configOverrides.items()) config[key] = value;
+  if (const std::optional<QString> remote = _remoteUsbStation(config, context)) {
+    logi(kTag, QStringLiteral("ReceiptPrintService.printReceipt: queuing to remote station=%1").arg(*remote));
+    if (!context.queue) co_return PrintResult::failure(PrintOutcome::unreachable, "No remote print queue");
+    // The overrides travel with the job, so the other station prints this receipt and
+    // not the plain one of its own settings.
+    const Json extra = {{"receipt_copy", "receipt"}, {"overrides", mapOr(configOverrides)}};
+    QCoro::Task<bool> queued = context.queue(order, QStringLiteral("receipt"), *remote, extra);
+    const bool ok = co_await std::move(queued);
+    co_return ok ? PrintResult::success(PrintOutcome::printed, {})
+                 : PrintResult::failure(PrintOutcome::unreachable, "The receipt could not be queued for station " +
+                                                                       remote->toStdString());
+  }
+  ReceiptPrinter& printer = resolved->printer;
+  logi(kTag, QStringLiteral("ReceiptPrintService.printReceipt: printing to ip=%1, name=%2")
+                 .arg(printer.ip().value_or(QString()), printer.printerName().value_or(QString())));
+  QCoro::Task<PrintResult> printed = printer.printDefault(std::move(order), std::move(config));
+  co_return co_await std::move(printed);
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::openDrawer(ReceiptPrintContext context) {
+  std::optional<ResolvedReceiptPrinter> resolved = resolve(context);
+  if (!resolved) co_return PrintResult::failure(PrintOutcome::noPrinter, "No receipt printer configured");
+  QCoro::Task<PrintResult> kicked = resolved->printer.openDrawer();
+  co_return co_await std::move(kicked);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,58 @@
+#pragma once
+// Which printer prints this station's receipts, with the configuration for it; and the
+// receipt print itself, here or, for a USB printer on another station, through the
+// remote print queue.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/services/printing/print_result.h"
+#include "app/services/receipts/receipt_printer.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class PrintersSettingsSession;
+class StoreContext;
+class IoPrinterTransport;
+
+// Queues a job for another station: (order, print type, target station, extra payload).
+using RemotePrintQueue = std::function<QCoro::Task<bool>(Json, QString, QString, Json)>;
+
+// The open store's objects the receipt prints read: an explicit handle in place of a
+// lookup from the screen. Only the printers session may be missing.
+struct ReceiptPrintContext {
+  QString storeId;
+  std::optional<QString> station;
+  Json storeData = Json::object();  // the store document's data
+  Json feesData = Json::object();   // the fees document's data
+  QString receiptIp;                // the printers document's fallback address
+  QString lan2 = QStringLiteral("zh");
+  const PrintersSettingsSession* printers = nullptr;
+  RemotePrintQueue queue;
+  QString publicWebBase;
+  IoPrinterTransport* transport = nullptr;  // the shared one when null
+
+  static ReceiptPrintContext fromStore(const StoreContext& store, RemotePrintQueue queue = {},
+                                       QString publicWebBase = {});
+};
+
+struct ResolvedReceiptPrinter {
+  ReceiptPrinter printer;
+  ReceiptConfig config;
+};
+
+class ReceiptPrintService {
+ public:
+  static std::optional<ResolvedReceiptPrinter> resolve(const ReceiptPrintContext& context);
+  // The receipt of the order (or split ticket): true when it printed or was queued.
+  static QCoro::Task<PrintResult> printReceipt(ReceiptPrintContext context, Json order,
+                                               Json configOverrides = Json::object());
+  // The drawer kick on this station's receipt printer.
+  static QCoro::Task<PrintResult> openDrawer(ReceiptPrintContext context);
+  // The station whose USB printer this is, none when it prints here.
+  static std::optional<QString> _remoteUsbStation(const ReceiptConfig& config, const ReceiptPrintContext& context);
+};
+
+}  // namespace kestrio
