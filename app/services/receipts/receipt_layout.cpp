@@ -363,7 +363,15 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     if (!_cfgStr(config, "cust_qr").isEmpty()) out += QStringLiteral("[QR]\n\n");
   }
 
-  // 21. TODO(#21): the appended card slips of the ticket's card payments.
+  // 21. The card slips of the ticket's terminal payments.
+  if (!packing && !_cfgBool(config, "_skip_appended_merchant", false)) {
+    const QString gateway = _cfgBool(config, "include_all_merchant_copy", false) ? QString() : QStringLiteral("PAX");
+    const std::vector<Json> records = _merchantRecordsFromPayments(ticket, true, true, gateway);
+    SlipOptions options;
+    options.includeStoreHeader = false;
+    const QString slips = records.empty() ? QString() : _buildMerchantSlipFromRecords(records, config, tax, options);
+    if (!slips.isEmpty()) out += hr(w, QStringLiteral("=")) + nl + nl + slips;
+  }
   return out;
 }
 

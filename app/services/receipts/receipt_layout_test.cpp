@@ -2,46 +2,15 @@
 // commands shown as tags. KESTRIO_UPDATE_GOLDEN=1 rewrites the files from the layout.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 
 #include "app/services/receipts/receipt_printer.h"
+#include "app/services/receipts/test/golden_text.h"
 
 namespace kestrio {
 namespace {
 
 using R = ReceiptPrinter;
-
-QString tagged(const QString& text) {
-  const std::pair<QString, const char*> tags[] = {
-      {QString(QChar(0x1B)) + QChar(0x45) + QChar(0x01), "{bold}"},
-      {QString(QChar(0x1B)) + QChar(0x45) + QChar(0x00), "{/bold}"},
-      {QString(QChar(0x1D)) + QChar(0x21) + QChar(0x11), "{big}"},
-      {QString(QChar(0x1D)) + QChar(0x21) + QChar(0x00), "{normal}"},
-  };
-  QString out = text;
-  for (const auto& [bytes, tag] : tags) out.replace(bytes, QLatin1String(tag));
-  out.replace(QLatin1Char('\r'), QLatin1String("{CR}"));
-  return out;
-}
-
-QString goldenPath(const QString& name) {
-  return QDir(qEnvironmentVariable("KESTRIO_SOURCE_DIR")).filePath(QStringLiteral("docs/receipts/") + name + ".txt");
-}
-
-void expectGolden(const QString& name, const QString& text) {
-  const QString path = goldenPath(name);
-  if (qEnvironmentVariableIntValue("KESTRIO_UPDATE_GOLDEN") == 1) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(tagged(text).toUtf8());
-    return;
-  }
-  QFile in(path);
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
-  EXPECT_EQ(tagged(text).toStdString(), QString::fromUtf8(in.readAll()).toStdString()) << name.toStdString();
-}
+using testing::expectGolden;
 
 Json baseConfig() {
   return {{"kind_size", 2},

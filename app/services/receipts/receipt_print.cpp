@@ -64,19 +64,7 @@ QCoro::Task<PrintResult> ReceiptPrinter::printDefault(Json ticket, ReceiptConfig
     }
   }
   std::optional<QByteArray> signature;
-  if (text.contains(QLatin1String("[SIG]"))) {
-    for (const Json& pay : _creditPayments(ticket, QString(), true, true)) {
-      const QString encoded = textOf(at(at(pay, "ext_info"), "signature"));
-      if (encoded.isEmpty()) continue;
-      // Only the first signature is tried; a bad one prints the receipt without it.
-      const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-      if (decoded) {
-        RasterResult drawn = renderSignatureRaster(*decoded);
-        if (drawn.ok()) signature = std::move(drawn).value();
-      }
-      break;
-    }
-  }
+  if (text.contains(QLatin1String("[SIG]"))) signature = signatureRaster(_merchantRecordsFromPayments(ticket, true, true));
   if (signature) {
     // Named, not braced in the call: g++ 12 destroys braced temporaries of a co_await twice.
     const MarkerRasters rasters{.tipQrRaster = tipQr, .khLabelRaster = label, .appendRaster = orderQr};

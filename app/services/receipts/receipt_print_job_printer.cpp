@@ -12,10 +12,7 @@ QCoro::Task<PrintResult> ReceiptPrintJobPrinter::print(QString printType, Json o
     QCoro::Task<PrintResult> plain = others_->print(std::move(printType), std::move(order), std::move(job));
     co_return co_await std::move(plain);
   }
-  Json overrides = job.is_object() && job.contains("overrides") && job.at("overrides").is_object()
-                       ? job.at("overrides")
-                       : Json::object();
-  QCoro::Task<PrintResult> printed = ReceiptPrintService::printReceipt(context_(), std::move(order), std::move(overrides));
+  QCoro::Task<PrintResult> printed = ReceiptPrintService::printQueuedReceipt(context_(), std::move(order), std::move(job));
   co_return co_await std::move(printed);
 }
 

@@ -108,20 +108,70 @@ QCoro::Task<PrintResult> ReceiptPrintService::printReceipt(ReceiptPrintContext c
     for (const auto& [key, value] : configOverrides.items()) config[key] = value;
   if (const std::optional<QString> remote = _remoteUsbStation(config, context)) {
     logi(kTag, QStringLiteral("ReceiptPrintService.printReceipt: queuing to remote station=%1").arg(*remote));
-    if (!context.queue) co_return PrintResult::failure(PrintOutcome::unreachable, "No remote print queue");
     // The overrides travel with the job, so the other station prints this receipt and
     // not the plain one of its own settings.
-    const Json extra = {{"receipt_copy", "receipt"}, {"overrides", mapOr(configOverrides)}};
-    QCoro::Task<bool> queued = context.queue(order, QStringLiteral("receipt"), *remote, extra);
-    const bool ok = co_await std::move(queued);
-    co_return ok ? PrintResult::success(PrintOutcome::printed, {})
-                 : PrintResult::failure(PrintOutcome::unreachable, "The receipt could not be queued for station " +
-                                                                       remote->toStdString());
+    Json extra = {{"receipt_copy", "receipt"}, {"overrides", mapOr(configOverrides)}};
+    QCoro::Task<PrintResult> queued = queueRemote(context, *remote, std::move(order), std::move(extra));
+    co_return co_await std::move(queued);
   }
   ReceiptPrinter& printer = resolved->printer;
   logi(kTag, QStringLiteral("ReceiptPrintService.printReceipt: printing to ip=%1, name=%2")
                  .arg(printer.ip().value_or(QString()), printer.printerName().value_or(QString())));
   QCoro::Task<PrintResult> printed = printer.printDefault(std::move(order), std::move(config));
+  co_return co_await std::move(printed);
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::queueRemote(const ReceiptPrintContext& context, const QString& station,
+                                                          Json order, Json extra) {
+  if (!context.queue) co_return PrintResult::failure(PrintOutcome::unreachable, "No remote print queue");
+  QCoro::Task<bool> queued = context.queue(std::move(order), QStringLiteral("receipt"), station, std::move(extra));
+  const bool ok = co_await std::move(queued);
+  co_return ok ? PrintResult::success(PrintOutcome::printed, {})
+               : PrintResult::failure(PrintOutcome::unreachable,
+                                      "The receipt could not be queued for station " + station.toStdString());
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::printCopy(ReceiptPrintContext context, Json order, QString copy,
+                                                        std::optional<QString> paymentId, bool showDailySeq) {
+  std::optional<ResolvedReceiptPrinter> resolved = resolve(context);
+  if (!resolved) co_return PrintResult::failure(PrintOutcome::noPrinter, "No receipt printer configured");
+  if (const std::optional<QString> remote = _remoteUsbStation(resolved->config, context)) {
+    // The copy keeps what it is: the other station prints this slip, not the whole receipt.
+    Json extra = {{"receipt_copy", copy.toStdString()},
+                  {"payment_id", paymentId ? Json(paymentId->toStdString()) : Json()},
+                  {"show_daily_seq", showDailySeq}};
+    QCoro::Task<PrintResult> queued = queueRemote(context, *remote, std::move(order), std::move(extra));
+    co_return co_await std::move(queued);
+  }
+  ReceiptPrinter& printer = resolved->printer;
+  QCoro::Task<PrintResult> printed =
+      copy == QLatin1String("customer")
+          ? printer.printCustomerCopy(std::move(order), resolved->config, std::move(paymentId), showDailySeq)
+          : printer.printMerchantCopy(std::move(order), resolved->config, std::move(paymentId), showDailySeq);
+  co_return co_await std::move(printed);
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::printMerchantCopy(ReceiptPrintContext context, Json order,
+                                                                std::optional<QString> paymentId, bool showDailySeq) {
+  return printCopy(std::move(context), std::move(order), QStringLiteral("merchant"), std::move(paymentId), showDailySeq);
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::printCustomerCopy(ReceiptPrintContext context, Json order,
+                                                                std::optional<QString> paymentId, bool showDailySeq) {
+  return printCopy(std::move(context), std::move(order), QStringLiteral("customer"), std::move(paymentId), showDailySeq);
+}
+
+QCoro::Task<PrintResult> ReceiptPrintService::printQueuedReceipt(ReceiptPrintContext context, Json order, Json job) {
+  const QString copy = ReceiptPrinter::textOf(at(job, "receipt_copy"));
+  if (copy == QLatin1String("merchant") || copy == QLatin1String("customer")) {
+    const Json& id = at(job, "payment_id");
+    std::optional<QString> paymentId;
+    if (id.is_string()) paymentId = QString::fromStdString(id.get<std::string>());
+    QCoro::Task<PrintResult> printed =
+        printCopy(std::move(context), std::move(order), copy, std::move(paymentId), at(job, "show_daily_seq") == Json(true));
+    co_return co_await std::move(printed);
+  }
+  QCoro::Task<PrintResult> printed = printReceipt(std::move(context), std::move(order), mapOr(at(job, "overrides")));
   co_return co_await std::move(printed);
 }
 

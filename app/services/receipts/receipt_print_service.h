@@ -49,10 +49,23 @@ class ReceiptPrintService {
   // The receipt of the order (or split ticket): true when it printed or was queued.
   static QCoro::Task<PrintResult> printReceipt(ReceiptPrintContext context, Json order,
                                                Json configOverrides = Json::object());
+  // The card slips of the order's card payments (one payment's with paymentId).
+  static QCoro::Task<PrintResult> printMerchantCopy(ReceiptPrintContext context, Json order,
+                                                    std::optional<QString> paymentId = {}, bool showDailySeq = false);
+  static QCoro::Task<PrintResult> printCustomerCopy(ReceiptPrintContext context, Json order,
+                                                    std::optional<QString> paymentId = {}, bool showDailySeq = false);
+  // What a queued receipt job asks for: "receipt" (with overrides), "merchant" or "customer".
+  static QCoro::Task<PrintResult> printQueuedReceipt(ReceiptPrintContext context, Json order, Json job);
   // The drawer kick on this station's receipt printer.
   static QCoro::Task<PrintResult> openDrawer(ReceiptPrintContext context);
   // The station whose USB printer this is, none when it prints here.
   static std::optional<QString> _remoteUsbStation(const ReceiptConfig& config, const ReceiptPrintContext& context);
+
+ private:
+  static QCoro::Task<PrintResult> printCopy(ReceiptPrintContext context, Json order, QString copy,
+                                            std::optional<QString> paymentId, bool showDailySeq);
+  static QCoro::Task<PrintResult> queueRemote(const ReceiptPrintContext& context, const QString& station, Json order,
+                                              Json extra);
 };
 
 }  // namespace kestrio

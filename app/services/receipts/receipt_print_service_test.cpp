@@ -158,5 +158,29 @@ TEST_F(ReceiptPrintServiceTest, TheExecutingStationPrintsAQueuedReceiptWithItsOv
   EXPECT_TRUE(device.prints()[0].contains(QByteArray("\x1D\x76\x30\x00", 4)));
 }
 
+TEST_F(ReceiptPrintServiceTest, ACardCopyQueuedForAnotherStationStaysACardCopy) {
+  const Json usb = {{"name", "bar"}, {"printer", {{"type", "usb"}, {"usb_name", "Star"}, {"station", "kitchen-pc"}}}};
+  loadPrinters({{"receipt", {{"printers", Json::array({usb, networkRow("kitchen-pc", "127.0.0.1", device.port())})}}}});
+  Json paid = order;
+  paid["data"]["pay"] = Json::array({Json{{"method", "CREDIT"}, {"status", "APPROVED"}, {"amount", 2}, {"trans_id", "T-9"}}});
+  ASSERT_TRUE(awaitTask(ReceiptPrintService::printMerchantCopy(context("bar"), paid, QStringLiteral("T-9"), true)).ok());
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].extra, (Json{{"receipt_copy", "merchant"}, {"payment_id", "T-9"}, {"show_daily_seq", true}}));
+  EXPECT_TRUE(device.prints().empty());
+
+  Json job = queued[0].extra;
+  job["print_type"] = "receipt";
+  job["order"] = paid;
+  ReceiptPrintJobPrinter executing([this] { return context("kitchen-pc"); }, nullptr);
+  ASSERT_TRUE(awaitTask(executing.print("receipt", paid, job)).ok());
+  ASSERT_TRUE(waitFor([&] { return device.prints().size() == 1; }));
+  EXPECT_TRUE(device.prints()[0].contains("MERCHANT COPY"));
+  EXPECT_TRUE(device.prints()[0].contains("#12"));
+  EXPECT_FALSE(device.prints()[0].contains("Togo # 12"));
+
+  // No card payment with that id: nothing to print.
+  EXPECT_FALSE(awaitTask(ReceiptPrintService::printCustomerCopy(context("kitchen-pc"), paid, QStringLiteral("other"))).ok());
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -77,6 +77,25 @@ class ReceiptPrinter : public PrinterBase {
   static double _moneyNum(const Json& value);
   static QString _s(const Json& value);
 
+  // Card slips: the merchant copy keeps every card payment, the customer copy the
+  // approved ones. Both give false when there was nothing to print.
+  QCoro::Task<PrintResult> printMerchantCopy(Json ticket, ReceiptConfig config, std::optional<QString> paymentId = {},
+                                             bool showDailySeq = false);
+  QCoro::Task<PrintResult> printCustomerCopy(Json ticket, ReceiptConfig config, std::optional<QString> paymentId,
+                                             bool showDailySeq);
+  struct SlipOptions {
+    QString copyLabel = QStringLiteral("MERCHANT COPY");
+    bool includeStoreHeader = true;
+    bool showDailySeq = false;
+    bool skipSummary = false;
+  };
+  QString _buildMerchantSlipFromRecords(const std::vector<Json>& records, const ReceiptConfig& config, double tax,
+                                        const SlipOptions& options);
+  // One MerchantRecord map per selected card payment.
+  static std::vector<Json> _merchantRecordsFromPayments(const Json& ticket, bool allStatuses, bool voidedToo,
+                                                        const QString& gateway = {});
+  static double _orderTax(const Json& ticket);
+
   // The ticket's card payments (method "CREDIT") that pass the selection, in order.
   static std::vector<Json> _creditPayments(const Json& ticket, const QString& gateway, bool allStatuses,
                                            bool voidedToo);
@@ -86,6 +105,10 @@ class ReceiptPrinter : public PrinterBase {
 
  private:
   QString now() const;
+  // The first record's signature as a raster, none when there is none or it is bad.
+  std::optional<QByteArray> signatureRaster(const std::vector<Json>& records) const;
+  QCoro::Task<PrintResult> _sendMerchantSlipWithSignature(QString text, std::vector<Json> records,
+                                                          std::optional<QByteArray> qrRaster);
 
   QString publicWebBase_;
   std::optional<QDateTime> clock_;
