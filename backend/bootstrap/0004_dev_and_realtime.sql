@@ -11,6 +11,9 @@ CREATE TABLE IF NOT EXISTS dev.outbox (
   subject text,
   body text NOT NULL
 );
+-- What a message was sent for, so the functions can limit guest sends per order.
+ALTER TABLE dev.outbox ADD COLUMN IF NOT EXISTS store_id text;
+ALTER TABLE dev.outbox ADD COLUMN IF NOT EXISTS order_id text;
 REVOKE ALL ON SCHEMA dev FROM PUBLIC;
 
 DO $$
