@@ -199,7 +199,7 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QStr
     return queue->queue(std::move(order), std::move(type), std::move(target), std::move(extra));
   };
   auto printer = std::make_unique<ReceiptPrintJobPrinter>(
-      [&context, forward] { return ReceiptPrintContext::fromStore(context, forward); },
+      [&context, forward, base = publicWebBase_] { return ReceiptPrintContext::fromStore(context, forward, base); },
       std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station)));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
