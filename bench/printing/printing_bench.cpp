@@ -2,8 +2,6 @@
 // emoji lines (drawn as rasters), and one QR raster.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "app/services/printing/printer_base.h"
 
 namespace kestrio {
@@ -50,13 +48,3 @@ BENCHMARK(BM_QrRaster);
 
 }  // namespace
 }  // namespace kestrio
-
-// Rasters draw text, which needs a GUI application; offscreen unless told otherwise.
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

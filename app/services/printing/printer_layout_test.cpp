@@ -4,21 +4,14 @@
 
 #include "app/services/printing/printer_base.h"
 #include "app/services/printing/printer_commands.h"
+#include "app/services/printing/test/printer_test_support.h"
 
 namespace kestrio {
 namespace {
 
-QString bytes(std::initializer_list<int> values) {
-  QString text;
-  for (int v : values) text.append(QChar(v));
-  return text;
-}
-
-QByteArray raw(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
+using testing::chars;
+using testing::raw;
+using testing::waitFor;
 
 TEST(PrinterCommandTables, EveryCommandOnceInEnumOrder) {
   std::set<std::string_view> seen;
@@ -38,11 +31,11 @@ TEST(PrinterCommandTables, EveryCommandOnceInEnumOrder) {
 
 TEST(PrinterBase, CommandsAndTheWidthScaleTheyLeave) {
   PrinterBase p;
-  EXPECT_EQ(p.boldOn(), bytes({0x1B, 0x45, 0x01}));
-  EXPECT_EQ(p.boldOff(), bytes({0x1B, 0x45, 0x00}));
-  EXPECT_EQ(p.fontHeader(), bytes({0x1D, 0x21, 0x11}));
+  EXPECT_EQ(p.boldOn(), chars({0x1B, 0x45, 0x01}));
+  EXPECT_EQ(p.boldOff(), chars({0x1B, 0x45, 0x00}));
+  EXPECT_EQ(p.fontHeader(), chars({0x1D, 0x21, 0x11}));
   EXPECT_EQ(p.widthScale(), 2);
-  EXPECT_EQ(p.fontItem(), bytes({0x1D, 0x21, 0x00}));
+  EXPECT_EQ(p.fontItem(), chars({0x1D, 0x21, 0x00}));
   EXPECT_EQ(p.widthScale(), 1);
   struct Case {
     int size;
@@ -50,7 +43,7 @@ TEST(PrinterBase, CommandsAndTheWidthScaleTheyLeave) {
     int scale;
   };
   for (const Case c : {Case{0, 0x00, 1}, Case{1, 0x00, 1}, Case{2, 0x11, 2}, Case{3, 0x11, 2}}) {
-    EXPECT_EQ(p.fontScale(c.size), bytes({0x1D, 0x21, c.byte})) << c.size;
+    EXPECT_EQ(p.fontScale(c.size), chars({0x1D, 0x21, c.byte})) << c.size;
     EXPECT_EQ(p.widthScale(), c.scale) << c.size;
   }
   p.setScale(5);
@@ -82,7 +75,7 @@ TEST(PrinterBase, PrintWidthCountsWideCharactersTwice) {
       {"accented latin", QStringLiteral("é"), 1},
       {"emoji pair", QStringLiteral("😀"), 1},
       {"lone surrogate", QString(QChar(0xD83D)) + QStringLiteral("a"), 2},
-      {"size command", bytes({0x1D, 0x21, 0x11}), 3},
+      {"size command", chars({0x1D, 0x21, 0x11}), 3},
       {"full-width form", QStringLiteral("Ａ"), 2},
   };
   for (const Case& c : cases) EXPECT_EQ(PrinterBase::printWidth(c.text), c.width) << c.name;
@@ -92,11 +85,11 @@ TEST(PrinterBase, PrintWidthCountsWideCharactersTwice) {
 }
 
 TEST(PrinterBase, StripEscDropsCommandsAndControls) {
-  EXPECT_EQ(PrinterBase::stripEsc(bytes({0x1B, 0x45, 0x01}) + "Total" + bytes({0x1B, 0x45, 0x00}) + "\n"),
+  EXPECT_EQ(PrinterBase::stripEsc(chars({0x1B, 0x45, 0x01}) + "Total" + chars({0x1B, 0x45, 0x00}) + "\n"),
             QStringLiteral("Total\n"));
   EXPECT_EQ(PrinterBase::stripEsc(QStringLiteral("a\tb\rc")), QStringLiteral("abc"));
-  EXPECT_EQ(PrinterBase::stripEsc(QStringLiteral("end") + bytes({0x1B, 'x'})), QStringLiteral("end"));
-  EXPECT_EQ(PrinterBase::stripEsc(bytes({0x1C, 0x2E, 'x'}) + QStringLiteral("é\x7F")), QStringLiteral("é\x7F"));
+  EXPECT_EQ(PrinterBase::stripEsc(QStringLiteral("end") + chars({0x1B, 'x'})), QStringLiteral("end"));
+  EXPECT_EQ(PrinterBase::stripEsc(chars({0x1C, 0x2E, 'x'}) + QStringLiteral("é\x7F")), QStringLiteral("é\x7F"));
 }
 
 TEST(PrinterBase, PaddingAndCentringFollowTheWidthScale) {
@@ -159,8 +152,8 @@ TEST(LineFormatter, OverprintsVoidedLinesWithDashes) {
 
 TEST(PrinterBase, StoreHeaderAndReportFooter) {
   PrinterBase p;
-  const QString big = bytes({0x1D, 0x21, 0x11}) + bytes({0x1B, 0x45, 0x01});
-  const QString small = bytes({0x1B, 0x45, 0x00}) + bytes({0x1D, 0x21, 0x00});
+  const QString big = chars({0x1D, 0x21, 0x11}) + chars({0x1B, 0x45, 0x01});
+  const QString small = chars({0x1B, 0x45, 0x00}) + chars({0x1D, 0x21, 0x00});
   EXPECT_EQ(p.buildStoreHeader(Json{{"name", "Kiko"}}), big + QString(10, ' ') + "Kiko\n" + small);
   EXPECT_EQ(p.widthScale(), 1);
 

@@ -10,29 +10,16 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/printer_base.h"
 #include "app/services/printing/printer_transport_io.h"
+#include "app/services/printing/test/printer_test_support.h"
 
 namespace kestrio {
 namespace {
 
+using testing::chars;
+using testing::raw;
+using testing::waitFor;
+
 using testing::LoopbackPrinter;
-
-// Runs the event loop until the condition holds, for at most 20 s.
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!condition() && waited.elapsed() < 20000) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return condition();
-}
-
-QByteArray raw(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 const QByteArray kInit = raw({0x1B, 0x40});
 

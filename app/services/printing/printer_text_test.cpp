@@ -1,21 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/services/printing/printer_base.h"
+#include "app/services/printing/test/printer_test_support.h"
 
 namespace kestrio {
 namespace {
 
-QString chars(std::initializer_list<int> values) {
-  QString text;
-  for (int v : values) text.append(QChar(v));
-  return text;
-}
-
-QByteArray raw(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
+using testing::chars;
+using testing::raw;
+using testing::waitFor;
 
 TEST(Gb18030Encoding, AsciiAsItIsAndTheRestThroughTheConverter) {
   const QString ascii = chars({0x1D, 0x21, 0x11}) + "Total" + chars({0x1B, 0x45, 0x00}) + "\n";

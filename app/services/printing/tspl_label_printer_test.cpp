@@ -6,16 +6,16 @@
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/services/printing/test/printer_test_support.h"
 
 namespace kestrio {
 namespace {
 
-using testing::LoopbackPrinter;
+using testing::chars;
+using testing::raw;
+using testing::waitFor;
 
-bool waitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 500 && !condition(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return condition();
-}
+using testing::LoopbackPrinter;
 
 TsplSettings loopback(const LoopbackPrinter& printer, Json entry = Json::object()) {
   TsplSettings s = TsplSettings::fromPoolEntry(entry);

@@ -11,8 +11,11 @@
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/state/printers_settings_session.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
 
 constexpr double kPageWidth = 226;
@@ -20,12 +23,6 @@ constexpr double kMargin = 8;
 constexpr double kContentWidth = kPageWidth - 2 * kMargin;
 constexpr double kCharWidth = 0.6;  // Courier's advance, in ems
 constexpr double kLineHeight = 1.2;
-
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
 
 struct Style {
   bool bold;
@@ -173,14 +170,14 @@ QString pdfQty(const Json& count) {
 }
 
 void PdfReceiptBuilder::storeHeader(const Json& order) {
-  Json store = at(config_, "store").is_object() ? config_.at("store") : Json::object();
-  if (at(at(order, "data"), "store").is_object()) {
+  Json store = member(config_, "store").is_object() ? config_.at("store") : Json::object();
+  if (member(member(order, "data"), "store").is_object()) {
     Json merged = order.at("data").at("store");
     for (const auto& [key, value] : store.items())
       if (!ReceiptPrinter::textOf(value).isEmpty()) merged[key] = value;
     store = std::move(merged);
   }
-  auto field = [&](const char* key) { return ReceiptPrinter::_s(at(store, key)); };
+  auto field = [&](const char* key) { return ReceiptPrinter::_s(member(store, key)); };
   auto joined = [](const QStringList& parts) {
     QStringList kept;
     for (const QString& p : parts)
@@ -196,12 +193,12 @@ void PdfReceiptBuilder::storeHeader(const Json& order) {
 
 void PdfReceiptBuilder::detailItem(const Json& line) {
   if (!line.is_object()) return;
-  const QString kind = ReceiptPrinter::textOf(at(line, "kind"));
-  const bool voided = ReceiptPrinter::_isDeleteOrVoid(ReceiptPrinter::textOf(at(line, "status")));
-  const double unit = ReceiptPrinter::_moneyNum(at(line, "unit_price"));
-  const Json& subValue = at(line, "sub_total");
+  const QString kind = ReceiptPrinter::textOf(member(line, "kind"));
+  const bool voided = ReceiptPrinter::_isDeleteOrVoid(ReceiptPrinter::textOf(member(line, "status")));
+  const double unit = ReceiptPrinter::_moneyNum(member(line, "unit_price"));
+  const Json& subValue = member(line, "sub_total");
   const double total = subValue.is_null() ? 0 : ReceiptPrinter::_numOrNull(subValue).value_or(unit);
-  if (unit == 0 && at(line, "no_zero_mod_print") == Json(true)) return;
+  if (unit == 0 && member(line, "no_zero_mod_print") == Json(true)) return;
   if (voided && !cfgBool("print_void_item", false)) return;
   if (kind == QLatin1String("SEPARATOR")) {
     rule(0.3);
@@ -213,48 +210,48 @@ void PdfReceiptBuilder::detailItem(const Json& line) {
   QString label;
   if (kind == QLatin1String("NOTE")) label += QStringLiteral("[Note] ");
   if (voided) label += QStringLiteral("[VOID] ");
-  label += ReceiptPrinter::_s(at(line, "name"));
-  if (at(line, "togo") == Json(true)) label += QStringLiteral(" [togo]");
+  label += ReceiptPrinter::_s(member(line, "name"));
+  if (member(line, "togo") == Json(true)) label += QStringLiteral(" [togo]");
   label += ReceiptPrinter::_extraDollar(line) + ReceiptPrinter::_buildItemDiscountLabel(line);
-  row(0, 20, pdfQty(at(line, "count")), label, price, voided, false);
+  row(0, 20, pdfQty(member(line, "count")), label, price, voided, false);
   mods(line);
 }
 
 void PdfReceiptBuilder::mods(const Json& line) {
-  const Json& modsList = at(line, "mods");
+  const Json& modsList = member(line, "mods");
   const bool useMods = modsList.is_array() && !modsList.empty();
-  const Json& list = useMods ? modsList : at(line, "subs");
+  const Json& list = useMods ? modsList : member(line, "subs");
   if (!list.is_array()) return;
-  const bool skipZero = at(line, "no_zero_mod_print") == Json(true);
+  const bool skipZero = member(line, "no_zero_mod_print") == Json(true);
   for (const Json& element : list) {
     if (!element.is_object()) continue;
-    const Json& mod = useMods && at(element, "node").is_object() ? element.at("node") : element;
-    const bool voided = ReceiptPrinter::_isDeleteOrVoid(ReceiptPrinter::textOf(at(mod, "status")));
+    const Json& mod = useMods && member(element, "node").is_object() ? element.at("node") : element;
+    const bool voided = ReceiptPrinter::_isDeleteOrVoid(ReceiptPrinter::textOf(member(mod, "status")));
     if (voided && !cfgBool("print_void_item", false)) continue;
     const double price = ReceiptPrinter::_modUnitPrice(mod);
     if (price == 0 && skipZero) continue;
     const QString priceText = cfgBool("print_mod_price", true) && price > 0 ? QString::number(price, 'f', 2) : QString();
-    const Json& count = at(mod, "count");
+    const Json& count = member(mod, "count");
     const double n = count.is_null() ? 1 : ReceiptPrinter::_numOrNull(count).value_or(0);
     const QString qty = n > 1 ? pdfQty(count) : QString();
-    row(24, 16, qty, (voided ? QStringLiteral("[VOID] ") : QString()) + ReceiptPrinter::_s(at(mod, "name")), priceText,
+    row(24, 16, qty, (voided ? QStringLiteral("[VOID] ") : QString()) + ReceiptPrinter::_s(member(mod, "name")), priceText,
         voided, true);
   }
 }
 
 QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& now) {
-  const Json& data = at(order, "data");
-  const Json& ord = at(data, "order");
-  const Json& details = at(data, "details");
-  const Json& pays = at(data, "pay");
-  const Json& customer = at(data, "customer");
+  const Json& data = member(order, "data");
+  const Json& ord = member(data, "order");
+  const Json& details = member(data, "details");
+  const Json& pays = member(data, "pay");
+  const Json& customer = member(data, "customer");
   storeHeader(order);
 
-  const QString kind = ReceiptPrinter::_s(at(order, "kind"));
-  const QString seq = ReceiptPrinter::_s(at(order, "daily_seq"));
+  const QString kind = ReceiptPrinter::_s(member(order, "kind"));
+  const QString seq = ReceiptPrinter::_s(member(order, "daily_seq"));
   QString split;
-  const Json& idx = at(order, "split_idx");
-  const Json& count = at(order, "split_count");
+  const Json& idx = member(order, "split_idx");
+  const Json& count = member(order, "split_count");
   if (idx.is_number_integer() && count.is_number_integer() && count.get<int>() > 0)
     split = QStringLiteral(" [%1/%2]").arg(idx.get<int>() + 1).arg(count.get<int>());
   if (!kind.isEmpty() || !seq.isEmpty() || !split.isEmpty()) {
@@ -263,8 +260,8 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     centered((label + (seq.isEmpty() ? split : QStringLiteral(" # ") + seq + split)).trimmed(), kHeader);
     gap(2);
   }
-  QString status = ReceiptPrinter::textOf(at(order, "status"));
-  if (status.isEmpty()) status = ReceiptPrinter::textOf(at(ord, "status"));
+  QString status = ReceiptPrinter::textOf(member(order, "status"));
+  if (status.isEmpty()) status = ReceiptPrinter::textOf(member(ord, "status"));
   if (const QString label = ReceiptPrinter::_statusLabelFromFacts(order, config_, status); !label.isEmpty()) {
     centered(label, kMedium);
     gap(2);
@@ -274,15 +271,15 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     centered(info.phone, kBold);
     if (!info.name.isEmpty()) centered(info.name, kNormal);
   }
-  if (const QString note = ReceiptPrinter::_s(at(customer, "cust_msg")); !note.isEmpty()) {
+  if (const QString note = ReceiptPrinter::_s(member(customer, "cust_msg")); !note.isEmpty()) {
     gap(2);
     centered(QStringLiteral("Note: ") + note, kBold);
   }
-  const QString serviceKind = ReceiptPrinter::textOf(at(order, "service_kind")).toUpper();
+  const QString serviceKind = ReceiptPrinter::textOf(member(order, "service_kind")).toUpper();
   if (!serviceKind.isEmpty()) {
     QString text = QStringLiteral("ASAP");
     if (serviceKind != QLatin1String("ASAP")) {
-      const Json& time = at(order, "service_time");
+      const Json& time = member(order, "service_time");
       QDateTime when;
       if (time.is_number_integer()) {
         when = QDateTime::fromMSecsSinceEpoch(time.get<qint64>());
@@ -299,15 +296,15 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
   if (kind == QLatin1String("delivery")) {
     QStringList parts;
     for (const char* key : {"addr1", "addr2", "city"})
-      if (const QString p = ReceiptPrinter::_s(at(customer, key)); !p.isEmpty()) parts << p;
-    const QString state = ReceiptPrinter::_s(at(customer, "state"));
-    const QString zip = ReceiptPrinter::_s(at(customer, "zip"));
+      if (const QString p = ReceiptPrinter::_s(member(customer, key)); !p.isEmpty()) parts << p;
+    const QString state = ReceiptPrinter::_s(member(customer, "state"));
+    const QString zip = ReceiptPrinter::_s(member(customer, "zip"));
     if (!state.isEmpty() || !zip.isEmpty()) parts << (state + QLatin1Char(' ') + zip).trimmed();
     if (!parts.isEmpty()) centered(parts.join(QStringLiteral(", ")), kNormal);
   }
   gap(4);
   const QString server = ReceiptPrinter::_serverName(order, ord);
-  const QString station = ReceiptPrinter::_s(at(config_, "station_id"));
+  const QString station = ReceiptPrinter::_s(member(config_, "station_id"));
   sumLine((now.isValid() ? now : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
           !server.isEmpty() ? server : station.isEmpty() ? QString() : QStringLiteral("@") + station);
   rule(0.5);
@@ -315,12 +312,12 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     for (const Json& line : details) detailItem(line);
   rule(0.5);
 
-  const double sub = ReceiptPrinter::_moneyNum(at(ord, "sub_total"));
-  const double tax = ReceiptPrinter::_moneyNum(at(at(ord, "tax"), "total"));
-  const double fee = ReceiptPrinter::_moneyNum(at(at(ord, "fee"), "total"));
-  const double grat = ReceiptPrinter::_moneyNum(at(at(ord, "grat"), "total"));
-  const double disc = ReceiptPrinter::_moneyNum(at(at(ord, "disc"), "total"));
-  double grand = ReceiptPrinter::_moneyNum(at(ord, "grand_total"));
+  const double sub = ReceiptPrinter::_moneyNum(member(ord, "sub_total"));
+  const double tax = ReceiptPrinter::_moneyNum(member(member(ord, "tax"), "total"));
+  const double fee = ReceiptPrinter::_moneyNum(member(member(ord, "fee"), "total"));
+  const double grat = ReceiptPrinter::_moneyNum(member(member(ord, "grat"), "total"));
+  const double disc = ReceiptPrinter::_moneyNum(member(member(ord, "disc"), "total"));
+  double grand = ReceiptPrinter::_moneyNum(member(ord, "grand_total"));
   // Discounts are stored either signed or as an amount; both reduce the total.
   if (grand == 0) grand = sub + tax + fee + grat - std::abs(disc);
   const int items = ReceiptPrinter::_itemCount(details);
@@ -329,21 +326,21 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
   if (tax != 0) sumLine(QStringLiteral("Tax"), money(tax));
   if (grat != 0) sumLine(QStringLiteral("Gratuity"), money(grat));
   if (disc != 0) sumLine(QStringLiteral("Discount"), QLatin1Char('-') + money(std::abs(disc)));
-  const double cdDollar = ReceiptPrinter::_moneyNum(at(ord, "cd_dollar"));
-  if (at(ord, "enable_cd") == Json(true) && cdDollar > 0) {
+  const double cdDollar = ReceiptPrinter::_moneyNum(member(ord, "cd_dollar"));
+  if (member(ord, "enable_cd") == Json(true) && cdDollar > 0) {
     rule(0.3);
     auto labelOr = [&](const char* key, const char* fallback) {
       return ord.is_object() && ord.contains(key) ? ReceiptPrinter::textOf(ord.at(key)) : QString::fromLatin1(fallback);
     };
     const QString cash = labelOr("cd_cash_text", "Pay by Cash");
-    if (at(ord, "is_cd2") == Json(true)) {
+    if (member(ord, "is_cd2") == Json(true)) {
       sumLine(labelOr("cd_text", "Cash Discount"), QLatin1Char('-') + money(cdDollar));
-      sumLine(cash, money(ReceiptPrinter::_moneyNum(at(ord, "pay_by_cash"))), kBold);
+      sumLine(cash, money(ReceiptPrinter::_moneyNum(member(ord, "pay_by_cash"))), kBold);
     } else {
-      sumLine(cash, money(ReceiptPrinter::_moneyNum(at(ord, "pay_by_cash"))), kBold);
+      sumLine(cash, money(ReceiptPrinter::_moneyNum(member(ord, "pay_by_cash"))), kBold);
       sumLine(labelOr("cd_fee_text", "Credit Card Fee"), money(cdDollar));
     }
-    sumLine(QStringLiteral("Pay by Credit"), money(ReceiptPrinter::_moneyNum(at(ord, "pay_by_credit"))), kBold);
+    sumLine(QStringLiteral("Pay by Credit"), money(ReceiptPrinter::_moneyNum(member(ord, "pay_by_credit"))), kBold);
   } else {
     sumLine(QStringLiteral("Grand Total"), money(grand), kMedium);
   }
@@ -352,11 +349,11 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     left(QStringLiteral("Payments:"), kNormal);
     for (const Json& pay : pays) {
       if (!pay.is_object()) continue;
-      const QString method = ReceiptPrinter::_s(at(pay, "method"));
+      const QString method = ReceiptPrinter::_s(member(pay, "method"));
       const bool voided =
-          ReceiptPrinter::textOf(at(pay, "action")).toUpper() == QLatin1String("VOID") || at(pay, "voided") == Json(true);
-      const double amount = ReceiptPrinter::_moneyNum(at(pay, "amount"));
-      const double tip = ReceiptPrinter::_moneyNum(at(pay, "tip"));
+          ReceiptPrinter::textOf(member(pay, "action")).toUpper() == QLatin1String("VOID") || member(pay, "voided") == Json(true);
+      const double amount = ReceiptPrinter::_moneyNum(member(pay, "amount"));
+      const double tip = ReceiptPrinter::_moneyNum(member(pay, "tip"));
       if (amount == 0 && !voided) continue;
       const QString label = voided ? QStringLiteral("[VOID]: ") + method : method;
       if (tip > 0) {
@@ -367,18 +364,18 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
         sumLine(label, money(amount));
       }
       if (method.toUpper() == QLatin1String("GIFTCARD"))
-        sumLine(QStringLiteral("    Balance"), money(ReceiptPrinter::_moneyNum(at(at(pay, "ext_info"), "new_balance"))));
+        sumLine(QStringLiteral("    Balance"), money(ReceiptPrinter::_moneyNum(member(member(pay, "ext_info"), "new_balance"))));
     }
   }
   gap(8);
   centered(cfgStr("cust_trailer", QStringLiteral("Thank You Very Much!")), kNormal);
   gap(8);
 
-  const Json& kinds = at(config_, "tip_qr_kinds");
+  const Json& kinds = member(config_, "tip_qr_kinds");
   bool kindWanted = !kinds.is_array() || kinds.empty();
   if (kinds.is_array())
     for (const Json& k : kinds)
-      if (k.is_string() && QString::fromStdString(k.get<std::string>()) == ReceiptPrinter::textOf(at(order, "kind")))
+      if (k.is_string() && QString::fromStdString(k.get<std::string>()) == ReceiptPrinter::textOf(member(order, "kind")))
         kindWanted = true;
   if (cfgBool("tip_qr", false) && kindWanted) {
     ReceiptPrinter link;

@@ -4,58 +4,49 @@
 
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
 
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
-
-QString sizeCommand(int size) {
-  QString text;
-  text.append(QChar(0x1D)).append(QChar(0x21)).append(QChar(size == 2 ? 0x11 : 0x00));
-  return text;
-}
-
-QString str(const Json& record, const char* key) { return ReceiptPrinter::textOf(at(record, key)); }
+QString str(const Json& record, const char* key) { return ReceiptPrinter::textOf(member(record, key)); }
 
 }  // namespace
 
 double ReceiptPrinter::_orderTax(const Json& ticket) {
-  return _moneyNum(at(at(at(at(ticket, "data"), "order"), "tax"), "total"));
+  return _moneyNum(member(member(member(member(ticket, "data"), "order"), "tax"), "total"));
 }
 
 std::vector<Json> ReceiptPrinter::_merchantRecordsFromPayments(const Json& ticket, bool allStatuses, bool voidedToo,
                                                                const QString& gateway) {
   std::vector<Json> records;
   for (const Json& pay : _creditPayments(ticket, gateway, allStatuses, voidedToo)) {
-    const Json& ext = at(pay, "ext_info");
-    const double amount = _moneyNum(at(pay, "amount"));
-    const double tip = _moneyNum(at(pay, "tip"));
-    QString ref = _s(at(ext, "reference_number"));
-    if (ref.isEmpty()) ref = _s(at(pay, "trans_id"));
-    QString gw = _s(at(pay, "gateway"));
-    if (gw.isEmpty()) gw = _s(at(pay, "gw_kind"));
-    const Json& signature = at(ext, "signature");
+    const Json& ext = member(pay, "ext_info");
+    const double amount = _moneyNum(member(pay, "amount"));
+    const double tip = _moneyNum(member(pay, "tip"));
+    QString ref = _s(member(ext, "reference_number"));
+    if (ref.isEmpty()) ref = _s(member(pay, "trans_id"));
+    QString gw = _s(member(pay, "gateway"));
+    if (gw.isEmpty()) gw = _s(member(pay, "gw_kind"));
+    const Json& signature = member(ext, "signature");
     records.push_back(Json{{"amount", amount},
                            {"tip", tip},
                            {"total", amount + tip},
-                           {"action", _s(at(pay, "action")).toStdString()},
-                           {"card_type", _s(at(pay, "card_type")).toStdString()},
-                           {"last4", _s(at(pay, "last4")).toStdString()},
-                           {"auth_code", _s(at(ext, "approval_code")).toStdString()},
+                           {"action", _s(member(pay, "action")).toStdString()},
+                           {"card_type", _s(member(pay, "card_type")).toStdString()},
+                           {"last4", _s(member(pay, "last4")).toStdString()},
+                           {"auth_code", _s(member(ext, "approval_code")).toStdString()},
                            {"ref_num", ref.toStdString()},
-                           {"entry", _s(at(pay, "entry_mode")).toStdString()},
-                           {"status", _s(at(pay, "status")).toStdString()},
-                           {"voided", at(pay, "voided") == Json(true)},
+                           {"entry", _s(member(pay, "entry_mode")).toStdString()},
+                           {"status", _s(member(pay, "status")).toStdString()},
+                           {"voided", member(pay, "voided") == Json(true)},
                            {"gateway", gw.toStdString()},
-                           {"customer_name", _s(at(at(ticket, "facts"), "customer_name")).toStdString()},
-                           {"created_at", _s(at(pay, "created_at")).toStdString()},
+                           {"customer_name", _s(member(member(ticket, "facts"), "customer_name")).toStdString()},
+                           {"created_at", _s(member(pay, "created_at")).toStdString()},
                            {"signature", signature.is_string() ? signature : Json()},
-                           {"daily_seq", at(ticket, "daily_seq")}});
+                           {"daily_seq", member(ticket, "daily_seq")}});
   }
   return records;
 }
@@ -97,10 +88,10 @@ QString ReceiptPrinter::_buildMerchantSlipFromRecords(const std::vector<Json>& r
     if (i > 0) out += nl + hr(w, QStringLiteral("=")) + nl;
     const QString action = str(r, "action").toUpper();
     const bool declined = str(r, "status").toUpper() == QLatin1String("DECLINED");
-    const bool voided = at(r, "voided") == Json(true) || action == QLatin1String("VOID");
+    const bool voided = member(r, "voided") == Json(true) || action == QLatin1String("VOID");
     const bool refund = action == QLatin1String("REFUND") || action == QLatin1String("RETURN");
     if (options.includeStoreHeader) {
-      out += buildStoreHeader(at(config, "store").is_object() ? config.at("store") : Json::object(),
+      out += buildStoreHeader(member(config, "store").is_object() ? config.at("store") : Json::object(),
                               _cfgBool(config, "print_phone", true));
       setScale(1);
     }
@@ -137,9 +128,9 @@ QString ReceiptPrinter::_buildMerchantSlipFromRecords(const std::vector<Json>& r
       line(QStringLiteral("Auth"), str(r, "auth_code"));
       line(QStringLiteral("Entry"), str(r, "entry"));
     }
-    const double amount = _moneyNum(at(r, "amount"));
-    const double tip = _moneyNum(at(r, "tip"));
-    const double total = _moneyNum(at(r, "total"));
+    const double amount = _moneyNum(member(r, "amount"));
+    const double tip = _moneyNum(member(r, "tip"));
+    const double total = _moneyNum(member(r, "total"));
     const QString sig = str(r, "signature").isEmpty() ? QStringLiteral("Signature: ") + QString(26, QLatin1Char('_'))
                                                       : QStringLiteral("[SIG]");
     auto amountLine = [&] { line(QStringLiteral("Amount"), money(amount)); };
@@ -262,7 +253,7 @@ PrintResult nothingToPrint() {
 
 void keepPayment(std::vector<Json>& records, const std::optional<QString>& paymentId) {
   if (!paymentId || records.empty()) return;
-  std::erase_if(records, [&](const Json& r) { return ReceiptPrinter::textOf(at(r, "ref_num")) != *paymentId; });
+  std::erase_if(records, [&](const Json& r) { return ReceiptPrinter::textOf(member(r, "ref_num")) != *paymentId; });
 }
 
 }  // namespace

@@ -6,28 +6,31 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
-
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
 
 const Json& overrideEntry(const ReceiptConfig& config) {
   static const Json empty = Json::object();
-  const Json& entry = at(config, "printer");
+  const Json& entry = member(config, "printer");
   return entry.is_object() ? entry : empty;
 }
 
 QString lan2Code(const ReceiptConfig& config) {
-  const QString code = ReceiptPrinter::textOf(at(config, "lan2_code"));
+  const QString code = ReceiptPrinter::textOf(member(config, "lan2_code"));
   return code.isEmpty() ? QStringLiteral("zh") : code;
 }
 
 }  // namespace
+
+QString ReceiptPrinter::sizeCommand(int size) {
+  QString text;
+  text.append(QChar(0x1D)).append(QChar(0x21)).append(QChar(size == 2 ? 0x11 : 0x00));
+  return text;
+}
 
 QString ReceiptPrinter::textOf(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -38,9 +41,9 @@ QString ReceiptPrinter::textOf(const Json& value) {
 }
 
 QString ReceiptPrinter::_cfgStr(const ReceiptConfig& config, const std::string& key, const QString& fallback) {
-  const QString entry = textOf(at(overrideEntry(config), key));
+  const QString entry = textOf(member(overrideEntry(config), key));
   if (!entry.isEmpty()) return entry;
-  const QString top = textOf(at(config, key));
+  const QString top = textOf(member(config, key));
   return top.isEmpty() ? fallback : top;
 }
 
@@ -52,8 +55,8 @@ bool ReceiptPrinter::_cfgBool(const ReceiptConfig& config, const std::string& ke
 }
 
 int ReceiptPrinter::_cfgInt(const ReceiptConfig& config, const std::string& key, int fallback) {
-  const Json& entry = at(overrideEntry(config), key);
-  const Json& top = at(config, key);
+  const Json& entry = member(overrideEntry(config), key);
+  const Json& top = member(config, key);
   if (entry.is_number()) return static_cast<int>(safeInt(entry, fallback));
   if (top.is_number()) return static_cast<int>(safeInt(top, fallback));
   const QString text = (entry.is_null() ? textOf(top) : textOf(entry)).trimmed();
@@ -76,7 +79,7 @@ std::optional<double> ReceiptPrinter::_numOrNull(const Json& value) {
 std::vector<double> ReceiptPrinter::_tipPresetPercents(const ReceiptConfig& config) {
   std::vector<double> presets;
   for (const char* key : {"tip1", "tip2", "tip3"}) {
-    const auto value = _numOrNull(at(config, key));
+    const auto value = _numOrNull(member(config, key));
     if (value && *value > 0) presets.push_back(*value / 100);
   }
   return presets.empty() ? _gratPercents(config) : presets;
@@ -84,7 +87,7 @@ std::vector<double> ReceiptPrinter::_tipPresetPercents(const ReceiptConfig& conf
 
 std::vector<double> ReceiptPrinter::_gratPercents(const ReceiptConfig& config) {
   std::vector<double> out;
-  const Json& gratuity = at(at(config, "fees"), "gratuity");
+  const Json& gratuity = member(member(config, "fees"), "gratuity");
   if (!gratuity.is_array()) return out;
   for (const Json& element : gratuity) {
     const auto value = _numOrNull(element);
@@ -132,8 +135,8 @@ QString ReceiptPrinter::_statusLabel(const QString& status) {
 }
 
 QString ReceiptPrinter::_statusLabelFromFacts(const Json& ticket, const ReceiptConfig& config, const QString& status) {
-  const Json& facts = at(ticket, "facts");
-  if (at(facts, "order_voided") == Json(true) || at(ticket, "voided") == Json(true)) return QStringLiteral("** VOID **");
+  const Json& facts = member(ticket, "facts");
+  if (member(facts, "order_voided") == Json(true) || member(ticket, "voided") == Json(true)) return QStringLiteral("** VOID **");
   if (!facts.is_object() || !facts.contains("unpaid")) return _statusLabel(status);
   const bool unpaid = facts.at("unpaid") == Json(true);
   const QString english = _paidLabelForLocale(unpaid, l10n::AppLocalizations(l10n::AppLanguage::en));
@@ -144,9 +147,9 @@ QString ReceiptPrinter::_statusLabelFromFacts(const Json& ticket, const ReceiptC
 }
 
 QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData) {
-  const Json* candidates[] = {&at(at(ticket, "facts"), "server_name"), &at(ticket, "server_name"), &at(ticket, "server"),
-                              &at(ticket, "cashier"),   &at(ticket, "server_id"),   &at(orderData, "server_name"),
-                              &at(orderData, "server_id")};
+  const Json* candidates[] = {&member(member(ticket, "facts"), "server_name"), &member(ticket, "server_name"), &member(ticket, "server"),
+                              &member(ticket, "cashier"),   &member(ticket, "server_id"),   &member(orderData, "server_name"),
+                              &member(orderData, "server_id")};
   for (const Json* value : candidates) {
     if (value->is_null()) continue;
     // An empty name stops the search: the ticket says it has no server.
@@ -156,8 +159,8 @@ QString ReceiptPrinter::_serverName(const Json& ticket, const Json& orderData) {
 }
 
 ReceiptPrinter::CustomerInfo ReceiptPrinter::_customerInfo(const Json& ticket) {
-  const Json& facts = at(ticket, "facts");
-  return {sanitizePrintable(textOf(at(facts, "customer_phone"))), sanitizePrintable(textOf(at(facts, "customer_name")))};
+  const Json& facts = member(ticket, "facts");
+  return {sanitizePrintable(textOf(member(facts, "customer_phone"))), sanitizePrintable(textOf(member(facts, "customer_name")))};
 }
 
 }  // namespace kestrio

@@ -6,21 +6,18 @@
 #include "app/services/receipts/pdf_receipt_service.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/utils/log.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
 
 const QString kTag = QStringLiteral("ReceiptDelivery");
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
-
-QString ticketOf(const Json& order) { return ReceiptPrinter::textOf(at(order, "daily_seq")); }
+QString ticketOf(const Json& order) { return ReceiptPrinter::textOf(member(order, "daily_seq")); }
 
 Json orderIdOf(const Json& order) {
-  const QString uuid = ReceiptPrinter::textOf(at(order, "uuid"));
+  const QString uuid = ReceiptPrinter::textOf(member(order, "uuid"));
   return uuid.isEmpty() ? Json() : Json(uuid.toStdString());
 }
 
@@ -93,13 +90,13 @@ QString ReceiptDeliveryService::_emailHtml(const QString& ticket, const QString&
 
 QString ReceiptDeliveryService::objectPath(const QString& storeId, const Json& order, qint64 nowMs) {
   QStringList parts{QString::number(nowMs)};
-  if (const QString uuid = ReceiptPrinter::textOf(at(order, "uuid")); !uuid.isEmpty()) parts << uuid;
+  if (const QString uuid = ReceiptPrinter::textOf(member(order, "uuid")); !uuid.isEmpty()) parts << uuid;
   if (const QString ticket = ticketOf(order); !ticket.isEmpty()) parts << ticket;
   return storeId + QLatin1Char('/') + parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
 }
 
 QString ReceiptDeliveryService::_storeName(const ReceiptPrintContext& context) {
-  return ReceiptPrinter::textOf(at(context.storeData, "name"));
+  return ReceiptPrinter::textOf(member(context.storeData, "name"));
 }
 
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::SupabaseClient& client,
@@ -123,67 +120,83 @@ QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::Supa
   co_return DeliveryResult::success(DeliveryOutcome::sent, publicWebBase + QStringLiteral("/receipt/") + path);
 }
 
+namespace {
+
+// Who the receipt is from and how it is laid out: the open store, or what a guest page names.
+struct Sender {
+  QString publicWebBase;
+  QString storeId;
+  QString storeName;
+  ReceiptConfig config;
+  QString what;  // "" or " (public)", for the log lines
+};
+
+Sender staffSender(const ReceiptPrintContext& context) {
+  return {context.publicWebBase, context.storeId, ReceiptDeliveryService::_storeName(context),
+          PdfReceiptService::buildConfig(context), QString()};
+}
+
+Sender guestSender(QString publicWebBase, QString storeId, QString storeName) {
+  ReceiptConfig config = publicConfig(storeName);
+  return {std::move(publicWebBase), std::move(storeId), std::move(storeName), std::move(config),
+          QStringLiteral(" (public)")};
+}
+
+QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender sender, Json order, QString phone) {
+  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
+                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
+  DeliveryResult stored = co_await std::move(rendering);
+  if (!stored.ok()) co_return stored;
+  const QString body = ReceiptDeliveryService::_smsBody(ticketOf(order), sender.storeName, stored.value());
+  QCoro::Task<DeliveryResult> sent =
+      invoke(client, QStringLiteral("send-sms"), smsRequest(sender.storeId, phone, body, order), stored.value());
+  DeliveryResult result = co_await std::move(sent);
+  if (result.ok()) logi(kTag, QStringLiteral("Receipt texted%1 to ").arg(sender.what) + phone);
+  co_return result;
+}
+
+QCoro::Task<DeliveryResult> sendEmail(supabase::SupabaseClient& client, Sender sender, QString email, Json order) {
+  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
+                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
+  DeliveryResult stored = co_await std::move(rendering);
+  if (!stored.ok()) co_return stored;
+  const QString ticket = ticketOf(order);
+  const Json request = emailRequest(sender.storeId, email, ReceiptDeliveryService::_emailSubject(ticket, sender.storeName),
+                                    ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);
+  QCoro::Task<DeliveryResult> sent = invoke(client, QStringLiteral("send-email"), request, stored.value());
+  DeliveryResult result = co_await std::move(sent);
+  if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed%1 to ").arg(sender.what) + email);
+  co_return result;
+}
+
+}  // namespace
+
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendTextReceipt(supabase::SupabaseClient& client,
                                                                     ReceiptPrintContext context, Json order,
                                                                     QString phone) {
-  QCoro::Task<DeliveryResult> rendering = render(client, context.publicWebBase, context.storeId, order,
-                                                 PdfReceiptService::buildConfig(context), "PDF receipt generated");
-  DeliveryResult stored = co_await std::move(rendering);
-  if (!stored.ok()) co_return stored;
-  const QString body = _smsBody(ticketOf(order), _storeName(context), stored.value());
-  QCoro::Task<DeliveryResult> sent = invoke(client, "send-sms", smsRequest(context.storeId, phone, body, order), stored.value());
-  DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt texted to ") + phone);
-  co_return result;
+  return sendText(client, staffSender(context), std::move(order), std::move(phone));
 }
 
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendEmailReceipt(supabase::SupabaseClient& client,
                                                                      ReceiptPrintContext context, QString email,
                                                                      Json order) {
-  QCoro::Task<DeliveryResult> rendering = render(client, context.publicWebBase, context.storeId, order,
-                                                 PdfReceiptService::buildConfig(context), "PDF receipt generated");
-  DeliveryResult stored = co_await std::move(rendering);
-  if (!stored.ok()) co_return stored;
-  const QString ticket = ticketOf(order);
-  const QString name = _storeName(context);
-  const Json request =
-      emailRequest(context.storeId, email, _emailSubject(ticket, name), _emailHtml(ticket, name, stored.value()), order);
-  QCoro::Task<DeliveryResult> sent = invoke(client, "send-email", request, stored.value());
-  DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed to ") + email);
-  co_return result;
+  return sendEmail(client, staffSender(context), std::move(email), std::move(order));
 }
 
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendPublicTextReceipt(supabase::SupabaseClient& client,
                                                                           QString publicWebBase, Json order,
                                                                           QString phone, QString storeId,
                                                                           QString storeName) {
-  QCoro::Task<DeliveryResult> rendering =
-      render(client, publicWebBase, storeId, order, publicConfig(storeName), "PDF receipt (public) generated");
-  DeliveryResult stored = co_await std::move(rendering);
-  if (!stored.ok()) co_return stored;
-  const QString body = _smsBody(ticketOf(order), storeName, stored.value());
-  QCoro::Task<DeliveryResult> sent = invoke(client, "send-sms", smsRequest(storeId, phone, body, order), stored.value());
-  DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt texted (public) to ") + phone);
-  co_return result;
+  return sendText(client, guestSender(std::move(publicWebBase), std::move(storeId), std::move(storeName)),
+                  std::move(order), std::move(phone));
 }
 
 QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendPublicEmailReceipt(supabase::SupabaseClient& client,
                                                                            QString publicWebBase, QString email,
                                                                            Json order, QString storeId,
                                                                            QString storeName) {
-  QCoro::Task<DeliveryResult> rendering =
-      render(client, publicWebBase, storeId, order, publicConfig(storeName), "PDF receipt (public) generated");
-  DeliveryResult stored = co_await std::move(rendering);
-  if (!stored.ok()) co_return stored;
-  const QString ticket = ticketOf(order);
-  const Json request =
-      emailRequest(storeId, email, _emailSubject(ticket, storeName), _emailHtml(ticket, storeName, stored.value()), order);
-  QCoro::Task<DeliveryResult> sent = invoke(client, "send-email", request, stored.value());
-  DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed (public) to ") + email);
-  co_return result;
+  return sendEmail(client, guestSender(std::move(publicWebBase), std::move(storeId), std::move(storeName)),
+                   std::move(email), std::move(order));
 }
 
 }  // namespace kestrio

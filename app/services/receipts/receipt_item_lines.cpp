@@ -5,25 +5,16 @@
 
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
-
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
 
 double roundHalfAway(double v) { return std::round(v); }
 
 // "GS ! n" for a size of 1 or 2, written inline (the width scale is not touched).
-QString sizeCommand(int size) {
-  QString text;
-  text.append(QChar(0x1D)).append(QChar(0x21)).append(QChar(size == 2 ? 0x11 : 0x00));
-  return text;
-}
-
 int clampSize(int size) { return std::clamp(size, 1, 2); }
 
 QString fixed2(double v) { return QString::number(v, 'f', 2); }
@@ -34,7 +25,7 @@ std::optional<double> numberOf(const Json& value) { return ReceiptPrinter::_numO
 // The second-language name: `lan2` when present (even empty), else `lan`; the primary
 // name when that is empty.
 QString secondName(const Json& entry, const QString& primary) {
-  const QString name = ReceiptPrinter::_s(entry.contains("lan2") ? entry.at("lan2") : at(entry, "lan"));
+  const QString name = ReceiptPrinter::_s(entry.contains("lan2") ? entry.at("lan2") : member(entry, "lan"));
   return name.isEmpty() ? primary : name;
 }
 
@@ -78,9 +69,9 @@ int ReceiptPrinter::_itemCount(const Json& details) {
   double total = 0;
   for (const Json& line : details) {
     if (!line.is_object()) continue;
-    const QString kind = textOf(at(line, "kind")).toUpper();
+    const QString kind = textOf(member(line, "kind")).toUpper();
     if (kind == QLatin1String("NOTE") || kind == QLatin1String("SEPARATOR")) continue;
-    const Json& count = at(line, "count");
+    const Json& count = member(line, "count");
     const std::string text = (count.is_null() ? QStringLiteral("1") : textOf(count).trimmed()).toStdString();
     double value = 1;
     if (const auto whole = parseInt64(text)) {
@@ -94,26 +85,26 @@ int ReceiptPrinter::_itemCount(const Json& details) {
 }
 
 QString ReceiptPrinter::_extraDollar(const Json& entry) {
-  const QString text = textOf(at(entry, "extra_dollar"));
+  const QString text = textOf(member(entry, "extra_dollar"));
   const auto value = parseDouble(text.toStdString());
   return value && *value != 0 ? QStringLiteral("+$") + text : QString();
 }
 
 QString ReceiptPrinter::_buildItemDiscountLabel(const Json& detail) {
-  const auto percent = numberOf(at(detail, "perc_disc"));
+  const auto percent = numberOf(member(detail, "perc_disc"));
   if (percent && *percent > 0) {
     const double r = roundHalfAway(*percent);
     const QString shown =
         std::abs(*percent - r) < 0.001 ? QString::number(static_cast<long long>(r)) : QString::number(*percent, 'f', 1);
     return QStringLiteral(" [") + shown + QStringLiteral("% OFF]");
   }
-  const Json& subs = at(detail, "subs");
+  const Json& subs = member(detail, "subs");
   if (subs.is_array()) {
     for (const Json& sub : subs) {
-      if (!sub.is_object() || textOf(at(sub, "kind")) != QLatin1String("DISC") ||
-          textOf(at(sub, "type")) != QLatin1String("CREDIT"))
+      if (!sub.is_object() || textOf(member(sub, "kind")) != QLatin1String("DISC") ||
+          textOf(member(sub, "type")) != QLatin1String("CREDIT"))
         continue;
-      const double amount = _moneyNum(at(sub, "unit_price"));
+      const double amount = _moneyNum(member(sub, "unit_price"));
       if (amount > 0) return QStringLiteral(" [$") + fixed2(amount) + QStringLiteral(" OFF]");
     }
   }
@@ -121,46 +112,46 @@ QString ReceiptPrinter::_buildItemDiscountLabel(const Json& detail) {
 }
 
 double ReceiptPrinter::_modUnitPrice(const Json& mod) {
-  const auto price = numberOf(at(at(at(mod, "prices"), "unit_price"), "price"));
-  return price ? *price : _moneyNum(at(mod, "unit_price"));
+  const auto price = numberOf(member(member(member(mod, "prices"), "unit_price"), "price"));
+  return price ? *price : _moneyNum(member(mod, "unit_price"));
 }
 
 void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const ReceiptConfig& config, int width) {
   if (!detail.is_object()) return;
   const bool bracket = _cfgBool(config, "count_bracket", false);
-  QString qty = _fmtQty(at(detail, "count"));
+  QString qty = _fmtQty(member(detail, "count"));
   if (bracket) qty = QLatin1Char('(') + qty + QLatin1Char(')');
 
-  const double unit = _moneyNum(at(detail, "unit_price"));
+  const double unit = _moneyNum(member(detail, "unit_price"));
   QString price = fixed2(unit);
   if (_cfgBool(config, "no_print_zero_items", false) && unit == 0) {
     price = QStringLiteral(" ");
   } else if (_cfgBool(config, "print_subtotal", false)) {
-    const Json& sub = at(detail, "sub_total");
+    const Json& sub = member(detail, "sub_total");
     price = fixed2(sub.is_null() ? 0 : numberOf(sub).value_or(unit));
   }
-  const bool skipZero = at(detail, "no_zero_mod_print") == Json(true);
+  const bool skipZero = member(detail, "no_zero_mod_print") == Json(true);
   if (unit == 0 && skipZero) return;
-  const bool voided = _isDeleteOrVoid(textOf(at(detail, "status")));
+  const bool voided = _isDeleteOrVoid(textOf(member(detail, "status")));
   if (voided && !_cfgBool(config, "print_void_item", false)) return;
 
-  const QString name = _s(at(detail, "name"));
+  const QString name = _s(member(detail, "name"));
   const QString lan2Name = secondName(detail, name);
   QString prefix;
-  const QString seat = _s(at(detail, "seat"));
+  const QString seat = _s(member(detail, "seat"));
   if (!seat.isEmpty()) prefix += QStringLiteral("[seat: ") + seat + QLatin1Char(']');
-  if (textOf(at(detail, "kind")) == QLatin1String("NOTE")) prefix += QStringLiteral("[Note] ");
+  if (textOf(member(detail, "kind")) == QLatin1String("NOTE")) prefix += QStringLiteral("[Note] ");
   if (voided) prefix += QStringLiteral("[VOID] ");
-  const QString itemCode = _s(at(detail, "item_code"));
+  const QString itemCode = _s(member(detail, "item_code"));
   if (_cfgBool(config, "print_code", false) && !itemCode.isEmpty())
-    prefix += _s(at(detail, "cat_code")) + itemCode + QLatin1Char('.');
+    prefix += _s(member(detail, "cat_code")) + itemCode + QLatin1Char('.');
   QString suffix;
-  if (at(detail, "togo") == Json(true)) suffix += QStringLiteral("[togo]");
+  if (member(detail, "togo") == Json(true)) suffix += QStringLiteral("[togo]");
   suffix += _extraDollar(detail) + _buildItemDiscountLabel(detail);
   const QString mainText = prefix + name + suffix;
   const QString secondText = prefix + lan2Name + suffix;
 
-  if (textOf(at(detail, "kind")) == QLatin1String("SEPARATOR")) {
+  if (textOf(member(detail, "kind")) == QLatin1String("SEPARATOR")) {
     out += hr(width) + QLatin1Char('\n');
     return;
   }
@@ -171,7 +162,7 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
   };
   const int lan2Size = clampSize(_cfgInt(config, "lan2_size", 1));
   const int itemSize = clampSize(_cfgInt(config, "item_size", 1));
-  const bool lineSeparator = at(detail, "separator") == Json(true);
+  const bool lineSeparator = member(detail, "separator") == Json(true);
 
   if (_cfgBool(config, "lan2_only", false) && !lan2Name.isEmpty()) {
     if (lan2Size == 2) out += sizeCommand(2);
@@ -205,31 +196,31 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
 
 void ReceiptPrinter::_buildMods(QString& out, const Json& detail, const ReceiptConfig& config, int width, bool skipZero,
                                 bool withPrice, bool lan2) {
-  const Json& mods = at(detail, "mods");
+  const Json& mods = member(detail, "mods");
   const bool useMods = mods.is_array() && !mods.empty();
-  const Json& list = useMods ? mods : at(detail, "subs");
+  const Json& list = useMods ? mods : member(detail, "subs");
   if (!list.is_array()) return;
   for (const Json& element : list) {
     if (!element.is_object()) continue;
-    const Json& entry = useMods && at(element, "node").is_object() ? element.at("node") : element;
+    const Json& entry = useMods && member(element, "node").is_object() ? element.at("node") : element;
     _buildSingleModLine(out, entry, config, width, skipZero, withPrice, lan2);
   }
 }
 
 void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const ReceiptConfig& config, int width,
                                          bool skipZero, bool withPrice, bool lan2) {
-  const bool voided = _isDeleteOrVoid(textOf(at(mod, "status")));
+  const bool voided = _isDeleteOrVoid(textOf(member(mod, "status")));
   if (voided && !_cfgBool(config, "print_void_item", false)) return;
   const double price = _modUnitPrice(mod);
   if (price == 0 && skipZero) return;
-  const QString primary = _s(at(mod, "name"));
+  const QString primary = _s(member(mod, "name"));
   const QString name = lan2 ? secondName(mod, primary) : primary;
   QString text;
-  if (textOf(at(mod, "kind")) == QLatin1String("NOTE")) text += QStringLiteral("[Note] ");
+  if (textOf(member(mod, "kind")) == QLatin1String("NOTE")) text += QStringLiteral("[Note] ");
   if (voided) text += QStringLiteral("[VOID] ");
   text += name + _extraDollar(mod);
 
-  const Json& countValue = at(mod, "count");
+  const Json& countValue = member(mod, "count");
   const double count = countValue.is_null() ? 1 : numberOf(countValue).value_or(0);
   QString qty = QStringLiteral(" ");
   if (count > 1) {
@@ -240,7 +231,7 @@ void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const Re
   if (_cfgBool(config, "print_mod_price", true) && withPrice && price > 0) {
     priceText = fixed2(price);
     if (_cfgBool(config, "print_subtotal", false)) {
-      const Json& sub = at(mod, "sub_total");
+      const Json& sub = member(mod, "sub_total");
       priceText = fixed2(sub.is_null() ? 0 : numberOf(sub).value_or(price));
     }
   }

@@ -6,21 +6,12 @@
 
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
-
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
-
-QString sizeCommand(int size) {
-  QString text;
-  text.append(QChar(0x1D)).append(QChar(0x21)).append(QChar(size == 2 ? 0x11 : 0x00));
-  return text;
-}
 
 struct Size {
   int value;
@@ -30,7 +21,7 @@ struct Size {
 
 Size sizeOf(const ReceiptConfig& config, const char* key, int fallback, int width) {
   const int s = std::clamp(ReceiptPrinter::_cfgInt(config, key, fallback), 1, 2);
-  return {s, sizeCommand(s), width / s};
+  return {s, ReceiptPrinter::sizeCommand(s), width / s};
 }
 
 std::optional<long long> integerOf(const Json& value) {
@@ -50,16 +41,16 @@ QString ReceiptPrinter::now() const {
 
 QString ReceiptPrinter::_buildTipQrUrl(const Json& ticket, const ReceiptConfig& config) const {
   const QString storeId = _cfgStr(config, "store_id");
-  const QString uuid = textOf(at(ticket, "uuid"));
+  const QString uuid = textOf(member(ticket, "uuid"));
   if (storeId.isEmpty() || uuid.isEmpty()) return {};
   return publicWebBase_ + QStringLiteral("/tip/") + encoded(storeId) + QStringLiteral("?order_id=") + encoded(uuid) +
-         QStringLiteral("&seq=") + encoded(textOf(at(ticket, "daily_seq")));
+         QStringLiteral("&seq=") + encoded(textOf(member(ticket, "daily_seq")));
 }
 
 QString ReceiptPrinter::_buildOrderQrData(const Json& ticket) {
-  const QString seq = textOf(at(ticket, "daily_seq"));
+  const QString seq = textOf(member(ticket, "daily_seq"));
   if (seq.isEmpty()) return {};
-  const auto split = integerOf(at(ticket, "split_idx"));
+  const auto split = integerOf(member(ticket, "split_idx"));
   return split ? seq + QLatin1Char('|') + QString::number(*split) : seq;
 }
 
@@ -90,8 +81,8 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   auto rule = [&](const QString& ch) { out += hr(w, ch) + nl; };
 
   // 2. Store header: the store captured with the order, with the current settings' values over it.
-  Json store = at(config, "store").is_object() ? at(config, "store") : Json::object();
-  if (at(at(ticket, "data"), "store").is_object()) {
+  Json store = member(config, "store").is_object() ? member(config, "store") : Json::object();
+  if (member(member(ticket, "data"), "store").is_object()) {
     Json merged = ticket.at("data").at("store");
     for (const auto& [key, value] : store.items())
       if (!textOf(value).isEmpty()) merged[key] = value;
@@ -101,26 +92,26 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   setScale(1);
 
   // 3. What the title and status lines need.
-  const Json& facts = at(ticket, "facts");
-  const Json& data = at(ticket, "data");
-  const Json& order = at(data, "order");
-  const QString kindText = _s(at(ticket, "kind"));
-  const QString seq = _s(at(ticket, "daily_seq"));
-  const bool platform = textOf(at(ticket, "source")) == QLatin1String("thirdparty") ||
-                        textOf(at(ticket, "type")) == QLatin1String("thirdparty");
-  const QString khNumber = textOf(at(at(facts, "ext_info"), "kh_number"));
-  const QString khProvider = textOf(at(at(facts, "ext_info"), "kh_provider"));
+  const Json& facts = member(ticket, "facts");
+  const Json& data = member(ticket, "data");
+  const Json& order = member(data, "order");
+  const QString kindText = _s(member(ticket, "kind"));
+  const QString seq = _s(member(ticket, "daily_seq"));
+  const bool platform = textOf(member(ticket, "source")) == QLatin1String("thirdparty") ||
+                        textOf(member(ticket, "type")) == QLatin1String("thirdparty");
+  const QString khNumber = textOf(member(member(facts, "ext_info"), "kh_number"));
+  const QString khProvider = textOf(member(member(facts, "ext_info"), "kh_provider"));
   QString splitSuffix;
-  const auto splitIdx = integerOf(at(ticket, "split_idx"));
-  const auto splitCount = integerOf(at(ticket, "split_count"));
+  const auto splitIdx = integerOf(member(ticket, "split_idx"));
+  const auto splitCount = integerOf(member(ticket, "split_count"));
   if (splitIdx && splitCount && *splitCount > 0)
     splitSuffix = QStringLiteral(" [%1/%2]").arg(*splitIdx + 1).arg(*splitCount);
-  QString status = textOf(at(ticket, "status"));
-  if (status.isEmpty()) status = textOf(at(order, "status"));
+  QString status = textOf(member(ticket, "status"));
+  if (status.isEmpty()) status = textOf(member(order, "status"));
   const QString statusLabel = _statusLabelFromFacts(ticket, config, status);
 
   // 4. Guest.
-  const QString guest = _s(at(ticket, "guest"));
+  const QString guest = _s(member(ticket, "guest"));
   if (_cfgBool(config, "print_guest", false) && !guest.isEmpty()) out += center(QStringLiteral("Guest: ") + guest, w) + nl;
 
   // 5. Delivery label.
@@ -137,7 +128,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
 
   // 7. Status; 8. table; 9. platform number.
   if (_cfgBool(config, "print_pay_status", true) && !statusLabel.isEmpty()) emphasised(statusLabel);
-  const QString table = textOf(at(facts, "table_name"));
+  const QString table = textOf(member(facts, "table_name"));
   if (_cfgBool(config, "table_new_line", true) && !table.isEmpty()) emphasised(QStringLiteral("Table: ") + table);
   if (_cfgBool(config, "print_kh_number", false) && !khNumber.isEmpty() && !label)
     emphasised(QStringLiteral("KH# ") + (khNumber.size() > 6 ? khNumber.right(6) : khNumber));
@@ -153,16 +144,16 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   }
 
   // 11. Customer note.
-  const Json& customerData = at(data, "customer");
-  const QString note = _s(at(customerData, "cust_msg"));
+  const Json& customerData = member(data, "customer");
+  const QString note = _s(member(customerData, "cust_msg"));
   if (!note.isEmpty()) out += kind.command + center(QStringLiteral("Note: ") + note, kind.columns) + nl + fontNormal();
 
   // 12. Service time.
-  const QString serviceKind = textOf(at(ticket, "service_kind")).toUpper();
+  const QString serviceKind = textOf(member(ticket, "service_kind")).toUpper();
   if (_cfgBool(config, "print_service_time", true) && !serviceKind.isEmpty()) {
     QString line = QStringLiteral("ASAP");
     if (serviceKind != QLatin1String("ASAP")) {
-      const Json& time = at(ticket, "service_time");
+      const Json& time = member(ticket, "service_time");
       QDateTime when;
       if (time.is_number_integer()) {
         when = QDateTime::fromMSecsSinceEpoch(time.get<qint64>());
@@ -180,23 +171,23 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   if (kindText == QLatin1String("delivery")) {
     QStringList parts;
     for (const char* key : {"addr1", "addr2", "city"}) {
-      const QString part = _s(at(customerData, key));
+      const QString part = _s(member(customerData, key));
       if (!part.isEmpty()) parts << part;
     }
     const QString stateZip =
-        (_s(at(customerData, "state")) + QLatin1Char(' ') + _s(at(customerData, "zip"))).trimmed();
+        (_s(member(customerData, "state")) + QLatin1Char(' ') + _s(member(customerData, "zip"))).trimmed();
     if (!stateZip.isEmpty()) parts << stateZip;
     if (!parts.isEmpty()) out += center(parts.join(QStringLiteral(", ")), w) + nl;
   }
 
   // 14. Date line.
   QString left = now();
-  const QString station = _s(at(config, "station_id"));
+  const QString station = _s(member(config, "station_id"));
   const QString server = _cfgBool(config, "print_server_name", true) ? _serverName(ticket, order) : QString();
   const QString right = !server.isEmpty() ? server : !station.isEmpty() ? QStringLiteral("@") + station : QString();
   if (!station.isEmpty()) {
-    if (at(config, "is_packing_slip") == Json(true)) {
-      const QString packName = _s(at(config, "pack_printer_name"));
+    if (member(config, "is_packing_slip") == Json(true)) {
+      const QString packName = _s(member(config, "pack_printer_name"));
       left += QStringLiteral(" [pack-") + (packName.isEmpty() ? station : packName) + QLatin1Char(']');
     } else {
       left += QStringLiteral(" [receipt-") + station + QLatin1Char(']');
@@ -215,7 +206,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   out += item.command;
   const bool itemBold = _cfgBool(config, "item_bold", false);
   if (itemBold) out += boldOn();
-  const Json& details = at(data, "details");
+  const Json& details = member(data, "details");
   if (details.is_array())
     for (const Json& detail : details) _buildDetailLines(out, detail, config, item.columns);
   if (itemBold) out += boldOff();
@@ -223,12 +214,12 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   rule(QStringLiteral("-"));
 
   // 16. Sums.
-  const double sub = _moneyNum(at(order, "sub_total"));
-  const double tax = _moneyNum(at(at(order, "tax"), "total"));
-  const double fee = _moneyNum(at(at(order, "fee"), "total"));
-  const double grat = _moneyNum(at(at(order, "grat"), "total"));
-  const double disc = _moneyNum(at(at(order, "disc"), "total"));
-  double grand = _moneyNum(at(order, "grand_total"));
+  const double sub = _moneyNum(member(order, "sub_total"));
+  const double tax = _moneyNum(member(member(order, "tax"), "total"));
+  const double fee = _moneyNum(member(member(order, "fee"), "total"));
+  const double grat = _moneyNum(member(member(order, "grat"), "total"));
+  const double disc = _moneyNum(member(member(order, "disc"), "total"));
+  double grand = _moneyNum(member(order, "grand_total"));
   // Discounts are stored either signed or as an amount; both reduce the total.
   if (grand == 0) grand = sub + tax + fee + grat - std::abs(disc);
   const int count = _itemCount(details);
@@ -237,7 +228,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   if (fee != 0) out += sumLine(QStringLiteral("Fee"), _fmt(currency, fee), w);
   if (_cfgBool(config, "print_tax", true) && tax != 0) {
     QString taxLabel = QStringLiteral("Tax");
-    const double rate = parseDouble(textOf(at(order, "tax_rate")).toStdString()).value_or(0);
+    const double rate = parseDouble(textOf(member(order, "tax_rate")).toStdString()).value_or(0);
     if (_cfgBool(config, "print_tax_rate", false) && rate > 0)
       taxLabel = QStringLiteral("Tax (") + QString::number(rate * 100, 'f', 2) + QStringLiteral("%)");
     out += sumLine(taxLabel, _fmt(currency, tax), w);
@@ -251,39 +242,39 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     out += padL(QStringLiteral("Discount"), w - 10) + padL(QLatin1Char('-') + _fmt(currency, std::abs(disc)), 10) + nl;
 
   // 17. Cash-discount block, or the grand total.
-  const double cdDollar = _moneyNum(at(order, "cd_dollar"));
-  const bool cdBlock = at(order, "enable_cd") == Json(true) && cdDollar > 0 && _cfgBool(config, "print_cd_cash", true) &&
-                       !(_cfgBool(config, "unpaid_no_cd_str", false) && at(facts, "unpaid") == Json(true));
+  const double cdDollar = _moneyNum(member(order, "cd_dollar"));
+  const bool cdBlock = member(order, "enable_cd") == Json(true) && cdDollar > 0 && _cfgBool(config, "print_cd_cash", true) &&
+                       !(_cfgBool(config, "unpaid_no_cd_str", false) && member(facts, "unpaid") == Json(true));
   if (cdBlock) {
     const bool bold = _cfgBool(config, "cd_cash_bold", true);
     auto priceLine = [&](const QString& labelText, const Json& amount) {
       out += cdCash.command + (bold ? boldOn() : QString()) + sumLine(labelText, _fmt(currency, _moneyNum(amount)), cdCash.columns) +
              (bold ? boldOff() : QString()) + fontNormal();
     };
-    const QString cashText = textOf(at(order, "cd_cash_text")).isEmpty() ? QStringLiteral("Pay by Cash")
-                                                                          : textOf(at(order, "cd_cash_text"));
+    const QString cashText = textOf(member(order, "cd_cash_text")).isEmpty() ? QStringLiteral("Pay by Cash")
+                                                                          : textOf(member(order, "cd_cash_text"));
     const bool cashPrices = _cfgBool(config, "print_cd_cash_price", true);
     rule(QStringLiteral("-"));
-    if (at(order, "is_cd2") == Json(true)) {
+    if (member(order, "is_cd2") == Json(true)) {
       if (_cfgBool(config, "print_cd_applied", true) && _cfgBool(config, "print_cd_str", true)) {
         const bool boldStr = _cfgBool(config, "bold_cd_str", false);
         const QString cdText =
-            textOf(at(order, "cd_text")).isEmpty() ? QStringLiteral("Cash Discount") : textOf(at(order, "cd_text"));
+            textOf(member(order, "cd_text")).isEmpty() ? QStringLiteral("Cash Discount") : textOf(member(order, "cd_text"));
         out += (boldStr ? boldOn() : QString()) + padR(cdText, w - 10) +
                padL(QLatin1Char('-') + _fmt(currency, cdDollar), 10) + nl + (boldStr ? boldOff() : QString());
       }
       if (cashPrices) {
-        priceLine(cashText, at(order, "pay_by_cash"));
-        priceLine(QStringLiteral("Pay by Credit"), at(order, "pay_by_credit"));
+        priceLine(cashText, member(order, "pay_by_cash"));
+        priceLine(QStringLiteral("Pay by Credit"), member(order, "pay_by_credit"));
       }
     } else {
-      if (cashPrices) priceLine(cashText, at(order, "pay_by_cash"));
+      if (cashPrices) priceLine(cashText, member(order, "pay_by_cash"));
       if (_cfgBool(config, "print_cd_fee", true)) {
-        const QString feeText = textOf(at(order, "cd_fee_text")).isEmpty() ? QStringLiteral("Credit Card Fee")
-                                                                           : textOf(at(order, "cd_fee_text"));
+        const QString feeText = textOf(member(order, "cd_fee_text")).isEmpty() ? QStringLiteral("Credit Card Fee")
+                                                                           : textOf(member(order, "cd_fee_text"));
         out += sumLine(feeText, _fmt(currency, cdDollar), w);
       }
-      if (cashPrices) priceLine(QStringLiteral("Pay by Credit"), at(order, "pay_by_credit"));
+      if (cashPrices) priceLine(QStringLiteral("Pay by Credit"), member(order, "pay_by_credit"));
     }
     rule(QStringLiteral("="));
   } else if (_cfgBool(config, "print_grand_total", true)) {
@@ -293,7 +284,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   }
 
   // 18. Payments.
-  const Json& pays = at(data, "pay");
+  const Json& pays = member(data, "pay");
   if (!packing && pays.is_array() && !pays.empty()) {
     const int p = payInfo.columns;
     const bool bold = _cfgBool(config, "pay_info_bold", false);
@@ -302,10 +293,10 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     out += QStringLiteral("Payments:\n");
     for (const Json& pay : pays) {
       if (!pay.is_object()) continue;
-      const QString method = _s(at(pay, "method"));
-      const bool voided = textOf(at(pay, "action")).toUpper() == QLatin1String("VOID") || at(pay, "voided") == Json(true);
-      const double amount = _moneyNum(at(pay, "amount"));
-      const double tip = _moneyNum(at(pay, "tip"));
+      const QString method = _s(member(pay, "method"));
+      const bool voided = textOf(member(pay, "action")).toUpper() == QLatin1String("VOID") || member(pay, "voided") == Json(true);
+      const double amount = _moneyNum(member(pay, "amount"));
+      const double tip = _moneyNum(member(pay, "tip"));
       if (amount == 0 && !voided) continue;
       const QString labelText = voided ? QStringLiteral("[VOID]: ") + method : method;
       if (tip > 0) {
@@ -316,7 +307,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
         out += payLine(labelText, amount, p);
       }
       if (method.toUpper() == QLatin1String("GIFTCARD"))
-        out += payLine(QStringLiteral("    Balance"), _moneyNum(at(at(pay, "ext_info"), "new_balance")), p);
+        out += payLine(QStringLiteral("    Balance"), _moneyNum(member(member(pay, "ext_info"), "new_balance")), p);
     }
     if (bold) out += boldOff();
     out += fontNormal();
@@ -352,13 +343,13 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   // 20. Footer and QR markers.
   if (!_cfgBool(config, "_skip_cust_footer", false)) {
     out += nl + center(_cfgStr(config, "cust_trailer", QStringLiteral("Thank You Very Much!")), w) + nl + nl;
-    const Json& kinds = at(config, "tip_qr_kinds");
+    const Json& kinds = member(config, "tip_qr_kinds");
     bool kindWanted = !kinds.is_array() || kinds.empty();
     if (kinds.is_array())
       for (const Json& k : kinds)
-        if (k.is_string() && QString::fromStdString(k.get<std::string>()) == textOf(at(ticket, "kind"))) kindWanted = true;
+        if (k.is_string() && QString::fromStdString(k.get<std::string>()) == textOf(member(ticket, "kind"))) kindWanted = true;
     if (_cfgBool(config, "tip_qr", false) && !packing && kindWanted && !_cfgStr(config, "store_id").isEmpty() &&
-        !textOf(at(ticket, "uuid")).isEmpty())
+        !textOf(member(ticket, "uuid")).isEmpty())
       out += center(_cfgStr(config, "tip_qr_text", QStringLiteral("Scan to add tip")), w) + QStringLiteral("\n[TIPQR]\n\n");
     if (!_cfgStr(config, "cust_qr").isEmpty()) out += QStringLiteral("[QR]\n\n");
   }

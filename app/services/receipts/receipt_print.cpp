@@ -2,31 +2,24 @@
 // and the send.
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
-namespace {
 
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
-
-}  // namespace
-
+using settings::member;
 std::vector<Json> ReceiptPrinter::_creditPayments(const Json& ticket, const QString& gateway, bool allStatuses,
                                                   bool voidedToo) {
   std::vector<Json> out;
-  const Json& pays = at(at(ticket, "data"), "pay");
+  const Json& pays = member(member(ticket, "data"), "pay");
   if (!pays.is_array()) return out;
   for (const Json& pay : pays) {
     if (!pay.is_object()) continue;
-    if (at(pay, "voided") == Json(true) && !voidedToo) continue;
-    if (textOf(at(pay, "status")).toUpper() != QLatin1String("APPROVED") && !allStatuses) continue;
-    if (textOf(at(pay, "method")).toUpper() != QLatin1String("CREDIT")) continue;
+    if (member(pay, "voided") == Json(true) && !voidedToo) continue;
+    if (textOf(member(pay, "status")).toUpper() != QLatin1String("APPROVED") && !allStatuses) continue;
+    if (textOf(member(pay, "method")).toUpper() != QLatin1String("CREDIT")) continue;
     if (!gateway.isEmpty()) {
-      QString own = textOf(at(pay, "gateway"));
-      if (own.isEmpty()) own = textOf(at(pay, "gw_kind"));
+      QString own = textOf(member(pay, "gateway"));
+      if (own.isEmpty()) own = textOf(member(pay, "gw_kind"));
       if (own.toUpper() != gateway.toUpper()) continue;
     }
     out.push_back(pay);
@@ -55,9 +48,9 @@ QCoro::Task<PrintResult> ReceiptPrinter::printDefault(Json ticket, ReceiptConfig
   if (text.contains(QLatin1String("[TIPQR]")) && !tipLink.isEmpty())
     if (auto failed = render(renderQrRaster(tipLink), tipQr)) co_return *failed;
   if (text.contains(QLatin1String("[KHLABEL]"))) {
-    const Json& ext = at(at(ticket, "facts"), "ext_info");
-    const QString provider = textOf(at(ext, "kh_provider"));
-    QString number = textOf(at(ext, "kh_number"));
+    const Json& ext = member(member(ticket, "facts"), "ext_info");
+    const QString provider = textOf(member(ext, "kh_provider"));
+    QString number = textOf(member(ext, "kh_number"));
     if (!provider.isEmpty() && !number.isEmpty()) {
       if (number.size() > 6) number = number.right(6);
       if (auto failed = render(rasterInvertedLabel(provider + QStringLiteral(" - ") + number), label)) co_return *failed;

@@ -5,21 +5,18 @@
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
+
+using settings::member;
 namespace {
 
 const QString kTag = QStringLiteral("ReceiptPrintService");
-const Json kNone;
-
-const Json& at(const Json& map, const std::string& key) {
-  return map.is_object() && map.contains(key) ? map.at(key) : kNone;
-}
-
 Json mapOr(const Json& value) { return value.is_object() ? value : Json::object(); }
 
 int bottomMarginOf(const Json& settings) {
-  const Json& value = at(settings, "bottom_margin");
+  const Json& value = member(settings, "bottom_margin");
   if (value.is_number()) return static_cast<int>(safeInt(value, 5));
   bool ok = false;
   const int parsed = ReceiptPrinter::textOf(value).trimmed().toInt(&ok);
@@ -54,10 +51,10 @@ std::optional<ResolvedReceiptPrinter> ReceiptPrintService::resolve(const Receipt
   if (context.printers && !station.isEmpty()) {
     const Json chosen = context.printers->receiptPrinterForStation(station.toStdString());
     if (chosen.is_object()) {
-      if (at(chosen, "ip").is_string()) ip = ReceiptPrinter::textOf(chosen.at("ip"));
-      if (at(chosen, "port").is_number()) port = static_cast<int>(safeInt(chosen.at("port"), 9100));
-      if (at(chosen, "printerName").is_string()) name = ReceiptPrinter::textOf(chosen.at("printerName"));
-      if (at(chosen, "entry").is_object()) entry = chosen.at("entry");
+      if (member(chosen, "ip").is_string()) ip = ReceiptPrinter::textOf(chosen.at("ip"));
+      if (member(chosen, "port").is_number()) port = static_cast<int>(safeInt(chosen.at("port"), 9100));
+      if (member(chosen, "printerName").is_string()) name = ReceiptPrinter::textOf(chosen.at("printerName"));
+      if (member(chosen, "entry").is_object()) entry = chosen.at("entry");
     }
     settings = mapOr(context.printers->receipt_settings());
   }
@@ -87,9 +84,9 @@ std::optional<ResolvedReceiptPrinter> ReceiptPrintService::resolve(const Receipt
 
 std::optional<QString> ReceiptPrintService::_remoteUsbStation(const ReceiptConfig& config,
                                                               const ReceiptPrintContext& context) {
-  const Json& entry = at(config, "_pool_entry");
-  if (!entry.is_object() || ReceiptPrinter::textOf(at(entry, "type")) != QLatin1String("usb")) return std::nullopt;
-  const QString owner = ReceiptPrinter::textOf(at(entry, "station"));
+  const Json& entry = member(config, "_pool_entry");
+  if (!entry.is_object() || ReceiptPrinter::textOf(member(entry, "type")) != QLatin1String("usb")) return std::nullopt;
+  const QString owner = ReceiptPrinter::textOf(member(entry, "station"));
   if (owner.isEmpty() || owner == context.station.value_or(QString())) return std::nullopt;
   return owner;
 }
@@ -162,16 +159,16 @@ QCoro::Task<PrintResult> ReceiptPrintService::printCustomerCopy(ReceiptPrintCont
 }
 
 QCoro::Task<PrintResult> ReceiptPrintService::printQueuedReceipt(ReceiptPrintContext context, Json order, Json job) {
-  const QString copy = ReceiptPrinter::textOf(at(job, "receipt_copy"));
+  const QString copy = ReceiptPrinter::textOf(member(job, "receipt_copy"));
   if (copy == QLatin1String("merchant") || copy == QLatin1String("customer")) {
-    const Json& id = at(job, "payment_id");
+    const Json& id = member(job, "payment_id");
     std::optional<QString> paymentId;
     if (id.is_string()) paymentId = QString::fromStdString(id.get<std::string>());
     QCoro::Task<PrintResult> printed =
-        printCopy(std::move(context), std::move(order), copy, std::move(paymentId), at(job, "show_daily_seq") == Json(true));
+        printCopy(std::move(context), std::move(order), copy, std::move(paymentId), member(job, "show_daily_seq") == Json(true));
     co_return co_await std::move(printed);
   }
-  QCoro::Task<PrintResult> printed = printReceipt(std::move(context), std::move(order), mapOr(at(job, "overrides")));
+  QCoro::Task<PrintResult> printed = printReceipt(std::move(context), std::move(order), mapOr(member(job, "overrides")));
   co_return co_await std::move(printed);
 }
 

@@ -13,22 +13,16 @@
 #include "app/services/printing/printer_transport_io.h"
 #include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/state/printers_settings_session.h"
+#include "app/services/printing/test/printer_test_support.h"
 
 namespace kestrio {
 namespace {
 
-using testing::LoopbackPrinter;
+using testing::chars;
+using testing::raw;
+using testing::waitFor;
 
-bool waitFor(const std::function<bool()>& condition) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!condition() && waited.elapsed() < 10000) {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  return condition();
-}
+using testing::LoopbackPrinter;
 
 struct QueuedJob {
   Json order;

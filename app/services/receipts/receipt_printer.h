@@ -100,6 +100,9 @@ class ReceiptPrinter : public PrinterBase {
   static std::vector<Json> _creditPayments(const Json& ticket, const QString& gateway, bool allStatuses,
                                            bool voidedToo);
 
+  // "GS ! n" for a size of 1 or 2, written inline: the width scale is not touched.
+  static QString sizeCommand(int size);
+
   // A value in its text form: texts as they are, numbers as digits, none as "".
   static QString textOf(const Json& value);
 
