@@ -125,7 +125,8 @@ class PrinterBase {
   // Appends one non-marker line: its commands as raw bytes, then its text (struck,
   // rastered when it holds emoji, or encoded). Gives the error, none when it went in.
   std::optional<QString> appendLine(QByteArray& job, const QString& line, bool strikeVoid) const;
-  void appendMarker(QByteArray& job, const QString& marker, const MarkerRasters& rasters) const;
+  void appendMarker(QByteArray& job, const QByteArray& commands, const QString& marker,
+                    const MarkerRasters& rasters) const;
 
   std::optional<QString> ip_;
   std::optional<QString> printerName_;

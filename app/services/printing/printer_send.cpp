@@ -32,9 +32,19 @@ const std::string kNoConverter = "No GB18030 converter for the printer text";
 
 bool isImageMarker(const QString& trimmed) { return trimmed == kQr || trimmed == kTipQr || trimmed == kKhLabel; }
 
+// A marker is recognised by the line's printable text: a line may begin with the commands
+// the line before it left open (the store header ends with its size reset).
+QString markerOf(const QString& line) { return PrinterBase::_splitEscAndPrintable(line).second.trimmed(); }
+QByteArray markerCommands(const QString& line) {
+  return PrinterBase::_rawBytes(PrinterBase::_splitEscAndPrintable(line).first);
+}
+
 }  // namespace
 
-void PrinterBase::appendMarker(QByteArray& job, const QString& marker, const MarkerRasters& rasters) const {
+void PrinterBase::appendMarker(QByteArray& job, const QByteArray& commands, const QString& marker,
+                               const MarkerRasters& rasters) const {
+  // The commands a layout put before the marker (the size reset after a header) still apply.
+  job.append(commands);
   const std::optional<QByteArray>& raster =
       marker == kQr ? rasters.qrRaster : marker == kTipQr ? rasters.tipQrRaster : rasters.khLabelRaster;
   if (!raster) return;
@@ -90,8 +100,8 @@ RasterResult PrinterBase::voidStrikeJob(const QString& text, const MarkerRasters
   for (const QString& line : text.split(QLatin1Char('\n'))) {
     if (line.isEmpty()) {
       job.append('\n');
-    } else if (isImageMarker(line.trimmed())) {
-      appendMarker(job, line.trimmed(), rasters);
+    } else if (const QString marker = markerOf(line); isImageMarker(marker)) {
+      appendMarker(job, markerCommands(line), marker, rasters);
     } else if (auto error = appendLine(job, line, true)) {
       return notRendered(error->toStdString());
     }
@@ -109,15 +119,16 @@ RasterResult PrinterBase::signatureJob(const QString& text, const QByteArray& si
   QByteArray job;
   appendCommand(job, EscPos::initialize);
   for (const QString& line : text.split(QLatin1Char('\n'))) {
-    const QString trimmed = line.trimmed();
+    const QString marker = markerOf(line);
     if (line.isEmpty()) {
       job.append('\n');
-    } else if (trimmed == kSig) {
+    } else if (marker == kSig) {
+      job.append(markerCommands(line));
       job.append('\n');
       job.append(signatureRaster);
       job.append('\n');
-    } else if (isImageMarker(trimmed)) {
-      appendMarker(job, trimmed, rasters);
+    } else if (isImageMarker(marker)) {
+      appendMarker(job, markerCommands(line), marker, rasters);
     } else if (auto error = appendLine(job, line, false)) {
       return notRendered(error->toStdString());
     }

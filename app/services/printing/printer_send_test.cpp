@@ -86,6 +86,15 @@ TEST_F(PrinterSend, MarkerLinesTakeTheirImagesOrDisappear) {
                             p.feedAndCut());
 }
 
+TEST_F(PrinterSend, AMarkerAfterLeftoverCommandsIsStillAMarker) {
+  PrinterBase p = printerAt(device.port());
+  const QByteArray qr = p.renderQrRaster(QStringLiteral("x")).value();
+  const QString text = p.boldOff() + p.fontNormal() + QStringLiteral("[QR]\n") + p.boldOn() + "[SIG]";
+  ASSERT_TRUE(awaitTask(p.sendRawTextWithSignatureRaster(text, QByteArray("S"), qr)).ok());
+  EXPECT_EQ(received(), kInit + raw({0x1B, 0x45, 0x00, 0x1D, 0x21, 0x00}) + "\n" + qr + "\n" + raw({0x1B, 0x45, 0x01}) +
+                            "\nS\n" + p.feedAndCut());
+}
+
 TEST_F(PrinterSend, VoidLinesAreStruckOnlyByTheVoidOperation) {
   PrinterBase p = printerAt(device.port());
   const QString line = QStringLiteral("  1 [VOID] Soup              5.00");
