@@ -1,5 +1,6 @@
 #include "app/services/receipts/receipt_print_service.h"
 
+#include "app/services/print_jobs/print_job_service.h"
 #include "app/state/printers_settings_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -39,6 +40,18 @@ ReceiptPrintContext ReceiptPrintContext::fromStore(const StoreContext& store, Re
   context.queue = std::move(queue);
   context.publicWebBase = std::move(publicWebBase);
   return context;
+}
+
+ReceiptPrintContext ReceiptPrintContext::forStore(const StoreContext& store, supabase::SupabaseClient& client,
+                                                  QString publicWebBase) {
+  const StoreContext* storeRef = &store;
+  auto writer = std::make_shared<PrintJobService>(client, store.storeId(), [storeRef] {
+    return storeRef->documents().workflow().curr({"data"});
+  });
+  RemotePrintQueue queue = [writer](Json order, QString type, QString target, Json extra) {
+    return writer->queue(std::move(order), std::move(type), std::move(target), std::move(extra));
+  };
+  return fromStore(store, std::move(queue), std::move(publicWebBase));
 }
 
 std::optional<ResolvedReceiptPrinter> ReceiptPrintService::resolve(const ReceiptPrintContext& context) {

@@ -13,6 +13,9 @@
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class PrintersSettingsSession;
 class StoreContext;
 class IoPrinterTransport;
@@ -36,6 +39,9 @@ struct ReceiptPrintContext {
 
   static ReceiptPrintContext fromStore(const StoreContext& store, RemotePrintQueue queue = {},
                                        QString publicWebBase = {});
+  // The same, with the store's remote print queue written through the client.
+  static ReceiptPrintContext forStore(const StoreContext& store, supabase::SupabaseClient& client,
+                                      QString publicWebBase = {});
 };
 
 struct ResolvedReceiptPrinter {

@@ -17,7 +17,6 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/gift_card_service.h"
-#include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
@@ -193,13 +192,8 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QStr
                                                                       StoreEventsPart& events) {
   // Receipts print as real receipts on this station's own settings; a receipt whose
   // printer is in turn on another station is queued on to it.
-  auto queue = std::make_shared<PrintJobService>(client_, context.storeId(),
-                                                 [&context] { return context.documents().workflow().curr({"data"}); });
-  RemotePrintQueue forward = [queue](Json order, QString type, QString target, Json extra) {
-    return queue->queue(std::move(order), std::move(type), std::move(target), std::move(extra));
-  };
   auto printer = std::make_unique<ReceiptPrintJobPrinter>(
-      [&context, forward, base = publicWebBase_] { return ReceiptPrintContext::fromStore(context, forward, base); },
+      [&context, &client = client_, base = publicWebBase_] { return ReceiptPrintContext::forStore(context, client, base); },
       std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station)));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
