@@ -19,6 +19,7 @@
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_session.h"
+#include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/terminal/poslink_providers.h"
 #include "app/state/debug_settings_session.h"
@@ -190,7 +191,11 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
                                                                       StoreEventsPart& events) {
-  auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  // Receipts print as real receipts on this station's own settings; a receipt whose
+  // printer is in turn on another station is queued on to it.
+  auto printer = std::make_unique<ReceiptPrintJobPrinter>(
+      [&context, &client = client_, base = publicWebBase_] { return ReceiptPrintContext::forStore(context, client, base); },
+      std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station)));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
 
