@@ -5,6 +5,8 @@
 #include "app/apps/orders/utils/qr_order_scanner.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/services/access/store_access.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/store/store_providers.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
 #include "app/theme/store_look.h"
@@ -34,6 +36,15 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.goWithExtra = std::move(services.goWithExtra);
   deps.auth = services.auth;
   deps.otp = services.otp;
+  if (auto* receipts = boundary->providers()->read<StoreReceiptPrinting>()) {
+    deps.openDrawer = [receipts]() -> QCoro::Task<DrawerResult> {
+      PrintResult kick = co_await ReceiptPrintService::openDrawer(receipts->context());
+      if (kick.ok()) co_return DrawerResult::success(DrawerOutcome::opened, {});
+      co_return DrawerResult::failure(
+          kick.outcome() == PrintOutcome::noPrinter ? DrawerOutcome::noPrinter : DrawerOutcome::failed,
+          kick.message());
+    };
+  }
   auto* page = new StoreInitPage(std::move(deps));
   QPointer<StoreInitPage> home(page);
   return new QrScannerListener(

@@ -17,6 +17,7 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/receipts/receipt_print_job_printer.h"
@@ -244,6 +245,10 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   StoreContext* context = session.context();
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
+  providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
+    return std::make_unique<StoreReceiptPrinting>(
+        [context, client, base] { return ReceiptPrintContext::forStore(*context, *client, base); });
+  });
   BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
   Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
   for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
