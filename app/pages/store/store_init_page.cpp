@@ -58,25 +58,12 @@ const Json& member(const Json& map, const std::string& key) {
   return it == map.end() ? none : *it;
 }
 
-// Compares typed PINs and swiped cards with the users document, hashing each typed
-// value once for all entries it is compared with.
-auth_utils::CredentialMatcher cachedMatcher(Json usersDocument, bool card) {
-  auto cache = std::make_shared<std::pair<QString, auth_utils::CredentialMatcher>>();
-  return [doc = std::move(usersDocument), card, cache](const Json& stored, const QString& given) {
-    if (!cache->second || cache->first != given) {
-      cache->first = given;
-      cache->second = card ? storeCardMatcher(doc, given) : storeCodeMatcher(doc, given);
-    }
-    return cache->second(stored, given);
-  };
-}
-
 PinPadAccess padAccess(const StoreContext& context, OneTimeCodeClient* otp) {
   const Json& users = context.documents().users().curr();
   PinPadAccess access;
   access.usersData = member(users, "data");
-  access.codeMatch = cachedMatcher(users, false);
-  access.cardMatch = cachedMatcher(users, true);
+  access.codeMatch = cachedStoreMatcher(users, false);
+  access.cardMatch = cachedStoreMatcher(users, true);
   access.otpClient = otp;
   return access;
 }

@@ -35,6 +35,17 @@ auth_utils::CredentialMatcher storeCardMatcher(const Json& usersDocument, const 
   return matcher(usersDocument, given, true, auth_utils::plainCardMatch);
 }
 
+auth_utils::CredentialMatcher cachedStoreMatcher(Json usersDocument, bool card) {
+  auto cache = std::make_shared<std::pair<QString, auth_utils::CredentialMatcher>>();
+  return [doc = std::move(usersDocument), card, cache](const Json& stored, const QString& given) {
+    if (!cache->second || cache->first != given) {
+      cache->first = given;
+      cache->second = card ? storeCardMatcher(doc, given) : storeCodeMatcher(doc, given);
+    }
+    return cache->second(stored, given);
+  };
+}
+
 AccessInputs accessInputsFor(const StoreContext& context) {
   AccessInputs in;
   in.pinnedServer = context.pinnedServer();
