@@ -2,7 +2,9 @@
 
 #include "app/state/menu_session.h"
 #include "app/state/setting_session.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store_settings_session.h"
 
 namespace kestrio {
 
@@ -60,6 +62,12 @@ QString OrderPageEnv::menuName(const std::string& id) const {
 Json OrderPageEnv::usersData() const {
   SettingSession* users = store ? store->session("users") : nullptr;
   return users ? users->curr({"data"}) : Json::object();
+}
+
+void OrderPageEnv::snack(const QString& text, std::optional<QColor> background, std::optional<int> durationMs) const {
+  if (!snacks) return;
+  auto* storeDoc = store ? dynamic_cast<StoreSettingsSession*>(store->session("store")) : nullptr;
+  showSnack(*snacks, storeDoc, text, SnackOptions{background, durationMs});
 }
 
 }  // namespace kestrio

@@ -1,7 +1,9 @@
 #pragma once
 // What the order page and the screens it shows are given: the open store's objects and
 // the way to leave. The store's objects outlive every screen of the store.
+#include <QColor>
 #include <QDateTime>
+#include <optional>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -52,6 +54,9 @@ struct OrderPageEnv {
   Json menuData() const;  // the edited copy's data map
   QString menuName(const std::string& id) const;
   Json usersData() const;
+  // A short message for the store's message duration (none without a sink).
+  void snack(const QString& text, std::optional<QColor> background = std::nullopt,
+             std::optional<int> durationMs = std::nullopt) const;
 };
 
 }  // namespace kestrio
