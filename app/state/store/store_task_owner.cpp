@@ -21,9 +21,9 @@ QCoro::Task<> StoreTaskOwner::run(QString name, QCoro::Task<> task) {
   try {
     co_await std::move(task);
   } catch (const std::exception& e) {
-    logw(QStringLiteral("[StoreTask]"), name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+    logw(QStringLiteral("StoreTask"), name + QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
   } catch (...) {
-    logw(QStringLiteral("[StoreTask]"), name + QStringLiteral(" failed: unknown error"));
+    logw(QStringLiteral("StoreTask"), name + QStringLiteral(" failed: unknown error"));
   }
   if (!self) co_return;
   if (--self->running_ == 0) emit self->idle();

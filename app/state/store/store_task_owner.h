@@ -15,7 +15,7 @@ class StoreTaskOwner : public QObject {
   ~StoreTaskOwner() override;
 
   // Starts `task` at once and keeps it to its end; a failure is logged as
-  // "<name> failed: <error>" under the tag "[StoreTask]".
+  // "<name> failed: <error>" under the tag "StoreTask".
   void start(QString name, QCoro::Task<> task);
   int running() const { return running_; }
 

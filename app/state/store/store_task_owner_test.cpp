@@ -54,7 +54,7 @@ TEST(StoreTaskOwner, FailuresAreLoggedAndCounted) {
   spinUntil([&] { return owner.running() == 0; });
   setLogSink({});
   EXPECT_EQ(*done, 0);
-  EXPECT_TRUE(warnings.contains("[StoreTask] commitOrder failed: offline")) << warnings.join("\n").toStdString();
+  EXPECT_TRUE(warnings.contains("StoreTask commitOrder failed: offline")) << warnings.join("\n").toStdString();
 }
 
 }  // namespace

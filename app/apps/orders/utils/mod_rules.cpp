@@ -10,7 +10,7 @@
 namespace kestrio::mod_rules {
 namespace {
 
-const QString kTag = QStringLiteral("[OrderItemEdit]");
+const QString kTag = QStringLiteral("OrderItemEdit");
 
 std::string textOf(const Json& v) {
   if (v.is_string()) return v.get<std::string>();

@@ -22,7 +22,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("[OrderItemEdit]");
+const QString kTag = QStringLiteral("OrderItemEdit");
 
 std::string textOf(const Json& v) {
   if (v.is_string()) return v.get<std::string>();

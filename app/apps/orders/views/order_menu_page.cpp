@@ -104,13 +104,16 @@ void OrderMenuAndEditPane::setInputs(int idx, QuickCountValue* quickCount, bool 
   refreshBar();
 }
 
+void OrderMenuAndEditPane::onQuickCountChanged() {
+  if (quickCount_) bar_->setCount(quickCount_->value());
+}
+
 void OrderMenuAndEditPane::refreshBar() {
   bar_->setVisible(quickCount_ != nullptr);
   if (!quickCount_) return;
   bar_->setCount(quickCount_->value());
-  connect(quickCount_, &QuickCountValue::changed, this, [this] {
-    if (quickCount_) bar_->setCount(quickCount_->value());
-  }, Qt::UniqueConnection);
+  connect(quickCount_, &QuickCountValue::changed, this, &OrderMenuAndEditPane::onQuickCountChanged,
+          Qt::UniqueConnection);
 }
 
 OrderItemEditPane* OrderMenuAndEditPane::editPane() const { return qobject_cast<OrderItemEditPane*>(editPane_.data()); }
@@ -240,14 +243,19 @@ QCoro::Task<Json> MenuPagePipeline::post(Json result) const {
   co_return result;
 }
 
-QCoro::Task<> _changeOrderKind(OrderSession* orders, std::string orderId, std::string kind) {
-  co_await orders->editOrder(orderId, [kind](Json& order) {
+// Built outside the coroutine: a capturing lambda made inside one is destroyed wrongly.
+BaseOrderSession::EditFn kindEdit(std::string kind) {
+  return [kind = std::move(kind)](Json& order) {
     order["kind"] = kind;
     if (!order.contains("data") || !order["data"].is_object()) order["data"] = Json::object();
     if (!order["data"].contains("order") || !order["data"]["order"].is_object())
       order["data"]["order"] = Json::object();
     order["data"]["order"]["service_type"] = kind;
-  });
+  };
+}
+
+QCoro::Task<> _changeOrderKind(OrderSession* orders, std::string orderId, std::string kind) {
+  co_await orders->editOrder(orderId, kindEdit(std::move(kind)));
 }
 
 Json splitAddEvent(const std::string& orderId) {

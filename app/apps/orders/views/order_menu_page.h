@@ -82,6 +82,7 @@ class OrderMenuAndEditPane : public QWidget {
 
  private:
   void refreshBar();
+  void onQuickCountChanged();
   OrderPageEnv env_;
   std::string orderId_;
   int idx_;

@@ -73,7 +73,7 @@ QCoro::Task<> commitOrder(OrderSession* orders, std::string orderId) {
   co_await orders->ensureDailySeq(orderId);
   const SaveResult saved = co_await orders->upsertOrderRemote(orderId);
   if (!saved.ok())
-    logw(QStringLiteral("[OrderPage]"), QStringLiteral("commitOrder kept the order locally"),
+    logw(QStringLiteral("OrderPage"), QStringLiteral("commitOrder kept the order locally"),
          QString::fromStdString(orderId));
 }
 

@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/apps/orders/views/count_badge.h"
+#include "app/apps/orders/views/dialog_test_support.h"
+#include "app/apps/orders/views/order_app_bar.h"
+#include "app/apps/orders/views/order_item_edit.h"
+#include "app/apps/orders/views/order_menu_page.h"
+#include "app/apps/orders/views/order_menu_page_mobile.h"
+#include "app/apps/orders/views/order_menu_panel.h"
+#include "app/apps/orders/views/order_page.h"
+#include "app/apps/orders/views/quick_count_bar.h"
+#include "app/apps/orders/views/test/order_ui_test_store.h"
+#include "app/apps/orders/view_models/menu_tile_model.h"
+#include "app/l10n/app_localizations.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/state/store/test/fake_clock.h"
+
+namespace kestrio {
+namespace {
+
+using testing::waitUntil;
+
+// Daily numbers and version-checked uploads, recorded.
+class RecordingBackend final : public OrderBackend {
+ public:
+  int next = 1;
+  std::vector<Json> upserts;
+  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
+    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
+    if (function == "upsert_order_if_version") {
+      upserts.push_back(params);
+      Json row = Json::object();
+      row["data"] = params["p_row"]["data"];
+      row["version"] = 1;
+      Json reply = Json::object();
+      reply["ok"] = true;
+      reply["row"] = row;
+      co_return OrderBackendResult::success(OrderBackendOutcome::ok, reply);
+    }
+    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
+  }
+  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
+    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
+  }
+};
+
+class RecordingSnacks final : public SnackSink {
+ public:
+  QStringList messages;
+  void showSnackBar(SnackBar snack) override { messages << snack.message; }
+};
+
+Json documents() {
+  return Json::parse(R"({
+    "store": {"data": {"snackbar_duration": 2}},
+    "workflow": {"data": {"no_auth": true}},
+    "fees": {"data": {"tax": "0.08"}},
+    "users": {"data": {"boss": {"kind": "EMPLOYEE", "code": "9999", "type": "ADMIN"}}},
+    "menu": {"data": {
+      "menu": {
+        "POS": {"subs": ["g1", "g2"]},
+        "g1": {"id": "g1", "name": "Food", "subs": ["c1", "c2"]},
+        "g2": {"id": "g2", "name": "Bar", "subs": ["c3"], "exclude_dinein": true},
+        "c1": {"id": "c1", "kind": "CATEGORY", "name": "Grill", "subs": ["i1"], "exclude_dinein": true},
+        "c2": {"id": "c2", "kind": "CATEGORY", "name": "Mains", "subs": ["i2", "i3"]},
+        "c3": {"id": "c3", "kind": "CATEGORY", "name": "Beer", "subs": ["i4"]},
+        "i1": {"id": "i1", "kind": "ITEM", "name": "Steak", "prices": {"unit_price": {"price": "20.00"}}},
+        "i2": {"id": "i2", "kind": "ITEM", "name": "Burger", "prices": {"unit_price": {"price": "9.50"}},
+               "mod_groups": ["mg1"], "has_mods": true},
+        "i3": {"id": "i3", "kind": "ITEM", "name": "Salad", "prices": {"unit_price": {"price": "7.00"}}},
+        "i4": {"id": "i4", "kind": "ITEM", "name": "Lager", "prices": {"unit_price": {"price": "5.00"}}}},
+      "modifier": {
+        "POS": {"subs": ["mg1", "mg2"]},
+        "mg1": {"id": "mg1", "name": "Cheese", "subs": ["m1", "m2"], "choose_one": true},
+        "mg2": {"id": "mg2", "name": "Extras", "subs": ["m3"], "actions": ["a1", "a2"]},
+        "m1": {"id": "m1", "name": "Cheddar", "prices": {"unit_price": {"price": "1.00"}}},
+        "m2": {"id": "m2", "name": "Swiss", "prices": {"unit_price": {"price": "1.25"}}},
+        "m3": {"id": "m3", "name": "Onion", "toggle": false},
+        "a1": {"id": "a1", "name": "No"}, "a2": {"id": "a2", "name": "Extra"}},
+      "settings": {"data": {}}}}
+  })");
+}
+
+class OrderPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    store = std::make_unique<testing::OrderUiTestStore>(dir.path().toStdString(), documents());
+    OrderSession::Deps deps{backend,
+                            [this](const std::string& key) { return store->document(key); },
+                            [] { return std::string("st1"); },
+                            &clock,
+                            &clock,
+                            {},
+                            [this](const std::string& section, const std::string& id) {
+                              return store->menuNode(section, id);
+                            }};
+    orders = std::make_unique<OrderSession>(store->box(), "s1", std::move(deps));
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    window->show();
+    orderId = awaitTask(orders->createOrder("s1", Json::object(), "dinein"))["uuid"];
+  }
+
+  OrderPageEnv env() {
+    OrderPageEnv e;
+    e.store = &store->context();
+    e.orders = orders.get();
+    e.tasks = &tasks;
+    e.snacks = &snacks;
+    e.go = [this](const QString& location, const QVariant& extra) { visits.push_back({location, extra}); };
+    e.clock = [this] { return clock.now(); };
+    return e;
+  }
+  void run(QCoro::Task<> task) {
+    awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+      co_await std::move(t);
+      co_return 0;
+    }(std::move(task)));
+  }
+  void addLine(Json line, int idx = -1) {
+    run(orders->editOrder(orderId, [&](Json& t) { t["data"]["details"].push_back(line); }, idx));
+  }
+  Json ticket(int idx = -1) const { return orders->snapshot(orderId, idx).value_or(Json::object()); }
+
+  QTemporaryDir dir;
+  std::unique_ptr<testing::OrderUiTestStore> store;
+  RecordingBackend backend;
+  testing::FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(12, 0))};
+  std::unique_ptr<OrderSession> orders;
+  StoreTaskOwner tasks;
+  RecordingSnacks snacks;
+  std::unique_ptr<QWidget> window;
+  std::string orderId;
+  std::vector<std::pair<QString, QVariant>> visits;
+};
+
+Json line(const std::string& id, Json extra = Json::object()) {
+  Json l{{"id", id}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", id}, {"unit_price", "5.00"},
+         {"count", "1"}, {"tax", "0.08"}, {"subs", Json::array()}};
+  for (auto& [k, v] : extra.items()) l[k] = v;
+  return l;
+}
+
+// ---- the menu pages' pipeline ----
+
+TEST_F(OrderPageTest, PayOnTheMasterTicketPaysTheRestOnlyWhenASplitHasLines) {
+  std::vector<Json> host;
+  int idx = -1;
+  MenuPagePipeline pipeline(env(), orderId,
+                            [&](Json e) -> QCoro::Task<Json> {
+                              host.push_back(e);
+                              co_return e;
+                            },
+                            {[&] { return idx; }, [] { return true; }, [] { return nullptr; }});
+  awaitTask(orders->addSplits(orderId, 2));
+  awaitTask(pipeline.handle(Json{{"op", "pay"}}));
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(host[0]["op"], "pay");  // every split is empty
+  EXPECT_EQ(host[0]["sub_idx"], -1);
+
+  addLine(line("a"), 0);
+  host.clear();
+  awaitTask(pipeline.handle(Json{{"op", "pay"}, {"sub_idx", 5}}));
+  ASSERT_EQ(host.size(), 2u);
+  EXPECT_EQ(host[0]["op"], "pay_rest");
+  EXPECT_EQ(host[1]["op"], "split_pay");  // the follow-up, with the page's ticket stamped over it
+  EXPECT_EQ(host[1]["sub_idx"], -1);
+
+  idx = 0;  // on a split ticket "pay" stays "pay"
+  host.clear();
+  awaitTask(pipeline.handle(Json{{"op", "pay"}}));
+  EXPECT_EQ(host[0]["op"], "pay");
+  EXPECT_EQ(host[0]["sub_idx"], 0);
+}
+
+TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
+                                        false, window.get());
+  pane->show();
+  MenuPagePipeline pipeline(env(), orderId, [](Json e) -> QCoro::Task<Json> { co_return e; },
+                            {[] { return -1; }, [] { return true; }, [pane] { return pane; }});
+  addLine(line("gc", Json{{"kind", "GIFTCARD"}}));
+  run(orders->focusItem("gc", orderId));
+  awaitTask(pipeline.handle(Json{{"op", "mod"}}));
+  EXPECT_FALSE(pane->editedLine().has_value());
+  EXPECT_EQ(pane->editPane(), nullptr);
+}
+
+TEST_F(OrderPageTest, QuickCountKeptWithoutResetAndBackToOneWithIt) {
+  std::vector<Json> events;
+  QuickCountValue value;
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1,
+                                        [&](Json e) -> QCoro::Task<Json> {
+                                          events.push_back(e);
+                                          co_return e;
+                                        },
+                                        &value, false, window.get());
+  pane->show();
+  pane->_onQuickCountTap(3);
+  waitUntil([&] { return !events.empty(); });
+  EXPECT_EQ(events.back()["op"], "set_qty");
+  EXPECT_EQ(events.back()["qty"], 3);
+  EXPECT_EQ(pane->quickCountBar()->count(), 3);
+  awaitTask(pane->onItem("i2", "c2", "g1"));
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_EQ(events[1]["qty"], 3);
+  EXPECT_EQ(events[2]["qty"], 3);
+
+  pane->setInputs(-1, &value, true);
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_EQ(events.back()["qty"], 1);
+  EXPECT_EQ(value.value(), 1);
+  EXPECT_EQ(pane->quickCountBar()->count(), 1);
+
+  pane->setInputs(-1, nullptr, false);  // quick count off: no "qty"
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_FALSE(events.back().contains("qty"));
+  EXPECT_FALSE(pane->quickCountBar()->isVisibleTo(pane));
+}
+
+TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  OrderMenuPage page(env(), orderId, -1, noop);
+  for (auto [width, ticket, bar] : {std::tuple{1023, 280, 48}, std::tuple{1024, 330, 56}}) {
+    page.resize(width, 768);
+    EXPECT_EQ(page.ticketColumnWidth(), ticket) << width;
+    EXPECT_EQ(page.controlBarWidth(), bar) << width;
+  }
+}
+
+TEST_F(OrderPageTest, ReplacedEditorRequestIsCompleted) {
+  addLine(line("a"));
+  addLine(line("b"));
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
+                                        false, window.get());
+  pane->show();
+  auto first = pane->_openEditor("a", true);
+  EXPECT_EQ(pane->_openEditor("a", true), first);  // the same line: the same pending request
+  auto second = pane->_openEditor("b", true);
+  EXPECT_TRUE(first->done());
+  EXPECT_FALSE(second->done());
+  pane->_closeEditor();
+  EXPECT_TRUE(second->done());
+  EXPECT_FALSE(pane->editedLine().has_value());
+}
+
+// ---- the narrow page ----
+
+TEST(NarrowPageRules, LineButtonsFollowTheSelectedLine) {
+  const Json ticket = Json::parse(R"({"data": {"details": [
+      {"id": "p", "kind": "ITEM", "status": "PLACED"}, {"id": "s", "kind": "SEPARATOR"},
+      {"id": "t", "status": "PENDING", "togo": true},
+      {"id": "v", "status": "void", "count": 4}, {"id": "n", "kind": "NOTE"},
+      {"id": "c", "count": "3"}, {"id": "q", "qty": 2.5}]}})");
+  auto enabled = [&](const char* selected) {
+    std::vector<std::string> on;
+    for (const HorizontalControl& c : horizontalControls(selectedLineFlags(&ticket, std::string(selected))))
+      if (c.enabled) on.push_back(c.op);
+    return on;
+  };
+  using Ops = std::vector<std::string>;
+  EXPECT_EQ(enabled("p"), (Ops{"+", "-", "move_up", "move_down", "mod", "item_note", "item_void", "hold", "item_sep",
+                               "giftcard", "coupon"}));
+  EXPECT_EQ(enabled("s"), (Ops{"-", "move_up", "move_down", "hold", "item_sep", "giftcard", "coupon"}));
+  EXPECT_TRUE(selectedLineFlags(&ticket, std::string("t")).togo);
+  EXPECT_EQ(horizontalControls(selectedLineFlags(&ticket, std::nullopt)).size(), 14u);
+  // PLACED, SEPARATOR... : p 1, t 1, c 3, q 1 (2.5 is no whole number).
+  EXPECT_EQ(_itemCount(&ticket), 6);
+  EXPECT_EQ(_itemCount(nullptr), 0);
+}
+
+// ---- the host ----
+
+struct HostProbe {
+  std::vector<Json> dispatched;
+  std::vector<OrderViewMode> built;
+};
+
+std::unique_ptr<OrderPage> probedPage(OrderPageEnv env, const std::string& orderId, std::optional<Json> initial,
+                                      HostProbe& probe, QWidget* parent) {
+  auto page = std::make_unique<OrderPage>(std::move(env), orderId, std::move(initial), parent);
+  page->setDispatch([&probe](OrderUiContext, Json event) -> QCoro::Task<Json> {
+    probe.dispatched.push_back(event);
+    co_return event;
+  });
+  page->setScreenFactory([&probe](OrderViewMode mode, bool, const std::string&, int, OrderEventCallback,
+                                  QWidget* p) -> QWidget* {
+    probe.built.push_back(mode);
+    return new QLabel(orderViewModeText(mode), p);
+  });
+  return page;
+}
+
+TEST_F(OrderPageTest, InitialEventRunsOnceAcrossRebuilds) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"order_id", orderId}, {"from", "recall"}}, probe,
+                         window.get());
+  page->resize(1200, 700);
+  page->show();
+  EXPECT_TRUE(probe.dispatched.empty());  // never during the page's creation
+  waitUntil([&] { return !probe.dispatched.empty(); });
+  for (int i = 0; i < 3; ++i) {
+    page->resize(1200 + i, 700);
+    awaitTask(page->handleUiEvent(Json{{"op", "tap_detail"}}));
+  }
+  QTest::qWait(20);
+  int edits = 0;
+  for (const Json& e : probe.dispatched) edits += e["op"] == "edit";
+  EXPECT_EQ(edits, 1);
+  EXPECT_TRUE(page->fromRecall());
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
+}
+
+TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
+  EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
+  EXPECT_EQ(ticket()["daily_seq"], 1);  // numbered before the pay mode opens
+  awaitTask(page->handleUiEvent(Json{{"op", "pay_back"}, {"sub_idx", 0}}));
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
+  EXPECT_EQ(page->subIdx(), 0);
+  awaitTask(page->handleUiEvent(Json{{"op", "tap_detail"}}));
+  EXPECT_EQ(page->subIdx(), -1);  // no "sub_idx": the whole order
+  // A refusal skips the post stage.
+  page->setDispatch([](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"status", "auth error"}, {"ok", false}}; });
+  awaitTask(page->handleUiEvent(Json{{"op", "split"}}));
+  EXPECT_EQ(page->modes().size(), 1u);
+  EXPECT_TRUE(visits.empty());
+}
+
+TEST_F(OrderPageTest, NarrowPayOpensHandheldPaymentAfterTheNumber) {
+  HostProbe probe;
+  window->resize(500, 800);
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/handheld_pay_order");
+  EXPECT_EQ(visits[0].second.toMap().value("orderId").toString().toStdString(), orderId);
+  EXPECT_EQ(ticket()["daily_seq"], 1);
+  EXPECT_TRUE(backend.upserts.empty());  // nothing is committed
+}
+
+TEST_F(OrderPageTest, MenuBackOnAnEmptyUnnumberedOrderDiscardsSilently) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  bool asked = false;
+  page->setMenuBackDialog([&](QWidget*) -> QCoro::Task<std::optional<_MenuBackDecision>> {
+    asked = true;
+    co_return _MenuBackDecision::cancel;
+  });
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "menu_back"}}));
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId());
+  waitUntil([&] { return tasks.running() == 0; });
+  EXPECT_EQ(orders->getById(orderId), nullptr);
+  EXPECT_TRUE(backend.upserts.empty());
+}
+
+TEST_F(OrderPageTest, MenuBackWithLinesAsksAndCancelStays) {
+  HostProbe probe;
+  addLine(line("a"));
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  int asked = 0;
+  page->setMenuBackDialog([&](QWidget*) -> QCoro::Task<std::optional<_MenuBackDecision>> {
+    ++asked;
+    co_return _MenuBackDecision::cancel;
+  });
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "menu_back"}}));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(visits.empty());
+  EXPECT_EQ(page->modes().size(), 1u);
+  EXPECT_NE(orders->getById(orderId), nullptr);
+}
+
+TEST_F(OrderPageTest, TheCommitAfterLeavingSurvivesThePage) {
+  HostProbe probe;
+  addLine(line("a"));
+  auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"from", "recall"}}, probe, window.get());
+  page->show();
+  waitUntil([&] { return !probe.dispatched.empty(); });
+  awaitTask(page->handleUiEvent(Json{{"op", "save"}}));  // pops the last mode: save and leave
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/recall");
+  page.reset();  // the page is gone before the number and the upload finish
+  waitUntil([&] { return tasks.running() == 0; });
+  ASSERT_EQ(backend.upserts.size(), 1u);
+  EXPECT_EQ(backend.upserts[0]["p_row"]["daily_seq"], 1);
+  EXPECT_TRUE(backend.upserts[0]["p_expected_version"].is_null());
+}
+
+// ---- the menu panel ----
+
+TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
+  std::vector<std::string> tapped;
+  OrderMenuPanel panel(env(), orderId, -1, [&](std::string item, std::string cat, std::string group) {
+    tapped.push_back(item + "/" + cat + "/" + group);
+  });
+  panel.resize(900, 600);
+  // Dine-in hides g2 and c1: the single visible group shows no row; the first visible category is chosen.
+  EXPECT_FALSE(panel.groupRowShown());
+  EXPECT_EQ(panel.selection().group, "g1");
+  EXPECT_EQ(panel.selection().category, "c2");
+  run(_changeOrderKind(orders.get(), orderId, "delivery"));
+  EXPECT_TRUE(panel.groupRowShown());
+  panel.tapGroup("g1");
+  EXPECT_EQ(panel.selection().category, "c1");
+  run(_changeOrderKind(orders.get(), orderId, "dinein"));
+  EXPECT_EQ(panel.selection().category, "c2");  // the excluded selection moved on
+  ASSERT_EQ(panel.items().rowCount(), 2);
+  run(panel.tapItem("i3"));
+  EXPECT_EQ(tapped, (std::vector<std::string>{"i3/c2/g1"}));
+  addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
+  EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
+}
+
+// ---- the item edit pane ----
+
+TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 500);
+  pane.show();
+  ASSERT_EQ(pane.groups().size(), 2u);
+  EXPECT_TRUE(pane.cancelButton()->isVisible());
+  EXPECT_TRUE(pane.gridLocked("mg2"));  // two prefixes and none chosen
+  run(pane.tapTile("mg1", "m1"));
+  EXPECT_EQ(pane.selectedMods().at("m1"), 1);
+  EXPECT_EQ(pane.activeModId(), "m1");
+  run(pane.tapTile("mg1", "m2"));  // a second choice in a choose-one group
+  EXPECT_EQ(snacks.messages.back(), "Only 1 selection allowed for \"Cheese\"");
+  EXPECT_EQ(pane.selectedMods().count("m2"), 0u);
+  run(pane.tapTile("mg1", "m1"));  // the active toggle tile comes off
+  EXPECT_EQ(pane.selectedMods().count("m1"), 0u);
+  EXPECT_FALSE(pane.activeModId().has_value());
+  pane.ok();
+  EXPECT_EQ(snacks.messages.back(), "Please select exactly 1 item from \"Cheese\"");
+  run(pane.tapAction("mg2", "a1"));
+  EXPECT_FALSE(pane.gridLocked("mg2"));
+  run(pane.tapTile("mg2", "m3"));
+  run(pane.tapTile("mg2", "m3"));  // not a toggle: each tap adds one
+  EXPECT_EQ(pane.selectedMods().at("m3"), 2);
+  Json onion;
+  for (const Json& s : orders->getDetail(orderId, "b")["subs"])
+    if (s["id"] == "m3") onion = s;
+  EXPECT_EQ(onion["name"], "No Onion");
+  EXPECT_EQ(onion["action_id"], "a1");
+  run(pane.tapAction("mg2", "a1"));  // the chosen prefix again: none, the grid locks again
+  EXPECT_TRUE(pane.gridLocked("mg2"));
+}
+
+// ---- the badges ----
+
+TEST(CountBadges, PopRestartsOnlyWhenTheCountChanges) {
+  BadgePop pop;
+  pop.setCount(3, 1000);
+  EXPECT_DOUBLE_EQ(pop.scale(1000), 1.0);
+  EXPECT_GT(pop.scale(1080), 1.33);  // the peak is near 80 ms, where the eased value reaches 0.4
+  EXPECT_LT(pop.scale(1120), pop.scale(1080));
+  EXPECT_NEAR(pop.scale(1300), 1.0, 1e-9);
+  pop.setCount(3, 1400);  // the same count (a style change): nothing replays
+  EXPECT_FALSE(pop.running(1400));
+  pop.setCount(2, 1500);
+  pop.setCount(4, 1600);  // a second change within 300 ms starts again from 1.0
+  EXPECT_DOUBLE_EQ(pop.scale(1600), 1.0);
+  EXPECT_TRUE(pop.running(1850));
+  EXPECT_FALSE(pop.running(1900));
+
+  AnimatedCountBadge badge(3, Qt::red, Qt::white, QFont(), 10);
+  waitUntil([&] { return !badge.animating(); });
+  badge.setInputs(3, Qt::blue, Qt::black, QFont());
+  EXPECT_FALSE(badge.animating());
+  badge.setInputs(4, Qt::blue, Qt::black, QFont());
+  EXPECT_TRUE(badge.animating());
+}
+
+// ---- the top bar ----
+
+TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
+  const l10n::AppLocalizations en;
+  const Json table = Json::parse(R"({"kind": "dinein", "table": "12"})");
+  const Json bare = Json::parse(R"({"data": {}})");
+  EXPECT_TRUE(_orderTitle(&table, en).endsWith(QStringLiteral(" · 12")));
+  EXPECT_EQ(_orderTitle(&bare, en), "Order");
+  EXPECT_EQ(_orderTitle(nullptr, en), "Order");
+  const Json last = Json::parse(R"({"data": {"customer": {"last_name": " Lee "}}})");
+  const Json phone = Json::parse(R"({"cust_phone": "555-1234"})");
+  EXPECT_EQ(_customerLabel(&last), "Lee");
+  EXPECT_EQ(_customerLabel(&phone), "555-1234");
+  EXPECT_EQ(_customerLabel(nullptr), "Customer");
+  EXPECT_EQ(_normalizeKindForComparison(" Dine In "), "dinein");
+  EXPECT_EQ(_normalizeKindForComparison("To-Go"), "togo");
+  EXPECT_EQ(_normalizeKindForComparison("3rd Party"), "thirdparty");
+}
+
+}  // namespace
+}  // namespace kestrio
