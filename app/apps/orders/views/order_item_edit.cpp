@@ -1,5 +1,6 @@
 #include "app/apps/orders/views/order_item_edit.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -106,7 +107,9 @@ class _ModTile : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPalette pal = palette();
+    // The window's colours: a pane laid over the menu after the theme was applied keeps
+    // the application's.
+    const QPalette pal = window()->palette();
     const QColor primary = pal.color(QPalette::Highlight);
     bool hasBg = false;
     const QColor bg = argbOr(node, "bg_color", pal.color(QPalette::Base), &hasBg);
@@ -224,20 +227,20 @@ class _ModItemGrid : public QWidget {
       }
     }
     const double h = rects.empty() ? 0 : rects.back().bottom() + barH;
-    setMinimumHeight(static_cast<int>(std::ceil(h)));
-    setWindowOpacity(locked ? 0.5 : 1.0);
+    setFixedHeight(static_cast<int>(std::ceil(h)));
+    // A locked grid shows at half opacity and ignores taps.
+    if (locked && !graphicsEffect()) {
+      auto* veil = new QGraphicsOpacityEffect(this);
+      veil->setOpacity(0.5);
+      setGraphicsEffect(veil);
+    } else if (!locked && graphicsEffect()) {
+      setGraphicsEffect(nullptr);
+    }
     setEnabled(!locked);
   }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
-  void paintEvent(QPaintEvent*) override {
-    if (!locked) return;
-    QPainter p(this);
-    QColor veil = palette().color(QPalette::Window);
-    veil.setAlphaF(0.5);
-    p.fillRect(rect(), veil);
-  }
 };
 
 OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int idx, std::string detailId,
@@ -251,7 +254,7 @@ OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int 
       onDone_(std::move(onDone)),
       onCancel_(std::move(onCancel)),
       modButtonPressed_(modButtonPressed) {
-  setAutoFillBackground(true);
+  setAttribute(Qt::WA_StyledBackground);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 8, 12, 8);
   auto* header = new QHBoxLayout;
@@ -286,6 +289,11 @@ OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int 
 }
 
 OrderItemEditPane::~OrderItemEditPane() = default;
+
+void OrderItemEditPane::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), window()->palette().color(QPalette::Window));
+}
 
 void OrderItemEditPane::_syncSelectedMods(const Json& subs) {
   mod_rules::SelectedMods fresh = mod_rules::_syncSelectedMods(subs);

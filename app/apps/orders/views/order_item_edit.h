@@ -53,6 +53,9 @@ class OrderItemEditPane : public QWidget {
   const std::vector<QPushButton*>& subPriceChips() const { return subChips_; }
   void setTabIndex(int index);
 
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
  private:
   const mod_rules::ModGroup* groupById(const std::string& id) const;
   QCoro::Task<ModResult> _applyModifier(std::string modId, Json node, const mod_rules::ModGroup& group,

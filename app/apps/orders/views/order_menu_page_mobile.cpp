@@ -1,5 +1,6 @@
 #include "app/apps/orders/views/order_menu_page_mobile.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -149,13 +150,18 @@ _TicketSheet::_TicketSheet(OrderPageEnv env, std::string orderId, int idx, Order
     : QWidget(host), env_(std::move(env)), orderId_(std::move(orderId)), idx_(idx), onEvent_(std::move(onEvent)) {
   setAttribute(Qt::WA_DeleteOnClose);
   card_ = new QWidget(this);
-  card_->setAutoFillBackground(true);
   auto* col = new QVBoxLayout(card_);
   col->setContentsMargins(8, 4, 8, 8);
   handle_ = new QWidget(card_);
   handle_->setFixedHeight(20);
   handle_->setCursor(Qt::SizeVerCursor);
   handle_->installEventFilter(this);
+  auto* grip = new QFrame(handle_);
+  grip->setFixedSize(44, 5);
+  grip->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 160); border-radius: 2px;"));
+  auto* gripRow = new QHBoxLayout(handle_);
+  gripRow->setContentsMargins(0, 8, 0, 7);
+  gripRow->addWidget(grip, 0, Qt::AlignHCenter);
   col->addWidget(handle_);
   QPointer<_TicketSheet> self(this);
   OrderEventHandler send = [self](Json e) {
@@ -242,10 +248,8 @@ bool _TicketSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void _TicketSheet::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 90));
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRect hr = handle_->geometry().translated(card_->pos());
-  Q_UNUSED(hr);
+  p.fillRect(rect(), QColor(0, 0, 0, 110));
+  p.fillRect(card_->geometry(), window()->palette().color(QPalette::Window));
 }
 
 void _TicketSheet::mousePressEvent(QMouseEvent* e) {

@@ -15,6 +15,7 @@
 #include "app/apps/orders/views/order_menu_panel.h"
 #include "app/apps/orders/views/order_page.h"
 #include "app/apps/orders/views/quick_count_bar.h"
+#include "app/apps/orders/views/test/order_page_stage.h"
 #include "app/apps/orders/views/test/order_ui_test_store.h"
 #include "app/apps/orders/view_models/menu_tile_model.h"
 #include "app/l10n/app_localizations.h"
@@ -30,127 +31,35 @@ namespace {
 
 using testing::waitUntil;
 
-// Daily numbers and version-checked uploads, recorded.
-class RecordingBackend final : public OrderBackend {
- public:
-  int next = 1;
-  std::vector<Json> upserts;
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
-    if (function == "upsert_order_if_version") {
-      upserts.push_back(params);
-      Json row = Json::object();
-      row["data"] = params["p_row"]["data"];
-      row["version"] = 1;
-      Json reply = Json::object();
-      reply["ok"] = true;
-      reply["row"] = row;
-      co_return OrderBackendResult::success(OrderBackendOutcome::ok, reply);
-    }
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-};
-
-class RecordingSnacks final : public SnackSink {
- public:
-  QStringList messages;
-  void showSnackBar(SnackBar snack) override { messages << snack.message; }
-};
-
-Json documents() {
-  return Json::parse(R"({
-    "store": {"data": {"snackbar_duration": 2}},
-    "workflow": {"data": {"no_auth": true}},
-    "fees": {"data": {"tax": "0.08"}},
-    "users": {"data": {"boss": {"kind": "EMPLOYEE", "code": "9999", "type": "ADMIN"}}},
-    "menu": {"data": {
-      "menu": {
-        "POS": {"subs": ["g1", "g2"]},
-        "g1": {"id": "g1", "name": "Food", "subs": ["c1", "c2"]},
-        "g2": {"id": "g2", "name": "Bar", "subs": ["c3"], "exclude_dinein": true},
-        "c1": {"id": "c1", "kind": "CATEGORY", "name": "Grill", "subs": ["i1"], "exclude_dinein": true},
-        "c2": {"id": "c2", "kind": "CATEGORY", "name": "Mains", "subs": ["i2", "i3"]},
-        "c3": {"id": "c3", "kind": "CATEGORY", "name": "Beer", "subs": ["i4"]},
-        "i1": {"id": "i1", "kind": "ITEM", "name": "Steak", "prices": {"unit_price": {"price": "20.00"}}},
-        "i2": {"id": "i2", "kind": "ITEM", "name": "Burger", "prices": {"unit_price": {"price": "9.50"}},
-               "mod_groups": ["mg1"], "has_mods": true},
-        "i3": {"id": "i3", "kind": "ITEM", "name": "Salad", "prices": {"unit_price": {"price": "7.00"}}},
-        "i4": {"id": "i4", "kind": "ITEM", "name": "Lager", "prices": {"unit_price": {"price": "5.00"}}}},
-      "modifier": {
-        "POS": {"subs": ["mg1", "mg2"]},
-        "mg1": {"id": "mg1", "name": "Cheese", "subs": ["m1", "m2"], "choose_one": true},
-        "mg2": {"id": "mg2", "name": "Extras", "subs": ["m3"], "actions": ["a1", "a2"]},
-        "m1": {"id": "m1", "name": "Cheddar", "prices": {"unit_price": {"price": "1.00"}}},
-        "m2": {"id": "m2", "name": "Swiss", "prices": {"unit_price": {"price": "1.25"}}},
-        "m3": {"id": "m3", "name": "Onion", "toggle": false},
-        "a1": {"id": "a1", "name": "No"}, "a2": {"id": "a2", "name": "Extra"}},
-      "settings": {"data": {}}}}
-  })");
-}
-
 class OrderPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    store = std::make_unique<testing::OrderUiTestStore>(dir.path().toStdString(), documents());
-    OrderSession::Deps deps{backend,
-                            [this](const std::string& key) { return store->document(key); },
-                            [] { return std::string("st1"); },
-                            &clock,
-                            &clock,
-                            {},
-                            [this](const std::string& section, const std::string& id) {
-                              return store->menuNode(section, id);
-                            }};
-    orders = std::make_unique<OrderSession>(store->box(), "s1", std::move(deps));
     window = std::make_unique<QWidget>();
     window->resize(1280, 800);
     window->show();
-    orderId = awaitTask(orders->createOrder("s1", Json::object(), "dinein"))["uuid"];
+    orderId = stage.newOrder();
   }
 
-  OrderPageEnv env() {
-    OrderPageEnv e;
-    e.store = &store->context();
-    e.orders = orders.get();
-    e.tasks = &tasks;
-    e.snacks = &snacks;
-    e.go = [this](const QString& location, const QVariant& extra) { visits.push_back({location, extra}); };
-    e.clock = [this] { return clock.now(); };
-    return e;
-  }
+  OrderPageEnv env() { return stage.env(); }
   void run(QCoro::Task<> task) {
     awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
       co_await std::move(t);
       co_return 0;
     }(std::move(task)));
   }
-  void addLine(Json line, int idx = -1) {
-    run(orders->editOrder(orderId, [&](Json& t) { t["data"]["details"].push_back(line); }, idx));
-  }
+  void addLine(Json l, int idx = -1) { stage.addLine(orderId, std::move(l), idx); }
   Json ticket(int idx = -1) const { return orders->snapshot(orderId, idx).value_or(Json::object()); }
 
-  QTemporaryDir dir;
-  std::unique_ptr<testing::OrderUiTestStore> store;
-  RecordingBackend backend;
-  testing::FakeClock clock{QDateTime(QDate(2026, 5, 4), QTime(12, 0))};
-  std::unique_ptr<OrderSession> orders;
-  StoreTaskOwner tasks;
-  RecordingSnacks snacks;
+  testing::OrderPageStage stage;
+  OrderSession* orders = &stage.orders();
+  testing::OrderUiTestStore* store = &stage.store();
+  StoreTaskOwner& tasks = stage.tasks();
   std::unique_ptr<QWidget> window;
   std::string orderId;
-  std::vector<std::pair<QString, QVariant>> visits;
+  std::vector<std::pair<QString, QVariant>>& visits = stage.visits;
 };
 
-Json line(const std::string& id, Json extra = Json::object()) {
-  Json l{{"id", id}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", id}, {"unit_price", "5.00"},
-         {"count", "1"}, {"tax", "0.08"}, {"subs", Json::array()}};
-  for (auto& [k, v] : extra.items()) l[k] = v;
-  return l;
-}
+Json line(const std::string& id, Json extra = Json::object()) { return testing::OrderPageStage::line(id, extra); }
 
 // ---- the menu pages' pipeline ----
 
@@ -351,7 +260,7 @@ TEST_F(OrderPageTest, NarrowPayOpensHandheldPaymentAfterTheNumber) {
   EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/handheld_pay_order");
   EXPECT_EQ(visits[0].second.toMap().value("orderId").toString().toStdString(), orderId);
   EXPECT_EQ(ticket()["daily_seq"], 1);
-  EXPECT_TRUE(backend.upserts.empty());  // nothing is committed
+  EXPECT_TRUE(stage.upserts().empty());  // nothing is committed
 }
 
 TEST_F(OrderPageTest, MenuBackOnAnEmptyUnnumberedOrderDiscardsSilently) {
@@ -369,7 +278,7 @@ TEST_F(OrderPageTest, MenuBackOnAnEmptyUnnumberedOrderDiscardsSilently) {
   EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId());
   waitUntil([&] { return tasks.running() == 0; });
   EXPECT_EQ(orders->getById(orderId), nullptr);
-  EXPECT_TRUE(backend.upserts.empty());
+  EXPECT_TRUE(stage.upserts().empty());
 }
 
 TEST_F(OrderPageTest, MenuBackWithLinesAsksAndCancelStays) {
@@ -400,9 +309,9 @@ TEST_F(OrderPageTest, TheCommitAfterLeavingSurvivesThePage) {
   EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/recall");
   page.reset();  // the page is gone before the number and the upload finish
   waitUntil([&] { return tasks.running() == 0; });
-  ASSERT_EQ(backend.upserts.size(), 1u);
-  EXPECT_EQ(backend.upserts[0]["p_row"]["daily_seq"], 1);
-  EXPECT_TRUE(backend.upserts[0]["p_expected_version"].is_null());
+  ASSERT_EQ(stage.upserts().size(), 1u);
+  EXPECT_EQ(stage.upserts()[0]["p_row"]["daily_seq"], 1);
+  EXPECT_TRUE(stage.upserts()[0]["p_expected_version"].is_null());
 }
 
 // ---- the menu panel ----
@@ -417,11 +326,11 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
   EXPECT_FALSE(panel.groupRowShown());
   EXPECT_EQ(panel.selection().group, "g1");
   EXPECT_EQ(panel.selection().category, "c2");
-  run(_changeOrderKind(orders.get(), orderId, "delivery"));
+  run(_changeOrderKind(orders, orderId, "delivery"));
   EXPECT_TRUE(panel.groupRowShown());
   panel.tapGroup("g1");
   EXPECT_EQ(panel.selection().category, "c1");
-  run(_changeOrderKind(orders.get(), orderId, "dinein"));
+  run(_changeOrderKind(orders, orderId, "dinein"));
   EXPECT_EQ(panel.selection().category, "c2");  // the excluded selection moved on
   ASSERT_EQ(panel.items().rowCount(), 2);
   run(panel.tapItem("i3"));
@@ -444,13 +353,13 @@ TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
   EXPECT_EQ(pane.selectedMods().at("m1"), 1);
   EXPECT_EQ(pane.activeModId(), "m1");
   run(pane.tapTile("mg1", "m2"));  // a second choice in a choose-one group
-  EXPECT_EQ(snacks.messages.back(), "Only 1 selection allowed for \"Cheese\"");
+  EXPECT_EQ(stage.snacks().back(), "Only 1 selection allowed for \"Cheese\"");
   EXPECT_EQ(pane.selectedMods().count("m2"), 0u);
   run(pane.tapTile("mg1", "m1"));  // the active toggle tile comes off
   EXPECT_EQ(pane.selectedMods().count("m1"), 0u);
   EXPECT_FALSE(pane.activeModId().has_value());
   pane.ok();
-  EXPECT_EQ(snacks.messages.back(), "Please select exactly 1 item from \"Cheese\"");
+  EXPECT_EQ(stage.snacks().back(), "Please select exactly 1 item from \"Cheese\"");
   run(pane.tapAction("mg2", "a1"));
   EXPECT_FALSE(pane.gridLocked("mg2"));
   run(pane.tapTile("mg2", "m3"));
