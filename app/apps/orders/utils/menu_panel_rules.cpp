@@ -139,6 +139,9 @@ Json _normalizeSettingsMap(const Json& map) {
   Json out = Json::object();
   if (!map.is_object()) return out;
   for (const auto& [key, value] : map.items()) {
+    // The sale and modifier trees share the data map but hold no settings; copying
+    // thousands of nodes on every rebuild would cost a frame.
+    if ((key == "menu" || key == "modifier") && value.is_object()) continue;
     if (key == "settings" && value.is_object()) {
       const Json inner = _normalizeSettingsMap(value);
       for (const auto& [k, v] : inner.items()) out[k] = v;

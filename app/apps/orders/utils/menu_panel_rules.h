@@ -27,7 +27,8 @@ using Counts = std::map<std::string, std::int64_t>;
 Counts _itemCounts(const Json* ticket);
 Counts _catCounts(const Json* ticket);
 
-// The effective display settings of the menu document's data map.
+// The effective display settings of the menu document's data map (its "menu" and
+// "modifier" trees are not settings and are left out).
 Json _unwrapSettingValue(const Json& value);
 Json _normalizeSettingsMap(const Json& map);
 std::optional<Json> _readSettingsMap(const Json& data);

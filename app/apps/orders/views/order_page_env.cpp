@@ -52,7 +52,10 @@ mod_rules::MenuReader OrderPageEnv::modifierMenu() const {
       store ? store->locale().toStdString() : std::string("en")};
 }
 
-Json OrderPageEnv::menuData() const { return store ? store->menu_session().curr({"data"}) : Json::object(); }
+const Json& OrderPageEnv::menuData() const {
+  static const Json empty = Json::object();
+  return store ? store->menu_session().curr({"data"}) : empty;
+}
 
 QString OrderPageEnv::menuName(const std::string& id) const {
   if (!store) return QString::fromStdString(id);

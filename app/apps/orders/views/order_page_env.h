@@ -51,7 +51,7 @@ struct OrderPageEnv {
   // next to the order session's.
   menu_panel::MenuTree menuTree() const;
   mod_rules::MenuReader modifierMenu() const;
-  Json menuData() const;  // the edited copy's data map
+  const Json& menuData() const;  // the edited copy's data map (an empty map without a store)
   QString menuName(const std::string& id) const;
   Json usersData() const;
   // A short message for the store's message duration (none without a sink).
