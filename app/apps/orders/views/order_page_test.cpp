@@ -339,6 +339,42 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
   EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
 }
 
+TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
+  Json docs = testing::OrderPageStage::defaultDocuments();
+  Json& salad = docs["menu"]["data"]["menu"]["i3"];
+  salad["use_schedule"] = true;
+  salad["options"] = Json{{"schedule", Json::parse(R"([{"id": 1, "start": "13:00", "end": "14:00"}])")}};
+  testing::OrderPageStage stage(docs);
+  const std::string orderId = stage.newOrder();
+  auto run = [](QCoro::Task<> task) {
+    awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+      co_await std::move(t);
+      co_return 0;
+    }(std::move(task)));
+  };
+  std::vector<QString> asked;
+  bool grant = false;
+  OrderPageEnv e = stage.env();
+  e.scheduleOverride = [&](QWidget*, QString name) -> QCoro::Task<bool> {
+    asked.push_back(name);
+    co_return grant;
+  };
+  std::vector<std::string> tapped;
+  OrderMenuPanel panel(e, orderId, -1, [&](std::string item, std::string, std::string) { tapped.push_back(item); });
+  panel.resize(900, 600);
+  panel.rebuild();
+  ASSERT_TRUE(panel.items().data(panel.items().index(1), MenuTileModel::OutOfScheduleRole).toBool());
+  run(panel.tapItem("i3"));  // 12:00 on a Monday, before the window
+  EXPECT_EQ(asked, (std::vector<QString>{"Salad"}));
+  EXPECT_TRUE(tapped.empty());
+  EXPECT_FALSE(panel.selection().item.has_value());
+  grant = true;
+  run(panel.tapItem("i3"));
+  EXPECT_EQ(tapped, (std::vector<std::string>{"i3"}));
+  run(panel.tapItem("i2"));  // inside its schedule: no question
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 // ---- the item edit pane ----
 
 TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
@@ -400,6 +436,54 @@ TEST(CountBadges, PopRestartsOnlyWhenTheCountChanges) {
 }
 
 // ---- the top bar ----
+
+TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
+  std::vector<std::string> kinds;
+  OrderTopBar::Actions wide;
+  wide.changeKind = [&](std::string k) { kinds.push_back(k); };
+  wide.openFood = [] {};
+  wide.openBar = [] {};
+  wide.addSplit = [] {};
+  OrderTopBar bar(env(), orderId, -1, wide);
+  EXPECT_TRUE(bar.openFoodButton()->isEnabled());
+  run(_changeOrderKind(orders, orderId, "Dine In"));
+  bar.pickKind("dinein");  // marked as current, but not the same text: the action runs
+  bar.pickKind("Dine In");
+  EXPECT_EQ(kinds, (std::vector<std::string>{"dinein"}));
+  // The pay page's bar: disabled buttons, no picker, no "+".
+  OrderTopBar pay(env(), orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
+  pay.show();
+  EXPECT_FALSE(pay.openFoodButton()->isEnabled());
+  EXPECT_FALSE(pay.openBarButton()->isEnabled());
+  EXPECT_FALSE(pay.kindSelector()->isVisibleTo(&pay));
+  awaitTask(orders->addSplits(orderId, 3));
+  EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
+  EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
+  EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+}
+
+TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
+  std::vector<std::string> ops;
+  auto* host = new QWidget(window.get());
+  host->resize(400, 800);
+  host->show();
+  auto record = [&](Json e) -> QCoro::Task<Json> {
+    ops.push_back(e["op"]);
+    co_return e;
+  };
+  QPointer<_TicketSheet> sheet = new _TicketSheet(env(), orderId, -1, record, host);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.85);
+  sheet->dragTo(0.2);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.40);
+  sheet->dragTo(1.0);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.95);
+  awaitTask(sheet->_dismissAndFire(Json{{"op", "+"}}));
+  EXPECT_TRUE(sheet && sheet->isVisible());
+  awaitTask(sheet->_dismissAndFire(Json{{"op", "mod"}}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+  EXPECT_EQ(ops, (std::vector<std::string>{"+", "mod"}));
+}
 
 TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
   const l10n::AppLocalizations en;
