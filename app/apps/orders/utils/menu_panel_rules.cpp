@@ -6,16 +6,12 @@
 #include <cmath>
 
 #include "app/utils/string_utils.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio::menu_panel {
 namespace {
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  if (v.is_number()) return numberText(v);
-  return v.dump();
-}
+using ticket_read::textOf;
 
 bool isTrue(const Json& node, const char* key) {
   if (!node.is_object()) return false;

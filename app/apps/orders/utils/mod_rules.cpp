@@ -6,18 +6,14 @@
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio::mod_rules {
 namespace {
 
 const QString kTag = QStringLiteral("OrderItemEdit");
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  if (v.is_number()) return numberText(v);
-  return v.dump();
-}
+using ticket_read::textOf;
 
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 

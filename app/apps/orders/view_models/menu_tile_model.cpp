@@ -1,6 +1,7 @@
 #include "app/apps/orders/view_models/menu_tile_model.h"
 
 #include "app/apps/orders/utils/mod_rules.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {
@@ -25,12 +26,7 @@ LevelLook lookOf(MenuLevel level) {
   return {};
 }
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  return v.dump();
-}
+using ticket_read::textOf;
 
 // A missing colour takes the level's default; an unreadable one the level's fallback.
 std::uint32_t colourOf(const Json& node, const char* key, const char* missing, std::uint32_t unreadable) {

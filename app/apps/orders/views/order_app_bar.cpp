@@ -20,20 +20,12 @@
 #include "app/state/store/store_context.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) {
-    QString t = QString::number(v.get<double>());
-    return t.toStdString();
-  }
-  return v.dump();
-}
+using ticket_read::textOf;
 
 QString trimmedText(const Json& map, const char* key) {
   if (!map.is_object() || !map.contains(key)) return {};

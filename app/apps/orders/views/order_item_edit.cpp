@@ -19,17 +19,14 @@
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("OrderItemEdit");
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  return v.dump();
-}
+using ticket_read::textOf;
 
 bool isTrue(const Json& map, const char* key) {
   auto it = map.find(key);

@@ -48,6 +48,11 @@ QFrame* line(QWidget* parent, bool vertical) {
 
 }  // namespace
 
+void fireAndForget(OrderEventCallback callback, Json event) {
+  runDetached([](OrderEventCallback cb, Json e) -> QCoro::Task<> { co_await cb(std::move(e)); }(std::move(callback),
+                                                                                              std::move(event)));
+}
+
 QCoro::Task<> EditorRequest::wait() {
   if (done_) co_return;
   co_await qCoro(this, &EditorRequest::completed);
@@ -131,8 +136,7 @@ QCoro::Task<Json> OrderMenuAndEditPane::onItem(std::string itemId, std::string c
 
 void OrderMenuAndEditPane::_onQuickCountTap(int n) {
   if (!quickCount_) return;
-  runDetached([](OrderEventCallback cb, Json e) -> QCoro::Task<> { co_await cb(std::move(e)); }(
-      onEvent_, Json{{"op", "set_qty"}, {"qty", n}}));
+  fireAndForget(onEvent_, Json{{"op", "set_qty"}, {"qty", n}});
   quickCount_->setValue(n);
 }
 
@@ -279,18 +283,8 @@ OrderMenuPage::OrderMenuPage(OrderPageEnv env, std::string orderId, int idx, Ord
       env_, orderId_, std::move(host),
       MenuPagePipeline::Hooks{[this] { return idx_; }, [self] { return self && self->isVisible(); },
                               [self]() -> OrderMenuAndEditPane* { return self ? self->pane_ : nullptr; }});
-  auto fire = [self](const char* op) {
-    return [self, op] {
-      if (self) runDetached([](QPointer<OrderMenuPage> p, Json e) -> QCoro::Task<> {
-          if (p) co_await p->_handleUiEvent(std::move(e));
-        }(self, Json{{"op", op}}));
-    };
-  };
-  OrderEventHandler send = [self](Json e) {
-    if (self) runDetached([](QPointer<OrderMenuPage> p, Json ev) -> QCoro::Task<> {
-        if (p) co_await p->_handleUiEvent(std::move(ev));
-      }(self, std::move(e)));
-  };
+  const OrderEventHandler send = firedInto(self);
+  auto fire = [send](const char* op) { return [send, op] { send(Json{{"op", op}}); }; };
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
@@ -330,13 +324,7 @@ OrderMenuPage::OrderMenuPage(OrderPageEnv env, std::string orderId, int idx, Ord
   verticalBar_ = new VerticalTicketControls(tickets, orderId_, send, this);
   body->addWidget(verticalBar_);
   body->addWidget(line(this, true));
-  pane_ = new OrderMenuAndEditPane(
-      env_, orderId_, idx_,
-      [self](Json e) -> QCoro::Task<Json> {
-        if (!self) co_return e;
-        co_return co_await self->_handleUiEvent(std::move(e));
-      },
-      nullptr, false, this);
+  pane_ = new OrderMenuAndEditPane(env_, orderId_, idx_, pipelineOf(self), nullptr, false, this);
   body->addWidget(pane_, 1);
   col->addLayout(body, 1);
   env_.tickets().onChange(this, [this] { rebuild(); }, false, false, true);
@@ -353,14 +341,8 @@ int OrderMenuPage::controlBarWidth() const { return width() < kCompactBelow ? 48
 void OrderMenuPage::setTicketIndex(int idx) {
   if (idx == idx_) return;
   idx_ = idx;
-  QPointer<OrderMenuPage> self(this);
-  OrderEventHandler send = [self](Json e) {
-    if (self) runDetached([](QPointer<OrderMenuPage> p, Json ev) -> QCoro::Task<> {
-        if (p) co_await p->_handleUiEvent(std::move(ev));
-      }(self, std::move(e)));
-  };
   if (ticket_) ticket_->deleteLater();
-  ticket_ = new TicketPane(env_.tickets(), orderId_, idx_, send, ticketColumn_);
+  ticket_ = new TicketPane(env_.tickets(), orderId_, idx_, firedInto(QPointer<OrderMenuPage>(this)), ticketColumn_);
   ticketLayout_->insertWidget(0, ticket_, 1);
   topBar_->setSubIdx(idx_);
   rebuild();

@@ -121,6 +121,22 @@ class MenuPagePipeline {
   std::unique_ptr<EventPipeline<Json>> pipeline_;
 };
 
+// A page's pipeline as an event callback; once the page has gone an event comes back as it is.
+template <typename Page>
+OrderEventCallback pipelineOf(QPointer<Page> page) {
+  return [page](Json event) -> QCoro::Task<Json> {
+    if (!page) co_return event;
+    co_return co_await page->_handleUiEvent(std::move(event));
+  };
+}
+
+// The same without waiting, for the ticket views' intents.
+void fireAndForget(OrderEventCallback callback, Json event);
+template <typename Page>
+OrderEventHandler firedInto(QPointer<Page> page) {
+  return [cb = pipelineOf(page)](Json event) { fireAndForget(cb, std::move(event)); };
+}
+
 // Sets "kind" and data.order.service_type on the whole order; no access is asked.
 QCoro::Task<> _changeOrderKind(OrderSession* orders, std::string orderId, std::string kind);
 // Adds one split through the pipeline; the index of the last split ticket afterwards.

@@ -20,16 +20,12 @@
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/string_utils.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_null()) return "";
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  return v.dump();
-}
+using ticket_read::textOf;
 
 QString upper(const Json& line, const char* key) {
   return QString::fromStdString(textOf(line.value(key, Json("")))).toUpper();
@@ -44,8 +40,14 @@ const Json& detailsOf(const Json* ticket) {
   return d != data->end() && d->is_array() ? *d : none;
 }
 
-void fireAndForget(const OrderEventCallback& cb, Json event) {
-  runDetached([](OrderEventCallback c, Json e) -> QCoro::Task<> { co_await c(std::move(e)); }(cb, std::move(event)));
+// Everything in the sheet goes through its dismiss-and-fire step.
+OrderEventHandler dismissing(_TicketSheet* sheet) {
+  QPointer<_TicketSheet> self(sheet);
+  return [self](Json e) {
+    if (self) runDetached([](QPointer<_TicketSheet> s, Json ev) -> QCoro::Task<> {
+        if (s) co_await s->_dismissAndFire(std::move(ev));
+      }(self, std::move(e)));
+  };
 }
 
 }  // namespace
@@ -163,12 +165,7 @@ _TicketSheet::_TicketSheet(OrderPageEnv env, std::string orderId, int idx, Order
   gripRow->setContentsMargins(0, 8, 0, 7);
   gripRow->addWidget(grip, 0, Qt::AlignHCenter);
   col->addWidget(handle_);
-  QPointer<_TicketSheet> self(this);
-  OrderEventHandler send = [self](Json e) {
-    if (self) runDetached([](QPointer<_TicketSheet> s, Json ev) -> QCoro::Task<> {
-        if (s) co_await s->_dismissAndFire(std::move(ev));
-      }(self, std::move(e)));
-  };
+  const OrderEventHandler send = dismissing(this);
   const TicketViewEnv tickets = env_.tickets();
   col->addWidget(new TicketPane(tickets, orderId_, idx_, send, card_), 1);
   controlsHost_ = new QWidget(card_);
@@ -190,15 +187,7 @@ void _TicketSheet::rebuild() {
       selectedLineFlags(ticket ? &*ticket : nullptr, env_.orders ? env_.orders->selectedDetailId(orderId_, idx_)
                                                                  : std::nullopt);
   if (controls_) controls_->deleteLater();
-  QPointer<_TicketSheet> self(this);
-  controls_ = new _HorizontalItemControls(
-      env_.tickets(), flags,
-      [self](Json e) {
-        if (self) runDetached([](QPointer<_TicketSheet> s, Json ev) -> QCoro::Task<> {
-            if (s) co_await s->_dismissAndFire(std::move(ev));
-          }(self, std::move(e)));
-      },
-      controlsHost_);
+  controls_ = new _HorizontalItemControls(env_.tickets(), flags, dismissing(this), controlsHost_);
   controlsHost_->layout()->addWidget(controls_);
 }
 
@@ -279,7 +268,7 @@ OrderMenuPageMobile::OrderMenuPageMobile(OrderPageEnv env, std::string orderId, 
   back->setText(QStringLiteral("←"));
   back->setAutoRaise(true);
   connect(back, &QToolButton::clicked, this, [this] {
-    fireAndForget([this](Json e) { return _handleUiEvent(std::move(e)); }, Json{{"op", "menu_back"}});
+    firedInto(QPointer<OrderMenuPageMobile>(this))(Json{{"op", "menu_back"}});
   });
   row->addWidget(back);
   kindChip_ = new QPushButton(bar);
@@ -305,13 +294,7 @@ OrderMenuPageMobile::OrderMenuPageMobile(OrderPageEnv env, std::string orderId, 
   row->addWidget(ticketButton_);
   col->addWidget(bar);
 
-  pane_ = new OrderMenuAndEditPane(
-      env_, orderId_, idx_,
-      [self](Json e) -> QCoro::Task<Json> {
-        if (!self) co_return e;
-        co_return co_await self->_handleUiEvent(std::move(e));
-      },
-      nullptr, false, this);
+  pane_ = new OrderMenuAndEditPane(env_, orderId_, idx_, pipelineOf(self), nullptr, false, this);
   col->addWidget(pane_, 1);
 
   cartBar_ = new QPushButton(this);
@@ -401,11 +384,7 @@ void OrderMenuPageMobile::resizeEvent(QResizeEvent* e) {
 
 void OrderMenuPageMobile::_showTicketSheet() {
   if (sheet_) return;
-  QPointer<OrderMenuPageMobile> self(this);
-  sheet_ = new _TicketSheet(env_, orderId_, idx_, [self](Json e) -> QCoro::Task<Json> {
-    if (!self) co_return e;
-    co_return co_await self->_handleUiEvent(std::move(e));
-  }, this);
+  sheet_ = new _TicketSheet(env_, orderId_, idx_, pipelineOf(QPointer<OrderMenuPageMobile>(this)), this);
 }
 
 void OrderMenuPageMobile::_showKindPicker() {
