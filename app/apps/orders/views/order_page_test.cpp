@@ -138,6 +138,34 @@ TEST_F(OrderPageTest, QuickCountKeptWithoutResetAndBackToOneWithIt) {
   EXPECT_FALSE(pane->quickCountBar()->isVisibleTo(pane));
 }
 
+TEST(QuickCountPad, DigitsExtendTheCountAndOkNeedsAPositiveNumber) {
+  _QuickCountPadDialog twelve(12);
+  EXPECT_EQ(twelve.typed(), "12");
+  twelve.press("5");
+  EXPECT_EQ(twelve._submit(), 125);
+  std::optional<int> closedWith;
+  QObject::connect(&twelve, &_QuickCountPadDialog::submitted, [&](int n) { closedWith = n; });
+  twelve.press("OK");
+  EXPECT_EQ(closedWith, 125);
+  _QuickCountPadDialog empty(std::nullopt);
+  EXPECT_EQ(empty.typed(), "");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("0");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("7");
+  empty.press("←");
+  empty.press("←");
+  EXPECT_EQ(empty.typed(), "");
+  empty.press("9");
+  empty.press("CC");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+
+  QuickCountBar bar(12, [](int) {});
+  EXPECT_EQ(bar.moreButton()->text(), "12");
+  bar.setCount(9);
+  EXPECT_EQ(bar.moreButton()->text(), "...");
+}
+
 TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
   auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
   OrderMenuPage page(env(), orderId, -1, noop);
