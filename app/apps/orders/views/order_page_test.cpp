@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -488,6 +490,40 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
   EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+}
+
+TEST_F(OrderPageTest, TheTenthTicketChipScrollsTowardsTheMiddle) {
+  awaitTask(orders->addSplits(orderId, 10));
+  int selected = -2;
+  OrderTopBar bar(env(), orderId, -1, OrderTopBar::Actions{[] {}, [&](int i) { selected = i; }, [] {}, {}, {}, {}, {}});
+  bar.resize(1280, 56);
+  bar.show();
+  QTest::mouseClick(bar.ticketSelector()->chips()[9], Qt::LeftButton);
+  EXPECT_EQ(selected, 9);
+  bar.setSubIdx(9);
+  QScrollBar* scroll = bar.ticketSelector()->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  waitUntil([&] { return scroll->value() == scroll->maximum(); });
+  EXPECT_EQ(scroll->value(), scroll->maximum());  // as far as the row can scroll
+}
+
+TEST_F(OrderPageTest, NarrowPageCountsItemsIntoTheCartBar) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  auto* page = new OrderMenuPageMobile(env(), orderId, -1, noop, window.get());
+  page->resize(420, 800);
+  page->show();
+  EXPECT_FALSE(page->viewCartBar()->isVisible());
+  addLine(line("a", Json{{"count", "3"}}));
+  addLine(line("n", Json{{"kind", "NOTE"}}));
+  EXPECT_EQ(page->itemCount(), 3);
+  EXPECT_TRUE(page->viewCartBar()->isVisible());
+  AnimatedCountBadge* badge = page->cartBadge();
+  EXPECT_EQ(badge->objectName(), "cart-badge");
+  waitUntil([&] { return !badge->animating(); });
+  addLine(line("b"));
+  EXPECT_EQ(page->cartBadge(), badge);  // the same badge, popping for the new count
+  EXPECT_EQ(badge->count(), 4);
+  EXPECT_TRUE(badge->animating());
 }
 
 TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
