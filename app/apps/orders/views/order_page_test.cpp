@@ -95,6 +95,38 @@ TEST_F(OrderPageTest, PayOnTheMasterTicketPaysTheRestOnlyWhenASplitHasLines) {
   EXPECT_EQ(host[0]["sub_idx"], 0);
 }
 
+TEST_F(OrderPageTest, PostStepFollowUps) {
+  struct Case {
+    const char* name;
+    Json result;  // what the host answers for the first event
+    std::vector<std::string> hostSees;  // the ops that reach the host, in order
+  } cases[] = {
+      {"price then modifiers", {{"op", "select_item"}, {"prompt_price", true}, {"prompt_mod", true}},
+       {"first", "change_price", "mod"}},
+      {"quantity prompt only", {{"op", "select_item"}, {"prompt_qty", true}}, {"first", "change_price"}},
+      {"text true is no prompt", {{"op", "select_item"}, {"prompt_price", "true"}}, {"first"}},
+      {"receipt", {{"op", "receipt"}}, {"first", "receipt_done"}},
+      {"send", {{"op", "send"}}, {"first", "send_done"}},
+      {"refused", {{"op", "receipt"}, {"ok", false}}, {"first"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Json> seen;
+    MenuPagePipeline pipeline(env(), orderId,
+                              [&](Json e) -> QCoro::Task<Json> {
+                                seen.push_back(e);
+                                if (seen.size() == 1) co_return c.result;
+                                co_return e;
+                              },
+                              {[] { return -1; }, [] { return false; }, [] { return nullptr; }});
+    awaitTask(pipeline.handle(Json{{"op", "first"}}));
+    std::vector<std::string> ops;
+    for (const Json& e : seen) ops.push_back(e["op"]);
+    EXPECT_EQ(ops, c.hostSees) << c.name;
+    for (const Json& e : seen)
+      if (e["op"] == "mod") EXPECT_EQ(e["from_item"], true) << c.name;
+  }
+}
+
 TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
   auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
                                         false, window.get());
