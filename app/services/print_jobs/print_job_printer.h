@@ -3,16 +3,11 @@
 // receipt, its kitchen tickets or its packing slips on this station's printer.
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <variant>
 
+#include "app/services/printing/print_result.h"
 #include "kestrio/json.h"
-#include "kestrio/result.h"
 
 namespace kestrio {
-
-enum class PrintOutcome { printed, noPrinter, unreachable };
-// The failure's message says why nothing was printed; it is kept on the job for the sender.
-using PrintResult = Result<PrintOutcome, std::monostate>;
 
 class PrintJobPrinter {
  public:

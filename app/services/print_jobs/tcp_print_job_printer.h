@@ -8,24 +8,16 @@
 #include <optional>
 
 #include "app/services/print_jobs/print_job_printer.h"
+#include "app/services/printing/raw_tcp_send.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
 
 class PrintersSettingsSession;
 
-struct PrinterAddress {
-  QString host;
-  quint16 port = 9100;
-};
-
 // The address of a printer entry of the printers document: its "ip" and, when valid,
 // its "port"; none without an ip.
 std::optional<PrinterAddress> printerAddressOf(const Json& entry);
-
-// Connects, writes every byte and closes; fails as unreachable when the printer does
-// not take the connection or the bytes within the time limit.
-QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds timeout);
 
 class TcpPrintJobPrinter final : public PrintJobPrinter {
  public:
