@@ -11,6 +11,8 @@
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
@@ -116,6 +118,35 @@ DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& doc
   return readers;
 }
 
+// The kitchen sends read the store's settings at the moment they run.
+std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client) {
+  KitchenWork::Deps deps;
+  deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
+  deps.station = [&context, &client] {
+    KitchenStation station;
+    station.stationId = context.station().value_or(QString());
+    station.storeData = context.documents().store().curr({"data"});
+    if (!station.storeData.is_object()) station.storeData = Json::object();
+    station.lan2Code = context.selectedLan2();
+    const QString storeId = context.storeId();
+    station.queue = [&client, storeId](Json order, QString type, QString target) {
+      return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
+    };
+    return station;
+  };
+  deps.workflow = [&context] {
+    const SettingSession* workflow = context.session("workflow");
+    return workflow ? workflow->curr({"data"}) : Json::object();
+  };
+  deps.kds = [&context, &client, workflow = deps.workflow]() -> std::optional<KdsJobService::Context> {
+    if (!context.session("kds")) return std::nullopt;
+    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client)};
+  };
+  // TODO(#22): the receipt and merchant copy go through the receipt print service once
+  // it lands; until then the kitchen send logs that no receipt printer was resolved.
+  return std::make_unique<KitchenWork>(std::move(deps));
+}
+
 }  // namespace
 
 // Without the host's messenger (tests, tools) every terminal call answers "no reply".
@@ -156,6 +187,7 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr
   in.menuNode = [&context](const std::string& section, const std::string& id) {
     return context.menu_session().node(section, id);
   };
+  in.kitchenWork = [&context, client = &client_] { return makeKitchenWork(context, *client); };
   return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
 }
 
