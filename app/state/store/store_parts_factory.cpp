@@ -12,6 +12,7 @@
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/logging/file_logger_service.h"
@@ -118,22 +119,25 @@ DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& doc
   return readers;
 }
 
+// This station as the kitchen prints see it, read when they run.
+KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseClient& client) {
+  KitchenStation station;
+  station.stationId = context.station().value_or(QString());
+  station.storeData = context.documents().store().curr({"data"});
+  if (!station.storeData.is_object()) station.storeData = Json::object();
+  station.lan2Code = context.selectedLan2();
+  const QString storeId = context.storeId();
+  station.queue = [&client, storeId](Json order, QString type, QString target) {
+    return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
+  };
+  return station;
+}
+
 // The kitchen sends read the store's settings at the moment they run.
 std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client) {
   KitchenWork::Deps deps;
   deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
-  deps.station = [&context, &client] {
-    KitchenStation station;
-    station.stationId = context.station().value_or(QString());
-    station.storeData = context.documents().store().curr({"data"});
-    if (!station.storeData.is_object()) station.storeData = Json::object();
-    station.lan2Code = context.selectedLan2();
-    const QString storeId = context.storeId();
-    station.queue = [&client, storeId](Json order, QString type, QString target) {
-      return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
-    };
-    return station;
-  };
+  deps.station = [&context, &client] { return kitchenStationOf(context, client); };
   deps.workflow = [&context] {
     const SettingSession* workflow = context.session("workflow");
     return workflow ? workflow->curr({"data"}) : Json::object();
@@ -221,7 +225,10 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
                                                                       StoreEventsPart& events) {
-  auto printer = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  auto receipts = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  auto printer = std::make_unique<KitchenJobPrinter>(
+      [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); },
+      [&context, client = &client_] { return kitchenStationOf(context, *client); }, std::move(receipts));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
 
