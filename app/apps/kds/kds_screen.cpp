@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,8 +54,22 @@ QString textOf(const Json& v) {
 
 QString money(double v) { return "$" + QString::number(v, 'f', 2); }
 
+// An item row: a frame that sizes to its lines and reports a tap.
+class TapRow : public QFrame {
+ public:
+  std::function<void()> onTap;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (onTap && rect().contains(event->position().toPoint())) onTap();
+  }
+};
+
 // Drag scrolling with touch and mouse alike.
 void dragScroll(QScrollArea* area) {
+  // The page's background shows through, in every theme.
+  area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
   QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
 }
@@ -92,6 +107,9 @@ void KdsScreen::rebuild() {
     if (auto* area = content_->findChild<QScrollArea*>(QStringLiteral("kdsTiles")))
       scrollX_ = area->horizontalScrollBar()->value();
     root_->removeWidget(content_);
+    // Out of the tree at once: a tapped button may still be on the stack.
+    content_->hide();
+    content_->setParent(nullptr);
     content_->deleteLater();
   }
   content_ = new QWidget(this);
@@ -306,7 +324,8 @@ QWidget* KdsScreen::buildOrderTile(const kds::OrderGroup& group, int tile) {
     side->setObjectName(preparing ? QStringLiteral("kdsCancel") : QStringLiteral("kdsBack"));
     side->setText(preparing ? QStringLiteral("✕") : QStringLiteral("↶"));
     side->setToolTip(preparing ? QStringLiteral("Cancel") : QStringLiteral("Back to Preparing"));
-    if (preparing) side->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(kRed.name()));
+    side->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:6px;padding:4px 8px;font-size:16px;color:%1;background:transparent;}")
+                            .arg((preparing ? kRed : kBlue).name()));
     connect(main, &QPushButton::clicked, this, [this, tile, preparing] {
       preparing ? (void)markAllReady(tile) : (void)markAllServed(tile);
     });
@@ -365,14 +384,14 @@ QWidget* KdsScreen::buildItemRow(const Json& job, const Json& item, int index) {
   const QString key = kds::itemKey(job, index);
   const bool done = kds::isDone(item);
   const bool armed = !done && armed_ == key;
-  auto* row = new QPushButton;
+  auto* row = new TapRow;
   row->setObjectName(QStringLiteral("kdsItem"));
+  row->setCursor(Qt::PointingHandCursor);
   row->setProperty("itemKey", key);
   row->setProperty("itemState", done ? "done" : armed ? "armed" : "open");
-  row->setFlat(true);
-  row->setStyleSheet(done    ? QStringLiteral("QPushButton{text-align:left;background:rgba(46,125,50,0.12);border:1px solid %1;border-radius:6px;}").arg(kGreen.name())
-                     : armed ? QStringLiteral("QPushButton{text-align:left;background:rgba(25,118,210,0.12);border:1px solid %1;border-radius:6px;}").arg(kBlue.name())
-                             : QStringLiteral("QPushButton{text-align:left;border:none;}"));
+  row->setStyleSheet(done    ? QStringLiteral("QFrame#kdsItem{background:rgba(46,125,50,0.12);border:1px solid %1;border-radius:6px;}").arg(kGreen.name())
+                     : armed ? QStringLiteral("QFrame#kdsItem{background:rgba(25,118,210,0.12);border:1px solid %1;border-radius:6px;}").arg(kBlue.name())
+                             : QStringLiteral("QFrame#kdsItem{border:1px solid transparent;border-radius:6px;}"));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(6, 4, 6, 4);
   auto* badge = label(done ? QStringLiteral("✓") : kds::countText(item));
@@ -405,9 +424,11 @@ QWidget* KdsScreen::buildItemRow(const Json& job, const Json& item, int index) {
     }
   }
   layout->addLayout(text, 1);
-  row->setMinimumHeight(row->sizeHint().height());
   const QString id = kds::jobId(job);
-  connect(row, &QPushButton::clicked, this, [this, id, index] { onItemTap(id, index); });
+  QPointer<KdsScreen> self(this);
+  row->onTap = [self, id, index] {
+    if (self) self->onItemTap(id, index);
+  };
   return row;
 }
 
