@@ -10,6 +10,7 @@
 #include "app/platform/local_box.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/state/orders/order_session.h"
+#include "app/services/kitchen/test/counting_order_backend.h"
 #include "app/services/kitchen/test/printers_fixture.h"
 #include "app/state/store/test/fake_clock.h"
 
@@ -17,26 +18,6 @@ namespace kestrio {
 namespace {
 
 using testing::LoopbackPrinter;
-
-// Numbers orders and takes every save.
-class CountingBackend final : public OrderBackend {
- public:
-  int seq = 0;
-  int saves = 0;
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(++seq));
-    if (function == "upsert_order_if_version") {
-      ++saves;
-      Json row = params["p_row"];
-      row["version"] = params["p_expected_version"].is_null() ? 1 : params["p_expected_version"].get<int>() + 1;
-      co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json{{"ok", true}, {"row", row}});
-    }
-    co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json::array());
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
-    co_return OrderBackendResult::success(OrderBackendOutcome::ok, nullptr);
-  }
-};
 
 Json net(quint16 port) { return Json{{"type", "network"}, {"ip", "127.0.0.1"}, {"port", port}}; }
 
@@ -103,7 +84,7 @@ class SendToKitchen : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  CountingBackend backend;
+  kestrio::testing::CountingOrderBackend backend;
   kestrio::testing::FakeClock clock{QDateTime(QDate(2026, 3, 4), QTime(12, 0))};
   std::unique_ptr<OrderSession> orders;
   LoopbackPrinter grill, pack;

@@ -15,6 +15,8 @@
 #include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/notices/notice_sender.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
@@ -236,8 +238,26 @@ std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreCon
                                                                         StoreEventsPart& events) {
   // The order part is this factory's own too.
   auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  KitchenWork* kitchen = orderPart.kitchenWork();
+  supabase::SupabaseClient* client = &client_;
+  auto incoming = [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
+    OnlineOrderHandler::Deps deps{orders, station};
+    deps.scanAndOrder = [&context] {
+      const SettingSession* doc = context.session("scan_and_order_admin");
+      return doc ? doc->curr() : Json();
+    };
+    deps.tableName = [&context](const std::string& tableId) { return context.documents().house().getTableName(tableId); };
+    deps.messagingTemplates = [&context]() -> std::optional<Json> {
+      const SettingSession* doc = context.session("messaging");
+      if (!doc) return std::nullopt;
+      return doc->curr({"data", "templates"});
+    };
+    deps.notices = NoticeStore{context.storeId(), context.storeName(), backendFunctionCaller(*client)};
+    deps.kitchen = kitchen;
+    return std::make_unique<OnlineOrderHandler>(std::move(deps));
+  };
   return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart.session(), eventsOf(events), client_,
-                                                context.station());
+                                                context.station(), std::move(incoming));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {

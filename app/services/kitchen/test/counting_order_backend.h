@@ -1,0 +1,37 @@
+#pragma once
+// An order backend for tests: numbers orders, takes every save, and can refuse numbering.
+#include "app/state/orders/order_backend.h"
+
+namespace kestrio::testing {
+
+class CountingOrderBackend final : public OrderBackend {
+ public:
+  int seq = 0;
+  int saves = 0;
+  int seqFailures = 0;  // this many next_daily_seq calls fail first
+
+  QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
+    if (function == "next_daily_seq") {
+      if (seqFailures > 0) {
+        --seqFailures;
+        co_return OrderBackendResult::failure(OrderBackendOutcome::failed, "numbering refused");
+      }
+      co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(++seq));
+    }
+    if (function == "upsert_order_if_version") {
+      ++saves;
+      Json row = params["p_row"];
+      row["version"] = params["p_expected_version"].is_null() ? 1 : params["p_expected_version"].get<int>() + 1;
+      Json answer = Json::object();
+      answer["ok"] = true;
+      answer["row"] = std::move(row);
+      co_return OrderBackendResult::success(OrderBackendOutcome::ok, std::move(answer));
+    }
+    co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json::array());
+  }
+  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
+    co_return OrderBackendResult::success(OrderBackendOutcome::ok, nullptr);
+  }
+};
+
+}  // namespace kestrio::testing
