@@ -122,8 +122,10 @@ TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
   EXPECT_TRUE(QCoro::waitFor(session.markAsReady(QString::fromStdString(id))));
   EXPECT_EQ(remoteStatus(*sender.client, job), "ready");
   ASSERT_TRUE(waitUntil([&] { return printer.prints().size() == 1; }, 10000));
-  EXPECT_TRUE(printer.prints().front().contains("Grill\n#12")) << printer.prints().front().toStdString();
-  EXPECT_TRUE(printer.prints().front().contains("1 x Burger\n"));
+  // The kitchen-display ticket: order line, the time line with the station, the items.
+  EXPECT_TRUE(printer.prints().front().contains(" #12\n")) << printer.prints().front().toStdString();
+  EXPECT_TRUE(printer.prints().front().contains("  Grill\n"));
+  EXPECT_TRUE(printer.prints().front().contains("1   Burger"));
   // The update event of "ready" keeps the done marks of this display.
   ASSERT_TRUE(waitUntil([&] { return grill.localStatus(id) == "ready"; }, 10000));
   for (const Json& local : session.jobs()) {
