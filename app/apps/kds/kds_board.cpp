@@ -1,4 +1,5 @@
 #include "app/apps/kds/kds_board.h"
+#include "app/utils/json_text.h"
 
 #include <algorithm>
 #include <map>
@@ -6,22 +7,11 @@
 namespace kestrio::kds {
 namespace {
 
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
 
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 std::optional<QString> optionalText(const Json& value) {
   if (value.is_null()) return std::nullopt;
-  return textOf(value);
+  return jsonText(value);
 }
 
 QDateTime parsed(const QString& text) {
@@ -37,7 +27,7 @@ QString OrderGroup::status() const {
   if (jobs.empty()) return QStringLiteral("pending");
   bool allReady = true;
   for (const Json& job : jobs) {
-    const QString s = textOf(field(job, "status"));
+    const QString s = jsonText(jsonField(job, "status"));
     if (s == "preparing") return QStringLiteral("preparing");
     allReady = allReady && s == "ready";
   }
@@ -48,13 +38,13 @@ std::vector<OrderGroup> groupJobsByOrder(const std::vector<Json>& activeJobs, co
   std::vector<OrderGroup> groups;
   std::map<QString, size_t> index;
   for (const Json& job : activeJobs) {
-    const QString key = textOf(field(job, "order_id"));
+    const QString key = jsonText(jsonField(job, "order_id"));
     if (key.isEmpty()) continue;
     auto [it, fresh] = index.try_emplace(key, groups.size());
     if (fresh) {
-      groups.push_back(OrderGroup{textOf(field(job, "daily_seq")), textOf(field(job, "order_type")),
-                                  optionalText(field(job, "table_no")), optionalText(field(job, "guest_name")),
-                                  textOf(field(job, "created_at")), {}});
+      groups.push_back(OrderGroup{jsonText(jsonField(job, "daily_seq")), jsonText(jsonField(job, "order_type")),
+                                  optionalText(jsonField(job, "table_no")), optionalText(jsonField(job, "guest_name")),
+                                  jsonText(jsonField(job, "created_at")), {}});
     }
     groups[it->second].jobs.push_back(job);
   }
@@ -139,13 +129,13 @@ double priceOf(const Json& value) {
 }
 
 QString countText(const Json& item) {
-  const Json& count = field(item, "count");
-  return count.is_null() ? QStringLiteral("1") : textOf(count);
+  const Json& count = jsonField(item, "count");
+  return count.is_null() ? QStringLiteral("1") : jsonText(count);
 }
 
-bool isDone(const Json& item) { return field(item, "done") == true; }
+bool isDone(const Json& item) { return jsonField(item, "done") == true; }
 
-QString jobId(const Json& job) { return textOf(field(job, "id")); }
+QString jobId(const Json& job) { return jsonText(jsonField(job, "id")); }
 
 QString itemKey(const Json& job, int index) { return jobId(job) + ":" + QString::number(index); }
 

@@ -1,4 +1,5 @@
 #include "app/apps/kds/kds_screen.h"
+#include "app/utils/json_text.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,11 +47,6 @@ QLabel* label(const QString& text, const QString& style = {}, QWidget* parent = 
   return l;
 }
 
-QString textOf(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
 QString money(double v) { return "$" + QString::number(v, 'f', 2); }
 
@@ -347,10 +343,10 @@ QWidget* KdsScreen::buildJobSection(const Json& job, int position) {
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(6, 4, 6, 4);
   auto* header = new QHBoxLayout;
-  header->addWidget(label("🕒 " + kds::formatTime(textOf(job.value("created_at", Json()))), QStringLiteral("color:grey;")));
+  header->addWidget(label("🕒 " + kds::formatTime(jsonText(job.value("created_at", Json()))), QStringLiteral("color:grey;")));
   header->addStretch();
   const QString id = kds::jobId(job);
-  if (textOf(job.value("status", Json())) == "preparing") {
+  if (jsonText(job.value("status", Json())) == "preparing") {
     auto* allReady = new QPushButton(QStringLiteral("ALL READY"), section);
     allReady->setObjectName(QStringLiteral("kdsJobReady"));
     allReady->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-size:11px;padding:2px 8px;border-radius:4px;}")
@@ -371,8 +367,8 @@ QWidget* KdsScreen::buildJobSection(const Json& job, int position) {
 }
 
 QWidget* KdsScreen::buildItemRow(const Json& job, const Json& item, int index) {
-  const QString kind = textOf(item.is_object() ? item.value("kind", Json()) : Json());
-  const QString name = textOf(item.is_object() ? item.value("name", Json()) : Json());
+  const QString kind = jsonText(item.is_object() ? item.value("kind", Json()) : Json());
+  const QString name = jsonText(item.is_object() ? item.value("name", Json()) : Json());
   if (kind == "SEPARATOR") {
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
@@ -411,9 +407,9 @@ QWidget* KdsScreen::buildItemRow(const Json& job, const Json& item, int index) {
   const Json& subs = item.contains("subs") ? item["subs"] : Json();
   if (subs.is_array()) {
     for (const Json& sub : subs) {
-      const QString subName = textOf(sub.is_object() ? sub.value("name", Json()) : Json());
+      const QString subName = jsonText(sub.is_object() ? sub.value("name", Json()) : Json());
       auto* subRow = new QHBoxLayout;
-      if (textOf(sub.is_object() ? sub.value("kind", Json()) : Json()) == "NOTE") {
+      if (jsonText(sub.is_object() ? sub.value("kind", Json()) : Json()) == "NOTE") {
         subRow->addWidget(label("→ " + subName, QStringLiteral("font-style:italic;color:%1;").arg(kAmber.name()) + strike), 1);
       } else {
         subRow->addWidget(label("+ " + subName, strike), 1);
@@ -459,46 +455,52 @@ QCoro::Task<> KdsScreen::onItemTap(QString jobId, int index) {
   rebuild();
 }
 
-QCoro::Task<> KdsScreen::markAllReady(int tile) {
+std::vector<Json> KdsScreen::tileJobs(int tile) const {
   const std::vector<kds::OrderGroup> tiles = visibleTiles();
-  if (tile >= static_cast<int>(tiles.size())) co_return;
-  const std::vector<Json> jobs = tiles[static_cast<size_t>(tile)].jobs;
+  if (tile < 0 || tile >= static_cast<int>(tiles.size())) return {};
+  return tiles[static_cast<size_t>(tile)].jobs;
+}
+
+QCoro::Task<> KdsScreen::runOnJobs(std::vector<Json> jobs, JobAction action) {
   QPointer<KdsScreen> self(this);
   for (const Json& job : jobs) {
     KdsSession* s = self ? session() : nullptr;
     if (!s) co_return;
-    if (kds::jobId(job).isEmpty() || textOf(job.value("status", Json())) != "preparing") continue;
-    co_await s->markAsReady(kds::jobId(job));
+    const QString id = kds::jobId(job);
+    const QString status = jsonText(jsonField(job, "status"));
+    if (id.isEmpty()) continue;
+    switch (action) {
+      case JobAction::ready:
+        if (status == "preparing") co_await s->markAsReady(id);
+        break;
+      case JobAction::served:
+        co_await s->updateJobStatus(id, QStringLiteral("served"));
+        break;
+      case JobAction::preparing:
+        if (status == "ready") co_await s->updateJobStatus(id, QStringLiteral("preparing"));
+        break;
+      case JobAction::cancel:
+        co_await s->cancelJob(id);
+        break;
+    }
   }
+}
+
+QCoro::Task<> KdsScreen::markAllReady(int tile) {
+  const std::vector<Json> jobs = tileJobs(tile);
+  QPointer<KdsScreen> self(this);
+  co_await runOnJobs(jobs, JobAction::ready);
   if (self) clearStateForOrder(jobs);
 }
 
 QCoro::Task<> KdsScreen::markAllServed(int tile) {
-  const std::vector<kds::OrderGroup> tiles = visibleTiles();
-  if (tile >= static_cast<int>(tiles.size())) co_return;
-  const std::vector<Json> jobs = tiles[static_cast<size_t>(tile)].jobs;
+  const std::vector<Json> jobs = tileJobs(tile);
   QPointer<KdsScreen> self(this);
-  for (const Json& job : jobs) {
-    KdsSession* s = self ? session() : nullptr;
-    if (!s) co_return;
-    if (kds::jobId(job).isEmpty()) continue;
-    co_await s->updateJobStatus(kds::jobId(job), QStringLiteral("served"));
-  }
+  co_await runOnJobs(jobs, JobAction::served);
   if (self) clearStateForOrder(jobs);
 }
 
-QCoro::Task<> KdsScreen::markAllPreparing(int tile) {
-  const std::vector<kds::OrderGroup> tiles = visibleTiles();
-  if (tile >= static_cast<int>(tiles.size())) co_return;
-  const std::vector<Json> jobs = tiles[static_cast<size_t>(tile)].jobs;
-  QPointer<KdsScreen> self(this);
-  for (const Json& job : jobs) {
-    KdsSession* s = self ? session() : nullptr;
-    if (!s) co_return;
-    if (kds::jobId(job).isEmpty() || textOf(job.value("status", Json())) != "ready") continue;
-    co_await s->updateJobStatus(kds::jobId(job), QStringLiteral("preparing"));
-  }
-}
+QCoro::Task<> KdsScreen::markAllPreparing(int tile) { co_await runOnJobs(tileJobs(tile), JobAction::preparing); }
 
 QCoro::Task<> KdsScreen::confirmCancelOrder(int tile) {
   const std::vector<kds::OrderGroup> tiles = visibleTiles();
@@ -521,12 +523,7 @@ QCoro::Task<> KdsScreen::confirmCancelOrder(int tile) {
   }
   if (!yes) co_return;
   QPointer<KdsScreen> self(this);
-  for (const Json& job : group.jobs) {
-    KdsSession* s = self ? session() : nullptr;
-    if (!s) co_return;
-    if (kds::jobId(job).isEmpty()) continue;
-    co_await s->cancelJob(kds::jobId(job));
-  }
+  co_await runOnJobs(group.jobs, JobAction::cancel);
   if (self) clearStateForOrder(group.jobs);
 }
 

@@ -51,6 +51,10 @@ class KdsScreen : public QWidget {
   void rebuild();
 
  private:
+  enum class JobAction { ready, served, preparing, cancel };
+  // The action on each job in turn (jobs without an id skipped), each call awaited.
+  QCoro::Task<> runOnJobs(std::vector<Json> jobs, JobAction action);
+  std::vector<Json> tileJobs(int tile) const;
   KdsSession* session() const;
   std::vector<kds::OrderGroup> visibleTiles() const;
   QWidget* buildBody();

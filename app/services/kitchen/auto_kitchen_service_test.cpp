@@ -24,17 +24,7 @@ Json net(quint16 port) { return Json{{"type", "network"}, {"ip", "127.0.0.1"}, {
 class SendToKitchen : public ::testing::Test {
  protected:
   void SetUp() override {
-    OrderSession::Deps deps{backend,
-                            [](const std::string& key) {
-                              return key == "workflow" ? Json{{"data", {{"day_start", "03:00"}}}} : Json(nullptr);
-                            },
-                            [] { return std::string("front"); },
-                            &clock,
-                            nullptr,
-                            {},
-                            {}};
-    orders = std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"),
-                                            "00000000-0000-0000-0000-000000000001", std::move(deps));
+    orders = kestrio::testing::stationOrderSession(QDir(dir.path()), backend, clock);
     const quint16 down = LoopbackPrinter::closedPort();
     Json data = {
         {"pool", {{"printers", Json::array({Json{{"id", "p1"}, {"name", "Pack"}, {"type", "network"},

@@ -1,22 +1,12 @@
 #include "app/services/kitchen/kds_ticket_printer.h"
+#include "app/utils/json_text.h"
 
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
 
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
 
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 // Integers and integer texts; anything else is 1.
 int countOf(const Json& value) {
@@ -44,7 +34,7 @@ QString priceText(const Json& value) {
 
 KdsTicketPrinter::KdsTicketPrinter(PrinterOptions options) : PrinterBase(std::move(options)) {}
 
-QString KdsTicketPrinter::_s(const Json& value) { return sanitizePrintable(textOf(value)); }
+QString KdsTicketPrinter::_s(const Json& value) { return sanitizePrintable(jsonText(value)); }
 
 QString KdsTicketPrinter::_lmr(const QString& left, const QString& middle, const QString& right, int width) const {
   QString line = padR(left, 4) + padR(middle, width - 12);
@@ -58,16 +48,16 @@ QString KdsTicketPrinter::ticketText(const Json& job, const Json& store, const s
   out += fontHeader() + boldOn();
   // center() already counts the header font's doubled characters, so the header is
   // centred over the whole paper width; over half of it a long store name was cut.
-  const QString storeName = _s(field(store, "name"));
+  const QString storeName = _s(jsonField(store, "name"));
   if (!storeName.isEmpty()) out += center(storeName, w) + "\n";
-  const QString type = textOf(field(job, "order_type"));
-  const QString seq = textOf(field(job, "daily_seq"));
+  const QString type = jsonText(jsonField(job, "order_type"));
+  const QString seq = jsonText(jsonField(job, "daily_seq"));
   if (!type.isEmpty() || !seq.isEmpty()) out += center(type.toUpper() + " #" + seq, w) + "\n";
   out += boldOff();
   out += fontNormal();
-  const QString guest = _s(field(job, "guest_name"));
+  const QString guest = _s(jsonField(job, "guest_name"));
   if (!guest.isEmpty()) out += "Guest: " + guest + "\n";
-  const QString table = _s(field(job, "table_no"));
+  const QString table = _s(jsonField(job, "table_no"));
   if (!table.isEmpty()) {
     // Each command is its own statement: the header font changes how center() counts.
     out += fontHeader();
@@ -79,27 +69,27 @@ QString KdsTicketPrinter::ticketText(const Json& job, const Json& store, const s
   out += time + "\n";
   out += hr(w) + "\n";
   out += fontNormal();
-  const Json& items = field(job, "items");
+  const Json& items = jsonField(job, "items");
   if (items.is_array()) {
     for (const Json& item : items) {
       if (!item.is_object()) continue;
-      const QString kind = textOf(field(item, "kind"));
+      const QString kind = jsonText(jsonField(item, "kind"));
       if (kind == "SEPARATOR") {
         out += hr(w, QStringLiteral("=")) + "\n";
       } else if (kind == "NOTE") {
-        out += _lmr(QStringLiteral(" "), "  [Note] " + _s(field(item, "name")), {}, w) + "\n";
+        out += _lmr(QStringLiteral(" "), "  [Note] " + _s(jsonField(item, "name")), {}, w) + "\n";
       } else {
-        out += _lmr(QString::number(countOf(field(item, "count"))), _s(field(item, "name")),
-                    priceText(field(item, "unit_price")), w) +
+        out += _lmr(QString::number(countOf(jsonField(item, "count"))), _s(jsonField(item, "name")),
+                    priceText(jsonField(item, "unit_price")), w) +
                "\n";
-        const Json& subs = field(item, "subs");
+        const Json& subs = jsonField(item, "subs");
         if (!subs.is_array()) continue;
         for (const Json& sub : subs) {
           if (!sub.is_object()) continue;
-          const int n = countOf(field(sub, "count"));
+          const int n = countOf(jsonField(sub, "count"));
           const QString qty = n >= 2 ? "(" + QString::number(n) + ")" : QString();
-          const QString prefix = textOf(field(sub, "kind")) == "NOTE" ? QStringLiteral("  -> ") : QStringLiteral("  + ");
-          out += _lmr(qty, prefix + _s(field(sub, "name")), priceText(field(sub, "unit_price")), w) + "\n";
+          const QString prefix = jsonText(jsonField(sub, "kind")) == "NOTE" ? QStringLiteral("  -> ") : QStringLiteral("  + ");
+          out += _lmr(qty, prefix + _s(jsonField(sub, "name")), priceText(jsonField(sub, "unit_price")), w) + "\n";
         }
       }
     }

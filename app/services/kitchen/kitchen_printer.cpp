@@ -1,4 +1,5 @@
 #include "app/services/kitchen/kitchen_printer.h"
+#include "app/utils/json_text.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -12,26 +13,15 @@
 namespace kestrio {
 namespace {
 
-const Json& field(const Json& map, const std::string& key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
 
-QString printable(const Json& value) { return sanitizePrintable(textOf(value)); }
+QString printable(const Json& value) { return sanitizePrintable(jsonText(value)); }
 
-QString upperStatus(const Json& entry) { return textOf(field(entry, "status")).toUpper(); }
+QString upperStatus(const Json& entry) { return jsonText(jsonField(entry, "status")).toUpper(); }
 
 // "+$<extra_dollar>" when it reads as a number other than 0.
 QString extraSuffix(const Json& entry) {
-  const QString text = textOf(field(entry, "extra_dollar"));
+  const QString text = jsonText(jsonField(entry, "extra_dollar"));
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
   return ok && v != 0 ? QStringLiteral("+$") + text : QString();
@@ -40,16 +30,16 @@ QString extraSuffix(const Json& entry) {
 // The second-language name: `lan2` when the entry holds one (an empty text included),
 // else `lan`; the name when that is empty.
 QString secondName(const Json& entry) {
-  const Json& lan2 = field(entry, "lan2");
-  QString second = !lan2.is_null() ? printable(lan2) : printable(field(entry, "lan"));
-  return second.isEmpty() ? printable(field(entry, "name")) : second;
+  const Json& lan2 = jsonField(entry, "lan2");
+  QString second = !lan2.is_null() ? printable(lan2) : printable(jsonField(entry, "lan"));
+  return second.isEmpty() ? printable(jsonField(entry, "name")) : second;
 }
 
 int clampInt(double v, int lo, int hi) { return std::clamp(static_cast<int>(v), lo, hi); }
 
 bool isVoidOrder(const Json& order) {
-  const QString status = textOf(field(order, "status"));
-  return status == "VOID" || status == "TO_VOID" || status == "VOIDED" || field(order, "voided") == true;
+  const QString status = jsonText(jsonField(order, "status"));
+  return status == "VOID" || status == "TO_VOID" || status == "VOIDED" || jsonField(order, "voided") == true;
 }
 
 }  // namespace
@@ -66,7 +56,7 @@ QString KitchenPrinter::_getStr(const Json& map, const std::vector<std::string>&
     if (it == at->end()) return {};
     at = &*it;
   }
-  return textOf(*at);
+  return jsonText(*at);
 }
 
 bool KitchenPrinter::_getBool(const Json& map, const std::string& key, bool fallback) {
@@ -76,7 +66,7 @@ bool KitchenPrinter::_getBool(const Json& map, const std::string& key, bool fall
 }
 
 double KitchenPrinter::_getNum(const Json& map, const std::string& key) {
-  const Json& v = field(map, key);
+  const Json& v = jsonField(map, key);
   if (v.is_number()) return v.get<double>();
   if (v.is_string()) return QString::fromStdString(v.get<std::string>()).trimmed().toDouble();
   return 0;
@@ -85,7 +75,7 @@ double KitchenPrinter::_getNum(const Json& map, const std::string& key) {
 Json KitchenPrinter::_getMap(const Json& map, const std::vector<std::string>& path) {
   const Json* at = &map;
   for (const std::string& key : path) {
-    at = &field(*at, key);
+    at = &jsonField(*at, key);
   }
   return at->is_object() ? *at : Json::object();
 }
@@ -98,7 +88,7 @@ int KitchenPrinter::_cfgScale(const KitchenConfig& config, const std::string& ke
 
 int KitchenPrinter::_itemCount(const Json& order) {
   int total = 0;
-  const Json& details = field(field(order, "data"), "details");
+  const Json& details = jsonField(jsonField(order, "data"), "details");
   if (!details.is_array()) return 0;
   for (const Json& line : details) total += static_cast<int>(_getNum(line, "count"));
   return total;
@@ -120,34 +110,34 @@ QString KitchenPrinter::_trimZeros(double number) {
 }
 
 QString KitchenPrinter::_seatStr(const Json& line) {
-  const QString seat = textOf(field(line, "seat"));
+  const QString seat = jsonText(jsonField(line, "seat"));
   return seat.isEmpty() ? QString() : "[seat: " + seat + "]";
 }
 
 QString KitchenPrinter::_codeStr(const Json& line, const KitchenConfig& config) {
-  const QString code = textOf(field(line, "item_code"));
+  const QString code = jsonText(jsonField(line, "item_code"));
   if (!_getBool(config, "print_code", false) || code.isEmpty()) return {};
-  return textOf(field(line, "cat_code")) + code + ".";
+  return jsonText(jsonField(line, "cat_code")) + code + ".";
 }
 
 Json KitchenPrinter::_getModsAsNodes(const Json& line) {
   Json out = Json::array();
-  const Json& mods = field(line, "mods");
-  const Json& list = mods.is_array() ? mods : field(line, "subs");
+  const Json& mods = jsonField(line, "mods");
+  const Json& list = mods.is_array() ? mods : jsonField(line, "subs");
   if (!list.is_array()) return out;
   for (const Json& m : list) {
     if (!m.is_object()) continue;
-    const Json& node = field(m, "node");
+    const Json& node = jsonField(m, "node");
     out.push_back(mods.is_array() && node.is_object() ? node : m);
   }
   return out;
 }
 
 double KitchenPrinter::_modUnitPrice(const Json& mod) {
-  const Json& price = field(field(field(mod, "prices"), "unit_price"), "price");
+  const Json& price = jsonField(jsonField(jsonField(mod, "prices"), "unit_price"), "price");
   if (!price.is_null()) {
     bool ok = false;
-    const double v = textOf(price).trimmed().toDouble(&ok);
+    const double v = jsonText(price).trimmed().toDouble(&ok);
     if (ok) return v;
   }
   return _getNum(mod, "unit_price");
@@ -172,7 +162,7 @@ QString KitchenPrinter::_hrLines(const KitchenConfig& config, int width) const {
 
 QString KitchenPrinter::_printMargin(const KitchenConfig& config, const char* key) const {
   bool ok = false;
-  const int n = textOf(field(config, key)).toInt(&ok);
+  const int n = jsonText(jsonField(config, key)).toInt(&ok);
   return ok && n > 0 ? QString(n, QLatin1Char('\n')) : QString();
 }
 
@@ -183,12 +173,12 @@ QString KitchenPrinter::chooseLanguage(const QString& main, const QString& secon
 }
 
 QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConfig& config, int size) {
-  const QString kind = textOf(field(order, "kind"));
-  QString number = textOf(field(order, "daily_seq"));
-  if (number.isEmpty()) number = textOf(field(order, "seq"));
+  const QString kind = jsonText(jsonField(order, "kind"));
+  QString number = jsonText(jsonField(order, "daily_seq"));
+  if (number.isEmpty()) number = jsonText(jsonField(order, "seq"));
   if (kind.isEmpty() && number.isEmpty()) return {};
   const auto known = getOrderKind(kind.toStdString());
-  QString lan2Code = textOf(field(config, "lan2_code"));
+  QString lan2Code = jsonText(jsonField(config, "lan2_code"));
   if (lan2Code.isEmpty()) lan2Code = QStringLiteral("zh");
   const QString main = known ? known->label(l10n::AppLocalizations(l10n::AppLanguage::en)) : kind.toUpper();
   const QString second = known ? known->label(l10n::localizationsForCode(lan2Code)) : QString();
@@ -208,9 +198,9 @@ QString KitchenPrinter::_printPayStatus(const Json& order, const KitchenConfig& 
   if (isVoidOrder(order)) {
     text = QStringLiteral("** VOID **");
   } else {
-    const bool unpaid = field(field(order, "facts"), "unpaid") == true;
+    const bool unpaid = jsonField(jsonField(order, "facts"), "unpaid") == true;
     const QString key = unpaid ? QStringLiteral("recall_unpaid") : QStringLiteral("recall_paid");
-    QString lan2Code = textOf(field(config, "lan2_code"));
+    QString lan2Code = jsonText(jsonField(config, "lan2_code"));
     if (lan2Code.isEmpty()) lan2Code = QStringLiteral("zh");
     text = chooseLanguage(l10n::AppLocalizations(l10n::AppLanguage::en).text(key),
                           l10n::localizationsForCode(lan2Code).text(key), config);
@@ -232,13 +222,13 @@ QString KitchenPrinter::_printVoidStatus(const Json& order) {
 }
 
 QString KitchenPrinter::_printGuest(const Json& order, const KitchenConfig& config) const {
-  const QString guest = textOf(field(order, "guest"));
+  const QString guest = jsonText(jsonField(order, "guest"));
   if (!_getBool(config, "print_guest", false) || guest.isEmpty()) return {};
   return "Guest: " + guest + "\n";
 }
 
 QString KitchenPrinter::_printTable(const Json& order) {
-  const QString table = textOf(field(order, "table_name"));
+  const QString table = jsonText(jsonField(order, "table_name"));
   if (table.isEmpty()) return {};
   QString out = fontHeader();
   out += boldOn() + center(table, columns()) + "\n";
@@ -249,8 +239,8 @@ QString KitchenPrinter::_printTable(const Json& order) {
 
 QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& config) {
   if (!_getBool(config, "print_cust", true)) return {};
-  const Json& customer = field(field(order, "data"), "customer");
-  auto get = [&customer](const char* key) { return textOf(field(customer, key)).trimmed(); };
+  const Json& customer = jsonField(jsonField(order, "data"), "customer");
+  auto get = [&customer](const char* key) { return jsonText(jsonField(customer, key)).trimmed(); };
   const int w = columns();
   QString out;
   auto sized = [&](const QString& text, int size) {
@@ -273,7 +263,7 @@ QString KitchenPrinter::_printCustInfo(const Json& order, const KitchenConfig& c
 QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig& config) {
   if (!_getBool(config, "print_online_time", false)) return {};
   const int s = clampInt(_getNum(config, "online_time_size") <= 0 ? 1 : _getNum(config, "online_time_size"), 1, 2);
-  const QString kind = textOf(field(order, "service_kind")).toUpper();
+  const QString kind = jsonText(jsonField(order, "service_kind")).toUpper();
   if (kind.isEmpty()) return {};
   QString out;
   if (s == 2) out += _fCmd(2);
@@ -281,12 +271,12 @@ QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig&
   if (kind == "ASAP") {
     text = QStringLiteral("ASAP");
   } else {
-    const Json& at = field(order, "service_time");
+    const Json& at = jsonField(order, "service_time");
     QDateTime when;
     if (at.is_number_integer()) {
       when = QDateTime::fromMSecsSinceEpoch(at.get<qint64>());
     } else {
-      when = QDateTime::fromString(textOf(at), Qt::ISODateWithMs);
+      when = QDateTime::fromString(jsonText(at), Qt::ISODateWithMs);
       if (when.isValid()) when = QDateTime(when.date(), when.time());  // as written, not converted
     }
     text = when.isValid() ? "Scheduled: " + when.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("Scheduled");
@@ -298,7 +288,7 @@ QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig&
 
 QString KitchenPrinter::_printTimeServerPrinter(const Json& order, const KitchenConfig& config, int size) {
   QStringList parts;
-  for (const QString& p : {textOf(field(order, "service_time")), textOf(field(config, "name")), textOf(field(order, "server_id"))})
+  for (const QString& p : {jsonText(jsonField(order, "service_time")), jsonText(jsonField(config, "name")), jsonText(jsonField(order, "server_id"))})
     if (!p.isEmpty()) parts << p;
   if (parts.isEmpty()) return {};
   QString out;
@@ -318,7 +308,7 @@ QString KitchenPrinter::_printSummary(const Json& order, const KitchenConfig& co
   auto row = [&](const QString& label, const QString& amount) { out += padL(label, w - 10) + padL(amount, 10) + "\n"; };
   if (summary) {
     int count = 0;
-    const Json& details = field(field(order, "data"), "details");
+    const Json& details = jsonField(jsonField(order, "data"), "details");
     if (details.is_array())
       for (const Json& line : details)
         if (!_isDeleteOrVoid(upperStatus(line))) count += static_cast<int>(_getNum(line, "count"));
@@ -342,11 +332,11 @@ QString KitchenPrinter::_printSummary(const Json& order, const KitchenConfig& co
 
 QString KitchenPrinter::mainText(const Json& line, const KitchenConfig& config, bool lan2) const {
   QString text = _seatStr(line);
-  if (textOf(field(line, "kind")) == "NOTE") text += "[Note] ";
+  if (jsonText(jsonField(line, "kind")) == "NOTE") text += "[Note] ";
   if (_isDeleteOrVoid(upperStatus(line))) text += "[VOID] ";
   if (!lan2) text += _codeStr(line, config);
-  text += lan2 ? secondName(line) : printable(field(line, "name"));
-  if (field(line, "togo") == true) text += "[togo]";
+  text += lan2 ? secondName(line) : printable(jsonField(line, "name"));
+  if (jsonField(line, "togo") == true) text += "[togo]";
   return text + extraSuffix(line);
 }
 
@@ -357,14 +347,14 @@ QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, 
   const int indentCfg = static_cast<int>(_getNum(config, "mod_item_indent"));
   const int indent = indentCfg <= 0 ? 2 : std::min(indentCfg, 8);
   for (const Json& mod : _getModsAsNodes(line)) {
-    if (textOf(field(mod, "kind")) == "DISC" || textOf(field(mod, "type")) == "DISC") continue;
+    if (jsonText(jsonField(mod, "kind")) == "DISC" || jsonText(jsonField(mod, "type")) == "DISC") continue;
     const double q = _getNum(mod, "count") / (divisor == 0 ? 1 : divisor);
     const QString qty = q > 1 ? "(" + _trimZeros(q) + ")" : QString();
     QString text = QString(indent, QLatin1Char(' '));
     if (_isDeleteOrVoid(upperStatus(mod))) text += "[VOID] ";
-    text += (lan2 ? secondName(mod) : printable(field(mod, "name"))) + extraSuffix(mod);
+    text += (lan2 ? secondName(mod) : printable(jsonField(mod, "name"))) + extraSuffix(mod);
     QString right;
-    const QString sub = textOf(field(mod, "sub_total"));
+    const QString sub = jsonText(jsonField(mod, "sub_total"));
     bool ok = false;
     const double subValue = sub.trimmed().toDouble(&ok);
     if (showPrice && ok && subValue != 0) right = sub;
@@ -387,13 +377,13 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
                                             double divisor) {
   const bool voided = _isDeleteOrVoid(upperStatus(line));
   const bool overprint = _getBool(config, "void_overprint", false);
-  const QString name = printable(field(line, "name"));
+  const QString name = printable(jsonField(line, "name"));
   const QString second = secondName(line);
   const QString main = mainText(line, config, false);
   const QString secondText = mainText(line, config, true);
   QString price = QStringLiteral(" ");
   if (_getBool(config, "print_item_price", true))
-    price = textOf(field(line, _getBool(config, "print_subtotal", false) ? "item_sub_total" : "unit_price"));
+    price = jsonText(jsonField(line, _getBool(config, "print_subtotal", false) ? "item_sub_total" : "unit_price"));
   const int indent = clampInt(_getNum(config, "item_indent"), 0, 8);
   const int W = columns();
   auto formatter = [&](int width) {
@@ -456,12 +446,12 @@ QString KitchenPrinter::printDetails(const Json& order, const KitchenConfig& con
     if (s == 2) out += _fCmd(s);
   };
   bool first = true;
-  const Json& details = field(field(order, "data"), "details");
+  const Json& details = jsonField(jsonField(order, "data"), "details");
   if (!details.is_array()) return out;
   const bool separator = _getBool(config, "separator", false);
   for (const Json& line : details) {
     if (!line.is_object()) continue;
-    if (textOf(field(line, "kind")) == "SEPARATOR") {
+    if (jsonText(jsonField(line, "kind")) == "SEPARATOR") {
       rule();
       continue;
     }
@@ -517,11 +507,11 @@ QStringList KitchenPrinter::cutTexts(const Json& order, const KitchenConfig& con
   const int timeSize = _cfgScale(config, "service_time_size", 1);
   const int W = columns();
   int n = 0;
-  const Json& details = field(field(order, "data"), "details");
+  const Json& details = jsonField(jsonField(order, "data"), "details");
   if (!details.is_array()) return tickets;
   for (const Json& line : details) {
-    if (!line.is_object() || textOf(field(line, "kind")) == "SEPARATOR") continue;
-    const bool grouped = field(line, "grouped") == true || grouping;
+    if (!line.is_object() || jsonText(jsonField(line, "kind")) == "SEPARATOR") continue;
+    const bool grouped = jsonField(line, "grouped") == true || grouping;
     const int c = static_cast<int>(_getNum(line, "count"));
     if (c <= 0) continue;
     const double divisor = perUnitMods ? c : 1;
@@ -532,7 +522,7 @@ QStringList KitchenPrinter::cutTexts(const Json& order, const KitchenConfig& con
       out += _printTable(order);
       out += _printTimeServerPrinter(order, config, timeSize);
       out += _hrLines(config, W) + "\n";
-      QString qty = grouped ? textOf(field(line, "count")) : QString::number(++n) + "/" + QString::number(total);
+      QString qty = grouped ? jsonText(jsonField(line, "count")) : QString::number(++n) + "/" + QString::number(total);
       if (_getBool(config, "count_bracket", false)) qty = "(" + qty + ")";
       out += _fCmd(itemSize);
       out += printADetailItemCut(line, config, W / itemSize, qty, divisor);
@@ -551,17 +541,17 @@ QString KitchenPrinter::printALabelDetailItem(const Json& line, const KitchenCon
   out += boldOff();
   out += center("(" + QString::number(number) + "/" + QString::number(total) + ")  Call # " + QString::number(callNumber), W) + "\n";
   out += hr(W) + "\n";
-  out += _codeStr(line, config) + (lan2Only ? secondName(line) : printable(field(line, "name"))) + extraSuffix(line) + "\n";
+  out += _codeStr(line, config) + (lan2Only ? secondName(line) : printable(jsonField(line, "name"))) + extraSuffix(line) + "\n";
   const Json mods = _getModsAsNodes(line);
   if (!mods.empty()) {
     QStringList parts;
-    const bool withPrice = !field(config, "print_mod_price").is_null() ? _getBool(config, "print_mod_price", true) : true;
+    const bool withPrice = !jsonField(config, "print_mod_price").is_null() ? _getBool(config, "print_mod_price", true) : true;
     for (const Json& mod : mods) {
       QString part;
       const int count = static_cast<int>(_getNum(mod, "count"));
       if (count > 1) part += QString::number(count) + " ";
       const QString second = secondName(mod);
-      part += lan2Only && !second.isEmpty() ? second : printable(field(mod, "name"));
+      part += lan2Only && !second.isEmpty() ? second : printable(jsonField(mod, "name"));
       part += extraSuffix(mod);
       const double price = _modUnitPrice(mod);
       if (withPrice && price > 0) part += " $" + QString::number(price, 'f', 2);
@@ -577,12 +567,12 @@ QString KitchenPrinter::printALabelDetailItem(const Json& line, const KitchenCon
 QStringList KitchenPrinter::labelTexts(const Json& order, const KitchenConfig& config) {
   QStringList labels;
   const int total = _itemCount(order);
-  const QString type = textOf(field(order, "type"));
+  const QString type = jsonText(jsonField(order, "type"));
   const int call = static_cast<int>(_getNum(order, "daily_seq"));
-  QString place = textOf(field(order, "table_name")).trimmed();
+  QString place = jsonText(jsonField(order, "table_name")).trimmed();
   if (place.isEmpty()) place = _getStr(config, {"store", "name"});
   int number = 1;
-  const Json& details = field(field(order, "data"), "details");
+  const Json& details = jsonField(jsonField(order, "data"), "details");
   if (!details.is_array()) return labels;
   for (const Json& line : details) {
     if (!line.is_object()) continue;
@@ -598,9 +588,8 @@ QCoro::Task<bool> KitchenPrinter::kitchenDefault(Json order, KitchenConfig confi
   co_return sent.ok();
 }
 
-QCoro::Task<bool> KitchenPrinter::cut(Json order, KitchenConfig config) {
-  // Each ticket is built after the one before it went out, so a failure stops the rest.
-  const QStringList tickets = cutTexts(order, config);
+QCoro::Task<bool> KitchenPrinter::sendEach(QStringList tickets) {
+  // One job per ticket, each awaited before the next; true when every one went out.
   bool all = true;
   for (const QString& ticket : tickets) {
     PrintResult sent = co_await sendRawTextWithVoidRasterStrike(ticket);
@@ -609,20 +598,16 @@ QCoro::Task<bool> KitchenPrinter::cut(Json order, KitchenConfig config) {
   co_return all;
 }
 
+QCoro::Task<bool> KitchenPrinter::cut(Json order, KitchenConfig config) { co_return co_await sendEach(cutTexts(order, config)); }
+
 QCoro::Task<bool> KitchenPrinter::label(Json order, KitchenConfig config) {
-  const QStringList labels = labelTexts(order, config);
-  bool all = true;
-  for (const QString& text : labels) {
-    PrintResult sent = co_await sendRawTextWithVoidRasterStrike(text);
-    all = all && sent.ok();
-  }
-  co_return all;
+  co_return co_await sendEach(labelTexts(order, config));
 }
 
 QCoro::Task<bool> KitchenPrinter::tsplLabel(Json order, KitchenConfig config) {
   const Json printer = _getMap(config, {"printer"});
   auto num = [&](const char* key) {
-    const Json& v = field(printer, key);
+    const Json& v = jsonField(printer, key);
     return v.is_number() ? v.get<double>() : _getNum(config, key);
   };
   TsplSettings settings;

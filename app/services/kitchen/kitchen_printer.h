@@ -51,6 +51,7 @@ class KitchenPrinter : public PrinterBase {
   static double _modUnitPrice(const Json& mod);
 
  private:
+  QCoro::Task<bool> sendEach(QStringList tickets);
   QString mainText(const Json& line, const KitchenConfig& config, bool lan2) const;
   QString modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size, bool lan2);
   QString _lmr(const QString& left, const QString& text, const QString& right, int width);

@@ -1,4 +1,5 @@
 #include "app/services/live/online_order_handler.h"
+#include "app/utils/json_text.h"
 
 #include <QPointer>
 #include <set>
@@ -17,18 +18,7 @@ namespace {
 const QString kTag = QStringLiteral("OnlineOrderHandler");
 const char* kStamp = "yyyy-MM-dd HH:mm:ss";
 
-QString textOf(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 // An integer, a truncated real number or trimmed numeric text; the fallback otherwise.
 int lenientInt(const Json& v, int fallback) {
@@ -46,7 +36,7 @@ bool holdLines(Json& order, const QString& until) {
   if (!order.is_object() || !order["data"].is_object() || !order["data"]["details"].is_array()) return false;
   for (Json& line : order["data"]["details"]) {
     if (!line.is_object()) continue;
-    const QString status = textOf(field(line, "status")).toUpper();
+    const QString status = jsonText(jsonField(line, "status")).toUpper();
     if (status != "PENDING" && !status.isEmpty()) continue;
     line["status"] = "HOLD";
     line["hold_till"] = until.toStdString();
@@ -56,10 +46,10 @@ bool holdLines(Json& order, const QString& until) {
 }
 
 bool holdsState(const Json& order, const QString& state) {
-  const Json& marks = field(order, "notified_states");
+  const Json& marks = jsonField(order, "notified_states");
   if (!marks.is_array()) return false;
   for (const Json& s : marks)
-    if (textOf(s) == state) return true;
+    if (jsonText(s) == state) return true;
   return false;
 }
 
@@ -84,7 +74,7 @@ QDateTime OnlineOrderHandler::now() const { return deps_.now ? deps_.now() : QDa
 
 Json OnlineOrderHandler::adminData() const {
   const Json doc = deps_.scanAndOrder ? deps_.scanAndOrder() : Json();
-  const Json& data = field(doc, "data");
+  const Json& data = jsonField(doc, "data");
   return data.is_object() ? data : Json::object();
 }
 
@@ -96,33 +86,33 @@ bool OnlineOrderHandler::_isAutoStation() const {
 Json OnlineOrderHandler::_mergeWithLocal(const std::string& orderId, const Json& incoming) const {
   const std::optional<Json> local = deps_.orders.snapshot(orderId);
   if (!local) return incoming;
-  const Json& localLines = field(field(*local, "data"), "details");
+  const Json& localLines = jsonField(jsonField(*local, "data"), "details");
   Json merged = Json::array();
   std::set<std::string> known;
   if (localLines.is_array())
     for (const Json& line : localLines)
       if (line.is_object()) {
         merged.push_back(line);
-        known.insert(textOf(field(line, "uuid")).toStdString());
+        known.insert(jsonText(jsonField(line, "uuid")).toStdString());
       }
   if (merged.empty()) return incoming;
-  const Json& incomingLines = field(field(incoming, "data"), "details");
+  const Json& incomingLines = jsonField(jsonField(incoming, "data"), "details");
   if (incomingLines.is_array())
     for (const Json& line : incomingLines) {
-      const std::string uuid = textOf(field(line, "uuid")).toStdString();
+      const std::string uuid = jsonText(jsonField(line, "uuid")).toStdString();
       if (!uuid.empty() && !known.count(uuid)) merged.push_back(line);
     }
   Json result = incoming;
   for (const char* key : {"kitchened", "kitchen_time", "facts", "notified_states"})
-    if (!field(*local, key).is_null()) result[key] = (*local)[key];
-  Json data = field(incoming, "data").is_object() ? incoming["data"] : Json::object();
+    if (!jsonField(*local, key).is_null()) result[key] = (*local)[key];
+  Json data = jsonField(incoming, "data").is_object() ? incoming["data"] : Json::object();
   data["details"] = std::move(merged);
   result["data"] = std::move(data);
   return result;
 }
 
 void OnlineOrderHandler::_enrichTableName(Json& order) const {
-  const std::string tableId = textOf(field(order, "table_id")).toStdString();
+  const std::string tableId = jsonText(jsonField(order, "table_id")).toStdString();
   if (tableId.empty()) return;
   std::string name;
   try {
@@ -139,42 +129,42 @@ void OnlineOrderHandler::_enrichTableName(Json& order) const {
 }
 
 bool OnlineOrderHandler::_applyScheduledHold(Json& order) const {
-  if (textOf(field(order, "service_kind")) != "SCHEDULED") return false;
-  const Json& at = field(order, "service_time");
+  if (jsonText(jsonField(order, "service_kind")) != "SCHEDULED") return false;
+  const Json& at = jsonField(order, "service_time");
   QDateTime service;
   if (at.is_number_integer()) {
     service = QDateTime::fromMSecsSinceEpoch(at.get<qint64>());
   } else {
-    const QString text = textOf(at);
+    const QString text = jsonText(at);
     service = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!service.isValid()) service = QDateTime::fromString(text, QString::fromLatin1(kStamp));
   }
   if (!service.isValid()) return false;
-  const QDateTime release = service.addSecs(-60LL * lenientInt(field(adminData(), "prep_time"), 30));
+  const QDateTime release = service.addSecs(-60LL * lenientInt(jsonField(adminData(), "prep_time"), 30));
   if (release <= now()) return false;
   const QString until = release.toString(QString::fromLatin1(kStamp));
   const bool held = holdLines(order, until);
   if (held)
     logd(kTag, QStringLiteral("OnlineOrderHandler: scheduled order %1 — held items until %2")
-                   .arg(textOf(field(order, "uuid")), until));
+                   .arg(jsonText(jsonField(order, "uuid")), until));
   return held;
 }
 
 bool OnlineOrderHandler::_applyScanOrderHold(Json& order) const {
-  const int minutes = lenientInt(field(adminData(), "scan_order_hold_time"), 0);
+  const int minutes = lenientInt(jsonField(adminData(), "scan_order_hold_time"), 0);
   if (minutes < 1) return false;
   const QString until = now().addSecs(60LL * minutes).toString(QString::fromLatin1(kStamp));
   const bool held = holdLines(order, until);
   if (held)
     logd(kTag, QStringLiteral("OnlineOrderHandler: scan order %1 — held items for %2 min until %3")
-                   .arg(textOf(field(order, "uuid")))
+                   .arg(jsonText(jsonField(order, "uuid")))
                    .arg(minutes)
                    .arg(until));
   return held;
 }
 
 void OnlineOrderHandler::_applyScanOrderAlert(Json& order) const {
-  if (field(adminData(), "scan_order_alert") != true) return;
+  if (jsonField(adminData(), "scan_order_alert") != true) return;
   order["attention"] = true;
   logd(kTag, QStringLiteral("OnlineOrderHandler: marked attention=true for scan order"));
 }
@@ -200,13 +190,13 @@ QCoro::Task<> OnlineOrderHandler::handleIncoming(std::string orderId, Json order
 QCoro::Task<> OnlineOrderHandler::handleLocked(std::string orderId, Json incoming, std::optional<bool> isAutoStation) {
   bool autoStation = isAutoStation.value_or(_isAutoStation());
   // A delivery that waited for an earlier one finds the order already taken in.
-  if (const std::optional<Json> local = deps_.orders.snapshot(orderId); local && field(*local, "processed") == true)
+  if (const std::optional<Json> local = deps_.orders.snapshot(orderId); local && jsonField(*local, "processed") == true)
     autoStation = false;
   Json order = _mergeWithLocal(orderId, incoming);
   _enrichTableName(order);
   bool held = false;
   if (autoStation) held = _applyScheduledHold(order);
-  if (autoStation && textOf(field(order, "source")) == "scanorder") {
+  if (autoStation && jsonText(jsonField(order, "source")) == "scanorder") {
     held = _applyScanOrderHold(order) || held;
     _applyScanOrderAlert(order);
   }
@@ -275,8 +265,8 @@ QCoro::Task<> OnlineOrderHandler::notifyStored(std::string orderId, QString stat
 }
 
 QCoro::Task<> OnlineOrderHandler::_maybeAutoReceipt(std::string orderId, Json order) {
-  const bool delivery = textOf(field(order, "kind")).toLower() == "delivery";
-  if (field(adminData(), delivery ? "auto_delivery_receipt" : "auto_receipt") != true) co_return;
+  const bool delivery = jsonText(jsonField(order, "kind")).toLower() == "delivery";
+  if (jsonField(adminData(), delivery ? "auto_delivery_receipt" : "auto_receipt") != true) co_return;
   if (deps_.orders.isReceipted(orderId)) co_return;
   std::optional<Json> current = deps_.orders.snapshot(orderId);
   if (!current || !deps_.kitchen || !deps_.kitchen->deps().printReceipt) co_return;
@@ -284,7 +274,7 @@ QCoro::Task<> OnlineOrderHandler::_maybeAutoReceipt(std::string orderId, Json or
   try {
     if (!co_await deps_.kitchen->deps().printReceipt(std::move(*current))) co_return;
     co_await deps_.orders.markReceipted(orderId);
-    logi(kTag, QStringLiteral("OnlineOrderHandler: auto-receipted %1 (kind=%2)").arg(id, textOf(field(order, "kind"))));
+    logi(kTag, QStringLiteral("OnlineOrderHandler: auto-receipted %1 (kind=%2)").arg(id, jsonText(jsonField(order, "kind"))));
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("OnlineOrderHandler: auto-receipt failed for %1: %2").arg(id, QString::fromUtf8(e.what())));
   }

@@ -36,17 +36,7 @@ bool throws(QCoro::Task<> task) {
 class OnlineOrderHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    OrderSession::Deps deps{backend,
-                            [](const std::string& key) {
-                              return key == "workflow" ? Json{{"data", {{"day_start", "03:00"}}}} : Json(nullptr);
-                            },
-                            [] { return std::string("front"); },
-                            &clock,
-                            nullptr,
-                            {},
-                            {}};
-    orders = std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"),
-                                            "00000000-0000-0000-0000-000000000001", std::move(deps));
+    orders = kestrio::testing::stationOrderSession(QDir(dir.path()), backend, clock);
     work = std::make_unique<KitchenWork>(KitchenWork::Deps{[] { return nullptr; }, [] { return KitchenStation{}; },
                                                            [] { return std::nullopt; }, [] { return Json::object(); },
                                                            {}, {}});

@@ -1,4 +1,5 @@
 #include "app/services/notices/order_state_notification_service.h"
+#include "app/utils/json_text.h"
 
 #include "app/utils/log.h"
 
@@ -7,22 +8,11 @@ namespace {
 
 const QString kTag = QStringLiteral("OrderStateNotification");
 
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
-QString textOf(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
 QString firstText(std::initializer_list<const Json*> values) {
   for (const Json* v : values) {
-    const QString t = textOf(*v);
+    const QString t = jsonText(*v);
     if (!t.isEmpty()) return t;
   }
   return {};
@@ -56,13 +46,13 @@ const StateInfo* infoOf(const QString& state) {
 }  // namespace
 
 QString OrderStateNotificationService::smsBody(const Json& order, const QString& state, const QString& storeName) {
-  const Json& facts = field(order, "facts");
-  const Json& data = field(order, "data");
-  const QString name = firstText({&field(facts, "customer_name"), &field(field(data, "order"), "customer_name")});
-  const Json& seq = firstPresent({&field(facts, "daily_seq"), &field(order, "daily_seq")});
+  const Json& facts = jsonField(order, "facts");
+  const Json& data = jsonField(order, "data");
+  const QString name = firstText({&jsonField(facts, "customer_name"), &jsonField(jsonField(data, "order"), "customer_name")});
+  const Json& seq = firstPresent({&jsonField(facts, "daily_seq"), &jsonField(order, "daily_seq")});
   QString body;
   if (!name.isEmpty()) body += "Hi " + name + ", ";
-  if (!seq.is_null()) body += "Order #" + textOf(seq) + " — ";
+  if (!seq.is_null()) body += "Order #" + jsonText(seq) + " — ";
   if (const StateInfo* info = infoOf(state)) body += QString::fromUtf8(info->wording);
   if (!storeName.isEmpty()) body += " — " + storeName;
   return body;
@@ -72,35 +62,35 @@ void OrderStateNotificationService::unmark(Json& order, const QString& state) {
   if (!order.is_object() || !order.contains("notified_states") || !order["notified_states"].is_array()) return;
   Json kept = Json::array();
   for (const Json& s : order["notified_states"])
-    if (textOf(s) != state) kept.push_back(s);
+    if (jsonText(s) != state) kept.push_back(s);
   order["notified_states"] = std::move(kept);
 }
 
 QCoro::Task<bool> OrderStateNotificationService::send(Json templates, Json& order, QString givenState,
                                                       NoticeStore store) {
   const QString state = givenState.toUpper();
-  const QString source = textOf(field(order, "source")).toLower();
+  const QString source = jsonText(jsonField(order, "source")).toLower();
   if (source != "zelmora" && source != "onlineorder") co_return false;
-  const Json& notified = field(order, "notified_states");
+  const Json& notified = jsonField(order, "notified_states");
   if (notified.is_array())
     for (const Json& s : notified)
-      if (textOf(s) == state) co_return false;
+      if (jsonText(s) == state) co_return false;
   const StateInfo* info = infoOf(state);
-  if (!info || field(field(templates, info->templateId), "is_active") != true) co_return false;
-  const Json& facts = field(order, "facts");
-  const Json& data = field(order, "data");
-  const QString email = firstText({&field(facts, "customer_email"), &field(field(data, "customer"), "email"),
-                                   &field(field(data, "order"), "cust_email")});
-  const QString phone = firstText({&field(facts, "customer_phone"), &field(field(data, "customer"), "phone"),
-                                   &field(field(data, "order"), "cust_phone")});
+  if (!info || jsonField(jsonField(templates, info->templateId), "is_active") != true) co_return false;
+  const Json& facts = jsonField(order, "facts");
+  const Json& data = jsonField(order, "data");
+  const QString email = firstText({&jsonField(facts, "customer_email"), &jsonField(jsonField(data, "customer"), "email"),
+                                   &jsonField(jsonField(data, "order"), "cust_email")});
+  const QString phone = firstText({&jsonField(facts, "customer_phone"), &jsonField(jsonField(data, "customer"), "phone"),
+                                   &jsonField(jsonField(data, "order"), "cust_phone")});
   if (email.isEmpty() && phone.isEmpty()) co_return false;
 
   // Everything the sends need is copied first: marking the map moves its members.
-  const QString orderId = firstText({&field(order, "uuid"), &field(order, "id")});
+  const QString orderId = firstText({&jsonField(order, "uuid"), &jsonField(order, "id")});
   Json orderData = Json::object();
-  orderData["customer_name"] = firstText({&field(facts, "customer_name"), &field(field(data, "order"), "customer_name")}).toStdString();
-  orderData["daily_seq"] = firstPresent({&field(facts, "daily_seq"), &field(order, "daily_seq")});
-  orderData["kind"] = firstText({&field(facts, "kind"), &field(order, "kind")}).toStdString();
+  orderData["customer_name"] = firstText({&jsonField(facts, "customer_name"), &jsonField(jsonField(data, "order"), "customer_name")}).toStdString();
+  orderData["daily_seq"] = firstPresent({&jsonField(facts, "daily_seq"), &jsonField(order, "daily_seq")});
+  orderData["kind"] = firstText({&jsonField(facts, "kind"), &jsonField(order, "kind")}).toStdString();
   orderData["store_name"] = store.storeName.toStdString();
   const QString body = smsBody(order, state, store.storeName);
   // Marked before anything is sent: a second notice started on this map stops above.

@@ -1,5 +1,11 @@
 #pragma once
-// An order backend for tests: numbers orders, takes every save, and can refuse numbering.
+// An order backend for tests that numbers orders, takes every save and can refuse
+// numbering, and an order session over it.
+#include <QDir>
+#include <memory>
+
+#include "app/platform/local_box.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/orders/order_backend.h"
 
 namespace kestrio::testing {
@@ -33,5 +39,21 @@ class CountingOrderBackend final : public OrderBackend {
     co_return OrderBackendResult::success(OrderBackendOutcome::ok, nullptr);
   }
 };
+
+// An order session of station "front" over the backend, with a workflow whose day
+// starts at 03:00 and no hold timer.
+inline std::unique_ptr<OrderSession> stationOrderSession(const QDir& dir, OrderBackend& backend, Clock& clock) {
+  OrderSession::Deps deps{backend,
+                          [](const std::string& key) {
+                            return key == "workflow" ? Json{{"data", {{"day_start", "03:00"}}}} : Json(nullptr);
+                          },
+                          [] { return std::string("front"); },
+                          &clock,
+                          nullptr,
+                          {},
+                          {}};
+  return std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"),
+                                        "00000000-0000-0000-0000-000000000001", std::move(deps));
+}
 
 }  // namespace kestrio::testing
