@@ -149,5 +149,25 @@ TEST_F(SendToKitchen, AStoreClosedMidSendStartsNoFurtherStep) {
   EXPECT_TRUE(kdsRows.empty());
 }
 
+TEST_F(SendToKitchen, AHeldLineReleasedByTheHoldTimerPrints) {
+  auto timed = kestrio::testing::stationOrderSession(QDir(dir.path()), backend, clock,
+                                                     AutoKitchenService::holdTimerSender(*work), "timed");
+  const std::string id = "33333333-3333-3333-3333-333333333333";
+  Json line = item("Brisket", {"Grill"});
+  line["status"] = "HOLD";
+  line["hold_till"] = clock.now().addSecs(-60).toString("yyyy-MM-dd HH:mm:ss").toStdString();
+  QCoro::waitFor(timed->addToSynced(id, Json{{"uuid", id}, {"id", id}, {"store_id", "s1"}, {"y_m_d", "2026-03-04"},
+                                              {"kind", "dinein"}, {"open", true}, {"daily_seq", -1},
+                                              {"data", {{"details", {line}}, {"order", Json::object()}}}}));
+  QSignalSpy finished(work.get(), &KitchenWork::sendFinished);
+  QCoro::waitFor(timed->_checkExpiredHolds());
+  if (finished.isEmpty()) finished.wait(10000);
+  ASSERT_EQ(finished.size(), 1);
+  waitFor(grill, 1);
+  ASSERT_EQ(grill.prints().size(), 1u);
+  EXPECT_TRUE(grill.prints()[0].contains("Brisket"));
+  EXPECT_EQ((*timed->snapshot(id))["data"]["details"][0]["status"], "PLACED");
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -41,8 +41,10 @@ class CountingOrderBackend final : public OrderBackend {
 };
 
 // An order session of station "front" over the backend, with a workflow whose day
-// starts at 03:00 and no hold timer.
-inline std::unique_ptr<OrderSession> stationOrderSession(const QDir& dir, OrderBackend& backend, Clock& clock) {
+// starts at 03:00; the sender takes the lines its hold check releases.
+inline std::unique_ptr<OrderSession> stationOrderSession(const QDir& dir, OrderBackend& backend, Clock& clock,
+                                                         OrderSession::KitchenSender sender = {},
+                                                         const QString& boxName = QStringLiteral("orders")) {
   OrderSession::Deps deps{backend,
                           [](const std::string& key) {
                             return key == "workflow" ? Json{{"data", {{"day_start", "03:00"}}}} : Json(nullptr);
@@ -50,9 +52,9 @@ inline std::unique_ptr<OrderSession> stationOrderSession(const QDir& dir, OrderB
                           [] { return std::string("front"); },
                           &clock,
                           nullptr,
-                          {},
+                          std::move(sender),
                           {}};
-  return std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath("orders.db"), "orders"),
+  return std::make_unique<OrderSession>(LocalBox::openFile(dir.filePath(boxName + ".db"), boxName),
                                         "00000000-0000-0000-0000-000000000001", std::move(deps));
 }
 
