@@ -161,6 +161,26 @@ TEST_F(KitchenPrintFixture, PackingSlipsGoToThePrintersOfTheOrdersKind) {
   }
 }
 
+TEST_F(KitchenPrintFixture, TsplKitchenLabelsTakeTheirSettingsFromThePoolCopy) {
+  LoopbackPrinter labels;
+  Json pool = net(labels.port());
+  pool["protocol"] = "tspl";
+  pool["width"] = 2.5;
+  pool["height"] = "1.5";  // not a number in the pool copy: the entry's own value is read
+  load({{"kitchen", {{"printers", Json::array({Json{{"name", "Labels"}, {"enable", true}, {"printer", pool},
+                                                     {"template", "tspl_label"}, {"height", 1.2}}})}}}});
+  const Json order = {{"uuid", "o1"}, {"daily_seq", 8}, {"data", {{"details", {lineFor("Boba tea", {"Labels"})}}}}};
+  EXPECT_EQ(awaitTask(KitchenPrintService::printGrouped(order, &printers, station("front"))).printed,
+            std::vector<QString>{"Labels"});
+  waitForPrints(labels, 1);
+  ASSERT_GE(labels.prints().size(), 1u);
+  const QByteArray all = labels.prints()[0];
+  EXPECT_TRUE(all.contains("SIZE 2.5")) << all.toStdString();
+  EXPECT_TRUE(all.contains("1.2")) << all.toStdString();
+  // Neither the pool copy nor the entry sets a density: 0, not the label printer's own default.
+  EXPECT_TRUE(all.contains("DENSITY 0")) << all.toStdString();
+}
+
 TEST(PackPrintService, PoolResolution) {
   const Json pool = Json::array({
       Json{{"type", "network"}, {"name", "Front"}, {"ip", "10.0.0.9"}, {"port", "9101"}},
