@@ -25,10 +25,10 @@ class TransactionViewModel final : public SdkViewModel {
  public:
   using SdkViewModel::SdkViewModel;
 
-  // Completes with the reply record, or the channel's failure. A command of
-  // another group throws std::runtime_error("undefined function") before anything
-  // is sent; a command whose tables are not built yet throws std::logic_error; a
-  // table value of the wrong kind throws FieldTypeError.
+  // Completes with the reply record, or the channel's failure. Before anything is
+  // sent, and from the call itself: a command of another group throws
+  // std::runtime_error("undefined function"), a command whose tables are not built
+  // yet std::logic_error, a table value of the wrong kind FieldTypeError.
   static QCoro::Task<ChannelResult<codec::RecordPtr>> start(BinaryMessenger& messenger, ResponseDataBase& responses,
                                                             Table request);
 };

@@ -17,8 +17,22 @@ constexpr std::array<std::string_view, 8> kCommands = {"DoCreditRequest", "DoEbt
                                                        "DoCashRequest",   "DoGiftRequest",     "DoDebitRequest",
                                                        "DoQrPaymentRequest", "GetCardInformationRequest"};
 
+QCoro::Task<ChannelResult<codec::RecordPtr>> sendCredit(BinaryMessenger& messenger, QPointer<ResponseDataBase> store,
+                                                        POSLinkTransaction::TransactionDoCreditRequest credit) {
+  auto reply = co_await POSLinkTransactionApi(messenger).doCredit(std::move(credit));
+  if (!reply) co_return ChannelResult<codec::RecordPtr>::failureOf(reply);
+  auto response = std::make_shared<POSLinkTransaction::TransactionDoCreditResponse>(std::move(reply).value());
+  if (store) {
+    Table& table = store->transactionData();
+    fillResponseTable(table, TransactionRspData::parseRspTransactionDoCreditResponse(*response));
+  }
+  co_return ChannelResult<codec::RecordPtr>::success(std::move(response));
+}
+
 }  // namespace
 
+// Not a coroutine itself: what the table cannot give is thrown to the caller at
+// once, before anything is sent.
 QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryMessenger& messenger,
                                                                          ResponseDataBase& responses, Table request) {
   const EnumValue* command = request.empty() ? nullptr : (*request.front())["kValue"].get<EnumValue>();
@@ -32,16 +46,7 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
   if (name != "DoCreditRequest") {
     throw std::logic_error("The Transaction " + std::string(name) + " tables are not available yet.");
   }
-  POSLinkTransaction::TransactionDoCreditRequest credit = TransactionReqData::formDoCreditRequest(request);
-  QPointer<ResponseDataBase> store(&responses);
-  auto reply = co_await POSLinkTransactionApi(messenger).doCredit(std::move(credit));
-  if (!reply) co_return ChannelResult<codec::RecordPtr>::failureOf(reply);
-  auto response = std::make_shared<POSLinkTransaction::TransactionDoCreditResponse>(std::move(reply).value());
-  if (store) {
-    Table& table = store->transactionData();
-    fillResponseTable(table, TransactionRspData::parseRspTransactionDoCreditResponse(*response));
-  }
-  co_return ChannelResult<codec::RecordPtr>::success(std::move(response));
+  return sendCredit(messenger, QPointer<ResponseDataBase>(&responses), TransactionReqData::formDoCreditRequest(request));
 }
 
 }  // namespace kestrio::poslink
