@@ -66,7 +66,7 @@ QCoro::Task<bool> RecordingPax::ensureConnectionWithSettings(TcpConnectionSettin
 QCoro::Task<EcrTransactionResult> RecordingPax::processSale(std::string a, std::optional<TcpConnectionSettings> s) {
   calls.push_back("sale " + a + tcpText(s));
   EcrTransactionResult r = answer;
-  r.tcpSettings = s;
+  if (s) r.tcpSettings = s;
   co_return r;
 }
 QCoro::Task<EcrTransactionResult> RecordingPax::processAuth(std::string a, std::optional<TcpConnectionSettings> s) {
