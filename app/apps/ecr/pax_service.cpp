@@ -15,7 +15,7 @@
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
-namespace kestrio::ecr {
+namespace kestrio {
 
 using namespace POSLinkTransaction;
 using POSLinkBatch::BatchBatchCloseRequest;
@@ -70,6 +70,52 @@ std::optional<std::string> entryModeText(TransactionEntryMode mode) {
 std::string dollarsOf(const std::optional<std::string>& cents) {
   const std::int64_t value = cents ? parseCents(*cents).value_or(0) : 0;
   return numberText(Json(centsToDollars(value)));
+}
+
+Json text(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+
+// What the payment record keeps of a credit reply: the values the mapping reads,
+// under the reply's field paths. Nothing beyond the masked account leaves the terminal.
+Json replyJson(const TransactionDoCreditResponse& r) {
+  Json out = Json::object();
+  out["responseCode"] = text(r.responseCode);
+  out["responseMessage"] = text(r.responseMessage);
+  if (r.hostInformation) {
+    out["hostInformation"] = {{"hostResponseCode", text(r.hostInformation->hostResponseCode)},
+                              {"hostResponseMessage", text(r.hostInformation->hostResponseMessage)},
+                              {"authorizationCode", text(r.hostInformation->authorizationCode)},
+                              {"hostReferenceNumber", text(r.hostInformation->hostReferenceNumber)},
+                              {"batchNumber", text(r.hostInformation->batchNumber)}};
+  }
+  if (r.traceInformation) {
+    out["traceInformation"] = {{"referenceNumber", text(r.traceInformation->referenceNumber)},
+                               {"ecrReferenceNumber", text(r.traceInformation->ecrReferenceNumber)}};
+  }
+  if (const auto& a = r.accountInformation) {
+    out["accountInformation"] = {{"account", text(a->account)},
+                                 {"cardType", a->cardType ? Json(valueName(*a->cardType)) : Json(nullptr)},
+                                 {"entryMode", a->entryMode ? Json(valueName(*a->entryMode)) : Json(nullptr)}};
+  }
+  if (r.amountInformation) {
+    out["amountInformation"] = {{"approvedAmount", text(r.amountInformation->approvedAmount)},
+                                {"amountDue", text(r.amountInformation->amountDue)}};
+  }
+  return out;
+}
+
+Json replyJson(const BatchBatchCloseResponse& r) {
+  Json out = Json::object();
+  out["responseCode"] = text(r.responseCode);
+  out["responseMessage"] = text(r.responseMessage);
+  if (r.hostInformation) out["hostInformation"] = {{"batchNumber", text(r.hostInformation->batchNumber)}};
+  if (r.totalCount) {
+    out["totalCount"] = {{"creditCount", text(r.totalCount->creditCount)}, {"debitCount", text(r.totalCount->debitCount)}};
+  }
+  if (r.totalAmount) {
+    out["totalAmount"] = {{"creditAmount", text(r.totalAmount->creditAmount)},
+                          {"debitAmount", text(r.totalAmount->debitAmount)}};
+  }
+  return out;
 }
 
 }  // namespace
@@ -257,7 +303,7 @@ EcrTransactionResult PaxService::ecrResultFromPaxResponse(const TransactionDoCre
     const std::optional<std::int64_t> cents = parseCents(approved);
     result.approvedAmount = cents ? centsText(*cents) : approved;
   }
-  result.rawResponse = std::make_shared<TransactionDoCreditResponse>(response);
+  result.rawResponse = replyJson(response);
   result.tcpSettings = std::move(tcpSettings);
   return result;
 }
@@ -274,8 +320,8 @@ EcrTransactionResult PaxService::ecrResultFromBatchResponse(const BatchBatchClos
                      dollarsOf(credit) + "\nDebit: " + counts.debitCount.value_or("0") + " txns, $" + dollarsOf(debit);
   }
   if (response.hostInformation) result.referenceNumber = response.hostInformation->batchNumber;
-  result.rawResponse = std::make_shared<BatchBatchCloseResponse>(response);
+  result.rawResponse = replyJson(response);
   return result;
 }
 
-}  // namespace kestrio::ecr
+}  // namespace kestrio

@@ -20,7 +20,7 @@
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 #include "host/terminal_library/simulated_terminal_library.h"
 
-namespace kestrio::ecr {
+namespace kestrio {
 namespace {
 
 using namespace POSLinkTransaction;
@@ -60,7 +60,8 @@ TEST(PaxReplyMapping, OnlyTheApprovalCodesApprove) {
     const EcrTransactionResult r = PaxService::ecrResultFromPaxResponse(reply(c.code, c.message));
     EXPECT_EQ(r.success, c.success);
     EXPECT_EQ(r.message, c.shown);
-    EXPECT_NE(r.rawResponse, nullptr);
+    ASSERT_TRUE(r.rawResponse.has_value());
+    EXPECT_EQ((*r.rawResponse)["responseCode"], c.code ? Json(*c.code) : Json(nullptr));
   }
 }
 
@@ -345,4 +346,4 @@ TEST_F(PaxServiceE2E, LinksThatFailAndStoredLinks) {
 }
 
 }  // namespace
-}  // namespace kestrio::ecr
+}  // namespace kestrio
