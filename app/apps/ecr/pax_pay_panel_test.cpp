@@ -180,9 +180,11 @@ TEST(PaxPayPanel, ADeclineRecordsNothingAndAPartialRecordsWhatWasApproved) {
 TEST(PaxPayPanel, AnUnreachableTerminalNamesItsLink) {
   PaxStation s;
   s.library.setReachesTerminal(false);
-  const EcrPaymentContext stored(
-      "o1", 1, Json{{"gw_kind", "PAX"}, {"trans_id", "000000000001"}, {"amount", "5.00"},
-                    {"ext_info", TcpConnectionSettings{"10.9.8.7", "10010", 60000, "TCP"}.toMap()}});
+  const EcrPaymentContext stored("o1", 1,
+                                 Json{{"gw_kind", "PAX"},
+                                      {"trans_id", "000000000001"},
+                                      {"amount", "5.00"},
+                                      {"ext_info", TcpConnectionSettings{"10.9.8.7", "10010", 60000, "TCP"}.toMap()}});
   const EcrTransactionResult voided = awaitTask(EcrService(s.ecr()).processVoid({stored}));
   EXPECT_FALSE(voided.success);
   EXPECT_EQ(voided.message, "Cannot connect to PAX terminal at 10.9.8.7:10010");

@@ -27,9 +27,7 @@ const QString kTag = QStringLiteral("PaxService");
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string errorText(const poslink::PlatformError& e) {
-  return e.message ? e.code + ": " + *e.message : e.code;
-}
+std::string errorText(const poslink::PlatformError& e) { return e.message ? e.code + ": " + *e.message : e.code; }
 
 bool isApprovalCode(const std::optional<std::string>& code) { return code == "000000" || code == "00"; }
 
@@ -40,8 +38,8 @@ std::string messageOr(const std::optional<std::string>& message, const char* fal
 }
 
 struct OperationText {
-  const char* name;     // in the log lines
-  const char* prefix;   // of the failure message
+  const char* name;    // in the log lines
+  const char* prefix;  // of the failure message
 };
 
 constexpr OperationText kSale{"SALE", "Transaction failed: "};
@@ -52,15 +50,23 @@ constexpr OperationText kAdjust{"ADJUST", "Tip adjustment failed: "};
 
 std::optional<std::string> entryModeText(TransactionEntryMode mode) {
   switch (mode) {
-    case TransactionEntryMode::NotSet: return std::nullopt;
-    case TransactionEntryMode::Manual: return "Manual";
-    case TransactionEntryMode::Swipe: return "Swipe";
-    case TransactionEntryMode::Contactless: return "Contactless";
-    case TransactionEntryMode::LaserScanner: return "Scanner";
-    case TransactionEntryMode::Chip: return "Chip";
-    case TransactionEntryMode::ChipFallBackSwipe: return "Chip Fallback";
+    case TransactionEntryMode::NotSet:
+      return std::nullopt;
+    case TransactionEntryMode::Manual:
+      return "Manual";
+    case TransactionEntryMode::Swipe:
+      return "Swipe";
+    case TransactionEntryMode::Contactless:
+      return "Contactless";
+    case TransactionEntryMode::LaserScanner:
+      return "Scanner";
+    case TransactionEntryMode::Chip:
+      return "Chip";
+    case TransactionEntryMode::ChipFallBackSwipe:
+      return "Chip Fallback";
     case TransactionEntryMode::FrontCamera:
-    case TransactionEntryMode::RearCamera: return "Camera";
+    case TransactionEntryMode::RearCamera:
+      return "Camera";
   }
   return std::nullopt;
 }
@@ -109,7 +115,8 @@ Json replyJson(const BatchBatchCloseResponse& r) {
   out["responseMessage"] = text(r.responseMessage);
   if (r.hostInformation) out["hostInformation"] = {{"batchNumber", text(r.hostInformation->batchNumber)}};
   if (r.totalCount) {
-    out["totalCount"] = {{"creditCount", text(r.totalCount->creditCount)}, {"debitCount", text(r.totalCount->debitCount)}};
+    out["totalCount"] = {{"creditCount", text(r.totalCount->creditCount)},
+                         {"debitCount", text(r.totalCount->debitCount)}};
   }
   if (r.totalAmount) {
     out["totalAmount"] = {{"creditAmount", text(r.totalAmount->creditAmount)},
@@ -183,11 +190,13 @@ QCoro::Task<bool> PaxService::ensureConnectionWithSettings(TcpConnectionSettings
   co_return shook.value();
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processSale(std::string amount, std::optional<TcpConnectionSettings> tcp) {
+QCoro::Task<EcrTransactionResult> PaxService::processSale(std::string amount,
+                                                          std::optional<TcpConnectionSettings> tcp) {
   return credit(Operation::Sale, std::move(amount), {}, std::move(tcp));
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::processAuth(std::string amount, std::optional<TcpConnectionSettings> tcp) {
+QCoro::Task<EcrTransactionResult> PaxService::processAuth(std::string amount,
+                                                          std::optional<TcpConnectionSettings> tcp) {
   return credit(Operation::Auth, std::move(amount), {}, std::move(tcp));
 }
 

@@ -38,7 +38,8 @@ class PaxService final : public PaxOperations {
   // Amounts are whole cents as text.
   QCoro::Task<EcrTransactionResult> processSale(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
   QCoro::Task<EcrTransactionResult> processAuth(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
-  QCoro::Task<EcrTransactionResult> processRefund(std::string amount, std::optional<TcpConnectionSettings> tcp) override;
+  QCoro::Task<EcrTransactionResult> processRefund(std::string amount,
+                                                  std::optional<TcpConnectionSettings> tcp) override;
   QCoro::Task<EcrTransactionResult> processVoid(std::string referenceNumber) override;
   QCoro::Task<EcrTransactionResult> processAdjust(std::string referenceNumber, std::string tip) override;
   QCoro::Task<EcrTransactionResult> processBatch() override;

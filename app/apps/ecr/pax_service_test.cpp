@@ -67,10 +67,14 @@ TEST(PaxReplyMapping, OnlyTheApprovalCodesApprove) {
 
 TEST(PaxReplyMapping, CardValuesAndEntryModes) {
   const std::vector<std::pair<TransactionEntryMode, std::optional<std::string>>> modes = {
-      {TransactionEntryMode::NotSet, std::nullopt},           {TransactionEntryMode::Manual, "Manual"},
-      {TransactionEntryMode::Swipe, "Swipe"},                 {TransactionEntryMode::Contactless, "Contactless"},
-      {TransactionEntryMode::LaserScanner, "Scanner"},        {TransactionEntryMode::Chip, "Chip"},
-      {TransactionEntryMode::ChipFallBackSwipe, "Chip Fallback"}, {TransactionEntryMode::FrontCamera, "Camera"},
+      {TransactionEntryMode::NotSet, std::nullopt},
+      {TransactionEntryMode::Manual, "Manual"},
+      {TransactionEntryMode::Swipe, "Swipe"},
+      {TransactionEntryMode::Contactless, "Contactless"},
+      {TransactionEntryMode::LaserScanner, "Scanner"},
+      {TransactionEntryMode::Chip, "Chip"},
+      {TransactionEntryMode::ChipFallBackSwipe, "Chip Fallback"},
+      {TransactionEntryMode::FrontCamera, "Camera"},
       {TransactionEntryMode::RearCamera, "Camera"},
   };
   for (const auto& [mode, text] : modes) {
@@ -256,8 +260,9 @@ TEST_F(PaxServiceE2E, ASaleItsVoidAndTheNextSaleSendTheirOwnValues) {
             ComText(sale.referenceNumber->begin(), sale.referenceNumber->end()));
   EXPECT_TRUE(library.batch().empty());
 
-  for (const TransactionTransactionType type : {TransactionTransactionType::Sale, TransactionTransactionType::Authorization,
-                                                TransactionTransactionType::Return}) {
+  for (const TransactionTransactionType type :
+       {TransactionTransactionType::Sale, TransactionTransactionType::Authorization,
+        TransactionTransactionType::Return}) {
     run(pax.processVoid("000000000099"));  // leaves its reference in the table
     EXPECT_TRUE(run(type == TransactionTransactionType::Sale            ? pax.processSale("500", std::nullopt)
                     : type == TransactionTransactionType::Authorization ? pax.processAuth("600", std::nullopt)

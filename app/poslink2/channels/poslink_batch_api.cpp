@@ -6,7 +6,7 @@ using namespace POSLinkBatch;
 
 QCoro::Task<ChannelResult<BatchBatchCloseResponse>> POSLinkBatchApi::batchClose(BatchBatchCloseRequest request) {
   return callRecordChannel<BatchBatchCloseResponse>(messenger_, POSLinkBatchApiCodecSerializer::instance(), "Batch",
-                                                   "batchClose", std::move(request));
+                                                    "batchClose", std::move(request));
 }
 
 }  // namespace kestrio::poslink

@@ -11,8 +11,8 @@
 
 #include "app/poslink2/channels/channel_result.h"
 #include "app/poslink2/field_tables/base_view_model.h"
-#include "kestrio/host_api.h"
 #include "app/poslink2/field_tables/sdk_view_model.h"
+#include "kestrio/host_api.h"
 
 namespace kestrio::poslink {
 

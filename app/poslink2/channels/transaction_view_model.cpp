@@ -13,9 +13,9 @@ namespace kestrio::poslink {
 namespace {
 
 // The group's commands in the order they are compared.
-constexpr std::array<std::string_view, 8> kCommands = {"DoCreditRequest", "DoEbtRequest",      "DoLoyaltyRequest",
-                                                       "DoCashRequest",   "DoGiftRequest",     "DoDebitRequest",
-                                                       "DoQrPaymentRequest", "GetCardInformationRequest"};
+constexpr std::array<std::string_view, 8> kCommands = {
+    "DoCreditRequest", "DoEbtRequest",   "DoLoyaltyRequest",   "DoCashRequest",
+    "DoGiftRequest",   "DoDebitRequest", "DoQrPaymentRequest", "GetCardInformationRequest"};
 
 QCoro::Task<ChannelResult<codec::RecordPtr>> sendCredit(BinaryMessenger& messenger, QPointer<ResponseDataBase> store,
                                                         POSLinkTransaction::TransactionDoCreditRequest credit) {
@@ -46,7 +46,8 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
   if (name != "DoCreditRequest") {
     throw std::logic_error("The Transaction " + std::string(name) + " tables are not available yet.");
   }
-  return sendCredit(messenger, QPointer<ResponseDataBase>(&responses), TransactionReqData::formDoCreditRequest(request));
+  return sendCredit(messenger, QPointer<ResponseDataBase>(&responses),
+                    TransactionReqData::formDoCreditRequest(request));
 }
 
 }  // namespace kestrio::poslink

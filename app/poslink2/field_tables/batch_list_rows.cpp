@@ -18,15 +18,14 @@ constexpr const char* kTotalTaxes = "Batch_Response_BatchCloseResponse-totalTaxe
 constexpr const char* kMerchantTotals = "Batch_Response_BatchCloseResponse-merchantTotals";
 constexpr const char* kMerchantTaxes = "Batch_Response_BatchCloseResponse-merchantTotals_totalTaxes";
 
-constexpr const char* kTaxAmountFields[] = {"creditTotalTaxAmount", "debitTotalTaxAmount",  "ebtTotalTaxAmount",
+constexpr const char* kTaxAmountFields[] = {"creditTotalTaxAmount", "debitTotalTaxAmount",   "ebtTotalTaxAmount",
                                             "giftTotalTaxAmount",   "loyaltyTotalTaxAmount", "qrCodeTotalTaxAmount",
                                             "cashTotalTaxAmount"};
 
 const std::optional<std::string>* taxAmount(const BatchTotalTax& t, int i) {
-  const std::optional<std::string>* fields[] = {&t.creditTotalTaxAmount, &t.debitTotalTaxAmount,
-                                                &t.ebtTotalTaxAmount,    &t.giftTotalTaxAmount,
-                                                &t.loyaltyTotalTaxAmount, &t.qrCodeTotalTaxAmount,
-                                                &t.cashTotalTaxAmount};
+  const std::optional<std::string>* fields[] = {
+      &t.creditTotalTaxAmount,  &t.debitTotalTaxAmount,  &t.ebtTotalTaxAmount, &t.giftTotalTaxAmount,
+      &t.loyaltyTotalTaxAmount, &t.qrCodeTotalTaxAmount, &t.cashTotalTaxAmount};
   return fields[i];
 }
 
@@ -34,15 +33,17 @@ template <typename R>
 const R& recordAs(const codec::RecordPtr& record, const std::string& kID) {
   const auto* r = dynamic_cast<const R*>(record.get());
   if (r == nullptr) {
-    throw std::logic_error(kID + (record ? ": a " + std::string(record->className()) + " where its list holds another class"
-                                         : std::string(": a list item without a record")));
+    throw std::logic_error(kID +
+                           (record ? ": a " + std::string(record->className()) + " where its list holds another class"
+                                   : std::string(": a list item without a record")));
   }
   return *r;
 }
 
 FieldList taxRow(const BatchTotalTax& t, const std::string& kID) {
   FieldList row;
-  row.push_back(field::responseCell(kID + "-taxType", reply::enumeration(t.taxType).value, "taxType", DataItemType::Menu));
+  row.push_back(
+      field::responseCell(kID + "-taxType", reply::enumeration(t.taxType).value, "taxType", DataItemType::Menu));
   for (int i = 0; i < 7; ++i) {
     row.push_back(field::responseCell(kID + "-" + kTaxAmountFields[i], reply::text(*taxAmount(t, i)).value,
                                       kTaxAmountFields[i], DataItemType::CellInput));
@@ -143,23 +144,23 @@ void appendGroup(FieldList& row, const std::string& listID, const char* name, co
 }
 
 const std::pair<const char*, std::optional<std::string> BatchTotalAmount::*> kAmounts[] = {
-    {"creditAmount", &BatchTotalAmount::creditAmount}, {"debitAmount", &BatchTotalAmount::debitAmount},
-    {"ebtAmount", &BatchTotalAmount::ebtAmount},       {"giftAmount", &BatchTotalAmount::giftAmount},
+    {"creditAmount", &BatchTotalAmount::creditAmount},   {"debitAmount", &BatchTotalAmount::debitAmount},
+    {"ebtAmount", &BatchTotalAmount::ebtAmount},         {"giftAmount", &BatchTotalAmount::giftAmount},
     {"loyaltyAmount", &BatchTotalAmount::loyaltyAmount}, {"cashAmount", &BatchTotalAmount::cashAmount},
     {"qrCodeAmount", &BatchTotalAmount::qrCodeAmount}};
 const std::pair<const char*, std::optional<std::string> BatchTotalCount::*> kCounts[] = {
-    {"creditCount", &BatchTotalCount::creditCount}, {"debitCount", &BatchTotalCount::debitCount},
-    {"ebtCount", &BatchTotalCount::ebtCount},       {"giftCount", &BatchTotalCount::giftCount},
+    {"creditCount", &BatchTotalCount::creditCount},   {"debitCount", &BatchTotalCount::debitCount},
+    {"ebtCount", &BatchTotalCount::ebtCount},         {"giftCount", &BatchTotalCount::giftCount},
     {"loyaltyCount", &BatchTotalCount::loyaltyCount}, {"cashCount", &BatchTotalCount::cashCount},
     {"qrCodeCount", &BatchTotalCount::qrCodeCount}};
 const std::pair<const char*, std::optional<std::string> BatchTipAmount::*> kTipAmounts[] = {
-    {"creditTipAmount", &BatchTipAmount::creditTipAmount},   {"debitTipAmount", &BatchTipAmount::debitTipAmount},
-    {"giftTipAmount", &BatchTipAmount::giftTipAmount},       {"loyaltyTipAmount", &BatchTipAmount::loyaltyTipAmount},
-    {"cashTipAmount", &BatchTipAmount::cashTipAmount},       {"qrCodeTipAmount", &BatchTipAmount::qrCodeTipAmount}};
+    {"creditTipAmount", &BatchTipAmount::creditTipAmount}, {"debitTipAmount", &BatchTipAmount::debitTipAmount},
+    {"giftTipAmount", &BatchTipAmount::giftTipAmount},     {"loyaltyTipAmount", &BatchTipAmount::loyaltyTipAmount},
+    {"cashTipAmount", &BatchTipAmount::cashTipAmount},     {"qrCodeTipAmount", &BatchTipAmount::qrCodeTipAmount}};
 const std::pair<const char*, std::optional<std::string> BatchTipCount::*> kTipCounts[] = {
-    {"creditTipCount", &BatchTipCount::creditTipCount},   {"debitTipCount", &BatchTipCount::debitTipCount},
-    {"giftTipCount", &BatchTipCount::giftTipCount},       {"loyaltyTipCount", &BatchTipCount::loyaltyTipCount},
-    {"cashTipCount", &BatchTipCount::cashTipCount},       {"qrCodeTipCount", &BatchTipCount::qrCodeTipCount}};
+    {"creditTipCount", &BatchTipCount::creditTipCount}, {"debitTipCount", &BatchTipCount::debitTipCount},
+    {"giftTipCount", &BatchTipCount::giftTipCount},     {"loyaltyTipCount", &BatchTipCount::loyaltyTipCount},
+    {"cashTipCount", &BatchTipCount::cashTipCount},     {"qrCodeTipCount", &BatchTipCount::qrCodeTipCount}};
 
 FieldList merchantRow(const BatchMerchantTotal& m, const std::string& kID) {
   FieldList row;

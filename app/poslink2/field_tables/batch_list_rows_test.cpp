@@ -30,9 +30,9 @@ TEST(BatchListRows, EveryBatchListOfNoRecordsGivesNoRows) {
 }
 
 TEST(BatchListRows, TaxTotalsAreFlatRowsInRecordOrder) {
-  const FieldList rows = ResponseListModelQuery::query(
-      kTaxes, {std::make_shared<BatchTotalTax>(tax(BatchTaxType::StateSalesTax, "120")),
-               std::make_shared<BatchTotalTax>(tax(std::nullopt, "7"))});
+  const FieldList rows =
+      ResponseListModelQuery::query(kTaxes, {std::make_shared<BatchTotalTax>(tax(BatchTaxType::StateSalesTax, "120")),
+                                             std::make_shared<BatchTotalTax>(tax(std::nullopt, "7"))});
   ASSERT_EQ(rows.size(), 2u);
   ASSERT_EQ(width(rows[0]), 8u);
   EXPECT_EQ(cell(rows[0], 0)["kValue"], FieldValue(enumValueOf(BatchTaxType::StateSalesTax)));
@@ -52,8 +52,8 @@ TEST(BatchListRows, AMerchantRowHasItsGroupsAndNestedTaxes) {
   m.totalAmount->creditAmount = "1250";
   m.totalCount = BatchTotalCount();
   m.tipAmount = BatchTipAmount();  // tipCount stays absent
-  m.totalTaxes = std::vector<std::optional<BatchTotalTax>>{tax(BatchTaxType::CitySalesTax, "30"),
-                                                            tax(std::nullopt, "4")};
+  m.totalTaxes =
+      std::vector<std::optional<BatchTotalTax>>{tax(BatchTaxType::CitySalesTax, "30"), tax(std::nullopt, "4")};
   m.hostResponseMessage = "OK";
   const FieldList rows = ResponseListModelQuery::query(kMerchants, {std::make_shared<BatchMerchantTotal>(m)});
   ASSERT_EQ(rows.size(), 1u);

@@ -26,8 +26,8 @@ Response failureReply(const std::string& message) {
 }
 
 template <typename RequestConverter, typename ResponseConverter>
-typename ResponseConverter::Message carryOut(TerminalSession& session, const typename RequestConverter::Message& request,
-                                             Member member) {
+typename ResponseConverter::Message carryOut(TerminalSession& session,
+                                             const typename RequestConverter::Message& request, Member member) {
   using Response = typename ResponseConverter::Message;
   try {
     ConverterObject<typename RequestConverter::Message> requestObject;
@@ -58,7 +58,7 @@ void POSLinkPluginBatch::batchClose(const BatchBatchCloseRequest& request, Reply
   TerminalSession* s = &session_;
   kestrio::host::startTerminalWorker([s, request, reply = std::move(reply)] {
     reply(carryOut<BatchCloseRequestConverter, BatchCloseResponseConverter>(*s, request,
-                                                                           &terminal::BatchGroup::batchClose));
+                                                                            &terminal::BatchGroup::batchClose));
   });
 }
 
