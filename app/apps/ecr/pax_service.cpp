@@ -192,28 +192,28 @@ QCoro::Task<bool> PaxService::ensureConnectionWithSettings(TcpConnectionSettings
 
 QCoro::Task<EcrTransactionResult> PaxService::processSale(std::string amount,
                                                           std::optional<TcpConnectionSettings> tcp) {
-  return credit(Operation::Sale, std::move(amount), {}, std::move(tcp));
+  return doCredit(Operation::Sale, std::move(amount), {}, std::move(tcp));
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processAuth(std::string amount,
                                                           std::optional<TcpConnectionSettings> tcp) {
-  return credit(Operation::Auth, std::move(amount), {}, std::move(tcp));
+  return doCredit(Operation::Auth, std::move(amount), {}, std::move(tcp));
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processRefund(std::string amount,
                                                             std::optional<TcpConnectionSettings> tcp) {
-  return credit(Operation::Refund, std::move(amount), {}, std::move(tcp));
+  return doCredit(Operation::Refund, std::move(amount), {}, std::move(tcp));
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processVoid(std::string referenceNumber) {
-  return credit(Operation::Void, "", std::move(referenceNumber), std::nullopt);
+  return doCredit(Operation::Void, "", std::move(referenceNumber), std::nullopt);
 }
 
 QCoro::Task<EcrTransactionResult> PaxService::processAdjust(std::string referenceNumber, std::string tip) {
-  return credit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt);
+  return doCredit(Operation::Adjust, std::move(tip), std::move(referenceNumber), std::nullopt);
 }
 
-QCoro::Task<EcrTransactionResult> PaxService::credit(Operation operation, std::string amount, std::string reference,
+QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std::string amount, std::string reference,
                                                      std::optional<TcpConnectionSettings> tcp) {
   BinaryMessenger& messenger = messenger_;
   const OperationText& text = operation == Operation::Sale     ? kSale
@@ -260,8 +260,9 @@ QCoro::Task<EcrTransactionResult> PaxService::credit(Operation operation, std::s
   // The terminal has answered: a table that cannot show the reply is logged by the
   // fill and changes nothing about the payment.
   if (responses) {
-    poslink::fillResponseTable(responses->transactionData(),
-                               poslink::TransactionRspData::parseRspTransactionDoCreditResponse(response));
+    poslink::Table& table = responses->transactionData();
+    poslink::fillResponseTable(table, poslink::TransactionRspData::parseRspTransactionDoCreditResponse(response));
+    responses->refresh(table, poslink::Command::TRANSACTION);
   }
   logd(kTag, QStringLiteral("%1 response").arg(QLatin1String(text.name)),
        q("responseCode: " + response.responseCode.value_or("null") +

@@ -54,7 +54,7 @@ class PaxService final : public PaxOperations {
 
  private:
   enum class Operation { Sale, Auth, Refund, Void, Adjust };
-  QCoro::Task<EcrTransactionResult> credit(Operation operation, std::string amount, std::string reference,
+  QCoro::Task<EcrTransactionResult> doCredit(Operation operation, std::string amount, std::string reference,
                                            std::optional<TcpConnectionSettings> tcp);
 
   StoreProviders& providers_;
