@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -126,7 +127,9 @@ TEST(PaxPayPanel, ACardSaleIsRecordedThenVoidedAdjustedAndBatched) {
   EXPECT_EQ(p["ext_info"]["raw_response"]["responseCode"], "000000");
   ASSERT_EQ(s.library.batch().size(), 1u);
   EXPECT_EQ(s.library.batch()[0].amount, u"1250");
-  EXPECT_FALSE(s.printing.calls.empty());
+  // The card slip goes to the station's printer seam (no printer driver on this system).
+  EXPECT_NE(std::find(s.printing.calls.begin(), s.printing.calls.end(), "merchant"), s.printing.calls.end())
+      << ::testing::PrintToString(s.printing.calls);
 
   // The payment's later tip adjust and void reach the terminal with its reference.
   const EcrPaymentContext stored("o1", 1, p);
