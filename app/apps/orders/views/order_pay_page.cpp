@@ -120,8 +120,7 @@ void OrderPayPage::rebuild() {
   panel_ = new PayPanel(std::move(context), orderId_, subIdx_,
                         balanceCents(env_.orders ? env_.orders->snapshot(orderId_, subIdx_) : std::nullopt),
                         pipelineOf(self), body_);
-  panel_->setMaximumWidth(900);
-  row->addWidget(panel_, 1, Qt::AlignHCenter);
+  row->addWidget(panel_, 1);
   layout_->addWidget(body_, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "app/apps/payments/views/pay_panel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,23 @@ QWidget* amountField(const QString& label, const PanelField& value, bool large, 
   col->addWidget(edit);
   return box;
 }
+
+// Keeps a count badge at its button's top right corner.
+class BadgeCorner : public QObject {
+ public:
+  BadgeCorner(QWidget* button, QWidget* badge) : QObject(badge), button_(button), badge_(badge) {
+    button->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      badge_->move(button_->width() - badge_->width() - 2, 2);
+    return false;
+  }
+
+ private:
+  QWidget* button_;
+  QWidget* badge_;
+};
 
 }  // namespace
 
@@ -249,6 +267,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
     ui::setRole(b, role);
     b->setFixedHeight(28);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setStyleSheet(QStringLiteral("padding:0 2px;font-size:12px;"));
     QObject::connect(b, &QPushButton::clicked, row, std::move(tap));
     layout->addWidget(b, 1);
   };
@@ -296,6 +315,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
     ui::setRole(b, method == _logic->method() ? "filled" : "tonal");
     b->setFixedHeight(48);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setStyleSheet(QStringLiteral("padding:0 4px;"));
     int count = 0;
     for (const Json& p : payments)
       if (upper(text(p, "status")) == "APPROVED" && upper(text(p, "method")) == info.storedWord) ++count;
@@ -305,8 +325,8 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
       badge->setStyleSheet(
           QStringLiteral("background:#d32f2f;color:white;border-radius:8px;padding:0 5px;font-weight:700;"));
       badge->adjustSize();
-      badge->move(4, 2);
       badge->setObjectName(QStringLiteral("badge"));
+      new BadgeCorner(b, badge);
     }
     connect(b, &QPushButton::clicked, row, [self, method] {
       if (self) (void)self->tapMethod(method);
