@@ -46,22 +46,49 @@ int shoot(QWidget& w, const QString& file, const QString& theme) {
 std::string fixtureOrder(testing::OrderPageStage& stage) {
   using testing::OrderPageStage;
   const std::string id = stage.newOrder("dinein");
-  stage.addLine(id, OrderPageStage::line("l1", Json{{"item_id", "i2"}, {"cat_id", "c2"}, {"name", "Burger"},
-                                                    {"unit_price", "9.50"}, {"count", "2"}}));
-  stage.addLine(id, OrderPageStage::line("l2", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"name", "Salad"},
-                                                    {"unit_price", "7.00"}}));
+  stage.addLine(
+      id,
+      OrderPageStage::line(
+          "l1", Json{{"item_id", "i2"}, {"cat_id", "c2"}, {"name", "Burger"}, {"unit_price", "9.50"}, {"count", "2"}}));
+  stage.addLine(id, OrderPageStage::line(
+                        "l2", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"name", "Salad"}, {"unit_price", "7.00"}}));
   const BaseOrderSession::EditFn pay = [](Json& ticket) {
-    ticket["data"]["pay"] = Json::array(
-        {Json{{"id", "p1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"}, {"amount", "5.00"},
-              {"tip", "0.00"}, {"last4", ""}, {"cashier", "Ana"}, {"station", "pos"},
-              {"created_at", "2026-12-17 12:01:10"}},
-         Json{{"id", "p2"}, {"status", "APPROVED"}, {"method", "CREDIT"}, {"action", "SALE"}, {"amount", "10.00"},
-              {"tip", 2.5}, {"last4", "1234"}, {"trans_id", "WL1797493934202"}, {"entry_mode", "Chip"},
-              {"gateway", "CodePay WLAN"}, {"gw_kind", "CodePay WLAN"}, {"cashier", "Ana"}, {"station", "pos"},
-              {"created_at", "2026-12-17 12:03:40"}},
-         Json{{"id", "p3"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "VOID"}, {"amount", "3.00"},
-              {"last4", ""}, {"cashier", "Ana"}, {"station", "pos"}, {"created_at", "2026-12-17 11:58:00"},
-              {"void_by", "Ana"}, {"void_station", "pos"}, {"void_at", "2026-12-17T12:00:02.120"}}});
+    ticket["data"]["pay"] = Json::array({Json{{"id", "p1"},
+                                              {"status", "APPROVED"},
+                                              {"method", "CASH"},
+                                              {"action", "SALE"},
+                                              {"amount", "5.00"},
+                                              {"tip", "0.00"},
+                                              {"last4", ""},
+                                              {"cashier", "Ana"},
+                                              {"station", "pos"},
+                                              {"created_at", "2026-12-17 12:01:10"}},
+                                         Json{{"id", "p2"},
+                                              {"status", "APPROVED"},
+                                              {"method", "CREDIT"},
+                                              {"action", "SALE"},
+                                              {"amount", "10.00"},
+                                              {"tip", 2.5},
+                                              {"last4", "1234"},
+                                              {"trans_id", "WL1797493934202"},
+                                              {"entry_mode", "Chip"},
+                                              {"gateway", "CodePay WLAN"},
+                                              {"gw_kind", "CodePay WLAN"},
+                                              {"cashier", "Ana"},
+                                              {"station", "pos"},
+                                              {"created_at", "2026-12-17 12:03:40"}},
+                                         Json{{"id", "p3"},
+                                              {"status", "APPROVED"},
+                                              {"method", "CASH"},
+                                              {"action", "VOID"},
+                                              {"amount", "3.00"},
+                                              {"last4", ""},
+                                              {"cashier", "Ana"},
+                                              {"station", "pos"},
+                                              {"created_at", "2026-12-17 11:58:00"},
+                                              {"void_by", "Ana"},
+                                              {"void_station", "pos"},
+                                              {"void_at", "2026-12-17T12:00:02.120"}}});
   };
   QCoro::waitFor(stage.orders().editOrder(id, pay, -1));
   return id;

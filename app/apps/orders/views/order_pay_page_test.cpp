@@ -34,19 +34,16 @@ TEST(OrderPayPage, EventsAreMarkedWithTheTicketAndAVoidOrCloseLeaves) {
   stage.addLine(id, OrderPageStage::line("i1"));
   std::vector<Json> seen;
   Json answer = Json::object();
-  OrderPayPage page(
-      stage.env(), id, -1,
-      [&](Json event) -> QCoro::Task<Json> {
-        seen.push_back(event);
-        // The dispatcher answers the operation it was given.
-        Json out = answer.is_object() && answer.value("op", Json()) == event["op"] ? answer : event;
-        co_return out;
-      });
+  OrderPayPage page(stage.env(), id, -1, [&](Json event) -> QCoro::Task<Json> {
+    seen.push_back(event);
+    // The dispatcher answers the operation it was given.
+    Json out = answer.is_object() && answer.value("op", Json()) == event["op"] ? answer : event;
+    co_return out;
+  });
   page.resize(1280, 800);
   page.show();
   ASSERT_NE(page.payPanel(), nullptr);
-  EXPECT_EQ(page.payPanel()->logic().balanceCents(),
-            OrderPayPage::balanceCents(stage.orders().snapshot(id, -1)));
+  EXPECT_EQ(page.payPanel()->logic().balanceCents(), OrderPayPage::balanceCents(stage.orders().snapshot(id, -1)));
   EXPECT_GT(page.payPanel()->logic().balanceCents(), 0);
 
   awaitTask(page._handleUiEvent(Json{{"op", "pay_back"}}));

@@ -79,10 +79,9 @@ PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::i
   setObjectName(QStringLiteral("payPanel"));
   context_.panel = this;
   QPointer<PayPanel> self = this;
-  _logic = std::make_unique<PayPanelLogic>(context_, std::move(orderId), idx, balanceCents, std::move(onEvent),
-                                           [self] {
-                                             if (self) self->scheduleRefresh();
-                                           });
+  _logic = std::make_unique<PayPanelLogic>(context_, std::move(orderId), idx, balanceCents, std::move(onEvent), [self] {
+    if (self) self->scheduleRefresh();
+  });
   const StoreContext* store = context_.store;
   access_.authorizeMethod = [self, store](QString key) -> QCoro::Task<bool> {
     co_return co_await pay_panel_access::authorizeMethod(store, self, std::move(key));
@@ -169,8 +168,8 @@ QWidget* PayPanel::_buildKeypad(QWidget* parent) {
   auto* grid = new QGridLayout(pad);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(6);
-  const QStringList cells{"1", "2", "3", QStringLiteral("⌫"), "4", "5", "6", "CC",
-                          "7", "8", "9", "",                  "",  "0", "00", ""};
+  const QStringList cells{"1", "2",  "3", QStringLiteral("⌫"), "4", "5", "6", "CC", "7", "8", "9", "", "",
+                          "0", "00", ""};
   QPointer<PayPanel> self = this;
   // A rounded tile with a light shadow; the pay panel never highlights one.
   auto keyBox = [&](const QString& label, std::function<void()> tap) {
@@ -185,13 +184,21 @@ QWidget* PayPanel::_buildKeypad(QWidget* parent) {
     if (cell.isEmpty()) continue;
     std::function<void()> tap;
     if (cell == QStringLiteral("⌫"))
-      tap = [self] { if (self) self->_logic->backspace(); };
+      tap = [self] {
+        if (self) self->_logic->backspace();
+      };
     else if (cell == "CC")
-      tap = [self] { if (self) self->_logic->setCustPayCents(0); };
+      tap = [self] {
+        if (self) self->_logic->setCustPayCents(0);
+      };
     else if (cell == "00")
-      tap = [self] { if (self) self->_logic->appendDoubleZero(); };
+      tap = [self] {
+        if (self) self->_logic->appendDoubleZero();
+      };
     else
-      tap = [self, d = cell.toInt()] { if (self) self->_logic->appendDigit(d); };
+      tap = [self, d = cell.toInt()] {
+        if (self) self->_logic->appendDigit(d);
+      };
     grid->addWidget(keyBox(cell, std::move(tap)), i / 4, i % 4);
   }
   return pad;
@@ -258,8 +265,8 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
   const std::string method = upper(text(record, "method"));
   const std::string id = text(record, "id");
   const std::string transId = text(record, "trans_id");
-  const Json ext = record.is_object() && record.value("ext_info", Json(nullptr)).is_object() ? record["ext_info"]
-                                                                                             : Json(nullptr);
+  const Json ext =
+      record.is_object() && record.value("ext_info", Json(nullptr)).is_object() ? record["ext_info"] : Json(nullptr);
   const std::string gateway = payment_voids::gatewayOf(record, true);
   QPointer<PayPanel> self = this;
   auto add = [&](const QString& label, const char* role, std::function<void()> tap) {
@@ -306,8 +313,8 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
   };
   const Json payments = ticketPayments();
   QPointer<PayPanel> self = this;
-  for (PayMethod method : {PayMethod::cash, PayMethod::credit_card, PayMethod::gift_card, PayMethod::on_house,
-                           PayMethod::online_pay}) {
+  for (PayMethod method :
+       {PayMethod::cash, PayMethod::credit_card, PayMethod::gift_card, PayMethod::on_house, PayMethod::online_pay}) {
     const PayMethodInfo& info = payMethodInfo(method);
     if (isHidden(info.name)) continue;
     auto* b = new QPushButton(QString::fromUtf8(info.label.data(), static_cast<int>(info.label.size())), row);
