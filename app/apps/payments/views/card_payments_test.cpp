@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -379,6 +380,60 @@ TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   EXPECT_EQ(answer, true);
   EXPECT_EQ(payments(s, "o1")[0]["action"], "VOID");
   EXPECT_EQ(s.snacks.messages.back(), "Payment voided");
+}
+
+TEST(PaymentVoids, OrderDetailsVoidsACardOnTheTerminalThatTookIt) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  // On this host the gateway comes from `gateway` alone; gw_kind is not consulted.
+  Json card = cardRecord("card1", "CodePay WLAN",
+                         Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}});
+  order["data"]["pay"] = Json::array({card});
+  s.putPricedOrder("o1", order);
+  PaymentVoidHost host;
+  host.orders = s.orders.get();
+  host.store = s.context.get();
+  host.snacks = &s.snacks;
+  host.ecr.setApi = s.setApi.get();
+  PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[0]); }();
+  auto* confirm = dialogTitled("Confirm Void");
+  ASSERT_NE(confirm, nullptr);
+  QStringList texts;
+  for (auto* label : confirm->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Reference #: WL1")) << texts.join("|").toStdString();
+  click(confirm, "Void");
+  okResult("Approved");
+  wait(std::move(run));
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(payments(s, "o1")[0]["gw_action"], "VOID");
+  EXPECT_EQ(s.snacks.messages.back(), "Credit card transaction voided");
+  EXPECT_FALSE(payment_voids::offersVoid(payments(s, "o1")[0], false));
+}
+
+TEST(PayPanelScreen, AuthPayMethodChecksEveryTapWhileItIsOn) {
+  CardStation s;
+  s.putPricedOrder("o1", OrderFixture().line(8.50).json());
+  s.setDocument("payment", {"data", "auth_pay_method"}, true);
+  PayPanel panel(s.cardContext(), "o1", -1, 850, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  std::vector<QString> asked;
+  bool allow = false;
+  PayPanel::Access access;
+  access.authorizeMethod = [&](QString key) -> QCoro::Task<bool> {
+    asked.push_back(key);
+    co_return allow;
+  };
+  panel.setAccess(access);
+  wait(panel.tapMethod(PayMethod::gift_card));
+  EXPECT_EQ(asked, std::vector<QString>{"pay_giftcard"}) << "asked also on a tap that only selects";
+  EXPECT_EQ(panel.logic().method(), PayMethod::cash) << "refused: the tap ends";
+  allow = true;
+  wait(panel.tapMethod(PayMethod::gift_card));
+  EXPECT_EQ(panel.logic().method(), PayMethod::gift_card);
+  s.setDocument("payment", {"data", "auth_pay_method"}, false);
+  wait(panel.tapMethod(PayMethod::cash));
+  EXPECT_EQ(asked.size(), 2u) << "no check when the setting is off";
 }
 
 TEST(CardTip, KeypadKeepsWholeCents) {
