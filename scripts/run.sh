@@ -6,7 +6,7 @@
 #   - bootstrap and migrations applied on every start,
 #   - a JWT secret generated on first run into an owner-only file,
 #   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
-#   - <build>/data/.env.prod with SUPABASE_URL and SUPABASE_ANON_KEY,
+#   - <build>/data/.env.prod with SUPABASE_URL, SUPABASE_ANON_KEY and PUBLIC_WEB_BASE,
 #   - a demo organisation, store and user (demo@kestrio.local; the sign-in code
 #     arrives in the dev.outbox table, see below),
 # then starts the program. The gateway and the cluster stop when the program exits.
@@ -95,8 +95,9 @@ done
 
 anon_key="$("$build_dir/kestrio-backend" keys | sed -n 's/^anon=//p')"
 mkdir -p "$build_dir/data"
-(umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\n' "$port" "$anon_key" \
-  > "$build_dir/data/.env.prod")
+# PUBLIC_WEB_BASE: where the guest pages (tip and receipt links) are served; locally the gateway's address.
+(umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\nPUBLIC_WEB_BASE=http://127.0.0.1:%s\n' \
+  "$port" "$anon_key" "$port" > "$build_dir/data/.env.prod")
 
 # The demo tenant, with fixed ids so that every run finds the same rows.
 psql "$KESTRIO_DB_URL" -q -v ON_ERROR_STOP=1 >/dev/null <<'SQL'

@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev sqlite3
   qtkeychain-qt6-dev
   postgresql-15 postgresql-client-15 libpq-dev
-  libqrencode-dev libzxing-dev libxlsxwriter-dev libquazip1-qt6-dev libcups2-dev
+  libqrencode-dev libzxing-dev libxlsxwriter-dev libquazip1-qt6-dev libcups2-dev cups-daemon
   libssl-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

@@ -56,6 +56,8 @@ QCoro::Task<StartupResult> runStartup(QString envPath) {
   co_await app.backend->auth().initialize();
   app.auth = std::make_unique<SupabaseAuthSource>(app.backend->auth());
   app.station = std::make_unique<SecureStationSession>(secureStorage());
+  // Optional: without it tip and receipt links are left without their host.
+  if (const EnvResult base = env.env(QStringLiteral("PUBLIC_WEB_BASE"))) app.publicWebBase = base.value();
 
   readAppBuildNumber();
   installErrorHooks();

@@ -21,6 +21,8 @@ struct StartedApp {
   std::unique_ptr<supabase::SupabaseClient> backend;
   std::unique_ptr<AuthSessionSource> auth;
   std::unique_ptr<StationSessionAccess> station;
+  // The guest pages' address ("public web base") that tip and receipt links start with.
+  QString publicWebBase;
 
   StartedApp();
   StartedApp(StartedApp&&) noexcept;

@@ -1,6 +1,7 @@
 #include "backend/gateway/functions_handler.h"
 
 #include <functional>
+#include <optional>
 
 #include "backend/gateway/rest_query.h"
 
@@ -45,6 +46,56 @@ std::vector<std::string> recipients(const Json& body) {
   return out;
 }
 
+// Receipts a guest page may send per order; more looks like a page used to spam.
+constexpr int kGuestSendsPerOrder = 3;
+
+// One statement as the caller, so row-level security applies.
+bool query(FunctionCall& call, const Caller& as, const std::string& sql, const std::vector<PgParam>& params,
+           PgResult* out) {
+  PgError err;
+  PgConn* conn = call.gw.connection(&err);
+  if (!conn) return false;
+  std::vector<PgResult> results;
+  if (!call.gw.runAs(*conn, as, call.req, true, {{sql, params}}, &results, &err, true) || results.empty()) return false;
+  *out = std::move(results[0]);
+  return true;
+}
+
+// Who may send what: a guest only a receipt of an existing order of the named store,
+// a few per order; a signed-in user only for a store of their own organisation.
+std::optional<HttpResponse> checkSender(FunctionCall& call) {
+  if (call.caller.role == "service_role") return std::nullopt;
+  const std::string storeId = text(call.body, {"store_id"});
+  if (call.caller.role != "anon") {
+    if (storeId.empty()) return std::nullopt;
+    PgResult r;
+    if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1 ||
+        r.text(0, 0) != "t")
+      return functionError(403, "not a member of this store");
+    return std::nullopt;
+  }
+  const std::string orderId = text(call.body, {"order_id"});
+  if (text(call.body, {"type"}) != "receipt" || storeId.empty() || orderId.empty())
+    return functionError(401, "sign-in required");
+  // Read with the gateway's own rights, like the outbox itself: a guest can see neither.
+  PgError err;
+  PgConn* conn = call.gw.connection(&err);
+  PgResult r;
+  if (!conn ||
+      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2), "
+                  "(SELECT count(*) FROM dev.outbox WHERE order_id = $1 AND store_id = $2)",
+                  {orderId, storeId}, &r, &err) ||
+      r.rows() != 1)
+    return functionError(503, "database unavailable");
+  if (r.text(0, 0) != "t") return functionError(403, "no such order of this store");
+  if (std::stoi(r.text(0, 1)) >= kGuestSendsPerOrder) return functionError(429, "too many receipts for this order");
+  return std::nullopt;
+}
+
+PgParam optionalText(const Json& body, const char* key) {
+  return body.contains(key) && body[key].is_string() ? PgParam(body[key].get<std::string>()) : PgParam();
+}
+
 // One outbox row per recipient, all or none.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
@@ -52,10 +103,12 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
   PgResult r;
-  if (!conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body) "
-                  "SELECT $1, t.recipient, $3, $4 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
+  if (!conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id, order_id) "
+                  "SELECT $1, t.recipient, $3, $4, $5, $6 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
                   "ORDER BY t.n RETURNING id",
-                  {channel, pgArrayLiteral(to), subject, message}, &r, &err))
+                  {channel, pgArrayLiteral(to), subject, message, optionalText(call.body, "store_id"),
+                   optionalText(call.body, "order_id")},
+                  &r, &err))
     return functionError(500, "could not queue the message");
   Json ids = Json::array();
   for (int i = 0; i < r.rows(); ++i) ids.push_back(std::stoll(r.text(i, 0)));
@@ -157,13 +210,16 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   if (auth.empty()) return platformError(401, "UNAUTHORIZED_NO_AUTH_HEADER", "Missing authorization header");
   Caller caller;
   if (gw.resolveCaller(req, &caller)) return platformError(401, "UNAUTHORIZED_INVALID_JWT_FORMAT", "Invalid JWT");
-  if (caller.role == "anon") return functionError(401, "sign-in required");
   Json body = Json::object();
   if (!req.body.trimmed().isEmpty()) {
     body = Json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) return functionError(400, "body must be a JSON object");
   }
+  // Guests reach only the receipt functions, and checkSender limits those.
+  if (caller.role == "anon" && name != "send-sms" && name != "send-email")
+    return functionError(401, "sign-in required");
   FunctionCall call{gw, req, caller, body};
+  if (auto refused = checkSender(call)) return *refused;
   return it->second(call);
 }
 

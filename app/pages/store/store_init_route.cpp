@@ -5,26 +5,18 @@
 #include "app/apps/orders/utils/qr_order_scanner.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/services/access/store_access.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/store/store_providers.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
 #include "app/theme/store_look.h"
 
 namespace kestrio {
-namespace {
-
-StoreBoundary* boundaryAbove(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
-  return nullptr;
-}
-
-}  // namespace
-
 QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
-  StoreBoundary* boundary = boundaryAbove(&shell);
-  if (!boundary) boundary = boundaryAbove(&shell.look());
+  StoreBoundary* boundary = StoreBoundary::above(&shell);
+  if (!boundary) boundary = StoreBoundary::above(&shell.look());
   if (!boundary || !boundary->session() || !boundary->session()->context()) return nullptr;
   StoreHomeDeps deps;
   deps.shell = &shell;
@@ -34,6 +26,15 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.goWithExtra = std::move(services.goWithExtra);
   deps.auth = services.auth;
   deps.otp = services.otp;
+  if (auto* receipts = boundary->providers()->read<StoreReceiptPrinting>()) {
+    deps.openDrawer = [receipts]() -> QCoro::Task<DrawerResult> {
+      PrintResult kick = co_await ReceiptPrintService::openDrawer(receipts->context());
+      if (kick.ok()) co_return DrawerResult::success(DrawerOutcome::opened, {});
+      co_return DrawerResult::failure(
+          kick.outcome() == PrintOutcome::noPrinter ? DrawerOutcome::noPrinter : DrawerOutcome::failed,
+          kick.message());
+    };
+  }
   auto* page = new StoreInitPage(std::move(deps));
   QPointer<StoreInitPage> home(page);
   return new QrScannerListener(

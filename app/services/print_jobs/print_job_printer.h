@@ -3,22 +3,18 @@
 // receipt, its kitchen tickets or its packing slips on this station's printer.
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <variant>
 
+#include "app/services/printing/print_result.h"
 #include "kestrio/json.h"
-#include "kestrio/result.h"
 
 namespace kestrio {
-
-enum class PrintOutcome { printed, noPrinter, unreachable };
-// The failure's message says why nothing was printed; it is kept on the job for the sender.
-using PrintResult = Result<PrintOutcome, std::monostate>;
 
 class PrintJobPrinter {
  public:
   virtual ~PrintJobPrinter() = default;
-  // printType is "receipt", "kitchen" or "pack".
-  virtual QCoro::Task<PrintResult> print(QString printType, Json order) = 0;
+  // printType is "receipt", "kitchen" or "pack"; job is the row's whole payload, which
+  // may say more of what to print (a receipt's copy and overrides).
+  virtual QCoro::Task<PrintResult> print(QString printType, Json order, Json job) = 0;
 };
 
 }  // namespace kestrio

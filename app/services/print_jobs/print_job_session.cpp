@@ -162,7 +162,8 @@ QCoro::Task<std::optional<PrintJobSession::JobFailure>> PrintJobSession::execute
     co_return JobFailure{QStringLiteral("Unknown print type \"%1\"").arg(printType), true};
   }
   QPointer<PrintJobSession> self(this);
-  PrintResult printed = co_await printer_->print(printType, order);
+  QCoro::Task<PrintResult> printing = printer_->print(printType, order, items);
+  PrintResult printed = co_await std::move(printing);
   if (!self || printed.ok()) co_return std::nullopt;
   const QString error = QString::fromStdString(printed.message());
   loge(kTag, QStringLiteral("PrintJobSession: Print failed for job %1: %2\n").arg(jobId, error));

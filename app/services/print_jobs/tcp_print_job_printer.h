@@ -8,24 +8,16 @@
 #include <optional>
 
 #include "app/services/print_jobs/print_job_printer.h"
+#include "app/services/printing/raw_tcp_send.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
 
 class PrintersSettingsSession;
 
-struct PrinterAddress {
-  QString host;
-  quint16 port = 9100;
-};
-
 // The address of a printer entry of the printers document: its "ip" and, when valid,
 // its "port"; none without an ip.
 std::optional<PrinterAddress> printerAddressOf(const Json& entry);
-
-// Connects, writes every byte and closes; fails as unreachable when the printer does
-// not take the connection or the bytes within the time limit.
-QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds timeout);
 
 class TcpPrintJobPrinter final : public PrintJobPrinter {
  public:
@@ -33,7 +25,7 @@ class TcpPrintJobPrinter final : public PrintJobPrinter {
   using Resolver = std::function<std::optional<PrinterAddress>(const QString& printType)>;
 
   explicit TcpPrintJobPrinter(Resolver resolve, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  QCoro::Task<PrintResult> print(QString printType, Json order) override;
+  QCoro::Task<PrintResult> print(QString printType, Json order, Json job = Json::object()) override;
 
  private:
   Resolver resolve_;

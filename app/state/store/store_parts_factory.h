@@ -23,6 +23,8 @@ class SupabaseStoreParts final : public StorePartsFactory {
   // Everything given must outlive the factory and the stores it opens.
   SupabaseStoreParts(supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers);
   ~SupabaseStoreParts() override;
+  // The guest pages' address for the tip links of the receipts this store prints.
+  void setPublicWebBase(QString base) { publicWebBase_ = std::move(base); }
 
   QCoro::Task<> startFileLogger(StoreContext& context) override;
   std::unique_ptr<DaySessionPart> orderSession(std::shared_ptr<LocalBox> box, StoreContext& context) override;
@@ -60,6 +62,7 @@ class SupabaseStoreParts final : public StorePartsFactory {
   Clock& clock_;
   TimerFactory& timers_;
   int pullDelayMs_ = 2000;
+  QString publicWebBase_;
   class NoHostMessenger final : public BinaryMessenger {
    public:
     void setMessageHandler(const QString&, BinaryMessageHandler) override {}

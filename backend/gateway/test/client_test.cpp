@@ -249,7 +249,6 @@ TEST(ClientEncoding, TheProgramsClientFindsExactlyTheRowsAndSendsItsTextBody) {
   // The receipt text exactly as the program sends it: "to" a list holding the one number.
   const std::string text = "Your receipt: " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   auto sms = QCoro::waitFor(client->functions().invoke("send-sms", Json{{"type", "receipt"},
-                                                                        {"store_id", namedStores().org.toStdString()},
                                                                         {"to", Json::array({"+15550007001"})},
                                                                         {"body", text},
                                                                         {"order_id", nullptr}}));

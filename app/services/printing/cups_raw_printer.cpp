@@ -1,0 +1,49 @@
+#include "app/services/printing/cups_raw_printer.h"
+
+#include <cups/cups.h>
+
+namespace kestrio::cups_raw_printer {
+namespace {
+
+PrintResult failed(const char* step) {
+  return PrintResult::failure(PrintOutcome::rejected, std::string(step) + " failed: " +
+                                                          std::to_string(static_cast<int>(cupsLastError())) + " (" +
+                                                          cupsLastErrorString() + ")");
+}
+
+// Whether the scheduler knows the queue; asked directly, so no network browsing runs.
+bool queueExists(const QByteArray& name) {
+  char uri[HTTP_MAX_URI];
+  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                       name.constData()) != HTTP_URI_STATUS_OK)
+    return false;
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
+  ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+  const bool known = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+  ippDelete(response);
+  return known;
+}
+
+}  // namespace
+
+PrintResult sendRawToPrinter(const QString& printerName, const QByteArray& bytes) {
+  const QByteArray name = printerName.toUtf8();
+  if (name.isEmpty() || !queueExists(name)) return failed("OpenPrinter");
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), "ESC/POS", 0, nullptr);
+  if (job == 0) return failed("StartDocPrinter");
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, "ESC/POS", CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    PrintResult result = failed("StartPagePrinter");
+    cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+    return result;
+  }
+  const http_status_t written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), static_cast<size_t>(bytes.size()));
+  const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+  // The scheduler confirms the document only when it is finished, so both count.
+  if (written != HTTP_STATUS_CONTINUE || finished > IPP_STATUS_OK_CONFLICTING) return failed("WritePrinter");
+  return PrintResult::success(PrintOutcome::printed, {});
+}
+
+}  // namespace kestrio::cups_raw_printer

@@ -1,0 +1,59 @@
+#include "app/services/printing/raw_tcp_send.h"
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroIODevice>
+#include <QTcpSocket>
+#include <memory>
+
+namespace kestrio {
+namespace {
+
+PrintResult unreachable(const PrinterAddress& address, const QString& why) {
+  return PrintResult::failure(
+      PrintOutcome::unreachable,
+      QStringLiteral("Printer %1:%2 unreachable: %3").arg(address.host).arg(address.port).arg(why).toStdString());
+}
+
+PrintResult stalled(const PrinterAddress& address, std::chrono::milliseconds limit) {
+  return PrintResult::failure(PrintOutcome::timedOut, QStringLiteral("Printer %1:%2 took no data for %3 ms")
+                                                          .arg(address.host)
+                                                          .arg(address.port)
+                                                          .arg(limit.count())
+                                                          .toStdString());
+}
+
+}  // namespace
+
+QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, std::chrono::milliseconds connectTimeout,
+                                      std::chrono::milliseconds progressTimeout) {
+  if (progressTimeout <= std::chrono::milliseconds::zero()) progressTimeout = connectTimeout;
+  auto socket = std::make_unique<QTcpSocket>();
+  if (!co_await qCoro(socket.get())
+           .connectToHost(address.host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol,
+                          connectTimeout)) {
+    co_return unreachable(address, socket->errorString());
+  }
+  qint64 written = 0;
+  while (written < bytes.size()) {
+    const qint64 n = socket->write(bytes.constData() + written, bytes.size() - written);
+    if (n < 0) co_return unreachable(address, socket->errorString());
+    written += n;
+  }
+  // Each wait returns as soon as some bytes went out, so the limit is on a stall, not on
+  // the length of the job.
+  while (socket->bytesToWrite() > 0) {
+    if (!co_await qCoro(socket.get()).waitForBytesWritten(progressTimeout)) {
+      if (socket->state() == QAbstractSocket::ConnectedState) {
+        socket->abort();
+        co_return stalled(address, progressTimeout);
+      }
+      co_return unreachable(address, socket->errorString());
+    }
+  }
+  socket->disconnectFromHost();
+  if (socket->state() != QAbstractSocket::UnconnectedState)
+    co_await qCoro(socket.get()).waitForDisconnected(progressTimeout);
+  co_return PrintResult::success(PrintOutcome::printed, {});
+}
+
+}  // namespace kestrio

@@ -1,0 +1,23 @@
+#pragma once
+// The customer receipt as a PDF document: one page of receipt-roll width (226 pt) whose
+// height follows its content, set in the standard Courier fonts.
+#include <QByteArray>
+
+#include "app/services/receipts/receipt_printer.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+struct ReceiptPrintContext;
+
+class PdfReceiptService {
+ public:
+  // now is the time line's time (the current local time when invalid); publicWebBase
+  // prefixes the tip link.
+  static QByteArray generateReceipt(const ReceiptConfig& config, const Json& order, const QDateTime& now = {},
+                                    const QString& publicWebBase = {});
+  // The receipt configuration of the open store, without a printer.
+  static ReceiptConfig buildConfig(const ReceiptPrintContext& context);
+};
+
+}  // namespace kestrio

@@ -1,0 +1,202 @@
+#include "app/services/receipts/receipt_delivery_service.h"
+
+#include <QDateTime>
+
+#include "app/platform/supabase/supabase_client.h"
+#include "app/services/receipts/pdf_receipt_service.h"
+#include "app/services/receipts/receipt_print_service.h"
+#include "app/utils/log.h"
+#include "app/state/settings_values.h"
+
+namespace kestrio {
+
+using settings::member;
+namespace {
+
+const QString kTag = QStringLiteral("ReceiptDelivery");
+QString ticketOf(const Json& order) { return ReceiptPrinter::textOf(member(order, "daily_seq")); }
+
+Json orderIdOf(const Json& order) {
+  const QString uuid = ReceiptPrinter::textOf(member(order, "uuid"));
+  return uuid.isEmpty() ? Json() : Json(uuid.toStdString());
+}
+
+// Store name, ticket number and link come from settings and orders: HTML text, not markup.
+QString html(const QString& text) { return text.toHtmlEscaped(); }
+
+QCoro::Task<DeliveryResult> invoke(supabase::SupabaseClient& client, QString function, Json body, QString link) {
+  const supabase::FunctionsClient functions = client.functions();
+  QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>> call = functions.invoke(function, std::move(body));
+  auto answer = co_await std::move(call);
+  if (!answer.ok()) co_return DeliveryResult::failure(DeliveryOutcome::sendFailed, answer.error().toString().toStdString());
+  co_return DeliveryResult::success(DeliveryOutcome::sent, std::move(link));
+}
+
+Json publicConfig(const QString& storeName) {
+  return Json{{"store", {{"name", storeName.toStdString()}}}, {"fees", Json::object()}, {"station_id", ""}};
+}
+
+QCoro::Task<DeliveryResult> render(supabase::SupabaseClient& client, QString publicWebBase, QString storeId, Json order,
+                                   ReceiptConfig config, QString logLabel) {
+  const QByteArray pdf = PdfReceiptService::generateReceipt(config, order, {}, publicWebBase);
+  logd(kTag, QStringLiteral("%1: %2 bytes").arg(logLabel).arg(pdf.size()));
+  QCoro::Task<DeliveryResult> stored =
+      ReceiptDeliveryService::_uploadPdfRaw(client, std::move(publicWebBase), std::move(storeId), std::move(order), pdf);
+  co_return co_await std::move(stored);
+}
+
+Json smsRequest(const QString& storeId, const QString& phone, const QString& body, const Json& order) {
+  return Json{{"type", "receipt"},
+              {"store_id", storeId.toStdString()},
+              {"to", Json::array({phone.toStdString()})},
+              {"body", body.toStdString()},
+              {"order_id", orderIdOf(order)}};
+}
+
+Json emailRequest(const QString& storeId, const QString& email, const QString& subject, const QString& htmlBody,
+                  const Json& order) {
+  return Json{{"type", "receipt"},
+              {"store_id", storeId.toStdString()},
+              {"to", email.toStdString()},
+              {"subject", subject.toStdString()},
+              {"html", htmlBody.toStdString()},
+              {"order_id", orderIdOf(order)}};
+}
+
+}  // namespace
+
+QString ReceiptDeliveryService::_smsBody(const QString& ticket, const QString& storeName, const QString& link) {
+  return QStringLiteral("Your") + (ticket.isEmpty() ? QString() : QStringLiteral(" #") + ticket) +
+         QStringLiteral(" receipt from ") + storeName + QStringLiteral(": ") + link;
+}
+
+QString ReceiptDeliveryService::_emailSubject(const QString& ticket, const QString& storeName) {
+  return QStringLiteral("Your receipt from ") + storeName +
+         (ticket.isEmpty() ? QString() : QStringLiteral(" (#") + ticket + QLatin1Char(')'));
+}
+
+QString ReceiptDeliveryService::_emailHtml(const QString& ticket, const QString& storeName, const QString& link) {
+  QString out;
+  out += QStringLiteral("<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n");
+  out += QStringLiteral("  <h2 style=\"color: #333;\">Thank you for visiting ") + html(storeName) + QStringLiteral("!</h2>\n");
+  out += ticket.isEmpty() ? QStringLiteral("  \n")
+                          : QStringLiteral("  <p style=\"color: #888;\">Order #") + html(ticket) + QStringLiteral("</p>\n");
+  out += QStringLiteral("  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n");
+  out += QStringLiteral("  <p><a href=\"") + html(link) + QStringLiteral("\" style=\"color: #1a73e8;\">View Receipt</a></p>\n");
+  out += QStringLiteral("  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n");
+  out += QStringLiteral("</div>\n");
+  return out;
+}
+
+QString ReceiptDeliveryService::objectPath(const QString& storeId, const Json& order, qint64 nowMs) {
+  QStringList parts{QString::number(nowMs)};
+  if (const QString uuid = ReceiptPrinter::textOf(member(order, "uuid")); !uuid.isEmpty()) parts << uuid;
+  if (const QString ticket = ticketOf(order); !ticket.isEmpty()) parts << ticket;
+  return storeId + QLatin1Char('/') + parts.join(QLatin1Char('_')) + QStringLiteral(".pdf");
+}
+
+QString ReceiptDeliveryService::_storeName(const ReceiptPrintContext& context) {
+  return ReceiptPrinter::textOf(member(context.storeData, "name"));
+}
+
+QCoro::Task<DeliveryResult> ReceiptDeliveryService::_uploadPdfRaw(supabase::SupabaseClient& client,
+                                                                  QString publicWebBase, QString storeId, Json order,
+                                                                  QByteArray pdf) {
+  const QString path = objectPath(storeId, order, QDateTime::currentMSecsSinceEpoch());
+  supabase::FileOptions options;
+  options.contentType = QStringLiteral("application/pdf");
+  options.cacheControl = QStringLiteral("3600");
+  options.upsert = false;
+  const supabase::StorageBucket bucket = client.storage(QStringLiteral("receipts"));
+  QCoro::Task<supabase::ApiResult<Json>> upload = bucket.upload(path, pdf, options);
+  auto uploaded = co_await std::move(upload);
+  if (!uploaded.ok()) {
+    co_return DeliveryResult::failure(
+        DeliveryOutcome::uploadFailed,
+        (QStringLiteral("Upload failed — create a \"receipts\" storage bucket in Supabase (") +
+         uploaded.error().toString() + QLatin1Char(')'))
+            .toStdString());
+  }
+  co_return DeliveryResult::success(DeliveryOutcome::sent, publicWebBase + QStringLiteral("/receipt/") + path);
+}
+
+namespace {
+
+// Who the receipt is from and how it is laid out: the open store, or what a guest page names.
+struct Sender {
+  QString publicWebBase;
+  QString storeId;
+  QString storeName;
+  ReceiptConfig config;
+  QString what;  // "" or " (public)", for the log lines
+};
+
+Sender staffSender(const ReceiptPrintContext& context) {
+  return {context.publicWebBase, context.storeId, ReceiptDeliveryService::_storeName(context),
+          PdfReceiptService::buildConfig(context), QString()};
+}
+
+Sender guestSender(QString publicWebBase, QString storeId, QString storeName) {
+  ReceiptConfig config = publicConfig(storeName);
+  return {std::move(publicWebBase), std::move(storeId), std::move(storeName), std::move(config),
+          QStringLiteral(" (public)")};
+}
+
+QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender sender, Json order, QString phone) {
+  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
+                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
+  DeliveryResult stored = co_await std::move(rendering);
+  if (!stored.ok()) co_return stored;
+  const QString body = ReceiptDeliveryService::_smsBody(ticketOf(order), sender.storeName, stored.value());
+  QCoro::Task<DeliveryResult> sent =
+      invoke(client, QStringLiteral("send-sms"), smsRequest(sender.storeId, phone, body, order), stored.value());
+  DeliveryResult result = co_await std::move(sent);
+  if (result.ok()) logi(kTag, QStringLiteral("Receipt texted%1 to ").arg(sender.what) + phone);
+  co_return result;
+}
+
+QCoro::Task<DeliveryResult> sendEmail(supabase::SupabaseClient& client, Sender sender, QString email, Json order) {
+  QCoro::Task<DeliveryResult> rendering = render(client, sender.publicWebBase, sender.storeId, order, sender.config,
+                                                 QStringLiteral("PDF receipt%1 generated").arg(sender.what));
+  DeliveryResult stored = co_await std::move(rendering);
+  if (!stored.ok()) co_return stored;
+  const QString ticket = ticketOf(order);
+  const Json request = emailRequest(sender.storeId, email, ReceiptDeliveryService::_emailSubject(ticket, sender.storeName),
+                                    ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);
+  QCoro::Task<DeliveryResult> sent = invoke(client, QStringLiteral("send-email"), request, stored.value());
+  DeliveryResult result = co_await std::move(sent);
+  if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed%1 to ").arg(sender.what) + email);
+  co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendTextReceipt(supabase::SupabaseClient& client,
+                                                                    ReceiptPrintContext context, Json order,
+                                                                    QString phone) {
+  return sendText(client, staffSender(context), std::move(order), std::move(phone));
+}
+
+QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendEmailReceipt(supabase::SupabaseClient& client,
+                                                                     ReceiptPrintContext context, QString email,
+                                                                     Json order) {
+  return sendEmail(client, staffSender(context), std::move(email), std::move(order));
+}
+
+QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendPublicTextReceipt(supabase::SupabaseClient& client,
+                                                                          QString publicWebBase, Json order,
+                                                                          QString phone, QString storeId,
+                                                                          QString storeName) {
+  return sendText(client, guestSender(std::move(publicWebBase), std::move(storeId), std::move(storeName)),
+                  std::move(order), std::move(phone));
+}
+
+QCoro::Task<DeliveryResult> ReceiptDeliveryService::sendPublicEmailReceipt(supabase::SupabaseClient& client,
+                                                                           QString publicWebBase, QString email,
+                                                                           Json order, QString storeId,
+                                                                           QString storeName) {
+  return sendEmail(client, guestSender(std::move(publicWebBase), std::move(storeId), std::move(storeName)),
+                   std::move(email), std::move(order));
+}
+
+}  // namespace kestrio

@@ -1,0 +1,173 @@
+// The receipt variants against their golden texts in docs/receipts/, with the printer
+// commands shown as tags. KESTRIO_UPDATE_GOLDEN=1 rewrites the files from the layout.
+#include <gtest/gtest.h>
+
+
+#include "app/services/receipts/receipt_printer.h"
+#include "app/services/receipts/test/golden_text.h"
+
+namespace kestrio {
+namespace {
+
+using R = ReceiptPrinter;
+using testing::expectGolden;
+
+Json baseConfig() {
+  return {{"kind_size", 2},
+          {"item_size", 1},
+          {"store", {{"name", "Kiko Noodle Bar"}, {"phone", "555-0100"}, {"addr1", "1 Main St"}, {"city", "Reno"},
+                     {"state", "NV"}, {"zip", "89501"}}},
+          {"fees", Json::object()},
+          {"station_id", "counter"},
+          {"store_id", "store-1"},
+          {"lan2_code", "zh"}};
+}
+
+Json baseTicket() {
+  return {{"uuid", "order-1"},
+          {"kind", "dinein"},
+          {"daily_seq", 12},
+          {"status", "PAID"},
+          {"facts", {{"table_name", "T4"}, {"server_name", "Ana"}}},
+          {"data",
+           {{"order", {{"sub_total", "15.00"}, {"tax", {{"total", "1.20"}}}, {"grand_total", "16.20"}}},
+            {"details", Json::array({Json{{"name", "Beef noodle soup"}, {"lan2", "牛肉面"}, {"count", 1}, {"unit_price", "11.00"},
+                                          {"subs", Json::array({Json{{"name", "Extra beef"}, {"lan", "加牛肉"}, {"unit_price", 2}}})}},
+                                     Json{{"name", "Green tea"}, {"lan2", "绿茶"}, {"count", 2}, {"unit_price", "1.00"}}})},
+            {"pay", Json::array({Json{{"method", "CASH"}, {"amount", "16.20"}}})}}}};
+}
+
+QString build(const Json& ticket, const Json& config, bool wide = true) {
+  ReceiptPrinter p({.is80mm = wide});
+  p.setClock(QDateTime(QDate(2026, 3, 14), QTime(18, 30, 5)));
+  return p._buildReceipt(ticket, config);
+}
+
+TEST(ReceiptLayout, PlainReceiptOnBothPaperWidths) {
+  expectGolden("plain_80mm", build(baseTicket(), baseConfig()));
+  expectGolden("plain_58mm", build(baseTicket(), baseConfig(), false));
+  const QString text = build(baseTicket(), baseConfig());
+  EXPECT_TRUE(text.contains("Dine In # 12\n"));
+  EXPECT_TRUE(text.contains("2026-03-14 18:30:05 [receipt-counter]"));
+  EXPECT_TRUE(text.endsWith("Thank You Very Much!\n\n"));
+}
+
+TEST(ReceiptLayout, SplitTicketTitle) {
+  Json ticket = baseTicket();
+  ticket["split_idx"] = 1;
+  ticket["split_count"] = 3;
+  const QString text = build(ticket, baseConfig());
+  expectGolden("split_2_of_3", text);
+  EXPECT_TRUE(text.contains("Dine In # 12 [2/3]\n"));
+  EXPECT_EQ(R::_buildOrderQrData(ticket), "12|1");
+  Json bare = Json{{"daily_seq", 7}};
+  EXPECT_TRUE(build(bare, Json::object()).contains("ORDER # 7\n"));
+  EXPECT_FALSE(build(Json::object(), Json::object()).contains("ORDER"));
+}
+
+TEST(ReceiptLayout, PackingSlipHasSumsButNoPaymentsOrTips) {
+  Json config = baseConfig();
+  config["is_packing_slip"] = true;
+  config["pack_printer_name"] = "Bagging";
+  config["tip_prompt_on_receipt"] = true;
+  config["tip1"] = 15;
+  config["tip_qr"] = true;
+  const QString text = build(baseTicket(), config);
+  expectGolden("packing_slip", text);
+  EXPECT_TRUE(text.contains("PACKING SLIP # 12\n"));
+  EXPECT_TRUE(text.contains("[pack-Bagging]"));
+  EXPECT_FALSE(text.contains("Payments:"));
+  EXPECT_FALSE(text.contains("Tip $"));
+  EXPECT_FALSE(text.contains("[TIPQR]"));
+}
+
+TEST(ReceiptLayout, DualLanguageWithTheSecondLanguageOnTop) {
+  Json config = baseConfig();
+  config["dual_lan"] = true;
+  config["lan2_top"] = true;
+  const QString text = build(baseTicket(), config);
+  expectGolden("dual_lan2_top", text);
+  EXPECT_LT(text.indexOf(QStringLiteral("牛肉面")), text.indexOf(QStringLiteral("Beef noodle soup")));
+}
+
+TEST(ReceiptLayout, CashDiscountInBothForms) {
+  Json ticket = baseTicket();
+  ticket["data"]["order"].update({{"enable_cd", true}, {"cd_dollar", "0.60"}, {"pay_by_cash", "16.20"}, {"pay_by_credit", "16.80"}});
+  const QString surcharge = build(ticket, baseConfig());
+  expectGolden("cash_discount_surcharge", surcharge);
+  EXPECT_TRUE(surcharge.contains("Credit Card Fee"));
+  EXPECT_FALSE(surcharge.contains("Grand Total"));
+  ticket["data"]["order"]["is_cd2"] = true;
+  const QString discount = build(ticket, baseConfig());
+  expectGolden("cash_discount_discount", discount);
+  EXPECT_TRUE(discount.contains(QStringLiteral("Cash Discount").leftJustified(38) + "    -$0.60\n"));
+}
+
+TEST(ReceiptLayout, SuggestedTipTable) {
+  Json ticket = baseTicket();
+  ticket["data"]["order"].update({{"sub_total", "20.00"}, {"tax", {{"total", "1.60"}}}, {"grand_total", "21.60"}});
+  Json config = baseConfig();
+  config.update({{"tip_prompt_on_receipt", true}, {"tip1", 15}, {"tip2", 18}, {"tip3", 20}});
+  const QString text = build(ticket, config);
+  expectGolden("suggested_tips", text);
+  for (const char* row : {"15%  Tip $3.00  Total $24.60", "18%  Tip $3.60  Total $25.20", "20%  Tip $4.00  Total $25.60"})
+    EXPECT_TRUE(text.contains(QString(9, ' ') + row + "\n")) << row;
+  config["tip_include_tax"] = true;
+  EXPECT_TRUE(build(ticket, config).contains("15%  Tip $3.24  Total $24.84"));
+}
+
+TEST(ReceiptLayout, GrandTotalZeroIsRecomputedAndDiscountsPrintAlike) {
+  Json ticket = baseTicket();
+  ticket["data"]["order"] = {{"sub_total", "10.00"}, {"tax", {{"total", "0.80"}}}, {"fee", {{"total", 0}}},
+                             {"grat", {{"total", "1.50"}}}, {"disc", {{"total", "-2.00"}}}, {"grand_total", 0}};
+  ticket["data"]["pay"] = Json::array();
+  const QString negative = build(ticket, baseConfig());
+  EXPECT_TRUE(negative.contains(QStringLiteral("Grand Total").rightJustified(14) + "    $10.30\n")) << negative.toStdString();
+  ticket["data"]["order"]["disc"]["total"] = "2.00";
+  ticket["data"]["order"]["grand_total"] = "10.30";
+  const QString positive = build(ticket, baseConfig());
+  expectGolden("grand_total_recomputed", negative);
+  EXPECT_TRUE(positive.contains(QStringLiteral("Discount").rightJustified(38) + "    -$2.00\n"));
+  EXPECT_TRUE(negative.contains(QStringLiteral("Discount").rightJustified(38) + "    -$2.00\n"));
+}
+
+TEST(ReceiptLayout, VoidLinePaymentsAndPlatformNumber) {
+  Json ticket = baseTicket();
+  ticket["data"]["details"].push_back(Json{{"name", "Dumplings"}, {"status", "VOID"}, {"unit_price", "6.50"}});
+  ticket["data"]["pay"] = Json::array({Json{{"method", "CREDIT"}, {"amount", 20}, {"tip", "3.00"}},
+                                       Json{{"method", "CASH"}, {"amount", 0}},
+                                       Json{{"method", "GIFT"}, {"amount", 0}, {"action", "void"}}});
+  ticket["facts"]["ext_info"] = {{"kh_number", "123456789"}};
+  Json config = baseConfig();
+  config.update({{"print_void_item", true}, {"print_kh_number", true}});
+  const QString text = build(ticket, config);
+  expectGolden("void_line_and_payments", text);
+  EXPECT_TRUE(text.contains("1  [VOID] Dumplings"));
+  EXPECT_TRUE(text.contains("KH# 456789"));
+  EXPECT_TRUE(text.contains(QStringLiteral("    = Total").leftJustified(38) + "    $23.00\n"));
+  EXPECT_TRUE(text.contains(QStringLiteral("[VOID]: GIFT").leftJustified(38) + "     $0.00\n"));
+  EXPECT_FALSE(text.contains("CASH"));
+  ticket["source"] = "thirdparty";
+  ticket["facts"]["ext_info"]["kh_provider"] = "KitchenHub";
+  const QString platform = build(ticket, config);
+  EXPECT_TRUE(platform.contains("[KHLABEL]\n"));
+  EXPECT_FALSE(platform.contains("KH# "));
+}
+
+TEST(ReceiptLayout, TipLinkAndTipQrKinds) {
+  ReceiptPrinter p;
+  p.setPublicWebBase("https://pages.example.test");
+  Json ticket = baseTicket();
+  ticket["uuid"] = "a b";
+  EXPECT_EQ(p._buildTipQrUrl(ticket, baseConfig()), "https://pages.example.test/tip/store-1?order_id=a%20b&seq=12");
+  Json config = baseConfig();
+  config.update({{"tip_qr", true}, {"tip_qr_kinds", Json::array({"togo"})}});
+  EXPECT_FALSE(p._buildReceipt(ticket, config).contains("[TIPQR]"));
+  config["tip_qr_kinds"] = Json::array({"dinein"});
+  EXPECT_TRUE(p._buildReceipt(ticket, config).contains("Scan to add tip\n[TIPQR]\n\n"));
+  ticket.erase("uuid");
+  EXPECT_FALSE(p._buildReceipt(ticket, config).contains("[TIPQR]"));
+}
+
+}  // namespace
+}  // namespace kestrio
