@@ -151,9 +151,9 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const 
 
   const std::string requestId = nowMillis();
   const std::string timestamp = nowMillis();
-  const std::string merchantOrderNo = std::string_view(transType) == trans_type::tipAdjustment && args.origMerchantOrderNo
-                                          ? *args.origMerchantOrderNo
-                                          : _generateMerchantOrderNo();
+  const std::string merchantOrderNo =
+      std::string_view(transType) == trans_type::tipAdjustment && args.origMerchantOrderNo ? *args.origMerchantOrderNo
+                                                                                           : _generateMerchantOrderNo();
 
   Json biz = Json::object();
   biz["trans_type"] = transType;
@@ -162,7 +162,8 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const 
     if (auto dollars = CodePayUtils::centsToDollars(*args.amountCents)) biz["order_amount"] = *dollars;
   if (args.tipAmountCents)
     if (auto dollars = CodePayUtils::centsToDollars(*args.tipAmountCents)) biz["tip_adjustment_amount"] = *dollars;
-  if (args.origMerchantOrderNo && (std::string_view(transType) == trans_type::voidSale || std::string_view(transType) == trans_type::refund))
+  if (args.origMerchantOrderNo &&
+      (std::string_view(transType) == trans_type::voidSale || std::string_view(transType) == trans_type::refund))
     biz["orig_merchant_order_no"] = *args.origMerchantOrderNo;
   if (args.payScenario) biz["pay_scenario"] = *args.payScenario;
   if (std::string_view(transType) == trans_type::voidSale) biz["confirm_on_terminal"] = false;
@@ -178,8 +179,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const 
                                            used);
 }
 
-QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std::string ip,
-                                                                            std::string merchantOrderNo,
+QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std::string ip, std::string merchantOrderNo,
                                                                             std::int64_t port, Json request,
                                                                             std::int64_t timeout,
                                                                             WlanConnectionSettings used) {
@@ -204,14 +204,15 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
   };
 
   QObject::connect(&socket, &QWebSocket::connected, &opened, [&] { opened.fire(); });
-  QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &opened, [&](QAbstractSocket::SocketError) {
-    if (!opened.fired) {
-      openError = socket.errorString();
-      opened.fire();
-    } else {
-      settle(EcrTransactionResult::error("WebSocket error: " + socket.errorString().toStdString()));
-    }
-  });
+  QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &opened,
+                   [&](QAbstractSocket::SocketError) {
+                     if (!opened.fired) {
+                       openError = socket.errorString();
+                       opened.fire();
+                     } else {
+                       settle(EcrTransactionResult::error("WebSocket error: " + socket.errorString().toStdString()));
+                     }
+                   });
   QObject::connect(&socket, &QWebSocket::disconnected, &opened, [&] {
     if (!opened.fired) {
       openError = socket.errorString();
@@ -347,10 +348,11 @@ QCoro::Task<bool> CodePayWlanService::testConnection() {
   std::optional<QString> failure;
   QWebSocket socket;
   QObject::connect(&socket, &QWebSocket::connected, &opened, [&] { opened.fire(); });
-  QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &opened, [&](QAbstractSocket::SocketError) {
-    if (!opened.fired) failure = socket.errorString();
-    opened.fire();
-  });
+  QObject::connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &opened,
+                   [&](QAbstractSocket::SocketError) {
+                     if (!opened.fired) failure = socket.errorString();
+                     opened.fire();
+                   });
   QObject::connect(&socket, &QWebSocket::disconnected, &opened, [&] {
     if (!opened.fired) failure = socket.errorString();
     opened.fire();

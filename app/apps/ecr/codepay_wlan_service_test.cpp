@@ -46,25 +46,41 @@ TEST(CodePayWlanService, SendsEachOperationAsOneRequestWithItsKeysInOrder) {
     Json expected;  // biz_data values, merchant_order_no aside
   };
   const std::vector<Case> cases{
-      {"sale", [&] { return service.processSale("1234"); }, "ecrhub.pay.order",
+      {"sale",
+       [&] { return service.processSale("1234"); },
+       "ecrhub.pay.order",
        {"trans_type", "merchant_order_no", "order_amount", "pay_scenario"},
        Json{{"trans_type", "1"}, {"order_amount", "12.34"}, {"pay_scenario", "SWIPE_CARD"}}},
-      {"sale without amount", [&] { return service.processSale(""); }, "ecrhub.pay.order",
-       {"trans_type", "merchant_order_no", "pay_scenario"}, Json{{"trans_type", "1"}}},
-      {"auth", [&] { return service.processAuth("5"); }, "ecrhub.pay.order",
+      {"sale without amount",
+       [&] { return service.processSale(""); },
+       "ecrhub.pay.order",
+       {"trans_type", "merchant_order_no", "pay_scenario"},
+       Json{{"trans_type", "1"}}},
+      {"auth",
+       [&] { return service.processAuth("5"); },
+       "ecrhub.pay.order",
        {"trans_type", "merchant_order_no", "order_amount", "pay_scenario"},
        Json{{"trans_type", "4"}, {"order_amount", "0.05"}}},
-      {"refund", [&] { return service.processRefund("2500", "WL100"); }, "ecrhub.pay.order",
+      {"refund",
+       [&] { return service.processRefund("2500", "WL100"); },
+       "ecrhub.pay.order",
        {"trans_type", "merchant_order_no", "order_amount", "orig_merchant_order_no", "pay_scenario"},
        Json{{"trans_type", "3"}, {"order_amount", "25.00"}, {"orig_merchant_order_no", "WL100"}}},
-      {"void", [&] { return service.processVoid("WL100", std::nullopt); }, "ecrhub.pay.order",
+      {"void",
+       [&] { return service.processVoid("WL100", std::nullopt); },
+       "ecrhub.pay.order",
        {"trans_type", "merchant_order_no", "orig_merchant_order_no", "pay_scenario", "confirm_on_terminal"},
        Json{{"trans_type", "2"}, {"orig_merchant_order_no", "WL100"}, {"confirm_on_terminal", false}}},
-      {"tip adjust", [&] { return service.processAdjust("WL100", "1250", std::nullopt); },
-       "ecrhub.pay.tip.adjustment", {"trans_type", "merchant_order_no", "tip_adjustment_amount"},
+      {"tip adjust",
+       [&] { return service.processAdjust("WL100", "1250", std::nullopt); },
+       "ecrhub.pay.tip.adjustment",
+       {"trans_type", "merchant_order_no", "tip_adjustment_amount"},
        Json{{"trans_type", "24"}, {"merchant_order_no", "WL100"}, {"tip_adjustment_amount", "12.50"}}},
-      {"batch close", [&] { return service.processBatch(); }, "ecrhub.pay.batch.close",
-       {"trans_type", "merchant_order_no"}, Json{{"trans_type", "23"}}},
+      {"batch close",
+       [&] { return service.processBatch(); },
+       "ecrhub.pay.batch.close",
+       {"trans_type", "merchant_order_no"},
+       Json{{"trans_type", "23"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,8 +99,7 @@ TEST(CodePayWlanService, SendsEachOperationAsOneRequestWithItsKeysInOrder) {
       EXPECT_EQ(biz["merchant_order_no"].get<std::string>().rfind("WL", 0), 0u);
     EXPECT_TRUE(result.success) << result.message;
     ASSERT_TRUE(result.wlanSettings);
-    EXPECT_EQ(*result.wlanSettings,
-              (WlanConnectionSettings{"127.0.0.1", s.peer.port(), std::string("app-7"), 2000}));
+    EXPECT_EQ(*result.wlanSettings, (WlanConnectionSettings{"127.0.0.1", s.peer.port(), std::string("app-7"), 2000}));
   }
   EXPECT_TRUE(waitUntil([&] { return s.peer.allClosed(); })) << "every request closes its connection";
   EXPECT_EQ(s.peer.connections(), static_cast<int>(cases.size()));
@@ -105,28 +120,30 @@ TEST(CodePayWlanService, ReadsTheTerminalsReply) {
   const std::vector<Case> cases{
       {"approved in full",
        [](const Json& r) {
-         return ScriptedCodePayPeer::approve(
-             r, Json{{"pay_method_id", "Visa"}, {"card_type", "2"}, {"card_no", "****1234"}, {"entry_mode", "3"},
-                     {"auth_code", "OK9"}});
+         return ScriptedCodePayPeer::approve(r, Json{{"pay_method_id", "Visa"},
+                                                     {"card_type", "2"},
+                                                     {"card_no", "****1234"},
+                                                     {"entry_mode", "3"},
+                                                     {"auth_code", "OK9"}});
        },
        true, "Approved", "2500", "Visa (Credit)"},
       {"partial approval",
-       [](const Json& r) { return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "12.34"}}); }, true,
-       "Approved", "1234", std::nullopt},
-      {"code 0 without business data",
-       [](const Json&) { return ScriptedCodePayPeer::text(R"({"response_code":0})"); }, true, "Approved",
-       std::nullopt, std::nullopt},
+       [](const Json& r) {
+         return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "12.34"}});
+       },
+       true, "Approved", "1234", std::nullopt},
+      {"code 0 without business data", [](const Json&) { return ScriptedCodePayPeer::text(R"({"response_code":0})"); },
+       true, "Approved", std::nullopt, std::nullopt},
       {"code 000 with status 3 takes the terminal's message",
        [](const Json& r) {
          auto a = ScriptedCodePayPeer::reply(r, "000", "Card declined", Json{{"trans_status", "3"}});
          return a;
        },
        false, "Card declined", "2500", std::nullopt},
-      {"113 without a message",
-       [](const Json& r) { return ScriptedCodePayPeer::reply(r, "113", "", Json::object()); }, false,
-       "Duplicate merchant order number", "2500", std::nullopt},
-      {"unknown code", [](const Json& r) { return ScriptedCodePayPeer::reply(r, "42", "", Json::object()); },
-       false, "Error: 42", "2500", std::nullopt},
+      {"113 without a message", [](const Json& r) { return ScriptedCodePayPeer::reply(r, "113", "", Json::object()); },
+       false, "Duplicate merchant order number", "2500", std::nullopt},
+      {"unknown code", [](const Json& r) { return ScriptedCodePayPeer::reply(r, "42", "", Json::object()); }, false,
+       "Error: 42", "2500", std::nullopt},
       {"business data as text with status 3",
        [](const Json&) {
          return ScriptedCodePayPeer::text(
@@ -164,8 +181,8 @@ TEST(CodePayWlanService, ReadsTheTerminalsReply) {
   EXPECT_EQ(broken.message.rfind("Failed to parse response: ", 0), 0u) << broken.message;
 
   s.peer.script = [](const Json& r) {
-    return ScriptedCodePayPeer::approve(r, Json{{"pay_method_id", "Visa"}, {"card_no", ""},
-                                                {"masked_account", "****5678"}});
+    return ScriptedCodePayPeer::approve(
+        r, Json{{"pay_method_id", "Visa"}, {"card_no", ""}, {"masked_account", "****5678"}});
   };
   const auto card = awaitTask(CodePayWlanService(s.context.get()).processSale("100"));
   EXPECT_EQ(card.maskedAccount, "****5678") << "an empty card_no falls back to masked_account";

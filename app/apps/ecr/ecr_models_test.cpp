@@ -21,8 +21,7 @@ TEST(EcrRecords, ConnectionMapsReadTheirOwnKeysWithDefaults) {
   const auto wlan = WlanConnectionSettings::fromMap(
       Json{{"wlan_ip", "192.168.1.9"}, {"wlan_port", 4000}, {"other", 1}, {"wlan_timeout", 900}});
   EXPECT_EQ(wlan, (WlanConnectionSettings{"192.168.1.9", 4000, std::nullopt, 900}));
-  EXPECT_EQ(wlan.toMap().dump(),
-            R"({"wlan_ip":"192.168.1.9","wlan_port":4000,"wlan_app_id":null,"wlan_timeout":900})");
+  EXPECT_EQ(wlan.toMap().dump(), R"({"wlan_ip":"192.168.1.9","wlan_port":4000,"wlan_app_id":null,"wlan_timeout":900})");
   EXPECT_EQ(WlanConnectionSettings::fromMap(wlan.toMap()), wlan) << "the map form round-trips";
   EXPECT_EQ(WlanConnectionSettings::fromMap(Json::object()).port, 35779);
 
@@ -31,10 +30,12 @@ TEST(EcrRecords, ConnectionMapsReadTheirOwnKeysWithDefaults) {
 }
 
 TEST(EcrRecords, PaymentContextDerivesEveryValueFromTheRecord) {
-  const Json ext{{"tcp_ip", "10.0.0.5"}, {"tcp_port", "10009"}, {"tcp_timeout", 30000},
+  const Json ext{{"tcp_ip", "10.0.0.5"},    {"tcp_port", "10009"},      {"tcp_timeout", 30000},
                  {"tcp_comm_type", "HTTP"}, {"wlan_ip", "192.168.1.9"}, {"approval_code", "A1"}};
   const EcrPaymentContext stored("o1", 12,
-                                 Json{{"merchant_order_no", "WL9"}, {"amount", 12.5}, {"ext_info", ext},
+                                 Json{{"merchant_order_no", "WL9"},
+                                      {"amount", 12.5},
+                                      {"ext_info", ext},
                                       {"wlan_settings", Json{{"wlan_ip", "top"}}}});
   EXPECT_EQ(stored.referenceNumber(), "WL9") << "no trans_id: the merchant order number";
   EXPECT_EQ(stored.amountDollars(), "12.5");

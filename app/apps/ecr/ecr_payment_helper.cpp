@@ -171,8 +171,7 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCredit
   co_return co_await _processSimpleTransaction(amountCents);
 }
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpleTransaction(
-    std::int64_t amountCents) {
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpleTransaction(std::int64_t amountCents) {
   EcrService service(context_);
   if (!service.activeProvider()) {
     if (context_.view) {
@@ -181,7 +180,8 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpl
     }
     co_return std::nullopt;
   }
-  co_return co_await _processWithDialog(Mode::sale, [&service, amountCents] { return service.processSale(amountCents); });
+  co_return co_await _processWithDialog(Mode::sale,
+                                        [&service, amountCents] { return service.processSale(amountCents); });
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(

@@ -63,8 +63,8 @@ class EcrPaymentHelper {
                                                                      std::string gatewayKind,
                                                                      std::optional<TcpConnectionSettings> tcp,
                                                                      std::optional<WlanConnectionSettings> wlan);
-  QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber,
-                                                                    std::int64_t tipCents, std::string gatewayKind,
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber, std::int64_t tipCents,
+                                                                    std::string gatewayKind,
                                                                     std::optional<TcpConnectionSettings> tcp,
                                                                     std::optional<WlanConnectionSettings> wlan);
 
@@ -76,8 +76,8 @@ class EcrPaymentHelper {
   QCoro::Task<std::optional<EcrTransactionResult>> _processWithDialog(Mode mode, Operation operation);
   QCoro::Task<> _showResultDialog(EcrTransactionResult result, Mode mode);
   QCoro::Task<> sendCancel(QPointer<EcrProcessingDialog> dialog);
-  QCoro::Task<std::optional<EcrTransactionResult>> onStored(Mode mode, std::string reference,
-                                                            std::int64_t tipCents, std::string gatewayKind,
+  QCoro::Task<std::optional<EcrTransactionResult>> onStored(Mode mode, std::string reference, std::int64_t tipCents,
+                                                            std::string gatewayKind,
                                                             std::optional<TcpConnectionSettings> tcp,
                                                             std::optional<WlanConnectionSettings> wlan);
 

@@ -194,7 +194,8 @@ TEST(EcrPaymentHelper, VoidAndTipOfStoredPayments) {
   {
     s.setPaymentFlags(Json{{"pax", true}});
     EcrPaymentHelper helper(s.ecrContext());
-    auto run = start([&] { return helper.processCreditVoid("R1", "CodePay Same Terminal", std::nullopt, std::nullopt); });
+    auto run =
+        start([&] { return helper.processCreditVoid("R1", "CodePay Same Terminal", std::nullopt, std::nullopt); });
     auto* result = openDialog<EcrResultDialog>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->titleText(), "Declined");

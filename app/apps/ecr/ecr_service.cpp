@@ -82,9 +82,7 @@ std::optional<TcpConnectionSettings> EcrService::getCurrentTcpSettings() const {
   }
 }
 
-std::unique_ptr<PaxOperations> EcrService::pax() const {
-  return context_.paxService ? context_.paxService() : nullptr;
-}
+std::unique_ptr<PaxOperations> EcrService::pax() const { return context_.paxService ? context_.paxService() : nullptr; }
 
 QCoro::Task<EcrTransactionResult> EcrService::charge(Charge kind, std::int64_t amountCents, std::string reference) {
   const auto provider = activeProvider();
@@ -229,8 +227,9 @@ std::optional<std::string> EcrService::refusal(const std::string& gatewayKind, c
   if (gatewayKind != kGatewayCodePay) return std::nullopt;
   const auto active = activeProvider();
   if (active == PaymentProvider::codepay || active == PaymentProvider::codepayWlan) return std::nullopt;
-  return std::string("This transaction was processed on CodePay Same Terminal. Please use the original station or a "
-                     "station with CodePay WLAN to ") +
+  return std::string(
+             "This transaction was processed on CodePay Same Terminal. Please use the original station or a "
+             "station with CodePay WLAN to ") +
          ending;
 }
 

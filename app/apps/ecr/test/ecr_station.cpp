@@ -1,8 +1,8 @@
 #include "app/apps/ecr/test/ecr_station.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -44,6 +44,8 @@ std::string tcpText(const std::optional<TcpConnectionSettings>& s) {
 }
 
 }  // namespace
+
+std::unique_ptr<PaxOperations> forwardTo(RecordingPax& to) { return std::make_unique<PaxForward>(to); }
 
 EcrTransactionResult RecordingPax::approved() {
   EcrTransactionResult r;
@@ -103,8 +105,8 @@ void RecordingMessenger::send(const QString& channel, const QByteArray&,
 }
 
 EcrStation::EcrStation() {
-  context = std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"),
-                                           QStringLiteral("s1"), storeBackend);
+  context = std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"), QStringLiteral("s1"),
+                                           storeBackend);
   EXPECT_TRUE(awaitTask(context->load()).ok());
   EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
   setApi = std::make_unique<poslink::POSLinkSetApi>(messenger);
@@ -135,7 +137,7 @@ EcrContext EcrStation::ecrContext() {
   c.setApi = setApi.get();
   c.paxService = [this]() -> std::unique_ptr<PaxOperations> {
     ++paxServicesMade;
-    return std::make_unique<PaxForward>(pax);
+    return forwardTo(pax);
   };
   c.view = view.get();
   c.codePayTestLimit = std::chrono::milliseconds(500);

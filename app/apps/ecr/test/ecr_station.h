@@ -44,6 +44,10 @@ class RecordingPax final : public PaxOperations {
   QCoro::Task<EcrTransactionResult> processBatch() override;
 };
 
+// A PAX service for one operation that hands every call to `to`, so one recording
+// service sees the operations of every facade made.
+std::unique_ptr<PaxOperations> forwardTo(RecordingPax& to);
+
 // Records the channels sent on; answers nothing, as a bridge that is not there.
 class RecordingMessenger final : public BinaryMessenger {
  public:

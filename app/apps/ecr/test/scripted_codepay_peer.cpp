@@ -6,8 +6,7 @@
 
 namespace kestrio::testing {
 
-ScriptedCodePayPeer::ScriptedCodePayPeer()
-    : server_(QStringLiteral("codepay"), QWebSocketServer::NonSecureMode) {
+ScriptedCodePayPeer::ScriptedCodePayPeer() : server_(QStringLiteral("codepay"), QWebSocketServer::NonSecureMode) {
   script = [](const Json& request) { return approve(request); };
   server_.listen(QHostAddress::LocalHost, 0);
   connect(&server_, &QWebSocketServer::newConnection, this, &ScriptedCodePayPeer::onConnection);

@@ -11,6 +11,7 @@
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/order_menu_page_mobile.h"
 #include "app/apps/orders/views/order_ui_dispatcher.h"
+#include "app/apps/orders/views/order_pay_page.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
@@ -95,6 +96,7 @@ QWidget* defaultScreen(const OrderPageEnv& env, OrderViewMode mode, bool wide, c
                                  {QString::fromStdString(orderId), QString::number(subIdx)}, QStringLiteral("Back"),
                                  send("split_back"), parent);
     case OrderViewMode::singlePay:
+      if (wide) return new OrderPayPage(env, orderId, subIdx, callback, env.payContext, parent);
       return new UnavailablePage(QStringLiteral("Pay"), {QString::fromStdString(orderId), QString::number(subIdx)},
                                  QStringLiteral("Back"), send("pay_back"), parent);
   }

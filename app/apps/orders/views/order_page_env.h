@@ -17,6 +17,7 @@
 namespace kestrio {
 
 class OneTimeCodeClient;
+struct PayPanelContext;
 class OrderSession;
 class SnackSink;
 class StoreContext;
@@ -36,6 +37,9 @@ struct OrderPageEnv {
   // Shows a location in place of the current one.
   std::function<void(const QString& location, const QVariant& extra)> go;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  // The store's services for the pay panel of the pay mode; none: the session, store
+  // and snacks above only.
+  std::function<PayPanelContext()> payContext;
   // The manager override of a node outside its schedule; none: the PIN sheet.
   std::function<QCoro::Task<bool>(QWidget* over, QString name)> scheduleOverride;
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -19,9 +20,9 @@
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/poslink_set_api.h"
-#include "app/utils/string_utils.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -88,32 +89,7 @@ struct CardStation : PayStation {
   PayPanelContext cardContext() {
     PayPanelContext c = panelContext();
     c.ecr.setApi = setApi.get();
-    c.ecr.paxService = [this]() -> std::unique_ptr<PaxOperations> {
-      struct Forward final : PaxOperations {
-        testing::RecordingPax& to;
-        explicit Forward(testing::RecordingPax& p) : to(p) {}
-        QCoro::Task<bool> ensureConnection() override { return to.ensureConnection(); }
-        QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings s) override {
-          return to.ensureConnectionWithSettings(std::move(s));
-        }
-        QCoro::Task<EcrTransactionResult> processSale(std::string a, std::optional<TcpConnectionSettings> s) override {
-          return to.processSale(std::move(a), std::move(s));
-        }
-        QCoro::Task<EcrTransactionResult> processAuth(std::string a, std::optional<TcpConnectionSettings> s) override {
-          return to.processAuth(std::move(a), std::move(s));
-        }
-        QCoro::Task<EcrTransactionResult> processRefund(std::string a,
-                                                        std::optional<TcpConnectionSettings> s) override {
-          return to.processRefund(std::move(a), std::move(s));
-        }
-        QCoro::Task<EcrTransactionResult> processVoid(std::string r) override { return to.processVoid(std::move(r)); }
-        QCoro::Task<EcrTransactionResult> processAdjust(std::string r, std::string t) override {
-          return to.processAdjust(std::move(r), std::move(t));
-        }
-        QCoro::Task<EcrTransactionResult> processBatch() override { return to.processBatch(); }
-      };
-      return std::make_unique<Forward>(pax);
-    };
+    c.ecr.paxService = [this] { return testing::forwardTo(pax); };
     return c;
   }
   std::unique_ptr<PayPanelLogic> cardPanel(const std::string& id, std::int64_t balance) {
@@ -128,9 +104,10 @@ struct CardStation : PayStation {
 };
 
 Json cardRecord(const char* id, const char* gateway, Json ext) {
-  return Json{{"id", id},         {"status", "APPROVED"}, {"method", "CREDIT"}, {"action", "SALE"},
-              {"amount", "25.00"}, {"total", "25.00"},     {"tip", "0.00"},     {"trans_id", "WL1"},
-              {"gw_kind", gateway}, {"gateway", gateway},  {"ext_info", std::move(ext)}};
+  return Json{{"id", id},           {"status", "APPROVED"},      {"method", "CREDIT"},
+              {"action", "SALE"},   {"amount", "25.00"},         {"total", "25.00"},
+              {"tip", "0.00"},      {"trans_id", "WL1"},         {"gw_kind", gateway},
+              {"gateway", gateway}, {"ext_info", std::move(ext)}};
 }
 
 TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt) {
@@ -138,8 +115,11 @@ TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt)
   s.pairDisplay("host");
   s.putPricedOrder("o1", OrderFixture().line(25.00).json());
   s.peer.script = [](const Json& r) {
-    return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"}, {"card_no", "****1234"},
-                                                {"pay_method_id", "Visa"}, {"card_type", "2"}, {"entry_mode", "3"},
+    return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"},
+                                                {"card_no", "****1234"},
+                                                {"pay_method_id", "Visa"},
+                                                {"card_type", "2"},
+                                                {"entry_mode", "3"},
                                                 {"auth_code", "A9"}});
   };
   auto logic = s.cardPanel("o1", 2500);
@@ -162,8 +142,8 @@ TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt)
   std::vector<std::string> keys;
   for (const auto& [key, value] : p["ext_info"].items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"approval_code", "reference_number", "card_type", "masked_account",
-                                            "entry_mode", "response_message", "raw_response", "wlan_ip",
-                                            "wlan_port", "wlan_app_id", "wlan_timeout"}));
+                                            "entry_mode", "response_message", "raw_response", "wlan_ip", "wlan_port",
+                                            "wlan_app_id", "wlan_timeout"}));
   EXPECT_EQ(p["ext_info"]["approval_code"], "A9");
   EXPECT_EQ(p["ext_info"]["raw_response"]["response_code"], "000");
   EXPECT_EQ(p["ext_info"]["wlan_port"], s.peer.port());
@@ -211,7 +191,10 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          okResult("Approved");
        },
        "Approved"},
-      {"no gateway: manual entry", Json{{"no_gateway", true}, {"codepay_wlan", true}}, {}, [](CardStation&) {},
+      {"no gateway: manual entry",
+       Json{{"no_gateway", true}, {"codepay_wlan", true}},
+       {},
+       [](CardStation&) {},
        "Manual credit card entry"},
   };
   for (const auto& c : cases) {
@@ -294,14 +277,19 @@ TEST(PaymentVoids, WhichRecordsOfferWhichActions) {
 TEST(PaymentVoids, PayPanelVoidsCashAtOnceAndCardsOnTheirTerminal) {
   CardStation s;
   Json order = OrderFixture().line(40.00).json();
-  order["data"]["pay"] = Json::array({Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"},
-                                           {"action", "SALE"}, {"amount", "15.00"}, {"total", "15.00"}},
-                                      cardRecord("card1", "CodePay WLAN",
-                                                 Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()},
-                                                      {"wlan_timeout", 2000}})});
+  order["data"]["pay"] =
+      Json::array({Json{{"id", "cash1"},
+                        {"status", "APPROVED"},
+                        {"method", "CASH"},
+                        {"action", "SALE"},
+                        {"amount", "15.00"},
+                        {"total", "15.00"}},
+                   cardRecord("card1", "CodePay WLAN",
+                              Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}})});
   s.putPricedOrder("o1", order);
   auto remaining = [&] {
-    return safeFloat(s.orders->snapshot("o1", -1)->at("data").value("order", Json::object()).value("remaining", Json(0)));
+    return safeFloat(
+        s.orders->snapshot("o1", -1)->at("data").value("order", Json::object()).value("remaining", Json(0)));
   };
   const double remainingBefore = remaining();
   PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
@@ -337,7 +325,7 @@ TEST(PaymentVoids, GiftCardChargesAreCreditedBackByAReload) {
   s.giftCards = &cards;
   Json order = OrderFixture().line(40.00).json();
   auto gift = [](const char* id, const char* amount, Json ext) {
-    return Json{{"id", id},         {"status", "APPROVED"}, {"method", "GIFTCARD"}, {"action", "SALE"},
+    return Json{{"id", id},         {"status", "APPROVED"}, {"method", "GIFTCARD"},      {"action", "SALE"},
                 {"amount", amount}, {"last4", "4321"},      {"ext_info", std::move(ext)}};
   };
   order["data"]["pay"] = Json::array({gift("g1", "10.00", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}),
@@ -370,8 +358,8 @@ TEST(PaymentVoids, GiftCardChargesAreCreditedBackByAReload) {
 TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   CardStation s;
   Json order = OrderFixture().line(20.00).json();
-  order["data"]["pay"] = Json::array({Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"},
-                                           {"action", "SALE"}, {"amount", "20.00"}}});
+  order["data"]["pay"] = Json::array(
+      {Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "SALE"}, {"amount", "20.00"}}});
   s.putPricedOrder("o1", order);
   PaymentVoidHost host;
   host.orders = s.orders.get();
@@ -394,6 +382,60 @@ TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   EXPECT_EQ(s.snacks.messages.back(), "Payment voided");
 }
 
+TEST(PaymentVoids, OrderDetailsVoidsACardOnTheTerminalThatTookIt) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  // On this host the gateway comes from `gateway` alone; gw_kind is not consulted.
+  Json card = cardRecord("card1", "CodePay WLAN",
+                         Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}});
+  order["data"]["pay"] = Json::array({card});
+  s.putPricedOrder("o1", order);
+  PaymentVoidHost host;
+  host.orders = s.orders.get();
+  host.store = s.context.get();
+  host.snacks = &s.snacks;
+  host.ecr.setApi = s.setApi.get();
+  PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[0]); }();
+  auto* confirm = dialogTitled("Confirm Void");
+  ASSERT_NE(confirm, nullptr);
+  QStringList texts;
+  for (auto* label : confirm->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains("Reference #: WL1")) << texts.join("|").toStdString();
+  click(confirm, "Void");
+  okResult("Approved");
+  wait(std::move(run));
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(payments(s, "o1")[0]["gw_action"], "VOID");
+  EXPECT_EQ(s.snacks.messages.back(), "Credit card transaction voided");
+  EXPECT_FALSE(payment_voids::offersVoid(payments(s, "o1")[0], false));
+}
+
+TEST(PayPanelScreen, AuthPayMethodChecksEveryTapWhileItIsOn) {
+  CardStation s;
+  s.putPricedOrder("o1", OrderFixture().line(8.50).json());
+  s.setDocument("payment", {"data", "auth_pay_method"}, true);
+  PayPanel panel(s.cardContext(), "o1", -1, 850, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  std::vector<QString> asked;
+  bool allow = false;
+  PayPanel::Access access;
+  access.authorizeMethod = [&](QString key) -> QCoro::Task<bool> {
+    asked.push_back(key);
+    co_return allow;
+  };
+  panel.setAccess(access);
+  wait(panel.tapMethod(PayMethod::gift_card));
+  EXPECT_EQ(asked, std::vector<QString>{"pay_giftcard"}) << "asked also on a tap that only selects";
+  EXPECT_EQ(panel.logic().method(), PayMethod::cash) << "refused: the tap ends";
+  allow = true;
+  wait(panel.tapMethod(PayMethod::gift_card));
+  EXPECT_EQ(panel.logic().method(), PayMethod::gift_card);
+  s.setDocument("payment", {"data", "auth_pay_method"}, false);
+  wait(panel.tapMethod(PayMethod::cash));
+  EXPECT_EQ(asked.size(), 2u) << "no check when the setting is off";
+}
+
 TEST(CardTip, KeypadKeepsWholeCents) {
   struct Step {
     const char* key;
@@ -401,8 +443,13 @@ TEST(CardTip, KeypadKeepsWholeCents) {
     const char* field;
   };
   std::int64_t cents = 0;
-  for (const Step& step : std::vector<Step>{{"1", 1, "0.01"}, {"2", 12, "0.12"}, {"3", 123, "1.23"},
-                                            {"←", 12, "0.12"}, {"CC", 0, ""}, {"00", 0, "0.00"}, {"5", 5, "0.05"},
+  for (const Step& step : std::vector<Step>{{"1", 1, "0.01"},
+                                            {"2", 12, "0.12"},
+                                            {"3", 123, "1.23"},
+                                            {"←", 12, "0.12"},
+                                            {"CC", 0, ""},
+                                            {"00", 0, "0.00"},
+                                            {"5", 5, "0.05"},
                                             {"←", 0, ""}}) {
     const QString key = QString::fromUtf8(step.key);
     EXPECT_EQ(card_tip::fieldAfterKey(cents, key), QString::fromUtf8(step.field)) << step.key;
@@ -488,16 +535,22 @@ TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {
 TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
   PaymentRecordsOptions options;
   options.approvedOnly = true;
-  options.payments = Json::array(
-      {Json{{"id", "v"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "VOID"}, {"amount", "5"},
-            {"void_by", "u1"}, {"void_station", "pos"}, {"void_at", "2026-12-17T08:00:01.250"}, {"created_at", "bad"}},
-       Json{{"id", "x"}, {"status", "DECLINED"}, {"method", "CREDIT"}}});
+  options.payments = Json::array({Json{{"id", "v"},
+                                       {"status", "APPROVED"},
+                                       {"method", "CASH"},
+                                       {"action", "VOID"},
+                                       {"amount", "5"},
+                                       {"void_by", "u1"},
+                                       {"void_station", "pos"},
+                                       {"void_at", "2026-12-17T08:00:01.250"},
+                                       {"created_at", "bad"}},
+                                  Json{{"id", "x"}, {"status", "DECLINED"}, {"method", "CREDIT"}}});
   QWidget host;
   PaymentRecordsView view(options, &host);
   ASSERT_EQ(view.shown().size(), 1u);
   const auto rows = payment_records_view::cardRows(view.shown()[0], false);
-  std::vector<std::pair<QString, QString>> expected{{"Amount", "$5.00"},  {"Card #", "CASH"},
-                                                    {"Cashier", ""},      {"Date", "bad"},
+  std::vector<std::pair<QString, QString>> expected{{"Amount", "$5.00"},   {"Card #", "CASH"},
+                                                    {"Cashier", ""},       {"Date", "bad"},
                                                     {"Void by", "u1@pos"}, {"Void at", "2026-12-17 08:00:01"}};
   EXPECT_EQ(rows, expected);
   PaymentRecordsOptions none;

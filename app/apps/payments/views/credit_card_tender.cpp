@@ -33,8 +33,8 @@ std::string mapText(const Json& map) {
   for (const auto& [key, value] : map.items()) {
     if (!first) out += ", ";
     first = false;
-    out += key + ": " + (value.is_string() ? value.get<std::string>()
-                                            : value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    out += key + ": " +
+           (value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace));
   }
   return out + "}";
 }

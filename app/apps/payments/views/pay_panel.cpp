@@ -1,5 +1,6 @@
 #include "app/apps/payments/views/pay_panel.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,23 @@ QWidget* amountField(const QString& label, const PanelField& value, bool large, 
   return box;
 }
 
+// Keeps a count badge at its button's top right corner.
+class BadgeCorner : public QObject {
+ public:
+  BadgeCorner(QWidget* button, QWidget* badge) : QObject(badge), button_(button), badge_(badge) {
+    button->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == button_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+      badge_->move(button_->width() - badge_->width() - 2, 2);
+    return false;
+  }
+
+ private:
+  QWidget* button_;
+  QWidget* badge_;
+};
+
 }  // namespace
 
 PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::int64_t balanceCents,
@@ -61,10 +79,9 @@ PayPanel::PayPanel(PayPanelContext context, std::string orderId, int idx, std::i
   setObjectName(QStringLiteral("payPanel"));
   context_.panel = this;
   QPointer<PayPanel> self = this;
-  _logic = std::make_unique<PayPanelLogic>(context_, std::move(orderId), idx, balanceCents, std::move(onEvent),
-                                           [self] {
-                                             if (self) self->scheduleRefresh();
-                                           });
+  _logic = std::make_unique<PayPanelLogic>(context_, std::move(orderId), idx, balanceCents, std::move(onEvent), [self] {
+    if (self) self->scheduleRefresh();
+  });
   const StoreContext* store = context_.store;
   access_.authorizeMethod = [self, store](QString key) -> QCoro::Task<bool> {
     co_return co_await pay_panel_access::authorizeMethod(store, self, std::move(key));
@@ -151,8 +168,8 @@ QWidget* PayPanel::_buildKeypad(QWidget* parent) {
   auto* grid = new QGridLayout(pad);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(6);
-  const QStringList cells{"1", "2", "3", QStringLiteral("⌫"), "4", "5", "6", "CC",
-                          "7", "8", "9", "",                  "",  "0", "00", ""};
+  const QStringList cells{"1", "2",  "3", QStringLiteral("⌫"), "4", "5", "6", "CC", "7", "8", "9", "", "",
+                          "0", "00", ""};
   QPointer<PayPanel> self = this;
   // A rounded tile with a light shadow; the pay panel never highlights one.
   auto keyBox = [&](const QString& label, std::function<void()> tap) {
@@ -167,13 +184,21 @@ QWidget* PayPanel::_buildKeypad(QWidget* parent) {
     if (cell.isEmpty()) continue;
     std::function<void()> tap;
     if (cell == QStringLiteral("⌫"))
-      tap = [self] { if (self) self->_logic->backspace(); };
+      tap = [self] {
+        if (self) self->_logic->backspace();
+      };
     else if (cell == "CC")
-      tap = [self] { if (self) self->_logic->setCustPayCents(0); };
+      tap = [self] {
+        if (self) self->_logic->setCustPayCents(0);
+      };
     else if (cell == "00")
-      tap = [self] { if (self) self->_logic->appendDoubleZero(); };
+      tap = [self] {
+        if (self) self->_logic->appendDoubleZero();
+      };
     else
-      tap = [self, d = cell.toInt()] { if (self) self->_logic->appendDigit(d); };
+      tap = [self, d = cell.toInt()] {
+        if (self) self->_logic->appendDigit(d);
+      };
     grid->addWidget(keyBox(cell, std::move(tap)), i / 4, i % 4);
   }
   return pad;
@@ -240,8 +265,8 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
   const std::string method = upper(text(record, "method"));
   const std::string id = text(record, "id");
   const std::string transId = text(record, "trans_id");
-  const Json ext = record.is_object() && record.value("ext_info", Json(nullptr)).is_object() ? record["ext_info"]
-                                                                                             : Json(nullptr);
+  const Json ext =
+      record.is_object() && record.value("ext_info", Json(nullptr)).is_object() ? record["ext_info"] : Json(nullptr);
   const std::string gateway = payment_voids::gatewayOf(record, true);
   QPointer<PayPanel> self = this;
   auto add = [&](const QString& label, const char* role, std::function<void()> tap) {
@@ -249,6 +274,7 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
     ui::setRole(b, role);
     b->setFixedHeight(28);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setStyleSheet(QStringLiteral("padding:0 2px;font-size:12px;"));
     QObject::connect(b, &QPushButton::clicked, row, std::move(tap));
     layout->addWidget(b, 1);
   };
@@ -287,8 +313,8 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
   };
   const Json payments = ticketPayments();
   QPointer<PayPanel> self = this;
-  for (PayMethod method : {PayMethod::cash, PayMethod::credit_card, PayMethod::gift_card, PayMethod::on_house,
-                           PayMethod::online_pay}) {
+  for (PayMethod method :
+       {PayMethod::cash, PayMethod::credit_card, PayMethod::gift_card, PayMethod::on_house, PayMethod::online_pay}) {
     const PayMethodInfo& info = payMethodInfo(method);
     if (isHidden(info.name)) continue;
     auto* b = new QPushButton(QString::fromUtf8(info.label.data(), static_cast<int>(info.label.size())), row);
@@ -296,6 +322,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
     ui::setRole(b, method == _logic->method() ? "filled" : "tonal");
     b->setFixedHeight(48);
     b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setStyleSheet(QStringLiteral("padding:0 4px;"));
     int count = 0;
     for (const Json& p : payments)
       if (upper(text(p, "status")) == "APPROVED" && upper(text(p, "method")) == info.storedWord) ++count;
@@ -305,8 +332,8 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
       badge->setStyleSheet(
           QStringLiteral("background:#d32f2f;color:white;border-radius:8px;padding:0 5px;font-weight:700;"));
       badge->adjustSize();
-      badge->move(4, 2);
       badge->setObjectName(QStringLiteral("badge"));
+      new BadgeCorner(b, badge);
     }
     connect(b, &QPushButton::clicked, row, [self, method] {
       if (self) (void)self->tapMethod(method);

@@ -4,9 +4,9 @@
 
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/payment_voids.h"
+#include "app/apps/payments/views/receipt_layout.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
-#include "app/apps/payments/views/receipt_layout.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/money.h"
@@ -69,8 +69,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   if (!co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance)) co_return;
   if (gone()) co_return;
   if (!context_.giftCards) {
-    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")),
-          kError);
+    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kError);
     co_return;
   }
   const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId_, paymentId);

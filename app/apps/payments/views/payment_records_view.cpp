@@ -55,8 +55,8 @@ class PaymentCard : public QFrame {
     const QString method = text(record, "method");
     const QString action = text(record, "action", "SALE");
     badges->addWidget(badge(method, payment_records_view::getMethodColor(method), this));
-    badges->addWidget(badge(action, action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32),
-                            this));
+    badges->addWidget(
+        badge(action, action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32), this));
     badges->addStretch(1);
     col->addLayout(badges);
     for (const auto& [label, value] : payment_records_view::cardRows(record, o.compact)) {
@@ -116,8 +116,7 @@ PaymentRecordsView::PaymentRecordsView(PaymentRecordsOptions options, QWidget* p
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   for (const Json& record : shown_) {
-    const bool selected =
-        options.selectedId && *options.selectedId == textOr(record.value("id", Json(nullptr)));
+    const bool selected = options.selectedId && *options.selectedId == textOr(record.value("id", Json(nullptr)));
     row->addWidget(new PaymentCard(record, selected, options, this));
   }
   row->addStretch(1);
@@ -157,7 +156,8 @@ std::vector<std::pair<QString, QString>> cardRows(const Json& record, bool compa
   if (number(record, "tip") > 0) rows.emplace_back(QStringLiteral("Tip"), dollars(number(record, "tip")));
   rows.emplace_back(QStringLiteral("Card #"), record.contains("last4") ? text(record, "last4") : method);
   if (compact) return rows;
-  if (credit && !text(record, "trans_id").isEmpty()) rows.emplace_back(QStringLiteral("Ref #"), text(record, "trans_id"));
+  if (credit && !text(record, "trans_id").isEmpty())
+    rows.emplace_back(QStringLiteral("Ref #"), text(record, "trans_id"));
   if (credit && !text(record, "entry_mode").isEmpty())
     rows.emplace_back(QStringLiteral("Entry"), text(record, "entry_mode"));
   const QString station = text(record, "station");

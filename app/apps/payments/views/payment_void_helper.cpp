@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
-#include "app/apps/payments/views/payment_voids.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
+#include "app/apps/payments/views/payment_voids.h"
 #include "app/services/access/store_access.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
@@ -127,14 +127,18 @@ QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onP
     auto* b = new QPushButton(QStringLiteral("Void"), row);
     ui::setRole(b, "dangerfilled");
     b->setFixedHeight(28);
-    QObject::connect(b, &QPushButton::clicked, row, [onVoid] { if (onVoid) onVoid(); });
+    QObject::connect(b, &QPushButton::clicked, row, [onVoid] {
+      if (onVoid) onVoid();
+    });
     layout->addWidget(b, 1);
   }
   if (payment_voids::offersPrint(record)) {
     auto* b = new QPushButton(QStringLiteral("Print"), row);
     ui::setRole(b, "tonal");
     b->setFixedHeight(28);
-    QObject::connect(b, &QPushButton::clicked, row, [onPrint] { if (onPrint) onPrint(); });
+    QObject::connect(b, &QPushButton::clicked, row, [onPrint] {
+      if (onPrint) onPrint();
+    });
     layout->addWidget(b, 1);
   }
   return row;

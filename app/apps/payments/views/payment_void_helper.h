@@ -22,9 +22,9 @@ struct PaymentVoidHost {
   OrderSession* orders = nullptr;
   StoreContext* store = nullptr;
   GiftCardLedger* giftCards = nullptr;
-  EcrContext ecr;             // store and view are taken from here
+  EcrContext ecr;  // store and view are taken from here
   SnackSink* snacks = nullptr;
-  PinPadPrompt pad;           // the PIN pad of the access check
+  PinPadPrompt pad;  // the PIN pad of the access check
 };
 
 class PaymentVoidHelper {

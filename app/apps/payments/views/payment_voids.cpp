@@ -175,7 +175,8 @@ QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId) {
 QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount) {
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
   QString title = QStringLiteral("Confirm Void");
-  std::vector<Line> lines{{QStringLiteral("Are you sure you want to void this %1 payment of $%2?").arg(method.toUpper(), dollars(amount))}};
+  std::vector<Line> lines{
+      {QStringLiteral("Are you sure you want to void this %1 payment of $%2?").arg(method.toUpper(), dollars(amount))}};
   QString confirm = QStringLiteral("Void");
   co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
 }
@@ -184,13 +185,13 @@ QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString
                                                   double balance) {
   // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
   QString title = QStringLiteral("Void Gift Card Payment");
-  std::vector<Line> lines{{QStringLiteral("This will void the gift card payment and reload the amount back to the card.")},
-       {QStringLiteral("Card #\t****%1").arg(last4)},
-       {QStringLiteral("Payment Amount\t$%1").arg(dollars(amount)), "strong", QStringLiteral("#d32f2f")},
-       {QStringLiteral("Current Balance\t$%1").arg(dollars(balance))},
-       {QStringLiteral("Balance After Reload\t$%1").arg(dollars(balance + amount)), "strong",
-        QStringLiteral("#2e7d32")},
-       {QStringLiteral("Continue with void?"), "strong", QStringLiteral("#d32f2f")}};
+  std::vector<Line> lines{
+      {QStringLiteral("This will void the gift card payment and reload the amount back to the card.")},
+      {QStringLiteral("Card #\t****%1").arg(last4)},
+      {QStringLiteral("Payment Amount\t$%1").arg(dollars(amount)), "strong", QStringLiteral("#d32f2f")},
+      {QStringLiteral("Current Balance\t$%1").arg(dollars(balance))},
+      {QStringLiteral("Balance After Reload\t$%1").arg(dollars(balance + amount)), "strong", QStringLiteral("#2e7d32")},
+      {QStringLiteral("Continue with void?"), "strong", QStringLiteral("#d32f2f")}};
   QString confirm = QStringLiteral("Void & Reload");
   co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
 }
@@ -210,8 +211,8 @@ QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardN
   options.orderId = orderId;
   options.refNumber = "VOID-" + paymentId;
   // The credit back is a reload of the card, not a gift-card void transaction.
-  const GiftCardTxResult tx = co_await ledger.transact(std::move(cardNumber), GiftCardTxType::RELOAD, amount,
-                                                       std::move(options));
+  const GiftCardTxResult tx =
+      co_await ledger.transact(std::move(cardNumber), GiftCardTxType::RELOAD, amount, std::move(options));
   GiftCardCredit out;
   out.success = tx.success;
   out.message = tx.message;

@@ -48,8 +48,7 @@ QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, 
 QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId);
 QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount);
 // The pay panel's form, with the balances; a tap beside it does not close it.
-QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount,
-                                                  double balance);
+QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount, double balance);
 // The order details page's short form.
 QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount);
 
