@@ -271,6 +271,30 @@ TEST(StoreInitPage, RequiredStationPromptOnceThenStationSet) {
   EXPECT_EQ(page->header()->content().title, "front@Noodle Bar");
 }
 
+TEST(StoreInitPage, AStoreThatNamesAFirstStationTakesItWithoutAPrompt) {
+  struct Case {
+    const char* name;
+    Json first;
+    std::optional<QString> station;  // after the first open
+    int prompts;
+  };
+  const Case cases[] = {
+      {"a station of the store", "bar", QString("bar"), 0},
+      {"a station the store lacks", "patio", QString("front"), 1},
+      {"not a text", 7, QString("front"), 1},
+  };
+  for (const Case& c : cases) {
+    HomeFixture f(std::nullopt);
+    f.stationAnswer = StationChoice{"front", "4321"};
+    f.context->documents().store().set_curr({"data", "first_open_station"}, c.first);
+    auto page = f.page();
+    settle();
+    EXPECT_EQ(f.context->station(), c.station) << c.name;
+    EXPECT_EQ(f.stationRequired.size(), c.prompts) << c.name;
+    EXPECT_EQ(page->lastSnack(), "Station set to " + c.station.value_or(QString())) << c.name;
+  }
+}
+
 TEST(StoreInitPage, StationChangeFromTheTitle) {
   HomeFixture f;
   auto page = f.page();
