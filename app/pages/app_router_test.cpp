@@ -118,7 +118,7 @@ TEST(AppRouter, LocationsResolveToTheirPages) {
       {"dev controls", false, std::nullopt, "/dev/controls", "/dev/controls", "ControlsGalleryPage"},
       // Store routes.
       {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds",
-       "StoreAppDynamic:KdsScreen(storeId: 7)"},
+       "StoreAppDynamic:kdsScreen"},
       {"store admin section", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees", "AdminDynamic(section: fees)"},
       {"store admin home", true, std::nullopt, "/s/7/admin", "/s/7/admin", "AdminHome()"},
       {"order entry", true, std::nullopt, "/s/7/orders/o1?kind=togo", "/s/7/orders/o1?kind=togo",
@@ -150,12 +150,12 @@ TEST(AppRouter, SigningOutReplacesAGatedPageAtOnce) {
   AppFixture f;
   f.auth.signedIn = true;
   f.go("/s/7/app/kds");
-  EXPECT_EQ(f.shown(), "StoreAppDynamic:KdsScreen(storeId: 7)");
+  EXPECT_EQ(f.shown(), "StoreAppDynamic:kdsScreen");
   f.auth.setSignedIn(false);
   EXPECT_EQ(f.shown(), "SignInPage()");
   f.auth.setSignedIn(true);  // the store frame comes back with its page
   settle();
-  EXPECT_EQ(f.shown(), "StoreAppDynamic:KdsScreen(storeId: 7)");
+  EXPECT_EQ(f.shown(), "StoreAppDynamic:kdsScreen");
 }
 
 TEST(AppRouter, StoreFrameIsKeptWithinAStoreAndRebuiltForAnother) {

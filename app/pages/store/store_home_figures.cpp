@@ -49,15 +49,6 @@ void addCount(std::vector<BadgeChip>& chips, int count) {
 
 }  // namespace
 
-bool isScanOrderAutoStation(const Json* doc, const std::optional<QString>& station) {
-  if (!doc || !station || station->isEmpty() || !doc->is_object()) return false;
-  auto data = doc->find("data");
-  if (data == doc->end() || !data->is_object()) return false;
-  auto autoStation = data->find("auto_station");
-  const QString value = autoStation == data->end() ? QString() : textForm(*autoStation);
-  return !value.isEmpty() && value == *station;
-}
-
 HomeFigures homeFigures(const HomeSnapshot& s) {
   HomeFigures f;
   f.liveOrders = static_cast<int>(s.liveOrders.size());

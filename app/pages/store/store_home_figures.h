@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/services/live/auto_station.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -50,9 +51,6 @@ struct HomeFigures {
 };
 
 HomeFigures homeFigures(const HomeSnapshot& snapshot);
-
-// The scan-and-order document's `data.auto_station` (as text) is this station.
-bool isScanOrderAutoStation(const Json* scanAndOrderDocument, const std::optional<QString>& station);
 
 // A count badge's text: the number, "99+" above 99.
 QString countBadgeText(int count);

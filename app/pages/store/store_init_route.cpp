@@ -12,21 +12,11 @@
 #include "app/theme/store_look.h"
 
 namespace kestrio {
-namespace {
-
-StoreBoundary* boundaryAbove(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
-  return nullptr;
-}
-
-}  // namespace
-
 QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
-  StoreBoundary* boundary = boundaryAbove(&shell);
-  if (!boundary) boundary = boundaryAbove(&shell.look());
+  StoreBoundary* boundary = StoreBoundary::above(&shell);
+  if (!boundary) boundary = StoreBoundary::above(&shell.look());
   if (!boundary || !boundary->session() || !boundary->session()->context()) return nullptr;
   StoreHomeDeps deps;
   deps.shell = &shell;

@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/apps/kds/kds_screen.h"
+#include "app/services/kds/kds_session_manager.h"
+#include "app/theme/store_look.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/store_app/store_app_sections.h"
 #include "app/router/app_paths.h"
@@ -11,6 +15,9 @@
 #include "app/router/router.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/theme_style.h"
@@ -39,6 +46,7 @@ void StoreAppDynamic::applyStoreTheme() { applyTheme(this, shell_.themeNotifier(
 QWidget* StoreAppDynamic::loadPage() {
   const store_app::Section* section = store_app::findSection(section_);
   if (!section) return fallbackPage();
+  if (section->key == "kds") return kdsPage();
   QStringList arguments;
   if (section->takesStoreId) arguments << QStringLiteral("storeId: %1").arg(storeId_);
   if (section->key == "handheld_pay_order") {
@@ -47,6 +55,21 @@ QWidget* StoreAppDynamic::loadPage() {
   // Until the application exists its stand-in offers the exit, so nobody is stuck.
   return new UnavailablePage(QString::fromLatin1(section->page.data(), static_cast<qsizetype>(section->page.size())),
                              arguments, QStringLiteral("Back to store"), [this] { runDetached(handleExit()); });
+}
+
+QWidget* StoreAppDynamic::kdsPage() {
+  // The shell is built before the boundary adopts it; its look belongs to the boundary.
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  KdsScreen::Deps deps;
+  deps.manager = providers ? providers->read<KdsSessionManager>() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  QPointer<StoreContext> station(context);
+  deps.stationId = [station] { return station ? station->station().value_or(QString()) : QString(); };
+  deps.label = tileLabel(shell_.localizations(), QStringLiteral("kds"));
+  deps.exit = [this] { runDetached(handleExit()); };
+  return new KdsScreen(storeId_, std::move(deps));
 }
 
 QWidget* StoreAppDynamic::fallbackPage() {

@@ -25,6 +25,7 @@ class StoreAppDynamic : public QWidget {
  private:
   QWidget* loadPage();
   QWidget* fallbackPage();
+  QWidget* kdsPage();
   void applyStoreTheme();
 
   StoreShell& shell_;

@@ -1,7 +1,6 @@
 #include "app/services/kds/kds_print_service.h"
 
-#include "app/services/print_jobs/raw_ticket.h"
-#include "app/services/print_jobs/tcp_print_job_printer.h"
+#include "app/services/kitchen/kds_ticket_printer.h"
 #include "app/state/printers_settings_session.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
@@ -9,11 +8,11 @@
 namespace kestrio {
 namespace {
 const QString kTag = QStringLiteral("KdsPrint");
-constexpr auto kTimeout = std::chrono::seconds(5);
 }  // namespace
 
-QCoro::Task<bool> printKdsJob(Json job, std::optional<QString> stationName, QString printerId,
-                              const PrintersSettingsSession* printers) {
+QCoro::Task<bool> KdsPrintService::printJob(Json job, std::optional<QString> stationName, QString printerId,
+                                            const PrintersSettingsSession* printers, Json store,
+                                            IoPrinterTransport* transport) {
   using settings::member;
   using settings::textOr;
   if (!printers) {
@@ -31,27 +30,34 @@ QCoro::Task<bool> printKdsJob(Json job, std::optional<QString> stationName, QStr
     logw(kTag, QStringLiteral("KDS Print: Printer not found in pool: %1").arg(printerId));
     co_return false;
   }
-  const std::string type = textOr(member(entry, "type"));
-  if (type == "usb") {
-    if (textOr(member(entry, "usb_name")).empty()) {
-      logw(kTag, QStringLiteral("KDS Print: USB printer missing name"));
-    } else {
-      // Only network printers are driven from the kitchen display.
-      loge(kTag, QStringLiteral("KDS Print: USB printers are not supported for kitchen tickets: %1").arg(printerId));
+  PrinterOptions options;
+  options.transport = transport;
+  const Json& type = member(entry, "type");
+  if (type == "network") {
+    const std::string ip = textOr(member(entry, "ip"));
+    if (ip.empty()) {
+      logw(kTag, QStringLiteral("KDS Print: Network printer missing IP"));
+      co_return false;
     }
-    co_return false;
-  }
-  if (type != "network") {
-    logw(kTag, QStringLiteral("KDS Print: Unknown printer type: %1").arg(QString::fromStdString(type)));
-    co_return false;
-  }
-  const std::optional<PrinterAddress> address = printerAddressOf(entry);
-  if (!address) {
-    logw(kTag, QStringLiteral("KDS Print: Network printer missing IP"));
+    options.ip = QString::fromStdString(ip);
+    const Json& port = member(entry, "port");
+    if (port.is_number_integer()) options.port = port.get<int>();
+  } else if (type == "usb") {
+    const std::string name = textOr(member(entry, "usb_name"));
+    if (name.empty()) {
+      logw(kTag, QStringLiteral("KDS Print: USB printer missing name"));
+      co_return false;
+    }
+    options.printerName = QString::fromStdString(name);
+  } else {
+    logw(kTag, QStringLiteral("KDS Print: Unknown printer type: %1")
+                   .arg(type.is_null() ? QStringLiteral("null") : QString::fromStdString(textOr(type))));
     co_return false;
   }
   const QString id = QString::fromStdString(textOr(member(job, "id")));
-  PrintResult sent = co_await sendRawBytes(*address, kdsJobTicketBytes(stationName.value_or(QString()), job), kTimeout);
+  KdsTicketPrinter printer(options);
+  if (!store.is_object()) store = Json::object();
+  const PrintResult sent = co_await printer.printKdsTicket(job, std::move(store), stationName);
   if (!sent.ok()) {
     loge(kTag, QStringLiteral("KDS Print: Failed to print job %1: %2").arg(id, QString::fromStdString(sent.message())));
     co_return false;

@@ -1,5 +1,5 @@
 #pragma once
-// Prints a kitchen-display job as a kitchen ticket on a printer of the printer pool.
+// Prints a kitchen-display job as a ticket on a printer of the printer pool.
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
@@ -9,10 +9,16 @@
 namespace kestrio {
 
 class PrintersSettingsSession;
+class IoPrinterTransport;
 
-// Never fails: false, with the reason logged, when the printer cannot be found or the
-// ticket did not reach it.
-QCoro::Task<bool> printKdsJob(Json job, std::optional<QString> stationName, QString printerId,
-                              const PrintersSettingsSession* printers);
+class KdsPrintService {
+ public:
+  // False, with the reason logged, when the printer cannot be found or the ticket did
+  // not reach it. A USB entry prints on this station's printer queue of its name.
+  // store: the store settings' data map (its name heads the ticket).
+  static QCoro::Task<bool> printJob(Json job, std::optional<QString> stationName, QString printerId,
+                                    const PrintersSettingsSession* printers, Json store,
+                                    IoPrinterTransport* transport = nullptr);
+};
 
 }  // namespace kestrio

@@ -68,19 +68,25 @@ TEST(KdsPrintService, PrintsOnANetworkPoolPrinterAndRefusesTheRest) {
       Json{{"id", "noip"}, {"type", "network"}},
       Json{{"id", "usb"}, {"type", "usb"}},
       Json{{"id", "odd"}, {"type", "serial"}},
+      Json{{"id", "untyped"}},
   });
   ASSERT_TRUE(awaitTask(printers.load(Json{{"data", {{"pool", {{"printers", pool}}}}}}, false)).ok());
   const Json job = {{"id", "j1"}, {"daily_seq", 9}, {"items", Json::array({Json{{"name", "Soup"}}})}};
+  const Json store = {{"name", "Harbour Noodle Bar"}};
 
-  EXPECT_TRUE(QCoro::waitFor(printKdsJob(job, QStringLiteral("Line"), QStringLiteral("net"), &printers)));
+  EXPECT_TRUE(QCoro::waitFor(
+      KdsPrintService::printJob(job, QStringLiteral("Line"), QStringLiteral("net"), &printers, store)));
   for (int i = 0; i < 500 && printer.prints().empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   ASSERT_EQ(printer.prints().size(), 1u);
-  EXPECT_TRUE(printer.prints().front().contains("Line\n#9\n1 x Soup\n"));
+  EXPECT_TRUE(printer.prints().front().contains("Harbour Noodle Bar")) << printer.prints().front().toStdString();
+  EXPECT_TRUE(printer.prints().front().contains("1   Soup")) << printer.prints().front().toStdString();
+  EXPECT_TRUE(printer.prints().front().contains("  Line\n")) << printer.prints().front().toStdString();
 
-  for (const char* id : {"missing", "noip", "usb", "odd"}) {
-    EXPECT_FALSE(QCoro::waitFor(printKdsJob(job, std::nullopt, QString::fromUtf8(id), &printers))) << id;
+  for (const char* id : {"missing", "noip", "usb", "odd", "untyped"}) {
+    EXPECT_FALSE(QCoro::waitFor(KdsPrintService::printJob(job, std::nullopt, QString::fromUtf8(id), &printers, store)))
+        << id;
   }
-  EXPECT_FALSE(QCoro::waitFor(printKdsJob(job, std::nullopt, QStringLiteral("net"), nullptr)));
+  EXPECT_FALSE(QCoro::waitFor(KdsPrintService::printJob(job, std::nullopt, QStringLiteral("net"), nullptr, store)));
   EXPECT_EQ(printer.prints().size(), 1u);
 }
 

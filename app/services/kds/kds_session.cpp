@@ -9,6 +9,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/kds/kds_print_service.h"
 #include "app/state/settings_documents.h"
+#include "app/state/store_settings_session.h"
 #include "app/state/settings_values.h"
 #include "app/utils/biz_date.h"
 #include "app/utils/log.h"
@@ -78,7 +79,8 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
       filterKey_(storeId_ + QLatin1Char(':') + kdsId_) {
   if (!print_) {
     print_ = [this](Json job, std::optional<QString> name, QString printerId) {
-      return printKdsJob(std::move(job), std::move(name), std::move(printerId), &documents_.printers());
+      return KdsPrintService::printJob(std::move(job), std::move(name), std::move(printerId), &documents_.printers(),
+                                       documents_.store().curr({"data"}));
     };
   }
   loadCachedJobs();

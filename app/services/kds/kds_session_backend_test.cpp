@@ -10,6 +10,7 @@
 #include "app/services/events/store_events_service.h"
 #include "app/services/events/test/backend_fixture.h"
 #include "app/services/kds/kds_session_manager.h"
+#include "app/services/kitchen/kds_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
@@ -122,8 +123,10 @@ TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
   EXPECT_TRUE(QCoro::waitFor(session.markAsReady(QString::fromStdString(id))));
   EXPECT_EQ(remoteStatus(*sender.client, job), "ready");
   ASSERT_TRUE(waitUntil([&] { return printer.prints().size() == 1; }, 10000));
-  EXPECT_TRUE(printer.prints().front().contains("Grill\n#12")) << printer.prints().front().toStdString();
-  EXPECT_TRUE(printer.prints().front().contains("1 x Burger\n"));
+  // The kitchen-display ticket: order line, the time line with the station, the items.
+  EXPECT_TRUE(printer.prints().front().contains(" #12\n")) << printer.prints().front().toStdString();
+  EXPECT_TRUE(printer.prints().front().contains("  Grill\n"));
+  EXPECT_TRUE(printer.prints().front().contains("1   Burger"));
   // The update event of "ready" keeps the done marks of this display.
   ASSERT_TRUE(waitUntil([&] { return grill.localStatus(id) == "ready"; }, 10000));
   for (const Json& local : session.jobs()) {
@@ -148,6 +151,32 @@ TEST_F(KdsSessionBackend, JobsMoveFromPendingThroughPreparingAndReadyToServed) {
 
   // The print job was never listed nor touched.
   EXPECT_EQ(remoteStatus(*sender.client, print), "pending");
+}
+
+TEST_F(KdsSessionBackend, ASendsJobsReachEachOfTheLinesStations) {
+  KdsStation grill("kds-grill2");
+  Member sender = signIn("kds-sender2");
+  QString storeId = createStore({&grill.member, &sender});
+  grill.load("kds", Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}});
+  grill.open(storeId, QStringLiteral("grill"));
+  QCoro::waitFor(grill.events->start());
+  ASSERT_TRUE(waitUntil([&] { return grill.connected(); }, 15000));
+
+  const Json order = {{"uuid", "o-77"}, {"kind", "togo"}, {"daily_seq", "77"},
+                      {"data", {{"details", {Json{{"uuid", "l1"}, {"name", "Pho"}, {"status", "PENDING"},
+                                                  {"kds", {"grill", "expo"}}}}}}}};
+  const std::vector<QString> ids = awaitTask(KdsJobService::createJobs(
+      order, KdsJobService::Context{storeId, Json::object(), KdsJobService::backendInserter(*sender.client)}));
+  ASSERT_EQ(ids.size(), 2u);
+  Json written = rows(sender.client->from("kds_jobs").select("station_id,order_id,daily_seq,created_at,job_type").eq("order_id", "o-77"));
+  ASSERT_EQ(written.size(), 2u) << written.dump();
+  EXPECT_EQ(written[0]["daily_seq"], 77);
+  EXPECT_EQ(written[0]["job_type"], "kds");
+  EXPECT_EQ(written[0]["created_at"], written[1]["created_at"]);
+  // The grill display takes its own row and acknowledges it.
+  const std::string grillId = written[0]["station_id"] == "grill" ? ids[0].toStdString() : ids[1].toStdString();
+  ASSERT_TRUE(waitUntil([&] { return grill.localStatus(grillId) == "preparing"; }, 15000));
+  EXPECT_EQ(grill.session().activeJobs().size(), 1u);
 }
 
 TEST_F(KdsSessionBackend, BusinessDayResetKeepsOnlyTheNewDaysPendingJobs) {

@@ -1,6 +1,7 @@
 #include "app/state/store/order_session_part.h"
 
 #include "app/platform/build_number.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_providers.h"
@@ -10,27 +11,6 @@
 namespace kestrio {
 namespace {
 
-const QString kKitchenTag = QStringLiteral("AutoKitchenService");
-
-// The least of the kitchen step until kitchen printing lands: number the order, mark
-// it sent (and receipted when asked) and save it; the tickets themselves are only logged.
-QCoro::Task<> markSentToKitchen(OrderSession& orders, std::string id, Json, bool autoReceiptAfterKitchen) {
-  try {
-    co_await orders.ensureDailySeq(id);
-    co_await orders.markKitchened(id, -1);
-    if (autoReceiptAfterKitchen && !orders.isReceipted(id)) co_await orders.markReceipted(id);
-    const SaveResult saved = co_await orders.forceUpsertOrderRemote(id);
-    if (!saved.ok())
-      logw(kKitchenTag, QStringLiteral("AutoKitchenService: Upsert failed (non-fatal): %1")
-                            .arg(QString::fromStdString(saved.message())));
-    logi(kKitchenTag, QStringLiteral("Order %1 marked as sent; kitchen printing is not available in this build")
-                          .arg(QString::fromStdString(id)));
-  } catch (const std::exception& e) {
-    loge(kKitchenTag, QStringLiteral("Sending order %1 to the kitchen failed").arg(QString::fromStdString(id)),
-         QString::fromUtf8(e.what()));
-  }
-}
-
 ReloadResult asReload(const LoadResult& loaded) {
   if (loaded.ok()) return ReloadResult::success(ReloadOutcome::reloaded, {});
   return ReloadResult::failure(ReloadOutcome::failed, loaded.message());
@@ -39,23 +19,31 @@ ReloadResult asReload(const LoadResult& loaded) {
 class OrderSessionPart final : public OrderDayPart {
  public:
   OrderSessionPart(OrderPartInputs in, supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
-      : backend_(makeSupabaseOrderBackend(client)) {
+      : backend_(makeSupabaseOrderBackend(client)), work_(in.kitchenWork ? in.kitchenWork() : nullptr) {
+    OrderSession::KitchenSender sender;
+    if (work_) sender = AutoKitchenService::holdTimerSender(*work_);
     OrderSession::Deps deps{*backend_, std::move(in.document), std::move(in.station), &clock,
-                            &timers,   markSentToKitchen,      std::move(in.menuNode)};
+                            &timers,   std::move(sender),      std::move(in.menuNode)};
     session_ = std::make_unique<OrderSession>(std::move(in.box), std::move(in.storeId), std::move(deps));
     session_->buildNumber = appBuildNumber().toStdString();
   }
 
   OrderSession& session() override { return *session_; }
   OrderBackend& backend() override { return *backend_; }
+  KitchenWork* kitchenWork() override { return work_.get(); }
   QCoro::Task<ReloadResult> load() override { co_return asReload(co_await session_->load()); }
   QCoro::Task<ReloadResult> reloadForBizDay() override { co_return asReload(co_await session_->reloadForBizDay()); }
   // Order events reach the session through the live-order coordinator.
   void setEventsService(StoreEventsPart*) override {}
-  void dispose() override { session_->dispose(); }
+  void dispose() override {
+    if (work_) work_->dispose();
+    session_->dispose();
+  }
 
  private:
   std::unique_ptr<OrderBackend> backend_;
+  // Outlives nothing it serves: its sends stop once the session or this owner is gone.
+  std::unique_ptr<KitchenWork> work_;
   std::unique_ptr<OrderSession> session_;
 };
 
@@ -70,6 +58,7 @@ void provideOrderSession(StoreProviders& providers, StoreSession& session) {
   if (auto* part = dynamic_cast<OrderDayPart*>(session.orders())) {
     providers.provide(part->session());
     providers.provide(part->backend());
+    if (KitchenWork* work = part->kitchenWork()) providers.provide(*work);
   }
 }
 

@@ -14,6 +14,7 @@ namespace supabase {
 class SupabaseClient;
 }
 class Clock;
+class KitchenWork;
 class OrderBackend;
 class OrderSession;
 class StoreProviders;
@@ -25,6 +26,8 @@ class OrderDayPart : public DaySessionPart {
   virtual OrderSession& session() = 0;
   // The order tables the session reads and writes through.
   virtual OrderBackend& backend() = 0;
+  // The owner of the store's kitchen sends; none when the part has no kitchen.
+  virtual KitchenWork* kitchenWork() { return nullptr; }
 };
 
 struct OrderPartInputs {
@@ -35,6 +38,8 @@ struct OrderPartInputs {
   std::function<std::string()> station;
   // A saved menu node by section and id.
   std::function<Json(const std::string& section, const std::string& id)> menuNode;
+  // Makes the store's kitchen-send owner; none: released lines are only marked sent.
+  std::function<std::unique_ptr<KitchenWork>()> kitchenWork;
 };
 
 // Over the backend client; the client, clock and timers must outlive the part.

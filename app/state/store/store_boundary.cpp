@@ -50,6 +50,12 @@ StoreBoundary::StoreBoundary(QString storeId, StoreSession::Deps deps, ShellFact
   openStore();
 }
 
+StoreBoundary* StoreBoundary::above(QObject* object) {
+  for (QObject* o = object; o; o = o->parent())
+    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
+  return nullptr;
+}
+
 StoreBoundary::~StoreBoundary() {
   if (idle_) idle_->cancel();
   closeStore();

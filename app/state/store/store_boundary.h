@@ -42,6 +42,8 @@ class StoreBoundary : public QWidget {
 
   StoreSession* session() const { return session_.get(); }
   StoreProviders* providers() const { return providers_.get(); }
+  // The boundary that frames the widget or object (its nearest ancestor), or null.
+  static StoreBoundary* above(QObject* object);
   QWidget* shell() const { return shell_; }
   // The page text while opening or after a failure.
   QString pageText() const;

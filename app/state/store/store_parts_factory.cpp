@@ -11,7 +11,12 @@
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/kitchen_job_printer.h"
+#include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/notices/notice_sender.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
@@ -119,6 +124,54 @@ DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& doc
   return readers;
 }
 
+// This station as the kitchen prints see it, read when they run.
+KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseClient& client) {
+  KitchenStation station;
+  station.stationId = context.station().value_or(QString());
+  station.storeData = context.documents().store().curr({"data"});
+  if (!station.storeData.is_object()) station.storeData = Json::object();
+  station.lan2Code = context.selectedLan2();
+  const QString storeId = context.storeId();
+  station.queue = [&client, storeId](Json order, QString type, QString target) {
+    return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
+  };
+  return station;
+}
+
+QCoro::Task<bool> printedReceipt(ReceiptPrintContext context, Json ticket) {
+  PrintResult printed = co_await ReceiptPrintService::printReceipt(std::move(context), std::move(ticket));
+  co_return printed.ok();
+}
+
+QCoro::Task<bool> printedMerchantCopy(ReceiptPrintContext context, Json order) {
+  PrintResult printed = co_await ReceiptPrintService::printMerchantCopy(std::move(context), std::move(order));
+  co_return printed.ok();
+}
+
+// The kitchen sends read the store's settings at the moment they run.
+std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client,
+                                             QString publicWebBase) {
+  KitchenWork::Deps deps;
+  deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
+  deps.station = [&context, &client] { return kitchenStationOf(context, client); };
+  deps.workflow = [&context] {
+    const SettingSession* workflow = context.session("workflow");
+    return workflow ? workflow->curr({"data"}) : Json::object();
+  };
+  deps.kds = [&context, &client, workflow = deps.workflow]() -> std::optional<KdsJobService::Context> {
+    if (!context.session("kds")) return std::nullopt;
+    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client)};
+  };
+  // The context is read when the print starts, so the coroutine holds no reference here.
+  deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
+    return printedReceipt(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(ticket));
+  };
+  deps.printMerchantCopy = [&context, &client, publicWebBase](Json order) {
+    return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
+  };
+  return std::make_unique<KitchenWork>(std::move(deps));
+}
+
 }  // namespace
 
 // Without the host's messenger (tests, tools) every terminal call answers "no reply".
@@ -159,6 +212,9 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr
   in.menuNode = [&context](const std::string& section, const std::string& id) {
     return context.menu_session().node(section, id);
   };
+  in.kitchenWork = [&context, client = &client_, base = publicWebBase_] {
+    return makeKitchenWork(context, *client, base);
+  };
   return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
 }
 
@@ -192,11 +248,16 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
                                                                       StoreEventsPart& events) {
-  // Receipts print as real receipts on this station's own settings; a receipt whose
-  // printer is in turn on another station is queued on to it.
+  // Receipts print as real receipts on this station's own settings (a receipt whose
+  // printer is on another station is queued on to it); kitchen and pack jobs print on
+  // the kitchen or package printer they name; anything else as a plain ticket.
+  auto plain = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  auto kitchen = std::make_unique<KitchenJobPrinter>(
+      [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); },
+      [&context, client = &client_] { return kitchenStationOf(context, *client); }, std::move(plain));
   auto printer = std::make_unique<ReceiptPrintJobPrinter>(
       [&context, &client = client_, base = publicWebBase_] { return ReceiptPrintContext::forStore(context, client, base); },
-      std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station)));
+      std::move(kitchen));
   return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
 }
 
@@ -204,8 +265,26 @@ std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreCon
                                                                         StoreEventsPart& events) {
   // The order part is this factory's own too.
   auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  KitchenWork* kitchen = orderPart.kitchenWork();
+  supabase::SupabaseClient* client = &client_;
+  auto incoming = [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
+    OnlineOrderHandler::Deps deps{orders, station};
+    deps.scanAndOrder = [&context] {
+      const SettingSession* doc = context.session("scan_and_order_admin");
+      return doc ? doc->curr() : Json();
+    };
+    deps.tableName = [&context](const std::string& tableId) { return context.documents().house().getTableName(tableId); };
+    deps.messagingTemplates = [&context]() -> std::optional<Json> {
+      const SettingSession* doc = context.session("messaging");
+      if (!doc) return std::nullopt;
+      return doc->curr({"data", "templates"});
+    };
+    deps.notices = NoticeStore{context.storeId(), context.storeName(), backendFunctionCaller(*client)};
+    deps.kitchen = kitchen;
+    return std::make_unique<OnlineOrderHandler>(std::move(deps));
+  };
   return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart.session(), eventsOf(events), client_,
-                                                context.station());
+                                                context.station(), std::move(incoming));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {

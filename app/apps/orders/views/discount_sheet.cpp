@@ -170,7 +170,7 @@ void DiscountSheet::pressAmountKey(const QString& key) {
     finish(DiscountResult{false, amountValue(amount_)});
     return;
   }
-  if (key == QLatin1String("←")) amount_ = backspaced(amount_);
+  if (key == QStringLiteral("←")) amount_ = backspaced(amount_);
   else if (key == QLatin1String("CC")) amount_.clear();
   else amount_ = amountAfterKey(amount_, key);
   refresh();
@@ -181,7 +181,7 @@ void DiscountSheet::pressPercentKey(const QString& key) {
     finish(DiscountResult{true, percentValue(percent_)});
     return;
   }
-  if (key == QLatin1String("←")) percent_ = backspaced(percent_);
+  if (key == QStringLiteral("←")) percent_ = backspaced(percent_);
   else if (key == QLatin1String("CC")) percent_ = QStringLiteral("0");
   else percent_ = percentAfterKey(percent_, key);
   refresh();

@@ -92,6 +92,9 @@ TEST_F(DiscountSheetTest, AmountPadConfirmsDollars) {
   EXPECT_EQ(s->amountBuffer(), "200");
   s->pressAmountKey("5");
   EXPECT_EQ(s->amountText(), "$ 20.05");
+  s->pressAmountKey(QStringLiteral("←"));
+  EXPECT_EQ(s->amountBuffer(), "200") << "backspace takes the last digit off";
+  s->pressAmountKey("5");
   s->pressAmountKey("OK");
   const auto r = result();
   ASSERT_TRUE(r);
@@ -107,6 +110,8 @@ TEST_F(DiscountSheetTest, PercentPadClearsToZeroAndHoldsTheRange) {
   s->pressPercentKey("1");
   EXPECT_EQ(s->percentBuffer(), "1") << "a digit replaces the 0";
   for (const char* k : {"5", "0"}) s->pressPercentKey(k);
+  s->pressPercentKey(QStringLiteral("←"));
+  EXPECT_EQ(s->percentBuffer(), "15") << "backspace takes the last digit off";
   ASSERT_TRUE(tap(s, "15%"));
   EXPECT_EQ(s->percentBuffer(), "15") << "a preset replaces the entry";
   for (const char* k : {"0"}) s->pressPercentKey(k);

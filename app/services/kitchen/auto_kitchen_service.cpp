@@ -1,0 +1,237 @@
+#include "app/services/kitchen/auto_kitchen_service.h"
+
+#include <QPointer>
+
+#include "app/apps/orders/utils/order_pricing.h"
+#include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/kitchen/pack_print_service.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_values.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("AutoKitchenService");
+using settings::member;
+using settings::textOr;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+const Json& detailsOf(const Json& order) {
+  const Json& data = member(order, "data");
+  return data.is_object() ? member(data, "details") : member(order, "details");
+}
+
+// Runs one KDS creation on its own, so packing and the receipt do not wait for it.
+QCoro::Task<> createKdsJobs(Json order, KdsJobService::Context context) {
+  try {
+    (void)co_await KdsJobService::createJobs(std::move(order), std::move(context));
+  } catch (const std::exception& e) {
+    logw(kTag, QStringLiteral("AutoKitchenService: KDS job creation failed (non-fatal): %1").arg(what(e)));
+  }
+}
+
+}  // namespace
+
+KitchenWork::KitchenWork(Deps deps) : deps_(std::move(deps)) {}
+
+bool AutoKitchenService::_hasTogoItems(const Json& order) {
+  const Json& details = detailsOf(order);
+  if (!details.is_array()) return false;
+  for (const Json& line : details)
+    if (member(line, "togo") == true) return true;
+  return false;
+}
+
+QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orderId, OrderSession& session,
+                                                    KitchenWork& work, KitchenSendOptions options) {
+  // The tickets and jobs are made from the snapshot taken before the send (its lines
+  // still unsent), but they carry the number this step gives the order.
+  const std::optional<std::int64_t> number = co_await session.ensureDailySeq(orderId);
+  if (number && order.is_object()) order["daily_seq"] = *number;
+  logd(kTag, QStringLiteral("AutoKitchenService: about to markKitchened %1 idx=%2").arg(q(orderId)).arg(options.idx));
+  co_await session.markKitchened(orderId, options.idx);
+  if (std::optional<Json> after = session.snapshot(orderId)) {
+    logd(kTag, QStringLiteral("AutoKitchenService[%1] after markKitchened: kitchened=%2, unkitchened=%3")
+                   .arg(q(orderId), q(member(*after, "kitchened").dump()),
+                        q(member(member(*after, "facts"), "unkitchened").dump())));
+  }
+  // The receipted mark waits for the receipt itself (background), so a receipt that
+  // does not print leaves the ticket unreceipted.
+  if (options.forceUpsert) {
+    std::optional<QString> failure;
+    try {
+      const SaveResult saved = co_await session.forceUpsertOrderRemote(orderId);
+      if (!saved.ok()) failure = q(saved.message());
+    } catch (const std::exception& e) {
+      failure = what(e);
+    }
+    if (failure) {
+      logw(kTag, QStringLiteral("AutoKitchenService: Upsert failed (non-fatal): %1").arg(*failure));
+    } else {
+      logd(kTag, QStringLiteral("AutoKitchenService: Upserted order %1 to database").arg(q(orderId)));
+    }
+  }
+  background(std::move(order), orderId, session, work, options);
+  co_return true;
+}
+
+QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, OrderSession& sessionRef,
+                                             KitchenWork& workRef, KitchenSendOptions options) {
+  QPointer<KitchenWork> work(&workRef);
+  QPointer<OrderSession> session(&sessionRef);
+  auto gone = [&] { return !work || work->disposed() || !session; };
+  const QString id = q(orderId);
+  if (gone()) co_return;
+
+  // 1. Kitchen tickets: success is logged only for the kitchens that printed or queued.
+  try {
+    const KitchenPrintReport report =
+        co_await KitchenPrintService::printGrouped(order, work->deps().printers(), work->deps().station());
+    if (gone()) co_return;
+    if (report.any()) {
+      QStringList names;
+      for (const QString& n : report.printed) names << n;
+      logi(kTag, QStringLiteral("AutoKitchenService: Kitchen print succeeded for %1 (%2)").arg(id, names.join(", ")));
+    }
+    if (!report.failed.empty()) {
+      QStringList names;
+      for (const QString& n : report.failed) names << n;
+      logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed for %1: %2").arg(id, names.join(", ")));
+      emit work->kitchenPrintFailed(id, names);
+    }
+  } catch (const std::exception& e) {
+    logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed (non-fatal): %1").arg(what(e)));
+    if (gone()) co_return;
+  }
+
+  // 2. Kitchen-display jobs, alongside what follows.
+  if (work->deps().kds) {
+    if (std::optional<KdsJobService::Context> kds = work->deps().kds()) createKdsJobs(order, std::move(*kds));
+  }
+
+  // 3. Packing slips.
+  if (options.autoPack) {
+    try {
+      (void)co_await _maybeAutoPack(options.idx, order, orderId, *session, *work);
+    } catch (const std::exception& e) {
+      logw(kTag, QStringLiteral("AutoKitchenService: auto-pack failed (non-fatal): %1").arg(what(e)));
+    }
+  } else if (_hasTogoItems(order)) {
+    try {
+      if (settings::lower(textOr(member(order, "kind"))) == "dinein") {
+        (void)co_await _packTogoItemsOnly(order, orderId, *work);
+      } else {
+        (void)co_await _maybeAutoPack(options.idx, order, orderId, *session, *work);
+      }
+    } catch (const std::exception& e) {
+      logw(kTag, QStringLiteral("AutoKitchenService: togo/pack failed (non-fatal): %1").arg(what(e)));
+    }
+  }
+  if (gone()) co_return;
+
+  // 4. Receipt; the ticket is marked receipted once it printed.
+  if (options.autoReceiptAfterKitchen) {
+    std::optional<Json> snap = session->snapshot(orderId, options.idx);
+    if (!snap) {
+      logw(kTag, QStringLiteral("AutoKitchenService: auto-receipt skipped — no snapshot for %1 idx=%2").arg(id).arg(options.idx));
+    } else if (!work->deps().printReceipt) {
+      logw(kTag, QStringLiteral("AutoKitchenService: auto-receipt print returned false for %1 (no receipt printer resolved?)").arg(id));
+    } else {
+      logi(kTag, QStringLiteral("AutoKitchenService: firing auto-receipt print for %1").arg(id));
+      try {
+        const bool printed = co_await work->deps().printReceipt(std::move(*snap));
+        if (gone()) co_return;
+        if (printed) {
+          logi(kTag, QStringLiteral("AutoKitchenService: auto-receipt print succeeded for %1").arg(id));
+          if (!session->isReceipted(orderId, options.idx)) {
+            co_await session->markReceipted(orderId, options.idx);
+            logi(kTag, QStringLiteral("AutoKitchenService: Marked receipted %1").arg(id));
+          }
+        } else {
+          logw(kTag, QStringLiteral("AutoKitchenService: auto-receipt print returned false for %1 (no receipt printer resolved?)").arg(id));
+        }
+      } catch (const std::exception& e) {
+        logw(kTag, QStringLiteral("AutoKitchenService: auto-receipt print failed (non-fatal): %1").arg(what(e)));
+      }
+    }
+  }
+  if (work) emit work->sendFinished(id);
+}
+
+QCoro::Task<bool> AutoKitchenService::_maybeAutoPack(int idx, Json order, std::string orderId, OrderSession& session,
+                                                     KitchenWork& work) {
+  QPointer<OrderSession> alive(&session);
+  QPointer<KitchenWork> owner(&work);
+  try {
+    const std::string kind = settings::lower(textOr(member(order, "kind")));
+    const bool printed = co_await PackPrintService::print(order, work.deps().printers(), work.deps().station());
+    if (!printed || !alive || !owner) co_return false;
+    co_await session.markPacked(orderId, idx);
+    logi(kTag, QStringLiteral("AutoKitchenService: Pack printed for %1").arg(q(orderId)));
+    if (kind == "delivery" && owner) co_await _maybePayslipDeliveryPacker(std::move(order), work);
+    co_return true;
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("AutoKitchenService: pack-after-kitchen failed: %1").arg(what(e)));
+    co_return false;
+  }
+}
+
+QCoro::Task<bool> AutoKitchenService::_packTogoItemsOnly(Json order, std::string orderId, KitchenWork& work) {
+  Json togo = Json::array();
+  const Json& details = detailsOf(order);
+  if (details.is_array())
+    for (const Json& line : details)
+      if (member(line, "togo") == true) togo.push_back(line);
+  if (togo.empty()) co_return false;
+  Json copy = order;
+  if (!copy["data"].is_object()) copy["data"] = Json::object();
+  const size_t count = togo.size();
+  copy["data"]["details"] = std::move(togo);
+  copy["kind"] = "togo";
+  calcPrices(copy);
+  try {
+    if (co_await PackPrintService::print(std::move(copy), work.deps().printers(), work.deps().station())) {
+      logi(kTag, QStringLiteral("AutoKitchenService: Togo-only pack printed for %1 (%2 items)").arg(q(orderId)).arg(count));
+      co_return true;
+    }
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("AutoKitchenService: togo pack failed: %1").arg(what(e)));
+  }
+  co_return false;
+}
+
+QCoro::Task<> AutoKitchenService::_maybePayslipDeliveryPacker(Json order, KitchenWork& work) {
+  if (!work.deps().workflow || !settings::isTrue(member(work.deps().workflow(), "auto_payslip_delivery_packer")))
+    co_return;
+  const Json& pays = member(member(order, "data"), "pay");
+  if (!pays.is_array()) co_return;
+  bool found = false;
+  for (const Json& pay : pays) {
+    found = settings::upper(textOr(member(pay, "method"))) == "CREDIT" &&
+            settings::upper(textOr(member(pay, "status"))) == "APPROVED" && member(pay, "voided") != true;
+    if (found) break;
+  }
+  if (!found || !work.deps().printMerchantCopy) co_return;
+  try {
+    if (co_await work.deps().printMerchantCopy(std::move(order)))
+      logi(kTag, QStringLiteral("AutoKitchenService: Delivery pay slip printed"));
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("AutoKitchenService: delivery pay slip failed: %1").arg(what(e)));
+  }
+}
+
+std::function<QCoro::Task<>(OrderSession&, std::string, Json, bool)> AutoKitchenService::holdTimerSender(
+    KitchenWork& work) {
+  QPointer<KitchenWork> owner(&work);
+  return [owner](OrderSession& session, std::string id, Json snapshot, bool receiptAfter) -> QCoro::Task<> {
+    if (!owner) co_return;
+    KitchenSendOptions options;
+    options.autoReceiptAfterKitchen = receiptAfter;
+    (void)co_await sendToKitchen(std::move(snapshot), std::move(id), session, *owner, options);
+  };
+}
+
+}  // namespace kestrio

@@ -1,0 +1,86 @@
+#pragma once
+// The send to the kitchen: numbers the order, marks it sent and pushes it, then, in the
+// background, prints the kitchen tickets, writes the kitchen-display jobs, prints the
+// packing slips and the receipt.
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/services/kitchen/kds_job_service.h"
+#include "app/services/kitchen/kitchen_station.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+class PrintersSettingsSession;
+
+// The store-scoped owner of the sends' background work: it lives as long as the store
+// is open, so a send outlives the screen that started it, and once disposed no further
+// background step starts.
+class KitchenWork : public QObject {
+  Q_OBJECT
+ public:
+  struct Deps {
+    std::function<const PrintersSettingsSession*()> printers;
+    std::function<KitchenStation()> station;
+    // None when the store has no "kds" settings document.
+    std::function<std::optional<KdsJobService::Context>()> kds;
+    // The workflow settings' data map.
+    std::function<Json()> workflow;
+    // The receipt and the card merchant copy on this station's receipt printer; true
+    // when printed. None: not available on this station.
+    std::function<QCoro::Task<bool>(Json ticket)> printReceipt;
+    std::function<QCoro::Task<bool>(Json order)> printMerchantCopy;
+  };
+
+  explicit KitchenWork(Deps deps);
+  const Deps& deps() const { return deps_; }
+  void dispose() { disposed_ = true; }
+  bool disposed() const { return disposed_; }
+
+ signals:
+  // Kitchens whose tickets neither printed nor were queued, for the sending screen's
+  // "Kitchen print failed: <kitchens>".
+  void kitchenPrintFailed(const QString& orderId, const QStringList& kitchens);
+  // The background part of one send ended.
+  void sendFinished(const QString& orderId);
+
+ private:
+  Deps deps_;
+  bool disposed_ = false;
+};
+
+struct KitchenSendOptions {
+  bool autoPack = false;
+  bool autoReceiptAfterKitchen = false;
+  bool forceUpsert = true;
+  int idx = -1;
+};
+
+class AutoKitchenService {
+ public:
+  // True once the order is numbered and marked sent; failures of the number and the
+  // sent mark reach the caller as exceptions. The background part is not awaited.
+  static QCoro::Task<bool> sendToKitchen(Json order, std::string orderId, OrderSession& session, KitchenWork& work,
+                                         KitchenSendOptions options = {});
+
+  static QCoro::Task<bool> _maybeAutoPack(int idx, Json order, std::string orderId, OrderSession& session,
+                                          KitchenWork& work);
+  static QCoro::Task<bool> _packTogoItemsOnly(Json order, std::string orderId, KitchenWork& work);
+  static bool _hasTogoItems(const Json& order);
+  static QCoro::Task<> _maybePayslipDeliveryPacker(Json order, KitchenWork& work);
+
+  // The store's kitchen step for the hold timer: released lines go out without packing,
+  // with the receipt when the workflow asks.
+  static std::function<QCoro::Task<>(OrderSession&, std::string, Json, bool)> holdTimerSender(KitchenWork& work);
+
+ private:
+  static QCoro::Task<> background(Json order, std::string orderId, OrderSession& session, KitchenWork& work,
+                                  KitchenSendOptions options);
+};
+
+}  // namespace kestrio

@@ -1,0 +1,96 @@
+#include "app/services/kitchen/kds_job_service.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "app/platform/await_task_for_test.h"
+
+namespace kestrio {
+namespace {
+
+struct FakeTable {
+  std::vector<Json> rows;
+  QString failStation;  // this station's insert fails
+  KdsJobService::RowInserter inserter() {
+    return [this](Json row) -> QCoro::Task<std::optional<QString>> {
+      if (QString::fromStdString(row["station_id"].get<std::string>()) == failStation)
+        throw std::runtime_error("insert refused");
+      rows.push_back(row);
+      co_return QStringLiteral("job%1").arg(rows.size());
+    };
+  }
+};
+
+Json orderWith(Json details, Json dailySeq = 12) {
+  Json order = {{"uuid", "o1"}, {"kind", "togo"}, {"data", {{"details", std::move(details)}, {"table_no", 5}}}};
+  if (!dailySeq.is_null()) order["daily_seq"] = std::move(dailySeq);
+  return order;
+}
+
+const QDateTime kNow(QDate(2026, 3, 4), QTime(18, 30, 0), Qt::UTC);
+
+TEST(KdsJobService, OneRowPerStationWithOneCreationTime) {
+  FakeTable table;
+  const Json details = {Json{{"uuid", "a"}, {"name", "Pho"}, {"status", "PENDING"}, {"kds", {"line", "expo"}}},
+                        Json{{"uuid", "b"}, {"name", "Tea"}, {"status", "PLACED"}, {"kds", {"bar"}}}};
+  const auto ids = awaitTask(KdsJobService::createJobsAt(orderWith(details, "12"), {"s1", Json::object(), table.inserter()}, kNow));
+  ASSERT_EQ(ids, (std::vector<QString>{"job1", "job2"}));
+  ASSERT_EQ(table.rows.size(), 2u);
+  const Json& line = table.rows[0];
+  EXPECT_EQ(line["station_id"], "line");
+  EXPECT_EQ(table.rows[1]["station_id"], "expo");
+  EXPECT_EQ(line["store_id"], "s1");
+  EXPECT_EQ(line["order_id"], "o1");
+  EXPECT_EQ(line["daily_seq"], 12);
+  EXPECT_EQ(line["job_type"], "kds");
+  EXPECT_EQ(line["status"], "pending");
+  EXPECT_EQ(line["order_type"], "togo");
+  EXPECT_EQ(line["table_no"], "5");
+  EXPECT_TRUE(line["guest_name"].is_null());
+  EXPECT_EQ(line["y_m_d"], "2026-03-04");
+  const std::string at = line["created_at"].get<std::string>();
+  EXPECT_EQ(at.back(), 'Z') << at;
+  EXPECT_EQ(table.rows[1]["created_at"], at);
+  EXPECT_EQ(line["updated_at"], at);
+  ASSERT_EQ(line["items"].size(), 1u);
+  EXPECT_EQ(line["items"][0]["name"], "Pho");
+}
+
+TEST(KdsJobService, DailyNumberIsAnInteger) {
+  const Json details = {Json{{"uuid", "a"}, {"kds", {"line"}}}};
+  const std::vector<std::pair<Json, int>> cases = {{Json(7), 7}, {Json("8"), 8}, {Json(9.7), 9}, {Json("x"), 0}, {Json(), 0}};
+  for (const auto& [seq, expected] : cases) {
+    FakeTable table;
+    (void)awaitTask(KdsJobService::createJobsAt(orderWith(details, seq), {"s1", Json::object(), table.inserter()}, kNow));
+    ASSERT_EQ(table.rows.size(), 1u) << seq.dump();
+    EXPECT_EQ(table.rows[0]["daily_seq"], expected) << seq.dump();
+  }
+}
+
+TEST(KdsJobService, AFailedRowLeavesTheOthers) {
+  FakeTable table;
+  table.failStation = "line";
+  const Json details = {Json{{"uuid", "a"}, {"kds", {"line", "expo"}}}};
+  const auto ids = awaitTask(KdsJobService::createJobsAt(orderWith(details), {"s1", Json::object(), table.inserter()}, kNow));
+  EXPECT_EQ(ids, (std::vector<QString>{"job1"}));
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0]["station_id"], "expo");
+}
+
+TEST(KdsJobService, NothingToCreate) {
+  const std::vector<std::pair<const char*, Json>> cases = {
+      {"no uuid", Json{{"data", {{"details", {Json{{"kds", {"line"}}}}}}}}},
+      {"no details", Json{{"uuid", "o1"}}},
+      {"empty details", orderWith(Json::array())},
+      {"no station", orderWith({Json{{"uuid", "a"}, {"kitchen", {"Grill"}}}})},
+  };
+  for (const auto& [name, order] : cases) {
+    FakeTable table;
+    EXPECT_TRUE(awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow)).empty()) << name;
+    EXPECT_TRUE(table.rows.empty()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,28 @@
+#include "app/services/kitchen/kitchen_job_printer.h"
+
+#include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/kitchen/pack_print_service.h"
+
+namespace kestrio {
+
+KitchenJobPrinter::KitchenJobPrinter(std::function<const PrintersSettingsSession*()> printers,
+                                     std::function<KitchenStation()> station, std::unique_ptr<PrintJobPrinter> receipts)
+    : printers_(std::move(printers)), station_(std::move(station)), receipts_(std::move(receipts)) {}
+
+QCoro::Task<PrintResult> KitchenJobPrinter::print(QString printType, Json order) {
+  if (printType != QLatin1String("kitchen") && printType != QLatin1String("pack"))
+    co_return co_await receipts_->print(std::move(printType), std::move(order));
+  KitchenStation station = station_();
+  // Never queued again from here: the job is this station's to print.
+  station.queue = nullptr;
+  bool printed = false;
+  if (printType == QLatin1String("kitchen")) {
+    printed = co_await KitchenPrintService::printQueued(std::move(order), printers_(), std::move(station));
+  } else {
+    printed = co_await PackPrintService::printQueued(std::move(order), printers_(), std::move(station));
+  }
+  if (printed) co_return PrintResult::success(PrintOutcome::printed, {});
+  co_return PrintResult::failure(PrintOutcome::unreachable, "the " + printType.toStdString() + " job did not print");
+}
+
+}  // namespace kestrio

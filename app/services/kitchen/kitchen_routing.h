@@ -1,0 +1,36 @@
+#pragma once
+// The routing of an order's lines to kitchens or kitchen display stations: one list of
+// line copies per destination, each line carrying only the modifiers meant for it.
+// Pure: the order passed in is never modified.
+#include <string>
+#include <vector>
+
+#include "kestrio/json.h"
+
+namespace kestrio::kitchen {
+
+struct RoutingKeys {
+  // The line's list of destinations ("kitchen" or "kds").
+  std::string lineKey;
+  // The modifier's list of destinations under its `printer` map.
+  std::string modKey;
+  // Printers: copies go through the append step, which adds a separator wherever the
+  // order had one between two of a kitchen's lines. Stations take copies as they come.
+  bool appendStep = true;
+  // Stations skip entries that are not maps; printers refuse the whole order.
+  bool skipNonMaps = false;
+};
+
+inline const RoutingKeys kKitchenKeys{"kitchen", "kitchen", true, false};
+inline const RoutingKeys kKdsKeys{"kds", "kds", false, true};
+
+struct RouteGroup {
+  std::string name;
+  Json lines = Json::array();
+};
+
+// Destinations in the order they first received a line. Throws std::runtime_error for
+// a line or list of the wrong shape.
+std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys);
+
+}  // namespace kestrio::kitchen

@@ -1,0 +1,146 @@
+#include "app/services/live/online_order_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/test/counting_order_backend.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/test/fake_clock.h"
+
+namespace kestrio {
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 4), QTime(12, 0));
+const std::string kId = "22222222-2222-2222-2222-222222222222";
+
+// Whether the task ended in an exception; caught inside a coroutine, since waitFor does
+// not carry one out.
+bool throws(QCoro::Task<> task) {
+  bool threw = false;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    try {
+      co_await std::move(task);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+  }());
+  return threw;
+}
+
+class OnlineOrderHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orders = kestrio::testing::stationOrderSession(QDir(dir.path()), backend, clock);
+    work = std::make_unique<KitchenWork>(KitchenWork::Deps{[] { return nullptr; }, [] { return KitchenStation{}; },
+                                                           [] { return std::nullopt; }, [] { return Json::object(); },
+                                                           {}, {}});
+  }
+
+  std::unique_ptr<OnlineOrderHandler> handler(Json admin) {
+    OnlineOrderHandler::Deps deps{*orders, QStringLiteral("front")};
+    deps.scanAndOrder = [admin] { return Json{{"data", admin}}; };
+    deps.tableName = [](const std::string& id) -> std::optional<std::string> {
+      if (id == "t1") return "Patio 1";
+      return std::nullopt;
+    };
+    deps.kitchen = work.get();
+    deps.now = [] { return kNow; };
+    return std::make_unique<OnlineOrderHandler>(std::move(deps));
+  }
+
+  static Json incoming(const char* source, Json extra = Json::object()) {
+    Json o = {{"uuid", kId}, {"id", kId}, {"store_id", "s1"}, {"y_m_d", "2026-03-04"}, {"source", source},
+              {"kind", "pickup"}, {"table_id", "t1"}, {"processed", false}, {"daily_seq", -1},
+              {"data", {{"order", Json::object()},
+                        {"details", {Json{{"uuid", "l1"}, {"id", "l1"}, {"kind", "ITEM"}, {"name", "Pho"},
+                                          {"count", "1"}, {"unit_price", "9.00"}, {"status", "PENDING"}}}}}}};
+    for (auto& [k, v] : extra.items()) o[k] = v;
+    return o;
+  }
+
+  QTemporaryDir dir;
+  kestrio::testing::CountingOrderBackend backend;
+  kestrio::testing::FakeClock clock{kNow};
+  std::unique_ptr<OrderSession> orders;
+  std::unique_ptr<KitchenWork> work;
+};
+
+TEST_F(OnlineOrderHandlerTest, AnotherStationOnlyMergesNamesRepricesAndStores) {
+  auto h = handler(Json{{"auto_station", "kitchen-pc"}});
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  QCoro::waitFor(h->handleIncoming(kId, incoming("scanorder"), std::nullopt));
+  const Json stored = *orders->snapshot(kId);
+  EXPECT_EQ(stored["data"]["order"]["table"], "Patio 1");
+  EXPECT_EQ(stored["processed"], false);
+  EXPECT_EQ(stored["daily_seq"], -1);
+  EXPECT_TRUE(stored.contains("facts")) << "repriced";
+  EXPECT_EQ(backend.seq, 0);
+  EXPECT_EQ(sends.size(), 0);
+}
+
+TEST_F(OnlineOrderHandlerTest, AScheduledOrderHoldsItsLinesUntilItsPrepTime) {
+  auto h = handler(Json{{"auto_station", "front"}, {"prep_time", "30"}});
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  const Json order = incoming("onlineorder", Json{{"service_kind", "SCHEDULED"},
+                                                  {"service_time", kNow.addSecs(2 * 3600).toString("yyyy-MM-dd HH:mm:ss").toStdString()}});
+  QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt));
+  const Json stored = *orders->snapshot(kId);
+  EXPECT_EQ(stored["data"]["details"][0]["status"], "HOLD");
+  EXPECT_EQ(stored["data"]["details"][0]["hold_till"], kNow.addSecs(90 * 60).toString("yyyy-MM-dd HH:mm:ss").toStdString());
+  EXPECT_EQ(stored["daily_seq"], 1);
+  EXPECT_EQ(stored["processed"], true);
+  EXPECT_EQ(sends.size(), 0);
+}
+
+TEST_F(OnlineOrderHandlerTest, TwoDeliveriesAtOnceSendTheOrderOnce) {
+  auto h = handler(Json{{"auto_station", "front"}});
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  auto first = h->handleIncoming(kId, incoming("onlineorder"), std::nullopt);
+  auto second = h->handleIncoming(kId, incoming("onlineorder"), std::nullopt);
+  QCoro::waitFor(std::move(first));
+  QCoro::waitFor(std::move(second));
+  for (int i = 0; i < 20 && sends.size() < 1; ++i) sends.wait(50);
+  EXPECT_EQ(sends.size(), 1);
+  const Json stored = *orders->snapshot(kId);
+  EXPECT_EQ(stored["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ(stored["processed"], true);
+  EXPECT_EQ(backend.seq, 1);
+}
+
+TEST_F(OnlineOrderHandlerTest, AnOrderWhoseNumberingFailedIsTakenUpAgain) {
+  auto h = handler(Json{{"auto_station", "front"}});
+  backend.seqFailures = 1;
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  EXPECT_TRUE(throws(h->handleIncoming(kId, incoming("onlineorder"), std::nullopt)));
+  EXPECT_EQ(orders->snapshot(kId)->value("processed", Json()), false) << "left for the next delivery";
+  QCoro::waitFor(h->handleIncoming(kId, incoming("onlineorder"), std::nullopt));
+  for (int i = 0; i < 20 && sends.size() < 1; ++i) sends.wait(50);
+  EXPECT_EQ(sends.size(), 1);
+  EXPECT_EQ(orders->snapshot(kId)->value("processed", Json()), true);
+  EXPECT_EQ(orders->snapshot(kId)->value("daily_seq", Json()), 1);
+}
+
+TEST_F(OnlineOrderHandlerTest, MergeKeepsTheLocalLinesAndAddsNewOnes) {
+  auto h = handler(Json::object());
+  Json local = incoming("onlineorder", Json{{"kitchened", true}, {"notified_states", {"CONFIRMED"}}});
+  local["data"]["details"][0]["status"] = "PLACED";
+  QCoro::waitFor(orders->addToSynced(kId, local));
+  Json update = incoming("onlineorder");
+  update["data"]["details"].push_back(Json{{"uuid", "l2"}, {"name", "Tea"}, {"status", "PENDING"}});
+  update["data"]["details"].push_back(Json{{"name", "no uuid"}});
+  const Json merged = h->_mergeWithLocal(kId, update);
+  ASSERT_EQ(merged["data"]["details"].size(), 2u);
+  EXPECT_EQ(merged["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ(merged["data"]["details"][1]["uuid"], "l2");
+  EXPECT_EQ(merged["kitchened"], true);
+  EXPECT_EQ(merged["notified_states"], Json::array({"CONFIRMED"}));
+}
+
+}  // namespace
+}  // namespace kestrio

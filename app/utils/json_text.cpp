@@ -1,0 +1,18 @@
+#include "app/utils/json_text.h"
+
+namespace kestrio {
+
+QString jsonText(const Json& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_null()) return {};
+  return QString::fromStdString(value.dump());
+}
+
+const Json& jsonField(const Json& map, const std::string& key) {
+  static const Json kNull;
+  if (!map.is_object()) return kNull;
+  auto it = map.find(key);
+  return it == map.end() ? kNull : *it;
+}
+
+}  // namespace kestrio
