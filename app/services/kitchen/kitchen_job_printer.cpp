@@ -9,9 +9,9 @@ KitchenJobPrinter::KitchenJobPrinter(std::function<const PrintersSettingsSession
                                      std::function<KitchenStation()> station, std::unique_ptr<PrintJobPrinter> receipts)
     : printers_(std::move(printers)), station_(std::move(station)), receipts_(std::move(receipts)) {}
 
-QCoro::Task<PrintResult> KitchenJobPrinter::print(QString printType, Json order) {
+QCoro::Task<PrintResult> KitchenJobPrinter::print(QString printType, Json order, Json job) {
   if (printType != QLatin1String("kitchen") && printType != QLatin1String("pack"))
-    co_return co_await receipts_->print(std::move(printType), std::move(order));
+    co_return co_await receipts_->print(std::move(printType), std::move(order), std::move(job));
   KitchenStation station = station_();
   // Never queued again from here: the job is this station's to print.
   station.queue = nullptr;

@@ -15,7 +15,7 @@ class KitchenJobPrinter final : public PrintJobPrinter {
  public:
   KitchenJobPrinter(std::function<const PrintersSettingsSession*()> printers, std::function<KitchenStation()> station,
                     std::unique_ptr<PrintJobPrinter> receipts);
-  QCoro::Task<PrintResult> print(QString printType, Json order) override;
+  QCoro::Task<PrintResult> print(QString printType, Json order, Json job) override;
 
  private:
   std::function<const PrintersSettingsSession*()> printers_;
