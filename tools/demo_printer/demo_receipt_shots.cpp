@@ -7,17 +7,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/apps/orders/views/test/order_page_stage.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/test/printer_test_support.h"
 #include "app/services/receipts/receipt_print_service.h"
-#include "app/state/orders/order_session.h"
 #include "app/state/printers_settings_session.h"
 #include "tools/demo_printer/job_archive.h"
 
 using namespace kestrio;
+// The priced order, from demo_receipt_order.cpp (the order and settings sessions
+// cannot share a file).
+namespace kestrio {
+std::optional<Json> demoOrder(const Json& documents);
+}
 
 namespace {
 
@@ -36,20 +39,7 @@ int main(int argc, char** argv) {
 
   Json docs = Json::object();
   for (const char* key : {"store", "users", "fees", "workflow", "menu"}) docs[key] = seedDocument(key);
-  testing::OrderPageStage stage(docs);
-  const std::string id = stage.newOrder("dinein");
-  stage.addLine(id, testing::OrderPageStage::line(
-                        "l1", Json{{"item_id", "itm-build-your-burger"}, {"cat_id", "cat-mains"},
-                                   {"name", "Build Your Burger"}, {"lan2", "自选汉堡"}, {"unit_price", "13.50"},
-                                   {"tax", "0.0825"}, {"has_mods", true}, {"mod_groups", {"mgrp-doneness", "mgrp-toppings"}}}));
-  stage.addLine(id, testing::OrderPageStage::line("l2", Json{{"item_id", "itm-iced-tea"}, {"cat_id", "cat-soft"},
-                                                             {"name", "Iced Tea"}, {"lan2", "冰茶"},
-                                                             {"unit_price", "3.25"}, {"tax", "0.0825"}}));
-  awaitTask(stage.orders().setDetailMods("l1", -1, {"mod-cheese"}, -1, "mod-cheese",
-                                         Json{{"id", "mod-cheese"}, {"name", "Cheese"}, {"lan2", "芝士"},
-                                              {"prices", {{"unit_price", {{"price", "1.00"}}}}}},
-                                         id));
-  const std::optional<Json> order = stage.orders().snapshot(id);
+  const std::optional<Json> order = demoOrder(docs);
   if (!order) return 1;
 
   // The demo printers document, with the receipt printer moved to a free loopback port.
