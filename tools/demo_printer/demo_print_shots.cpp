@@ -1,7 +1,8 @@
-// Prints the demo store's receipt of a dine-in order (the burger with its doneness and a
-// topping, and a tea) on a loopback printer through the program's receipt service, and
-// keeps it as the demo printer does: the bytes, the readable rendering and its images.
-//   demo_receipt_shots <output folder>
+// Prints the demo store's receipt and kitchen ticket of a dine-in order (the burger with
+// a topping, and a tea) on loopback printers through the program's receipt and kitchen
+// services, and keeps them as the demo printer does: the bytes, the readable rendering
+// and its images.
+//   demo_print_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,13 @@
 #include "app/platform/local_box.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/test/printer_test_support.h"
+#include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/state/printers_settings_session.h"
 #include "tools/demo_printer/job_archive.h"
 
 using namespace kestrio;
-// The priced order, from demo_receipt_order.cpp (the order and settings sessions
+// The priced order, from demo_print_order.cpp (the order and settings sessions
 // cannot share a file).
 namespace kestrio {
 std::optional<Json> demoOrder(const Json& documents);
@@ -44,10 +46,12 @@ int main(int argc, char** argv) {
 
   // The demo printers document, with the receipt printer moved to a free loopback port.
   testing::LoopbackPrinter device;
+  testing::LoopbackPrinter kitchenDevice;
   QTemporaryDir dir;
   PrintersSettingsSession printers(LocalBox::openFile(dir.filePath("printers.db"), "printers"));
   Json printersDoc = seedDocument("printers");
   printersDoc["data"]["receipt"]["printers"][0]["printer"]["port"] = device.port();
+  printersDoc["data"]["kitchen"]["printers"][0]["printer"]["port"] = kitchenDevice.port();
   printers.patch_curr(printersDoc);
 
   ReceiptPrintContext context;
@@ -58,16 +62,27 @@ int main(int argc, char** argv) {
   context.printers = &printers;
   const PrintResult printed = awaitTask(ReceiptPrintService::printReceipt(context, *order));
   if (!printed.ok() || !testing::waitFor([&] { return !device.prints().empty(); })) {
-    std::fprintf(stderr, "demo_receipt_shots: the receipt did not print: %s\n", printed.message().c_str());
+    std::fprintf(stderr, "demo_print_shots: the receipt did not print: %s\n", printed.message().c_str());
     return 1;
   }
-  QString error;
-  const auto kept = demo_printer::archiveJob(out, "receipt", device.prints().front(),
-                                             QDateTime(QDate(2026, 5, 4), QTime(12, 0)), &error);
-  if (!kept) {
-    std::fprintf(stderr, "demo_receipt_shots: %s\n", qPrintable(error));
+  KitchenStation station;
+  station.stationId = QStringLiteral("Counter 1");
+  station.storeData = context.storeData;
+  const KitchenPrintReport kitchen = awaitTask(KitchenPrintService::printGrouped(*order, &printers, station));
+  if (!kitchen.any() || !testing::waitFor([&] { return !kitchenDevice.prints().empty(); })) {
+    std::fprintf(stderr, "demo_print_shots: the kitchen ticket did not print\n");
     return 1;
   }
-  std::printf("%s\n", qPrintable(demo_printer::jobLine(out, "receipt", *kept)));
+  const QDateTime when(QDate(2026, 5, 4), QTime(12, 0));
+  for (const auto& [name, job] : {std::pair{QStringLiteral("receipt"), device.prints().front()},
+                                  std::pair{QStringLiteral("kitchen"), kitchenDevice.prints().front()}}) {
+    QString error;
+    const auto kept = demo_printer::archiveJob(out, name, job, when, &error);
+    if (!kept) {
+      std::fprintf(stderr, "demo_print_shots: %s\n", qPrintable(error));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(demo_printer::jobLine(out, name, *kept)));
+  }
   return 0;
 }
