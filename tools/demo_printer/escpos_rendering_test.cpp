@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/printer_commands.h"
+#include "app/services/printing/test/printer_test_support.h"
 #include "tools/demo_printer/escpos_rendering.h"
 #include "tools/demo_printer/job_archive.h"
 
@@ -104,6 +108,31 @@ TEST(JobArchive, AFolderThatCannotBeMadeIsReported) {
   QString error;
   EXPECT_FALSE(archiveJob(root.filePath("printed"), "kitchen", "x", QDateTime::currentDateTime(), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(DemoPrinter, EachConnectionIsHandedOnAsOneJob) {
+  int argc = 1;
+  char name[] = "demo_printer_test";
+  char* argv[] = {name};
+  QCoreApplication app(argc, argv);
+  testing::LoopbackPrinter printer(testing::LoopbackPrinter::closedPort());
+  ASSERT_TRUE(printer.listening()) << printer.errorString().toStdString();
+  std::vector<QByteArray> jobs;
+  printer.onPrint = [&jobs](const QByteArray& job) { jobs.push_back(job); };
+  for (const QByteArray& job : {QByteArray("first\n"), cmd(EscPos::initialize) + "second\n" + cmd(EscPos::cutPartial)}) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, printer.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(job.left(3));
+    socket.flush();
+    socket.write(job.mid(3));
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(5000);
+  }
+  ASSERT_TRUE(testing::waitFor([&] { return jobs.size() == 2; }));
+  EXPECT_EQ(jobs[0], "first\n");
+  EXPECT_EQ(renderEscPos(jobs[1]).text, "[init]second\n[cut]\n");
+  EXPECT_TRUE(printer.prints().empty()) << "jobs handed on are not kept";
 }
 
 }  // namespace
