@@ -24,6 +24,7 @@
 // are its fields in order, places counted from 1 with the unused ones skipped.
 // "item": true marks a class that only travels as an item of a list.
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -405,7 +406,7 @@ void writeLibrary(const Table& t, const std::string& cppPath) {
       << "},\n";
   }
   c << "};\n\n}  // namespace\n\n"
-    << "std::span<const LibraryClass> " << (t.group == "Transaction" ? "transaction" : t.group)
+    << "std::span<const LibraryClass> " << static_cast<char>(std::tolower(t.group[0])) << t.group.substr(1)
     << "LibraryClasses() { return kClasses; }\n\n}  // namespace kestrio::terminal\n";
   write(cppPath, c.str());
 }

@@ -1,5 +1,6 @@
 #include "host/terminal_bridge/terminal_groups.h"
 
+#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
 #include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
@@ -27,6 +28,11 @@ void setUpGetReportStatus(BinaryMessenger& messenger) {
   POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, api);
 }
 
+void setUpBatch(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkBatch::POSLinkPluginBatch(TerminalSession::process());
+  POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, api);
+}
+
 void setUpTransaction(BinaryMessenger& messenger) {
   static auto* api = new POSLinkTransaction::POSLinkPluginTransaction(TerminalSession::process());
   POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, api);
@@ -38,7 +44,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
   static const std::array<TerminalGroup, 11> groups = {{
       {"Set", &setUpSet},
       {"LogSet", &setUpLogSet},
-      {"Batch", nullptr},
+      {"Batch", &setUpBatch},
       {"Device", nullptr},
       {"Form", nullptr},
       {"Manage", nullptr},

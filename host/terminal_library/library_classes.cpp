@@ -10,8 +10,11 @@ int LibraryClass::placeOf(std::string_view field) const {
 }
 
 const LibraryClass* findLibraryClass(std::string_view name) {
-  for (const LibraryClass& c : transactionLibraryClasses()) {
-    if (name == c.name) return &c;
+  // A class both groups share (the multi-merchant block) is the first group's.
+  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses()}) {
+    for (const LibraryClass& c : group) {
+      if (name == c.name) return &c;
+    }
   }
   return nullptr;
 }

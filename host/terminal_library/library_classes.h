@@ -31,6 +31,7 @@ struct LibraryClass {
 };
 
 std::span<const LibraryClass> transactionLibraryClasses();
+std::span<const LibraryClass> batchLibraryClasses();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);

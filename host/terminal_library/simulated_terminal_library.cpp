@@ -32,6 +32,8 @@ struct SimulatedTerminalLibrary::State {
   bool hasTransactionGroup = true;
   std::vector<TransactionCallSeen> transactionCalls;
   std::vector<BatchEntry> batch;
+  BatchScript batchScript;
+  int batchNumber = 1;
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
 
@@ -56,6 +58,7 @@ namespace {
 using State = SimulatedTerminalLibrary::State;
 using TransactionScript = SimulatedTerminalLibrary::TransactionScript;
 using BatchEntry = SimulatedTerminalLibrary::BatchEntry;
+using BatchScript = SimulatedTerminalLibrary::BatchScript;
 
 template <typename Interface>
 class SimIpSetting final : public Interface {
@@ -142,6 +145,7 @@ class SimTerminal final : public Terminal {
     return state_->reportedStatus;
   }
   std::shared_ptr<TransactionGroup> transaction() override;
+  std::shared_ptr<BatchGroup> batch() override;
   int id() const { return id_; }
 
  private:
@@ -300,9 +304,11 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
   ComText approvedAmount = amount;
   ComText amountDue = u"0";
   int reference = 0;
+  int batchNumber = 0;
   {
     std::lock_guard lock(state_->mutex);
     reference = state_->nextReference++;
+    batchNumber = state_->batchNumber;
     auto original = std::find_if(state_->batch.begin(), state_->batch.end(),
                                  [&](const BatchEntry& e) { return e.referenceNumber == originalReference; });
     if (approved && (type == kVoid || type == kAdjust)) {
@@ -335,7 +341,7 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
     host->set("hostResponseMessage", message);
     if (approved) host->set("authorizationCode", ComText(u"A") + digits(reference, 5));
     host->set("hostReferenceNumber", referenceNumber);
-    host->set("batchNumber", ComText(u"1"));
+    host->set("batchNumber", textOfNumber(batchNumber));
     auto additional = makeOf("POSLinkSemiIntegration.Util.AdditionalResponseData");
     additional->set("transactionId", referenceNumber);
     host->set("additionalResponseData", std::shared_ptr<LibraryObject>(additional));
@@ -381,6 +387,61 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
   }
   return response;
 }
+
+// Closes the open batch: the totals of the approved transactions kept since the
+// last close (returns count against the amount), then a new, empty batch.
+class SimBatchGroup final : public BatchGroup {
+ public:
+  SimBatchGroup(std::shared_ptr<State> state, int terminal) : state_(std::move(state)), terminal_(terminal) {}
+
+  TransactionAnswer batchClose(const std::shared_ptr<LibraryRecord>& request) override {
+    state_->waitIfHeld(terminal_);
+    BatchScript script;
+    std::vector<BatchEntry> closed;
+    int number = 0;
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->events.push_back("batchClose #" + std::to_string(terminal_));
+      script = state_->batchScript;
+      if (script.resultCode == 0 && !script.noResponse && request) {
+        closed.swap(state_->batch);
+        number = state_->batchNumber++;
+      }
+    }
+    TransactionAnswer out;
+    out.result = std::make_shared<SimExecutionResult>(script.resultCode);
+    if (script.noResponse || !request) return out;
+    auto response = makeOf("POSLinkSemiIntegration.Batch.BatchCloseResponse");
+    if (script.responseCode) response->set("responseCode", *script.responseCode);
+    response->set("responseMessage", ComText(u"OK"));
+    std::int64_t cents = 0;
+    for (const BatchEntry& e : closed) {
+      const std::int64_t amount = centsOf(e.amount) + centsOf(e.tip);
+      cents += e.transactionType == kReturn ? -amount : amount;
+    }
+    auto host = makeOf("POSLinkSemiIntegration.Batch.HostInformationResponse");
+    host->set("hostResponseCode", ComText(u"00"));
+    host->set("hostResponseMessage", ComText(u"OK"));
+    host->set("batchNumber", textOfNumber(number));
+    response->set("hostInformation", std::shared_ptr<LibraryObject>(host));
+    auto count = makeOf("POSLinkSemiIntegration.Batch.TotalCount");
+    count->set("creditCount", textOfNumber(static_cast<std::int64_t>(closed.size())));
+    count->set("debitCount", ComText(u"0"));
+    response->set("totalCount", std::shared_ptr<LibraryObject>(count));
+    auto amount = makeOf("POSLinkSemiIntegration.Batch.TotalAmount");
+    amount->set("creditAmount", textOfNumber(cents));
+    amount->set("debitAmount", ComText(u"0"));
+    response->set("totalAmount", std::shared_ptr<LibraryObject>(amount));
+    out.response = response;
+    return out;
+  }
+
+ private:
+  std::shared_ptr<State> state_;
+  int terminal_;
+};
+
+std::shared_ptr<BatchGroup> SimTerminal::batch() { return std::make_shared<SimBatchGroup>(state_, id_); }
 
 class SimPOSLinkSemi final : public POSLinkSemi {
  public:
@@ -479,6 +540,16 @@ SimulatedTerminalLibrary::~SimulatedTerminalLibrary() {
 void SimulatedTerminalLibrary::setTransactionScript(TransactionScript script) {
   std::lock_guard lock(state_->mutex);
   state_->transactionScript = std::move(script);
+}
+
+void SimulatedTerminalLibrary::setBatchScript(BatchScript script) {
+  std::lock_guard lock(state_->mutex);
+  state_->batchScript = std::move(script);
+}
+
+int SimulatedTerminalLibrary::batchNumber() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->batchNumber;
 }
 
 void SimulatedTerminalLibrary::setHasTransactionGroup(bool has) {

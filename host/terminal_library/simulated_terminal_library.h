@@ -94,6 +94,13 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     int terminal;
     std::shared_ptr<const SimulatedObject> request;
   };
+  // How the terminal answers a batch close.
+  struct BatchScript {
+    std::int32_t resultCode = 0;  // the execution result's code
+    bool noResponse = false;      // no response object
+    // The reply's response code; none leaves the property unset.
+    std::optional<ComText> responseCode = u"000000";
+  };
   // An approved transaction kept for the next batch.
   struct BatchEntry {
     std::int32_t transactionType;
@@ -115,6 +122,7 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   void setReportedStatus(std::int32_t status);
   void setUploadResult(std::optional<UploadScript> result);
   void setTransactionScript(TransactionScript script);
+  void setBatchScript(BatchScript script);
   // Terminals of this library give no Transaction group while this is false.
   void setHasTransactionGroup(bool has);
   // A new object of a generated library class (any, creatable or not), for scripts.
@@ -128,13 +136,15 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
 
   // What happened, in order: "getTerminal #1", "release terminal #1",
   // "cancel #1", "remove #1", "setLogSetting", "logUpload #1", "reportedStatus #1",
-  // "doCredit #1" and the other Transaction members.
+  // "doCredit #1" and the other Transaction members, "batchClose #1".
   std::vector<std::string> events() const;
   std::vector<CommSettingSeen> settingsSeen() const;  // one per getTerminal
   std::vector<LogSettingSeen> logSettingsApplied() const;
   int liveTerminals() const;  // terminals made and not yet released
   std::vector<TransactionCallSeen> transactionCalls() const;
   std::vector<BatchEntry> batch() const;
+  // The number of the open batch: 1 at first, one more after each close.
+  int batchNumber() const;
 
   // Shared with every object the library made, so they outlive it safely.
   struct State;

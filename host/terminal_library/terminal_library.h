@@ -113,8 +113,8 @@ class ExecutionResult : public virtual LibraryObject {
   virtual std::int32_t code() const = 0;
 };
 
-// What a Transaction member hands back: the response object (or none) and the
-// execution result (or none).
+// What a Transaction or Batch member hands back: the response object (or none)
+// and the execution result (or none).
 struct TransactionAnswer {
   std::shared_ptr<LibraryRecord> response;
   std::shared_ptr<ExecutionResult> result;
@@ -133,6 +133,12 @@ class TransactionGroup : public virtual LibraryObject {
   virtual TransactionAnswer getCardInformation(const std::shared_ptr<LibraryRecord>& request) = 0;
 };
 
+// The terminal's Batch group, as far as the point of sale uses it.
+class BatchGroup : public virtual LibraryObject {
+ public:
+  virtual TransactionAnswer batchClose(const std::shared_ptr<LibraryRecord>& request) = 0;
+};
+
 class Terminal : public virtual LibraryObject {
  public:
   // Interrupts the command the terminal is waiting in.
@@ -143,6 +149,8 @@ class Terminal : public virtual LibraryObject {
   virtual std::int32_t reportedStatus() = 0;
   // The Transaction group object, or none.
   virtual std::shared_ptr<TransactionGroup> transaction() = 0;
+  // The Batch group object, or none.
+  virtual std::shared_ptr<BatchGroup> batch() = 0;
 };
 
 // The library's entry object.

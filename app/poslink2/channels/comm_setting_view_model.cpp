@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/platform/preferences.h"
+#include "app/utils/log.h"
 
 namespace kestrio::poslink {
 
@@ -19,7 +20,15 @@ QString stored(const std::optional<std::string>& v) { return QString::fromStdStr
 
 CommSettingViewModel::CommSettingViewModel(BinaryMessenger& messenger, Preferences& preferences, QObject* parent)
     : SdkViewModel(parent), messenger_(messenger), preferences_(preferences) {
-  getLocalData();  // not awaited: readers see the construction values until it ends
+  loadAtStart();  // not awaited: readers see the construction values until it ends
+}
+
+QCoro::Task<> CommSettingViewModel::loadAtStart() {
+  const ChannelResult<NoResult> loaded = co_await getLocalData();
+  if (!loaded) {
+    logw("CommSettingViewModel", "stored link settings not loaded",
+         QString::fromStdString(loaded.error().code + ": " + loaded.error().message.value_or(std::string())));
+  }
 }
 
 void CommSettingViewModel::setType(CommSettingType type) {
@@ -45,10 +54,11 @@ void CommSettingViewModel::setCurrentTab(CurrentTabEnum tab) {
 
 QCoro::Task<ChannelResult<NoResult>> CommSettingViewModel::getLocalData() {
   const Preferences& p = preferences_;
-  const int typeIndex = p.getInt(QStringLiteral("TYPE")).value_or(static_cast<int>(CommSettingType::TCP));
+  int typeIndex = p.getInt(QStringLiteral("TYPE")).value_or(static_cast<int>(CommSettingType::TCP));
   if (typeIndex < 0 || typeIndex >= kCommSettingTypeCount) {
-    co_return ChannelResult<NoResult>::decodeFailure("stored TYPE " + std::to_string(typeIndex) +
-                                                     " is not a link kind");
+    // One bad key must not keep the rest of the link, and every later apply, from loading.
+    logw("CommSettingViewModel", "stored TYPE is not a link kind; using TCP", QString::number(typeIndex));
+    typeIndex = static_cast<int>(CommSettingType::TCP);
   }
   type_ = static_cast<CommSettingType>(typeIndex);
   timeout = p.getInt(QStringLiteral("TIMEOUT")).value_or(60000);

@@ -64,7 +64,7 @@ class CommSettingViewModel final : public SdkViewModel {
   void setCurrentTab(CurrentTabEnum tab);
 
   // Reads the stored values into the properties; a stored "TYPE" outside the eight
-  // kinds fails the load there.
+  // kinds is taken as TCP, with a warning.
   QCoro::Task<ChannelResult<NoResult>> getLocalData();
   // Reloads the stored values, then applies the link of the stored kind.
   QCoro::Task<ChannelResult<NoResult>> setSetting();
@@ -88,6 +88,7 @@ class CommSettingViewModel final : public SdkViewModel {
   QCoro::Task<ChannelResult<NoResult>> setBTSetting();
 
  private:
+  QCoro::Task<> loadAtStart();
   QCoro::Task<> refreshUartDevices();
   BinaryMessenger& messenger_;
   Preferences& preferences_;

@@ -24,10 +24,10 @@ void LogSettingViewModel::setLevel(LogLevel level) {
 ChannelResult<NoResult> LogSettingViewModel::loadLocalData() {
   const Preferences& p = preferences_;
   enable = p.getBool(QStringLiteral("LOG_ENABLE")).value_or(true);
-  const int levelIndex = p.getInt(QStringLiteral("LOG_LEVEL")).value_or(static_cast<int>(LogLevel::DEBUG));
+  int levelIndex = p.getInt(QStringLiteral("LOG_LEVEL")).value_or(static_cast<int>(LogLevel::DEBUG));
   if (levelIndex < 0 || levelIndex >= static_cast<int>(POSLinkLogSet::kLogLevelCount)) {
-    return ChannelResult<NoResult>::decodeFailure("stored LOG_LEVEL " + std::to_string(levelIndex) +
-                                                  " is not a log level");
+    logw("LogSettingViewModel", "stored LOG_LEVEL is not a log level; using DEBUG", QString::number(levelIndex));
+    levelIndex = static_cast<int>(LogLevel::DEBUG);
   }
   level_ = static_cast<LogLevel>(levelIndex);
   days = p.getInt(QStringLiteral("LOG_DAYS")).value_or(30);
@@ -37,23 +37,20 @@ ChannelResult<NoResult> LogSettingViewModel::loadLocalData() {
   return ChannelResult<NoResult>::success({});
 }
 
-void LogSettingViewModel::save() {
+QCoro::Task<ChannelResult<NoResult>> LogSettingViewModel::save() {
   Preferences& p = preferences_;
   p.setBool(QStringLiteral("LOG_ENABLE"), enable);
   p.setInt(QStringLiteral("LOG_LEVEL"), static_cast<int>(level_));
   p.setInt(QStringLiteral("LOG_DAYS"), static_cast<int>(days));
   p.setString(QStringLiteral("LOG_FILE_NAME"), QString::fromStdString(fileName));
   p.setString(QStringLiteral("LOG_FILE_PATH"), QString::fromStdString(filePath));
-  applyAfterSave();
   emit changed();
-}
-
-QCoro::Task<> LogSettingViewModel::applyAfterSave() {
   const ChannelResult<NoResult> applied = co_await setLogSetting();
   if (!applied) {
     logw("LogSettingViewModel", "terminal library log setting not applied",
          QString::fromStdString(applied.error().code + ": " + applied.error().message.value_or(std::string())));
   }
+  co_return applied;
 }
 
 QCoro::Task<ChannelResult<NoResult>> LogSettingViewModel::setLogSetting() {

@@ -27,16 +27,15 @@ class LogSettingViewModel final : public SdkViewModel {
   POSLinkLogSet::LogLevel level() const { return level_; }
   void setLevel(POSLinkLogSet::LogLevel level);
 
-  // A stored "LOG_LEVEL" outside ERROR and DEBUG fails the load there.
+  // A stored "LOG_LEVEL" outside ERROR and DEBUG is taken as DEBUG, with a warning.
   ChannelResult<NoResult> loadLocalData();
-  // Writes the five keys and notifies; the settings reach the library afterwards,
-  // without the caller waiting (a failure there is logged, not returned).
-  void save();
+  // Writes the five keys and notifies, then completes once the library has the
+  // settings, with the failure when it did not take them.
+  QCoro::Task<ChannelResult<NoResult>> save();
   QCoro::Task<ChannelResult<NoResult>> setLogSetting();
   QCoro::Task<ChannelResult<POSLinkLogSet::UploadResult>> upload();
 
  private:
-  QCoro::Task<> applyAfterSave();
   BinaryMessenger& messenger_;
   Preferences& preferences_;
   POSLinkLogSet::LogLevel level_ = POSLinkLogSet::LogLevel::DEBUG;

@@ -7,15 +7,30 @@
 #include <string>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
+#include "app/poslink2/channels/channel_result.h"
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/sdk_view_model.h"
+#include "kestrio/host_api.h"
 
 namespace kestrio::poslink {
 
+class ResponseDataBase;
+
+// Runs the Transaction command a request table describes (its first entry's
+// command) and writes the reply into the response store's Transaction table.
 class TransactionViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Completes with the reply record, or the channel's failure. Before anything is
+  // sent, and from the call itself: a command of another group throws
+  // std::runtime_error("undefined function"), a command whose tables are not built
+  // yet std::logic_error, a table value of the wrong kind FieldTypeError.
+  static QCoro::Task<ChannelResult<codec::RecordPtr>> start(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                            Table request);
 };
 
 class BatchViewModel final : public SdkViewModel {

@@ -106,14 +106,6 @@ TEST_F(SettingsViewModels, StoredBluetoothIsRefusedOnThisSystem) {
   EXPECT_EQ(applied.error().code, "unsupported-link");
 }
 
-TEST_F(SettingsViewModels, AStoredTypeOutsideTheKindsFailsTheLoad) {
-  prefs->setInt("TYPE", 9);
-  CommSettingViewModel vm(messenger, *prefs);
-  const auto applied = QCoro::waitFor(vm.setSetting());
-  EXPECT_EQ(applied.outcome(), ChannelOutcome::DecodeFailure);
-  EXPECT_TRUE(library.settingsSeen().empty());
-}
-
 TEST_F(SettingsViewModels, ChoosingUartNotifiesAgainWhenTheDevicesArrive) {
   CommSettingViewModel vm(messenger, *prefs);
   ASSERT_TRUE(processUntil([] { return true; }));
@@ -137,8 +129,8 @@ TEST_F(SettingsViewModels, TheTwentiethSaveRevealsTheAidlHostField) {
 
 TEST_F(SettingsViewModels, LogSettingsSaveThenReachTheLibrary) {
   LogSettingViewModel vm(messenger, *prefs);
-  vm.save();
-  ASSERT_TRUE(processUntil([&] { return library.logSettingsApplied().size() == 1; }));
+  ASSERT_TRUE(QCoro::waitFor(vm.save()).ok());
+  ASSERT_EQ(library.logSettingsApplied().size(), 1u);
   const auto seen = library.logSettingsApplied().back();
   EXPECT_EQ(seen.fileName, u"POSLog");
   EXPECT_EQ(seen.level, 1);
@@ -148,8 +140,37 @@ TEST_F(SettingsViewModels, LogSettingsSaveThenReachTheLibrary) {
   prefs->setInt("LOG_LEVEL", 0);
   LogSettingViewModel stored(messenger, *prefs);
   EXPECT_EQ(stored.level(), POSLinkLogSet::LogLevel::ERROR);
+}
+
+TEST_F(SettingsViewModels, AStoredValueOutsideItsListFallsBackAndTheOtherKeysLoad) {
   prefs->setInt("LOG_LEVEL", 2);
-  EXPECT_EQ(LogSettingViewModel(messenger, *prefs).loadLocalData().outcome(), ChannelOutcome::DecodeFailure);
+  prefs->setInt("LOG_DAYS", 7);
+  LogSettingViewModel log(messenger, *prefs);
+  EXPECT_TRUE(log.loadLocalData().ok());
+  EXPECT_EQ(log.level(), POSLinkLogSet::LogLevel::DEBUG);
+  EXPECT_EQ(log.days, 7);
+
+  prefs->setInt("TYPE", 9);
+  prefs->setString("IP", "10.1.2.3");
+  prefs->setString("PORT", "10010");
+  CommSettingViewModel link(messenger, *prefs);
+  ASSERT_TRUE(QCoro::waitFor(link.setSetting()).ok());
+  EXPECT_EQ(link.type(), CommSettingType::TCP);
+  EXPECT_EQ(link.ip, "10.1.2.3");
+  EXPECT_EQ(link.port, "10010");
+  const auto seen = appliedAtHandshake(link);
+  EXPECT_EQ(seen.progId, progid::kTcpSetting);
+  EXPECT_EQ(seen.address, u"10.1.2.3");
+  EXPECT_EQ(seen.port, 10010);
+}
+
+TEST_F(SettingsViewModels, ALogSettingTheLibraryRefusesReachesTheCallerOfSave) {
+  library.setCreatable(progid::kLogSetting, false);
+  LogSettingViewModel vm(messenger, *prefs);
+  const auto saved = QCoro::waitFor(vm.save());
+  EXPECT_FALSE(saved.ok());
+  EXPECT_TRUE(library.logSettingsApplied().empty());
+  EXPECT_EQ(prefs->getInt("LOG_LEVEL"), 1);  // the keys are written all the same
 }
 
 TEST_F(SettingsViewModels, RawCommandWithoutAnAndroidHostFails) {

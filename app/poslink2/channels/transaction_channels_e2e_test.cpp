@@ -5,6 +5,9 @@
 
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/poslink2/channels/poslink_transaction_api.h"
+#include "app/poslink2/channels/sdk_view_models.h"
+#include "app/poslink2/field_tables/response_data_base.h"
+#include "app/poslink2/field_tables/transaction_data.h"
 #include "common/codec/channel_name.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/channel_replies.h"
@@ -157,6 +160,49 @@ TEST_F(TransactionChannelsE2E, RepliesOfAnotherClassOrNoneFailTheCall) {
   const auto nullRequest = readListReply(codec, bytes, ResultKind::Required);
   EXPECT_EQ(nullRequest.error().code, "req_arg unexpectedly null.");
   EXPECT_EQ(nullRequest.error().message, "Error");
+}
+
+TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTheResponseStore) {
+  connect();
+  ResponseDataBase responses;
+  Table request = TransactionReqData::doCreditData();
+  const auto ran = QCoro::waitFor(TransactionViewModel::start(messenger, responses, request));
+  ASSERT_TRUE(ran.ok());
+  const auto* reply = dynamic_cast<const TransactionDoCreditResponse*>(ran.value().get());
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->responseCode, "000000");
+  ASSERT_TRUE(responses.holds(Command::TRANSACTION));  // the default table was made in the slot
+  EXPECT_EQ((*findEntry(responses.transactionData(), "Transaction_Response_DoCreditResponse-responseCode"))["kValue"],
+            FieldValue("000000"));
+  ASSERT_EQ(library.transactionCalls().size(), 1u);
+  EXPECT_EQ(library.transactionCalls()[0].request->object("amountInformation")->value("transactionAmount"),
+            terminal::PropertyValue(terminal::ComText(u"100")));
+
+  // A command of another group, or of one whose tables are not built, sends nothing.
+  Table foreign = TransactionReqData::doCreditData();
+  foreign.front()->set("kValue", enumValueOf(TransactionTransactionType::Sale));
+  try {
+    (void)TransactionViewModel::start(messenger, responses, foreign);
+    ADD_FAILURE() << "a foreign command ran";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "undefined function");
+  }
+  Table debit = TransactionReqData::doCreditData();
+  const codec::EnumerationInfo& commands = enumerationNamed("TransactionCommand");
+  EnumValue doDebit{&commands, 0};
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(commands.count); ++i) {
+    if (std::string_view(EnumValue{&commands, i}.name()) == "DoDebitRequest") doDebit.index = i;
+  }
+  debit.front()->set("kValue", doDebit);
+  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, debit), std::logic_error);
+  EXPECT_EQ(library.transactionCalls().size(), 1u);
+
+  // A failed call leaves the response table as it was.
+  POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, nullptr);
+  const auto failed = QCoro::waitFor(TransactionViewModel::start(messenger, responses, request));
+  EXPECT_EQ(failed.error().code, kChannelErrorCode);
+  EXPECT_EQ((*findEntry(responses.transactionData(), "Transaction_Response_DoCreditResponse-responseCode"))["kValue"],
+            FieldValue("000000"));
 }
 
 }  // namespace

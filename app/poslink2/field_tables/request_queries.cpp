@@ -74,6 +74,7 @@ std::optional<std::vector<std::optional<std::string>>> ListStringQuery::query(co
 }
 
 FieldList ResponseListModelQuery::query(const std::string& kID, const std::vector<codec::RecordPtr>& records) {
+  if (ResponseMultipleListModelQuery::handles(kID)) return ResponseMultipleListModelQuery::query(kID, records);
   const auto writer = generated::responseRowWriter(kID);
   FieldList rows;
   for (const codec::RecordPtr& record : records) {

@@ -3,6 +3,7 @@
 // rows a reply's record lists become in a response table.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/poslink2/field_tables/field_table.h"
@@ -38,6 +39,15 @@ struct GroupQuery {
 struct ListStringQuery {
   // The data of the first entry with the kID, as texts; absent without one.
   static std::optional<std::vector<std::optional<std::string>>> query(const std::string& kID, const Table& entries);
+};
+
+// The three lists of the batch close reply: the batch's tax totals, the merchant
+// totals (with groups and a nested list of each merchant's tax totals) and those
+// nested tax totals. Another kID gives one empty row per record.
+struct ResponseMultipleListModelQuery {
+  static bool handles(std::string_view kID);
+  // Throws std::logic_error for an item that is not of the list's class.
+  static FieldList query(const std::string& kID, const std::vector<codec::RecordPtr>& records);
 };
 
 struct ResponseListModelQuery {

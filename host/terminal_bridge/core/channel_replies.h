@@ -36,4 +36,28 @@ void setChannelHandler(BinaryMessenger& messenger, const std::string& group, con
 // throws; null is returned as null.
 const codec::Value& requestArgument(const codec::Value& request);
 
+// The handler of a channel whose argument is one request record: a null argument
+// gets the exception reply "req_arg unexpectedly null." and reaches no operation;
+// otherwise the request is read in place (an exact-class check) and handed to the
+// operation, whose result becomes the success or error reply.
+template <typename Api, typename Request, typename Response>
+ChannelHandler recordCommandHandler(Api* api,
+                                    void (Api::*command)(const Request&, std::function<void(ErrorOr<Response>)>)) {
+  return [api, command](const codec::Value& message, ChannelReply reply) {
+    const codec::Value& argument = requestArgument(message);
+    if (argument.isNull()) {
+      reply(ExceptionReply("req_arg unexpectedly null."));
+      return;
+    }
+    const Request& request = argument.record<Request>();
+    (api->*command)(request, [reply](ErrorOr<Response> result) {
+      if (result.hasError()) {
+        reply(ErrorReply(result.error()));
+        return;
+      }
+      reply(SuccessReply(codec::Value(std::make_shared<Response>(std::move(result).value()))));
+    });
+  };
+}
+
 }  // namespace kestrio::host

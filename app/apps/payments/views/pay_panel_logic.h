@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/apps/ecr/ecr_context.h"
 #include "app/apps/orders/utils/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
 #include "kestrio/json.h"
@@ -45,6 +46,8 @@ struct PayPanelContext {
   SnackSink* snacks = nullptr;
   // The panel: dialogs open over its window; once it is gone no snack is shown.
   QPointer<QWidget> panel;
+  // The card terminal's link and PAX service (store and view are taken from above).
+  EcrContext ecr;
 };
 
 // One text field of the panel, with its selection.
@@ -97,6 +100,14 @@ class PayPanelLogic {
   QCoro::Task<Json> _handleOnHousePay(Json record);
   QCoro::Task<Json> _handleGiftCardPay(Json record);
   QCoro::Task<Json> _handlePointsPay(Json record);
+  QCoro::Task<Json> _handleCreditCardPay(Json record);
+  static Json _serializeRawResponse(const Json& raw);
+  // The card terminal layer over this panel.
+  EcrContext ecrContext() const;
+
+  // Payment records of the panel's ticket.
+  QCoro::Task<> handleVoidPayment(std::string paymentId);
+  QCoro::Task<> handlePrintPaymentTile(std::string method, std::string transId);
   QCoro::Task<std::optional<Json>> _showGiftCardPayDialog();
   QCoro::Task<std::optional<Json>> _showPointsPayDialog();
 
@@ -122,7 +133,8 @@ class PayPanelLogic {
   const PanelField& tenderController() const { return tenderController_; }
   const PanelField& cdController() const { return cdController_; }
   const std::optional<std::string>& selectedPaymentId() const { return _selectedPaymentId; }
-  void setSelectedPaymentId(std::optional<std::string> id) { _selectedPaymentId = std::move(id); }
+  // Also redraws the panel.
+  void setSelectedPaymentId(std::optional<std::string> id);
   const PayPanelContext& context() const { return context_; }
 
  private:
@@ -132,6 +144,7 @@ class PayPanelLogic {
   double taxTotal(const std::optional<Json>& ticket) const;
   bool cashTaxIncluded(const std::optional<Json>& ticket) const;
   void snack(const QString& message, std::optional<QColor> background = std::nullopt, std::optional<int> ms = {});
+  QCoro::Task<> _handleGiftCardVoid(std::string paymentId, Json record);
   QWidget* dialogParent() const;
   std::string ticketNumber(const std::optional<Json>& ticket) const;
   QCoro::Task<bool> appendPayment(Json record);

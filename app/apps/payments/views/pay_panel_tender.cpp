@@ -136,9 +136,8 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
       record = co_await _handlePointsPay(std::move(record));
       break;
     case PayMethod::credit_card:
-      // The card tender comes with the terminal payments.
-      co_await _showUnsupportedPaymentMethodDialog(method);
-      co_return;
+      record = co_await _handleCreditCardPay(std::move(record));
+      break;
   }
   if (alive.expired() || !*alive.lock()) co_return;
   co_await _postPay(std::move(record), method);

@@ -1,0 +1,261 @@
+#include "app/apps/ecr/ecr_payment_helper.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/apps/ecr/ecr_service.h"
+#include "app/poslink2/channels/poslink_set_api.h"
+#include "app/utils/log.h"
+#include "app/widgets/glyph_icon.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("ECR Payment");
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kRed(0xc6, 0x28, 0x28);
+
+// A small turning arc: the terminal is working.
+class Spinner : public QWidget {
+ public:
+  explicit Spinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(20, 20);
+    timer_.setInterval(50);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      angle_ = (angle_ + 30) % 360;
+      update();
+    });
+    timer_.start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ui::paletteOf(this).primary, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  QTimer timer_;
+  int angle_ = 0;
+};
+
+QLabel* iconLabel(const QString& glyph, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(tintedGlyph(glyph, 22, colour, parent->devicePixelRatioF()));
+  return label;
+}
+
+QString modeWord(EcrPaymentHelper::Mode mode) {
+  switch (mode) {
+    case EcrPaymentHelper::Mode::sale:
+      return QStringLiteral("SALE");
+    case EcrPaymentHelper::Mode::voidSale:
+      return QStringLiteral("VOID");
+    case EcrPaymentHelper::Mode::tip:
+      return QStringLiteral("TIP");
+  }
+  return {};
+}
+
+void styleLike(QWidget* dialog, QWidget* from) { ui::applyStyle(dialog, ui::paletteOf(from)); }
+
+// The cancel goes to the PAX terminal link whatever the provider; the operation runs on.
+QCoro::Task<> cancelOnTerminal(poslink::POSLinkSetApi* setApi, QPointer<EcrProcessingDialog> dialog) {
+  if (!setApi) {
+    loge(kTag, QStringLiteral("ECR Payment: Error cancelling transaction"), QStringLiteral("no terminal link"));
+  } else {
+    const auto answer = co_await setApi->cancel();
+    if (answer.ok())
+      logd(kTag, QStringLiteral("ECR Payment: Transaction cancelled by user"));
+    else
+      loge(kTag, QStringLiteral("ECR Payment: Error cancelling transaction"),
+           QString::fromStdString(answer.error().message.value_or(answer.error().code)));
+  }
+  if (dialog) dialog->done(QDialog::Rejected);
+}
+
+// A sale whose request reached the terminal may have gone through even though the
+// answer was lost.
+bool mayHaveCharged(const EcrTransactionResult& r) {
+  return !r.success && (r.message == "Transaction timed out" || r.message == "Connection closed unexpectedly");
+}
+
+}  // namespace
+
+EcrProcessingDialog::EcrProcessingDialog(const QString& mode, QWidget* parent) : QDialog(parent) {
+  setModal(true);
+  setWindowTitle(QStringLiteral("Processing"));
+  setMinimumWidth(360);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(24, 20, 24, 16);
+  col->setSpacing(12);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(12);
+  head->addWidget(new Spinner(this));
+  title_ = new QLabel(QStringLiteral("Processing %1...").arg(mode), this);
+  ui::setRole(title_, "title");
+  head->addWidget(title_, 1);
+  col->addLayout(head);
+  auto* body = new QLabel(QStringLiteral("Please wait while the transaction is being processed."), this);
+  body->setWordWrap(true);
+  col->addWidget(body);
+  auto* hint = new QLabel(QStringLiteral("Present card on terminal when prompted."), this);
+  ui::setRole(hint, "caption");
+  col->addWidget(hint);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  ui::setRole(cancel_, "text");
+  row->addWidget(cancel_);
+  col->addLayout(row);
+  connect(cancel_, &QPushButton::clicked, this, &EcrProcessingDialog::cancelRequested);
+}
+
+QString EcrProcessingDialog::titleText() const { return title_->text(); }
+
+EcrResultDialog::EcrResultDialog(const EcrTransactionResult& result, const QStringList& notes, QWidget* parent)
+    : QDialog(parent) {
+  setModal(true);
+  setWindowTitle(result.success ? QStringLiteral("Approved") : QStringLiteral("Declined"));
+  setMinimumWidth(360);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(24, 20, 24, 16);
+  col->setSpacing(8);
+  auto* head = new QHBoxLayout;
+  head->setSpacing(10);
+  head->addWidget(result.success ? iconLabel(QStringLiteral("✔"), kGreen, this)
+                                 : iconLabel(QStringLiteral("⊗"), kRed, this));
+  title_ = new QLabel(windowTitle(), this);
+  ui::setRole(title_, "title");
+  head->addWidget(title_, 1);
+  col->addLayout(head);
+
+  lines_ << QString::fromStdString(result.message);
+  auto line = [&](const char* label, const std::optional<std::string>& value) {
+    if (value) lines_ << QStringLiteral("%1: %2").arg(QLatin1String(label), QString::fromStdString(*value));
+  };
+  line("Auth Code", result.approvalCode);
+  line("Ref #", result.referenceNumber);
+  line("Card", result.cardType);
+  line("Account", result.maskedAccount);
+  lines_ << notes;
+  for (int i = 0; i < lines_.size(); ++i) {
+    auto* label = new QLabel(lines_[i], this);
+    label->setWordWrap(true);
+    if (i >= lines_.size() - notes.size()) ui::setRole(label, "strong");
+    col->addWidget(label);
+  }
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ui::setRole(ok_, "filled");
+  row->addWidget(ok_);
+  col->addLayout(row);
+  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString EcrResultDialog::titleText() const { return title_->text(); }
+
+EcrPaymentHelper::EcrPaymentHelper(EcrContext context) : context_(std::move(context)) {}
+EcrPaymentHelper::~EcrPaymentHelper() = default;
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditSale(std::int64_t amountCents) {
+  co_return co_await _processSimpleTransaction(amountCents);
+}
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpleTransaction(
+    std::int64_t amountCents) {
+  EcrService service(context_);
+  if (!service.activeProvider()) {
+    if (context_.view) {
+      EcrTransactionResult failure = EcrTransactionResult::error(EcrService::kNoProvider);
+      co_await _showResultDialog(std::move(failure), Mode::sale);
+    }
+    co_return std::nullopt;
+  }
+  co_return co_await _processWithDialog(Mode::sale, [&service, amountCents] { return service.processSale(amountCents); });
+}
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(
+    std::string referenceNumber, std::string gatewayKind, std::optional<TcpConnectionSettings> tcp,
+    std::optional<WlanConnectionSettings> wlan) {
+  co_return co_await onStored(Mode::voidSale, std::move(referenceNumber), 0, std::move(gatewayKind), std::move(tcp),
+                              std::move(wlan));
+}
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditTip(
+    std::string referenceNumber, std::int64_t tipCents, std::string gatewayKind,
+    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan) {
+  co_return co_await onStored(Mode::tip, std::move(referenceNumber), tipCents, std::move(gatewayKind), std::move(tcp),
+                              std::move(wlan));
+}
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(
+    Mode mode, std::string reference, std::int64_t tipCents, std::string gatewayKind,
+    std::optional<TcpConnectionSettings> tcp, std::optional<WlanConnectionSettings> wlan) {
+  EcrService service(context_);
+  Json payment = Json::object();
+  payment["trans_id"] = reference;
+  if (tcp) payment["tcp_settings"] = tcp->toMap();
+  if (wlan) payment["wlan_settings"] = wlan->toMap();
+  if (!gatewayKind.empty()) payment["gw_kind"] = gatewayKind;
+  const EcrPaymentContext paymentContext("", 0, std::move(payment));
+  const bool tip = mode == Mode::tip;
+  Operation operation = [&service, &paymentContext, tip, tipCents] {
+    return tip ? service.processTipAdjust(EcrTipAdjustParams{paymentContext, tipCents})
+               : service.processVoid(EcrVoidParams{paymentContext});
+  };
+  if (gatewayKind.empty() && !service.activeProvider()) co_return co_await operation();
+  co_return co_await _processWithDialog(mode, std::move(operation));
+}
+
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithDialog(Mode mode, Operation operation) {
+  cancelled_ = false;
+  QPointer<EcrProcessingDialog> dialog;
+  if (context_.view) {
+    dialog = new EcrProcessingDialog(modeWord(mode), context_.view);
+    styleLike(dialog, context_.view);
+    QObject::connect(dialog, &EcrProcessingDialog::cancelRequested, dialog, [this, dialog] {
+      if (cancelled_) return;
+      cancelled_ = true;
+      cancelTask_.emplace(cancelOnTerminal(context_.setApi, dialog));
+    });
+    dialog->open();
+  }
+  EcrTransactionResult result = co_await operation();
+  if (dialog) {
+    dialog->done(QDialog::Accepted);
+    dialog->deleteLater();
+  }
+  if (cancelled_) {
+    // The terminal's answer still counts: a charge that went through despite the
+    // Cancel must reach the ticket, anything else ends as cancelled.
+    if (!result.success) co_return std::nullopt;
+    logi(kTag, QStringLiteral("ECR Payment: Approved after cancel"), QString::fromStdString(result.toString()));
+    if (context_.view) co_await _showResultDialog(result, mode);
+    co_return result;
+  }
+  if (result.success && mode == Mode::sale) co_return result;
+  if (context_.view) co_await _showResultDialog(result, mode);
+  co_return result;
+}
+
+QCoro::Task<> EcrPaymentHelper::_showResultDialog(EcrTransactionResult result, Mode mode) {
+  QStringList notes;
+  if (mode == Mode::sale && mayHaveCharged(result)) notes << QString::fromLatin1(kCheckTerminal);
+  QPointer<EcrResultDialog> dialog = new EcrResultDialog(result, notes, context_.view);
+  styleLike(dialog, context_.view);
+  dialog->open();
+  co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
+}
+
+}  // namespace kestrio

@@ -1,0 +1,89 @@
+#pragma once
+// Card-terminal operations with the user watching: a sale, the void or the tip adjust
+// of a card payment, each behind a modal processing dialog with Cancel, then a result
+// dialog. Made for one operation.
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+#include "app/apps/ecr/ecr_context.h"
+#include "app/apps/ecr/ecr_models.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kestrio {
+
+// "Processing SALE..." with a spinner; it cannot be dismissed, only cancelled.
+class EcrProcessingDialog : public QDialog {
+  Q_OBJECT
+ public:
+  EcrProcessingDialog(const QString& mode, QWidget* parent);
+  QString titleText() const;
+  QPushButton* cancelButton() const { return cancel_; }
+  void reject() override {}  // Escape does not close it: the terminal is still working.
+
+ signals:
+  void cancelRequested();
+
+ private:
+  QLabel* title_;
+  QPushButton* cancel_;
+};
+
+// "Approved" or "Declined" with the result's message and card lines.
+class EcrResultDialog : public QDialog {
+  Q_OBJECT
+ public:
+  EcrResultDialog(const EcrTransactionResult& result, const QStringList& notes, QWidget* parent);
+  QString titleText() const;
+  // The body lines, top to bottom.
+  const QStringList& lines() const { return lines_; }
+  QPushButton* okButton() const { return ok_; }
+
+ private:
+  QLabel* title_;
+  QStringList lines_;
+  QPushButton* ok_;
+};
+
+class EcrPaymentHelper {
+ public:
+  // Added on the pay panel below a sale that may have reached the terminal.
+  static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+
+  explicit EcrPaymentHelper(EcrContext context);
+  ~EcrPaymentHelper();
+
+  // None: no provider, or cancelled with no approval coming back.
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditSale(std::int64_t amountCents);
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditVoid(std::string referenceNumber,
+                                                                     std::string gatewayKind,
+                                                                     std::optional<TcpConnectionSettings> tcp,
+                                                                     std::optional<WlanConnectionSettings> wlan);
+  QCoro::Task<std::optional<EcrTransactionResult>> processCreditTip(std::string referenceNumber,
+                                                                    std::int64_t tipCents, std::string gatewayKind,
+                                                                    std::optional<TcpConnectionSettings> tcp,
+                                                                    std::optional<WlanConnectionSettings> wlan);
+
+  enum class Mode { sale, voidSale, tip };
+
+ private:
+  using Operation = std::function<QCoro::Task<EcrTransactionResult>()>;
+  QCoro::Task<std::optional<EcrTransactionResult>> _processSimpleTransaction(std::int64_t amountCents);
+  QCoro::Task<std::optional<EcrTransactionResult>> _processWithDialog(Mode mode, Operation operation);
+  QCoro::Task<> _showResultDialog(EcrTransactionResult result, Mode mode);
+  QCoro::Task<> sendCancel(QPointer<EcrProcessingDialog> dialog);
+  QCoro::Task<std::optional<EcrTransactionResult>> onStored(Mode mode, std::string reference,
+                                                            std::int64_t tipCents, std::string gatewayKind,
+                                                            std::optional<TcpConnectionSettings> tcp,
+                                                            std::optional<WlanConnectionSettings> wlan);
+
+  EcrContext context_;
+  bool cancelled_ = false;
+  std::optional<QCoro::Task<>> cancelTask_;
+};
+
+}  // namespace kestrio

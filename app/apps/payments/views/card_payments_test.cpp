@@ -1,0 +1,510 @@
+// Card payments through the pay panel over the scripted CodePay terminal, voids on
+// both payment lists, the card tip adjust, and the pay panel screen's buttons.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/card_tip.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_records_view.h"
+#include "app/apps/payments/views/payment_void_helper.h"
+#include "app/apps/payments/views/payment_voids.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/poslink2/channels/poslink_set_api.h"
+#include "app/utils/string_utils.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+using testing::OrderFixture;
+using testing::PayStation;
+using testing::PeerAnswer;
+using testing::ScriptedCodePayPeer;
+
+const Json& payments(PayStation& s, const std::string& id, int idx = -1) {
+  return BaseOrderSession::ticketDataFor(*s.orders->getById(id), idx)["data"]["pay"];
+}
+
+template <class T>
+T* visible(const std::function<bool(T*)>& match = {}, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<T*>(w); d && d->isVisible() && (!match || match(d))) return d;
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+QDialog* dialogTitled(const QString& title, int ms = 3000) {
+  return visible<QDialog>([&](QDialog* d) { return d->windowTitle() == title; }, ms);
+}
+
+void click(QWidget* dialog, const QString& label) {
+  ASSERT_NE(dialog, nullptr) << label.toStdString();
+  for (auto* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == label) {
+      b->click();
+      return;
+    }
+  FAIL() << "no button " << label.toStdString();
+}
+
+void okResult(const char* title) {
+  auto* result = visible<EcrResultDialog>();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->titleText(), title);
+  result->okButton()->click();
+}
+
+void wait(QCoro::Task<> task) { testing::finish(std::move(task)); }
+
+// A pay station with the store's CodePay terminal played by the scripted peer.
+struct CardStation : PayStation {
+  ScriptedCodePayPeer peer;
+  testing::RecordingPax pax;
+  testing::RecordingMessenger messenger;
+  std::unique_ptr<poslink::POSLinkSetApi> setApi = std::make_unique<poslink::POSLinkSetApi>(messenger);
+
+  CardStation() {
+    EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    setDocument("workflow", {"data", "no_auth"}, true);
+    setDocument("thirdparty", {"data", "codepay_wlan"},
+                Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"timeout", 2000}});
+    stationFlags(Json{{"codepay_wlan", true}});
+  }
+  void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
+  PayPanelContext cardContext() {
+    PayPanelContext c = panelContext();
+    c.ecr.setApi = setApi.get();
+    c.ecr.paxService = [this]() -> std::unique_ptr<PaxOperations> {
+      struct Forward final : PaxOperations {
+        testing::RecordingPax& to;
+        explicit Forward(testing::RecordingPax& p) : to(p) {}
+        QCoro::Task<bool> ensureConnection() override { return to.ensureConnection(); }
+        QCoro::Task<bool> ensureConnectionWithSettings(TcpConnectionSettings s) override {
+          return to.ensureConnectionWithSettings(std::move(s));
+        }
+        QCoro::Task<EcrTransactionResult> processSale(std::string a, std::optional<TcpConnectionSettings> s) override {
+          return to.processSale(std::move(a), std::move(s));
+        }
+        QCoro::Task<EcrTransactionResult> processAuth(std::string a, std::optional<TcpConnectionSettings> s) override {
+          return to.processAuth(std::move(a), std::move(s));
+        }
+        QCoro::Task<EcrTransactionResult> processRefund(std::string a,
+                                                        std::optional<TcpConnectionSettings> s) override {
+          return to.processRefund(std::move(a), std::move(s));
+        }
+        QCoro::Task<EcrTransactionResult> processVoid(std::string r) override { return to.processVoid(std::move(r)); }
+        QCoro::Task<EcrTransactionResult> processAdjust(std::string r, std::string t) override {
+          return to.processAdjust(std::move(r), std::move(t));
+        }
+        QCoro::Task<EcrTransactionResult> processBatch() override { return to.processBatch(); }
+      };
+      return std::make_unique<Forward>(pax);
+    };
+    return c;
+  }
+  std::unique_ptr<PayPanelLogic> cardPanel(const std::string& id, std::int64_t balance) {
+    return std::make_unique<PayPanelLogic>(
+        cardContext(), id, -1, balance,
+        [this](Json event) -> QCoro::Task<Json> {
+          events.push_back(event);
+          co_return event;
+        },
+        [] {});
+  }
+};
+
+Json cardRecord(const char* id, const char* gateway, Json ext) {
+  return Json{{"id", id},         {"status", "APPROVED"}, {"method", "CREDIT"}, {"action", "SALE"},
+              {"amount", "25.00"}, {"total", "25.00"},     {"tip", "0.00"},     {"trans_id", "WL1"},
+              {"gw_kind", gateway}, {"gateway", gateway},  {"ext_info", std::move(ext)}};
+}
+
+TEST(CreditCardTender, AnApprovedTerminalSaleIsRecordedWithTheTerminalThatRanIt) {
+  CardStation s;
+  s.pairDisplay("host");
+  s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+  s.peer.script = [](const Json& r) {
+    return ScriptedCodePayPeer::approve(r, Json{{"approved_amount", "25.00"}, {"card_no", "****1234"},
+                                                {"pay_method_id", "Visa"}, {"card_type", "2"}, {"entry_mode", "3"},
+                                                {"auth_code", "A9"}});
+  };
+  auto logic = s.cardPanel("o1", 2500);
+  logic->setCustPayCents(2500);
+  wait(logic->handlePay(PayMethod::credit_card));
+
+  const Json& pay = payments(s, "o1");
+  ASSERT_EQ(pay.size(), 1u) << pay.dump();
+  const Json& p = pay[0];
+  EXPECT_EQ(p["method"], "CREDIT");
+  EXPECT_EQ(p["amount"], "25.00");
+  EXPECT_EQ(p["total"], "25.00");
+  EXPECT_EQ(p["last4"], "1234");
+  EXPECT_EQ(p["gw_kind"], "CodePay WLAN");
+  EXPECT_EQ(p["gateway"], "CodePay WLAN");
+  EXPECT_EQ(p["gw_action"], "SALE");
+  EXPECT_EQ(p["card_type"], "Visa (Credit)");
+  EXPECT_EQ(p["entry_mode"], "Chip");
+  EXPECT_EQ(p["trans_id"], s.peer.requests().back()["biz_data"]["merchant_order_no"]);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : p["ext_info"].items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"approval_code", "reference_number", "card_type", "masked_account",
+                                            "entry_mode", "response_message", "raw_response", "wlan_ip",
+                                            "wlan_port", "wlan_app_id", "wlan_timeout"}));
+  EXPECT_EQ(p["ext_info"]["approval_code"], "A9");
+  EXPECT_EQ(p["ext_info"]["raw_response"]["response_code"], "000");
+  EXPECT_EQ(p["ext_info"]["wlan_port"], s.peer.port());
+  EXPECT_EQ(s.displayStatuses().front(), "awaitingCard");
+
+  // PAX: the approved "2500" cents, with the TCP link that ran it.
+  s.stationFlags(Json{{"pax", true}});
+  s.putPricedOrder("o2", OrderFixture().line(25.00).json());
+  s.pax.answer.maskedAccount = "************1234";
+  s.pax.answer.tcpSettings = TcpConnectionSettings{"10.0.0.5", "10009", 60000, "TCP"};
+  auto paxPanel = s.cardPanel("o2", 2500);
+  paxPanel->setCustPayCents(2500);
+  wait(paxPanel->handlePay(PayMethod::credit_card));
+  const Json& paxPay = payments(s, "o2");
+  ASSERT_EQ(paxPay.size(), 1u);
+  EXPECT_EQ(paxPay[0]["gw_kind"], "PAX");
+  EXPECT_EQ(paxPay[0]["amount"], "25.00");
+  EXPECT_EQ(paxPay[0]["last4"], "1234");
+  EXPECT_EQ(paxPay[0]["ext_info"]["tcp_ip"], "10.0.0.5");
+  EXPECT_FALSE(paxPay[0]["ext_info"].contains("wlan_ip"));
+}
+
+TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
+  struct Case {
+    const char* name;
+    Json flags;
+    std::function<PeerAnswer(const Json&)> script;
+    std::function<void(CardStation&)> play;
+    std::optional<std::string> recordedMsg;  // none: nothing recorded
+  };
+  const std::vector<Case> cases{
+      {"declined by the terminal", Json{{"codepay_wlan", true}},
+       [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Declined", Json::object()); },
+       [](CardStation&) { okResult("Declined"); }, std::nullopt},
+      {"cancelled, then approved late", Json{{"codepay_wlan", true}},
+       [](const Json& r) {
+         auto a = ScriptedCodePayPeer::approve(r);
+         a.delayMs = 300;
+         return a;
+       },
+       [](CardStation&) {
+         auto* processing = visible<EcrProcessingDialog>();
+         ASSERT_NE(processing, nullptr);
+         processing->cancelButton()->click();
+         okResult("Approved");
+       },
+       "Approved"},
+      {"no gateway: manual entry", Json{{"no_gateway", true}, {"codepay_wlan", true}}, {}, [](CardStation&) {},
+       "Manual credit card entry"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardStation s;
+    s.pairDisplay("host");
+    s.stationFlags(c.flags);
+    if (c.script) s.peer.script = c.script;
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    auto logic = s.cardPanel("o1", 2500);
+    logic->setCustPayCents(2500);
+    auto task = logic->handlePay(PayMethod::credit_card);
+    c.play(s);
+    wait(std::move(task));
+    const Json& pay = payments(s, "o1");
+    if (!c.recordedMsg) {
+      EXPECT_TRUE(pay.empty()) << pay.dump();
+      EXPECT_NE(std::find(s.displayStatuses().begin(), s.displayStatuses().end(), "declined"),
+                s.displayStatuses().end());
+      continue;
+    }
+    ASSERT_EQ(pay.size(), 1u);
+    EXPECT_EQ(pay[0]["msg"], *c.recordedMsg);
+    EXPECT_EQ(pay[0]["amount"], "25.00");
+    if (*c.recordedMsg == "Manual credit card entry") {
+      EXPECT_EQ(pay[0]["gw_kind"], "");
+      EXPECT_EQ(pay[0]["gateway"], "");
+      EXPECT_FALSE(pay[0].contains("entry_mode"));
+      EXPECT_TRUE(s.peer.requests().empty());
+    }
+  }
+}
+
+TEST(CreditCardTender, UnreadablePaymentSettingsAreRefusedNotEnteredByHand) {
+  CardStation s;
+  s.setDocument("payment", {"data"}, nullptr);
+  s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+  auto logic = s.cardPanel("o1", 2500);
+  logic->setCustPayCents(2500);
+  wait(logic->handlePay(PayMethod::credit_card));
+  EXPECT_TRUE(payments(s, "o1").empty());
+  ASSERT_FALSE(s.snacks.messages.empty());
+  EXPECT_EQ(s.snacks.messages.back(), "Payment settings could not be read");
+}
+
+TEST(CreditCardTender, RawResponsesAreStoredAsJsonOrAsText) {
+  EXPECT_EQ(PayPanelLogic::_serializeRawResponse(nullptr), nullptr);
+  EXPECT_EQ(PayPanelLogic::_serializeRawResponse(Json{{"a", 1}}), (Json{{"a", 1}}));
+  const Json bad{{"k", std::string("\xff")}};
+  EXPECT_EQ(PayPanelLogic::_serializeRawResponse(bad), "{k: \xff}");
+}
+
+TEST(PaymentVoids, WhichRecordsOfferWhichActions) {
+  struct Case {
+    const char* name;
+    Json record;
+    bool panelVoid, detailsVoid, tip, print;
+  };
+  const std::vector<Case> cases{
+      {"cash", Json{{"method", "CASH"}, {"action", "SALE"}}, true, true, false, true},
+      {"voided cash", Json{{"method", "CASH"}, {"action", "VOID"}}, false, false, false, true},
+      {"terminal card sale", Json{{"method", "CREDIT"}, {"action", "SALE"}, {"gateway", "PAX"}}, true, true, true,
+       true},
+      {"voided card", Json{{"method", "CREDIT"}, {"action", "VOID"}, {"gateway", "PAX"}}, false, false, false, true},
+      {"manual card entry", Json{{"method", "CREDIT"}, {"action", "SALE"}, {"gateway", ""}, {"gw_action", ""}}, true,
+       true, false, true},
+      {"card without action", Json{{"method", "CREDIT"}, {"gw_kind", "CodePay WLAN"}}, true, false, true, true},
+      {"authorisation", Json{{"method", "credit"}, {"gw_action", "auth"}}, true, false, true, true},
+      {"points", Json{{"method", "POINTS"}, {"action", "SALE"}}, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(payment_voids::offersVoid(c.record, true), c.panelVoid);
+    EXPECT_EQ(payment_voids::offersVoid(c.record, false), c.detailsVoid);
+    EXPECT_EQ(payment_voids::offersTip(c.record), c.tip);
+    EXPECT_EQ(payment_voids::offersPrint(c.record), c.print);
+  }
+}
+
+TEST(PaymentVoids, PayPanelVoidsCashAtOnceAndCardsOnTheirTerminal) {
+  CardStation s;
+  Json order = OrderFixture().line(40.00).json();
+  order["data"]["pay"] = Json::array({Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"},
+                                           {"action", "SALE"}, {"amount", "15.00"}, {"total", "15.00"}},
+                                      cardRecord("card1", "CodePay WLAN",
+                                                 Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()},
+                                                      {"wlan_timeout", 2000}})});
+  s.putPricedOrder("o1", order);
+  auto remaining = [&] {
+    return safeFloat(s.orders->snapshot("o1", -1)->at("data").value("order", Json::object()).value("remaining", Json(0)));
+  };
+  const double remainingBefore = remaining();
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.resize(900, 600);
+  panel.show();
+
+  wait(panel.logic().handleVoidPayment("cash1"));
+  const Json cash = payments(s, "o1")[0];
+  EXPECT_EQ(cash["action"], "VOID");
+  EXPECT_EQ(cash["status"], "APPROVED") << "the record stays, marked";
+  EXPECT_EQ(cash["void_station"], "pos");
+  EXPECT_FALSE(cash["void_at"].get<std::string>().empty());
+  EXPECT_EQ(s.snacks.messages.back(), "Payment voided successfully");
+  EXPECT_DOUBLE_EQ(remaining() - remainingBefore, 15.00) << "the voided amount is owed again";
+
+  auto task = panel._handleCreditVoid("card1", "WL1", payments(s, "o1")[1]["ext_info"], "CodePay WLAN");
+  click(dialogTitled("Confirm Void"), "Void");
+  okResult("Approved");
+  wait(std::move(task));
+  const Json card = payments(s, "o1")[1];
+  EXPECT_EQ(card["action"], "VOID");
+  EXPECT_EQ(card["gw_action"], "VOID");
+  EXPECT_EQ(card["void_trans_id"], s.peer.requests().back()["biz_data"]["merchant_order_no"]);
+  EXPECT_EQ(s.peer.requests().back()["biz_data"]["orig_merchant_order_no"], "WL1");
+  EXPECT_EQ(s.snacks.messages.back(), "Credit card transaction voided successfully");
+  EXPECT_FALSE(payment_voids::offersVoid(card, true)) << "a voided record offers no second void";
+}
+
+TEST(PaymentVoids, GiftCardChargesAreCreditedBackByAReload) {
+  testing::PayBackend backend;
+  GiftCardService cards(QStringLiteral("org1"), QStringLiteral("s1"), *backend.client);
+  CardStation s;
+  s.giftCards = &cards;
+  Json order = OrderFixture().line(40.00).json();
+  auto gift = [](const char* id, const char* amount, Json ext) {
+    return Json{{"id", id},         {"status", "APPROVED"}, {"method", "GIFTCARD"}, {"action", "SALE"},
+                {"amount", amount}, {"last4", "4321"},      {"ext_info", std::move(ext)}};
+  };
+  order["data"]["pay"] = Json::array({gift("g1", "10.00", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}),
+                                      gift("g2", "5.00", Json::object()), gift("g3", "0.00", Json::object())});
+  s.putPricedOrder("o1", order);
+  auto logic = s.cardPanel("o1", 0);
+
+  auto task = logic->handleVoidPayment("g1");
+  click(dialogTitled("Void Gift Card Payment"), "Void & Reload");
+  wait(std::move(task));
+  const Json body = backend.lastBody("/rest/v1/rpc/giftcard_transact");
+  ASSERT_TRUE(body.is_object()) << "the card is credited back through the backend";
+  EXPECT_EQ(body.dump().find("RELOAD") != std::string::npos, true) << body.dump();
+  EXPECT_NE(body.dump().find("VOID-g1"), std::string::npos) << body.dump();
+  const Json g1 = payments(s, "o1")[0];
+  EXPECT_EQ(g1["action"], "VOID");
+  EXPECT_EQ(g1["void_tx_id"], "t-1");
+  EXPECT_EQ(g1["void_credited"], true);
+  EXPECT_EQ(s.snacks.messages.back(), "Gift card payment voided. $10.00 credited back to card.");
+
+  wait(logic->handleVoidPayment("g2"));
+  EXPECT_EQ(s.snacks.messages.back(), "Cannot void: Gift card number not found");
+  EXPECT_EQ(payments(s, "o1")[1]["action"], "SALE");
+
+  wait(logic->handleVoidPayment("g3"));
+  EXPECT_EQ(payments(s, "o1")[2]["action"], "VOID");
+  EXPECT_FALSE(payments(s, "o1")[2].contains("void_credited")) << "nothing to credit back";
+}
+
+TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
+  CardStation s;
+  Json order = OrderFixture().line(20.00).json();
+  order["data"]["pay"] = Json::array({Json{{"id", "cash1"}, {"status", "APPROVED"}, {"method", "CASH"},
+                                           {"action", "SALE"}, {"amount", "20.00"}}});
+  s.putPricedOrder("o1", order);
+  PaymentVoidHost host;
+  host.orders = s.orders.get();
+  host.store = s.context.get();
+  host.snacks = &s.snacks;
+  PaymentVoidHelper cancelled(host, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> answer;
+  auto first = [&]() -> QCoro::Task<> { answer = co_await cancelled.handleVoidPayment(payments(s, "o1")[0]); }();
+  click(dialogTitled("Confirm Void"), "Cancel");
+  wait(std::move(first));
+  EXPECT_EQ(answer, false);
+  EXPECT_EQ(payments(s, "o1")[0]["action"], "SALE");
+
+  PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
+  auto second = [&]() -> QCoro::Task<> { answer = co_await helper.handleVoidPayment(payments(s, "o1")[0]); }();
+  click(dialogTitled("Confirm Void"), "Void");
+  wait(std::move(second));
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(payments(s, "o1")[0]["action"], "VOID");
+  EXPECT_EQ(s.snacks.messages.back(), "Payment voided");
+}
+
+TEST(CardTip, KeypadKeepsWholeCents) {
+  struct Step {
+    const char* key;
+    std::int64_t entry;
+    const char* field;
+  };
+  std::int64_t cents = 0;
+  for (const Step& step : std::vector<Step>{{"1", 1, "0.01"}, {"2", 12, "0.12"}, {"3", 123, "1.23"},
+                                            {"←", 12, "0.12"}, {"CC", 0, ""}, {"00", 0, "0.00"}, {"5", 5, "0.05"},
+                                            {"←", 0, ""}}) {
+    const QString key = QString::fromUtf8(step.key);
+    EXPECT_EQ(card_tip::fieldAfterKey(cents, key), QString::fromUtf8(step.field)) << step.key;
+    cents = card_tip::entryAfterKey(cents, key);
+    EXPECT_EQ(cents, step.entry) << step.key;
+  }
+}
+
+TEST(CardTip, AnAdjustWritesTheTipAndReplacesAnEarlierOne) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  order["data"]["pay"] = Json::array({cardRecord(
+      "card1", "CodePay WLAN", Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}})});
+  s.putPricedOrder("o1", order);
+  PayPanel panel(s.cardContext(), "o1", -1, 0, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.show();
+  struct Case {
+    std::vector<const char*> keys;
+    double tip;
+    const char* total;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{{{"1", "2", "5", "0"}, 12.5, "37.50", "Tip of $12.50 added successfully"},
+                                         {{"5", "00"}, 5.0, "30.00", "Tip of $5.00 added successfully"}}) {
+    auto task = panel._handleCreditTip("card1", "WL1", payments(s, "o1")[0]["ext_info"], "CodePay WLAN");
+    auto* pad = visible<TipAmountDialog>();
+    ASSERT_NE(pad, nullptr);
+    for (const char* key : c.keys) pad->press(QString::fromUtf8(key));
+    pad->press(QStringLiteral("OK"));
+    okResult("Approved");
+    wait(std::move(task));
+    const Json& p = payments(s, "o1")[0];
+    EXPECT_TRUE(p["tip"].is_number()) << p["tip"];
+    EXPECT_DOUBLE_EQ(p["tip"].get<double>(), c.tip);
+    EXPECT_EQ(p["total"], c.total);
+    EXPECT_EQ(p["amount"], "25.00");
+    EXPECT_EQ(s.snacks.messages.back(), c.message);
+    EXPECT_EQ(s.peer.requests().back()["biz_data"]["merchant_order_no"], "WL1");
+  }
+}
+
+TEST(PayPanelScreen, ButtonsFollowHiddenMethodsBadgesAndOneClick) {
+  CardStation s;
+  Json order = OrderFixture().line(30.00).json();
+  auto paid = [](const char* id, const char* method, const char* status) {
+    return Json{{"id", id}, {"status", status}, {"method", method}, {"action", "SALE"}, {"amount", "1.00"}};
+  };
+  order["data"]["pay"] = Json::array({paid("a", "CASH", "APPROVED"), paid("b", "CASH", "APPROVED"),
+                                      paid("c", "CREDIT", "APPROVED"), paid("d", "CREDIT", "DECLINED")});
+  s.putPricedOrder("o1", order);
+  s.stationFlags(Json{{"codepay_wlan", true}, {"hidden_methods", Json::array({"credit_card", "points"})}});
+  {
+    PayPanel panel(s.cardContext(), "o1", -1, 2600, [](Json e) -> QCoro::Task<Json> { co_return e; });
+    EXPECT_EQ(panel.payButton(PayMethod::credit_card), nullptr);
+    EXPECT_EQ(panel.pointsButton(), nullptr);
+    ASSERT_NE(panel.payButton(PayMethod::online_pay), nullptr);
+    EXPECT_EQ(panel.badge(PayMethod::cash), 2);
+  }
+  s.stationFlags(Json{{"codepay_wlan", true}});
+  PayPanel panel(s.cardContext(), "o1", -1, 2600, [](Json e) -> QCoro::Task<Json> { co_return e; });
+  panel.show();
+  EXPECT_EQ(panel.badge(PayMethod::credit_card), 1) << "a declined payment is not counted";
+  ASSERT_NE(panel.pointsButton(), nullptr);
+  ASSERT_EQ(panel.logic().method(), PayMethod::cash);
+
+  // one_click off: the first tap only selects the card, the second starts the sale.
+  s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Declined", Json::object()); };
+  wait(panel.tapMethod(PayMethod::credit_card));
+  EXPECT_EQ(panel.logic().method(), PayMethod::credit_card);
+  EXPECT_TRUE(s.peer.requests().empty());
+  panel.refreshNow();
+  auto second = panel.tapMethod(PayMethod::credit_card);
+  okResult("Declined");
+  wait(std::move(second));
+  EXPECT_EQ(s.peer.requests().size(), 1u);
+
+  // Selecting a card shows its action row; a second tap clears it.
+  panel.logic().setSelectedPaymentId(std::string("c"));
+  panel.refreshNow();
+  EXPECT_EQ(panel.selectedActions(), (QStringList{"Void", "Print"})) << "a manual card entry offers no Tip";
+}
+
+TEST(PaymentRecordsView, CardsShowApprovedRecordsWithTheirRows) {
+  PaymentRecordsOptions options;
+  options.approvedOnly = true;
+  options.payments = Json::array(
+      {Json{{"id", "v"}, {"status", "APPROVED"}, {"method", "CASH"}, {"action", "VOID"}, {"amount", "5"},
+            {"void_by", "u1"}, {"void_station", "pos"}, {"void_at", "2026-12-17T08:00:01.250"}, {"created_at", "bad"}},
+       Json{{"id", "x"}, {"status", "DECLINED"}, {"method", "CREDIT"}}});
+  QWidget host;
+  PaymentRecordsView view(options, &host);
+  ASSERT_EQ(view.shown().size(), 1u);
+  const auto rows = payment_records_view::cardRows(view.shown()[0], false);
+  std::vector<std::pair<QString, QString>> expected{{"Amount", "$5.00"},  {"Card #", "CASH"},
+                                                    {"Cashier", ""},      {"Date", "bad"},
+                                                    {"Void by", "u1@pos"}, {"Void at", "2026-12-17 08:00:01"}};
+  EXPECT_EQ(rows, expected);
+  PaymentRecordsOptions none;
+  none.approvedOnly = true;
+  none.payments = Json::array({Json{{"status", "DECLINED"}}});
+  EXPECT_FALSE(PaymentRecordsView(none, &host).isVisibleTo(&host));
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,108 @@
+// The pay panel's actions on the payments already on its ticket: the selection, the
+// void of a cash or gift-card payment, and the print of one payment.
+#include <QColor>
+
+#include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/apps/payments/views/payment_voids.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/state/orders/order_session.h"
+#include "app/apps/payments/views/receipt_layout.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+const QColor kSuccess(0x2e, 0x7d, 0x32);
+const QColor kError(0xd3, 0x2f, 0x2f);
+
+using settings::textOr;
+using settings::upper;
+
+Json findPayment(const std::optional<Json>& ticket, const std::string& id) {
+  if (!ticket || !ticket->is_object()) return nullptr;
+  const Json& pay = ticket->value("data", Json::object()).value("pay", Json::array());
+  if (!pay.is_array()) return nullptr;
+  for (const Json& record : pay)
+    if (record.is_object() && textOr(record.value("id", Json(nullptr))) == id) return record;
+  return nullptr;
+}
+
+}  // namespace
+
+void PayPanelLogic::setSelectedPaymentId(std::optional<std::string> id) {
+  _selectedPaymentId = std::move(id);
+  if (onChanged_) onChanged_();
+}
+
+QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
+  std::weak_ptr<bool> alive = alive_;
+  const Json record = findPayment(readTicket(), paymentId);
+  if (record.is_null() || !context_.orders) co_return;
+  if (upper(textOr(record.value("method", Json(nullptr)))) == "GIFTCARD" && payment_voids::amountOf(record) > 0) {
+    co_await _handleGiftCardVoid(std::move(paymentId), record);
+    co_return;
+  }
+  Json keys = Json::object();
+  keys["action"] = "VOID";
+  keys.update(payment_voids::voidStamp(context_.store));
+  co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
+  if (alive.expired() || !*alive.lock()) co_return;
+  snack(QStringLiteral("Payment voided successfully"), kSuccess);
+  setSelectedPaymentId(std::nullopt);
+}
+
+QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json record) {
+  std::weak_ptr<bool> alive = alive_;
+  auto gone = [&] { return alive.expired() || !*alive.lock(); };
+  const Json ext = record.value("ext_info", Json::object());
+  const std::string card = ext.is_object() ? textOr(ext.value("card_number", Json(nullptr))) : std::string();
+  if (card.empty()) {
+    snack(QStringLiteral("Cannot void: Gift card number not found"), kError);
+    co_return;
+  }
+  const double amount = payment_voids::amountOf(record);
+  const double balance = ext.is_object() ? safeFloat(ext.value("new_balance", Json(nullptr)), 0.0) : 0.0;
+  const QString last4 = QString::fromStdString(textOr(record.value("last4", Json(nullptr))));
+  if (!co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance)) co_return;
+  if (gone()) co_return;
+  if (!context_.giftCards) {
+    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")),
+          kError);
+    co_return;
+  }
+  const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId_, paymentId);
+  if (gone()) co_return;
+  if (!credit.success) {
+    snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), kError);
+    co_return;
+  }
+  Json keys = credit.keys;
+  keys.update(payment_voids::voidStamp(context_.store));
+  co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
+  if (gone()) co_return;
+  snack(QStringLiteral("Gift card payment voided. $%1 credited back to card.")
+            .arg(QString::fromStdString(moneyText(amount))),
+        kSuccess);
+  setSelectedPaymentId(std::nullopt);
+}
+
+QCoro::Task<> PayPanelLogic::handlePrintPaymentTile(std::string method, std::string transId) {
+  if (upper(method) != "CREDIT") {
+    co_await _printReceipt();
+    co_return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  const Json layout = receiptLayout(context_.store);
+  if (settings::isTrue(layout.value("print_order_on_pay_slip", Json(nullptr)))) {
+    co_await _printReceipt();
+    if (alive.expired() || !*alive.lock()) co_return;
+  }
+  std::optional<std::string> paymentId = std::move(transId);
+  const bool skipCustomer = settings::isTrue(layout.value("skip_cust_pay_slip", Json(nullptr)));
+  co_await _printMerchantCopy(std::move(paymentId), skipCustomer);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,180 @@
+#include "app/apps/payments/views/payment_records_view.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScroller>
+#include <QVBoxLayout>
+
+#include "app/state/settings_values.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+using settings::textOr;
+using settings::upper;
+
+QString text(const Json& record, const char* key, const char* fallback = "") {
+  if (!record.contains(key)) return QString::fromUtf8(fallback);
+  return QString::fromStdString(textOr(record.value(key, Json(nullptr))));
+}
+
+double number(const Json& record, const char* key) { return safeFloat(record.value(key, Json(nullptr)), 0.0); }
+
+QString dollars(double v) { return QStringLiteral("$") + QString::fromStdString(moneyText(v)); }
+
+QLabel* badge(const QString& word, const QColor& colour, QWidget* parent) {
+  auto* label = new QLabel(word, parent);
+  label->setStyleSheet(QStringLiteral("background:%1;color:white;font-weight:700;border-radius:4px;padding:1px 6px;")
+                           .arg(colour.name()));
+  return label;
+}
+
+// One card; a tap selects it.
+class PaymentCard : public QFrame {
+ public:
+  PaymentCard(const Json& record, bool selected, const PaymentRecordsOptions& o, QWidget* parent)
+      : QFrame(parent), id_(textOr(record.value("id", Json(nullptr)))), onSelect_(o.onSelect) {
+    const ui::Palette& p = ui::paletteOf(parent);
+    setObjectName(QStringLiteral("paymentCard"));
+    setFixedWidth(o.cardWidth);
+    setStyleSheet(QStringLiteral("#paymentCard{background:%1;border:%2px solid %3;border-radius:12px;}")
+                      .arg(p.surface.name())
+                      .arg(selected ? 2 : 1)
+                      .arg(selected ? p.primary.name() : p.outline.name()));
+    auto* col = new QVBoxLayout(this);
+    const int m = o.compact ? 6 : 8;
+    col->setContentsMargins(m, m, m, m);
+    col->setSpacing(2);
+    auto* badges = new QHBoxLayout;
+    const QString method = text(record, "method");
+    const QString action = text(record, "action", "SALE");
+    badges->addWidget(badge(method, payment_records_view::getMethodColor(method), this));
+    badges->addWidget(badge(action, action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32),
+                            this));
+    badges->addStretch(1);
+    col->addLayout(badges);
+    for (const auto& [label, value] : payment_records_view::cardRows(record, o.compact)) {
+      auto* row = new QHBoxLayout;
+      auto* l = new QLabel(label, this);
+      l->setFixedWidth(60);
+      ui::setRole(l, "caption");
+      auto* v = new QLabel(value, this);
+      v->setWordWrap(true);
+      if (label == "Amount" || label == "Tip") {
+        v->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:%1;")
+                             .arg(label == "Tip" ? QStringLiteral("#7b1fa2") : QStringLiteral("#2e7d32")));
+      } else if (label.startsWith("Void")) {
+        v->setStyleSheet(QStringLiteral("color:#d32f2f;"));
+      }
+      row->addWidget(l);
+      row->addWidget(v, 1);
+      col->addLayout(row);
+    }
+    if (o.showActions && selected && o.actionsBuilder) {
+      auto* line = new QFrame(this);
+      line->setFrameShape(QFrame::HLine);
+      ui::setRole(line, "divider");
+      col->addWidget(line);
+      col->addWidget(o.actionsBuilder(record, this));
+    }
+    col->addStretch(1);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (onSelect_ && rect().contains(e->pos())) onSelect_(id_);
+    QFrame::mouseReleaseEvent(e);
+  }
+
+ private:
+  std::string id_;
+  std::function<void(const std::string&)> onSelect_;
+};
+
+}  // namespace
+
+PaymentRecordsView::PaymentRecordsView(PaymentRecordsOptions options, QWidget* parent) : QScrollArea(parent) {
+  setObjectName(QStringLiteral("paymentRecords"));
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (options.payments.is_array())
+    for (const Json& record : options.payments) {
+      if (!record.is_object()) continue;
+      if (options.approvedOnly && upper(textOr(record.value("status", Json(nullptr)))) != "APPROVED") continue;
+      shown_.push_back(record);
+    }
+  auto* strip = new QWidget(this);
+  strip->setObjectName(QStringLiteral("paymentStrip"));
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  for (const Json& record : shown_) {
+    const bool selected =
+        options.selectedId && *options.selectedId == textOr(record.value("id", Json(nullptr)));
+    row->addWidget(new PaymentCard(record, selected, options, this));
+  }
+  row->addStretch(1);
+  setWidget(strip);
+  QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+  // No records: the view takes no space.
+  setVisible(!shown_.empty());
+}
+
+namespace payment_records_view {
+
+QString formatDateTime(const QString& value) {
+  if (value.isEmpty()) return value;
+  QDateTime parsed = QDateTime::fromString(value, Qt::ISODateWithMs);
+  if (!parsed.isValid()) parsed = QDateTime::fromString(value, Qt::ISODate);
+  if (!parsed.isValid()) parsed = QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!parsed.isValid()) return value;
+  return parsed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QColor getMethodColor(const QString& method) {
+  const QString m = method.toUpper();
+  if (m == "CASH") return QColor(0x2e, 0x7d, 0x32);
+  if (m == "CREDIT") return QColor(0x19, 0x76, 0xd2);
+  if (m == "GIFTCARD") return QColor(0x7b, 0x1f, 0xa2);
+  if (m == "HOUSE") return QColor(0xf5, 0x7c, 0x00);
+  if (m == "ONLINE") return QColor(0x00, 0x89, 0x7b);
+  return QColor(0x75, 0x75, 0x75);
+}
+
+std::vector<std::pair<QString, QString>> cardRows(const Json& record, bool compact) {
+  std::vector<std::pair<QString, QString>> rows;
+  const QString method = text(record, "method");
+  const bool credit = method.toUpper() == "CREDIT";
+  const bool voided = text(record, "action", "SALE").toUpper() == "VOID";
+  rows.emplace_back(QStringLiteral("Amount"), dollars(number(record, "amount")));
+  if (number(record, "tip") > 0) rows.emplace_back(QStringLiteral("Tip"), dollars(number(record, "tip")));
+  rows.emplace_back(QStringLiteral("Card #"), record.contains("last4") ? text(record, "last4") : method);
+  if (compact) return rows;
+  if (credit && !text(record, "trans_id").isEmpty()) rows.emplace_back(QStringLiteral("Ref #"), text(record, "trans_id"));
+  if (credit && !text(record, "entry_mode").isEmpty())
+    rows.emplace_back(QStringLiteral("Entry"), text(record, "entry_mode"));
+  const QString station = text(record, "station");
+  rows.emplace_back(QStringLiteral("Cashier"), text(record, "cashier") + (station.isEmpty() ? "" : "@" + station));
+  rows.emplace_back(QStringLiteral("Date"), formatDateTime(text(record, "created_at")));
+  if (number(record, "cd") > 0)
+    rows.emplace_back(QStringLiteral("Msg."),
+                      QStringLiteral("cd applied ") + QString::fromStdString(moneyText(number(record, "cd"))));
+  if (voided) {
+    const QString voidStation = text(record, "void_station");
+    const QString by = text(record, "void_by") + (voidStation.isEmpty() ? "" : "@" + voidStation);
+    if (!by.isEmpty()) rows.emplace_back(QStringLiteral("Void by"), by);
+    if (!text(record, "void_at").isEmpty())
+      rows.emplace_back(QStringLiteral("Void at"), formatDateTime(text(record, "void_at")));
+  }
+  return rows;
+}
+
+}  // namespace payment_records_view
+}  // namespace kestrio

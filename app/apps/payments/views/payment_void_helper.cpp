@@ -1,0 +1,144 @@
+#include "app/apps/payments/views/payment_void_helper.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/payments/views/payment_voids.h"
+#include "app/apps/payments/views/pay_panel_settings.h"
+#include "app/services/access/store_access.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/log.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+using settings::textOr;
+using settings::upper;
+
+const QString kTag = QStringLiteral("PaymentVoidHelper");
+
+std::string text(const Json& record, const char* key) { return textOr(record.value(key, Json(nullptr))); }
+
+}  // namespace
+
+PaymentVoidHelper::PaymentVoidHelper(PaymentVoidHost host, QPointer<QWidget> screen, std::string orderId, int idx,
+                                     QPointer<QWidget> snackPage)
+    : host_(std::move(host)),
+      screen_(std::move(screen)),
+      orderId_(std::move(orderId)),
+      idx_(idx),
+      snackPage_(std::move(snackPage)) {}
+
+void PaymentVoidHelper::message(const QString& text, bool success) {
+  if (!snackPage_ || !host_.snacks) return;
+  SnackOptions options;
+  options.background = success ? QColor(0x2e, 0x7d, 0x32) : QColor(0xd3, 0x2f, 0x2f);
+  showSnack(*host_.snacks, PaySettings(host_.store).storeDocument(), text, options);
+}
+
+QCoro::Task<bool> PaymentVoidHelper::_requireAuth() {
+  if (!host_.store) co_return false;
+  const auto answer = co_await requestStoreAccess(*host_.store, QStringLiteral("pay_void"), host_.pad);
+  if (!answer.ok()) logw(kTag, QStringLiteral("Access to pay_void refused"), QString::fromStdString(answer.message()));
+  co_return answer.ok() && answer.value().granted;
+}
+
+QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
+  if (!co_await _requireAuth() || !host_.orders) co_return false;
+  const std::string paymentId = text(record, "id");
+  const std::string method = upper(text(record, "method"));
+  const double amount = payment_voids::amountOf(record);
+  if (method == "GIFTCARD" && amount > 0) co_return co_await _handleGiftCardVoid(std::move(record), paymentId, amount);
+  const QString methodText = QString::fromStdString(method);
+  if (!co_await payment_voids::confirmPlainVoid(screen_, methodText, amount)) co_return false;
+  Json keys = Json::object();
+  keys["action"] = "VOID";
+  keys.update(payment_voids::voidStamp(host_.store));
+  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
+  message(QStringLiteral("Payment voided"), true);
+  co_return true;
+}
+
+QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::string paymentId, double amount) {
+  const Json ext = record.value("ext_info", Json::object());
+  const std::string card = ext.is_object() ? text(ext, "card_number") : std::string();
+  if (card.empty()) {
+    message(QStringLiteral("Cannot void: Gift card number not found"), false);
+    co_return false;
+  }
+  const QString last4 = QString::fromStdString(text(record, "last4"));
+  if (!co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount)) co_return false;
+  if (!host_.giftCards) {
+    message(QStringLiteral("Failed to credit gift card: gift cards are not available"), false);
+    co_return false;
+  }
+  const auto credit = co_await payment_voids::creditBack(*host_.giftCards, card, amount, orderId_, paymentId);
+  if (!credit.success) {
+    message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), false);
+    co_return false;
+  }
+  Json keys = credit.keys;
+  keys.update(payment_voids::voidStamp(host_.store));
+  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
+  message(QStringLiteral("Gift card payment voided"), true);
+  co_return true;
+}
+
+QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
+  if (!co_await _requireAuth() || !host_.orders) co_return false;
+  const std::string transId = text(record, "trans_id");
+  const QString reference = QString::fromStdString(transId);
+  if (!co_await payment_voids::confirmCardVoid(screen_, reference)) co_return false;
+  const Json ext = record.value("ext_info", Json::object());
+  EcrContext ecr = host_.ecr;
+  ecr.store = host_.store;
+  ecr.view = screen_;
+  EcrPaymentHelper helper(ecr);
+  // This host sends `gateway` only, not the gw_kind fallback of the pay panel.
+  std::string gateway = payment_voids::gatewayOf(record, false);
+  auto tcp = payment_voids::tcpSettingsOf(ext);
+  auto wlan = payment_voids::wlanSettingsOf(ext);
+  const auto result = co_await helper.processCreditVoid(transId, std::move(gateway), std::move(tcp), std::move(wlan));
+  if (!result || !result->success) co_return false;
+  Json keys = Json::object();
+  keys["action"] = "VOID";
+  keys["gw_action"] = "VOID";
+  keys["void_trans_id"] = result->referenceNumber.value_or("");
+  keys["void_approval_code"] = result->approvalCode.value_or("");
+  keys.update(payment_voids::voidStamp(host_.store));
+  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, text(record, "id"), std::move(keys));
+  message(QStringLiteral("Credit card transaction voided"), true);
+  co_return true;
+}
+
+namespace payment_void_helper {
+
+QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
+                                   QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  if (payment_voids::offersVoid(record, false)) {
+    auto* b = new QPushButton(QStringLiteral("Void"), row);
+    ui::setRole(b, "dangerfilled");
+    b->setFixedHeight(28);
+    QObject::connect(b, &QPushButton::clicked, row, [onVoid] { if (onVoid) onVoid(); });
+    layout->addWidget(b, 1);
+  }
+  if (payment_voids::offersPrint(record)) {
+    auto* b = new QPushButton(QStringLiteral("Print"), row);
+    ui::setRole(b, "tonal");
+    b->setFixedHeight(28);
+    QObject::connect(b, &QPushButton::clicked, row, [onPrint] { if (onPrint) onPrint(); });
+    layout->addWidget(b, 1);
+  }
+  return row;
+}
+
+}  // namespace payment_void_helper
+}  // namespace kestrio

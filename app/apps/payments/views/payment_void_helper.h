@@ -1,0 +1,58 @@
+#pragma once
+// Voids from the order details page: one helper per action, over the dialog of the
+// order and the page under it, where its messages show.
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/apps/ecr/ecr_context.h"
+#include "app/services/access/auth_manager.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class GiftCardLedger;
+class OrderSession;
+class SnackSink;
+class StoreContext;
+
+struct PaymentVoidHost {
+  OrderSession* orders = nullptr;
+  StoreContext* store = nullptr;
+  GiftCardLedger* giftCards = nullptr;
+  EcrContext ecr;             // store and view are taken from here
+  SnackSink* snacks = nullptr;
+  PinPadPrompt pad;           // the PIN pad of the access check
+};
+
+class PaymentVoidHelper {
+ public:
+  // `screen`: the order details dialog; `snackPage`: the page under it.
+  PaymentVoidHelper(PaymentVoidHost host, QPointer<QWidget> screen, std::string orderId, int idx,
+                    QPointer<QWidget> snackPage);
+
+  // True when the record was voided. Each asks "pay_void" first.
+  QCoro::Task<bool> handleVoidPayment(Json record);
+  QCoro::Task<bool> handleCreditVoid(Json record);
+
+ private:
+  QCoro::Task<bool> _requireAuth();
+  QCoro::Task<bool> _handleGiftCardVoid(Json record, std::string paymentId, double amount);
+  void message(const QString& text, bool success);
+
+  PaymentVoidHost host_;
+  QPointer<QWidget> screen_;
+  std::string orderId_;
+  int idx_;
+  QPointer<QWidget> snackPage_;
+};
+
+namespace payment_void_helper {
+// The order details page's row: Void (filled red) and Print; no Tip.
+QWidget* buildPaymentActionButtons(const Json& record, std::function<void()> onPrint, std::function<void()> onVoid,
+                                   QWidget* parent);
+}  // namespace payment_void_helper
+
+}  // namespace kestrio

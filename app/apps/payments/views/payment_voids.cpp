@@ -1,0 +1,228 @@
+#include "app/apps/payments/views/payment_voids.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/apps/payments/views/dialog_run.h"
+#include "app/services/payments/gift_card_ledger.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+#include "app/widgets/glyph_icon.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio::payment_voids {
+namespace {
+
+using settings::textOr;
+using settings::upper;
+
+std::string field(const Json& record, const char* key) {
+  return record.is_object() ? textOr(record.value(key, Json(nullptr))) : std::string();
+}
+
+// One row of a confirmation: text and the look it takes.
+struct Line {
+  QString text;
+  const char* role = nullptr;
+  QString colour;
+};
+
+class ConfirmDialog : public QDialog {
+ public:
+  ConfirmDialog(const QString& title, const std::vector<Line>& lines, const QString& confirm, QWidget* parent)
+      : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(title);
+    setMinimumWidth(380);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 20, 24, 16);
+    col->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setPixmap(tintedGlyph(QStringLiteral("⚠"), 22, QColor(0xf5, 0x7c, 0x00), devicePixelRatioF()));
+    head->addWidget(icon);
+    auto* heading = new QLabel(title, this);
+    ui::setRole(heading, "title");
+    head->addWidget(heading, 1);
+    col->addLayout(head);
+    for (const Line& line : lines) {
+      auto* label = new QLabel(line.text, this);
+      label->setWordWrap(true);
+      if (line.role) ui::setRole(label, line.role);
+      if (!line.colour.isEmpty()) label->setStyleSheet(QStringLiteral("color: %1;").arg(line.colour));
+      col->addWidget(label);
+    }
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ui::setRole(cancel, "text");
+    auto* ok = new QPushButton(confirm, this);
+    ui::setRole(ok, "dangerfilled");
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    col->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  }
+};
+
+QCoro::Task<bool> ask(QWidget* parent, QString title, std::vector<Line> lines, QString confirm) {
+  QPointer<ConfirmDialog> dialog = new ConfirmDialog(title, lines, confirm, parent);
+  co_await openAndWait(dialog, parent);
+  const bool yes = dialog && dialog->result() == QDialog::Accepted;
+  if (dialog) dialog->deleteLater();
+  co_return yes;
+}
+
+QString dollars(double amount) { return QString::fromStdString(moneyText(amount)); }
+
+}  // namespace
+
+bool offersVoid(const Json& record, bool missingActionIsSale) {
+  const std::string method = upper(field(record, "method"));
+  const bool hasAction = record.is_object() && record.contains("action");
+  const std::string action = hasAction ? upper(field(record, "action")) : (missingActionIsSale ? "SALE" : "");
+  // A second void would overwrite the first stamp, so a voided record offers none.
+  if (action == "VOID") return false;
+  if (method == "CASH") return true;
+  return (method == "CREDIT" || method == "GIFTCARD") && action == "SALE";
+}
+
+bool offersTip(const Json& record) {
+  const std::string method = upper(field(record, "method"));
+  const std::string action = record.contains("action") ? upper(field(record, "action")) : "SALE";
+  const std::string gateway = gatewayOf(record, true);
+  return method == "CREDIT" && action == "SALE" &&
+         (upper(field(record, "gw_action")) == "AUTH" || gateway == "PAX" || gateway == "CodePay Same Terminal" ||
+          gateway == "CodePay WLAN");
+}
+
+bool offersPrint(const Json& record) {
+  const std::string method = upper(field(record, "method"));
+  return method == "CASH" || method == "CREDIT" || method == "GIFTCARD";
+}
+
+std::string gatewayOf(const Json& record, bool fallBackToGwKind) {
+  const std::string gateway = field(record, "gateway");
+  if (!gateway.empty() || !fallBackToGwKind) return gateway;
+  return field(record, "gw_kind");
+}
+
+std::optional<TcpConnectionSettings> tcpSettingsOf(const Json& ext) {
+  if (!ext.is_object() || !ext.contains("tcp_ip")) return std::nullopt;
+  return TcpConnectionSettings::fromMap(ext);
+}
+
+std::optional<WlanConnectionSettings> wlanSettingsOf(const Json& ext) {
+  if (!ext.is_object() || !ext.contains("wlan_ip")) return std::nullopt;
+  return WlanConnectionSettings::fromMap(ext);
+}
+
+double amountOf(const Json& record) {
+  return record.is_object() ? safeFloat(record.value("amount", Json(nullptr)), 0.0) : 0.0;
+}
+
+Json voidStamp(const StoreContext* store) {
+  Json stamp = Json::object();
+  stamp["void_by"] = store && store->server() ? store->server()->toStdString() : std::string();
+  stamp["void_station"] = store && store->station() ? store->station()->toStdString() : std::string();
+  stamp["void_at"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+  return stamp;
+}
+
+QCoro::Task<> markPayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId, Json keys) {
+  std::function<void(Json&)> change = [keys](Json& record) {
+    for (const auto& [key, value] : keys.items()) record[key] = value;
+  };
+  co_await changePayment(orders, std::move(orderId), idx, std::move(paymentId), std::move(change));
+}
+
+QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId,
+                            std::function<void(Json& record)> change) {
+  // The record is looked up again inside the locked edit: changes made meanwhile
+  // survive, and a record removed meanwhile is left alone.
+  const BaseOrderSession::EditFn edit = [paymentId, change](Json& ticket) {
+    if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return;
+    auto it = ticket["data"].find("pay");
+    if (it == ticket["data"].end() || !it->is_array()) return;
+    for (Json& record : *it) {
+      if (!record.is_object() || field(record, "id") != paymentId) continue;
+      change(record);
+      return;
+    }
+  };
+  co_await orders.editOrder(std::move(orderId), edit, idx);
+}
+
+QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId) {
+  // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
+  QString title = QStringLiteral("Confirm Void");
+  std::vector<Line> lines{{QStringLiteral("Are you sure you want to void this credit card transaction?")},
+                          {QStringLiteral("Reference #: %1").arg(transId), "strong"},
+                          {QStringLiteral("This action cannot be undone."), nullptr, QStringLiteral("#d32f2f")}};
+  QString confirm = QStringLiteral("Void");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+}
+
+QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount) {
+  // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
+  QString title = QStringLiteral("Confirm Void");
+  std::vector<Line> lines{{QStringLiteral("Are you sure you want to void this %1 payment of $%2?").arg(method.toUpper(), dollars(amount))}};
+  QString confirm = QStringLiteral("Void");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+}
+
+QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount,
+                                                  double balance) {
+  // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
+  QString title = QStringLiteral("Void Gift Card Payment");
+  std::vector<Line> lines{{QStringLiteral("This will void the gift card payment and reload the amount back to the card.")},
+       {QStringLiteral("Card #\t****%1").arg(last4)},
+       {QStringLiteral("Payment Amount\t$%1").arg(dollars(amount)), "strong", QStringLiteral("#d32f2f")},
+       {QStringLiteral("Current Balance\t$%1").arg(dollars(balance))},
+       {QStringLiteral("Balance After Reload\t$%1").arg(dollars(balance + amount)), "strong",
+        QStringLiteral("#2e7d32")},
+       {QStringLiteral("Continue with void?"), "strong", QStringLiteral("#d32f2f")}};
+  QString confirm = QStringLiteral("Void & Reload");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+}
+
+QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount) {
+  // Named arguments: g++ 12 destroys a braced temporary twice inside a co_await.
+  QString title = QStringLiteral("Void Gift Card Payment");
+  std::vector<Line> lines{{QStringLiteral("Void $%1 gift card payment (****%2) and reload amount back to the card?")
+                               .arg(dollars(amount), last4)}};
+  QString confirm = QStringLiteral("Void & Reload");
+  co_return co_await ask(parent, std::move(title), std::move(lines), std::move(confirm));
+}
+
+QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardNumber, double amount,
+                                       std::string orderId, std::string paymentId) {
+  GiftCardTxOptions options;
+  options.orderId = orderId;
+  options.refNumber = "VOID-" + paymentId;
+  // The credit back is a reload of the card, not a gift-card void transaction.
+  const GiftCardTxResult tx = co_await ledger.transact(std::move(cardNumber), GiftCardTxType::RELOAD, amount,
+                                                       std::move(options));
+  GiftCardCredit out;
+  out.success = tx.success;
+  out.message = tx.message;
+  if (tx.success) {
+    out.keys = Json::object();
+    out.keys["action"] = "VOID";
+    out.keys["void_tx_id"] = tx.txId.is_string() ? tx.txId : Json("RELOAD-VOID-" + paymentId);
+    out.keys["void_credited"] = true;
+    out.keys["void_new_balance"] = tx.newBalance.is_number() ? tx.newBalance : Json(nullptr);
+  }
+  co_return out;
+}
+
+}  // namespace kestrio::payment_voids

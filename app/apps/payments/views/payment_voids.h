@@ -1,0 +1,66 @@
+#pragma once
+// What both payment lists share about a recorded payment: which actions it offers,
+// the void stamp and the locked edit that marks it, the confirmations, and the
+// credit back of a gift-card charge.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/apps/ecr/ecr_models.h"
+#include "kestrio/json.h"
+
+class QWidget;
+
+namespace kestrio {
+
+class GiftCardLedger;
+class OrderSession;
+class StoreContext;
+
+namespace payment_voids {
+
+// Void is offered for cash and for a card or gift-card sale, never for a record that is
+// already voided. `missingActionIsSale`: the pay panel reads a record without an
+// action as a sale, the order details page as none.
+bool offersVoid(const Json& record, bool missingActionIsSale);
+// Tip: a card sale that ran on a terminal (or an authorisation).
+bool offersTip(const Json& record);
+bool offersPrint(const Json& record);
+// `gateway`, else (where asked) `gw_kind`, else "".
+std::string gatewayOf(const Json& record, bool fallBackToGwKind);
+std::optional<TcpConnectionSettings> tcpSettingsOf(const Json& extInfo);
+std::optional<WlanConnectionSettings> wlanSettingsOf(const Json& extInfo);
+// The record's amount in dollars; 0 when missing or unreadable.
+double amountOf(const Json& record);
+
+// "void_by", "void_station", "void_at" (local time, ISO-8601 with milliseconds).
+Json voidStamp(const StoreContext* store);
+// Writes `keys` into the ticket's record of that id under the order lock and reprices;
+// a ticket without it is left alone.
+QCoro::Task<> markPayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId, Json keys);
+// The same with a change of the record's own.
+QCoro::Task<> changePayment(OrderSession& orders, std::string orderId, int idx, std::string paymentId,
+                            std::function<void(Json& record)> change);
+
+// Each completes true when the user chose the confirming button.
+QCoro::Task<bool> confirmCardVoid(QWidget* parent, const QString& transId);
+QCoro::Task<bool> confirmPlainVoid(QWidget* parent, const QString& method, double amount);
+// The pay panel's form, with the balances; a tap beside it does not close it.
+QCoro::Task<bool> confirmGiftCardVoidWithBalances(QWidget* parent, const QString& last4, double amount,
+                                                  double balance);
+// The order details page's short form.
+QCoro::Task<bool> confirmGiftCardVoid(QWidget* parent, const QString& last4, double amount);
+
+struct GiftCardCredit {
+  bool success = false;
+  std::string message;
+  Json keys;  // what the record gets on success
+};
+// Reloads the card by the payment's amount, referenced "VOID-<payment id>".
+QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardNumber, double amount,
+                                       std::string orderId, std::string paymentId);
+
+}  // namespace payment_voids
+}  // namespace kestrio
