@@ -7,12 +7,23 @@
 #   - a JWT secret generated on first run into an owner-only file,
 #   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
 #   - <build>/data/.env.prod with SUPABASE_URL, SUPABASE_ANON_KEY and PUBLIC_WEB_BASE,
-#   - a demo organisation, store and user (demo@kestrio.local; the sign-in code
-#     arrives in the dev.outbox table, see below),
-# then starts the program. The gateway and the cluster stop when the program exits.
+#   - a demo organisation, store and user (demo@kestrio.local) and the demo store's
+#     settings documents (backend/seed/demo: staff, stations, menu, taxes and fees,
+#     printers, floor); documents the store already has are kept, `--reset-demo`
+#     restores them,
+#   - two raw printers on loopback (receipt 9100, kitchen 9101) that keep every job
+#     under <data>/printed/ and print one line per job,
+#   - the sign-in codes the local gateway sends, printed here as they arrive,
+# then starts the program. Everything it started stops when the program exits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+
+reset_demo=""
+program_args=()
+for arg in "$@"; do
+  if [ "$arg" = "--reset-demo" ]; then reset_demo="--reset-demo"; else program_args+=("$arg"); fi
+done
 
 bash "$root/scripts/setup.sh"
 export CCACHE_BASEDIR="$root"
@@ -74,7 +85,9 @@ log="$data/gateway.log"
 "$build_dir/kestrio-backend" serve >"$log" 2>&1 &
 gateway_pid=$!
 echo "$gateway_pid" > "$pid_file"
+helper_pids=()
 stop_backend() {
+  for pid in "${helper_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   kill "$gateway_pid" 2>/dev/null || true
   wait "$gateway_pid" 2>/dev/null || true
   rm -f "$pid_file"
@@ -123,14 +136,42 @@ printf '%s\n' "$version" | curl -sf -o /dev/null -X POST -H "apikey: $service_ke
   -H "Authorization: Bearer $service_key" -H "x-upsert: true" -H "Content-Type: text/plain" \
   --data-binary @- "http://127.0.0.1:$port/storage/v1/object/downloads/version.txt" \
   || echo "run: could not store downloads/version.txt" >&2
-echo "run: backend on http://127.0.0.1:$port; sign in as demo@kestrio.local, the code is in dev.outbox:"
-echo "     psql \"$KESTRIO_DB_URL\" -c 'SELECT created_at, recipient, body FROM dev.outbox ORDER BY id DESC LIMIT 3'"
+
+demo_store="00000000-0000-4000-8000-00000000d003"
+"$build_dir/kestrio-backend" seed-demo --store "$demo_store" $reset_demo | sed 's/^/run: /'
+
+# The demo store's printers: raw ESC/POS on loopback, each job kept with a readable copy.
+printed="$data/printed"
+"$build_dir/kestrio-printer" --dir "$printed" receipt=9100 kitchen=9101 &
+helper_pids+=($!)
+
+# Sign-in codes, as a local mail viewer would show them: only rows written from now on.
+last_mail="$(psql "$KESTRIO_DB_URL" -At -c 'SELECT coalesce(max(id), 0) FROM dev.outbox')"
+(
+  while sleep 1; do
+    rows="$(psql "$KESTRIO_DB_URL" -At -F $'\t' -v last="$last_mail" 2>/dev/null <<'SQL' || true
+SELECT id, recipient, substring(body from '[0-9]{6}') FROM dev.outbox
+WHERE id > :last AND subject = 'Your Kestrio sign-in code' ORDER BY id
+SQL
+)"
+    [ -z "$rows" ] && continue
+    while IFS=$'\t' read -r id recipient code; do
+      echo "Sign-in code for $recipient: $code"
+      last_mail="$id"
+    done <<< "$rows"
+  done
+) &
+helper_pids+=($!)
+
+echo "run: backend on http://127.0.0.1:$port; sign in as demo@kestrio.local (the code is printed here)"
+sed -n '1,2p' "$root/backend/seed/demo/pins.txt"
+echo "Printed receipts and kitchen tickets: $printed"
 
 # Without a display (a plain console or ssh session), run under a virtual one.
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  xvfb-run -a "$build_dir/kestrio" "$@" || status=$?
+  xvfb-run -a "$build_dir/kestrio" "${program_args[@]}" || status=$?
 else
-  "$build_dir/kestrio" "$@" || status=$?
+  "$build_dir/kestrio" "${program_args[@]}" || status=$?
 fi
 exit $status

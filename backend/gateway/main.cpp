@@ -1,5 +1,5 @@
 // kestrio-backend: the local gateway that speaks the Supabase protocol in front of
-// PostgreSQL. Commands: migrate, serve, keys (see README in the backend folder).
+// PostgreSQL. Commands: migrate, serve, keys, seed-demo (see README in the backend folder).
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +12,7 @@
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/migrate.h"
 #include "backend/gateway/realtime.h"
+#include "backend/gateway/seed.h"
 #include "backend/gateway/server.h"
 
 using namespace kestrio::gateway;
@@ -40,7 +41,7 @@ std::map<std::string, std::string> settings(const QStringList& args) {
   }
   for (const char* key : {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR",
                           "KESTRIO_BOOTSTRAP_DIR", "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY",
-                          "KESTRIO_OTP_RESEND_INTERVAL", "KESTRIO_THREADS"}) {
+                          "KESTRIO_OTP_RESEND_INTERVAL", "KESTRIO_THREADS", "KESTRIO_SEED_DIR"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -82,11 +83,13 @@ QByteArray projectKey(const char* role, const QByteArray& secret) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kestrio-backend migrate | serve | keys [--config FILE]\n"
+               "usage: kestrio-backend migrate | serve | keys | seed-demo --store ID [--reset-demo] [--config FILE]\n"
                "  migrate  apply bootstrap and migrations to KESTRIO_DB_URL\n"
                "  serve    listen on 127.0.0.1:KESTRIO_PORT (secret from KESTRIO_JWT_SECRET_FILE,\n"
                "           files under KESTRIO_DATA_DIR)\n"
-               "  keys     print anon=<jwt> and service=<jwt>\n");
+               "  keys     print anon=<jwt> and service=<jwt>\n"
+               "  seed-demo  write the demo store's settings documents (KESTRIO_SEED_DIR) that the\n"
+               "           store lacks; --reset-demo restores every one that differs\n");
   return 2;
 }
 
@@ -120,6 +123,18 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("migrate: done, %d applied\n", r.applied);
+    return 0;
+  }
+  if (command == "seed-demo") {
+    const int at = args.indexOf("--store");
+    if (at < 0 || at + 1 >= args.size()) return usage();
+    const QString dir = QString::fromStdString(get(s, "KESTRIO_SEED_DIR", KESTRIO_SEED_DIR));
+    SeedResult r = seedDocuments(dbUrl, dir, args[at + 1].toStdString(), args.contains("--reset-demo"));
+    if (!r.ok) {
+      std::fprintf(stderr, "seed-demo: failed: %s\n", r.error.c_str());
+      return 1;
+    }
+    std::printf("seed-demo: %d documents written, %d unchanged\n", r.written, r.unchanged);
     return 0;
   }
   if (command != "serve") return usage();

@@ -455,6 +455,15 @@ QCoro::Task<> StoreInitPage::showStationSelectionRequired() {
     snack(QStringLiteral("No stations configured. Please configure stations in Admin."));
     co_return;
   }
+  // A store may name the station a machine takes on its first open (the demo store
+  // does), so a new user lands on a home that is ready to use.
+  const Json& first = ctx.documents().store().curr({"data", "first_open_station"});
+  if (first.is_string() && ids.contains(QString::fromStdString(first.get<std::string>()))) {
+    const QString station = QString::fromStdString(first.get<std::string>());
+    co_await ctx.setStation(station);
+    if (self) snack(QStringLiteral("Station set to %1").arg(station));
+    co_return;
+  }
   const auto choice = co_await deps_.prompts.station(ids, QString(), true);
   if (!self || !choice) co_return;
   co_await ctx.setStation(choice->station);

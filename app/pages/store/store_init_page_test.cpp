@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -69,12 +71,12 @@ struct HomeFixture {
   bool timeCardChosen = false;
   int clockInAsked = 0;
 
-  explicit HomeFixture(std::optional<QString> station = QString("front")) {
+  explicit HomeFixture(std::optional<QString> station = QString("front"), const char* storeName = "Noodle Bar") {
     auto box = LocalBox::openFile(dir.filePath("store_s1.db"), "store_s1");
     if (station) {
       EXPECT_TRUE(box->putSync("station", station->toStdString()).ok());
     }
-    backend.storeRow = Json{{"id", "s1"}, {"name", "Noodle Bar"}};
+    backend.storeRow = Json{{"id", "s1"}, {"name", storeName}};
     context = std::make_unique<StoreContext>(box, "s1", backend);
     EXPECT_TRUE(awaitTask(context->load()).ok());
     const std::string salt = newCodeSalt();
@@ -269,6 +271,52 @@ TEST(StoreInitPage, RequiredStationPromptOnceThenStationSet) {
   settle();
   EXPECT_EQ(f.stationRequired.size(), 1) << "asked at most once per page";
   EXPECT_EQ(page->header()->content().title, "front@Noodle Bar");
+}
+
+TEST(StoreInitPage, AStoreThatNamesAFirstStationTakesItWithoutAPrompt) {
+  struct Case {
+    const char* name;
+    Json first;
+    std::optional<QString> station;  // after the first open
+    int prompts;
+  };
+  const Case cases[] = {
+      {"a station of the store", "bar", QString("bar"), 0},
+      {"a station the store lacks", "patio", QString("front"), 1},
+      {"not a text", 7, QString("front"), 1},
+  };
+  for (const Case& c : cases) {
+    HomeFixture f(std::nullopt);
+    f.stationAnswer = StationChoice{"front", "4321"};
+    f.context->documents().store().set_curr({"data", "first_open_station"}, c.first);
+    auto page = f.page();
+    settle();
+    EXPECT_EQ(f.context->station(), c.station) << c.name;
+    EXPECT_EQ(f.stationRequired.size(), c.prompts) << c.name;
+    EXPECT_EQ(page->lastSnack(), "Station set to " + c.station.value_or(QString())) << c.name;
+  }
+}
+
+// A seed document of the demo store as the store reads it.
+Json demoDocument(const char* key) {
+  QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(key));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << key;
+  return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+TEST(StoreInitPage, DemoStoreOpensOnCounterOneReadyToUse) {
+  HomeFixture f(std::nullopt, "Demo Store");
+  for (const char* key : {"users", "store", "workflow"})
+    f.context->documents().session(key)->patch_curr(demoDocument(key));
+  auto page = f.page();
+  page->resize(1024, 720);
+  page->show();
+  settle();
+  EXPECT_TRUE(f.stationRequired.isEmpty()) << "no prompt on the first open";
+  EXPECT_EQ(f.context->station(), QString("Counter 1"));
+  EXPECT_EQ(tileKeys(*page), QStringList({"dinein", "togo", "pickup", "delivery", "recall", "report", "time_card", "kds"}));
+  EXPECT_NE(page->cashDrawerButton(), nullptr) << "Counter 1 has the cash drawer";
+  grabAt(*page, {1024, 720}, "demo_store_home.png");
 }
 
 TEST(StoreInitPage, StationChangeFromTheTitle) {

@@ -1,9 +1,10 @@
 // Renders the order page offscreen in the modern and dark themes: the wide menu page,
 // the item edit pane with its modifier groups and the narrow page with the ticket sheet
-// open; one PNG each per theme:
+// open; one PNG each per theme; and the wide page of the demo store's menu:
 //   order_page_shots <output folder>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,6 +54,33 @@ std::string fixtureOrder(testing::OrderPageStage& stage) {
   return id;
 }
 
+// The demo store's documents the order page reads, from its seed files.
+Json demoDocuments() {
+  Json docs = Json::object();
+  for (const char* key : {"store", "users", "fees", "workflow", "menu"}) {
+    QFile file(QStringLiteral(KESTRIO_DEMO_SEED_DIR "/%1.json").arg(key));
+    if (file.open(QIODevice::ReadOnly)) docs[key] = Json::parse(file.readAll().toStdString(), nullptr, false);
+  }
+  return docs;
+}
+
+// A dine-in order of the demo menu: the burger with its doneness and a topping, and a tea.
+std::string demoOrder(testing::OrderPageStage& stage) {
+  const std::string id = stage.newOrder("dinein");
+  using testing::OrderPageStage;
+  stage.addLine(id, OrderPageStage::line("l1", Json{{"item_id", "itm-build-your-burger"}, {"cat_id", "cat-mains"},
+                                                    {"name", "Build Your Burger"}, {"unit_price", "13.50"}, {"tax", "0.0825"},
+                                                    {"has_mods", true}, {"mod_groups", {"mgrp-doneness", "mgrp-toppings"}},
+                                                    {"kitchen", {"Kitchen"}}, {"kds", {"Kitchen"}}}));
+  stage.addLine(id, OrderPageStage::line("l2", Json{{"item_id", "itm-iced-tea"}, {"cat_id", "cat-soft"},
+                                                    {"name", "Iced Tea"}, {"unit_price", "3.25"}, {"tax", "0.0825"}}));
+  awaitTask(stage.orders().setDetailMods("l1", -1, {"mod-medium", "mod-cheese"}, -1, "mod-cheese",
+                                         Json{{"id", "mod-cheese"}, {"name", "Cheese"},
+                                              {"prices", {{"unit_price", {{"price", "1.00"}}}}}},
+                                         id));
+  return id;
+}
+
 }  // namespace
 }  // namespace kestrio
 
@@ -91,6 +119,16 @@ int main(int argc, char** argv) {
       page->_showTicketSheet();
       failures += shoot(root, out + QStringLiteral("/order_menu_mobile_sheet_%1.png").arg(theme), theme);
     }
+  }
+  {
+    testing::OrderPageStage stage(demoDocuments());
+    const std::string id = demoOrder(stage);
+    QWidget root;
+    root.resize(1280, 800);
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new OrderMenuPage(stage.env(), id, -1, passThrough, &root));
+    failures += shoot(root, out + QStringLiteral("/demo_order_page_modern.png"), QStringLiteral("modern"));
   }
   return failures;
 }

@@ -5,15 +5,18 @@
 
 namespace kestrio::testing {
 
-LoopbackPrinter::LoopbackPrinter() {
-  server_.listen(QHostAddress::LocalHost, 0);
+LoopbackPrinter::LoopbackPrinter(quint16 port) {
+  server_.listen(QHostAddress::LocalHost, port);
   connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
       auto received = std::make_shared<QByteArray>();
       connect(socket, &QTcpSocket::readyRead, socket, [socket, received] { *received += socket->readAll(); });
       connect(socket, &QTcpSocket::disconnected, this, [this, socket, received] {
         *received += socket->readAll();
-        prints_.push_back(*received);
+        if (onPrint)
+          onPrint(*received);
+        else
+          prints_.push_back(*received);
         socket->deleteLater();
       });
     }

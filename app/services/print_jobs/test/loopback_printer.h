@@ -1,17 +1,24 @@
 #pragma once
 // A network printer on loopback for tests: listens on a free port and keeps the bytes
-// of each connection once the sender closes it.
+// of each connection once the sender closes it. The demo printer runs it on a fixed
+// port and hands each job on instead of keeping it.
 #include <QByteArray>
 #include <QObject>
 #include <QTcpServer>
+#include <functional>
 #include <vector>
 
 namespace kestrio::testing {
 
 class LoopbackPrinter : public QObject {
  public:
-  LoopbackPrinter();
+  // Port 0 picks a free one.
+  explicit LoopbackPrinter(quint16 port = 0);
+  bool listening() const { return server_.isListening(); }
+  QString errorString() const { return server_.errorString(); }
   quint16 port() const { return server_.serverPort(); }
+  // Receives each job as its connection closes; while it is set, prints() stays empty.
+  std::function<void(const QByteArray&)> onPrint;
   // One entry per closed connection, in the order they closed.
   const std::vector<QByteArray>& prints() const { return prints_; }
 
