@@ -87,7 +87,7 @@ class DemoSeedBackendTest : public ::testing::Test {
 TEST_F(DemoSeedBackendTest, LoadsOnceKeepsUserEditsAndResetRestores) {
   const std::set<std::string> keys = seedKeys();
   ASSERT_GE(keys.size(), 20u);
-  EXPECT_FALSE(keys.count("payment") || keys.count("pax")) << "the terminal documents are not this seed's";
+  EXPECT_TRUE(keys.count("payment") && keys.count("pax")) << "the counter takes cards on the simulated terminal";
 
   const gateway::SeedResult first = seed();
   ASSERT_TRUE(first.ok) << first.error;
@@ -185,6 +185,9 @@ TEST_F(DemoSeedBackendTest, AStationReadsEveryDocumentThroughTheProgramsReaders)
   EXPECT_FALSE(users.isAdmin("server"));
   for (const auto& [station, code] : pinSheet("Station passcodes")) EXPECT_TRUE(users.codeMatches(station, code)) << station;
   EXPECT_TRUE(users.isStationCashDrawerEnabled("Counter 1"));
+  EXPECT_TRUE(docs.payment().isPaxEnabled("Counter 1"));
+  EXPECT_FALSE(docs.payment().isPaxEnabled("Kitchen"));
+  EXPECT_EQ(docs.pax().curr({"data", "Counter 1", "port"}), "10009");
   EXPECT_EQ(docs.store().curr({"data", "first_open_station"}), "Counter 1");
   EXPECT_FALSE(docs.store().get_store_init_page().empty());
 
