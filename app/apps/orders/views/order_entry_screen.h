@@ -66,6 +66,8 @@ class OrderEntryScreen : public QWidget {
   // the order id, kind, payload or extra differ, the flow starts again.
   void setInputs(OrderEntryInputs inputs);
   const OrderEntryInputs& inputs() const { return inputs_; }
+  // The stages built from now on show their messages there.
+  void setSnackSink(SnackSink* snacks) { deps_.snacks = snacks; }
 
   _EntryStage stage() const { return _stage; }
   const std::string& kind() const { return _kind; }
