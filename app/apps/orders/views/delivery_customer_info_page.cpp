@@ -250,7 +250,7 @@ void DeliveryCustomerInfoPage::buildBody() {
     kindButton_ = b;
     return b;
   };
-  auto* continueBtn = new QPushButton(QStringLiteral("Update & Continue"));
+  auto* continueBtn = new QPushButton(QStringLiteral("Update && Continue"));
   continueBtn->setObjectName(QStringLiteral("continueButton"));
   continueBtn->setFocusPolicy(Qt::NoFocus);
   setThemeRole(continueBtn, theme_role::kFilledButton);
