@@ -8,6 +8,7 @@
 #include "app/apps/orders/views/order_page.h"
 #include "app/router/detached_task.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/store/store_init_route.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/messages/msg_session.h"
 #include "app/shell/store_shell.h"
@@ -21,16 +22,6 @@
 #include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio {
-namespace {
-
-StoreBoundary* boundaryAbove(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
-  return nullptr;
-}
-
-}  // namespace
-
 OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
                                          OrderEntryInputs inputs,
                                          std::function<void(const QString&, const QVariant&)> go,
@@ -98,8 +89,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
 
 QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
                                std::function<void(const QString&, const QVariant&)> go, OneTimeCodeClient* otp) {
-  StoreBoundary* boundary = boundaryAbove(&shell);
-  if (!boundary) boundary = boundaryAbove(&shell.look());
+  StoreBoundary* boundary = boundaryOfShell(shell);
   if (!boundary) return nullptr;
   return createOrderEntryScreen(*boundary, &shell.look(), &shell.themeNotifier(), std::move(inputs), std::move(go),
                                 otp);

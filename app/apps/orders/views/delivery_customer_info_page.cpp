@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/apps/orders/utils/delivery_rules.h"
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/entry_page_bar.h"
 #include "app/apps/orders/views/item_keyboards.h"
 #include "app/apps/orders/views/ticket_body.h"
@@ -32,21 +33,10 @@
 namespace kestrio {
 namespace {
 
+using entry_json::at;
+using entry_json::textOf;
+
 const QString kTag = QStringLiteral("DeliveryCustomerInfoPage");
-
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) return v.dump();
-  return {};
-}
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
