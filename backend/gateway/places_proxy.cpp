@@ -87,8 +87,8 @@ Json autocomplete(const Json& request) {
           {"description", description},
           {"place_id", text(p, "place_id")},
           {"types", hasNumber ? Json::array({"street_address", "geocode"}) : Json::array({"route", "geocode"})},
-          {"structured_formatting",
-           Json{{"main_text", streetOf(p)}, {"secondary_text", text(p, "locality") + ", " + text(p, "state") + ", USA"}}},
+          {"structured_formatting", Json{{"main_text", streetOf(p)},
+                                         {"secondary_text", text(p, "locality") + ", " + text(p, "state") + ", USA"}}},
       });
     }
   }
@@ -123,7 +123,8 @@ double haversineMeters(const Json& a, const Json& b) {
   constexpr double kRad = M_PI / 180.0;
   const double lat1 = a.value("lat", 0.0) * kRad, lat2 = b.value("lat", 0.0) * kRad;
   const double dLat = lat2 - lat1, dLng = (b.value("lng", 0.0) - a.value("lng", 0.0)) * kRad;
-  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
+  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                   std::cos(lat1) * std::cos(lat2) * std::sin(dLng / 2) * std::sin(dLng / 2);
   return 2 * kEarthM * std::asin(std::sqrt(h));
 }
 
@@ -135,24 +136,27 @@ Json distance(const Json& request) {
   for (const Json& r : listOf("routes")) {
     const std::string rf = text(r, "from"), rt = text(r, "to");
     if ((rf == a && rt == b) || (rf == b && rt == a))
-      return Json{{"routes", Json::array({Json{{"distanceMeters", r["distanceMeters"]}, {"duration", r["duration"]}}})}};
+      return Json{
+          {"routes", Json::array({Json{{"distanceMeters", r["distanceMeters"]}, {"duration", r["duration"]}}})}};
   }
   // No recorded route: streets wind about a quarter longer than the straight line, at
   // town speed (about 40 km/h).
   const auto meters = static_cast<std::int64_t>(std::llround(haversineMeters(*from, *to) * 1.25));
   const auto seconds = static_cast<std::int64_t>(std::llround(meters / (40000.0 / 3600.0)));
-  return Json{
-      {"routes", Json::array({Json{{"distanceMeters", meters}, {"duration", std::to_string(seconds) + "s"}}})}};
+  return Json{{"routes", Json::array({Json{{"distanceMeters", meters}, {"duration", std::to_string(seconds) + "s"}}})}};
 }
 
 Json geocode(const Json& request) {
   const Json* p = placeByAddress(text(request, "address"));
   if (!p)
-    return Json{{"status", "ZERO_RESULTS"}, {"results", Json::array()}, {"error_message", "No place matches the address"}};
-  return Json{{"status", "OK"},
-              {"results", Json::array({Json{{"formatted_address", descriptionOf(*p)},
-                                            {"place_id", text(*p, "place_id")},
-                                            {"geometry", Json{{"location", Json{{"lat", (*p)["lat"]}, {"lng", (*p)["lng"]}}}}}}})}};
+    return Json{
+        {"status", "ZERO_RESULTS"}, {"results", Json::array()}, {"error_message", "No place matches the address"}};
+  return Json{
+      {"status", "OK"},
+      {"results",
+       Json::array({Json{{"formatted_address", descriptionOf(*p)},
+                         {"place_id", text(*p, "place_id")},
+                         {"geometry", Json{{"location", Json{{"lat", (*p)["lat"]}, {"lng", (*p)["lng"]}}}}}}})}};
 }
 
 }  // namespace

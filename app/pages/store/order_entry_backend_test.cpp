@@ -35,8 +35,8 @@ class EntryBackend : public ::testing::Test {
     orders = station.boundary().providers()->read<OrderSession>();
     lookup = station.boundary().providers()->read<CustomerLookup>();
     ASSERT_TRUE(orders && lookup);
-    testing::setDocumentData(*context, "store",
-                             Json{{"addr1", "100 Main St"}, {"city", "Springfield"}, {"state", "IL"}, {"zip", "62701"}});
+    testing::setDocumentData(
+        *context, "store", Json{{"addr1", "100 Main St"}, {"city", "Springfield"}, {"state", "IL"}, {"zip", "62701"}});
   }
 
   std::unique_ptr<DeliveryCustomerInfoPage> page(const char* street, const char* city = "Springfield") {
@@ -152,25 +152,26 @@ TEST_F(EntryBackend, ABareOrderLocationOpensANewToGoOrderOnItsPage) {
   OrderEntryInputs inputs;
   inputs.storeId = context->storeId();
   inputs.orderId = QStringLiteral("new");
-  screen = createOrderEntryScreen(
-      station.boundary(), nullptr, nullptr, inputs,
-      [&](const QString& location, const QVariant&) {
-        visits << location;
-        OrderEntryInputs next;
-        next.storeId = context->storeId();
-        next.orderId = location.section(u'/', 4, 4);
-        if (screen && location.contains(QStringLiteral("/orders/"))) screen->setInputs(next);
-      });
+  screen = createOrderEntryScreen(station.boundary(), nullptr, nullptr, inputs,
+                                  [&](const QString& location, const QVariant&) {
+                                    visits << location;
+                                    OrderEntryInputs next;
+                                    next.storeId = context->storeId();
+                                    next.orderId = location.section(u'/', 4, 4);
+                                    if (screen && location.contains(QStringLiteral("/orders/")))
+                                      screen->setInputs(next);
+                                  });
   ASSERT_TRUE(screen);
   std::unique_ptr<OrderEntryScreen> holder(screen);
   screen->resize(1280, 800);
   screen->show();
-  ASSERT_TRUE(waitUntil([&] { return screen->inputs().orderId != u"new" && screen->stage() == _EntryStage::ready; },
-                        10000));
+  ASSERT_TRUE(
+      waitUntil([&] { return screen->inputs().orderId != u"new" && screen->stage() == _EntryStage::ready; }, 10000));
   const std::string uuid = screen->inputs().orderId.toStdString();
   ASSERT_TRUE(orders->getById(uuid));
   EXPECT_EQ((*orders->getById(uuid))["kind"], "togo");
-  EXPECT_EQ(visits, QStringList{QStringLiteral("/s/%1/orders/%2").arg(context->storeId(), QString::fromStdString(uuid))});
+  EXPECT_EQ(visits,
+            QStringList{QStringLiteral("/s/%1/orders/%2").arg(context->storeId(), QString::fromStdString(uuid))});
   auto* page = qobject_cast<OrderPage*>(screen->stageView());
   ASSERT_TRUE(page) << "the order page hosts the new order";
   EXPECT_EQ(page->orderId(), uuid);

@@ -6,9 +6,9 @@
 #include "app/apps/orders/views/order_customer_editor.h"
 #include "app/apps/orders/views/order_entry_screen.h"
 #include "app/apps/orders/views/order_page.h"
-#include "app/router/detached_task.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/store/store_init_route.h"
+#include "app/router/detached_task.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/messages/msg_session.h"
 #include "app/shell/store_shell.h"
@@ -78,12 +78,12 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
     snacks->showSnackBar(bar);
   };
   // The actions live as long as the screen that holds them.
-  screen->setOrderPageFactory([env, customerDeps, actions](const QString& orderId,
-                                                           const std::optional<Json>& initialEvent) -> QWidget* {
-    auto* page = new OrderPage(env, orderId.toStdString(), initialEvent);
-    hookCustomerButtons(page, customerDeps);
-    return page;
-  });
+  screen->setOrderPageFactory(
+      [env, customerDeps, actions](const QString& orderId, const std::optional<Json>& initialEvent) -> QWidget* {
+        auto* page = new OrderPage(env, orderId.toStdString(), initialEvent);
+        hookCustomerButtons(page, customerDeps);
+        return page;
+      });
   return screen;
 }
 

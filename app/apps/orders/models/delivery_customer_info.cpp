@@ -117,8 +117,10 @@ void writeCustomerRecord(Json& order, const DeliveryCustomerInfo& info) {
   const std::string amount = info.kind == "delivery" && !info.fee.empty() ? info.fee : std::string("0.00");
   delivery["value"] = amount;
   delivery["amount"] = amount;
-  if (!info.normedPhone().empty()) order["cust_phone"] = info.normedPhone();
-  else if (!info.phone.empty()) order["cust_phone"] = info.phone;
+  if (!info.normedPhone().empty())
+    order["cust_phone"] = info.normedPhone();
+  else if (!info.phone.empty())
+    order["cust_phone"] = info.phone;
   order["cust_status"] = "ACTIVE";
   if (!info.kind.empty()) order["kind"] = info.kind;
 }

@@ -101,8 +101,10 @@ std::optional<std::size_t> recommendedEntry(const std::vector<FeeEntry>& entries
 
 std::optional<Route> readRoute(const Json& body) {
   const Json* routes = nullptr;
-  if (body.is_array()) routes = &body;
-  else if (body.is_object() && at(body, "routes").is_array()) routes = &body["routes"];
+  if (body.is_array())
+    routes = &body;
+  else if (body.is_object() && at(body, "routes").is_array())
+    routes = &body["routes"];
   if (!routes || routes->empty()) return std::nullopt;
   const Json& first = (*routes)[0];
   if (!first.is_object() || !first.contains("distanceMeters") || !first.contains("duration")) return std::nullopt;
@@ -143,11 +145,16 @@ PlaceAddress readAddressComponents(const Json& components) {
     if (at(c, "types").is_array())
       for (const Json& t : c["types"])
         if (t.is_string()) types.insert(t.get<std::string>());
-    if (types.contains("street_number")) number = longName.get<std::string>();
-    else if (types.contains("route")) route = longName.get<std::string>();
-    else if (types.contains("locality")) a.city = longName.get<std::string>();
-    else if (types.contains("administrative_area_level_1")) a.state = shortName.get<std::string>();
-    else if (types.contains("postal_code")) a.zip = longName.get<std::string>();
+    if (types.contains("street_number"))
+      number = longName.get<std::string>();
+    else if (types.contains("route"))
+      route = longName.get<std::string>();
+    else if (types.contains("locality"))
+      a.city = longName.get<std::string>();
+    else if (types.contains("administrative_area_level_1"))
+      a.state = shortName.get<std::string>();
+    else if (types.contains("postal_code"))
+      a.zip = longName.get<std::string>();
   }
   a.street = number.empty() ? route : number + " " + route;
   return a;

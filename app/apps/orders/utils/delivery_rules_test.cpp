@@ -32,7 +32,8 @@ TEST(DeliveryFee, TierByDistance) {
 }
 
 TEST(DeliveryFee, SettingsFromFees) {
-  const FeeSettings s = FeeSettings::from(Json{{"delivery_fee", {4, 6}}, {"by_distance", {3}}, {"store_radius", "5.5"}});
+  const FeeSettings s =
+      FeeSettings::from(Json{{"delivery_fee", {4, 6}}, {"by_distance", {3}}, {"store_radius", "5.5"}});
   EXPECT_EQ(s.fees, (std::vector<double>{4, 6}));
   EXPECT_EQ(s.radius, 5.5);
   EXPECT_EQ(FeeSettings::from(Json{{"store_radius", "far"}}).radius, 8) << "an unreadable radius";
@@ -75,15 +76,14 @@ Json component(const char* type, const char* longName, const char* shortName) {
 }
 
 TEST(DeliveryPlace, AddressComponents) {
-  const PlaceAddress full = readAddressComponents(Json::array({
-      component("street_number", "14", "14"), component("route", "Oak Avenue", "Oak Ave"),
-      component("locality", "Springfield", "Springfield"),
-      component("administrative_area_level_1", "Illinois", "IL"), component("postal_code", "62702", "62702")}));
+  const PlaceAddress full = readAddressComponents(Json::array(
+      {component("street_number", "14", "14"), component("route", "Oak Avenue", "Oak Ave"),
+       component("locality", "Springfield", "Springfield"), component("administrative_area_level_1", "Illinois", "IL"),
+       component("postal_code", "62702", "62702")}));
   EXPECT_EQ(full.street, "14 Oak Avenue");
   EXPECT_EQ(full.state, "IL") << "the short form";
   EXPECT_EQ(full.zip, "62702");
-  const PlaceAddress routeOnly =
-      readAddressComponents(Json::array({component("route", "Maple Rd", "Maple Rd")}));
+  const PlaceAddress routeOnly = readAddressComponents(Json::array({component("route", "Maple Rd", "Maple Rd")}));
   EXPECT_EQ(routeOnly.street, "Maple Rd");
   EXPECT_EQ(routeOnly.zip, "");
   EXPECT_THROW(readAddressComponents(Json::array({{{"types", {"route"}}, {"long_name", 5}}})), std::runtime_error);
@@ -113,11 +113,20 @@ TEST(DeliveryHistory, ChipLabels) {
 
 TEST(DeliveryHistory, ReorderedLinesArePendingWithNewIds) {
   const Json lines = Json::array({
-      {{"id", "l1"}, {"order_id", "old"}, {"status", "PLACED"}, {"name", "Soup"},
+      {{"id", "l1"},
+       {"order_id", "old"},
+       {"status", "PLACED"},
+       {"name", "Soup"},
        {"subs", {{{"id", "m1"}, {"order_id", "old"}}}}},
       {{"id", "l2"}, {"order_id", "old"}, {"status", "VOID"}, {"name", "Voided"}},
-      {{"id", "l3"}, {"order_id", "old"}, {"status", "HOLD"}, {"hold_till", "x"}, {"gc_card_number", "9"},
-       {"redemption_code", "R"}, {"coupon_id", "c"}, {"kind", "GIFTCARD"}},
+      {{"id", "l3"},
+       {"order_id", "old"},
+       {"status", "HOLD"},
+       {"hold_till", "x"},
+       {"gc_card_number", "9"},
+       {"redemption_code", "R"},
+       {"coupon_id", "c"},
+       {"kind", "GIFTCARD"}},
   });
   int n = 0;
   const Json out = reorderLines(lines, "new", [&] { return "id" + std::to_string(++n); });
@@ -140,8 +149,13 @@ TEST(DeliveryCustomer, PhoneFormatAndMaps) {
     const char* digits;
     const char* shown;
   };
-  const Case cases[] = {{"", ""}, {"5", "(5"}, {"555", "(555"}, {"5551", "(555) 1"}, {"555123", "(555) 123"},
-                        {"5551234", "(555) 123-4"}, {"5551234567", "(555) 123-4567"}};
+  const Case cases[] = {{"", ""},
+                        {"5", "(5"},
+                        {"555", "(555"},
+                        {"5551", "(555) 1"},
+                        {"555123", "(555) 123"},
+                        {"5551234", "(555) 123-4"},
+                        {"5551234567", "(555) 123-4567"}};
   for (const Case& c : cases) EXPECT_EQ(_formatUsPhone(c.digits), c.shown) << c.digits;
 
   DeliveryCustomerInfo info;
@@ -165,8 +179,9 @@ TEST(DeliveryCustomer, PhoneFormatAndMaps) {
 TEST(DeliveryCustomer, OrderRecordRoundTrip) {
   Json order = {{"kind", "delivery"},
                 {"cust_phone", "5550001111"},
-                {"data", {{"customer", {{"first_name", " Kim "}, {"last_name", "Ng"}, {"street", "1 A St"}}},
-                          {"order", {{"fee", {{"data", {{"delivery", {{"value", "0.00"}, {"kind", ""}}}}}}}}}}}};
+                {"data",
+                 {{"customer", {{"first_name", " Kim "}, {"last_name", "Ng"}, {"street", "1 A St"}}},
+                  {"order", {{"fee", {{"data", {{"delivery", {{"value", "0.00"}, {"kind", ""}}}}}}}}}}}};
   DeliveryCustomerInfo info = customerInfoFromOrder(order);
   EXPECT_EQ(info.phone, "5550001111");
   EXPECT_EQ(info.name, "Kim Ng");
@@ -179,7 +194,8 @@ TEST(DeliveryCustomer, OrderRecordRoundTrip) {
   EXPECT_EQ(order["cust_phone"], "5552223333");
   EXPECT_EQ(order["cust_status"], "ACTIVE");
   EXPECT_EQ(order["data"]["customer"], info.toMap());
-  EXPECT_EQ(order["data"]["order"]["fee"]["data"]["delivery"], (Json{{"value", "3.00"}, {"kind", ""}, {"amount", "3.00"}}));
+  EXPECT_EQ(order["data"]["order"]["fee"]["data"]["delivery"],
+            (Json{{"value", "3.00"}, {"kind", ""}, {"amount", "3.00"}}));
   info.kind = "pickup";
   Json bare = Json::object();
   writeCustomerRecord(bare, info);

@@ -164,8 +164,10 @@ Json _buildOverrides(const OverrideInputs& in, const Json& feesData, const Json&
   }
   if (in.customer) {
     const std::string normed = in.customer->normedPhone();
-    if (!normed.empty()) out["cust_phone"] = normed;
-    else if (!in.customer->phone.empty()) out["cust_phone"] = in.customer->phone;
+    if (!normed.empty())
+      out["cust_phone"] = normed;
+    else if (!in.customer->phone.empty())
+      out["cust_phone"] = in.customer->phone;
     out["cust_status"] = "ACTIVE";
   }
   if (guestKeys) {
@@ -200,8 +202,8 @@ Json _buildOverrides(const OverrideInputs& in, const Json& feesData, const Json&
   if (in.kind == "delivery" && in.customer && !in.customer->fee.empty()) {
     Json fee = at(payloadOrder, "fee").is_object() ? payloadOrder["fee"] : Json::object();
     Json feeData = at(fee, "data").is_object() ? fee["data"] : Json::object();
-    Json delivery = at(feeData, "delivery").is_object() ? feeData["delivery"]
-                                                       : Json{{"name", "Delivery Fee"}, {"kind", ""}};
+    Json delivery =
+        at(feeData, "delivery").is_object() ? feeData["delivery"] : Json{{"name", "Delivery Fee"}, {"kind", ""}};
     delivery["value"] = in.customer->fee;
     delivery["amount"] = in.customer->fee;
     feeData["delivery"] = delivery;

@@ -14,7 +14,7 @@
 namespace kestrio::order_entry {
 
 struct DecodedPayload {
-  std::optional<Json> payload;                  // only a JSON object counts
+  std::optional<Json> payload;                   // only a JSON object counts
   std::optional<DeliveryCustomerInfo> customer;  // from a non-empty text "phone"
 };
 // The route's payload (as the router hands it, or still URI-encoded). The customer's

@@ -44,10 +44,8 @@ TEST(OrderEntryRules, WorkflowStages) {
     const char* kind;
     bool useTable, askGuests, pinned, autoNew;
   };
-  const Json all = {{"use_table", true},
-                    {"guest_count", true},
-                    {"try_pinned_user_for_table", true},
-                    {"auto_new_order", true}};
+  const Json all = {
+      {"use_table", true}, {"guest_count", true}, {"try_pinned_user_for_table", true}, {"auto_new_order", true}};
   const Case cases[] = {
       {"dine in with every switch", all, "dinein", true, true, true, true},
       {"to go only numbers at once", all, "togo", false, false, false, true},
@@ -86,14 +84,14 @@ TEST(OrderEntryRules, OpenOrdersOnTable) {
 }
 
 TEST(OrderEntryRules, PickerTile) {
-  const RecallTileData d = _tileDataFromOrder(Json{{"uuid", "u1"},
-                                                   {"kind", "dinein"},
-                                                   {"grandTotal", "12.5"},
-                                                   {"seq", 7},
-                                                   {"cashier", "Al"},
-                                                   {"is_conflict", true},
-                                                   {"facts", {{"customer_name", "Kim"}, {"table_name", "T4"},
-                                                              {"server_name", "Bea"}, {"status", ""}}}});
+  const RecallTileData d = _tileDataFromOrder(
+      Json{{"uuid", "u1"},
+           {"kind", "dinein"},
+           {"grandTotal", "12.5"},
+           {"seq", 7},
+           {"cashier", "Al"},
+           {"is_conflict", true},
+           {"facts", {{"customer_name", "Kim"}, {"table_name", "T4"}, {"server_name", "Bea"}, {"status", ""}}}});
   EXPECT_EQ(d.order_id, "u1");
   EXPECT_EQ(d.grand_total, "12.50");
   EXPECT_EQ(d.daily_seq, "7");
@@ -154,8 +152,9 @@ TEST(OrderEntryRules, AutomaticGratuityAtTheThreshold) {
   }
   OverrideInputs six;
   six.adults = 6;
-  EXPECT_FALSE(_buildOverrides(six, Json{{"auto_grat", 18}, {"auto_grat_guest_num", 0}}, nullptr, nullptr)["data"]["order"]
-                   .contains("grat"))
+  EXPECT_FALSE(
+      _buildOverrides(six, Json{{"auto_grat", 18}, {"auto_grat_guest_num", 0}}, nullptr, nullptr)["data"]["order"]
+          .contains("grat"))
       << "a threshold of 0 never applies";
 }
 
@@ -167,14 +166,16 @@ TEST(OrderEntryRules, OverridesOfACustomerAndThePayload) {
   OverrideInputs in;
   in.kind = "delivery";
   in.customer = c;
-  in.payload = Json{{"data", {{"extra", 1}, {"order", {{"note", "x"}, {"fee", {{"data", {{"delivery", {{"kind", "$"}}}}}}}}}}}};
+  in.payload =
+      Json{{"data", {{"extra", 1}, {"order", {{"note", "x"}, {"fee", {{"data", {{"delivery", {{"kind", "$"}}}}}}}}}}}};
   const Json out = _buildOverrides(in, nullptr, nullptr, nullptr);
   EXPECT_EQ(out["cust_phone"], "5551234567");
   EXPECT_EQ(out["cust_status"], "ACTIVE");
   EXPECT_EQ(out["data"]["extra"], 1) << "the payload's own keys stay";
   EXPECT_EQ(out["data"]["order"]["note"], "x");
   EXPECT_EQ(out["data"]["customer"], c.toMap());
-  EXPECT_EQ(out["data"]["order"]["fee"]["data"]["delivery"], (Json{{"kind", "$"}, {"value", "4.50"}, {"amount", "4.50"}}));
+  EXPECT_EQ(out["data"]["order"]["fee"]["data"]["delivery"],
+            (Json{{"kind", "$"}, {"value", "4.50"}, {"amount", "4.50"}}));
 
   in.payload.reset();
   in.kind = "togo";

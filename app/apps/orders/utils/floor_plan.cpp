@@ -115,9 +115,7 @@ std::vector<_NodeRef> FloorPlan::_getRooms() const { return children("POS", "ROO
 std::vector<_NodeRef> FloorPlan::_getTablesForRoom(const std::string& roomId) const {
   return children(roomId, "TABLE");
 }
-std::vector<_NodeRef> FloorPlan::_getWallsForRoom(const std::string& roomId) const {
-  return children(roomId, "WALL");
-}
+std::vector<_NodeRef> FloorPlan::_getWallsForRoom(const std::string& roomId) const { return children(roomId, "WALL"); }
 
 std::string orderIdOf(const Json& order) {
   std::string id = textOf(at(order, "uuid"));

@@ -20,8 +20,8 @@ struct _NodeRef {
   std::string name;  // the id when the node has no name
   double x = 0, y = 0, w = 0.1, h = 0.1;
   std::string shape = "rect";
-  std::optional<double> radius;  // in units of 50 logical pixels
-  double rotation = 0;           // degrees, clockwise about the centre
+  std::optional<double> radius;        // in units of 50 logical pixels
+  double rotation = 0;                 // degrees, clockwise about the centre
   std::optional<std::uint32_t> color;  // ARGB; none: the theme colour of the node type
 
   static _NodeRef fromMap(const std::string& id, const Json& map);

@@ -30,7 +30,7 @@ TEST(FloorPlan, FormatElapsed) {
     qint64 secondsAgo;
     const char* want;
   };
-  const Case cases[] = {{30, "<1m"}, {59 * 60, "59m"}, {60 * 60, "1h"}, {61 * 60, "1h1m"},
+  const Case cases[] = {{30, "<1m"},        {59 * 60, "59m"},  {60 * 60, "1h"},  {61 * 60, "1h1m"},
                         {125 * 60, "2h5m"}, {24 * 3600, "1d"}, {75 * 3600, "3d"}};
   for (const Case& c : cases) EXPECT_EQ(_formatElapsed(now.addSecs(-c.secondsAgo), now), c.want) << c.secondsAgo;
   EXPECT_EQ(_formatElapsed(std::nullopt, now), std::nullopt);
@@ -40,8 +40,16 @@ TEST(FloorPlan, NodesOfRoomsAndDefaults) {
   const FloorPlan plan(Json{
       {"POS", {{"subs", {"r1", "missing", "t9"}}}},
       {"r1", {{"kind", "room"}, {"name", "Patio"}, {"subs", {"t1", "w1", "t2"}}}},
-      {"t1", {{"kind", "TABLE"}, {"x", 0.5}, {"y", 0.25}, {"w", 0.2}, {"h", 0.3}, {"shape", "circle"}, {"radius", 0.5},
-              {"rotation", 45}, {"color", "#80FF0000"}}},
+      {"t1",
+       {{"kind", "TABLE"},
+        {"x", 0.5},
+        {"y", 0.25},
+        {"w", 0.2},
+        {"h", 0.3},
+        {"shape", "circle"},
+        {"radius", 0.5},
+        {"rotation", 45},
+        {"color", "#80FF0000"}}},
       {"t2", {{"kind", "TABLE"}, {"name", ""}}},
       {"w1", {{"kind", "WALL"}}},
       {"t9", {{"kind", "TABLE"}}},
@@ -74,10 +82,16 @@ Json order(const char* id, Json extra) {
 
 TEST(FloorPlan, OpenOrderCounts) {
   const std::vector<Json> orders = {
-      order("a", {{"table_id", "t1"}, {"room_id", "r1"}, {"created_at", "2026-12-17 10:00:00"},
-                  {"facts", {{"server_name", "Ann"}}}, {"splits", {Json::object(), Json::object()}}}),
-      order("b", {{"table_id", "t1"}, {"created_at", "2026-12-17 09:30:00"}, {"server_first_name", "Bo"},
-                  {"splits", {Json::object()}}, {"attention", true}}),
+      order("a", {{"table_id", "t1"},
+                  {"room_id", "r1"},
+                  {"created_at", "2026-12-17 10:00:00"},
+                  {"facts", {{"server_name", "Ann"}}},
+                  {"splits", {Json::object(), Json::object()}}}),
+      order("b", {{"table_id", "t1"},
+                  {"created_at", "2026-12-17 09:30:00"},
+                  {"server_first_name", "Bo"},
+                  {"splits", {Json::object()}},
+                  {"attention", true}}),
       order("c", {{"table_id", "t1"}, {"server_first_name", "Cy"}}),
       order("a", {{"table_id", "t1"}}),
       order("d", {{"table_id", "t2"}, {"facts", {{"table_id", "t3"}}}}),
@@ -107,10 +121,8 @@ TEST(FloorPlan, PulseOnlyForNewlyAttentiveTables) {
     bool pulse;
   };
   const Case cases[] = {
-      {"a table starts asking", {}, {"t1"}, true},
-      {"it keeps asking", {"t1"}, {"t1"}, false},
-      {"one stops", {"t1", "t2"}, {"t2"}, false},
-      {"another starts", {"t1"}, {"t1", "t2"}, true},
+      {"a table starts asking", {}, {"t1"}, true},     {"it keeps asking", {"t1"}, {"t1"}, false},
+      {"one stops", {"t1", "t2"}, {"t2"}, false},      {"another starts", {"t1"}, {"t1", "t2"}, true},
       {"asks again after stopping", {}, {"t1"}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(hasNewAttention(c.before, c.now), c.pulse) << c.name;

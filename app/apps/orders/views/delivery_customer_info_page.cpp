@@ -16,13 +16,13 @@
 #include "app/apps/orders/utils/delivery_rules.h"
 #include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/entry_page_bar.h"
+#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/apps/orders/views/item_keyboards.h"
 #include "app/apps/orders/views/ticket_body.h"
 #include "app/router/detached_task.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
-#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/theme_data.h"
@@ -116,7 +116,7 @@ DeliveryCustomerInfoPage::DeliveryCustomerInfoPage(Deps deps, DeliveryCustomerIn
   } else {
     const Json fees = feesData();
     kind_ = fees.is_object() ? (at(fees, "delivery_default").is_string() ? fees["delivery_default"].get<std::string>()
-                                                                          : std::string("delivery"))
+                                                                         : std::string("delivery"))
                              : "delivery";
   }
 
@@ -188,8 +188,9 @@ void DeliveryCustomerInfoPage::snack(const QString& text) {
 std::string DeliveryCustomerInfoPage::phoneDigits() const { return digitsOnly(field(phone)->text().toStdString()); }
 
 std::string DeliveryCustomerInfoPage::addressKey() const {
-  return delivery::addressLine(field(street)->text().trimmed().toStdString(), field(city)->text().trimmed().toStdString(),
-                               field(state)->text().trimmed().toStdString(), field(zip)->text().trimmed().toStdString());
+  return delivery::addressLine(
+      field(street)->text().trimmed().toStdString(), field(city)->text().trimmed().toStdString(),
+      field(state)->text().trimmed().toStdString(), field(zip)->text().trimmed().toStdString());
 }
 
 bool DeliveryCustomerInfoPage::eventFilter(QObject* watched, QEvent* event) {
@@ -421,11 +422,16 @@ void DeliveryCustomerInfoPage::refreshPanel() {
   clearLayout(sideLayout_);
   const QString state = sidePanelState();
   QWidget* content = nullptr;
-  if (state == u"kinds") content = buildKindList();
-  else if (state == u"fees") content = buildFeeList();
-  else if (state == u"addresses") content = buildAddressList();
-  else if (state == u"history") content = buildHistoryList();
-  else if (state == u"suggestions") content = buildSuggestionCards();
+  if (state == u"kinds")
+    content = buildKindList();
+  else if (state == u"fees")
+    content = buildFeeList();
+  else if (state == u"addresses")
+    content = buildAddressList();
+  else if (state == u"history")
+    content = buildHistoryList();
+  else if (state == u"suggestions")
+    content = buildSuggestionCards();
   else if (state == u"searching") {
     auto* bar = new QProgressBar;
     bar->setRange(0, 0);
@@ -646,8 +652,10 @@ QWidget* DeliveryCustomerInfoPage::buildHistoryList() {
   const std::string orderId = textOf(at(row, "order_id"));
   Json entry = at(row, "order_tb");
   if (entry.is_array()) entry = entry.empty() ? Json() : entry[0];
-  if (orderId.empty()) historyTicketText_ = QStringLiteral("No order selected");
-  else if (!entry.is_object()) historyTicketText_ = QStringLiteral("Order not found");
+  if (orderId.empty())
+    historyTicketText_ = QStringLiteral("No order selected");
+  else if (!entry.is_object())
+    historyTicketText_ = QStringLiteral("Order not found");
   if (!historyTicketText_.isEmpty() || !deps_.orders) {
     l->addWidget(new QLabel(historyTicketText_));
     return list;
@@ -940,8 +948,8 @@ QCoro::Task<> DeliveryCustomerInfoPage::_calculateDistance() {
   const int gen = ++distanceGen_;
   calculating_ = true;
   refreshDistanceBox();
-  const std::string destination = delivery::addressLine(st.toStdString(), ci.toStdString(), sta.toStdString(),
-                                                        zi.toStdString());
+  const std::string destination =
+      delivery::addressLine(st.toStdString(), ci.toStdString(), sta.toStdString(), zi.toStdString());
   try {
     Json request = Json::object();
     request["action"] = std::string("distance");
@@ -1014,8 +1022,10 @@ QCoro::Task<> DeliveryCustomerInfoPage::_loadOrderHistory() {
     const std::string orderId = textOf(at(row, "order_id"));
     const LookupRows order = co_await deps_.lookup->orderRow(q(orderId));
     if (!self || gen != historyGen_) co_return;
-    if (order.ok()) copy["order_tb"] = order.value();
-    else loge(kTag, QStringLiteral("Error fetching order %1").arg(q(orderId)), q(order.message()));
+    if (order.ok())
+      copy["order_tb"] = order.value();
+    else
+      loge(kTag, QStringLiteral("Error fetching order %1").arg(q(orderId)), q(order.message()));
     loaded.push_back(std::move(copy));
   }
   history_ = std::move(loaded);
@@ -1097,8 +1107,10 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
       snack(QStringLiteral("Error: Order ID not found"));
       co_return;
     }
-    if (callbacks_.onOrderCreated) callbacks_.onOrderCreated(q(uuid));
-    else if (callbacks_.onSubmit) callbacks_.onSubmit(info_);
+    if (callbacks_.onOrderCreated)
+      callbacks_.onOrderCreated(q(uuid));
+    else if (callbacks_.onSubmit)
+      callbacks_.onSubmit(info_);
   } catch (const std::exception& e) {
     if (self) snack(QStringLiteral("Error creating order: %1").arg(QString::fromUtf8(e.what())));
   }

@@ -14,6 +14,7 @@
 #include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/delivery_customer_info_page.h"
+#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/apps/orders/views/guest_count_page.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/table_select_page.h"
@@ -25,7 +26,6 @@
 #include "app/services/messages/msg_session.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
-#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
@@ -53,10 +53,12 @@ std::optional<Json> initialEventOf(const QVariant& extra) {
   const QVariantMap map = event.toMap();
   for (auto it = map.begin(); it != map.end(); ++it) {
     const QVariant& v = it.value();
-    if (v.typeId() == QMetaType::Bool) out[it.key().toStdString()] = v.toBool();
+    if (v.typeId() == QMetaType::Bool)
+      out[it.key().toStdString()] = v.toBool();
     else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
       out[it.key().toStdString()] = v.toDouble();
-    else out[it.key().toStdString()] = v.toString().toStdString();
+    else
+      out[it.key().toStdString()] = v.toString().toStdString();
   }
   return out;
 }
@@ -125,9 +127,7 @@ void OrderEntryScreen::scheduleStart() {
   });
 }
 
-const Json& OrderEntryScreen::docData(const std::string& key) const {
-  return entryDocumentData(*deps_.store, key);
-}
+const Json& OrderEntryScreen::docData(const std::string& key) const { return entryDocumentData(*deps_.store, key); }
 
 void OrderEntryScreen::setStage(_EntryStage stage) {
   _stage = stage;
@@ -183,9 +183,12 @@ QCoro::Task<> OrderEntryScreen::_startFlow() {
       co_await _createOrder();
       co_return;
     }
-    if (flags_.useTable) setStage(_EntryStage::tableSelect);
-    else if (flags_.askGuestCount) setStage(_EntryStage::guestCount);
-    else co_await _createOrder();
+    if (flags_.useTable)
+      setStage(_EntryStage::tableSelect);
+    else if (flags_.askGuestCount)
+      setStage(_EntryStage::guestCount);
+    else
+      co_await _createOrder();
   } catch (const std::exception& e) {
     if (gone()) co_return;
     _error = QStringLiteral("Failed to start order flow: %1").arg(QString::fromUtf8(e.what()));
@@ -233,8 +236,8 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
   setStage(_EntryStage::creating);
   try {
     Json overrides = _buildOverrides(_kind);
-    const Json order = co_await deps_.orders->createOrder(deps_.store->storeId().toStdString(), std::move(overrides),
-                                                          _kind);
+    const Json order =
+        co_await deps_.orders->createOrder(deps_.store->storeId().toStdString(), std::move(overrides), _kind);
     const std::string uuid = textOf(at(order, "uuid"));
     if (flags_.autoNewOrder && !uuid.empty()) (void)co_await deps_.orders->ensureDailySeq(uuid);
     if (gone()) co_return;
@@ -302,11 +305,12 @@ QCoro::Task<> OrderEntryScreen::_onTableSelectedInner(QString tableId, QString r
   }
   _tableId = tableId.toStdString();
   _roomId = roomId.toStdString();
-  runDetached([](StoreContext* store, QString room) -> QCoro::Task<void> {
-    (void)co_await store->setLastRoomId(room);
-  }(deps_.store, roomId));
-  if (flags_.askGuestCount) setStage(_EntryStage::guestCount);
-  else runDetached(_createOrder());  // the table step ends here; the creation goes on
+  runDetached([](StoreContext* store, QString room) -> QCoro::Task<void> { (void)co_await store->setLastRoomId(room); }(
+                                                        deps_.store, roomId));
+  if (flags_.askGuestCount)
+    setStage(_EntryStage::guestCount);
+  else
+    runDetached(_createOrder());  // the table step ends here; the creation goes on
 }
 
 QCoro::Task<std::optional<std::string>> OrderEntryScreen::_showOrderPickerDialog(std::vector<Json> orders) {
@@ -450,7 +454,8 @@ QWidget* OrderEntryScreen::readyView() {
     const std::string table = textOf(at(*order, "table_name"));
     if (!table.empty()) lines << QStringLiteral("Table %1").arg(q(table));
     const Json& guests = at(*order, "guest_count");
-    if (guests.is_number_integer() && guests.get<int>() > 0) lines << QStringLiteral("%1 guests").arg(guests.get<int>());
+    if (guests.is_number_integer() && guests.get<int>() > 0)
+      lines << QStringLiteral("%1 guests").arg(guests.get<int>());
     const Json& customer = at(at(*order, "data"), "customer");
     const std::string name = textOf(at(customer, "name")), phone = textOf(at(customer, "phone"));
     if (!name.empty() || !phone.empty()) lines << q(name + (name.empty() || phone.empty() ? "" : " · ") + phone);
@@ -509,8 +514,10 @@ void OrderEntryScreen::showStage() {
     case _EntryStage::guestCount: {
       auto* page = new GuestCountPage(_guestAdults, _guestKids, *deps_.theme, actions);
       connect(page, &GuestCountPage::backRequested, this, [this] {
-        if (flags_.useTable) setStage(_EntryStage::tableSelect);
-        else _exitFlow();
+        if (flags_.useTable)
+          setStage(_EntryStage::tableSelect);
+        else
+          _exitFlow();
       });
       connect(page, &GuestCountPage::nextRequested, this, &OrderEntryScreen::_onGuestCountNext);
       connect(page, &GuestCountPage::skipRequested, this, [this] { runDetached(_createOrder()); });

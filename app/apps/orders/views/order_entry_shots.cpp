@@ -78,8 +78,13 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   testing::OrderUiTestStore store(dir.path().toStdString(), Json::parse(kDocuments));
   OfflineBackend backend;
-  OrderSession::Deps deps{backend, [&](const std::string& key) { return store.document(key); },
-                          [] { return std::string("st1"); }, nullptr, nullptr, {}, {}};
+  OrderSession::Deps deps{backend,
+                          [&](const std::string& key) { return store.document(key); },
+                          [] { return std::string("st1"); },
+                          nullptr,
+                          nullptr,
+                          {},
+                          {}};
   OrderSession orders(store.box(), "s1", std::move(deps));
   const QDateTime now = QDateTime::currentDateTime();
   auto add = [&](const std::string& id, Json extra) {
@@ -90,18 +95,26 @@ int main(int argc, char** argv) {
       co_return 0;
     }(&orders, id, o));
   };
-  auto ago = [&](int minutes) { return now.addSecs(-60 * minutes).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); };
+  auto ago = [&](int minutes) {
+    return now.addSecs(-60 * minutes).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+  };
   add("o1", {{"table_id", "t1"}, {"created_at", ago(45)}, {"facts", {{"server_name", "Ann"}}}});
-  add("o2", {{"table_id", "t2"}, {"created_at", ago(125)}, {"facts", {{"server_name", "Bo"}}},
+  add("o2", {{"table_id", "t2"},
+             {"created_at", ago(125)},
+             {"facts", {{"server_name", "Bo"}}},
              {"splits", {Json::object(), Json::object()}}});
   add("o3", {{"table_id", "t2"}, {"created_at", ago(20)}});
   add("o4", {{"table_id", "t5"}, {"created_at", ago(5)}, {"attention", true}, {"facts", {{"server_name", "Cy"}}}});
   testing::FakeCustomerLookup lookup;
-  lookup.phoneRows = Json::array({{{"customer_phone", "5558675309"}, {"customer_name", "Jenny Tutone"},
-                                   {"customer_addr1", "77 Cedar Ln"}, {"customer_city", "Springfield"},
+  lookup.phoneRows = Json::array({{{"customer_phone", "5558675309"},
+                                   {"customer_name", "Jenny Tutone"},
+                                   {"customer_addr1", "77 Cedar Ln"},
+                                   {"customer_city", "Springfield"},
                                    {"customer_state", "IL"}},
-                                  {{"customer_phone", "5558671200"}, {"customer_name", "Sam Reed"},
-                                   {"customer_addr1", "12 Oak Ave"}, {"customer_city", "Springfield"}}});
+                                  {{"customer_phone", "5558671200"},
+                                   {"customer_name", "Sam Reed"},
+                                   {"customer_addr1", "12 Oak Ave"},
+                                   {"customer_city", "Springfield"}}});
   int failures = 0;
   for (const QString theme : {QStringLiteral("modern"), QStringLiteral("dark")}) {
     const ThemeData& data = getThemeData(theme);
@@ -118,8 +131,8 @@ int main(int argc, char** argv) {
       GuestCountPage page(2, 1, data);
       failures += shoot(page, out + QStringLiteral("/entry_guest_count_%1.png").arg(theme), theme, {1024, 720});
     }
-    for (const auto& [name, size] : {std::pair{QStringLiteral("wide"), QSize(1024, 720)},
-                                     std::pair{QStringLiteral("narrow"), QSize(480, 860)}}) {
+    for (const auto& [name, size] :
+         {std::pair{QStringLiteral("wide"), QSize(1024, 720)}, std::pair{QStringLiteral("narrow"), QSize(480, 860)}}) {
       DeliveryCustomerInfoPage::Deps d;
       d.store = &store.context();
       d.orders = &orders;

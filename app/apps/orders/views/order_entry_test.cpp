@@ -8,17 +8,17 @@
 #include <QTemporaryDir>
 
 #include "app/apps/orders/views/delivery_customer_info_page.h"
+#include "app/apps/orders/views/dialog_test_support.h"
 #include "app/apps/orders/views/guest_count_page.h"
 #include "app/apps/orders/views/table_select_page.h"
 #include "app/apps/orders/views/test/fake_customer_lookup.h"
 #include "app/apps/orders/views/test/order_ui_test_store.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_clock.h"
-#include "app/apps/orders/views/dialog_test_support.h"
-#include "app/router/detached_task.h"
 #include "app/theme/theme_data.h"
 
 namespace kestrio {
@@ -68,8 +68,13 @@ class OrderEntryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     store = std::make_unique<testing::OrderUiTestStore>(dir.path().toStdString(), documents());
-    OrderSession::Deps deps{backend, [this](const std::string& key) { return store->document(key); },
-                            [] { return std::string("st1"); }, &clock, &clock, {}, {}};
+    OrderSession::Deps deps{backend,
+                            [this](const std::string& key) { return store->document(key); },
+                            [] { return std::string("st1"); },
+                            &clock,
+                            &clock,
+                            {},
+                            {}};
     orders = std::make_unique<OrderSession>(store->box(), "s1", std::move(deps));
   }
 
@@ -152,17 +157,29 @@ TEST_F(OrderEntryTest, FirstStageByKindAndWorkflow) {
     int pins;
   };
   const Case cases[] = {
-      {"dine in with tables", "/s/s1/orders/new?kind=dinein", {{"use_table", true}, {"guest_count", true}},
-       _EntryStage::tableSelect, 0},
+      {"dine in with tables",
+       "/s/s1/orders/new?kind=dinein",
+       {{"use_table", true}, {"guest_count", true}},
+       _EntryStage::tableSelect,
+       0},
       {"dine in with guests only", "/s/s1/orders/new?kind=dinein", {{"guest_count", true}}, _EntryStage::guestCount, 0},
       {"a text true is off", "/s/s1/orders/new?kind=dinein", {{"use_table", "true"}}, _EntryStage::ready, 0},
       {"pickup without the prompt", "/s/s1/orders/new?kind=pickup", Json::object(), _EntryStage::ready, 0},
-      {"pickup with the prompt asks no PIN", "/s/s1/orders/new?kind=pickup",
-       {{"prompt_cust_info", true}, {"auth_delivery", true}}, _EntryStage::customerInfo, 0},
-      {"delivery with its PIN", "/s/s1/orders/new?kind=delivery", {{"auth_delivery", true}},
-       _EntryStage::customerInfo, 1},
-      {"delivery without auth", "/s/s1/orders/new?kind=delivery", {{"auth_delivery", true}, {"no_auth", true}},
-       _EntryStage::customerInfo, 0},
+      {"pickup with the prompt asks no PIN",
+       "/s/s1/orders/new?kind=pickup",
+       {{"prompt_cust_info", true}, {"auth_delivery", true}},
+       _EntryStage::customerInfo,
+       0},
+      {"delivery with its PIN",
+       "/s/s1/orders/new?kind=delivery",
+       {{"auth_delivery", true}},
+       _EntryStage::customerInfo,
+       1},
+      {"delivery without auth",
+       "/s/s1/orders/new?kind=delivery",
+       {{"auth_delivery", true}, {"no_auth", true}},
+       _EntryStage::customerInfo,
+       0},
   };
   for (const Case& c : cases) {
     pinAsked = 0;
@@ -400,14 +417,19 @@ TEST_F(CustomerPageTest, AHandPickedFeeStaysUntilTheAddressChanges) {
 Json historyOrder(int lines) {
   Json details = Json::array();
   for (int i = 0; i < lines; ++i)
-    details.push_back(Json{{"id", "old" + std::to_string(i)}, {"order_id", "past"}, {"kind", "ITEM"},
-                           {"status", "PLACED"}, {"name", "Soup"}, {"unit_price", "4.00"}, {"count", "1"}});
+    details.push_back(Json{{"id", "old" + std::to_string(i)},
+                           {"order_id", "past"},
+                           {"kind", "ITEM"},
+                           {"status", "PLACED"},
+                           {"name", "Soup"},
+                           {"unit_price", "4.00"},
+                           {"count", "1"}});
   return Json{{"data", {{"uuid", "past"}, {"data", {{"details", details}}}}}};
 }
 
 TEST_F(CustomerPageTest, HistoryChipsAndAFailedRead) {
-  lookup.historyRows = Json::array({{{"order_id", "past"}, {"created_at", "2026-03-07 10:00:00"}},
-                                    {{"order_id", "lost"}}});
+  lookup.historyRows =
+      Json::array({{{"order_id", "past"}, {"created_at", "2026-03-07 10:00:00"}}, {{"order_id", "lost"}}});
   lookup.orderRows["past"] = historyOrder(2);
   DeliveryCustomerInfoPage* p = page();
   for (const char* d : {"5", "5", "5", "1", "2", "3", "4", "5", "6", "7"}) p->_insertDigit(QString::fromLatin1(d));

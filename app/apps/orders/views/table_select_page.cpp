@@ -11,10 +11,10 @@
 #include <cmath>
 
 #include "app/apps/orders/views/entry_page_bar.h"
+#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/router/detached_task.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
-#include "app/apps/orders/views/entry_store_reads.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/log.h"
@@ -36,7 +36,9 @@ QColor blend(const QColor& a, const QColor& b, double t) {
                           a.blueF() * (1 - t) + b.blueF() * t);
 }
 // The presets have no container roles: a container is the role washed into the surface.
-QColor container(const ThemeData& t, const QColor& role) { return blend(t.scheme.surface, role, t.scheme.dark ? 0.45 : 0.22); }
+QColor container(const ThemeData& t, const QColor& role) {
+  return blend(t.scheme.surface, role, t.scheme.dark ? 0.45 : 0.22);
+}
 QColor onContainer(const ThemeData& t, const QColor& role) {
   return t.scheme.dark ? blend(role, QColor(Qt::white), 0.7) : blend(role, QColor(Qt::black), 0.45);
 }
@@ -109,7 +111,8 @@ void _NodeButton::paintEvent(QPaintEvent*) {
     p.translate(-body.center());
   }
   QPainterPath shape;
-  if (circle) shape.addEllipse(body);
+  if (circle)
+    shape.addEllipse(body);
   else {
     const double r = in_.radius ? *in_.radius * 50 : 12;
     shape.addRoundedRect(body, r, r);
@@ -161,8 +164,9 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   if (in_.splitCount > 0)
     badge(QPointF(body.left() + inset, body.top() + inset), QStringLiteral("S%1").arg(in_.splitCount),
           in_.inverseSurface, textFor(in_.inverseSurface));
-  if (in_.attention) badge(QPointF(body.right() - inset, body.bottom() - inset), QStringLiteral("\U0001F514"),
-                           QColor(0xFF, 0xC1, 0x07), QColor(Qt::black));
+  if (in_.attention)
+    badge(QPointF(body.right() - inset, body.bottom() - inset), QStringLiteral("\U0001F514"), QColor(0xFF, 0xC1, 0x07),
+          QColor(Qt::black));
 }
 
 void _NodeButton::mouseReleaseEvent(QMouseEvent* e) {
@@ -216,8 +220,8 @@ void TableSelectPage::rebuild() {
     _initialRoomApplied = true;
     if (_nodes.isRoom(initialRoomId_->toStdString())) _selectedRoomId = initialRoomId_->toStdString();
   }
-  counts_ = deps_.orders ? floor_plan::_getOpenOrderCounts(deps_.orders->todayLiveOrders())
-                         : floor_plan::OpenOrderCounts{};
+  counts_ =
+      deps_.orders ? floor_plan::_getOpenOrderCounts(deps_.orders->todayLiveOrders()) : floor_plan::OpenOrderCounts{};
   _checkAttentionAlerts(counts_);
   _buildRoomTabs(counts_);
 
@@ -327,7 +331,8 @@ void TableSelectPage::_clearAttention(const floor_plan::_TableOrderInfo* info) {
   for (const std::string& id : info->attentionOrderIds) {
     runDetached([](OrderSession* orders, std::string orderId) -> QCoro::Task<void> {
       try {
-        co_await orders->editOrder(orderId, [](Json& order) { order["attention"] = false; }, -1);
+        co_await orders->editOrder(
+            orderId, [](Json& order) { order["attention"] = false; }, -1);
       } catch (const std::exception& e) {
         logw(QStringLiteral("TableSelectPage"), QStringLiteral("clear attention failed"), QString::fromUtf8(e.what()));
       }
@@ -337,9 +342,9 @@ void TableSelectPage::_clearAttention(const floor_plan::_TableOrderInfo* info) {
 
 void TableSelectPage::_onRoomTap(const std::string& roomId) {
   _selectedRoomId = roomId;
-  if (deps_.store) runDetached([](StoreContext* store, QString id) -> QCoro::Task<void> {
-      (void)co_await store->setLastRoomId(id);
-    }(deps_.store, QString::fromStdString(roomId)));
+  if (deps_.store)
+    runDetached([](StoreContext* store, QString id) -> QCoro::Task<void> { (void)co_await store->setLastRoomId(id); }(
+                                                        deps_.store, QString::fromStdString(roomId)));
   rebuild();
 }
 
@@ -365,7 +370,8 @@ void TableSelectPage::_buildRoomTabs(const floor_plan::OpenOrderCounts& counts) 
     auto it = counts.rooms.find(room.id);
     const int n = it == counts.rooms.end() ? 0 : it->second;
     const bool selected = room.id == *_selectedRoomId;
-    auto* tab = new QPushButton(QString::fromStdString(room.name) + (n > 0 ? QStringLiteral("  (%1)").arg(n) : QString()));
+    auto* tab =
+        new QPushButton(QString::fromStdString(room.name) + (n > 0 ? QStringLiteral("  (%1)").arg(n) : QString()));
     tab->setObjectName(QString::fromStdString("roomTab_" + room.id));
     tab->setFocusPolicy(Qt::NoFocus);
     tab->setStyleSheet(
