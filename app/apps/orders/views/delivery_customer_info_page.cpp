@@ -71,11 +71,11 @@ _CompactField::_CompactField(const QString& label, int height, int textSize, QWi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* caption = new QLabel(label);
-  QFont small = caption->font();
+  caption_ = new QLabel(label);
+  QFont small = caption_->font();
   small.setPointSize(11);
-  caption->setFont(small);
-  layout->addWidget(caption);
+  caption_->setFont(small);
+  layout->addWidget(caption_);
   QFont f = edit_->font();
   f.setPointSize(textSize);
   edit_->setFont(f);
@@ -85,6 +85,11 @@ _CompactField::_CompactField(const QString& label, int height, int textSize, QWi
 }
 
 void _CompactField::setBoxHeight(int height) { setFixedHeight(height); }
+
+void _CompactField::setLabel(const QString& label) {
+  caption_->setText(label);
+  edit_->setPlaceholderText(label);
+}
 
 DeliveryCustomerInfoPage::DeliveryCustomerInfoPage(Deps deps, DeliveryCustomerInfo info, Callbacks callbacks,
                                                    std::optional<std::string> orderId, QWidget* parent)
@@ -259,6 +264,7 @@ void DeliveryCustomerInfoPage::buildBody() {
     const int formH = screenH - AppBar::kHeight - kbH - 24;
     const int rowH = std::clamp((formH - 4 * gap - buttonRow - lastGap) / 5, shortScreen ? 40 : 48, 110);
     for (auto* f : fields_) f->setBoxHeight(rowH);
+    fields_[zip]->setLabel(QStringLiteral("Zip Code"));
     auto* form = new QVBoxLayout;
     form->setSpacing(gap);
     auto* r1 = new QHBoxLayout;
@@ -329,6 +335,7 @@ void DeliveryCustomerInfoPage::buildBody() {
     col->setContentsMargins(12, 8, 12, 12);
     col->setSpacing(8);
     for (auto* f : fields_) f->setBoxHeight(60);
+    fields_[zip]->setLabel(QStringLiteral("Zip"));
     auto* r1 = new QHBoxLayout;
     r1->addWidget(fields_[phone], 1);
     r1->addWidget(fields_[name], 1);

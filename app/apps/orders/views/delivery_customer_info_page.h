@@ -37,8 +37,10 @@ class _CompactField : public QWidget {
   _CompactField(const QString& label, int height, int textSize, QWidget* parent = nullptr);
   QLineEdit* edit() const { return edit_; }
   void setBoxHeight(int height);
+  void setLabel(const QString& label);
 
  private:
+  QLabel* caption_;
   QLineEdit* edit_;
 };
 
