@@ -10,6 +10,7 @@
 #include "app/apps/orders/utils/qr_order_scanner.h"
 #include "app/guards/supabase_auth_source.h"
 #include "app/guards/test_station_session.h"
+#include "app/apps/orders/views/order_entry_screen.h"
 #include "app/pages/app_router.h"
 #include "app/pages/auth/sign_in_page.h"
 #include "app/pages/auth/sign_in_test_support.h"
@@ -248,18 +249,20 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   const QString orderLocation = storeLocation + QStringLiteral("/orders/o-old-77");
   ASSERT_TRUE(waitUntil([&] { return p.router->location() == orderLocation; }, 10000))
       << p.router->location().toStdString();
-  QWidget* orderPage = nullptr;
+  // The entry screen opens the existing order at once and hands its page the event.
+  OrderEntryScreen* entry = nullptr;
   ASSERT_TRUE(waitUntil(
       [&] {
-        for (QWidget* w : p.frame->findChildren<QWidget*>())
-          if (w->property("routeExtra").isValid()) orderPage = w;
-        return orderPage != nullptr;
+        entry = p.frame->findChild<OrderEntryScreen*>();
+        return entry && entry->stage() == _EntryStage::ready;
       },
       10000));
-  const QVariantMap event = orderPage->property("routeExtra").toMap().value("initialEvent").toMap();
-  EXPECT_EQ(event.value("op").toString(), "pay");
-  EXPECT_EQ(event.value("order_id").toString(), "o-old-77");
-  EXPECT_EQ(event.value("from").toString(), "recall");
+  EXPECT_EQ(entry->orderUuid(), "o-old-77");
+  ASSERT_TRUE(entry->initialEvent());
+  const Json& event = *entry->initialEvent();
+  EXPECT_EQ(event["op"], "pay");
+  EXPECT_EQ(event["order_id"], "o-old-77");
+  EXPECT_EQ(event["from"], "recall");
 }
 
 }  // namespace

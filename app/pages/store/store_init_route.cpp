@@ -12,11 +12,15 @@
 #include "app/theme/store_look.h"
 
 namespace kestrio {
-QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
+StoreBoundary* boundaryOfShell(StoreShell& shell) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
   StoreBoundary* boundary = StoreBoundary::above(&shell);
-  if (!boundary) boundary = StoreBoundary::above(&shell.look());
+  return boundary ? boundary : StoreBoundary::above(&shell.look());
+}
+
+QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
+  StoreBoundary* boundary = boundaryOfShell(shell);
   if (!boundary || !boundary->session() || !boundary->session()->context()) return nullptr;
   StoreHomeDeps deps;
   deps.shell = &shell;

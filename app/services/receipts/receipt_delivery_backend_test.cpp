@@ -78,7 +78,8 @@ class ReceiptDelivery : public events_test::BackendTest {
 };
 
 TEST_F(ReceiptDelivery, TheEmailCarriesALinkToTheStoredPdf) {
-  DeliveryResult sent = run(ReceiptDeliveryService::sendEmailReceipt(*staff->client, context(), "ana@example.test", order));
+  DeliveryResult sent =
+      run(ReceiptDeliveryService::sendEmailReceipt(*staff->client, context(), "ana@example.test", order));
   ASSERT_TRUE(sent.ok()) << sent.message();
   const QString link = sent.value();
   const QString prefix = kBase + "/receipt/" + storeId + "/";
@@ -99,9 +100,11 @@ TEST_F(ReceiptDelivery, TheEmailCarriesALinkToTheStoredPdf) {
             "  <h2 style=\"color: #333;\">Thank you for visiting Kiko &lt;Reno&gt;!</h2>\n"
             "  <p style=\"color: #888;\">Order #12</p>\n"
             "  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n"
-            "  <p><a href=\"" + link + "\" style=\"color: #1a73e8;\">View Receipt</a></p>\n"
-            "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n"
-            "</div>\n");
+            "  <p><a href=\"" +
+                link +
+                "\" style=\"color: #1a73e8;\">View Receipt</a></p>\n"
+                "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n"
+                "</div>\n");
 }
 
 TEST_F(ReceiptDelivery, TheTextNamesTheTicketWhenThereIsOne) {
@@ -109,12 +112,14 @@ TEST_F(ReceiptDelivery, TheTextNamesTheTicketWhenThereIsOne) {
   ASSERT_TRUE(sent.ok()) << sent.message();
   Json sms = outboxLast();
   EXPECT_EQ(sms.at("recipient"), "+15550001234");
-  EXPECT_EQ(QString::fromStdString(sms.at("body").get<std::string>()), "Your #12 receipt from Kiko <Reno>: " + sent.value());
+  EXPECT_EQ(QString::fromStdString(sms.at("body").get<std::string>()),
+            "Your #12 receipt from Kiko <Reno>: " + sent.value());
   EXPECT_EQ(sms.at("order_id"), orderId.toStdString());
 
   Json unnumbered = order;
   unnumbered.erase("daily_seq");
-  DeliveryResult plain = run(ReceiptDeliveryService::sendTextReceipt(*staff->client, context(), unnumbered, "+15550001234"));
+  DeliveryResult plain =
+      run(ReceiptDeliveryService::sendTextReceipt(*staff->client, context(), unnumbered, "+15550001234"));
   ASSERT_TRUE(plain.ok()) << plain.message();
   EXPECT_TRUE(plain.value().endsWith("_" + orderId + ".pdf"));
   EXPECT_EQ(QString::fromStdString(outboxLast().at("body").get<std::string>()),
@@ -126,7 +131,8 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
   DeliveryResult sent =
       run(ReceiptDeliveryService::sendPublicTextReceipt(*guestClient, kBase, order, "+15550004321", storeId, "Kiko"));
   ASSERT_TRUE(sent.ok()) << sent.message();
-  EXPECT_EQ(QString::fromStdString(outboxLast().at("body").get<std::string>()), "Your #12 receipt from Kiko: " + sent.value());
+  EXPECT_EQ(QString::fromStdString(outboxLast().at("body").get<std::string>()),
+            "Your #12 receipt from Kiko: " + sent.value());
 
   // A guest cannot list or read back the bucket.
   auto listed = run(guestClient->storage("receipts").list(storeId));
@@ -135,8 +141,11 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
   Member stranger = signIn("receipts-stranger");
   const QString otherStore = createStore({&stranger});
   const int before = outboxCount();
-  const Json guestForOther = {{"type", "receipt"}, {"store_id", otherStore.toStdString()}, {"to", Json::array({"+1555"})},
-                              {"body", "spam"}, {"order_id", orderId.toStdString()}};
+  const Json guestForOther = {{"type", "receipt"},
+                              {"store_id", otherStore.toStdString()},
+                              {"to", Json::array({"+1555"})},
+                              {"body", "spam"},
+                              {"order_id", orderId.toStdString()}};
   EXPECT_FALSE(run(guestClient->functions().invoke("send-sms", guestForOther)).ok());
   const Json notReceipt = {{"to", "+1555"}, {"body", "spam"}};
   EXPECT_FALSE(run(guestClient->functions().invoke("send-sms", notReceipt)).ok());
@@ -146,9 +155,11 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
 
   // A few per order, then the guest page is refused.
   for (int i = 0; i < 2; ++i)
-    ASSERT_TRUE(run(ReceiptDeliveryService::sendPublicEmailReceipt(*guestClient, kBase, "g@example.test", order, storeId, "Kiko")).ok());
-  DeliveryResult fourth =
-      run(ReceiptDeliveryService::sendPublicEmailReceipt(*guestClient, kBase, "g@example.test", order, storeId, "Kiko"));
+    ASSERT_TRUE(run(ReceiptDeliveryService::sendPublicEmailReceipt(*guestClient, kBase, "g@example.test", order,
+                                                                   storeId, "Kiko"))
+                    .ok());
+  DeliveryResult fourth = run(
+      ReceiptDeliveryService::sendPublicEmailReceipt(*guestClient, kBase, "g@example.test", order, storeId, "Kiko"));
   EXPECT_EQ(fourth.outcome(), DeliveryOutcome::sendFailed);
 }
 

@@ -5,8 +5,8 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/receipts/pdf_receipt_service.h"
 #include "app/services/receipts/receipt_print_service.h"
-#include "app/utils/log.h"
 #include "app/state/settings_values.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 
@@ -28,7 +28,8 @@ QCoro::Task<DeliveryResult> invoke(supabase::SupabaseClient& client, QString fun
   const supabase::FunctionsClient functions = client.functions();
   QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>> call = functions.invoke(function, std::move(body));
   auto answer = co_await std::move(call);
-  if (!answer.ok()) co_return DeliveryResult::failure(DeliveryOutcome::sendFailed, answer.error().toString().toStdString());
+  if (!answer.ok())
+    co_return DeliveryResult::failure(DeliveryOutcome::sendFailed, answer.error().toString().toStdString());
   co_return DeliveryResult::success(DeliveryOutcome::sent, std::move(link));
 }
 
@@ -40,8 +41,8 @@ QCoro::Task<DeliveryResult> render(supabase::SupabaseClient& client, QString pub
                                    ReceiptConfig config, QString logLabel) {
   const QByteArray pdf = PdfReceiptService::generateReceipt(config, order, {}, publicWebBase);
   logd(kTag, QStringLiteral("%1: %2 bytes").arg(logLabel).arg(pdf.size()));
-  QCoro::Task<DeliveryResult> stored =
-      ReceiptDeliveryService::_uploadPdfRaw(client, std::move(publicWebBase), std::move(storeId), std::move(order), pdf);
+  QCoro::Task<DeliveryResult> stored = ReceiptDeliveryService::_uploadPdfRaw(client, std::move(publicWebBase),
+                                                                             std::move(storeId), std::move(order), pdf);
   co_return co_await std::move(stored);
 }
 
@@ -78,12 +79,16 @@ QString ReceiptDeliveryService::_emailSubject(const QString& ticket, const QStri
 QString ReceiptDeliveryService::_emailHtml(const QString& ticket, const QString& storeName, const QString& link) {
   QString out;
   out += QStringLiteral("<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n");
-  out += QStringLiteral("  <h2 style=\"color: #333;\">Thank you for visiting ") + html(storeName) + QStringLiteral("!</h2>\n");
-  out += ticket.isEmpty() ? QStringLiteral("  \n")
-                          : QStringLiteral("  <p style=\"color: #888;\">Order #") + html(ticket) + QStringLiteral("</p>\n");
+  out += QStringLiteral("  <h2 style=\"color: #333;\">Thank you for visiting ") + html(storeName) +
+         QStringLiteral("!</h2>\n");
+  out += ticket.isEmpty()
+             ? QStringLiteral("  \n")
+             : QStringLiteral("  <p style=\"color: #888;\">Order #") + html(ticket) + QStringLiteral("</p>\n");
   out += QStringLiteral("  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n");
-  out += QStringLiteral("  <p><a href=\"") + html(link) + QStringLiteral("\" style=\"color: #1a73e8;\">View Receipt</a></p>\n");
-  out += QStringLiteral("  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n");
+  out += QStringLiteral("  <p><a href=\"") + html(link) +
+         QStringLiteral("\" style=\"color: #1a73e8;\">View Receipt</a></p>\n");
+  out += QStringLiteral(
+      "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n");
   out += QStringLiteral("</div>\n");
   return out;
 }
@@ -161,8 +166,9 @@ QCoro::Task<DeliveryResult> sendEmail(supabase::SupabaseClient& client, Sender s
   DeliveryResult stored = co_await std::move(rendering);
   if (!stored.ok()) co_return stored;
   const QString ticket = ticketOf(order);
-  const Json request = emailRequest(sender.storeId, email, ReceiptDeliveryService::_emailSubject(ticket, sender.storeName),
-                                    ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);
+  const Json request =
+      emailRequest(sender.storeId, email, ReceiptDeliveryService::_emailSubject(ticket, sender.storeName),
+                   ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);
   QCoro::Task<DeliveryResult> sent = invoke(client, QStringLiteral("send-email"), request, stored.value());
   DeliveryResult result = co_await std::move(sent);
   if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed%1 to ").arg(sender.what) + email);

@@ -28,7 +28,8 @@ class ReceiptDeliveryService {
                                                       QString email, Json order);
   // Guest forms: no open store; the caller names the store.
   static QCoro::Task<DeliveryResult> sendPublicTextReceipt(supabase::SupabaseClient& client, QString publicWebBase,
-                                                           Json order, QString phone, QString storeId, QString storeName);
+                                                           Json order, QString phone, QString storeId,
+                                                           QString storeName);
   static QCoro::Task<DeliveryResult> sendPublicEmailReceipt(supabase::SupabaseClient& client, QString publicWebBase,
                                                             QString email, Json order, QString storeId,
                                                             QString storeName);

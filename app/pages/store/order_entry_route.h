@@ -1,0 +1,36 @@
+#pragma once
+// Builds the order entry screen for "/s/<storeId>/orders/<orderId>" from the store
+// shell it shows in, and hands a kept screen the next location's inputs.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kestrio {
+
+class OneTimeCodeClient;
+class OrderEntryScreen;
+class StoreBoundary;
+class StoreLook;
+class StoreShell;
+class ThemeNotifier;
+struct OrderEntryInputs;
+
+// The entry screen over an open store's objects, hosting the order page once an order
+// is shown. `look` and `themes` may be null (English, the modern theme, toggles that only
+// click). Null when the store provides no order session.
+OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
+                                         OrderEntryInputs inputs,
+                                         std::function<void(const QString&, const QVariant&)> go,
+                                         OneTimeCodeClient* otp = nullptr);
+
+// Null when the shell is not framed by an open store (the route then shows its placeholder).
+QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
+                               std::function<void(const QString&, const QVariant&)> go,
+                               OneTimeCodeClient* otp = nullptr);
+// True when `page` is an entry screen and took the inputs.
+bool updateOrderEntryRoute(QWidget* page, OrderEntryInputs inputs);
+
+}  // namespace kestrio
