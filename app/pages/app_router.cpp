@@ -12,6 +12,8 @@
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
+#include "app/apps/orders/views/order_entry_screen.h"
+#include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"
 #include "app/pages/store_app/store_app_dynamic.h"
 #include "app/pages/stores/store_select_route.h"
@@ -131,6 +133,33 @@ PageBuilder inStore(std::function<QWidget*(const RouteMatch&, StoreShell&)> page
   };
 }
 
+OrderEntryInputs orderEntryInputs(const RouteMatch& m) {
+  OrderEntryInputs inputs;
+  inputs.storeId = m.param(QStringLiteral("storeId"));
+  inputs.orderId = m.param(QStringLiteral("orderId"));
+  inputs.kind = m.queryValue(QStringLiteral("kind"));
+  inputs.payload = m.queryValue(QStringLiteral("payload"));
+  inputs.extra = m.extra;
+  return inputs;
+}
+
+// Every order opens here; the screen is kept from one order location to the next, so
+// the location can name a new order once it exists.
+RouteDef orderEntryRoute(const TablePtr& t) {
+  RouteDef def = route(
+      "/s/:storeId/orders/:orderId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
+        Router* router = t->router;
+        auto go = [router](const QString& location, const QVariant& extra) { router->go(location, extra); };
+        if (QWidget* page = createOrderEntryRoute(shell, orderEntryInputs(m), go)) return page;
+        QWidget* page = placeholder(t, "OrderEntryScreen", m, {"storeId", "orderId"}, {"kind", "payload"});
+        page->setProperty("routeExtra", m.extra);  // handed on unchanged
+        return page;
+      }),
+      {}, PageTransition::standard, kStoreShell);
+  def.reuse = [](QWidget* page, const RouteMatch& m) { return updateOrderEntryRoute(page, orderEntryInputs(m)); };
+  return def;
+}
+
 }  // namespace
 
 std::unique_ptr<Router> createRouter(AppServices& services) {
@@ -203,12 +232,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
               return placeholder(t, "StoreInitPage", m, {"storeId"});
             }),
             {}, standard, kStoreShell),
-      route("/s/:storeId/orders/:orderId", inStore([t](const RouteMatch& m, StoreShell&) {
-              QWidget* page = placeholder(t, "OrderEntryScreen", m, {"storeId", "orderId"}, {"kind", "payload"});
-              page->setProperty("routeExtra", m.extra);  // handed on unchanged
-              return page;
-            }),
-            {}, standard, kStoreShell),
+      orderEntryRoute(t),
       route("/s/:storeId/app/:section", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               return new StoreAppDynamic(shell, *t->router, m.param("storeId"), m.param("section"), m.extra);
             }),

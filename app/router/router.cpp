@@ -84,6 +84,7 @@ void Router::show(const QString& location, const QVariant& extra) {
     showError(location, resolution.error);
     return;
   }
+  const RouteDef* previousRoute = currentRoute_;
   current_ = std::move(resolution.match);
   currentRoute_ = resolution.route;
   location_ = current_->location;
@@ -99,7 +100,9 @@ void Router::show(const QString& location, const QVariant& extra) {
     const QString identity = def && def->identity ? def->identity(*current_) : QString();
     const bool reuse = shell_ && shell_->def == def && shell_->identity == identity && shell_->frame;
     if (reuse) {
-      if (shell_->navigator) buildPageInto(shell_->navigator, shell_->scope, currentRoute_->transition);
+      const bool kept = previousRoute == currentRoute_ && currentRoute_->reuse && page_ &&
+                        currentRoute_->reuse(page_, *current_);
+      if (!kept && shell_->navigator) buildPageInto(shell_->navigator, shell_->scope, currentRoute_->transition);
     } else if (def) {
       shell_ = std::make_unique<ShellInstance>();
       shell_->def = def;

@@ -27,10 +27,15 @@ using PageBuilder = std::function<QWidget*(const RouteMatch&, RouteContext&)>;
 // Another location to go to instead, or none to stay.
 using RouteRedirect = std::function<std::optional<QString>(const RouteMatch&)>;
 
+// Hands the page shown for this route the next location of the same route; true when
+// the page took it and is kept.
+using RouteReuse = std::function<bool(QWidget* page, const RouteMatch&)>;
+
 struct RouteDef {
   QString pattern;
   PageBuilder page;
   RouteRedirect redirect;  // optional
+  RouteReuse reuse;        // optional: without it every location builds the page anew
   PageTransition transition = PageTransition::fadeScale;
   QString shell;  // the shell route this one stacks in; empty for a top-level route
 };

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "backend/gateway/places_proxy.h"
 #include "backend/gateway/rest_query.h"
 
 namespace kestrio::gateway {
@@ -181,8 +182,14 @@ HttpResponse sendEmail(FunctionCall& call) {
   return writeOutbox(call, "email", to, subject.empty() ? PgParam() : PgParam(subject), message);
 }
 
+HttpResponse googlePlacesProxy(FunctionCall& call) {
+  PlacesReply reply = placesProxy(call.body);
+  return HttpResponse::json(reply.status, reply.body);
+}
+
 const std::map<std::string, LocalFunction>& registry() {
-  static const std::map<std::string, LocalFunction> r = {{"send-sms", sendSms}, {"send-email", sendEmail}};
+  static const std::map<std::string, LocalFunction> r = {
+      {"send-sms", sendSms}, {"send-email", sendEmail}, {"google-places-proxy", googlePlacesProxy}};
   return r;
 }
 

@@ -16,6 +16,7 @@
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/customers/customer_lookup.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/payments/gift_card_service.h"
@@ -243,6 +244,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   providers.provideLazy<CouponService>(
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   StoreContext* context = session.context();
+  providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
