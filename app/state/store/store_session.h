@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/state/store/store_task_owner.h"
+
 namespace kestrio {
 
 class BizDayRolloverController;
@@ -57,6 +59,8 @@ class StoreSession : public QObject {
   const std::shared_ptr<LocalBox>& box() const { return box_; }
   StoreContext* context() const { return context_.get(); }
   DaySessionPart* orders() const { return orders_.get(); }
+  // The owner of work that must finish after its screen has gone.
+  StoreTaskOwner& tasks() const { return *tasks_; }
   DaySessionPart* timecard() const { return timecard_.get(); }
   DaySessionPart* waitlist() const { return waitlist_.get(); }
   StoreEventsPart* events() const { return events_.get(); }
@@ -84,6 +88,8 @@ class StoreSession : public QObject {
   std::shared_ptr<LocalBox> box_;
   std::unique_ptr<StoreContext> context_;               // depends on the box
   std::unique_ptr<DaySessionPart> orders_;              // depends on the box and context
+  // Work that outlives the screen that started it; depends on the order session.
+  const std::unique_ptr<StoreTaskOwner> tasks_ = std::make_unique<StoreTaskOwner>();
   std::unique_ptr<DaySessionPart> timecard_;            // depends on the context
   std::unique_ptr<DaySessionPart> waitlist_;            // depends on the context
   std::unique_ptr<StoreEventsPart> events_;             // depends on the store id

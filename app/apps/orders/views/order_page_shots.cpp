@@ -1,0 +1,96 @@
+// Renders the order page offscreen in the modern and dark themes: the wide menu page,
+// the item edit pane with its modifier groups and the narrow page with the ticket sheet
+// open; one PNG each per theme:
+//   order_page_shots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/apps/orders/views/order_menu_page.h"
+#include "app/apps/orders/views/order_menu_page_mobile.h"
+#include "app/apps/orders/views/test/order_page_stage.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+void wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+QCoro::Task<Json> passThrough(Json e) { co_return e; }
+
+int shoot(QWidget& root, const QString& file, const QString& theme) {
+  const ThemeData& data = getThemeData(theme);
+  applyTheme(&root, data);
+  ui::applyStyle(&root, ui::paletteFor(data));
+  root.show();
+  wait(400);
+  return root.grab().save(file) ? 0 : 1;
+}
+
+// An order with a few lines, one of them with modifiers.
+std::string fixtureOrder(testing::OrderPageStage& stage) {
+  const std::string id = stage.newOrder("dinein");
+  using testing::OrderPageStage;
+  stage.addLine(id, OrderPageStage::line("l1", Json{{"item_id", "i2"}, {"cat_id", "c2"}, {"name", "Burger"},
+                                                    {"unit_price", "9.50"}, {"count", "2"}, {"has_mods", true},
+                                                    {"mod_groups", {"mg1", "mg2"}}}));
+  stage.addLine(id, OrderPageStage::line("l2", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"name", "Salad"},
+                                                    {"unit_price", "7.00"}}));
+  awaitTask(stage.orders().setDetailMods("l1", -1, {"m1", "m2"}, -1, "m1",
+                                         Json{{"id", "m1"}, {"name", "Cheddar"},
+                                              {"prices", {{"unit_price", {{"price", "1.00"}}}}}},
+                                         id));
+  return id;
+}
+
+}  // namespace
+}  // namespace kestrio
+
+int main(int argc, char** argv) {
+  using namespace kestrio;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  int failures = 0;
+  for (const QString theme : {"modern", "dark"}) {
+    {
+      testing::OrderPageStage stage;
+      const std::string id = fixtureOrder(stage);
+      QWidget root;
+      root.resize(1280, 800);
+      auto* layout = new QVBoxLayout(&root);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* page = new OrderMenuPage(stage.env(), id, -1, passThrough, &root);
+      layout->addWidget(page);
+      failures += shoot(root, out + QStringLiteral("/order_menu_page_%1.png").arg(theme), theme);
+      page->pane()->_openEditor("l1", false);
+      failures += shoot(root, out + QStringLiteral("/order_item_edit_%1.png").arg(theme), theme);
+    }
+    {
+      testing::OrderPageStage stage;
+      const std::string id = fixtureOrder(stage);
+      QWidget root;
+      root.resize(420, 860);
+      auto* layout = new QVBoxLayout(&root);
+      layout->setContentsMargins(0, 0, 0, 0);
+      auto* page = new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root);
+      layout->addWidget(page);
+      root.show();
+      wait(100);
+      page->_showTicketSheet();
+      failures += shoot(root, out + QStringLiteral("/order_menu_mobile_sheet_%1.png").arg(theme), theme);
+    }
+  }
+  return failures;
+}
