@@ -149,9 +149,13 @@ bool masterHasPaymentsOutsideOrig(const Json& order) {
 }
 
 void combineSplits(Json& order) {
-  Json& details = listAt(order, "details");
-  Json& pay = listAt(order, "pay");
-  for (const Json& split : splitsOf(order)) {
+  // Both lists exist before either is held: adding a key moves its siblings.
+  listAt(order, "details");
+  listAt(order, "pay");
+  splitsOf(order);
+  Json& details = order["data"]["details"];
+  Json& pay = order["data"]["pay"];
+  for (const Json& split : order["splits"]) {
     for (const Json& line : listOf(split, "details")) details.push_back(line);
     for (const Json& p : listOf(split, "pay")) pay.push_back(p);
   }
@@ -167,8 +171,9 @@ void revertSplits(Json& order) {
   }
   // Without the copy from before the first split, dropping the splits would lose their
   // lines; they come back to the master instead.
+  splitsOf(order);
   Json& details = listAt(order, "details");
-  for (const Json& split : splitsOf(order))
+  for (const Json& split : order["splits"])
     for (const Json& line : listOf(split, "details")) details.push_back(line);
   order["splits"] = Json::array();
 }
@@ -221,12 +226,14 @@ RecallTileData tileDataFromOrder(const Json& order) {
 
 void writeGuests(Json& ticket, int adults, int kids, const Json& fees) {
   const int total = adults + kids;
-  for (Json* target : {&ticket, &orderBlock(ticket)}) {
-    (*target)["guest_count"] = total;
-    (*target)["guest_adults"] = adults;
-    (*target)["guest_kids"] = kids;
-  }
-  applyAutoGratToOrder(fees.is_object() ? fees : Json::object(), total, orderBlock(ticket));
+  ticket["guest_count"] = total;
+  ticket["guest_adults"] = adults;
+  ticket["guest_kids"] = kids;
+  Json& block = orderBlock(ticket);
+  block["guest_count"] = total;
+  block["guest_adults"] = adults;
+  block["guest_kids"] = kids;
+  applyAutoGratToOrder(fees.is_object() ? fees : Json::object(), total, block);
 }
 
 std::string houseName(const Json& houseData, const std::string& id) {
