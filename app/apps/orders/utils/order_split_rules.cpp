@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/apps/orders/utils/auto_grat_helper.h"
+#include "app/apps/orders/utils/order_pricing.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -90,8 +91,10 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
       if (copy.is_object()) copy["id"] = makeId(t, static_cast<int>(k));
       details.push_back(std::move(copy));
     }
+    calcPrices(splits[t], false);
   }
   listAt(order, "details") = Json::array();
+  calcPrices(order);
 }
 
 bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,

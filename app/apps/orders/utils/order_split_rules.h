@@ -18,8 +18,8 @@ double quantityOf(const Json& value);
 void divideLine(Json& line, int n);
 
 // Appends one divided copy of each master line to each of the last n split tickets (the
-// last first), with ids from `makeId(ticket position, line position)`, and empties the
-// master. The split tickets are not repriced here.
+// last first), with ids from `makeId(ticket position, line position)`, empties the
+// master, and reprices those tickets as split tickets and then the whole order.
 void distributeEvenly(Json& order, int n, const std::function<std::string(int t, int k)>& makeId);
 
 // Divides the line with this id into n parts that stand one after the other; the first

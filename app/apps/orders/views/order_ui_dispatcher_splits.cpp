@@ -64,10 +64,6 @@ QCoro::Task<> _handleEvenSplit(OrderUiContext ctx) {
         order_split::distributeEvenly(o, parts, [](int t, int k) {
           return "even-" + std::to_string(_nowMicros()) + "-" + std::to_string(t) + "-" + std::to_string(k);
         });
-        Json& splits = o["splits"];
-        for (int t = static_cast<int>(splits.size()) - 1; t >= static_cast<int>(splits.size()) - parts && t >= 0; --t)
-          calcPrices(splits[t], false);
-        calcPrices(o);
       },
       -1);
 }

@@ -94,6 +94,40 @@ void _TableDialogButton::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- the dialog ----
 
+namespace {
+
+// A wall: a plain block that takes no taps.
+class WallBlock : public QWidget {
+ public:
+  WallBlock(QColor color, QWidget* parent) : QWidget(parent), color_(color) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+  }
+
+ private:
+  QColor color_;
+};
+
+// The room's walls: the nodes its "walls" list names, whatever their kind.
+std::vector<floor_plan::_NodeRef> wallsOf(const Json& nodes, const std::string& roomId) {
+  std::vector<floor_plan::_NodeRef> out;
+  if (!nodes.is_object() || !nodes.contains(roomId) || !nodes[roomId].is_object()) return out;
+  const Json walls = nodes[roomId].value("walls", Json());
+  if (!walls.is_array()) return out;
+  for (const Json& w : walls) {
+    const std::string id = w.is_string() ? w.get<std::string>() : w.dump();
+    if (nodes.contains(id) && nodes[id].is_object()) out.push_back(floor_plan::_NodeRef::fromMap(id, nodes[id]));
+  }
+  return out;
+}
+
+}  // namespace
+
 // Places the blocks again whenever the drawing area changes size.
 class TableAreaWatcher : public QObject {
  public:
@@ -217,12 +251,10 @@ void _TableSelectionDialogContent::redraw() {
     }
   } else {
     const auto tables = plan_._getTablesForRoom(*selectedRoom_);
-    const auto walls = plan_._getWallsForRoom(*selectedRoom_);
+    const auto walls = wallsOf(plan_.nodes(), *selectedRoom_);
     empty_->setText(tables.empty() && walls.empty() ? QStringLiteral("No tables in this room") : QString());
     for (const auto& wall : walls) {
-      auto* block = new QFrame(area_);
-      block->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(s.outline.name()));
-      placed_.push_back({block, wall});
+      placed_.push_back({new WallBlock(s.outline, area_), wall});
     }
     std::vector<const Json*> all;
     for (const Json& o : orders_) all.push_back(&o);
