@@ -29,6 +29,21 @@ Json& detailsOf(Json& ticket) {
   return details;
 }
 
+// The line a move names: its id, the split ticket and its position; none unless the id
+// is a non-empty text and both numbers are 0 or more.
+struct LineMove {
+  std::string detailId;
+  int sub;
+  int at;
+};
+std::optional<LineMove> lineMoveOf(const Json& event) {
+  const auto detailId = nonEmptyText(event, "detailId");
+  const int sub = intAt(event, "sub_idx");
+  const int at = intAt(event, "detailIdx");
+  if (!detailId || sub < 0 || at < 0) return std::nullopt;
+  return LineMove{*detailId, sub, at};
+}
+
 std::size_t splitCount(const Json& order) {
   auto it = order.find("splits");
   return it != order.end() && it->is_array() ? it->size() : 0;
@@ -41,6 +56,15 @@ std::optional<std::string> lineAtOrLast(const Json& ticket, int idx) {
   if (!details.is_array() || details.empty()) return std::nullopt;
   const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(idx), details.size() - 1);
   return _idOf(details[at]);
+}
+
+// The moved line is selected where it went; where it came from, the line now at its old
+// position (or the last) when any is left. Both are started behind the move.
+void selectAfterMove(const OrderUiContext& ctx, const std::string& detailId, int to, int from, int at) {
+  _select(ctx.onTicket(to), LineSelection{detailId, std::nullopt});
+  const auto ticket = ctx.context.orders->snapshot(ctx.orderId, from);
+  if (const auto next = ticket ? lineAtOrLast(*ticket, at) : std::nullopt)
+    _select(ctx.onTicket(from), LineSelection{*next, std::nullopt});
 }
 
 }  // namespace
@@ -94,10 +118,9 @@ QCoro::Task<> _handleSplitAdd(OrderUiContext ctx, Json event) {
 
 QCoro::Task<> _handleToSub(OrderUiContext ctx, Json event) {
   OrderSession* session = ctx.context.orders;
-  const auto detailId = nonEmptyText(event, "detailId");
-  const int sub = intAt(event, "sub_idx");
-  const int at = intAt(event, "detailIdx");
-  if (!session || !detailId || sub < 0 || at < 0) co_return;
+  const auto move = lineMoveOf(event);
+  if (!session || !move) co_return;
+  const auto& [detailId, sub, at] = *move;
   co_await session->editOrder(
       ctx.orderId,
       [&](Json& order) {
@@ -108,18 +131,14 @@ QCoro::Task<> _handleToSub(OrderUiContext ctx, Json event) {
         detailsOf(order["splits"][sub]).push_back(std::move(moved));
       },
       -1);
-  _select(ctx.onTicket(sub), LineSelection{*detailId, std::nullopt});
-  const auto order = session->snapshot(ctx.orderId, -1);
-  if (const auto next = order ? lineAtOrLast(*order, at) : std::nullopt)
-    _select(ctx.onTicket(-1), LineSelection{*next, std::nullopt});
+  selectAfterMove(ctx, detailId, sub, -1, at);
 }
 
 QCoro::Task<> _handleToMaster(OrderUiContext ctx, Json event) {
   OrderSession* session = ctx.context.orders;
-  const auto detailId = nonEmptyText(event, "detailId");
-  const int sub = intAt(event, "sub_idx");
-  const int at = intAt(event, "detailIdx");
-  if (!session || !detailId || sub < 0 || at < 0) co_return;
+  const auto move = lineMoveOf(event);
+  if (!session || !move) co_return;
+  const auto& [detailId, sub, at] = *move;
   co_await session->editOrder(
       ctx.orderId,
       [&](Json& order) {
@@ -133,10 +152,7 @@ QCoro::Task<> _handleToMaster(OrderUiContext ctx, Json event) {
         detailsOf(order).push_back(std::move(moved));
       },
       -1);
-  _select(ctx.onTicket(-1), LineSelection{*detailId, std::nullopt});
-  const auto split = session->snapshot(ctx.orderId, sub);
-  if (const auto next = split ? lineAtOrLast(*split, at) : std::nullopt)
-    _select(ctx.onTicket(sub), LineSelection{*next, std::nullopt});
+  selectAfterMove(ctx, detailId, -1, sub, at);
 }
 
 QCoro::Task<> _handleAllToMaster(OrderUiContext ctx, Json event) {

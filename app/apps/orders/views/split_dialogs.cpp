@@ -234,13 +234,7 @@ ServerSelectionDialog::ServerSelectionDialog(QWidget* host, const std::string& c
     ++i;
   }
   layout->addLayout(grid);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  addCancelRow(layout);
 }
 
 QCoro::Task<std::optional<std::string>> _showServerSelectionDialog(QWidget* host, std::string currentId,
@@ -279,13 +273,7 @@ OrderSelectionDialog::OrderSelectionDialog(QWidget* host, const std::vector<Reca
   grid->setRowStretch(i / 3 + 1, 1);
   scroll->setWidget(inner);
   layout->addWidget(scroll);
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  addCancelRow(layout);
 }
 
 QCoro::Task<std::optional<std::string>> _showOrderSelectionDialog(QWidget* host, std::vector<RecallTileData> tiles) {

@@ -190,13 +190,7 @@ _TableSelectionDialogContent::_TableSelectionDialogContent(QWidget* host, Json h
   empty_->setAlignment(Qt::AlignCenter);
   layout->addWidget(content);
 
-  auto* row = new QHBoxLayout;
-  row->addStretch();
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), card());
-  ui::setRole(cancel, "text");
-  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
-  row->addWidget(cancel);
-  layout->addLayout(row);
+  addCancelRow(layout);
   redraw();
 }
 
