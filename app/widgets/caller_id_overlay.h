@@ -89,12 +89,13 @@ class CallerIdOverlay : public QWidget {
   bool moved_ = false;
   QPoint buttonOffset_{16, 80};
   double timerScale_ = 1.0;
-  QTimer* bannerTimer_;
-  QTimer* reconnectTimer_;
-  QFrame* banner_;
-  QLabel* bannerNumber_;
-  QLabel* bannerName_;
-  CallsButton* button_;
+  // Null until built: the banner's filter runs while the constructor is still going.
+  QTimer* bannerTimer_ = nullptr;
+  QTimer* reconnectTimer_ = nullptr;
+  QFrame* banner_ = nullptr;
+  QLabel* bannerNumber_ = nullptr;
+  QLabel* bannerName_ = nullptr;
+  CallsButton* button_ = nullptr;
 };
 
 }  // namespace kestrio

@@ -21,6 +21,14 @@ const Json& fixture() {
   return data;
 }
 
+// The fixture's lists by reference: places are handed out as pointers into them.
+const Json& listOf(const char* key) {
+  static const Json none = Json::array();
+  const Json& data = fixture();
+  auto it = data.find(key);
+  return it != data.end() && it->is_array() ? *it : none;
+}
+
 std::string text(const Json& map, const char* key) {
   auto it = map.find(key);
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -53,7 +61,7 @@ std::string descriptionOf(const Json& place) {
 }
 
 const Json* placeById(const std::string& id) {
-  for (const Json& p : fixture().value("places", Json::array()))
+  for (const Json& p : listOf("places"))
     if (text(p, "place_id") == id) return &p;
   return nullptr;
 }
@@ -62,7 +70,7 @@ const Json* placeById(const std::string& id) {
 const Json* placeByAddress(const std::string& address) {
   const std::string street = folded(address.substr(0, address.find(',')));
   if (street.empty()) return nullptr;
-  for (const Json& p : fixture().value("places", Json::array()))
+  for (const Json& p : listOf("places"))
     if (folded(streetOf(p)) == street) return &p;
   return nullptr;
 }
@@ -71,7 +79,7 @@ Json autocomplete(const Json& request) {
   const std::string query = folded(text(request, "query"));
   Json predictions = Json::array();
   if (query.size() >= 3) {
-    for (const Json& p : fixture().value("places", Json::array())) {
+    for (const Json& p : listOf("places")) {
       const std::string description = descriptionOf(p);
       if (folded(description).find(query) == std::string::npos) continue;
       const bool hasNumber = !text(p, "street_number").empty();
@@ -124,7 +132,7 @@ Json distance(const Json& request) {
   const Json* to = placeByAddress(text(request, "destination"));
   if (!from || !to) return Json{{"routes", Json::array()}};
   const std::string a = folded(streetOf(*from)), b = folded(streetOf(*to));
-  for (const Json& r : fixture().value("routes", Json::array())) {
+  for (const Json& r : listOf("routes")) {
     const std::string rf = text(r, "from"), rt = text(r, "to");
     if ((rf == a && rt == b) || (rf == b && rt == a))
       return Json{{"routes", Json::array({Json{{"distanceMeters", r["distanceMeters"]}, {"duration", r["duration"]}}})}};

@@ -3,8 +3,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/apps/orders/views/order_customer_editor.h"
 #include "app/apps/orders/views/order_entry_screen.h"
+#include "app/apps/orders/views/order_page.h"
+#include "app/router/detached_task.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/store/store_init_route.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/messages/msg_session.h"
 #include "app/shell/store_shell.h"
@@ -18,23 +22,13 @@
 #include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio {
-namespace {
-
-StoreBoundary* boundaryAbove(QObject* object) {
-  for (QObject* o = object; o; o = o->parent())
-    if (auto* boundary = qobject_cast<StoreBoundary*>(o)) return boundary;
-  return nullptr;
-}
-
-}  // namespace
-
-QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
-                               std::function<void(const QString&, const QVariant&)> go) {
-  StoreBoundary* boundary = boundaryAbove(&shell);
-  if (!boundary) boundary = boundaryAbove(&shell.look());
-  if (!boundary || !boundary->session() || !boundary->providers()) return nullptr;
-  StoreProviders& providers = *boundary->providers();
-  StoreContext* context = boundary->session()->context();
+OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
+                                         OrderEntryInputs inputs,
+                                         std::function<void(const QString&, const QVariant&)> go,
+                                         OneTimeCodeClient* otp) {
+  if (!boundary.session() || !boundary.providers()) return nullptr;
+  StoreProviders& providers = *boundary.providers();
+  StoreContext* context = boundary.session()->context();
   OrderSession* orders = providers.read<OrderSession>();
   if (!context || !orders) return nullptr;
 
@@ -43,31 +37,62 @@ QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
   deps.orders = orders;
   deps.messages = providers.read<MsgSession>();
   deps.lookup = providers.read<CustomerLookup>();
-  deps.theme = &shell.themeData();
+  deps.theme = themes ? &themes->themeData() : nullptr;
   deps.go = go;
   auto actions = std::make_shared<AppBarActions>();
-  QPointer<StoreShell> frame(&shell);
+  QPointer<ThemeNotifier> notifier(themes);
   actions->storeId = context->storeId();
   actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
   actions->locale = [context] { return context->locale(); };
   actions->switchedLabel = [](const QString& locale) {
     return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
   };
-  actions->toggleTheme = [frame] {
-    if (frame) frame->themeNotifier().toggleTheme();
+  actions->toggleTheme = [notifier] {
+    if (notifier) runDetached(notifier->toggleTheme());
   };
   deps.actions = actions;
 
+  OrderPageEnv env;
+  env.store = context;
+  env.orders = orders;
+  env.tasks = &boundary.session()->tasks();
+  env.look = look;
+  env.otp = otp;
+  env.go = go;
+  DeliveryCustomerInfoPage::Deps customerDeps;
+  customerDeps.store = context;
+  customerDeps.orders = orders;
+  customerDeps.lookup = deps.lookup;
+  customerDeps.theme = deps.theme;
+  customerDeps.actions = actions.get();
+
   auto* screen = new OrderEntryScreen(std::move(deps), std::move(inputs));
   auto* snacks = new SnackBarHost(screen);
+  env.snacks = snacks;
+  customerDeps.snacks = snacks;
+  screen->setSnackSink(snacks);
   actions->snack = [snacks](const QString& text, int ms) {
     SnackBar bar;
     bar.message = text;
     bar.durationMs = ms;
     snacks->showSnackBar(bar);
   };
-  screen->setSnackSink(snacks);
+  // The actions live as long as the screen that holds them.
+  screen->setOrderPageFactory([env, customerDeps, actions](const QString& orderId,
+                                                           const std::optional<Json>& initialEvent) -> QWidget* {
+    auto* page = new OrderPage(env, orderId.toStdString(), initialEvent);
+    hookCustomerButtons(page, customerDeps);
+    return page;
+  });
   return screen;
+}
+
+QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
+                               std::function<void(const QString&, const QVariant&)> go, OneTimeCodeClient* otp) {
+  StoreBoundary* boundary = boundaryOfShell(shell);
+  if (!boundary) return nullptr;
+  return createOrderEntryScreen(*boundary, &shell.look(), &shell.themeNotifier(), std::move(inputs), std::move(go),
+                                otp);
 }
 
 bool updateOrderEntryRoute(QWidget* page, OrderEntryInputs inputs) {

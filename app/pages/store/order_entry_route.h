@@ -10,12 +10,26 @@ class QWidget;
 
 namespace kestrio {
 
+class OneTimeCodeClient;
+class OrderEntryScreen;
+class StoreBoundary;
+class StoreLook;
 class StoreShell;
+class ThemeNotifier;
 struct OrderEntryInputs;
+
+// The entry screen over an open store's objects, hosting the order page once an order
+// is shown. `look` and `themes` may be null (English, the modern theme, toggles that only
+// click). Null when the store provides no order session.
+OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
+                                         OrderEntryInputs inputs,
+                                         std::function<void(const QString&, const QVariant&)> go,
+                                         OneTimeCodeClient* otp = nullptr);
 
 // Null when the shell is not framed by an open store (the route then shows its placeholder).
 QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
-                               std::function<void(const QString&, const QVariant&)> go);
+                               std::function<void(const QString&, const QVariant&)> go,
+                               OneTimeCodeClient* otp = nullptr);
 // True when `page` is an entry screen and took the inputs.
 bool updateOrderEntryRoute(QWidget* page, OrderEntryInputs inputs);
 

@@ -22,11 +22,15 @@ StoreBoundary* boundaryAbove(QObject* object) {
 
 }  // namespace
 
-QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
+StoreBoundary* boundaryOfShell(StoreShell& shell) {
   // The shell is built before the boundary adopts it; the look it reads belongs to the
   // boundary from the start.
   StoreBoundary* boundary = boundaryAbove(&shell);
-  if (!boundary) boundary = boundaryAbove(&shell.look());
+  return boundary ? boundary : boundaryAbove(&shell.look());
+}
+
+QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services) {
+  StoreBoundary* boundary = boundaryOfShell(shell);
   if (!boundary || !boundary->session() || !boundary->session()->context()) return nullptr;
   StoreHomeDeps deps;
   deps.shell = &shell;

@@ -25,6 +25,10 @@ struct StoreHomeRouteServices {
   OneTimeCodeClient* otp = nullptr;
 };
 
+class StoreBoundary;
+// The store boundary that frames the shell (or holds its look); null for a shell of its own.
+StoreBoundary* boundaryOfShell(StoreShell& shell);
+
 // The home over the open store that frames the shell (the store boundary that holds the
 // shell or its look), inside the listener for a receipt scanner's order codes. Null when the shell is not framed by a
 // store boundary (a store shell of its own, as in route tests): the route then shows its placeholder.

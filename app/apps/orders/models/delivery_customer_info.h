@@ -29,6 +29,13 @@ struct DeliveryCustomerInfo {
   bool operator==(const DeliveryCustomerInfo&) const = default;
 };
 
+// The record of an open order's customer (data.customer and the order's own keys), for
+// editing it from the order's top bar.
+DeliveryCustomerInfo customerInfoFromOrder(const Json& order);
+// Writes an edited record back into the order: data.customer, the delivery fee line,
+// cust_phone, cust_status and the kind.
+void writeCustomerRecord(Json& order, const DeliveryCustomerInfo& info);
+
 // Every character that is not an ASCII digit removed.
 std::string digitsOnly(const std::string& text);
 

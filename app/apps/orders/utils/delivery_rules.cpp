@@ -8,25 +8,15 @@
 #include <stdexcept>
 
 #include "app/apps/orders/models/delivery_customer_info.h"
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio::delivery {
 namespace {
 
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) return numberText(v);
-  return {};
-}
+using entry_json::at;
+using entry_json::textOf;
 
 std::vector<double> numbers(const Json& list, const char* key) {
   if (!list.is_array()) throw std::runtime_error(std::string(key) + " is not a list");

@@ -162,5 +162,31 @@ TEST(DeliveryCustomer, PhoneFormatAndMaps) {
   EXPECT_EQ(re["addr2"], "");
 }
 
+TEST(DeliveryCustomer, OrderRecordRoundTrip) {
+  Json order = {{"kind", "delivery"},
+                {"cust_phone", "5550001111"},
+                {"data", {{"customer", {{"first_name", " Kim "}, {"last_name", "Ng"}, {"street", "1 A St"}}},
+                          {"order", {{"fee", {{"data", {{"delivery", {{"value", "0.00"}, {"kind", ""}}}}}}}}}}}};
+  DeliveryCustomerInfo info = customerInfoFromOrder(order);
+  EXPECT_EQ(info.phone, "5550001111");
+  EXPECT_EQ(info.name, "Kim Ng");
+  EXPECT_EQ(info.addr1, "1 A St");
+  EXPECT_EQ(info.fee, "") << "0.00 is no fee";
+  EXPECT_EQ(info.kind, "delivery");
+  info.fee = "3.00";
+  info.phone = "(555) 222-3333";
+  writeCustomerRecord(order, info);
+  EXPECT_EQ(order["cust_phone"], "5552223333");
+  EXPECT_EQ(order["cust_status"], "ACTIVE");
+  EXPECT_EQ(order["data"]["customer"], info.toMap());
+  EXPECT_EQ(order["data"]["order"]["fee"]["data"]["delivery"], (Json{{"value", "3.00"}, {"kind", ""}, {"amount", "3.00"}}));
+  info.kind = "pickup";
+  Json bare = Json::object();
+  writeCustomerRecord(bare, info);
+  EXPECT_EQ(bare["data"]["order"]["fee"]["data"]["delivery"],
+            (Json{{"name", "Delivery Fee"}, {"kind", "$"}, {"value", "0.00"}, {"amount", "0.00"}}));
+  EXPECT_EQ(bare["kind"], "pickup");
+}
+
 }  // namespace
 }  // namespace kestrio::delivery

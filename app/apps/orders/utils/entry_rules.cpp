@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/apps/orders/utils/auto_grat_helper.h"
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/utils/floor_plan.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -12,20 +13,8 @@
 namespace kestrio::order_entry {
 namespace {
 
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) return numberText(v);
-  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  return {};
-}
+using entry_json::at;
+using entry_json::textOf;
 
 std::optional<Json> objectFrom(const QString& text) {
   const std::string s = text.toStdString();

@@ -4,25 +4,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio::floor_plan {
 namespace {
 
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) return numberText(v);
-  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
-  return {};
-}
-
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
+using entry_json::at;
+using entry_json::textOf;
 
 double number(const Json& map, const char* key, double fallback) {
   const Json& v = at(map, key);

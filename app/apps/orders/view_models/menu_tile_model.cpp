@@ -42,15 +42,15 @@ bool isTrue(const Json& node, const char* key) {
 
 }  // namespace
 
-std::vector<MenuTile> buildMenuTiles(MenuLevel level, const std::vector<std::string>& ids, const MenuTileInputs& in) {
+std::vector<MenuTileEntry> buildMenuTiles(MenuLevel level, const std::vector<std::string>& ids, const MenuTileInputs& in) {
   const LevelLook look = lookOf(level);
   const bool counts = level != MenuLevel::group && menu_panel::showNumOnMenu(in.settings);
-  std::vector<MenuTile> tiles;
+  std::vector<MenuTileEntry> tiles;
   tiles.reserve(ids.size());
   for (const std::string& id : ids) {
     Json node = in.node(id);
     if (!node.is_object()) node = Json::object();
-    MenuTile t;
+    MenuTileEntry t;
     t.id = id;
     t.label = in.label(id);
     t.background = colourOf(node, "bg_color", look.background, look.badBackground);
@@ -78,7 +78,7 @@ std::vector<MenuTile> buildMenuTiles(MenuLevel level, const std::vector<std::str
   return tiles;
 }
 
-void MenuTileModel::setTiles(std::vector<MenuTile> tiles) {
+void MenuTileModel::setTiles(std::vector<MenuTileEntry> tiles) {
   beginResetModel();
   tiles_ = std::move(tiles);
   endResetModel();
@@ -90,7 +90,7 @@ int MenuTileModel::rowCount(const QModelIndex& parent) const {
 
 QVariant MenuTileModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
-  const MenuTile& t = tiles_[static_cast<size_t>(index.row())];
+  const MenuTileEntry& t = tiles_[static_cast<size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
     case LabelRole: return t.label;

@@ -15,7 +15,7 @@
 
 namespace kestrio {
 
-struct MenuTile {
+struct MenuTileEntry {
   std::string id;
   QString label;
   QString code;   // empty: no code tag
@@ -30,6 +30,9 @@ struct MenuTile {
   bool outOfSchedule = false;
   std::optional<double> labelFont, priceFont;
 };
+// The widget of the store home is kestrio::MenuTile too: the record has a name of its
+// own so the two never share symbols in one program; the old name stays for its users.
+using MenuTile = MenuTileEntry;
 
 enum class MenuLevel { group, category, item };
 
@@ -45,7 +48,7 @@ struct MenuTileInputs {
   QDateTime now;
 };
 
-std::vector<MenuTile> buildMenuTiles(MenuLevel level, const std::vector<std::string>& ids, const MenuTileInputs& in);
+std::vector<MenuTileEntry> buildMenuTiles(MenuLevel level, const std::vector<std::string>& ids, const MenuTileInputs& in);
 
 class MenuTileModel : public QAbstractListModel {
   Q_OBJECT
@@ -66,15 +69,15 @@ class MenuTileModel : public QAbstractListModel {
   };
   using QAbstractListModel::QAbstractListModel;
 
-  void setTiles(std::vector<MenuTile> tiles);
-  const std::vector<MenuTile>& tiles() const { return tiles_; }
+  void setTiles(std::vector<MenuTileEntry> tiles);
+  const std::vector<MenuTileEntry>& tiles() const { return tiles_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QHash<int, QByteArray> roleNames() const override;
 
  private:
-  std::vector<MenuTile> tiles_;
+  std::vector<MenuTileEntry> tiles_;
 };
 
 }  // namespace kestrio

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/apps/orders/utils/delivery_rules.h"
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/entry_page_bar.h"
 #include "app/apps/orders/views/item_keyboards.h"
 #include "app/apps/orders/views/ticket_body.h"
@@ -32,21 +33,10 @@
 namespace kestrio {
 namespace {
 
+using entry_json::at;
+using entry_json::textOf;
+
 const QString kTag = QStringLiteral("DeliveryCustomerInfoPage");
-
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  if (v.is_number()) return v.dump();
-  return {};
-}
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -133,6 +123,8 @@ DeliveryCustomerInfoPage::DeliveryCustomerInfoPage(Deps deps, DeliveryCustomerIn
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  // The width picks the layout, so the wide layout's minimum must not hold the page wide.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   bar_ = makeEntryBar(QStringLiteral("Customer Info"), *deps_.theme, deps_.actions, this);
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (callbacks_.onBack) callbacks_.onBack();
@@ -248,7 +240,7 @@ void DeliveryCustomerInfoPage::buildBody() {
     kindButton_ = b;
     return b;
   };
-  auto* continueBtn = new QPushButton(QStringLiteral("Update & Continue"));
+  auto* continueBtn = new QPushButton(QStringLiteral("Update && Continue"));
   continueBtn->setObjectName(QStringLiteral("continueButton"));
   continueBtn->setFocusPolicy(Qt::NoFocus);
   setThemeRole(continueBtn, theme_role::kFilledButton);
@@ -860,8 +852,9 @@ QCoro::Task<> DeliveryCustomerInfoPage::_searchAddresses(QString query) {
     co_return;
   }
   const Json& list = at(body, "predictions");
-  logd(kTag, QStringLiteral("Predictions count: %1")
-                 .arg(list.is_array() ? QString::number(list.size()) : QStringLiteral("null")));
+  QString count = QStringLiteral("null");
+  if (list.is_array()) count = QString::number(list.size());
+  logd(kTag, QStringLiteral("Predictions count: %1").arg(count));
   Json read = Json::array();
   if (list.is_array()) {
     for (const Json& entry : list) {
@@ -906,7 +899,9 @@ QCoro::Task<> DeliveryCustomerInfoPage::_onPlaceSelected(Json prediction) {
     const std::string status = textOf(at(body, "status"));
     if (status != "OK") {
       logw(kTag, QStringLiteral("API returned status: %1").arg(q(status)));
-      snack(QStringLiteral("Error: %1").arg(status.empty() ? QStringLiteral("null") : q(status)));
+      QString shown = QStringLiteral("null");
+      if (!status.empty()) shown = q(status);
+      snack(QStringLiteral("Error: %1").arg(shown));
       co_return;
     }
     const Json& components = at(at(body, "result"), "address_components");
@@ -1007,7 +1002,9 @@ QCoro::Task<> DeliveryCustomerInfoPage::_loadOrderHistory() {
     historyLoading_ = false;
     selectedHistory_ = 0;
     historyDigits_.clear();
-    loge(kTag, QStringLiteral("Error loading order history"), q(rows.ok() ? "not a list" : rows.message()));
+    QString why = QStringLiteral("not a list");
+    if (!rows.ok()) why = q(rows.message());
+    loge(kTag, QStringLiteral("Error loading order history"), why);
     refresh();
     co_return;
   }
@@ -1031,14 +1028,20 @@ QCoro::Task<> DeliveryCustomerInfoPage::_loadOrderHistory() {
 QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
   QPointer<DeliveryCustomerInfoPage> self(this);
   if (index < 0 || std::size_t(index) >= history_.size()) co_return;
+  // No conditional expressions over JSON temporaries in here: the compiler's coroutine
+  // frames destroy those twice.
   Json entry = at(history_[std::size_t(index)], "order_tb");
-  if (entry.is_array()) entry = entry.empty() ? Json() : entry[0];
+  if (entry.is_array()) {
+    Json first;
+    if (!entry.empty()) first = entry[0];
+    entry = std::move(first);
+  }
   if (!entry.is_object()) {
     snack(QStringLiteral("Order data not found"));
     co_return;
   }
-  const Json& found = at(at(at(entry, "data"), "data"), "details");
-  const Json lines = found.is_array() ? found : Json::array();
+  Json lines = Json::array();
+  if (const Json& found = at(at(at(entry, "data"), "data"), "details"); found.is_array()) lines = found;
   if (lines.empty()) {
     snack(QStringLiteral("No items to re-order"));
     co_return;
@@ -1049,15 +1052,13 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
     if (orderId_) {
       // Lines of a past order are new lines of this one: new ids, this order, not yet sent.
       const Json added = delivery::reorderLines(lines, *orderId_, newLineId);
-      co_await deps_.orders->editOrder(
-          *orderId_,
-          [added](Json& order) {
-            if (!order.contains("data") || !order["data"].is_object()) order["data"] = Json::object();
-            Json& details = order["data"]["details"];
-            if (!details.is_array()) details = Json::array();
-            for (const Json& line : added) details.push_back(line);
-          },
-          -1);
+      BaseOrderSession::EditFn append = [added](Json& order) {
+        if (!order.contains("data") || !order["data"].is_object()) order["data"] = Json::object();
+        Json& details = order["data"]["details"];
+        if (!details.is_array()) details = Json::array();
+        for (const Json& line : added) details.push_back(line);
+      };
+      co_await deps_.orders->editOrder(*orderId_, std::move(append), -1);
       if (!self) co_return;
       snack(QStringLiteral("Added %1 items to order").arg(added.size()));
       if (callbacks_.onSubmit) callbacks_.onSubmit(info_);
@@ -1081,17 +1082,15 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
     data["customer"] = reorderCustomerMap(fields, kind_);
     data["details"] = delivery::reorderLines(lines, std::string(), newLineId);
     overrides["data"] = std::move(data);
-    const Json order =
-        co_await deps_.orders->createOrder(deps_.orders->storeId(), std::move(overrides), kind_);
+    Json order;
+    order = co_await deps_.orders->createOrder(deps_.orders->storeId(), std::move(overrides), kind_);
     const std::string uuid = textOf(at(order, "uuid"));
     if (!uuid.empty()) {
-      co_await deps_.orders->editOrder(
-          uuid,
-          [uuid](Json& o) {
-            for (Json& line : o["data"]["details"])
-              if (line.is_object()) line["order_id"] = uuid;
-          },
-          -1);
+      BaseOrderSession::EditFn own = [uuid](Json& o) {
+        for (Json& line : o["data"]["details"])
+          if (line.is_object()) line["order_id"] = uuid;
+      };
+      co_await deps_.orders->editOrder(uuid, std::move(own), -1);
     }
     if (!self) co_return;
     if (uuid.empty()) {

@@ -26,10 +26,10 @@ _GuestPinPad::_GuestPinPad(const QString& label, int value, QWidget* parent)
   setThemeRole(title, theme_role::kTitleMedium);
   layout->addWidget(title);
   valueLabel_->setAlignment(Qt::AlignCenter);
-  QFont big = valueLabel_->font();
-  big.setPointSize(34);
-  big.setBold(true);
-  valueLabel_->setFont(big);
+  // The frame's style sheet sets label fonts, so the figures get a rule of their own.
+  valueLabel_->setStyleSheet(QStringLiteral("font-size: 48px; font-weight: 700;"));
+  title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  valueLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   valueLabel_->setText(QString::number(value_));
   layout->addWidget(valueLabel_);
   NumberPadOptions options;

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/orders/models/order_kinds.h"
+#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/delivery_customer_info_page.h"
 #include "app/apps/orders/views/guest_count_page.h"
 #include "app/apps/orders/views/recall_order_tile.h"
@@ -35,20 +36,10 @@
 namespace kestrio {
 namespace {
 
+using entry_json::at;
+using entry_json::textOf;
+
 const QString kTag = QStringLiteral("OrderEntryScreen");
-
-const Json& at(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-std::string textOf(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  return {};
-}
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 

@@ -68,6 +68,9 @@ class OrderEntryScreen : public QWidget {
   const OrderEntryInputs& inputs() const { return inputs_; }
   // The stages built from now on show their messages there.
   void setSnackSink(SnackSink* snacks) { deps_.snacks = snacks; }
+  void setOrderPageFactory(std::function<QWidget*(const QString&, const std::optional<Json>&)> factory) {
+    deps_.orderPage = std::move(factory);
+  }
 
   _EntryStage stage() const { return _stage; }
   const std::string& kind() const { return _kind; }

@@ -240,6 +240,27 @@ class _ModItemGrid : public QWidget {
   void resizeEvent(QResizeEvent*) override { place(); }
 };
 
+// The sub-price chips: floor(width / 128) a row (1 to the number of chips), 8 apart, 60 high.
+class _SubPriceGrid : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::vector<QPushButton*> chips;
+  void place() {
+    const int n = static_cast<int>(chips.size());
+    if (n == 0) return setFixedHeight(0);
+    const int perRow = std::clamp(width() / 128, 1, n);
+    const double w = (width() - (perRow - 1) * 8.0) / perRow;
+    for (int i = 0; i < n; ++i)
+      chips[static_cast<size_t>(i)]->setGeometry(
+          QRectF((i % perRow) * (w + 8), (i / perRow) * 68.0, w, 60).toRect());
+    const int rows = (n + perRow - 1) / perRow;
+    setFixedHeight(rows * 60 + (rows - 1) * 8);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+};
+
 OrderItemEditPane::OrderItemEditPane(OrderPageEnv env, std::string orderId, int idx, std::string detailId,
                                      std::function<void()> onDone, std::function<void()> onCancel,
                                      bool modButtonPressed, QWidget* parent)
@@ -370,10 +391,7 @@ void OrderItemEditPane::rebuild() {
     col->setContentsMargins(0, 0, 0, 0);
     if (isTrue(l, "has_sub_prices")) {
       col->addWidget(new QLabel(QStringLiteral("Choose option"), content_));
-      auto* chipRow = new QWidget(content_);
-      auto* chips = new QHBoxLayout(chipRow);
-      chips->setContentsMargins(0, 0, 0, 0);
-      chips->setSpacing(8);
+      auto* chipRow = new _SubPriceGrid(content_);
       for (const Json& sp : l.value("sub_prices", Json::array())) {
         if (!sp.is_object()) continue;
         const auto [name, lan2] = genFullName(Json(baseName), Json(baseLan2), sp);
@@ -381,16 +399,14 @@ void OrderItemEditPane::rebuild() {
         if (!mod_rules::_isZeroPrice(sp.value("price", Json())))
           label += "\n" + QString::fromStdString(format_price_compact(sp.value("price", Json())).value_or(""));
         auto* b = new QPushButton(label, chipRow);
-        b->setFixedHeight(60);
-        b->setMinimumWidth(120);
         b->setProperty("sub_price_id", QString::fromStdString(textOf(sp.value("id", Json("")))));
         connect(b, &QPushButton::clicked, this, [this, sp, placed] {
           if (!placed) _applySubPrice(sp);
         });
-        chips->addWidget(b);
+        chipRow->chips.push_back(b);
         subChips_.push_back(b);
       }
-      chips->addStretch();
+      chipRow->place();
       col->addWidget(chipRow);
       auto* div = new QFrame(content_);
       div->setFrameShape(QFrame::HLine);

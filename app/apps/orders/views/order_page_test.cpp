@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +95,38 @@ TEST_F(OrderPageTest, PayOnTheMasterTicketPaysTheRestOnlyWhenASplitHasLines) {
   EXPECT_EQ(host[0]["sub_idx"], 0);
 }
 
+TEST_F(OrderPageTest, PostStepFollowUps) {
+  struct Case {
+    const char* name;
+    Json result;  // what the host answers for the first event
+    std::vector<std::string> hostSees;  // the ops that reach the host, in order
+  } cases[] = {
+      {"price then modifiers", {{"op", "select_item"}, {"prompt_price", true}, {"prompt_mod", true}},
+       {"first", "change_price", "mod"}},
+      {"quantity prompt only", {{"op", "select_item"}, {"prompt_qty", true}}, {"first", "change_price"}},
+      {"text true is no prompt", {{"op", "select_item"}, {"prompt_price", "true"}}, {"first"}},
+      {"receipt", {{"op", "receipt"}}, {"first", "receipt_done"}},
+      {"send", {{"op", "send"}}, {"first", "send_done"}},
+      {"refused", {{"op", "receipt"}, {"ok", false}}, {"first"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Json> seen;
+    MenuPagePipeline pipeline(env(), orderId,
+                              [&](Json e) -> QCoro::Task<Json> {
+                                seen.push_back(e);
+                                if (seen.size() == 1) co_return c.result;
+                                co_return e;
+                              },
+                              {[] { return -1; }, [] { return false; }, [] { return nullptr; }});
+    awaitTask(pipeline.handle(Json{{"op", "first"}}));
+    std::vector<std::string> ops;
+    for (const Json& e : seen) ops.push_back(e["op"]);
+    EXPECT_EQ(ops, c.hostSees) << c.name;
+    for (const Json& e : seen)
+      if (e["op"] == "mod") EXPECT_EQ(e["from_item"], true) << c.name;
+  }
+}
+
 TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
   auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
                                         false, window.get());
@@ -136,6 +170,34 @@ TEST_F(OrderPageTest, QuickCountKeptWithoutResetAndBackToOneWithIt) {
   awaitTask(pane->onItem("i3", "c2", "g1"));
   EXPECT_FALSE(events.back().contains("qty"));
   EXPECT_FALSE(pane->quickCountBar()->isVisibleTo(pane));
+}
+
+TEST(QuickCountPad, DigitsExtendTheCountAndOkNeedsAPositiveNumber) {
+  _QuickCountPadDialog twelve(12);
+  EXPECT_EQ(twelve.typed(), "12");
+  twelve.press("5");
+  EXPECT_EQ(twelve._submit(), 125);
+  std::optional<int> closedWith;
+  QObject::connect(&twelve, &_QuickCountPadDialog::submitted, [&](int n) { closedWith = n; });
+  twelve.press("OK");
+  EXPECT_EQ(closedWith, 125);
+  _QuickCountPadDialog empty(std::nullopt);
+  EXPECT_EQ(empty.typed(), "");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("0");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("7");
+  empty.press("←");
+  empty.press("←");
+  EXPECT_EQ(empty.typed(), "");
+  empty.press("9");
+  empty.press("CC");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+
+  QuickCountBar bar(12, [](int) {});
+  EXPECT_EQ(bar.moreButton()->text(), "12");
+  bar.setCount(9);
+  EXPECT_EQ(bar.moreButton()->text(), "...");
 }
 
 TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
@@ -460,6 +522,40 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
   EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+}
+
+TEST_F(OrderPageTest, TheTenthTicketChipScrollsTowardsTheMiddle) {
+  awaitTask(orders->addSplits(orderId, 10));
+  int selected = -2;
+  OrderTopBar bar(env(), orderId, -1, OrderTopBar::Actions{[] {}, [&](int i) { selected = i; }, [] {}, {}, {}, {}, {}});
+  bar.resize(1280, 56);
+  bar.show();
+  QTest::mouseClick(bar.ticketSelector()->chips()[9], Qt::LeftButton);
+  EXPECT_EQ(selected, 9);
+  bar.setSubIdx(9);
+  QScrollBar* scroll = bar.ticketSelector()->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  waitUntil([&] { return scroll->value() == scroll->maximum(); });
+  EXPECT_EQ(scroll->value(), scroll->maximum());  // as far as the row can scroll
+}
+
+TEST_F(OrderPageTest, NarrowPageCountsItemsIntoTheCartBar) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  auto* page = new OrderMenuPageMobile(env(), orderId, -1, noop, window.get());
+  page->resize(420, 800);
+  page->show();
+  EXPECT_FALSE(page->viewCartBar()->isVisible());
+  addLine(line("a", Json{{"count", "3"}}));
+  addLine(line("n", Json{{"kind", "NOTE"}}));
+  EXPECT_EQ(page->itemCount(), 3);
+  EXPECT_TRUE(page->viewCartBar()->isVisible());
+  AnimatedCountBadge* badge = page->cartBadge();
+  EXPECT_EQ(badge->objectName(), "cart-badge");
+  waitUntil([&] { return !badge->animating(); });
+  addLine(line("b"));
+  EXPECT_EQ(page->cartBadge(), badge);  // the same badge, popping for the new count
+  EXPECT_EQ(badge->count(), 4);
+  EXPECT_TRUE(badge->animating());
 }
 
 TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {

@@ -88,7 +88,7 @@ void _QuickCountPadDialog::press(const QString& key) {
     if (auto n = _submit()) emit submitted(*n);
     return;
   }
-  if (key == QLatin1String("←")) typed_.chop(1);
+  if (key == QStringLiteral("←")) typed_.chop(1);
   else if (key == QLatin1String("CC")) typed_.clear();
   else if (key.size() == 1 && key[0].isDigit()) typed_ += key;
   display_->setText(typed_.isEmpty() ? QStringLiteral("0") : typed_);

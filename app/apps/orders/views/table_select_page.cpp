@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <cmath>
 
 #include "app/apps/orders/views/entry_page_bar.h"
 #include "app/router/detached_task.h"
@@ -19,6 +20,10 @@
 #include "app/utils/log.h"
 
 namespace kestrio {
+
+namespace {
+constexpr int kBadgeRoom = 10;  // half a badge's height, around a rectangular node
+}  // namespace
 
 void heavyHapticPulse() {
   // Linux desktops and the offscreen platform have no haptic device: nothing to do.
@@ -85,7 +90,7 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setOpacity(opacity_);
   const bool circle = in_.shape == u"circle";
-  const int outside = circle ? 0 : 8;  // badges sit outside the corners of a rectangle
+  const int outside = (circle || !in_.tappable) ? 0 : kBadgeRoom;  // badges sit outside a rectangle's corners
   QRectF body = QRectF(rect()).adjusted(outside, outside, -outside, -outside);
   if (circle) {
     const double d = std::min(body.width(), body.height());
@@ -93,8 +98,14 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   }
   p.save();
   if (in_.rotation != 0) {
+    // Turned about its centre and scaled so the turned shape stays inside the button.
+    const double rad = in_.rotation * M_PI / 180.0;
+    const double c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+    const double fit = std::min(body.width() / (body.width() * c + body.height() * s),
+                                body.height() / (body.width() * s + body.height() * c));
     p.translate(body.center());
     p.rotate(in_.rotation);
+    p.scale(fit, fit);
     p.translate(-body.center());
   }
   QPainterPath shape;
@@ -246,7 +257,7 @@ void TableSelectPage::rebuild() {
       _NodeButton::Inputs in = base(wall);
       in.label.clear();
       in.tappable = false;
-      in.color = wall.color ? QColor::fromRgba(*wall.color) : container(t, tertiary(t));
+      in.color = wall.color ? QColor::fromRgba(*wall.color) : blend(container(t, tertiary(t)), t.scheme.outline, 0.6);
       if (!wall.radius && wall.shape != "circle") in.radius = 4.0 / 50;
       auto* w = new _NodeButton(in, canvas_);
       placed_.push_back({wall.id, w, wall, true});
@@ -285,7 +296,7 @@ void TableSelectPage::placeNodes() {
   empty_->setGeometry(0, 0, area.width(), area.height());
   for (Placed& p : placed_) {
     const bool circle = p.node.shape == "circle";
-    const int pad = (circle || p.wall) ? 0 : 8;
+    const int pad = (circle || p.wall) ? 0 : kBadgeRoom;
     QRect r(int(p.node.x * area.width()) - pad, int(p.node.y * area.height()) - pad,
             int(p.node.w * area.width()) + 2 * pad, int(p.node.h * area.height()) + 2 * pad);
     if (p.wall) r.adjust(2, 2, -2, -2);  // a wall's margin

@@ -1,0 +1,16 @@
+#pragma once
+// Sets data entries of an open store's settings documents in memory, from a file of its
+// own: the order and settings headers each name their own SaveOutcome.
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+class StoreContext;
+}
+
+namespace kestrio::testing {
+
+void setDocumentData(StoreContext& store, const std::string& document, const Json& entries);
+
+}  // namespace kestrio::testing
