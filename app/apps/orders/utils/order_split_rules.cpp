@@ -205,7 +205,7 @@ Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount) 
   return copy;
 }
 
-RecallTileData tileDataFromOrder(const Json& order) {
+RecallTileData _tileDataFromOrder(const Json& order) {
   RecallTileData d;
   const Json facts = order.is_object() && order.value("facts", Json()).is_object() ? order["facts"] : Json::object();
   auto own = [&](const char* key) { return order.is_object() && order.contains(key) ? textOf(order[key]) : std::string(); };

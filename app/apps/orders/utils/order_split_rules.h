@@ -53,7 +53,7 @@ bool isMergeCandidate(const Json& order);
 Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount);
 
 // The order tile of the merge picker.
-RecallTileData tileDataFromOrder(const Json& order);
+RecallTileData _tileDataFromOrder(const Json& order);
 
 // Guest keys on the ticket's top level and its data.order; the automatic gratuity of
 // `fees` follows on data.order.

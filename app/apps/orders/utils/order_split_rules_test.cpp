@@ -178,7 +178,7 @@ TEST(OrderSplitRules, TileFromOrderPrefersFacts) {
   const Json order = Json::parse(R"({"uuid": "u1", "kind": "dinein", "status": "OPEN", "grand_total": "12.5",
     "seq": 7, "cashier": "Ann", "is_conflict": true,
     "facts": {"status": "", "kind": "togo", "customer_name": "Bo", "table_name": "T4"}})");
-  const RecallTileData d = tileDataFromOrder(order);
+  const RecallTileData d = _tileDataFromOrder(order);
   EXPECT_EQ(d.order_id, "u1");
   EXPECT_EQ(d.kind, "togo");
   EXPECT_EQ(d.status, "OPEN") << "an empty facts value does not replace the order's";

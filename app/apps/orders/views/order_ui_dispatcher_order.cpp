@@ -45,7 +45,7 @@ QCoro::Task<> _handleOrderMerge(OrderUiContext ctx) {
     if (!order) continue;
     const std::string id = order_split::orderIdOf(*order);
     if (id.empty() || id == ctx.orderId || !order_split::isMergeCandidate(*order)) continue;
-    tiles.push_back(order_split::tileDataFromOrder(*order));
+    tiles.push_back(order_split::_tileDataFromOrder(*order));
   }
   if (tiles.empty()) {
     _showSnack(ctx.context, QStringLiteral("No other orders available to merge"));
