@@ -79,6 +79,17 @@ QPushButton* OrderDialogFrame::addActions(QBoxLayout* layout, const QString& con
   return confirm;
 }
 
+void OrderDialogFrame::addCancelRow(QBoxLayout* layout) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), content_);
+  ui::setRole(cancel, "text");
+  cancel->setFocusPolicy(Qt::NoFocus);
+  connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+  row->addWidget(cancel);
+  layout->addLayout(row);
+}
+
 QCoro::Task<std::any> OrderDialogFrame::run(OrderDialogFrame* frame) {
   std::shared_ptr<DialogOutcome> outcome = frame->outcome();
   frame->placeCard();

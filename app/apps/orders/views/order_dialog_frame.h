@@ -43,6 +43,8 @@ class OrderDialogFrame : public QWidget {
   // A row at the right of "Cancel" (closes with no result) and the confirm button,
   // which the caller connects.
   QPushButton* addActions(QBoxLayout* layout, const QString& confirmLabel);
+  // The same row with "Cancel" alone, for dialogs that answer by a tap on their content.
+  void addCancelRow(QBoxLayout* layout);
   // Shows the frame and waits until it closes; the answer, or empty.
   static QCoro::Task<std::any> run(OrderDialogFrame* frame);
 

@@ -12,6 +12,7 @@
 #include "app/apps/orders/views/order_menu_page_mobile.h"
 #include "app/apps/orders/views/order_ui_dispatcher.h"
 #include "app/apps/orders/views/order_pay_page.h"
+#include "app/apps/orders/views/order_split_overview_page.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
@@ -92,9 +93,7 @@ QWidget* defaultScreen(const OrderPageEnv& env, OrderViewMode mode, bool wide, c
       if (wide) return new OrderMenuPage(env, orderId, subIdx, callback, parent);
       return new OrderMenuPageMobile(env, orderId, subIdx, callback, parent);
     case OrderViewMode::splitOverview:
-      return new UnavailablePage(QStringLiteral("Split overview"),
-                                 {QString::fromStdString(orderId), QString::number(subIdx)}, QStringLiteral("Back"),
-                                 send("split_back"), parent);
+      return new OrderSplitOverviewPage(env, env.receipts, orderId, subIdx, callback, parent);
     case OrderViewMode::singlePay:
       if (wide) return new OrderPayPage(env, orderId, subIdx, callback, env.payContext, parent);
       return new UnavailablePage(QStringLiteral("Pay"), {QString::fromStdString(orderId), QString::number(subIdx)},
@@ -247,7 +246,7 @@ QCoro::Task<Json> OrderPage::_handleUiEventImpl(Json event) {
   if (!shown() || !event.is_object()) co_return event;
   const int idx = intOr(event, "sub_idx", -1);
   const std::string kind = env_.orders ? env_.orders->kind(orderId_) : std::string();
-  OrderUiContext ctx{OrderScreen{this, env_.store, env_.orders, env_.snacks, env_.otp}, orderId_, idx, kind};
+  OrderUiContext ctx{OrderScreen{this, env_.store, env_.orders, env_.snacks, env_.otp, env_.timecards}, orderId_, idx, kind};
   co_return co_await dispatch_(std::move(ctx), std::move(event));
 }
 

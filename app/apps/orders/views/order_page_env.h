@@ -22,7 +22,9 @@ class OrderSession;
 class SnackSink;
 class StoreContext;
 class StoreLook;
+class StoreReceiptPrinting;
 class StoreTaskOwner;
+class TimecardSession;
 
 // Runs an order event through a screen's pipeline and answers the last result.
 using OrderEventCallback = std::function<QCoro::Task<Json>(Json event)>;
@@ -34,6 +36,8 @@ struct OrderPageEnv {
   SnackSink* snacks = nullptr;
   StoreLook* look = nullptr;         // the store's language and theme; none: English
   OneTimeCodeClient* otp = nullptr;  // none: no one-time-code fallback on the PIN pads
+  const StoreReceiptPrinting* receipts = nullptr;  // none: "Print All" finds no printer
+  const TimecardSession* timecards = nullptr;      // none: nobody counts as clocked in
   // Shows a location in place of the current one.
   std::function<void(const QString& location, const QVariant& extra)> go;
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };

@@ -10,6 +10,7 @@ class OneTimeCodeClient;
 class OrderSession;
 class SnackSink;
 class StoreContext;
+class TimecardSession;
 
 // The sending screen: dialogs open over its page and messages show while it is there.
 // The store's objects outlive the screens of the store.
@@ -19,6 +20,7 @@ struct OrderScreen {
   OrderSession* orders = nullptr;
   SnackSink* snacks = nullptr;
   OneTimeCodeClient* otp = nullptr;  // the PIN pad's one-time-code fallback; none: not offered
+  const TimecardSession* timecards = nullptr;  // who is clocked in; none: the store keeps no time cards
 };
 
 // One per event, built by the sender and never changed afterwards.

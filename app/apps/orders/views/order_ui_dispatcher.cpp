@@ -182,8 +182,21 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
     case A::togo: co_await _toggleTogo(target); break;
     case A::selectItem: co_await _handleSelectItem(target, event); break;
     case A::taxFree: co_await _handleTaxFree(target); break;
+    case A::evenSplit: co_await _handleEvenSplit(target); break;
+    case A::itemSplit: co_await _handleItemSplit(target); break;
+    case A::splitAdd: co_await _handleSplitAdd(target, event); break;
+    case A::toSub: co_await _handleToSub(target, event); break;
+    case A::toMaster: co_await _handleToMaster(target, event); break;
+    case A::allToMaster: co_await _handleAllToMaster(target, event); break;
+    case A::splitCombine: co_await _handleSplitCombine(target, event); break;
+    case A::splitRevert: co_await _handleSplitRevert(target, event); break;
+    case A::payRest: co_await _handlePayRest(target); break;
+    case A::orderMerge: co_await _handleOrderMerge(target); break;
+    case A::guestCount: co_await _handleGuestCount(target); break;
+    case A::changeTable: co_await _handleChangeTable(target); break;
+    case A::changeServer: co_await _handleChangeServer(target); break;
     case A::nothing: break;
-    // TODO(#26, #29): the split-ticket, hold, void, print, gift-card and coupon handlers.
+    // TODO(#29): the hold, void, print, gift-card and coupon handlers.
     default: co_return notAvailable(target);
   }
   co_return event;

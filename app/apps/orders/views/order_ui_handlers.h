@@ -10,6 +10,7 @@
 
 namespace kestrio {
 class StoreContext;
+struct ThemeData;
 }
 
 namespace kestrio::order_ui_dispatcher {
@@ -43,6 +44,23 @@ QCoro::Task<> _applyGrat(OrderUiContext ctx);
 QCoro::Task<bool> _showDiscountAuthDialog(OrderUiContext ctx, QString itemName);
 QCoro::Task<> _handleTaxFree(OrderUiContext ctx);
 
+// Split tickets: even and item splits, moves, combine, revert and the rest to pay.
+QCoro::Task<> _handleEvenSplit(OrderUiContext ctx);
+QCoro::Task<> _handleItemSplit(OrderUiContext ctx);
+QCoro::Task<> _handleSplitAdd(OrderUiContext ctx, Json event);
+QCoro::Task<> _handleToSub(OrderUiContext ctx, Json event);
+QCoro::Task<> _handleToMaster(OrderUiContext ctx, Json event);
+QCoro::Task<> _handleAllToMaster(OrderUiContext ctx, Json event);
+QCoro::Task<> _handleSplitCombine(OrderUiContext ctx, Json& event);
+QCoro::Task<> _handleSplitRevert(OrderUiContext ctx, Json& event);
+QCoro::Task<> _handlePayRest(OrderUiContext ctx);
+
+// The whole order: merge, guests, table and server.
+QCoro::Task<> _handleOrderMerge(OrderUiContext ctx);
+QCoro::Task<> _handleGuestCount(OrderUiContext ctx);
+QCoro::Task<> _handleChangeTable(OrderUiContext ctx);
+QCoro::Task<> _handleChangeServer(OrderUiContext ctx);
+
 // Shared steps.
 // Starts the selection write and does not wait for it.
 void _select(const OrderUiContext& ctx, const std::optional<LineSelection>& selection);
@@ -58,6 +76,13 @@ Json _feesValue(const OrderScreen& screen, const char* key);
 Json _menuNode(const OrderScreen& screen, const std::string& section, const std::string& id);
 // The PIN pad's lookups over the store's users document (hashed codes and cards).
 PinPadAccess _pinPadAccess(const StoreContext& store, OneTimeCodeClient* otp);
+// The "house" document's data (null without a store).
+Json _houseData(const OrderScreen& screen);
+// The users document's employees ({"id", ...} maps sorted by id) and its administrator test.
+Json _employees(const OrderScreen& screen);
+bool _isAdminUser(const OrderScreen& screen, const std::string& id);
+// The theme of the open store (the modern one without a store).
+const ThemeData& _themeOf(const OrderScreen& screen);
 // A line's or modifier line's id as text ("" without one).
 std::string _idOf(const Json& line);
 

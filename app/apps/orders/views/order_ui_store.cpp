@@ -7,6 +7,8 @@
 #include "app/state/settings_documents.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
+#include "app/state/users_settings_session.h"
+#include "app/theme/theme_data.h"
 #include "app/utils/log.h"
 #include "app/utils/string_utils.h"
 
@@ -38,6 +40,24 @@ Json _menuNode(const OrderScreen& screen, const std::string& section, const std:
   if (!screen.store) return Json::object();
   Json node = screen.store->documents().menu().node(section, id);
   return node.is_object() ? node : Json::object();
+}
+
+Json _houseData(const OrderScreen& screen) {
+  if (!screen.store) return nullptr;
+  return screen.store->documents().house().curr({"data"});
+}
+
+Json _employees(const OrderScreen& screen) {
+  if (!screen.store) return Json::array();
+  return screen.store->documents().users().employees();
+}
+
+bool _isAdminUser(const OrderScreen& screen, const std::string& id) {
+  return screen.store && screen.store->documents().users().isAdmin(id);
+}
+
+const ThemeData& _themeOf(const OrderScreen& screen) {
+  return getThemeData(screen.store ? screen.store->theme() : QString());
 }
 
 void _showSnack(const OrderScreen& screen, const QString& message) {
