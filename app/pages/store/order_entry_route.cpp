@@ -3,7 +3,17 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/store_terminal_link.h"
 #include "app/apps/orders/views/order_customer_editor.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/apps/payments/views/pay_panel_printing.h"
+#include "app/apps/timecard/models/timecard_session.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/apps/orders/views/order_entry_screen.h"
 #include "app/apps/orders/views/order_page.h"
 #include "app/l10n/app_localizations.h"
@@ -59,6 +69,8 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.look = look;
   env.otp = otp;
   env.go = go;
+  env.receipts = providers.read<StoreReceiptPrinting>();
+  env.timecards = providers.read<TimecardSession>();
   DeliveryCustomerInfoPage::Deps customerDeps;
   customerDeps.store = context;
   customerDeps.orders = orders;
@@ -69,6 +81,26 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   auto* screen = new OrderEntryScreen(std::move(deps), std::move(inputs));
   auto* snacks = new SnackBarHost(screen);
   env.snacks = snacks;
+  // The pay panel's store services, read when a pay screen opens.
+  StoreProviders* all = &providers;
+  env.payContext = [all, context, orders, snacks] {
+    PayPanelContext pay;
+    pay.orders = orders;
+    pay.store = context;
+    pay.messages = all->read<MsgSession>();
+    pay.giftCards = all->read<GiftCardService>();
+    pay.coupons = all->read<CouponService>();
+    pay.customers = all->read<CustomerService>();
+    pay.printing = all->read<PayPanelPrinting>();
+    pay.snacks = snacks;
+    pay.ecr.store = context;
+    pay.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
+    if (auto* link = all->read<StoreTerminalLink>()) {
+      pay.ecr.setApi = &link->setApi();
+      pay.ecr.paxService = [link] { return link->makePaxService(); };
+    }
+    return pay;
+  };
   customerDeps.snacks = snacks;
   screen->setSnackSink(snacks);
   actions->snack = [snacks](const QString& text, int ms) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <map>
 
+#include "app/apps/ecr/store_terminal_link.h"
+#include "app/apps/payments/views/receipt_pay_panel_printing.h"
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"
 #include "app/platform/preferences.h"
@@ -333,6 +335,13 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
   Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
   for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
+  // The pay panel's printing and card terminal, made when a pay screen first asks.
+  StoreProviders* all = &providers;
+  providers.provideLazy<PayPanelPrinting>([all]() -> std::unique_ptr<PayPanelPrinting> {
+    return std::make_unique<ReceiptPayPanelPrinting>(*all->read<StoreReceiptPrinting>());
+  });
+  providers.provideLazy<StoreTerminalLink>(
+      [all, link = &messenger] { return std::make_unique<StoreTerminalLink>(*all, *link); });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
   if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
   if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);

@@ -1,0 +1,28 @@
+#pragma once
+// The open store's link to its card terminal: the Set group the processing dialog's
+// Cancel goes to, and a PAX service made for each operation.
+#include <memory>
+
+#include "app/poslink2/channels/poslink_set_api.h"
+
+namespace kestrio {
+
+class BinaryMessenger;
+class PaxOperations;
+class StoreProviders;
+
+class StoreTerminalLink {
+ public:
+  // The providers and the messenger outlive the store, and so this.
+  StoreTerminalLink(StoreProviders& providers, BinaryMessenger& messenger);
+
+  poslink::POSLinkSetApi& setApi() { return setApi_; }
+  std::unique_ptr<PaxOperations> makePaxService();
+
+ private:
+  StoreProviders& providers_;
+  BinaryMessenger& messenger_;
+  poslink::POSLinkSetApi setApi_;
+};
+
+}  // namespace kestrio
