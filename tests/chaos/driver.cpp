@@ -485,7 +485,8 @@ int runDriver(const DriverArgs& args, const QString& self) {
 
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
-    modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit", "none"};
+    modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
+             "answered-commit", "none"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -517,7 +518,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
                                 : (uniform(0, 2) == 0 ? "commit" : "time");
       if (mode == "commit") a.stopAt = uniform(1, 40);
       if (mode == "done") a.stopAt = uniform(1, 30);
-      if (mode == "save-sent" || mode == "save-answered") a.stopAt = uniform(1, 5);
+      if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit") a.stopAt = uniform(1, 5);
       if (mode == "pay-done" || mode == "pay-commit") a.stopAt = uniform(1, 3);
       a.stopMode = mode == "time" || mode == "none" ? "" : mode;
       Child ch;

@@ -35,6 +35,7 @@ struct StopPoint {
   int done = 0;
   int pays = 0;
   bool inPay = false;
+  bool answered = false;
 } g_stop;
 
 void stopHere() { ::raise(SIGSTOP); }
@@ -42,6 +43,9 @@ void stopHere() { ::raise(SIGSTOP); }
 int onCommit(void*) {
   if (g_stop.mode == "commit" && ++g_stop.commits == g_stop.at) stopHere();
   if (g_stop.mode == "pay-commit" && g_stop.inPay && ++g_stop.commits == g_stop.at) stopHere();
+  // The second box write after a save's answer: where an order moving from the dirty to
+  // the synced list would be in neither if the two lists were written apart.
+  if (g_stop.mode == "answered-commit" && g_stop.answered && ++g_stop.commits == 2) stopHere();
   return 0;  // let the commit go on
 }
 
@@ -56,7 +60,9 @@ class StoppingBackend final : public OrderBackend {
   explicit StoppingBackend(OrderBackend& real) : real_(real) {}
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     const bool save = function == "upsert_order_if_version";
-    const bool stopping = save && (g_stop.mode == "save-sent" || g_stop.mode == "save-answered") &&
+    const bool stopping = save &&
+                          (g_stop.mode == "save-sent" || g_stop.mode == "save-answered" ||
+                           g_stop.mode == "answered-commit") &&
                           ++g_stop.saves == g_stop.at;
     if (stopping && g_stop.mode == "save-sent") {
       // The request is started and the event loop given a moment to put it on the wire.
@@ -66,7 +72,8 @@ class StoppingBackend final : public OrderBackend {
       co_return co_await std::move(pending);
     }
     auto reply = co_await real_.rpc(std::move(function), std::move(params));
-    if (stopping) stopHere();
+    if (stopping && g_stop.mode == "answered-commit") g_stop.answered = true;
+    else if (stopping) stopHere();
     co_return reply;
   }
   QCoro::Task<OrderBackendResult> selectOne(std::string table, std::string columns, Json match,

@@ -20,7 +20,9 @@ struct StationArgs {
   // Where the station stops itself for the driver's SIGKILL: "" (never), "commit" (inside
   // the n-th box transaction), "done" (after the n-th operation returned, before its
   // acknowledgement), "save-sent" (n-th save in flight), "save-answered" (n-th save
-  // answered by the backend but not yet taken in).
+  // answered by the backend but not yet taken in), "answered-commit" (inside the second
+  // box transaction after the n-th save's answer), "pay-done" and "pay-commit" (after, or
+  // inside the box transaction of, the n-th payment).
   std::string stopMode;
   int stopAt = 0;
   // Second station: edits only orders both stations share and creates none.
