@@ -265,8 +265,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
   }
   notify();
 }
@@ -340,8 +339,7 @@ QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
   {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
   }
   notify();
   co_return SaveResult::success(SaveOutcome::unchanged, {});
@@ -400,8 +398,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   if (ok) {
     dirtyOrders_.erase(id);
     syncedOrders_[id] = std::move(server);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
     notify();
     co_return SaveResult::success(SaveOutcome::synced, {});
   }
@@ -418,8 +415,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   server["open"] = true;
   syncedOrders_[id] = std::move(server);
   dirtyOrders_.erase(id);
-  saveDirtyCache();
-  saveSyncedCache();
+  saveCaches();
   notify();
   co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
 }
