@@ -1,5 +1,6 @@
 #include "host/frame_kit.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -22,10 +23,11 @@ State& state() {
 
 QMainWindow* win() { return state().window.data(); }
 
-void doCenter() {
+// Centres the window on the work area of the given screen, else of its own.
+void doCenter(QScreen* on = nullptr) {
   QMainWindow* w = win();
   if (!w) return;
-  QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+  QScreen* screen = on ? on : (w->screen() ? w->screen() : QGuiApplication::primaryScreen());
   if (!screen) return;
   QRect frame = w->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
@@ -92,7 +94,8 @@ void FrameKit::attach(QMainWindow* window) {
   s.ready = false;
   s.frameRendered = false;
   if (s.flags & kCustomFrame) window->setWindowFlag(Qt::FramelessWindowHint, true);
-  doCenter();
+  // At creation the window opens where the user is looking: the monitor with the pointer.
+  doCenter(QGuiApplication::screenAt(QCursor::pos()));
 }
 
 void FrameKit::detach() { state().window = nullptr; }

@@ -38,6 +38,22 @@ TEST(KestrioProcess, ReachesWindowReadyAndExitsZeroWhenClosed) {
   EXPECT_TRUE(run.stdErr.contains("[HostWindow] window shown")) << run.stdErr.toStdString();
 }
 
+TEST(KestrioProcess, HandsTheModuleItsArgumentsWithoutTheProgramName) {
+  QTemporaryDir dir;
+  const QString program = copyProgram(dir);
+  QDir(dir.path()).mkdir("data");
+  ASSERT_TRUE(QFile::copy(KESTRIO_ECHO_MODULE, dir.filePath("data/app.so")));
+  const ProgramRun run = runProgram(program, {"-a", "two words", QStringLiteral("caf\u00e9")});
+  EXPECT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+  const QString expected = QStringLiteral(
+      "[EchoModule] 3 arguments\n"
+      "[EchoModule] argument <-a>\n"
+      "[EchoModule] argument <two words>\n"
+      "[EchoModule] argument <caf\u00e9>\n");
+  EXPECT_TRUE(run.stdErr.contains(expected)) << run.stdErr.toStdString();
+  EXPECT_TRUE(run.stdErr.contains("[HostWindow] window shown")) << run.stdErr.toStdString();
+}
+
 TEST(KestrioProcess, MissingModuleExitsOneWithReason) {
   QTemporaryDir dir;
   const ProgramRun run = runProgram(copyProgram(dir));

@@ -1,29 +1,31 @@
 #include "app/shell/dotenv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kestrio {
 
 QHash<QString, QString> parseDotenv(const QByteArray& text) {
+  static const QRegularExpression trailingComment(QStringLiteral("[ \\t]+#"));
   QHash<QString, QString> values;
   for (QString line : QString::fromUtf8(text).split(u'\n')) {
     if (line.endsWith(u'\r')) line.chop(1);
-    QString trimmed = line.trimmed();
-    if (trimmed.startsWith(u'#')) continue;
-    if (trimmed.startsWith(QLatin1String("export "))) trimmed = trimmed.mid(7).trimmed();
-    const qsizetype eq = trimmed.indexOf(u'=');
+    if (line.trimmed().startsWith(u'#')) continue;
+    const qsizetype eq = line.indexOf(u'=');
     if (eq < 0) continue;
-    const QString key = trimmed.left(eq).trimmed();
+    QString key = line.left(eq).trimmed();
+    if (key.startsWith(QLatin1String("export "))) key = key.mid(7).trimmed();
     if (key.isEmpty()) continue;
-    QString value = trimmed.mid(eq + 1).trimmed();
-    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'');
+    // The value is kept as written: only quotes, or a comment after a blank, come off.
+    QString value = line.mid(eq + 1);
+    const QString start = value.trimmed();
+    const bool quoted = start.size() >= 2 && (start.front() == u'"' || start.front() == u'\'');
     if (quoted) {
-      const qsizetype close = value.indexOf(value.front(), 1);
-      value = close > 0 ? value.mid(1, close - 1) : value.mid(1);
-    } else {
-      const qsizetype hash = value.indexOf(u'#');
-      if (hash >= 0) value = value.left(hash).trimmed();
+      const qsizetype close = start.indexOf(start.front(), 1);
+      value = close > 0 ? start.mid(1, close - 1) : start.mid(1);
+    } else if (const auto comment = trailingComment.match(value); comment.hasMatch()) {
+      value = value.left(comment.capturedStart());
     }
     values.insert(key, value);
   }

@@ -15,9 +15,14 @@ struct ParseCase {
 TEST(ParseDotenv, ReadsKeyValueLines) {
   const ParseCase cases[] = {
       {"plain", "SUPABASE_URL=http://127.0.0.1:54321\n", "SUPABASE_URL", "http://127.0.0.1:54321"},
-      {"blanks around", "  KEY =  value  \n", "KEY", "value"},
+      {"blanks around the key", "  KEY =value\n", "KEY", "value"},
+      {"blanks in the value stay", "KEY=  value  \n", "KEY", "  value  "},
       {"export dropped", "export KEY=v\n", "KEY", "v"},
       {"comment dropped", "KEY=v # the key\n", "KEY", "v"},
+      {"comment after a tab dropped", "KEY=v\t# the key\n", "KEY", "v"},
+      {"hash inside the value kept", "KEY=abc#def\n", "KEY", "abc#def"},
+      {"key ending in a hash kept", "SUPABASE_ANON_KEY=sb_publishable_x#1 # note\n", "SUPABASE_ANON_KEY",
+       "sb_publishable_x#1"},
       {"double quotes", "KEY=\"a # b\"\n", "KEY", "a # b"},
       {"single quotes", "KEY='x y' # note\n", "KEY", "x y"},
       {"quoted blanks stay", "KEY=\"   \"\n", "KEY", "   "},

@@ -5,11 +5,11 @@
 
 #include "app/guards/secure_station_session.h"
 #include "app/guards/supabase_auth_source.h"
+#include "app/platform/build_number.h"
 #include "app/platform/secure_storage.h"
 #include "app/platform/storage_paths.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
-#include "app/shell/build_number.h"
 #include "app/shell/dotenv.h"
 #include "app/shell/error_hooks.h"
 #include "app/shell/secure_session_store.h"

@@ -4,11 +4,12 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/guards/auth_session_source.h"
+#include "app/platform/build_number.h"
 #include "app/platform/storage_paths.h"
-#include "app/shell/build_number.h"
 
 namespace kestrio {
 namespace {
@@ -66,7 +67,10 @@ TEST(Startup, CompleteEnvStartsSignedOutWithoutAStoredSession) {
   ASSERT_TRUE(result.value().auth);
   EXPECT_FALSE(result.value().auth->hasSession());
   EXPECT_TRUE(result.value().station);
-  EXPECT_TRUE(appBuildNumber().isEmpty());  // this build carries no number
+  // The project version, with the commit when the sources are a git checkout.
+  const QRegularExpression stamped(
+      QStringLiteral("^%1(\\+[0-9a-f]{8})?$").arg(QRegularExpression::escape(QStringLiteral(KESTRIO_PROJECT_VERSION))));
+  EXPECT_TRUE(stamped.match(appBuildNumber()).hasMatch()) << appBuildNumber().toStdString();
 }
 
 }  // namespace

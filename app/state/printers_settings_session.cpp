@@ -15,10 +15,13 @@ PrinterEditResult invalid(std::string reason) {
   return PrinterEditResult::failure(PrinterEditOutcome::invalid, std::move(reason));
 }
 
+// A key whose value is null counts as absent.
+bool has(const Json& entry, const char* key) { return !member(entry, key).is_null(); }
+
 // Entries match by name, else by id, else by the empty text.
 std::string matchName(const Json& entry) {
-  if (entry.contains("name")) return textOr(entry["name"]);
-  if (entry.contains("id")) return textOr(entry["id"]);
+  if (has(entry, "name")) return textOr(entry["name"]);
+  if (has(entry, "id")) return textOr(entry["id"]);
   return {};
 }
 
@@ -53,7 +56,7 @@ const Json& receiptDefaults() {
 Json resolved(const Json& printer, Json port, Json entry) {
   const std::string ip = textOr(member(printer, "ip"));
   std::string name;
-  if (printer.is_object() && printer.contains("usb_name")) {
+  if (has(printer, "usb_name")) {
     name = textOr(printer["usb_name"]);
   } else {
     name = textOr(member(printer, "name"));
@@ -305,7 +308,7 @@ Json PrintersSettingsSession::lookupKitchenPrinter(const std::string& name) cons
 std::vector<DropdownItem> PrintersSettingsSession::kitchen_printer_dropdown_items() const {
   std::vector<DropdownItem> items;
   for (const Json& entry : namedEntries("kitchen")) {
-    std::string value = entry.contains("name") ? textOr(entry["name"]) : textOr(member(entry, "id"));
+    std::string value = has(entry, "name") ? textOr(entry["name"]) : textOr(member(entry, "id"));
     if (value.empty()) continue;
     const Json& printer = member(entry, "printer");
     std::string details;

@@ -1,6 +1,7 @@
 #include "app/state/setting_session.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include "app/platform/local_box.h"
 #include "app/state/sync_status.h"
@@ -107,7 +108,15 @@ SaveResult SettingSession::writeStep() {
   return saved();
 }
 
+void SettingSession::replaceCurrQuietly(const JsonPath& path, Json value) {
+  curr_ = setIn(curr_, path, std::move(value));
+  updateDirty();
+}
+
 QCoro::Task<SaveResult> SettingSession::save() {
+  QPointer<SettingSession> self(this);
+  co_await prepare_write();
+  if (!self) co_return failed("The document was closed");
   syncDirty_ = true;
   SaveResult result = writeStep();
   if (!result.ok()) {
@@ -126,6 +135,9 @@ QCoro::Task<SaveResult> SettingSession::set_curr_and_save(JsonPath path, Json va
 }
 
 QCoro::Task<SaveResult> SettingSession::saveFromSync(std::optional<std::int64_t> revision) {
+  QPointer<SettingSession> self(this);
+  co_await prepare_write();
+  if (!self) co_return failed("The document was closed");
   if (revision) cloudRev_ = *revision;
   syncDirty_ = false;
   SaveResult result = writeStep();

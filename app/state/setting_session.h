@@ -59,8 +59,11 @@ class SettingSession : public QObject {
   QCoro::Task<SaveResult> load(std::optional<Json> defaultDocument, bool persistDefault);
 
   // The document as it would be stored: curr after before_write. The sync service
-  // pushes this form.
+  // pushes this form, after prepareWrite.
   Json storedForm() const;
+  // Lets the document do its slow shaping off the UI thread before it is written or
+  // pushed (the users document hashes secrets here); save and the sync writes call it.
+  QCoro::Task<> prepareWrite() { return prepare_write(); }
 
  signals:
   void changed();
@@ -69,8 +72,12 @@ class SettingSession : public QObject {
  protected:
   // Shapes a document read from the box or a default before use.
   virtual Json after_load(Json document) { return document; }
-  // Shapes curr right before it is written (the users document hashes secrets here).
+  // Shapes curr right before it is written; synchronous, so it must be cheap.
   virtual Json before_write(Json document) const { return document; }
+  virtual QCoro::Task<> prepare_write() { co_return; }
+  // Replaces a value of curr without a change notification (what prepare_write changes
+  // is the same edit in its stored form).
+  void replaceCurrQuietly(const JsonPath& path, Json value);
 
  private:
   Json addMeta(Json document) const;

@@ -82,6 +82,11 @@ QCoro::Task<SyncStatus> SettingsSyncService::pushOverLatest(std::string key) {
 
 QCoro::Task<SyncStatus> SettingsSyncService::pushFrom(std::string key, std::int64_t baseRev) {
   SettingSession* session = documents_.session(key);
+  if (session) {
+    // Secrets are hashed off the UI thread before the stored form is taken.
+    co_await session->prepareWrite();
+    session = documents_.session(key);
+  }
   if (!session) {
     setStatus(key, SyncStatus::error);
     co_return SyncStatus::error;
@@ -233,13 +238,16 @@ QCoro::Task<> SettingsSyncService::delayedPull(std::string key) {
   timer.setSingleShot(true);
   timer.start(pullDelayMs_);
   co_await timer;
-  if (!self || disposed_ || getStatus(key) != SyncStatus::stale) co_return;
+  if (!self || disposed_) co_return;
   SettingSession* session = documents_.session(key);
-  // A save during the wait makes the document the station's own again.
-  if (session && session->syncDirty()) {
+  // A save during the wait makes the document the station's own again, against a newer
+  // backend copy: a conflict, which the save alone would have shown as dirty.
+  const SyncStatus now = getStatus(key);
+  if ((now == SyncStatus::stale || now == SyncStatus::dirty) && session && session->syncDirty()) {
     setStatus(key, SyncStatus::conflict);
     co_return;
   }
+  if (now != SyncStatus::stale) co_return;
   const SyncStatus status = co_await pullOne(key);
   if (self) emit autoPullFinished(q(key), status);
 }

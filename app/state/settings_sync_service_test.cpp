@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
 
+#include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_test_support.h"
 #include "app/state/store_settings_remote.h"
@@ -129,6 +132,19 @@ TEST_F(SettingsSyncTest, SaveMarksDirtyAndPushTakesTheNewRevision) {
   EXPECT_EQ(store_->box()->get("payment").value()["cloud_rev"], 1);
 }
 
+TEST_F(SettingsSyncTest, PushingUnsavedClearSecretsHashesEachOnceOffTheUiThread) {
+  docs_->users().set_curr({"data"}, Json{{"e1", {{"kind", "EMPLOYEE"}, {"code", "1234"}, {"card", "4111"}}},
+                                         {"e2", {{"kind", "EMPLOYEE"}, {"code", "5678"}}}});
+  const auto before = codeHashesMade();
+  auto pushing = sync_->pushOne("users");
+  EXPECT_FALSE(pushing.isReady()) << "the push hashed on the UI thread";
+  EXPECT_EQ(awaitTask(std::move(pushing)), SyncStatus::clean);
+  EXPECT_EQ(codeHashesMade() - before, 3u) << "a value was hashed for the push and again for the write";
+  const std::string pushed = remote_->rows["users"].payload.dump();
+  for (const char* clear : {"1234", "4111", "5678"}) EXPECT_EQ(pushed.find(clear), std::string::npos) << clear;
+  EXPECT_EQ(remote_->rows["users"].payload["data"]["data"]["e1"]["code"], docs_->users().curr({"data", "e1", "code"}));
+}
+
 TEST_F(SettingsSyncTest, PushOverAnotherStationsWriteIsAConflictAndLosesNothing) {
   remote_->put("payment", {{"data", {{"from", "other station"}}}}, 3);
   docs_->payment().set_curr({"data", "show_cd"}, true);
@@ -246,6 +262,27 @@ TEST_F(SettingsSyncTest, EventsThatMustNotReplaceLocalWork) {
     EXPECT_EQ(sync_->getStatus("fees"), c.expected) << c.name;
     EXPECT_EQ(docs_->fees().curr(), before) << c.name;
   }
+}
+
+TEST_F(SettingsSyncTest, ASaveWhileThePullWaitsTurnsItIntoAConflict) {
+  remote_->put("fees", {{"data", {{"a", 1}}}}, 1);
+  ASSERT_EQ(awaitTask(sync_->pullOne("fees")), SyncStatus::clean);
+  sync_->setPullDelayMs(50);
+  sync_->enableRealtimeSync();
+  remote_->put("fees", {{"data", {{"a", "from another station"}}}}, 2);
+  events_.emitEvent("fees", 2);
+  ASSERT_EQ(sync_->getStatus("fees"), SyncStatus::stale);
+  // The station saves its own change while the pull waits.
+  docs_->fees().set_curr({"data", "a"}, "mine");
+  ASSERT_TRUE(awaitTask(docs_->fees().save()).ok());
+  const int callsBefore = remote_->calls;
+  QSignalSpy finished(sync_.get(), &SettingsSyncService::autoPullFinished);
+  QTest::qWait(200);
+
+  EXPECT_EQ(sync_->getStatus("fees"), SyncStatus::conflict);
+  EXPECT_EQ(docs_->fees().curr({"data", "a"}), "mine") << "the pull replaced the station's save";
+  EXPECT_EQ(remote_->calls, callsBefore) << "the pull went to the backend";
+  EXPECT_EQ(finished.count(), 0);
 }
 
 TEST_F(SettingsSyncTest, DisposedServiceNeitherHearsNorPulls) {

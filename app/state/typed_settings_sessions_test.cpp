@@ -156,6 +156,25 @@ TEST(PrintersSettings, KitchenEntriesMatchByNameOrId) {
   EXPECT_EQ(PrintersSettingsSession::packKindsFor({{"pack_kinds", Json::array()}}).size(), 6u);
 }
 
+TEST(PrintersSettings, ANullNameReadsAsMissing) {
+  TempStore store;
+  auto p = loaded<PrintersSettingsSession>(
+      store,
+      {{"kitchen",
+        {{"printers",
+          {{{"name", nullptr}, {"id", "grill"}, {"printer", {{"ip", "1.1.1.1"}, {"name", "G"}}}},
+           {{"name", "Wok"}, {"printer", {{"ip", "2.2.2.2"}}}}}}}},
+       {"receipt",
+        {{"printers", {{{"name", "s1"}, {"printer", {{"usb_name", nullptr}, {"name", "Front"}, {"type", "usb"}}}}}}}}});
+  // The entry without a name goes by its id, in the drop-down and when it is removed.
+  EXPECT_EQ(p->kitchen_printer_dropdown_items(), (std::vector<DropdownItem>{{"grill", "grill (G)"}, {"Wok", "Wok"}}));
+  ASSERT_TRUE(awaitTask(p->remove_kitchen_printer("grill")).ok());
+  ASSERT_EQ(p->kitchen_printers().size(), 1u);
+  EXPECT_EQ(p->kitchen_printers()[0]["name"], "Wok");
+  // A null USB name leaves the printer's own name in charge.
+  EXPECT_EQ(p->receiptPrinterForStation("s1")["printerName"], "Front");
+}
+
 TEST(PaymentSettings, StationEntriesAndStoreWideOptions) {
   TempStore store;
   auto p = loaded<PaymentSettingsSession>(store, {{"station1", {{"pax", true}, {"hidden_methods", {"cash"}}}},

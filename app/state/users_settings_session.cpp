@@ -1,5 +1,7 @@
 #include "app/state/users_settings_session.h"
 
+#include <QCoro/QCoroSignal>
+#include <QPointer>
 #include <algorithm>
 
 #include "app/state/code_hash.h"
@@ -92,27 +94,25 @@ bool UsersSettingsSession::isStationCashDrawerEnabled(const std::string& station
   return isTrue(member(member(data(), stationId), "batch"));
 }
 
-std::string UsersSettingsSession::digestOf(const std::string& trimmedValue) const {
-  const auto salt = textOf(curr({kSaltKey}));
-  return salt ? hashCode(trimmedValue, *salt) : std::string();
+CodeDigests UsersSettingsSession::digestsOf(const std::string& trimmedValue) const {
+  return CodeDigests(trimmedValue, textOf(curr({kSaltKey})).value_or(std::string()));
 }
 
-bool UsersSettingsSession::secretMatches(const Json& stored, const std::string& given,
-                                         const std::string& digest) const {
+bool UsersSettingsSession::secretMatches(const Json& stored, const std::string& given, CodeDigests& digests) const {
   const auto text = textOf(stored);
   if (!text) return false;
   const std::string value = trimmed(*text);
-  if (isHashedCode(value)) return !digest.empty() && value == digest;
+  if (isHashedCode(value)) return digests.matches(value);
   return value == given;
 }
 
 bool UsersSettingsSession::secretUsed(const char* field, const std::string& value, const std::string& ownId) const {
   const std::string given = trimmed(value);
   if (given.empty() || !data().is_object()) return false;
-  const std::string digest = digestOf(given);
+  CodeDigests digests = digestsOf(given);
   for (const auto& [id, entry] : data().items()) {
     if (id == ownId || !entry.is_object()) continue;
-    if (secretMatches(member(entry, field), given, digest)) return true;
+    if (secretMatches(member(entry, field), given, digests)) return true;
   }
   return false;
 }
@@ -128,17 +128,18 @@ bool UsersSettingsSession::isCardUsed(const std::string& card, const std::string
 bool UsersSettingsSession::codeMatches(const std::string& id, const std::string& code) const {
   const std::string given = trimmed(code);
   if (given.empty()) return false;
-  return secretMatches(member(member(data(), id), "code"), given, digestOf(given));
+  CodeDigests digests = digestsOf(given);
+  return secretMatches(member(member(data(), id), "code"), given, digests);
 }
 
 std::optional<std::string> UsersSettingsSession::findEntryByCode(const std::string& code,
                                                                  const std::string& kind) const {
   const std::string given = trimmed(code);
   if (given.empty() || !data().is_object()) return std::nullopt;
-  const std::string digest = digestOf(given);
+  CodeDigests digests = digestsOf(given);
   for (const auto& [id, entry] : data().items()) {
     if (!entry.is_object() || (!kind.empty() && member(entry, "kind") != kind)) continue;
-    if (secretMatches(member(entry, "code"), given, digest)) return id;
+    if (secretMatches(member(entry, "code"), given, digests)) return id;
   }
   return std::nullopt;
 }
@@ -184,15 +185,71 @@ void UsersSettingsSession::updateGroupField(const std::string& groupId, const st
   set_curr({"data", groupId, field}, std::move(value));
 }
 
+namespace {
+// The trimmed clear value of an entry's secret field; none when empty or hashed.
+std::optional<std::string> clearSecret(const Json& entry, const char* field) {
+  const auto text = textOf(member(entry, field));
+  if (!text) return std::nullopt;
+  const std::string value = trimmed(*text);
+  if (value.empty() || isHashedCode(value)) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+QCoro::Task<> UsersSettingsSession::prepare_write() {
+  QPointer<UsersSettingsSession> self(this);
+  // One hashing at a time: a second save waits for the first, then finds nothing left.
+  while (hashing_) {
+    co_await qCoro(this, &UsersSettingsSession::secretsHashed);
+    if (!self) co_return;
+  }
+  for (;;) {
+    struct Clear {
+      std::string id;
+      const char* field;
+      Json raw;  // as it stands in curr, to see whether it changed meanwhile
+    };
+    std::vector<Clear> found;
+    std::vector<std::string> values;
+    if (data().is_object()) {
+      for (const auto& [id, entry] : data().items()) {
+        if (!entry.is_object()) continue;
+        for (const char* field : kSecretFields) {
+          if (auto value = clearSecret(entry, field)) {
+            found.push_back({id, field, member(entry, field)});
+            values.push_back(*value);
+          }
+        }
+      }
+    }
+    if (found.empty()) co_return;
+    std::string salt = textOr(curr({kSaltKey}));
+    if (salt.empty()) {
+      // One salt per store, made once and reused until it is in the document.
+      if (pendingSalt_.empty()) pendingSalt_ = newCodeSalt();
+      salt = pendingSalt_;
+      replaceCurrQuietly({kSaltKey}, salt);
+    }
+    hashing_ = true;
+    const std::vector<std::string> hashed = co_await hashCodesOffThread(std::move(values), salt);
+    if (!self) co_return;
+    hashing_ = false;
+    bool failed = false;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const JsonPath path{"data", found[i].id, found[i].field};
+      if (hashed[i].empty()) {
+        failed = true;
+      } else if (curr(path) == found[i].raw) {  // an edit meanwhile is hashed on the next round
+        replaceCurrQuietly(path, hashed[i]);
+      }
+    }
+    emit secretsHashed();
+    if (failed) co_return;
+  }
+}
+
 Json UsersSettingsSession::before_write(Json document) const {
   if (!document.is_object() || !member(document, "data").is_object()) return document;
-  auto clearSecret = [](const Json& entry, const char* field) -> std::optional<std::string> {
-    const auto text = textOf(member(entry, field));
-    if (!text) return std::nullopt;
-    const std::string value = trimmed(*text);
-    if (value.empty() || isHashedCode(value)) return std::nullopt;
-    return value;
-  };
   bool anyClear = false;
   for (const auto& [id, entry] : document["data"].items()) {
     for (const char* field : kSecretFields) anyClear = anyClear || (entry.is_object() && clearSecret(entry, field));

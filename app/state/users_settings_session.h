@@ -1,7 +1,8 @@
 #pragma once
 // The "users" document: employees, administrators, permission groups and stations in
 // one flat map under data. Passcodes and card numbers are stored as salted one-way
-// hashes; a value still in clear matches until the next save replaces it.
+// hashes, made on a worker thread before the document is written or pushed; a value
+// still in clear matches until then.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,10 @@
 
 namespace kestrio {
 
+class CodeDigests;
+
 class UsersSettingsSession : public SettingSession {
+  Q_OBJECT
  public:
   explicit UsersSettingsSession(std::shared_ptr<LocalBox> box) : SettingSession("users", std::move(box)) {}
 
@@ -42,16 +46,22 @@ class UsersSettingsSession : public SettingSession {
   void deleteGroup(const std::string& id);
   void updateGroupField(const std::string& groupId, const std::string& field, Json value);
 
+ signals:
+  // A round of hashing clear secrets has ended.
+  void secretsHashed();
+
  protected:
+  QCoro::Task<> prepare_write() override;
   Json before_write(Json document) const override;
 
  private:
   const Json& data() const { return curr({"data"}); }
   bool secretUsed(const char* field, const std::string& value, const std::string& ownId) const;
-  bool secretMatches(const Json& stored, const std::string& given, const std::string& digest) const;
-  std::string digestOf(const std::string& trimmedValue) const;
+  bool secretMatches(const Json& stored, const std::string& given, CodeDigests& digests) const;
+  CodeDigests digestsOf(const std::string& trimmedValue) const;
 
   mutable std::string pendingSalt_;
+  bool hashing_ = false;
 };
 
 }  // namespace kestrio

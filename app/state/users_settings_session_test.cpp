@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <QFile>
 
 #include "app/state/code_hash.h"
@@ -94,6 +96,59 @@ TEST_F(UsersSettingsTest, PasscodesAndCardsAreStoredHashedAndStillMatch) {
   EXPECT_EQ(users_->curr({"code_salt"}), salt);
   EXPECT_TRUE(users_->isCodeUsed("4321", "e1"));
   EXPECT_EQ(users_->curr({"data", "e1", "code"}), stored);
+}
+
+TEST_F(UsersSettingsTest, SecretsAreHashedOffTheUiThreadAndNeverTwice) {
+  load({{"e1", {{"kind", "EMPLOYEE"}, {"code", "1234"}, {"card", "9999"}}},
+        {"e2", {{"kind", "EMPLOYEE"}, {"code", "5678"}}}});
+  const auto before = codeHashesMade();
+  auto first = users_->save();
+  EXPECT_FALSE(first.isReady()) << "the save hashed on the UI thread";
+  auto second = users_->save();  // pressed again while the first hashes
+  // An edit while the hashing runs is hashed too before anything is written.
+  users_->set_curr({"data", "e2", "code"}, "2468");
+  ASSERT_TRUE(awaitTask(std::move(first)).ok());
+  ASSERT_TRUE(awaitTask(std::move(second)).ok());
+  EXPECT_EQ(codeHashesMade() - before, 4u) << "three clear values and the edit, each once";
+
+  const Json boxed = *store_.box()->get("users");
+  for (const char* clear : {"1234", "9999", "5678", "2468"})
+    EXPECT_EQ(boxed.dump().find(clear), std::string::npos) << clear << " was written in clear";
+  EXPECT_TRUE(users_->codeMatches("e2", "2468"));
+  EXPECT_FALSE(users_->codeMatches("e2", "5678"));
+  EXPECT_FALSE(users_->dirty());
+
+  // Saved again and in its stored form, nothing is hashed again.
+  const auto afterSave = codeHashesMade();
+  ASSERT_TRUE(awaitTask(users_->save()).ok());
+  (void)users_->storedForm();
+  EXPECT_EQ(codeHashesMade() - afterSave, 0u);
+}
+
+TEST_F(UsersSettingsTest, HashesOfTheFirstFormStillMatch) {
+  // The first form: argon2id at the interactive limits, "argon2id$<base64>".
+  const std::string salt = newCodeSalt();
+  const QByteArray saltBytes = QByteArray::fromBase64(QByteArray::fromStdString(salt));
+  unsigned char out[32];
+  ASSERT_EQ(crypto_pwhash(out, sizeof out, "1234", 4, reinterpret_cast<const unsigned char*>(saltBytes.constData()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                          crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  const std::string first = "argon2id$" + QByteArray(reinterpret_cast<const char*>(out), 32).toBase64().toStdString();
+  load({{"e1", {{"kind", "EMPLOYEE"}, {"code", first}}}, {"e2", {{"kind", "EMPLOYEE"}, {"code", "5678"}}}});
+  users_->set_curr({"code_salt"}, salt);
+  ASSERT_TRUE(awaitTask(users_->save()).ok());
+  EXPECT_EQ(users_->curr({"data", "e1", "code"}), first) << "a hash is never hashed again";
+  const std::string current = users_->curr({"data", "e2", "code"}).get<std::string>();
+  EXPECT_EQ(current.rfind("argon2id$m=19456,t=2$", 0), 0u) << current;
+
+  const auto before = codeHashesMade();
+  EXPECT_EQ(users_->findEntryByCode("1234"), std::optional<std::string>("e1"));
+  EXPECT_EQ(users_->findEntryByCode("5678"), std::optional<std::string>("e2"));
+  EXPECT_FALSE(users_->findEntryByCode("0000"));
+  // One hash for the match on the first entry, then two (one per form) for each check
+  // that runs over both.
+  EXPECT_EQ(codeHashesMade() - before, 5u);
 }
 
 }  // namespace

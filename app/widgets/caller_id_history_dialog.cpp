@@ -102,6 +102,8 @@ void CallerIdHistoryDialog::rebuild() {
   const QDateTime now = QDateTime::currentDateTime();
   for (const CallerIdData& call : history) {
     auto* item = new QListWidgetItem(list_);
+    // The row keeps the number it shows: the history may gain calls while it is open.
+    item->setData(Qt::UserRole, call.phoneNumber);
     auto* row = new QWidget(list_);
     auto* r = new QHBoxLayout(row);
     r->setContentsMargins(6, 8, 6, 8);
@@ -144,9 +146,9 @@ QCoro::Task<> CallerIdHistoryDialog::reconnect() {
 }
 
 void CallerIdHistoryDialog::tapCall(int row) {
-  const auto history = service_.history();
-  if (row < 0 || row >= history.size()) return;
-  const QString route = deliveryOrderRoute(storeId_, history[row].phoneNumber);
+  const QListWidgetItem* item = list_->item(row);
+  if (!item) return;
+  const QString route = deliveryOrderRoute(storeId_, item->data(Qt::UserRole).toString());
   accept();  // closes before the new-order screen opens
   if (navigate_) navigate_(route);
 }

@@ -17,6 +17,7 @@
 #include "app/widgets/inspector/inspector_base.h"
 #include "app/widgets/inspector/inspector_page_scaffold.h"
 #include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/orientation_scope.h"
 #include "app/widgets/prices_field.h"
 #include "app/widgets/schedule_editor.h"
@@ -272,6 +273,92 @@ TEST_F(CallerIdScreens, HistoryListsCallsAndTapClosesBeforeOpening) {
   const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
   EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 1)), now), "23:59:01\n12/15");
   EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 16), QTime(8, 0)), now), "08:00:00");
+}
+
+// A modem line that hands over whatever the test puts in it.
+class LinePort : public CallerIdPort {
+ public:
+  explicit LinePort(QByteArray* line) : line_(line) {}
+  OpenStep open(const QString&, int*) override {
+    open_ = true;
+    return OpenStep::ok;
+  }
+  void close() override { open_ = false; }
+  bool isOpen() const override { return open_; }
+  qint64 waiting() override { return line_->size(); }
+  QByteArray read(qint64) override { return std::exchange(*line_, {}); }
+  void write(const QByteArray&) override {}
+
+ private:
+  QByteArray* line_;
+  bool open_ = false;
+};
+
+TEST(CallerIdHistory, ARowOpensItsOwnCallWhenAnotherArrivesWhileOpen) {
+  QByteArray line;
+  CallerIdService::Options options;
+  options.modemPause = std::chrono::milliseconds(0);
+  options.pollInterval = std::chrono::milliseconds(1);
+  options.makePort = [&line] { return std::make_unique<LinePort>(&line); };
+  CallerIdService service(options);
+  service.clearHistory();
+  ASSERT_TRUE(QCoro::waitFor(service.start("ttyUSB0")));
+  auto ring = [&](const QByteArray& number) {
+    const auto before = service.history().size();
+    line = "NMBR=" + number + "\r\n";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.history().size() > before; }, 5000));
+  };
+  ring("5550000001");
+
+  QStringList routes;
+  CallerIdHistoryDialog dialog(service, "s1", std::nullopt, [&](const QString& r) { routes << r; });
+  dialog.show();
+  ASSERT_EQ(dialog.list()->count(), 1);
+  ring("5550000002");  // listed from the next rebuild on; the row on screen is the first call
+  dialog.tapCall(0);
+  ASSERT_EQ(routes.size(), 1);
+  EXPECT_TRUE(routes[0].endsWith("%225550000001%22%7D")) << routes[0].toStdString();
+  service.stop();
+}
+
+TEST(MasterDetailAppBar, BackLanguageAndThemeActOnTheOpenStore) {
+  QString locale = "en";
+  QStringList done;
+  AppBarActions actions;
+  actions.storeId = "s1";
+  actions.navigate = [&](const QString& route) { done << "go " + route; };
+  actions.toggleLocale = [&]() -> QCoro::Task<> {
+    locale = locale == "en" ? "ja" : "en";
+    co_return;
+  };
+  actions.locale = [&] { return locale; };
+  actions.switchedLabel = [](const QString& l) {
+    return l == "ja" ? QString("言語を切り替えました") : "Language switched";
+  };
+  actions.toggleTheme = [&] { done << "theme"; };
+  actions.snack = [&](const QString& text, int ms) { done << QString("%1 (%2 ms)").arg(text).arg(ms); };
+
+  std::vector<MasterDetailItem> items;
+  items.push_back({"🖨", "Receipt", [] { return new QWidget; }, std::nullopt, {}});
+  std::optional<MasterDetailShell> shell;
+  shell.emplace("Hardware", std::move(items), 0, nullptr, &actions);
+  actions = AppBarActions{};  // the shell keeps its own copy
+  auto* back = shell->appBar()->findChild<QToolButton*>();
+  ASSERT_NE(back, nullptr);
+  back->click();
+  shell->appBar()->languageButton()->click();
+  shell->appBar()->themeButton()->click();
+  shell->appBar()->languageButton()->click();
+  EXPECT_EQ(done, (QStringList{"go /s/s1/admin", "言語を切り替えました: Japanese (1000 ms)", "theme",
+                               "Language switched: English (1000 ms)"}));
+
+  // Without a store the buttons do nothing by themselves.
+  MasterDetailShell bare("Hardware", {{"🖨", "Receipt", [] { return new QWidget; }, std::nullopt, {}}});
+  QSignalSpy backs(bare.appBar(), &MasterDetailAppBar::backRequested);
+  bare.appBar()->findChild<QToolButton*>()->click();
+  bare.appBar()->languageButton()->click();
+  EXPECT_EQ(backs.count(), 1);
+  EXPECT_EQ(done.size(), 4);
 }
 
 TEST(ExitStoreDialog, CodeFlowAndAnswers) {

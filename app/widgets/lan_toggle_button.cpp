@@ -1,5 +1,6 @@
 #include "app/widgets/lan_toggle_button.h"
 
+#include "app/widgets/toggle_rules.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -14,14 +15,31 @@ void dress(QToolButton* b, const QString& glyph, const QString& tip, std::option
 }
 }  // namespace
 
-LangToggleBtn::LangToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent)
-    : QToolButton(parent) {
-  dress(this, QStringLiteral("文A"), tooltip, color);
+QCoro::Task<> switchStoreLanguage(AppBarActions actions) {
+  if (!actions.toggleLocale) co_return;
+  co_await actions.toggleLocale();
+  if (!actions.snack || !actions.locale) co_return;
+  const QString now = actions.locale();
+  const QString label = actions.switchedLabel ? actions.switchedLabel(now) : QStringLiteral("Language switched");
+  actions.snack(languageSwitchedText(label, now), 1000);
 }
 
-ThemeToggleBtn::ThemeToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent)
+LangToggleBtn::LangToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent,
+                             const AppBarActions* actions)
+    : QToolButton(parent) {
+  dress(this, QStringLiteral("文A"), tooltip, color);
+  if (actions) connect(this, &QToolButton::clicked, this, [actions] { switchStoreLanguage(*actions); });
+}
+
+ThemeToggleBtn::ThemeToggleBtn(const QString& tooltip, std::optional<QColor> color, QWidget* parent,
+                               const AppBarActions* actions)
     : QToolButton(parent) {
   dress(this, QStringLiteral("🎨"), tooltip, color);
+  if (actions) {
+    connect(this, &QToolButton::clicked, this, [actions] {
+      if (actions->toggleTheme) actions->toggleTheme();
+    });
+  }
 }
 
 }  // namespace kestrio

@@ -14,7 +14,8 @@
 
 namespace kestrio {
 
-MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent) : QFrame(parent) {
+MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent, const AppBarActions* actions)
+    : QFrame(parent) {
   ui::setRole(this, "appbar");
   setFixedHeight(ui::metrics::appBarHeight);
   auto* row = new QHBoxLayout(this);
@@ -24,6 +25,11 @@ MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent) : 
   back->setToolTip(QStringLiteral("Back"));
   ui::setRole(back, "icon");
   connect(back, &QToolButton::clicked, this, &MasterDetailAppBar::backRequested);
+  if (actions) {
+    connect(back, &QToolButton::clicked, this, [actions] {
+      if (actions->navigate) actions->navigate(QStringLiteral("/s/%1/admin").arg(actions->storeId));
+    });
+  }
   row->addWidget(back);
   title_ = new QLabel(title, this);
   ui::setRole(title_, "heading");
@@ -32,8 +38,8 @@ MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent) : 
   actions_ = new QHBoxLayout;
   actions_->setSpacing(2);
   row->addLayout(actions_);
-  lang_ = new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this);
-  theme_ = new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this);
+  lang_ = new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this, actions);
+  theme_ = new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this, actions);
   row->addWidget(lang_);
   row->addWidget(theme_);
 }
@@ -58,14 +64,17 @@ void MasterDetailAppBar::mousePressEvent(QMouseEvent* event) {
 }
 
 MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex,
-                                     QWidget* parent)
-    : QWidget(parent), title_(title), items_(std::move(items)) {
+                                     QWidget* parent, const AppBarActions* actions)
+    : QWidget(parent),
+      title_(title),
+      items_(std::move(items)),
+      actions_(actions ? std::make_unique<AppBarActions>(*actions) : nullptr) {
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  bar_ = new MasterDetailAppBar(title, this);
+  bar_ = new MasterDetailAppBar(title, this, actions_.get());
   col->addWidget(bar_);
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
@@ -92,6 +101,9 @@ MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDet
   connect(rail_, &QListWidget::currentRowChanged, this, &MasterDetailShell::select);
   select(std::clamp(initialIndex, 0, static_cast<int>(items_.size()) - 1));
 }
+
+// The bar and its buttons go first: they point into actions_.
+MasterDetailShell::~MasterDetailShell() { delete bar_; }
 
 void MasterDetailShell::select(int index) {
   if (index < 0 || index >= static_cast<int>(items_.size()) || index == index_) return;

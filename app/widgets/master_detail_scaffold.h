@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace kestrio {
 
 class LangToggleBtn;
 class ThemeToggleBtn;
+struct AppBarActions;
 
 struct MasterDetailItem {
   QString icon;  // glyph
@@ -26,11 +28,13 @@ struct MasterDetailItem {
 };
 
 // The 56 px bar: back arrow, centred title, extra buttons, language and theme buttons.
-// Dragging its background moves the window.
+// Dragging its background moves the window. Given the store's actions (which must
+// outlive it), the back arrow goes to the store's administration home and the two
+// toggles act on the store.
 class MasterDetailAppBar : public QFrame {
   Q_OBJECT
  public:
-  explicit MasterDetailAppBar(const QString& title, QWidget* parent = nullptr);
+  explicit MasterDetailAppBar(const QString& title, QWidget* parent = nullptr, const AppBarActions* actions = nullptr);
   void setTitle(const QString& title);
   QString title() const;
   void setActions(const QList<QWidget*>& actions);
@@ -54,8 +58,10 @@ class MasterDetailAppBar : public QFrame {
 class MasterDetailShell : public QWidget {
   Q_OBJECT
  public:
+  // Keeps its own copy of the actions for its bar; none: the bar's buttons only signal.
   MasterDetailShell(const QString& title, std::vector<MasterDetailItem> items, int initialIndex = 0,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const AppBarActions* actions = nullptr);
+  ~MasterDetailShell() override;
   int index() const { return index_; }
   void select(int index);
   MasterDetailAppBar* appBar() const { return bar_; }
@@ -64,6 +70,7 @@ class MasterDetailShell : public QWidget {
  private:
   QString title_;
   std::vector<MasterDetailItem> items_;
+  std::unique_ptr<AppBarActions> actions_;
   int index_ = -1;
   MasterDetailAppBar* bar_;
   QListWidget* rail_;

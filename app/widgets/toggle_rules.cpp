@@ -11,8 +11,8 @@ QString languageName(const QString& code) {
   return code;
 }
 
-QString languageSwitchedText(const QString& switchedLabel, bool nowSecondLanguage, const QString& secondLanguage) {
-  return switchedLabel + QStringLiteral(": ") + languageName(nowSecondLanguage ? QStringLiteral("en") : secondLanguage);
+QString languageSwitchedText(const QString& switchedLabel, const QString& nowLocale) {
+  return switchedLabel + QStringLiteral(": ") + languageName(nowLocale);
 }
 
 }  // namespace kestrio

@@ -163,8 +163,9 @@ TEST(ComboListRules, EntriesMarksAndMoves) {
 TEST(ToggleTexts, LanguageNames) {
   EXPECT_EQ(languageName("ko"), "Korean");
   EXPECT_EQ(languageName("es"), "es");
-  EXPECT_EQ(languageSwitchedText("Language switched", true, "zh"), "Language switched: English");
-  EXPECT_EQ(languageSwitchedText("Language switched", false, "es"), "Language switched: es");
+  EXPECT_EQ(languageSwitchedText("Language switched", "en"), "Language switched: English");
+  EXPECT_EQ(languageSwitchedText("Language switched", "es"), "Language switched: es");
+  EXPECT_EQ(languageSwitchedText("语言已切换", "zh"), "语言已切换: Chinese");
 }
 
 TEST(InspectorDraftState, PatchRevertAndCommit) {

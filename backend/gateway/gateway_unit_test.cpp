@@ -208,6 +208,18 @@ TEST(RealtimeFilter, InAndComparisons) {
   EXPECT_FALSE(parseChangeFilter("qty=like.x", &f));
 }
 
+// Station names with separators, brackets and quotes come quoted, with \" and \\ escapes.
+TEST(RealtimeFilter, QuotedInItemsKeepCommasBracketsAndEscapes) {
+  std::vector<ChangeFilter> f;
+  ASSERT_TRUE(parseChangeFilter(R"(filter_key=in.(s1,"s1:Bar (2), upstairs","s1:a\"b)\\c"),qty=gt.1)", &f));
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].values, (std::vector<std::string>{"s1", "s1:Bar (2), upstairs", "s1:a\"b)\\c"}));
+  EXPECT_TRUE(changeFilterMatches(f, Json{{"filter_key", "s1:Bar (2), upstairs"}, {"qty", 2}}));
+  EXPECT_TRUE(changeFilterMatches(f, Json{{"filter_key", "s1:a\"b)\\c"}, {"qty", 2}}));
+  EXPECT_FALSE(changeFilterMatches(f, Json{{"filter_key", "s1:Bar (2)"}, {"qty", 2}}));
+  EXPECT_FALSE(changeFilterMatches(f, Json{{"filter_key", "upstairs\""}, {"qty", 2}}));
+}
+
 TEST(Multipart, TheFilePartKeepsItsBytesAndType) {
   EXPECT_EQ(multipartBoundary("multipart/form-data; boundary=----formdata-undici-0123"), "----formdata-undici-0123");
   EXPECT_EQ(multipartBoundary("Multipart/Form-Data;boundary=\"a b;c\""), "a b;c");

@@ -30,23 +30,39 @@ int compareValues(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
 }
 
-std::string unquoteItem(std::string s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  return s;
+// One in-list item: a double-quoted text with \" and \\ escapes, or the text as written.
+std::string unquoteItem(const std::string& s) {
+  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return s;
+  std::string out;
+  for (size_t i = 1; i + 1 < s.size(); ++i) {
+    if (s[i] == '\\' && i + 2 < s.size()) ++i;
+    out += s[i];
+  }
+  return out;
 }
 
-}  // namespace
-
-bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) {
-  out->clear();
-  if (text.empty()) return true;
+// Splits at the separator where it stands outside double quotes and, with nested set,
+// outside parentheses, so a quoted station name may hold commas and brackets.
+std::vector<std::string> splitOutsideQuotes(const std::string& text, char sep, bool nested) {
   std::vector<std::string> parts;
   std::string cur;
   int depth = 0;
-  for (char c : text) {
-    if (c == '(') ++depth;
-    if (c == ')') --depth;
-    if (c == ',' && depth == 0) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      cur += c;
+      if (c == '\\' && i + 1 < text.size()) {
+        cur += text[++i];
+      } else if (c == '"') {
+        quoted = false;
+      }
+      continue;
+    }
+    if (c == '"') quoted = true;
+    if (nested && c == '(') ++depth;
+    if (nested && c == ')') --depth;
+    if (c == sep && depth == 0) {
       parts.push_back(cur);
       cur.clear();
       continue;
@@ -54,7 +70,15 @@ bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) 
     cur += c;
   }
   parts.push_back(cur);
-  for (const std::string& p : parts) {
+  return parts;
+}
+
+}  // namespace
+
+bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) {
+  out->clear();
+  if (text.empty()) return true;
+  for (const std::string& p : splitOutsideQuotes(text, ',', true)) {
     size_t eq = p.find('=');
     if (eq == std::string::npos || eq == 0) return false;
     ChangeFilter f;
@@ -66,17 +90,8 @@ bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) 
     std::string value = rest.substr(dot + 1);
     if (f.op == "in") {
       if (value.size() < 2 || value.front() != '(' || value.back() != ')') return false;
-      std::string inner = value.substr(1, value.size() - 2);
-      std::string item;
-      for (char c : inner) {
-        if (c == ',') {
-          f.values.push_back(unquoteItem(item));
-          item.clear();
-        } else {
-          item += c;
-        }
-      }
-      f.values.push_back(unquoteItem(item));
+      for (const std::string& item : splitOutsideQuotes(value.substr(1, value.size() - 2), ',', false))
+        f.values.push_back(unquoteItem(item));
       if (f.values.size() > 100) return false;
     } else if (f.op == "eq" || f.op == "neq" || f.op == "lt" || f.op == "lte" || f.op == "gt" || f.op == "gte") {
       f.values.push_back(value);

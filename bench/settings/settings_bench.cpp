@@ -1,14 +1,21 @@
 // Cost of the settings documents on a store-sized menu: reading a value by path,
-// changing one and saving the document, and opening all documents from the box.
+// changing one and saving the document, and opening all documents from the box. Then
+// the users document's secrets: the longest the UI thread stalls while a store of 30
+// staff with clear passcodes and cards is saved (target: under 50 ms), and one PIN
+// entry checked against them (target: under 100 ms).
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/platform/storage_paths.h"
 #include "app/state/setting_session.h"
 #include "app/state/settings_documents.h"
+#include "app/state/users_settings_session.h"
 
 namespace {
 
@@ -104,5 +111,64 @@ void BM_LoadAllDocuments(benchmark::State& state) {
   state.counters["documents"] = static_cast<double>(SettingsDocuments::keys().size());
 }
 BENCHMARK(BM_LoadAllDocuments)->Unit(benchmark::kMillisecond);
+
+constexpr int kStaff = 30;
+
+Json staffInClear() {
+  Json data = Json::object();
+  for (int i = 0; i < kStaff; ++i) {
+    data["e" + std::to_string(i)] = {{"kind", "EMPLOYEE"},
+                                     {"first_name", "Staff " + std::to_string(i)},
+                                     {"code", std::to_string(1000 + i)},
+                                     {"card", "6011" + std::to_string(100000 + i)}};
+  }
+  return data;
+}
+
+// The UI thread's event loop ticks every millisecond while the save runs; the counter is
+// the longest gap between two ticks, over every iteration.
+void BM_UsersSaveUiStall(benchmark::State& state) {
+  StorageRoot root;
+  double worstMs = 0;
+  int i = 0;
+  for (auto _ : state) {
+    kestrio::UsersSettingsSession users(kestrio::box(QStringLiteral("bench_users_%1").arg(i++)));
+    if (!awaitTask(users.load(Json{{"data", staffInClear()}}, false)).ok()) state.SkipWithError("users did not load");
+    QElapsedTimer sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticker.start(1);
+    sinceTick.start();
+    const auto saved = awaitTask([](kestrio::UsersSettingsSession& u, QElapsedTimer& t) -> QCoro::Task<bool> {
+      t.restart();
+      auto result = co_await u.save();
+      co_return result.ok();
+    }(users, sinceTick));
+    longest = std::max(longest, sinceTick.elapsed());
+    ticker.stop();
+    if (!saved) state.SkipWithError("save failed");
+    worstMs = std::max(worstMs, static_cast<double>(longest));
+  }
+  state.counters["max_ui_stall_ms"] = worstMs;
+  state.counters["staff"] = kStaff;
+}
+BENCHMARK(BM_UsersSaveUiStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One PIN entry matched against the hashed passcodes of 30 staff (the last one's).
+void BM_PinEntryCheck(benchmark::State& state) {
+  StorageRoot root;
+  kestrio::UsersSettingsSession users(kestrio::box("bench_pin"));
+  if (!awaitTask(users.load(Json{{"data", staffInClear()}}, false)).ok()) state.SkipWithError("users did not load");
+  if (!awaitTask(users.save()).ok()) state.SkipWithError("save failed");
+  const std::string last = std::to_string(1000 + kStaff - 1);
+  for (auto _ : state) {
+    auto found = users.findEntryByCode(last, "EMPLOYEE");
+    if (!found) state.SkipWithError("PIN not found");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_PinEntryCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace

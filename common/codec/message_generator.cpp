@@ -1,13 +1,28 @@
-// Writes the C++ message classes and the codec of one terminal group from the
-// group's table (tables/<group>.json). Both deliverables compile the same output,
-// so their type bytes and field orders cannot drift apart.
+// Writes the code of one terminal group from the group's table (tables/<group>.json).
+// Both deliverables compile the same output, so their type bytes and field orders
+// cannot drift apart.
 //
-//   kestrio_message_generator <table.json> <out.h> <out.cpp> <include name of out.h>
+//   kestrio_message_generator messages <table.json> <out.h> <include of out.h> <out.cpp>...
+//     the message classes, enumerations (with their text forms) and the group codec;
+//     the classes are spread over the .cpp files given
+//   kestrio_message_generator library <table.json> <out.cpp>
+//     the property lists of the terminal library's classes (host/terminal_library)
+//   kestrio_message_generator converters <blocks|commands> <table.json> <out.h> <include of out.h>
+//                             <include of the messages header> <out.cpp>...
+//     ToCom/FromCom between the messages and the library's objects (host/terminal_bridge)
+//   kestrio_message_generator samples <table.json> <out.h> <include of out.h> <messages include> <out.cpp>
+//     records of every class with every field set, for tests and benchmarks
+//   kestrio_message_generator fieldtables <table.json> <attributes.json> <specs.cpp> <out.h> <include of out.h> <code.cpp>
+//     the credit field tables' entries and the code between them and the messages (app/poslink2/field_tables)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
 // tagged records). A class's type byte is 128 + its place in the group's class
-// names sorted byte by byte.
+// names sorted byte by byte. A class may name its terminal-library class:
+// "library": {"progId" (made by the bridge) or "libraryClass" (made by the
+// library), "iid", "unused": [places the bridge never touches]}; its properties
+// are its fields in order, places counted from 1 with the unused ones skipped.
+// "item": true marks a class that only travels as an item of a list.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -24,12 +39,24 @@ struct Field {
   std::string name;
   std::string kind;    // text, int, flag, texts, enum, record, records
   std::string target;  // enumeration or class name
+  int place = 0;       // library property place, 0 without a library class
+};
+
+struct Library {
+  std::string name;  // ProgID or the library's class name
+  std::string iid;
+  bool creatable = false;
+  std::set<int> unused;
+  int placeCount = 0;
 };
 
 struct Class {
   std::string name;
   std::vector<Field> fields;
   int typeByte = 0;
+  bool item = false;
+  bool hasLibrary = false;
+  Library library;
 };
 
 struct Enum {
@@ -37,10 +64,135 @@ struct Enum {
   std::vector<std::string> values;
 };
 
+struct Command {
+  std::string method, request, response;
+};
+
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "kestrio_message_generator: " << what << "\n";
   std::exit(1);
 }
+
+struct Table {
+  std::string group;
+  std::map<std::string, Enum> enums;
+  std::vector<std::string> enumOrder;
+  std::map<std::string, Class> classes;  // std::map: byte-wise name order
+  std::vector<std::string> declOrder;    // nested classes first
+  std::vector<Command> commands;
+};
+
+// Nested classes must be declared before the classes that hold them by value.
+void order(const std::string& name, const std::map<std::string, Class>& classes, std::set<std::string>& done,
+           std::set<std::string>& busy, std::vector<std::string>& out) {
+  if (done.count(name)) return;
+  if (busy.count(name)) fail("records nest in a cycle at " + name);
+  busy.insert(name);
+  for (const Field& f : classes.at(name).fields) {
+    if (f.kind == "record" || f.kind == "records") order(f.target, classes, done, busy, out);
+  }
+  busy.erase(name);
+  done.insert(name);
+  out.push_back(name);
+}
+
+Table readTable(const char* path) {
+  std::ifstream in(path);
+  if (!in) fail(std::string("cannot read ") + path);
+  nlohmann::ordered_json table;
+  try {
+    table = nlohmann::ordered_json::parse(in);
+  } catch (const std::exception& e) {
+    fail(std::string(path) + ": " + e.what());
+  }
+  Table t;
+  t.group = table.at("group").get<std::string>();
+  for (const auto& e : table.at("enums")) {
+    Enum en{e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>()};
+    if (en.values.empty()) fail("enumeration " + en.name + " has no values");
+    if (std::set<std::string>(en.values.begin(), en.values.end()).size() != en.values.size())
+      fail("enumeration " + en.name + " repeats a value");
+    if (!t.enums.emplace(en.name, en).second) fail("enumeration " + en.name + " twice");
+    t.enumOrder.push_back(en.name);
+  }
+  for (const auto& c : table.at("classes")) {
+    Class cl;
+    cl.name = c.at("name").get<std::string>();
+    cl.item = c.value("item", false);
+    std::set<std::string> names;
+    for (const auto& f : c.at("fields")) {
+      Field field{f.at(0).get<std::string>(), f.at(1).get<std::string>(), {}, 0};
+      const auto colon = field.kind.find(':');
+      if (colon != std::string::npos) {
+        field.target = field.kind.substr(colon + 1);
+        field.kind = field.kind.substr(0, colon);
+      }
+      static const std::set<std::string> kinds = {"text", "int", "flag", "texts", "enum", "record", "records"};
+      if (!kinds.count(field.kind)) fail(cl.name + "." + field.name + ": unknown kind " + field.kind);
+      if (!names.insert(field.name).second) fail(cl.name + "." + field.name + " twice");
+      cl.fields.push_back(field);
+    }
+    if (c.contains("library")) {
+      const auto& lib = c.at("library");
+      cl.hasLibrary = true;
+      cl.library.creatable = lib.contains("progId");
+      cl.library.name = cl.library.creatable ? lib.at("progId").get<std::string>()
+                                             : lib.at("libraryClass").get<std::string>();
+      cl.library.iid = lib.value("iid", std::string());
+      if (cl.library.creatable && cl.library.iid.empty()) fail(cl.name + ": a ProgID needs its interface identifier");
+      if (lib.contains("unused")) {
+        for (int place : lib.at("unused").get<std::vector<int>>()) cl.library.unused.insert(place);
+      }
+      int place = 1;
+      for (Field& f : cl.fields) {
+        while (cl.library.unused.count(place)) ++place;
+        f.place = place++;
+      }
+      cl.library.placeCount = place - 1;
+      for (int unused : cl.library.unused)
+        if (unused < 1 || unused > cl.library.placeCount) fail(cl.name + ": unused place " + std::to_string(unused));
+    }
+    if (!t.classes.emplace(cl.name, cl).second) fail("class " + cl.name + " twice");
+  }
+  if (t.classes.size() > 128) fail("a group holds at most 128 classes");
+  int next = 128;
+  for (auto& [name, cl] : t.classes) cl.typeByte = next++;
+  std::set<std::string> listed, nested;
+  for (const auto& [name, cl] : t.classes) {
+    for (const Field& f : cl.fields) {
+      if (f.kind == "enum" && !t.enums.count(f.target)) fail(name + "." + f.name + ": no enumeration " + f.target);
+      if ((f.kind == "record" || f.kind == "records") && !t.classes.count(f.target))
+        fail(name + "." + f.name + ": no class " + f.target);
+      if (f.kind == "records") listed.insert(f.target);
+      if (f.kind == "record") nested.insert(f.target);
+      if ((f.kind == "record" || f.kind == "records") && cl.hasLibrary && !t.classes.at(f.target).hasLibrary)
+        fail(name + "." + f.name + ": " + f.target + " has no library class");
+    }
+  }
+  for (const auto& [name, cl] : t.classes) {
+    if (cl.item && (!listed.count(name) || nested.count(name)))
+      fail(name + " is marked as a list item but is not only held in lists");
+  }
+  if (table.contains("commands")) {
+    for (const auto& c : table.at("commands")) {
+      Command cmd{c.at("method").get<std::string>(), c.at("request").get<std::string>(),
+                  c.at("response").get<std::string>()};
+      if (!t.classes.count(cmd.request) || !t.classes.count(cmd.response)) fail("command " + cmd.method + ": no class");
+      t.commands.push_back(cmd);
+    }
+  }
+  std::set<std::string> done, busy;
+  for (const auto& [name, cl] : t.classes) order(name, t.classes, done, busy, t.declOrder);
+  return t;
+}
+
+void write(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  if (!out) fail("cannot write " + path);
+}
+
+// ---------------------------------------------------------------- messages
 
 std::string cppType(const Field& f) {
   if (f.kind == "text") return "std::optional<std::string>";
@@ -72,94 +224,36 @@ std::string writeExpr(const Field& f) {
   return "kestrio::codec::fields::toValue(" + f.name + ")";
 }
 
-// Nested classes must be declared before the classes that hold them by value.
-void order(const std::string& name, const std::map<std::string, Class>& classes, std::set<std::string>& done,
-           std::set<std::string>& busy, std::vector<std::string>& out) {
-  if (done.count(name)) return;
-  if (busy.count(name)) fail("records nest in a cycle at " + name);
-  busy.insert(name);
-  for (const Field& f : classes.at(name).fields) {
-    if (f.kind == "record" || f.kind == "records") order(f.target, classes, done, busy, out);
-  }
-  busy.erase(name);
-  done.insert(name);
-  out.push_back(name);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 5) fail("usage: <table.json> <out.h> <out.cpp> <include name of out.h>");
-  std::ifstream in(argv[1]);
-  if (!in) fail(std::string("cannot read ") + argv[1]);
-  nlohmann::ordered_json table;
-  try {
-    table = nlohmann::ordered_json::parse(in);
-  } catch (const std::exception& e) {
-    fail(std::string(argv[1]) + ": " + e.what());
-  }
-
-  const std::string group = table.at("group").get<std::string>();
-  const std::string ns = "POSLink" + group;
-  const std::string codec = "POSLink" + group + "ApiCodecSerializer";
-
-  std::map<std::string, Enum> enums;
-  std::vector<std::string> enumOrder;
-  for (const auto& e : table.at("enums")) {
-    Enum en{e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>()};
-    if (en.values.empty()) fail("enumeration " + en.name + " has no values");
-    if (!enums.emplace(en.name, en).second) fail("enumeration " + en.name + " twice");
-    enumOrder.push_back(en.name);
-  }
-
-  std::map<std::string, Class> classes;  // std::map: byte-wise name order
-  for (const auto& c : table.at("classes")) {
-    Class cl{c.at("name").get<std::string>(), {}, 0};
-    std::set<std::string> names;
-    for (const auto& f : c.at("fields")) {
-      Field field{f.at(0).get<std::string>(), f.at(1).get<std::string>(), {}};
-      const auto colon = field.kind.find(':');
-      if (colon != std::string::npos) {
-        field.target = field.kind.substr(colon + 1);
-        field.kind = field.kind.substr(0, colon);
-      }
-      static const std::set<std::string> kinds = {"text", "int", "flag", "texts", "enum", "record", "records"};
-      if (!kinds.count(field.kind)) fail(cl.name + "." + field.name + ": unknown kind " + field.kind);
-      if (!names.insert(field.name).second) fail(cl.name + "." + field.name + " twice");
-      cl.fields.push_back(field);
-    }
-    if (!classes.emplace(cl.name, cl).second) fail("class " + cl.name + " twice");
-  }
-  if (classes.size() > 128) fail("a group holds at most 128 classes");
-  int next = 128;
-  for (auto& [name, cl] : classes) cl.typeByte = next++;
-  for (const auto& [name, cl] : classes) {
-    for (const Field& f : cl.fields) {
-      if (f.kind == "enum" && !enums.count(f.target)) fail(name + "." + f.name + ": no enumeration " + f.target);
-      if ((f.kind == "record" || f.kind == "records") && !classes.count(f.target))
-        fail(name + "." + f.name + ": no class " + f.target);
-    }
-  }
-  std::vector<std::string> declOrder;
-  std::set<std::string> done, busy;
-  for (const auto& [name, cl] : classes) order(name, classes, done, busy, declOrder);
+void writeMessages(const Table& t, const std::string& hPath, const std::string& include,
+                   const std::vector<std::string>& cppPaths) {
+  const std::string ns = "POSLink" + t.group;
+  const std::string codec = "POSLink" + t.group + "ApiCodecSerializer";
 
   std::ostringstream h;
   h << "#pragma once\n"
     << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "// The " << group << " group's message records and codec.\n"
+    << "// The " << t.group << " group's message records and codec.\n"
     << "#include <cstddef>\n#include <cstdint>\n#include <optional>\n#include <string>\n#include <utility>\n#include "
        "<vector>\n\n"
+    << "#include <string_view>\n\n"
+    << "#include \"common/codec/enumeration_info.h\"\n"
     << "#include \"common/codec/record_fields.h\"\n#include \"common/codec/standard_codec.h\"\n\n"
     << "namespace " << ns << " {\n\n";
-  for (const std::string& name : enumOrder) {
-    const Enum& en = enums.at(name);
+  h << "// The group's enumeration of that name, or nullptr.\n"
+    << "const kestrio::codec::EnumerationInfo* findEnumeration(std::string_view name);\n\n";
+  for (const std::string& name : t.enumOrder) {
+    const Enum& en = t.enums.at(name);
     h << "enum class " << name << " : std::int32_t {\n";
     for (size_t i = 0; i < en.values.size(); ++i) h << "  " << en.values[i] << " = " << i << ",\n";
-    h << "};\ninline constexpr std::size_t k" << name << "Count = " << en.values.size() << ";\n\n";
+    h << "};\ninline constexpr std::size_t k" << name << "Count = " << en.values.size() << ";\n"
+      << "// The value's name (\"" << en.values.back() << "\"); the empty text for an index outside the list.\n"
+      << "const char* valueName(" << name << " value);\n"
+      << "// The text form: \"" << name << "." << en.values.back() << "\".\n"
+      << "std::string textForm(" << name << " value);\n"
+      << "const kestrio::codec::EnumerationInfo& enumerationOf(" << name << ");\n\n";
   }
-  for (const std::string& name : declOrder) {
-    const Class& cl = classes.at(name);
+  for (const std::string& name : t.declOrder) {
+    const Class& cl = t.classes.at(name);
     h << "struct " << name << " final : kestrio::codec::Record {\n"
       << "  static constexpr const char* kClassName = \"" << name << "\";\n"
       << "  static constexpr std::uint8_t kTypeByte = " << cl.typeByte << ";\n"
@@ -174,6 +268,8 @@ int main(int argc, char** argv) {
     for (const Field& f : cl.fields) h << "  " << cppType(f) << " " << f.name << ";\n";
     h << "\n  const char* className() const override { return kClassName; }\n"
       << "  bool equals(const kestrio::codec::Record& other) const override;\n"
+      << "  // The name of field i, in declaration order; nullptr past the last.\n"
+      << "  static const char* fieldName(std::size_t i);\n"
       << "  // The field list, in declaration order.\n"
       << "  kestrio::codec::List encode() const;\n"
       << "  // Rebuilds the record from a field list; throws std::out_of_range for a short\n"
@@ -188,19 +284,45 @@ int main(int argc, char** argv) {
     << "  kestrio::codec::Value readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const override;\n"
     << "  static const " << codec << "& instance();\n};\n\n"
     << "}  // namespace " << ns << "\n";
+  write(hPath, h.str());
 
-  std::ostringstream c;
-  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "#include \"" << argv[4] << "\"\n\n#include <typeinfo>\n\nnamespace " << ns << " {\n\n"
-    << "using kestrio::codec::List;\nusing kestrio::codec::Value;\n\n";
-  for (const std::string& name : declOrder) {
-    const Class& cl = classes.at(name);
+  std::vector<std::ostringstream> parts(cppPaths.size());
+  for (auto& c : parts) {
+    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+      << "#include \"" << include << "\"\n\n#include <typeinfo>\n\nnamespace " << ns << " {\n\n"
+      << "using kestrio::codec::List;\nusing kestrio::codec::Value;\n\n";
+  }
+  std::ostringstream& first = parts.front();
+  for (const std::string& name : t.enumOrder) {
+    const Enum& en = t.enums.at(name);
+    first << "namespace {\nconstexpr const char* k" << name << "Names[] = {";
+    for (size_t i = 0; i < en.values.size(); ++i) first << (i ? ", " : "") << "\"" << en.values[i] << "\"";
+    first << "};\n}  // namespace\n\n"
+          << "const char* valueName(" << name << " value) {\n  const auto i = static_cast<std::int32_t>(value);\n"
+          << "  return i >= 0 && i < " << en.values.size() << " ? k" << name << "Names[i] : \"\";\n}\n\n"
+          << "std::string textForm(" << name << " value) { return std::string(\"" << name
+          << ".\") + valueName(value); }\n\n"
+          << "const kestrio::codec::EnumerationInfo& enumerationOf(" << name << ") {\n"
+          << "  static constexpr kestrio::codec::EnumerationInfo kInfo{\"" << name << "\", k" << name << "Names, "
+          << en.values.size() << "};\n  return kInfo;\n}\n\n";
+  }
+  first << "const kestrio::codec::EnumerationInfo* findEnumeration(std::string_view name) {\n";
+  for (const std::string& name : t.enumOrder)
+    first << "  if (name == \"" << name << "\") return &enumerationOf(" << name << "{});\n";
+  first << "  return nullptr;\n}\n\n";
+  size_t next = 0;
+  for (const std::string& name : t.declOrder) {
+    std::ostringstream& c = parts[next++ % parts.size()];
+    const Class& cl = t.classes.at(name);
     c << "bool operator==(const " << name << "& a, const " << name << "& b) {\n  return true";
     for (const Field& f : cl.fields) c << " &&\n         a." << f.name << " == b." << f.name;
     c << ";\n}\n\n";
     c << "bool " << name << "::equals(const kestrio::codec::Record& other) const {\n"
       << "  const auto* same = dynamic_cast<const " << name << "*>(&other);\n"
       << "  return same != nullptr && *this == *same;\n}\n\n";
+    c << "const char* " << name << "::fieldName(std::size_t i) {\n  static constexpr const char* kNames[] = {";
+    for (size_t i = 0; i < cl.fields.size(); ++i) c << (i ? ", " : "") << "\"" << cl.fields[i].name << "\"";
+    c << "};\n  return i < kFieldCount ? kNames[i] : nullptr;\n}\n\n";
     c << "List " << name << "::encode() const {\n  List fields;\n  fields.reserve(kFieldCount);\n";
     for (const Field& f : cl.fields) c << "  fields.push_back(" << writeExpr(f) << ");\n";
     c << "  return fields;\n}\n\n";
@@ -208,39 +330,612 @@ int main(int argc, char** argv) {
       << "  kestrio::codec::fields::requireCount(fields, kFieldCount, kClassName);\n"
       << "  " << name << " record;\n";
     for (size_t i = 0; i < cl.fields.size(); ++i)
-      c << "  record." << cl.fields[i].name << " = " << readExpr(cl.fields[i], i, enums) << ";\n";
+      c << "  record." << cl.fields[i].name << " = " << readExpr(cl.fields[i], i, t.enums) << ";\n";
     c << "  return record;\n}\n\n";
   }
-  c << "void " << codec << "::writeValue(kestrio::codec::Writer& writer, const Value& value) const {\n"
-    << "  if (const auto* held = std::get_if<kestrio::codec::RecordPtr>(&value.storage()); held && *held) {\n"
-    << "    const kestrio::codec::Record& record = **held;\n";
-  for (const auto& [name, cl] : classes) {
-    c << "    if (typeid(record) == typeid(" << name << ")) {\n"
-      << "      writer.putByte(" << name << "::kTypeByte);\n"
-      << "      writeValue(writer, Value(static_cast<const " << name << "&>(record).encode()));\n"
-      << "      return;\n    }\n";
+  first << "void " << codec << "::writeValue(kestrio::codec::Writer& writer, const Value& value) const {\n"
+        << "  if (const auto* held = std::get_if<kestrio::codec::RecordPtr>(&value.storage()); held && *held) {\n"
+        << "    const kestrio::codec::Record& record = **held;\n";
+  for (const auto& [name, cl] : t.classes) {
+    first << "    if (typeid(record) == typeid(" << name << ")) {\n"
+          << "      writer.putByte(" << name << "::kTypeByte);\n"
+          << "      writeValue(writer, Value(static_cast<const " << name << "&>(record).encode()));\n"
+          << "      return;\n    }\n";
   }
-  c << "  }\n  StandardCodec::writeValue(writer, value);\n}\n\n";
-  c << "namespace {\ntemplate <typename R>\nValue readRecord(const " << codec
-    << "& codec, kestrio::codec::Reader& reader) {\n"
-    << "  const Value body = codec.readValue(reader);\n"
-    << "  if (!body.is<List>()) throw kestrio::codec::DecodeError(std::string(R::kClassName) + \" without its field "
-       "list\");\n"
-    << "  return Value(std::make_shared<R>(R::decode(body.as<List>())));\n}\n}  // namespace\n\n";
-  c << "Value " << codec << "::readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const {\n"
-    << "  switch (type) {\n";
-  for (const auto& [name, cl] : classes)
-    c << "    case " << cl.typeByte << ": return readRecord<" << name << ">(*this, reader);\n";
-  c << "    default: return StandardCodec::readValueOfType(type, reader);\n  }\n}\n\n";
-  c << "const " << codec << "& " << codec << "::instance() {\n  static const " << codec
-    << " codec;\n  return codec;\n}\n\n}  // namespace " << ns << "\n";
+  first << "  }\n  StandardCodec::writeValue(writer, value);\n}\n\n";
+  first << "namespace {\ntemplate <typename R>\nValue readRecord(const " << codec
+        << "& codec, kestrio::codec::Reader& reader) {\n"
+        << "  const Value body = codec.readValue(reader);\n"
+        << "  if (!body.is<List>()) throw kestrio::codec::DecodeError(std::string(R::kClassName) + \" without its "
+           "field list\");\n"
+        << "  return Value(std::make_shared<R>(R::decode(body.as<List>())));\n}\n}  // namespace\n\n";
+  first << "Value " << codec << "::readValueOfType(std::uint8_t type, kestrio::codec::Reader& reader) const {\n"
+        << "  switch (type) {\n";
+  for (const auto& [name, cl] : t.classes)
+    first << "    case " << cl.typeByte << ": return readRecord<" << name << ">(*this, reader);\n";
+  first << "    default: return StandardCodec::readValueOfType(type, reader);\n  }\n}\n\n";
+  first << "const " << codec << "& " << codec << "::instance() {\n  static const " << codec
+        << " codec;\n  return codec;\n}\n\n";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    parts[i] << "}  // namespace " << ns << "\n";
+    write(cppPaths[i], parts[i].str());
+  }
+}
 
-  auto write = [](const char* path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    if (!out) fail(std::string("cannot write ") + path);
+// ---------------------------------------------------------------- library
+
+std::string propertyKind(const Field& f) {
+  if (f.kind == "text") return "Text";
+  if (f.kind == "flag") return "Flag";
+  if (f.kind == "enum" || f.kind == "int") return "Integer";
+  if (f.kind == "record") return "Object";
+  if (f.kind == "records") return "ObjectArray";
+  return "TextArray";
+}
+
+void writeLibrary(const Table& t, const std::string& cppPath) {
+  std::ostringstream c;
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The property lists of the terminal library's " << t.group << " classes, in interface order.\n"
+    << "#include \"host/terminal_library/library_classes.h\"\n\nnamespace kestrio::terminal {\n\nnamespace {\n\n"
+    << "using K = PropertyKind;\n\n";
+  std::vector<const Class*> libs;
+  for (const auto& [name, cl] : t.classes) {
+    if (!cl.hasLibrary) continue;
+    libs.push_back(&cl);
+    c << "constexpr LibraryProperty k" << name << "[] = {\n";
+    size_t fi = 0;
+    for (int place = 1; place <= cl.library.placeCount; ++place) {
+      if (cl.library.unused.count(place)) {
+        c << "    {nullptr, K::Unused, nullptr},\n";
+        continue;
+      }
+      const Field& f = cl.fields[fi++];
+      const std::string object = f.kind == "record" || f.kind == "records"
+                                     ? "\"" + t.classes.at(f.target).library.name + "\""
+                                     : std::string("nullptr");
+      c << "    {\"" << f.name << "\", K::" << propertyKind(f) << ", " << object << "},\n";
+    }
+    c << "};\n";
+  }
+  c << "\nconstexpr LibraryClass kClasses[] = {\n";
+  for (const Class* cl : libs) {
+    c << "    {\"" << cl->library.name << "\", \"" << cl->name << "\", \"" << cl->library.iid << "\", "
+      << (cl->library.creatable ? "true" : "false") << ", k" << cl->name << ", " << cl->library.placeCount
+      << "},\n";
+  }
+  c << "};\n\n}  // namespace\n\n"
+    << "std::span<const LibraryClass> " << (t.group == "Transaction" ? "transaction" : t.group)
+    << "LibraryClasses() { return kClasses; }\n\n}  // namespace kestrio::terminal\n";
+  write(cppPath, c.str());
+}
+
+// ---------------------------------------------------------------- converters
+
+std::string converterName(const std::string& className, const std::string& group) {
+  std::string block = className.rfind(group, 0) == 0 ? className.substr(group.size()) : className;
+  return block + "Converter";
+}
+
+// Which classes the bridge sends to the library (ToCom) and reads from it (FromCom).
+void reach(const Table& t, const std::string& name, std::set<std::string>& out) {
+  if (!out.insert(name).second) return;
+  for (const Field& f : t.classes.at(name).fields) {
+    if (f.kind == "record" || f.kind == "records") reach(t, f.target, out);
+  }
+}
+
+void writeConverters(const Table& t, const std::string& which, const std::string& hPath, const std::string& include,
+                     const std::string& messagesInclude, const std::string& blocksInclude,
+                     const std::vector<std::string>& cppPaths) {
+  const std::string ns = "POSLink" + t.group;
+  std::set<std::string> commandClasses, toCom, fromCom;
+  for (const Command& cmd : t.commands) {
+    commandClasses.insert(cmd.request);
+    commandClasses.insert(cmd.response);
+    reach(t, cmd.request, toCom);
+    reach(t, cmd.response, fromCom);
+  }
+  const bool commands = which == "commands";
+  std::vector<std::string> selected;
+  for (const std::string& name : t.declOrder) {
+    const Class& cl = t.classes.at(name);
+    if (!cl.hasLibrary || commandClasses.count(name) != (commands ? 1u : 0u)) continue;
+    if (!toCom.count(name) && !fromCom.count(name)) continue;
+    selected.push_back(name);
+  }
+
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// Between the " << t.group << " messages and the terminal library's objects: ToCom makes and fills\n"
+    << "// a library object from a message, FromCom reads one into a message.\n"
+    << "#include \"host/terminal_bridge/core/converter_object.h\"\n";
+  if (commands) h << "#include \"" << blocksInclude << "\"\n";
+  h << "#include \"" << messagesInclude << "\"\n\nnamespace " << ns << " {\n\n";
+  for (const std::string& name : selected) {
+    const std::string conv = converterName(name, t.group);
+    h << "struct " << conv << " {\n  using Message = " << name << ";\n";
+    if (toCom.count(name)) {
+      h << "  static constexpr const char* kProgId = \"" << t.classes.at(name).library.name << "\";\n"
+        << "  static std::shared_ptr<kestrio::terminal::LibraryRecord> ToCom(kestrio::terminal::TerminalLibrary& "
+           "library,\n"
+        << "      kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message);\n";
+    }
+    if (fromCom.count(name)) {
+      h << "  static const Message* FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
+        << "      const std::shared_ptr<kestrio::terminal::LibraryRecord>& object);\n";
+    }
+    h << "};\n\n";
+  }
+  h << "}  // namespace " << ns << "\n";
+  write(hPath, h.str());
+
+  std::vector<std::ostringstream> parts(cppPaths.size());
+  for (auto& c : parts) {
+    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+      << "#include \"" << include << "\"\n\nnamespace " << ns << " {\n\nnamespace bridge = kestrio::host::bridge;\n\n";
+  }
+  size_t next = 0;
+  for (const std::string& name : selected) {
+    std::ostringstream& c = parts[next++ % parts.size()];
+    const Class& cl = t.classes.at(name);
+    const std::string conv = converterName(name, t.group);
+    if (toCom.count(name)) {
+      c << "std::shared_ptr<kestrio::terminal::LibraryRecord> " << conv
+        << "::ToCom(kestrio::terminal::TerminalLibrary& library,\n"
+        << "    kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message) {\n"
+        << "  if (!message) return nullptr;\n"
+        << "  kestrio::terminal::LibraryRecord& object = bridge::create(library, converter, kProgId);\n";
+      for (const Field& f : cl.fields) {
+        const std::string at = std::to_string(f.place);
+        const std::string field = "message->" + f.name;
+        if (f.kind == "text") c << "  bridge::putText(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "enum" || f.kind == "int") c << "  bridge::putInteger(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "flag") c << "  bridge::putFlag(object, " << at << ", " << field << ");\n";
+        else if (f.kind == "record")
+          c << "  bridge::putRecord<" << converterName(f.target, t.group) << ">(library, object, " << at << ", "
+            << field << ");\n";
+        else if (f.kind == "records")
+          c << "  bridge::putRecords<" << converterName(f.target, t.group) << ">(library, object, " << at << ", "
+            << field << ");\n";
+        else c << "  bridge::putTexts(object, " << at << ", " << field << ");\n";
+      }
+      c << "  return converter.object;\n}\n\n";
+    }
+    if (fromCom.count(name)) {
+      c << "const " << name << "* " << conv << "::FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
+        << "    const std::shared_ptr<kestrio::terminal::LibraryRecord>& object) {\n"
+        << "  if (!object) return nullptr;\n"
+        << "  Message& message = converter.message.emplace();\n";
+      for (const Field& f : cl.fields) {
+        const std::string at = std::to_string(f.place);
+        c << "  message." << f.name << " = ";
+        if (f.kind == "text") c << "bridge::getText(*object, " << at << ");\n";
+        else if (f.kind == "enum")
+          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count);\n";
+        else if (f.kind == "int") c << "bridge::getInteger(*object, " << at << ");\n";
+        else if (f.kind == "flag") c << "bridge::getFlag(*object, " << at << ");\n";
+        else if (f.kind == "record")
+          c << "bridge::getRecord<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
+        else if (f.kind == "records")
+          c << "bridge::getRecords<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
+        else c << "bridge::getTexts(*object, " << at << ");\n";
+      }
+      c << "  return &message;\n}\n\n";
+    }
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    parts[i] << "}  // namespace " << ns << "\n";
+    write(cppPaths[i], parts[i].str());
+  }
+}
+
+// ---------------------------------------------------------------- samples
+
+// For tests and benchmarks: every field of every class filled, distinct per seed.
+void writeSamples(const Table& t, const std::string& hPath, const std::string& include,
+                  const std::string& messagesInclude, const std::string& cppPath) {
+  const std::string ns = "POSLink" + t.group;
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// Records of every " << t.group << " class with every field present, for tests and benchmarks:\n"
+    << "// texts \"<field>-<seed>\", enumerations and flags varied by seed and place, nested\n"
+    << "// records filled the same way and lists of two records around an absent item.\n"
+    << "#include <vector>\n\n#include \"" << messagesInclude << "\"\n\nnamespace " << ns << "::samples {\n\n";
+  for (const auto& [name, cl] : t.classes) h << name << " sample" << name << "(int seed);\n";
+  h << "\n// One record of each class, in type-byte order.\nstd::vector<kestrio::codec::RecordPtr> everyClass(int seed);\n\n"
+    << "}  // namespace " << ns << "::samples\n";
+  write(hPath, h.str());
+  std::ostringstream c;
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n#include \"" << include
+    << "\"\n\n#include <string>\n\nnamespace " << ns << "::samples {\n\n";
+  for (const auto& [name, cl] : t.classes) {
+    c << name << " sample" << name << "(int seed) {\n  " << name << " r;\n";
+    for (size_t i = 0; i < cl.fields.size(); ++i) {
+      const Field& f = cl.fields[i];
+      const std::string n = std::to_string(i);
+      c << "  r." << f.name << " = ";
+      if (f.kind == "text") c << "\"" << f.name << "-\" + std::to_string(seed);\n";
+      else if (f.kind == "int") c << "seed + " << n << ";\n";
+      else if (f.kind == "flag") c << "(seed + " << n << ") % 2 == 0;\n";
+      else if (f.kind == "texts") c << "std::vector<std::string>{\"a-\" + std::to_string(seed), \"b\"};\n";
+      else if (f.kind == "enum")
+        c << "static_cast<" << f.target << ">((seed + " << n << ") % " << t.enums.at(f.target).values.size() << ");\n";
+      else if (f.kind == "record") c << "sample" << f.target << "(seed + 1);\n";
+      else
+        c << "std::vector<std::optional<" << f.target << ">>{sample" << f.target << "(seed + 1), std::nullopt, sample"
+          << f.target << "(seed + 2)};\n";
+    }
+    c << "  return r;\n}\n\n";
+  }
+  c << "std::vector<kestrio::codec::RecordPtr> everyClass(int seed) {\n  return {\n";
+  for (const auto& [name, cl] : t.classes) c << "      std::make_shared<" << name << ">(sample" << name << "(seed)),\n";
+  c << "  };\n}\n\n}  // namespace " << ns << "::samples\n";
+  write(cppPath, c.str());
+}
+
+// ---------------------------------------------------------------- field tables
+
+struct FieldTableGen {
+  const Table& t;
+  nlohmann::ordered_json attrs;
+  std::set<std::string> digits;
+  std::map<std::string, std::string> texts, menus;
+  std::map<std::string, bool> bitmaps;
+
+  std::string shortName(const std::string& cls) const {
+    return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
+  }
+  static std::string q(const std::string& s) { return "\"" + s + "\""; }
+
+  // Template cells of a list's item class, appended to `cells`; returns the first index.
+  int templateOf(const std::string& cls, std::vector<std::string>& cells) const {
+    const Class& c = t.classes.at(cls);
+    std::vector<std::string> mine;
+    std::vector<std::pair<size_t, std::string>> nested;
+    for (const Field& f : c.fields) {
+      if (f.kind == "enum") mine.push_back("{SpecKind::Menu, " + q(f.name) + ", " + q(f.target) + ", nullptr, 0, 0}");
+      else if (f.kind == "records") {
+        nested.emplace_back(mine.size(), f.target);
+        mine.push_back(f.name);  // filled below
+      } else mine.push_back("{SpecKind::Cell, " + q(f.name) + ", nullptr, nullptr, 0, 0}");
+    }
+    const int first = static_cast<int>(cells.size());
+    for (const std::string& m : mine) cells.push_back(m);
+    for (const auto& [at, target] : nested) {
+      const std::string name = cells[first + at];
+      const int nestedFirst = templateOf(target, cells);
+      cells[first + at] = "{SpecKind::ModelList, " + q(name) + ", nullptr, " + q(shortName(target)) + ", " +
+                          std::to_string(nestedFirst) + ", " + std::to_string(t.classes.at(target).fields.size()) + "}";
+    }
+    return first;
+  }
+
+  void flatten(const std::string& cls, const std::string& prefix, int level, bool request,
+               std::vector<std::string>& entries, std::vector<std::string>& cells) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string head = "{SpecKind::";
+      const std::string common = q(path) + ", " + q(f.name) + ", " + std::to_string(level) + ", ";
+      if (f.kind == "enum") {
+        int index = 0;
+        if (request && menus.count(path)) {
+          const auto& values = t.enums.at(f.target).values;
+          const auto it = std::find(values.begin(), values.end(), menus.at(path));
+          if (it == values.end()) fail(path + ": no value " + menus.at(path));
+          index = static_cast<int>(it - values.begin());
+        }
+        entries.push_back(head + "Menu, " + common + q(f.target) + ", " + std::to_string(index) +
+                          ", nullptr, 0, false, nullptr, 0, 0}");
+      } else if (f.kind == "text" || f.kind == "int") {
+        const std::string def = request && texts.count(path) ? q(texts.at(path)) : std::string(request ? "\"\"" : "nullptr");
+        const int attribute = request ? (digits.count(path) ? 1 : 2) : 0;
+        entries.push_back(head + "Cell, " + common + "nullptr, 0, " + def + ", " + std::to_string(attribute) +
+                          ", false, nullptr, 0, 0}");
+      } else if (f.kind == "texts") {
+        entries.push_back(head + "StringList, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
+      } else if (f.kind == "records") {
+        const int first = templateOf(f.target, cells);
+        entries.push_back(head + "ModelList, " + common + "nullptr, 0, nullptr, 0, false, " + q(shortName(f.target)) +
+                          ", " + std::to_string(first) + ", " + std::to_string(t.classes.at(f.target).fields.size()) +
+                          "}");
+      } else if (f.kind == "record") {
+        if (request && bitmaps.count(path)) {
+          const bool on = bitmaps.at(path);
+          const std::string sw = on ? "true" : "false";
+          entries.push_back(head + "BitmapGroup, " + common + "nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
+          for (const Field& flag : t.classes.at(f.target).fields) {
+            if (flag.kind != "flag") fail(path + " holds more than flags");
+            entries.push_back(head + "Flag, " + q(path + "_" + flag.name) + ", " + q(flag.name) + ", " +
+                              std::to_string(level + 1) + ", nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
+          }
+        } else {
+          entries.push_back(head + "Group, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
+          flatten(f.target, path, level + 1, request, entries, cells);
+        }
+      } else {
+        fail(path + ": a flag outside a bitmap record");
+      }
+    }
+  }
+
+  // --- the request form builder: one assignment per field, records created empty first.
+  void formFields(const std::string& cls, const std::string& target, const std::string& prefix,
+                  std::ostringstream& c, const std::string& indent) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string kid = "kPrefix + std::string(" + q(path) + ")";
+      const std::string lhs = target + f.name;
+      if (f.kind == "text") c << indent << lhs << " = field::text(table, " << kid << ");\n";
+      else if (f.kind == "flag") c << indent << lhs << " = field::flag(table, " << kid << ");\n";
+      else if (f.kind == "enum")
+        c << indent << lhs << " = field::enumeration<POSLinkTransaction::" << f.target << ">(table, " << kid << ");\n";
+      else if (f.kind == "texts") c << indent << lhs << " = field::texts(table, " << kid << ");\n";
+      else if (f.kind == "records")
+        c << indent << lhs << " = rowsOf" << f.target << "(table, " << kid << ");\n";
+      else if (f.kind == "record") {
+        const bool bitmap = bitmaps.count(path) > 0;
+        c << indent << "{\n";
+        if (bitmap) c << indent << "  const bool off = GroupQuery::queryIfNull(" << kid << ", given);\n";
+        c << indent << "  " << lhs << ".emplace();\n";
+        formFields(f.target, lhs + "->", path, c, indent + "  ");
+        if (bitmap) c << indent << "  if (off) " << lhs << ".reset();\n";
+        c << indent << "}\n";
+      }
+    }
+  }
+
+  // --- rows of a request list into records
+  void rowReaders(std::set<std::string>& done, const std::string& cls, std::ostringstream& decl,
+                  std::ostringstream& c) const {
+    if (!done.insert(cls).second) return;
+    for (const Field& f : t.classes.at(cls).fields)
+      if (f.kind == "records") rowReaders(done, f.target, decl, c);
+    const std::string full = "POSLinkTransaction::" + cls;
+    decl << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
+         << "(const Table& table, const std::string& kID);\n";
+    c << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
+      << "(const Table& table, const std::string& kID) {\n"
+      << "  const std::optional<std::vector<Table>> rows = field::rows(table, kID);\n"
+      << "  if (!rows) return std::nullopt;\n"
+      << "  std::vector<std::optional<" << full << ">> records;\n"
+      << "  for (const Table& row : *rows) {\n    " << full << " r;\n"
+      << "    for (const EntryPtr& cell : row) {\n"
+      << "      const std::string name = field::cellName(*cell, kID);\n"
+      << "      const FieldValue& value = (*cell)[\"kValue\"];\n";
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string at = "kID + \"_" + f.name + "\"";
+      c << "      if (name == " << q(f.name) << ") {\n        r." << f.name << " = ";
+      if (f.kind == "text") c << "field::asText(value, " << at << ");\n";
+      else if (f.kind == "enum") c << "field::asEnumeration<POSLinkTransaction::" << f.target << ">(value, " << at << ");\n";
+      else if (f.kind == "flag") c << "field::asFlag(value, " << at << ");\n";
+      else if (f.kind == "records") c << "rowsOf" << f.target << "(row, " << at << ");\n";
+      else fail(cls + "." + f.name + ": no row form");
+      c << "        continue;\n      }\n";
+    }
+    c << "    }\n    records.emplace_back(std::move(r));\n  }\n  return records;\n}\n\n";
+  }
+
+  // --- records of a response list into rows
+  void rowWriters(std::set<std::string>& done, const std::string& cls, std::ostringstream& c) const {
+    if (!done.insert(cls).second) return;
+    const std::string full = "POSLinkTransaction::" + cls;
+    c << "std::optional<FieldList> rowOf" << cls << "(const codec::Record& record, const std::string& kID) {\n"
+      << "  const auto* r = dynamic_cast<const " << full << "*>(&record);\n  if (r == nullptr) return std::nullopt;\n"
+      << "  FieldList row;\n";
+    for (const Field& f : t.classes.at(cls).fields) {
+      std::string value;
+      if (f.kind == "text") value = "reply::text(r->" + f.name + ").value";
+      else if (f.kind == "enum") value = "reply::enumeration(r->" + f.name + ").value";
+      else fail(cls + "." + f.name + ": a response row holds texts and menus only");
+      c << "  row.push_back(field::responseCell(kID + \"-" << f.name << "\", " << value << ", " << q(f.name) << ", "
+        << (f.kind == "enum" ? "DataItemType::Menu" : "DataItemType::CellInput") << "));\n";
+    }
+    c << "  return row;\n}\n\n";
+  }
+
+  void listPaths(const std::string& cls, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      if (f.kind == "records") {
+        out.emplace_back(path, f.target);
+        listPaths(f.target, path, out);
+      }
+      if (f.kind == "record") listPaths(f.target, path, out);
+    }
+  }
+
+  // --- the response value reader
+  void readerCases(const std::string& cls, const std::string& prefix, const std::string& guard,
+                   const std::string& access, std::vector<std::pair<std::string, std::string>>& out) const {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string member = access + f.name;
+      std::string expr;
+      if (f.kind == "text") expr = "reply::text(" + member + ")";
+      else if (f.kind == "enum") expr = "reply::enumeration(" + member + ")";
+      else if (f.kind == "texts") expr = "reply::texts(" + member + ")";
+      else if (f.kind == "records") expr = "reply::records(" + member + ")";
+      else if (f.kind == "record") expr = "reply::record(" + member + ")";
+      else fail(path + ": no reply form");
+      out.emplace_back(path, guard.empty() ? "return " + expr + ";" : "return " + guard + " ? " + expr + " : ReplyValue{};");
+      if (f.kind == "record") {
+        const std::string g = guard.empty() ? member : guard + " && " + member;
+        readerCases(f.target, path, g, member + "->", out);
+      }
+    }
+  }
+};
+
+void writeFieldTables(const Table& t, const char* attrPath, const std::string& specsPath, const std::string& hPath,
+                      const std::string& include, const std::string& codePath) {
+  FieldTableGen g{t, {}, {}, {}, {}, {}};
+  {
+    std::ifstream in(attrPath);
+    if (!in) fail(std::string("cannot read ") + attrPath);
+    g.attrs = nlohmann::ordered_json::parse(in);
+  }
+  const auto& req = g.attrs.at("request");
+  for (const auto& d : req.at("digits")) g.digits.insert(d.get<std::string>());
+  for (const auto& [k, v] : req.at("texts").items()) g.texts[k] = v.get<std::string>();
+  for (const auto& [k, v] : req.at("menus").items()) g.menus[k] = v.get<std::string>();
+  for (const auto& [k, v] : req.at("bitmaps").items()) g.bitmaps[k] = v.get<bool>();
+  const std::string requestClass = req.at("class").get<std::string>();
+  const std::string responseClass = g.attrs.at("response").at("class").get<std::string>();
+  const std::string commandEnum = req.at("commandEnum").get<std::string>();
+  const std::string command = req.at("command").get<std::string>();
+  const std::string reqPrefix = t.group + "_Request_" + g.shortName(requestClass) + "-";
+  const std::string rspPrefix = t.group + "_Response_" + g.shortName(responseClass) + "-";
+  for (const std::string& path : g.digits) (void)path;
+
+  // specs
+  std::ostringstream s;
+  s << "// Generated by kestrio_message_generator from common/codec/tables/" << " and the field tables' attribute file;\n"
+    << "// do not edit. The credit request and response tables, entry by entry.\n"
+    << "#include \"" << include << "\"\n\nnamespace kestrio::poslink::generated {\n\nnamespace {\n\n";
+  int commandIndex = -1;
+  std::vector<std::pair<std::string, std::vector<std::string>>> commandEnums;
+  for (const auto& e : g.attrs.at("commandEnums"))
+    commandEnums.emplace_back(e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>());
+  for (const auto& [name, values] : commandEnums) {
+    s << "constexpr const char* k" << name << "Values[] = {";
+    for (size_t i = 0; i < values.size(); ++i) s << (i ? ", " : "") << "\"" << values[i] << "\"";
+    s << "};\n";
+    if (name == commandEnum) {
+      const auto it = std::find(values.begin(), values.end(), command);
+      if (it == values.end()) fail("no command " + command);
+      commandIndex = static_cast<int>(it - values.begin());
+    }
+  }
+  if (commandIndex < 0) fail("no command enumeration " + commandEnum);
+  s << "\nconstexpr codec::EnumerationInfo kCommandEnumerations[] = {\n";
+  for (const auto& [name, values] : commandEnums)
+    s << "    {\"" << name << "\", k" << name << "Values, " << values.size() << "},\n";
+  s << "};\n\n";
+  for (int side = 0; side < 2; ++side) {
+    const bool request = side == 0;
+    std::vector<std::string> entries, cells;
+    if (request) entries.push_back("{SpecKind::CommandMenu, \"" + commandEnum + "\", \"" + commandEnum + "\", 1, \"" +
+                                   commandEnum + "\", " + std::to_string(commandIndex) + ", nullptr, 0, false, nullptr, 0, 0}");
+    g.flatten(request ? requestClass : responseClass, "", 1, request, entries, cells);
+    const std::string n = request ? "Request" : "Response";
+    s << "constexpr TemplateCellSpec k" << n << "Cells[] = {\n";
+    for (const std::string& cell : cells) s << "    " << cell << ",\n";
+    s << "};\n\nconstexpr EntrySpec k" << n << "Entries[] = {\n";
+    for (const std::string& e : entries) s << "    " << e << ",\n";
+    s << "};\n\n";
+  }
+  s << "}  // namespace\n\n"
+    << "const TableSpec& doCreditRequestSpec() {\n  static constexpr TableSpec spec{\"" << reqPrefix
+    << "\", true, kRequestEntries, kRequestCells, \"" << commandEnum << "\", " << commandIndex << "};\n  return spec;\n}\n\n"
+    << "const TableSpec& doCreditResponseSpec() {\n  static constexpr TableSpec spec{\"" << rspPrefix
+    << "\", false, kResponseEntries, kResponseCells, nullptr, 0};\n  return spec;\n}\n\n"
+    << "std::span<const codec::EnumerationInfo> commandEnumerations() { return kCommandEnumerations; }\n\n"
+    << "}  // namespace kestrio::poslink::generated\n";
+  write(specsPath, s.str());
+
+  // code
+  std::ostringstream h, c, rows;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The credit tables' specs, the request form builder, the reply reader and the list conversions.\n"
+    << "#include <optional>\n#include <span>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
+    << "#include \"app/poslink2/field_tables/field_table.h\"\n#include \"app/poslink2/field_tables/reply_value.h\"\n"
+    << "#include \"app/poslink2/field_tables/table_spec.h\"\n#include \"poslink/transaction_messages.h\"\n\n"
+    << "namespace kestrio::poslink::generated {\n\n"
+    << "const TableSpec& doCreditRequestSpec();\nconst TableSpec& doCreditResponseSpec();\n"
+    << "std::span<const codec::EnumerationInfo> commandEnumerations();\n\n"
+    << "// Throws FieldTypeError for a value of the wrong kind; missing entries leave fields absent.\n"
+    << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& table);\n"
+    << "// The value the kID names in the reply; nothing for another kID or an absent record on the way.\n"
+    << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
+    << "& response);\n\n"
+    << "// The records of a request list entry, for the list kIDs of every Transaction request.\n"
+    << "using RequestListReader = std::optional<std::vector<codec::RecordPtr>> (*)(const Table& table, const std::string& kID);\n"
+    << "RequestListReader requestListReader(std::string_view kID);\n"
+    << "// The row of one reply record, for the list kIDs of every Transaction response; nullopt for a\n"
+    << "// record of another class.\n"
+    << "using ResponseRowWriter = std::optional<FieldList> (*)(const codec::Record& record, const std::string& kID);\n"
+    << "ResponseRowWriter responseRowWriter(std::string_view kID);\n\n";
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "#include \"" << include << "\"\n\n#include <unordered_map>\n\n#include \"app/poslink2/field_tables/form_fields.h\"\n"
+    << "#include \"app/poslink2/field_tables/request_queries.h\"\n\n"
+    << "namespace kestrio::poslink::generated {\n\n";
+  // request rows
+  std::set<std::string> readDone;
+  std::ostringstream rowDecl;
+  std::vector<std::pair<std::string, std::string>> requestLists, responseLists;
+  for (const Command& cmd : t.commands) {
+    std::vector<std::pair<std::string, std::string>> paths;
+    g.listPaths(cmd.request, "", paths);
+    for (const auto& [path, cls] : paths) {
+      requestLists.emplace_back(t.group + "_Request_" + g.shortName(cmd.request) + "-" + path, cls);
+      g.rowReaders(readDone, cls, rowDecl, rows);
+    }
+    std::vector<std::pair<std::string, std::string>> rpaths;
+    g.listPaths(cmd.response, "", rpaths);
+    for (const auto& [path, cls] : rpaths)
+      responseLists.emplace_back(t.group + "_Response_" + g.shortName(cmd.response) + "-" + path, cls);
+  }
+  c << "namespace {\n\n" << rowDecl.str() << "\n" << rows.str();
+  std::set<std::string> writeDone;
+  for (const auto& [kid, cls] : responseLists) g.rowWriters(writeDone, cls, c);
+  std::set<std::string> listed;
+  for (const auto& [kid, cls] : requestLists) {
+    if (!listed.insert(cls).second) continue;
+    c << "std::optional<std::vector<codec::RecordPtr>> recordsOf" << cls
+      << "(const Table& table, const std::string& kID) {\n  auto items = rowsOf" << cls << "(table, kID);\n"
+      << "  if (!items) return std::nullopt;\n  std::vector<codec::RecordPtr> records;\n"
+      << "  for (auto& item : *items) records.push_back(std::make_shared<POSLinkTransaction::" << cls
+      << ">(std::move(*item)));\n  return records;\n}\n\n";
+  }
+  c << "}  // namespace\n\n";
+  c << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& given) {\n"
+    << "  // Lookups run on a copy that shares the entries; the bitmap switches are read from the table given.\n"
+    << "  const Table table = given;\n  const std::string kPrefix = \"" << reqPrefix << "\";\n"
+    << "  POSLinkTransaction::" << requestClass << " request;\n";
+  g.formFields(requestClass, "request.", "", c, "  ");
+  c << "  return request;\n}\n\n";
+  std::vector<std::pair<std::string, std::string>> cases;
+  g.readerCases(responseClass, "", "", "response.", cases);
+  c << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
+    << "& response) {\n  static const std::unordered_map<std::string_view, int> kPaths = {\n";
+  for (size_t i = 0; i < cases.size(); ++i) c << "      {\"" << rspPrefix << cases[i].first << "\", " << i << "},\n";
+  c << "  };\n  const auto it = kPaths.find(kID);\n  if (it == kPaths.end()) return {};\n  switch (it->second) {\n";
+  for (size_t i = 0; i < cases.size(); ++i) c << "    case " << i << ": " << cases[i].second << "\n";
+  c << "    default: return {};\n  }\n}\n\n";
+  c << "RequestListReader requestListReader(std::string_view kID) {\n";
+  for (const auto& [kid, cls] : requestLists) c << "  if (kID == \"" << kid << "\") return &recordsOf" << cls << ";\n";
+  c << "  return nullptr;\n}\n\n";
+  c << "ResponseRowWriter responseRowWriter(std::string_view kID) {\n";
+  for (const auto& [kid, cls] : responseLists) c << "  if (kID == \"" << kid << "\") return &rowOf" << cls << ";\n";
+  c << "  return nullptr;\n}\n\n}  // namespace kestrio::poslink::generated\n";
+  h << "}  // namespace kestrio::poslink::generated\n";
+  write(hPath, h.str());
+  write(codePath, c.str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto usage = [] {
+    fail("usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
+         "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
   };
-  write(argv[2], h.str());
-  write(argv[3], c.str());
+  if (args.empty()) usage();
+  if (args[0] == "messages" && args.size() >= 5) {
+    writeMessages(readTable(args[1].c_str()), args[2], args[3], {args.begin() + 4, args.end()});
+  } else if (args[0] == "samples" && args.size() == 6) {
+    writeSamples(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
+  } else if (args[0] == "fieldtables" && args.size() == 7) {
+    writeFieldTables(readTable(args[1].c_str()), args[2].c_str(), args[3], args[4], args[5], args[6]);
+  } else if (args[0] == "library" && args.size() == 3) {
+    writeLibrary(readTable(args[1].c_str()), args[2]);
+  } else if (args[0] == "converters" && args.size() >= 8 && (args[1] == "blocks" || args[1] == "commands")) {
+    writeConverters(readTable(args[2].c_str()), args[1], args[3], args[4], args[5], args[6],
+                    {args.begin() + 7, args.end()});
+  } else {
+    usage();
+  }
   return 0;
 }

@@ -82,6 +82,8 @@ std::ostream& operator<<(std::ostream& out, const Value& value) {
   return out;
 }
 
+std::ostream& operator<<(std::ostream& out, const Record& record) { return out << record.className() << "{...}"; }
+
 const Value& mapValue(const Map& map, const std::string& key) {
   static const Value kNull;
   for (const MapEntry& entry : map) {

@@ -90,8 +90,10 @@ class TypeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A readable form, for test failures and logs.
+// A readable form, for test failures and logs. Records show only their class
+// name: their fields may hold card data and credentials.
 std::ostream& operator<<(std::ostream& out, const Value& value);
+std::ostream& operator<<(std::ostream& out, const Record& record);
 
 // The value under a text key of a map, or null when the key is missing.
 const Value& mapValue(const Map& map, const std::string& key);

@@ -4,6 +4,7 @@
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
+#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 
 namespace kestrio::host {
 
@@ -26,6 +27,11 @@ void setUpGetReportStatus(BinaryMessenger& messenger) {
   POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, api);
 }
 
+void setUpTransaction(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkTransaction::POSLinkPluginTransaction(TerminalSession::process());
+  POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, api);
+}
+
 }  // namespace
 
 const std::array<TerminalGroup, 11>& terminalGroups() {
@@ -39,7 +45,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Payload", nullptr},
       {"Ped", nullptr},
       {"Report", nullptr},
-      {"Transaction", nullptr},
+      {"Transaction", &setUpTransaction},
       {"GetReportStatus", &setUpGetReportStatus},
   }};
   return groups;

@@ -3,7 +3,9 @@
 // library. A test scripts what it answers (whether objects can be made, whether a
 // terminal is reached, its status and upload result, answers held back) and reads
 // what the bridge handed it. Thread-safe: workers call it from their own threads.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,37 @@
 #include "host/terminal_library/terminal_library.h"
 
 namespace kestrio::terminal {
+
+struct LibraryClass;
+
+// An object of one of the generated library classes. It checks every put against
+// its property list (an unused place, or a value of another kind, throws
+// std::invalid_argument, as a library that type-checks would fail the call) and
+// records each put in order. Used by one call's thread at a time.
+class SimulatedObject final : public LibraryRecord {
+ public:
+  struct Put {
+    int place;
+    PropertyValue value;
+  };
+  explicit SimulatedObject(const LibraryClass& libraryClass);
+
+  void put(int place, PropertyValue value) override;
+  PropertyValue get(int place) const override;
+
+  const LibraryClass& libraryClass() const { return class_; }
+  const std::vector<Put>& puts() const { return puts_; }
+  // By the message field a property carries; an unknown field throws std::invalid_argument.
+  void set(std::string_view field, PropertyValue value);
+  PropertyValue value(std::string_view field) const;
+  std::shared_ptr<SimulatedObject> object(std::string_view field) const;
+
+ private:
+  int placeOf(std::string_view field) const;
+  const LibraryClass& class_;
+  std::vector<PropertyValue> values_;
+  std::vector<Put> puts_;
+};
 
 class SimulatedTerminalLibrary final : public TerminalLibrary {
  public:
@@ -40,6 +73,35 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     std::optional<ComText> serialNumber = u"SIM0001";
   };
 
+  // How the terminal answers the Transaction members.
+  struct TransactionScript {
+    enum class Outcome { Approve, Partial, Decline };
+    enum class TaxDetails { NullArray, Empty, FirstAndThirdWithNullBetween };
+    Outcome outcome = Outcome::Approve;
+    std::int32_t resultCode = 0;  // the execution result's code
+    bool noResponse = false;      // the member hands back no response object
+    bool noResult = false;        // nor an execution result
+    bool nullGetters = false;     // a response object whose every getter gives null
+    TaxDetails taxDetails = TaxDetails::NullArray;
+    std::chrono::milliseconds latency{0};
+    // When set, builds the response object in place of the outcome above.
+    std::function<std::shared_ptr<LibraryRecord>(SimulatedTerminalLibrary& library, const SimulatedObject& request)>
+        respond;
+  };
+  // One call of a Transaction member, with the request object it was given.
+  struct TransactionCallSeen {
+    std::string member;
+    int terminal;
+    std::shared_ptr<const SimulatedObject> request;
+  };
+  // An approved transaction kept for the next batch.
+  struct BatchEntry {
+    std::int32_t transactionType;
+    ComText amount;
+    ComText tip;
+    ComText referenceNumber;
+  };
+
   SimulatedTerminalLibrary();
   ~SimulatedTerminalLibrary() override;
 
@@ -52,6 +114,11 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   void setReachesTerminal(bool reaches);
   void setReportedStatus(std::int32_t status);
   void setUploadResult(std::optional<UploadScript> result);
+  void setTransactionScript(TransactionScript script);
+  // Terminals of this library give no Transaction group while this is false.
+  void setHasTransactionGroup(bool has);
+  // A new object of a generated library class (any, creatable or not), for scripts.
+  std::shared_ptr<SimulatedObject> makeObject(std::string_view className);
   // While held, getTerminal and every terminal call wait (a slow terminal);
   // cancel on a terminal lets that terminal's waiting calls go on.
   void holdAnswers();
@@ -60,11 +127,14 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   bool waitForHeldCalls(int count) const;
 
   // What happened, in order: "getTerminal #1", "release terminal #1",
-  // "cancel #1", "remove #1", "setLogSetting", "logUpload #1", "reportedStatus #1".
+  // "cancel #1", "remove #1", "setLogSetting", "logUpload #1", "reportedStatus #1",
+  // "doCredit #1" and the other Transaction members.
   std::vector<std::string> events() const;
   std::vector<CommSettingSeen> settingsSeen() const;  // one per getTerminal
   std::vector<LogSettingSeen> logSettingsApplied() const;
   int liveTerminals() const;  // terminals made and not yet released
+  std::vector<TransactionCallSeen> transactionCalls() const;
+  std::vector<BatchEntry> batch() const;
 
   // Shared with every object the library made, so they outlive it safely.
   struct State;

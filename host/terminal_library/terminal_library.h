@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace kestrio::terminal {
 
@@ -88,6 +90,49 @@ class LogUploadResult : public virtual LibraryObject {
   virtual std::optional<ComText> serialNumber() const = 0;
 };
 
+// A one-dimensional SAFEARRAY, lower bound 0: of objects (VT_UNKNOWN; an element
+// may be null) or of texts (VT_BSTR; an element may be a null BSTR).
+using ObjectArray = std::vector<std::shared_ptr<LibraryObject>>;
+using TextArray = std::vector<std::optional<ComText>>;
+// What one property getter hands back or one setter takes. Null (monostate) is a
+// null BSTR, a null object or a null array; an enumeration or flag is an integer.
+using PropertyValue =
+    std::variant<std::monostate, ComText, std::int32_t, std::shared_ptr<LibraryObject>, ObjectArray, TextArray>;
+
+// A request, response or block object of the library: properties addressed by
+// their place in the interface (1 is the first), each with a getter and a setter.
+class LibraryRecord : public virtual LibraryObject {
+ public:
+  virtual void put(int place, PropertyValue value) = 0;
+  virtual PropertyValue get(int place) const = 0;
+};
+
+// The outcome of a library command; 0 is success.
+class ExecutionResult : public virtual LibraryObject {
+ public:
+  virtual std::int32_t code() const = 0;
+};
+
+// What a Transaction member hands back: the response object (or none) and the
+// execution result (or none).
+struct TransactionAnswer {
+  std::shared_ptr<LibraryRecord> response;
+  std::shared_ptr<ExecutionResult> result;
+};
+
+// The terminal's Transaction group; the members in interface order.
+class TransactionGroup : public virtual LibraryObject {
+ public:
+  virtual TransactionAnswer doCredit(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doDebit(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doEbt(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doGift(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doLoyalty(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doCash(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer doQrPayment(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer getCardInformation(const std::shared_ptr<LibraryRecord>& request) = 0;
+};
+
 class Terminal : public virtual LibraryObject {
  public:
   // Interrupts the command the terminal is waiting in.
@@ -96,6 +141,8 @@ class Terminal : public virtual LibraryObject {
   virtual std::shared_ptr<LogUploadResult> logUpload(const std::shared_ptr<LibraryObject>& argument) = 0;
   // What the terminal is waiting for while a command runs.
   virtual std::int32_t reportedStatus() = 0;
+  // The Transaction group object, or none.
+  virtual std::shared_ptr<TransactionGroup> transaction() = 0;
 };
 
 // The library's entry object.

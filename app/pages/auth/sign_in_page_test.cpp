@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "app/pages/auth/page_snack.h"
@@ -265,6 +267,56 @@ using namespace kestrio::testing;
 
 // The page inside the application frame, as the window shows it; saved as PNG when
 // KESTRIO_SCREENSHOT_DIR is set.
+// What each step of the sign-in shows: the screenshots below are taken at these steps.
+TEST(SignInPage, EachViewShowsWhatItOffers) {
+  Fixture f;
+  f.open();
+  struct View {
+    const char* name;
+    std::function<void()> reach;
+    QStringList shown, hidden;
+    const char* remember;
+    const char* switchTo;
+  };
+  const View views[] = {
+      {"phone, nothing sent",
+       [] {},
+       {"phoneField", "sendSmsButton"},
+       {"smsCodeField", "resendSmsButton", "emailField", "sendEmailButton"},
+       "Remember phone number",
+       "Use email instead"},
+      {"phone, code sent",
+       [&] {
+         f.consent();
+         type(f.page.get(), "phoneField", "+15551234567");
+         click(f.page.get(), "sendSmsButton");
+       },
+       {"phoneField", "smsCodeField", "verifySmsButton", "resendSmsButton"},
+       {"sendSmsButton", "emailField"},
+       "Remember phone number",
+       "Use email instead"},
+      {"email, nothing sent",
+       [&] { f.page->switchView(); },
+       {"emailField", "sendEmailButton"},
+       {"phoneField", "smsCodeField", "emailCodeField", "resendEmailButton"},
+       "Remember email",
+       "Use phone instead"},
+  };
+  for (const View& v : views) {
+    v.reach();
+    settle();
+    for (const QString& name : v.shown) EXPECT_TRUE(f.visible(name.toLatin1())) << v.name << ": " << name.toStdString();
+    for (const QString& name : v.hidden)
+      EXPECT_FALSE(f.visible(name.toLatin1())) << v.name << ": " << name.toStdString();
+    EXPECT_EQ(child<QCheckBox>(f.page.get(), "rememberSwitch")->text(), v.remember) << v.name;
+    EXPECT_EQ(child<QPushButton>(f.page.get(), "switchViewButton")->text(), v.switchTo) << v.name;
+  }
+  // The consent line goes once the code is sent; the e-mail view never had one.
+  EXPECT_FALSE(child<SmsDisclosure>(f.page.get(), "")->isVisibleTo(f.page.get()));
+  EXPECT_EQ(child<QLabel>(f.page.get(), "signInTitle")->text(), "Sign In");
+}
+
+// Screenshots of the three views for docs/screens (what they show is checked above).
 TEST(SignInPageScreens, PhoneEmailAndCodeViews) {
   QTemporaryDir dir;
   useStorageRoot(dir.path());

@@ -37,6 +37,7 @@
 #include "app/utils/log.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/pinpad_auth.h"
 #include "app/widgets/toggle_rules.h"
@@ -58,25 +59,12 @@ const Json& member(const Json& map, const std::string& key) {
   return it == map.end() ? none : *it;
 }
 
-// Compares typed PINs and swiped cards with the users document, hashing each typed
-// value once for all entries it is compared with.
-auth_utils::CredentialMatcher cachedMatcher(Json usersDocument, bool card) {
-  auto cache = std::make_shared<std::pair<QString, auth_utils::CredentialMatcher>>();
-  return [doc = std::move(usersDocument), card, cache](const Json& stored, const QString& given) {
-    if (!cache->second || cache->first != given) {
-      cache->first = given;
-      cache->second = card ? storeCardMatcher(doc, given) : storeCodeMatcher(doc, given);
-    }
-    return cache->second(stored, given);
-  };
-}
-
 PinPadAccess padAccess(const StoreContext& context, OneTimeCodeClient* otp) {
   const Json& users = context.documents().users().curr();
   PinPadAccess access;
   access.usersData = member(users, "data");
-  access.codeMatch = cachedMatcher(users, false);
-  access.cardMatch = cachedMatcher(users, true);
+  access.codeMatch = cachedStoreMatcher(users, false);
+  access.cardMatch = cachedStoreMatcher(users, true);
   access.otpClient = otp;
   return access;
 }
@@ -396,8 +384,18 @@ QCoro::Task<> StoreInitPage::openCashDrawer() {
   QPointer<StoreInitPage> self(this);
   logd(kTag, QStringLiteral("Cash Drawer opened"));
   if (!deps_.openDrawer) {
-    // TODO(printing issue): resolve this station's receipt printer and send the kick.
-    snack(QStringLiteral("No receipt printer configured"));
+    // TODO(receipts issue): send the kick to the resolved printer. Until then the message
+    // says what is true: whether a receipt printer is set, and that the kick is not sent.
+    const auto station = deps_.context->station();
+    const bool printer =
+        station && !deps_.context->documents().printers().receiptPrinterForStation(station->toStdString()).is_null();
+    if (!printer) {
+      snack(QStringLiteral("No receipt printer configured"));
+      co_return;
+    }
+    const QString error = QStringLiteral("the drawer kick is not available in this build");
+    logd(kTag, QStringLiteral("Cash drawer error: %1").arg(error));
+    snack(QStringLiteral("Failed to open drawer: %1").arg(error));
     co_return;
   }
   const DrawerResult result = co_await deps_.openDrawer();
@@ -463,15 +461,26 @@ QCoro::Task<> StoreInitPage::showStationSelectionRequired() {
   if (self) snack(QStringLiteral("Station set to %1").arg(choice->station));
 }
 
-QCoro::Task<> StoreInitPage::onLanguage() {
+AppBarActions StoreInitPage::appBarActions() {
+  AppBarActions a;
+  StoreContext* context = deps_.context;
   QPointer<StoreInitPage> self(this);
-  co_await deps_.context->toggleLocale();
-  if (!self) co_return;
-  // Names the language the store shows now, in that language's own catalogue.
-  const QString now = deps_.context->locale();
-  const QString switched = l10n::localizationsForCode(now).text(QStringLiteral("language_switched"));
-  snack(switched + QStringLiteral(": ") + languageName(now), 1000);
+  a.storeId = context->storeId();
+  a.toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+  a.locale = [context] { return context->locale(); };
+  a.switchedLabel = [](const QString& locale) {
+    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
+  };
+  a.toggleTheme = [self] {
+    if (self) self->deps_.shell->themeNotifier().toggleTheme();
+  };
+  a.snack = [self](const QString& text, int ms) {
+    if (self) self->snack(text, ms);
+  };
+  return a;
 }
+
+QCoro::Task<> StoreInitPage::onLanguage() { co_await switchStoreLanguage(appBarActions()); }
 
 QCoro::Task<> StoreInitPage::onPower(QString value) {
   AppWindowHandle& window = appWindowHandle();

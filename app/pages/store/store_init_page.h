@@ -21,6 +21,7 @@ class QGridLayout;
 namespace kestrio {
 
 class AuthSessionSource;
+struct AppBarActions;
 class CashDrawerButton;
 class MenuTile;
 class OneTimeCodeClient;
@@ -82,6 +83,8 @@ class StoreInitPage : public QWidget {
   QCoro::Task<> onPinPressed();
   QCoro::Task<> onStationTap();
   QCoro::Task<> onLanguage();
+  // What the language and theme buttons act on in this store.
+  AppBarActions appBarActions();
   QCoro::Task<> onPower(QString value);
   // A receipt's order code from the scanner: opens that order at payment.
   QCoro::Task<> onOrderCode(QString code);

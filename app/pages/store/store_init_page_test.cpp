@@ -317,6 +317,16 @@ TEST(StoreInitPage, NoReceiptPrinterForTheDrawer) {
   QCoro::waitFor(page->onTileTap("cash_drawer"));
   EXPECT_EQ(page->lastSnack(), "No receipt printer configured");
 
+  // With a receipt printer for this station the message does not claim there is none.
+  f.context->documents().printers().set_curr({"data", "receipt", "printers"},
+                                             Json::array({Json{{"name", "bar"}, {"printer", {{"ip", "10.0.0.9"}}}}}));
+  QCoro::waitFor(page->onTileTap("cash_drawer"));
+  EXPECT_EQ(page->lastSnack(), "Failed to open drawer: the drawer kick is not available in this build");
+  f.context->documents().printers().set_curr({"data", "receipt", "printers"},
+                                             Json::array({Json{{"name", "other"}, {"printer", Json::object()}}}));
+  QCoro::waitFor(page->onTileTap("cash_drawer"));
+  EXPECT_EQ(page->lastSnack(), "No receipt printer configured") << "another station's printer is not this one's";
+
   auto failing = f.deps();
   failing.openDrawer = []() -> QCoro::Task<DrawerResult> {
     co_return DrawerResult::failure(DrawerOutcome::failed, "paper jam");

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "app/platform/build_number.h"
 #include "app/services/events/store_events_service.h"
-#include "app/shell/build_number.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {

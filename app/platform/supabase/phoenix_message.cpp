@@ -1,6 +1,7 @@
 #include "app/platform/supabase/phoenix_message.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace kestrio::supabase {
 namespace {
@@ -71,12 +72,23 @@ std::optional<RealtimeChange> RealtimeChange::fromPayload(const Json& payload) {
 }
 
 std::optional<QString> realtimeInFilter(const QString& column, const QStringList& values) {
+  if (values.size() > kMaxInFilterValues) return std::nullopt;
+  QStringList items;
   for (const QString& value : values) {
-    if (value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('(')) || value.contains(QLatin1Char(')'))) {
-      return std::nullopt;
+    // A value with a separator, a bracket or a quote in it is quoted, with its quotes and
+    // backslashes escaped, so it stays one value.
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) {
+      return c == u',' || c == u'(' || c == u')' || c == u'"' || c == u'\\';
+    });
+    if (plain && !value.isEmpty()) {
+      items << value;
+      continue;
     }
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    items << QLatin1Char('"') + quoted + QLatin1Char('"');
   }
-  return column + QStringLiteral("=in.(") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+  return column + QStringLiteral("=in.(") + items.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 }  // namespace kestrio::supabase

@@ -43,7 +43,11 @@ struct PostgresChangesFilter {
   QString filter;  // "column=op.value"; empty for none
 };
 
-// "filter_key=in.(a,b)"; none when an item holds "," "(" or ")", which the realtime filter cannot carry.
+// The most values one "in" filter may list.
+inline constexpr int kMaxInFilterValues = 100;
+// "filter_key=in.(a,b)". An item holding a comma, a bracket, a double quote or a backslash
+// is written in double quotes, its quotes and backslashes escaped with a backslash; none
+// for more than kMaxInFilterValues items.
 std::optional<QString> realtimeInFilter(const QString& column, const QStringList& values);
 
 }  // namespace kestrio::supabase

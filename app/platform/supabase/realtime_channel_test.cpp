@@ -339,7 +339,28 @@ TEST(RealtimeMessage, ParsesEnvelopesAndChangePayloads) {
   EXPECT_FALSE(RealtimeChange::fromPayload(Json::parse(R"({"data":{"schema":"app_public"}})")));
 
   EXPECT_EQ(realtimeInFilter("filter_key", {"s1", "s1:Bar"}), "filter_key=in.(s1,s1:Bar)");
-  EXPECT_FALSE(realtimeInFilter("filter_key", {"a,b"}));
+}
+
+TEST(RealtimeInFilter, QuotesValuesThatWouldSplitOrCloseTheList) {
+  struct Case {
+    const char* name;
+    QStringList values;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain keys as they are", {"s1", "s1:Bar 1"}, "filter_key=in.(s1,s1:Bar 1)"},
+      {"comma and brackets", {"s1", "s1:Bar (2), upstairs"}, R"(filter_key=in.(s1,"s1:Bar (2), upstairs"))"},
+      {"a quote is escaped", {R"(s1:"VIP")"}, R"(filter_key=in.("s1:\"VIP\""))"},
+      {"a backslash is escaped", {R"(s1:a\b)"}, R"(filter_key=in.("s1:a\\b"))"},
+      {"an empty key stays a value", {"s1", ""}, R"(filter_key=in.(s1,""))"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(realtimeInFilter("filter_key", c.values), c.expected) << c.name;
+
+  QStringList many;
+  for (int i = 0; i < kMaxInFilterValues; ++i) many << QString::number(i);
+  EXPECT_TRUE(realtimeInFilter("filter_key", many));
+  many << "one more";
+  EXPECT_FALSE(realtimeInFilter("filter_key", many));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "app/poslink2/channels/channel_result.h"
 #include "app/poslink2/channels/poslink_set_api.h"
-#include "app/poslink2/channels/sdk_view_model.h"
+#include "app/poslink2/field_tables/sdk_view_model.h"
 
 namespace kestrio {
 class Preferences;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/poslink2/channels/poslink_small_apis.h"
-#include "app/poslink2/channels/sdk_view_model.h"
+#include "app/poslink2/field_tables/sdk_view_model.h"
 
 namespace kestrio {
 class Preferences;

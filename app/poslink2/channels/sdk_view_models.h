@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/poslink2/channels/sdk_view_model.h"
+#include "app/poslink2/field_tables/base_view_model.h"
+#include "app/poslink2/field_tables/sdk_view_model.h"
 
 namespace kestrio::poslink {
-
-class MainPageViewModel final : public SdkViewModel {
-  Q_OBJECT
- public:
-  using SdkViewModel::SdkViewModel;
-  // True while a console tab shows its request pane, false while its response pane.
-  bool status = true;
-  // True after a transaction answered "000000": the console then offers the receipt.
-  bool successfulTransaction = false;
-};
 
 class TransactionViewModel final : public SdkViewModel {
   Q_OBJECT

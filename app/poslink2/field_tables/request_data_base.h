@@ -1,23 +1,18 @@
 #pragma once
-// The current request field table of each terminal command group ("transaction",
-// "batch", "manage", ...), shared by the card-payment service and the test console of
-// one scope. A group has no table until it is first used.
+// The current request field table of each terminal command group, shared by the
+// card-payment service and the test console of one scope. A group's slot is empty
+// until first read, which builds the group's default table.
 #include <QObject>
-#include <map>
-#include <string>
 
-#include "kestrio/json.h"
+#include "app/poslink2/field_tables/field_table_slots.h"
 
 namespace kestrio::poslink {
 
-class RequestDataBase final : public QObject {
+class RequestDataBase final : public QObject, public FieldTableSlots {
   Q_OBJECT
  public:
   explicit RequestDataBase(QObject* parent = nullptr);
   ~RequestDataBase() override;
-
-  // By group name; each table is a list of entry maps.
-  std::map<std::string, Json> tables;
 
   // Drops the listeners; the store owning it calls this when it closes.
   void dispose();

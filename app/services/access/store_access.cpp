@@ -15,12 +15,12 @@ std::string saltOf(const Json& usersDocument) {
 
 auth_utils::CredentialMatcher matcher(const Json& usersDocument, const QString& given, bool trim,
                                       auth_utils::CredentialMatcher plain) {
-  const std::string salt = saltOf(usersDocument);
   const std::string value = (trim ? given.trimmed() : given).toStdString();
-  const std::string digest = salt.empty() || value.empty() ? std::string() : hashCode(value, salt);
-  return [digest, plain = std::move(plain)](const Json& stored, const QString& typed) {
+  // Hashed once per stored form, however many entries the check runs over.
+  auto digests = std::make_shared<CodeDigests>(value, saltOf(usersDocument));
+  return [digests, plain = std::move(plain)](const Json& stored, const QString& typed) {
     if (stored.is_string() && isHashedCode(stored.get_ref<const std::string&>()))
-      return !digest.empty() && stored.get_ref<const std::string&>() == digest;
+      return digests->matches(stored.get_ref<const std::string&>());
     return plain(stored, typed);
   };
 }
@@ -33,6 +33,17 @@ auth_utils::CredentialMatcher storeCodeMatcher(const Json& usersDocument, const 
 
 auth_utils::CredentialMatcher storeCardMatcher(const Json& usersDocument, const QString& given) {
   return matcher(usersDocument, given, true, auth_utils::plainCardMatch);
+}
+
+auth_utils::CredentialMatcher cachedStoreMatcher(Json usersDocument, bool card) {
+  auto cache = std::make_shared<std::pair<QString, auth_utils::CredentialMatcher>>();
+  return [doc = std::move(usersDocument), card, cache](const Json& stored, const QString& given) {
+    if (!cache->second || cache->first != given) {
+      cache->first = given;
+      cache->second = card ? storeCardMatcher(doc, given) : storeCodeMatcher(doc, given);
+    }
+    return cache->second(stored, given);
+  };
 }
 
 AccessInputs accessInputsFor(const StoreContext& context) {

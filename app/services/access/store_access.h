@@ -17,6 +17,8 @@ AccessInputs accessInputsFor(const StoreContext& context);
 // "code_salt") and matches hashed entries by digest, entries still in clear by value.
 auth_utils::CredentialMatcher storeCodeMatcher(const Json& usersDocument, const QString& given);
 auth_utils::CredentialMatcher storeCardMatcher(const Json& usersDocument, const QString& given);
+// The same for every entry one typed value is compared with, hashing the value once.
+auth_utils::CredentialMatcher cachedStoreMatcher(Json usersDocument, bool card);
 
 // AuthManager::requestAccess for the open store.
 QCoro::Task<Result<AccessOutcome, AccessAnswer>> requestStoreAccess(const StoreContext& context, QString appKey,

@@ -99,6 +99,26 @@ TEST_F(StoreEventsBackend, EventsReachOnlyTheStationsTheyAreAddressedTo) {
   }
 }
 
+// The filter quotes a station name holding separators and brackets, and the gateway
+// reads it back whole, so that station still gets its own messages and jobs.
+TEST_F(StoreEventsBackend, AStationNamedWithCommasAndBracketsGetsItsEvents) {
+  Station upstairs("upstairs", "Bar (2), upstairs");
+  QString storeId = createStore({&upstairs.member});
+  upstairs.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return upstairs.connected(); }, 15000));
+
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) "
+      "VALUES ($1::uuid, 'x', 'Bar (2), upstairs', 'ping'), ($1::uuid, 'x', 'Bar (2)', 'ping')",
+      {storeId});
+  Json job = insertJob(*upstairs.member.client, storeId, "Bar (2), upstairs", "kds");
+  harness().query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'menu', '{}')",
+                  {storeId});
+  ASSERT_TRUE(waitUntil([&] { return upstairs.count(StoreEntityType::settings) == 1; }, 15000));
+  EXPECT_EQ(upstairs.count(StoreEntityType::msg), 1);
+  EXPECT_EQ(upstairs.count(StoreEntityType::kdsJob, job.value("id", std::string())), 1);
+}
+
 TEST_F(StoreEventsBackend, RacingClaimsTakeAPrintJobOnceAndFailuresEndAfterThreeTries) {
   Member first = signIn("claim-a"), second = signIn("claim-b");
   QString storeId = createStore({&first, &second});

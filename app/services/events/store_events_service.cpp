@@ -69,7 +69,12 @@ QCoro::Task<> StoreEventsService::start() {
   changes.event = QStringLiteral("INSERT");
   changes.schema = QStringLiteral("app_public");
   changes.table = QStringLiteral("store_events");
-  // A key the realtime filter cannot carry would widen the filter; the store id alone is safe.
+  // More keys than one filter may list: the store id alone keeps the store's own events.
+  if (!filter) {
+    logw(kTag, QStringLiteral("StoreEventsService: %1 filter keys are more than one filter lists; "
+                              "listening to the store's own events only")
+                   .arg(subscribedKeys_.size()));
+  }
   changes.filter = filter ? *filter : QStringLiteral("filter_key=eq.%1").arg(storeId_);
   QPointer<StoreEventsService> self(this);
   channel_->onPostgresChanges(changes, [self](const supabase::RealtimeChange& change) {
@@ -236,10 +241,12 @@ void StoreEventsService::scheduleReconnect() {
 QCoro::Task<> StoreEventsService::reconnect() {
   if (disposed_ || !active_) co_return;
   QPointer<StoreEventsService> self(this);
+  // A stop during any wait below ends the reconnect: it must not be undone.
+  auto stopped = [&] { return !self || disposed_ || !active_; };
   reconnecting_ = true;
   const auto remembered = lastEventTime_;
   co_await dropChannel();
-  if (!self || disposed_) co_return;
+  if (stopped()) co_return;
 
   auto wait = std::make_shared<RefreshWait>();
   [](supabase::SupabaseClient& client, std::shared_ptr<RefreshWait> wait) -> QCoro::Task<> {
@@ -248,7 +255,7 @@ QCoro::Task<> StoreEventsService::reconnect() {
     emit wait->done();
   }(client_, wait);
   if (!wait->result) co_await qCoro(wait.get(), &RefreshWait::done, std::chrono::milliseconds(kRefreshTimeout));
-  if (!self || disposed_) co_return;
+  if (stopped()) co_return;
   if (!wait->result || !wait->result->ok()) {
     if (wait->result && wait->result->error().kind == supabase::SupabaseError::Kind::noSession) {
       loge(kTag, QStringLiteral("StoreEventsService: no session, stopping reconnect. AuthGate will handle sign-in."));
@@ -271,7 +278,7 @@ QCoro::Task<> StoreEventsService::reconnect() {
   active_ = false;
   reconnecting_ = false;
   co_await start();
-  if (!self || disposed_ || !remembered) co_return;
+  if (stopped() || !remembered) co_return;
   const qint64 minutes = remembered->secsTo(now_()) / 60;
   if (minutes > kBackfillMinutes) {
     logi(kTag, QStringLiteral("StoreEventsService: gap too large (%1m), skipping backfill").arg(minutes));
@@ -284,7 +291,7 @@ QCoro::Task<> StoreEventsService::reconnect() {
 QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
   QPointer<StoreEventsService> self(this);
   auto fetched = co_await fetchEvents(since);
-  if (!self) co_return;
+  if (!self || disposed_ || !active_) co_return;
   if (!fetched.error.isEmpty()) {
     loge(kTag, QStringLiteral("StoreEventsService: backfill failed: %1").arg(fetched.error));
     co_return;

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QWebSocket>
+#include <QWebSocketServer>
 #include <optional>
 #include <stdexcept>
 
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/supabase_options.h"
+#include "app/platform/supabase/test/fake_http_server.h"
+#include "app/platform/supabase/test/wait_until.h"
 #include "app/services/events/store_event_subscription.h"
 
 namespace kestrio {
@@ -102,6 +108,86 @@ TEST(StoreEventSubscription, HoldsKeyAndHandlerUntilDestroyed) {
   EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:bar", "s1:msg"}));
   service.removeFilterKey(QStringLiteral("s1:bar"));
   EXPECT_EQ(service.filterList(), (QStringList{"s1", "s1:msg"}));
+}
+
+using supabase::testing::waitUntil;
+
+// A realtime endpoint that only records the frames it is sent.
+class RecordingRealtime : public QObject {
+ public:
+  RecordingRealtime() : server_("fake", QWebSocketServer::NonSecureMode) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    connect(&server_, &QWebSocketServer::newConnection, this, [this] {
+      QWebSocket* socket = server_.nextPendingConnection();
+      connect(socket, &QWebSocket::textMessageReceived, this,
+              [this](const QString& text) { frames.push_back(Json::parse(text.toStdString())); });
+    });
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+  std::optional<Json> join() const {
+    for (const Json& f : frames)
+      if (f["event"] == "phx_join") return f;
+    return std::nullopt;
+  }
+  std::vector<Json> frames;
+
+ private:
+  QWebSocketServer server_;
+};
+
+TEST(StoreEventsService, AStationNameWithSeparatorsKeepsItsOwnKeyInTheFilter) {
+  RecordingRealtime realtime;
+  supabase::SupabaseOptions options;
+  options.url = realtime.url();
+  options.anonKey = QStringLiteral("anon");
+  supabase::SupabaseClient client(options);
+  StoreEventsService service(QStringLiteral("s1"), client);
+  service.addFilterKey(QStringLiteral("s1:Bar (2), upstairs"));
+  QCoro::waitFor(service.start());
+  ASSERT_TRUE(waitUntil([&] { return realtime.join().has_value(); }));
+  const Json changes = realtime.join()->at("payload").at("config").at("postgres_changes");
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0]["filter"], R"(filter_key=in.(s1,"s1:Bar (2), upstairs"))");
+  service.dispose();
+}
+
+TEST(StoreEventsService, AStopWhileTheSessionRefreshesEndsTheReconnect) {
+  std::optional<StoreEventsService> service;
+  int refreshes = 0;
+  // The realtime socket cannot open here, so the channel times out and the service
+  // reconnects; the stop comes while the backend answers the session refresh.
+  supabase::testing::FakeHttpServer server([&](const supabase::testing::RecordedRequest& request) {
+    if (request.path() != "/auth/v1/token") return supabase::testing::FakeResponse{404, "{}"};
+    ++refreshes;
+    auto stopping = service->stop();  // takes effect at once; the channel is already gone
+    const Json session = {{"access_token", "a2"},  {"token_type", "bearer"},
+                          {"expires_in", 3600},    {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+                          {"refresh_token", "r2"}, {"user", {{"id", "u1"}}}};
+    return supabase::testing::FakeResponse{200, QByteArray::fromStdString(session.dump())};
+  });
+  auto store = std::make_shared<supabase::MemorySessionStore>();
+  const Json signedIn = {{"access_token", "a1"},  {"token_type", "bearer"},
+                         {"expires_in", 3600},    {"expires_at", QDateTime::currentSecsSinceEpoch() + 3600},
+                         {"refresh_token", "r1"}, {"user", {{"id", "u1"}}}};
+  QCoro::waitFor(store->save("session", QByteArray::fromStdString(signedIn.dump())));
+  supabase::SupabaseOptions options;
+  options.url = server.url();
+  options.anonKey = QStringLiteral("anon.jwt.key");
+  options.sessionStore = store;
+  options.realtime.joinTimeout = std::chrono::milliseconds(200);
+  supabase::SupabaseClient client(options);
+  QCoro::waitFor(client.auth().initialize());
+  ASSERT_TRUE(client.auth().session());
+
+  service.emplace(QStringLiteral("s1"), client);
+  QCoro::waitFor(service->start());
+  ASSERT_TRUE(waitUntil([&] { return refreshes == 1; }, 10000)) << "the service never reconnected";
+  // Let the refresh answer reach the reconnect.
+  waitUntil([&] { return service->isActive(); }, 1000);
+  EXPECT_FALSE(service->isActive()) << "the reconnect undid the stop";
+  EXPECT_EQ(service->connectionStatus(), RealtimeConnectionStatus::disconnected);
+  EXPECT_EQ(refreshes, 1);
+  service->dispose();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/payments/table_rows.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
@@ -101,11 +102,7 @@ QCoro::Task<> GiftCardService::loadCards() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (reply.ok()) {
-    std::vector<Json> rows;
-    if (reply->data.is_array())
-      for (const Json& row : reply->data)
-        if (row.is_object()) rows.push_back(row);
-    cards_ = std::move(rows);
+    cards_ = mapRows(reply->data);
     error_.reset();
   } else {
     const QString why = reply.error().toString();
@@ -117,17 +114,81 @@ QCoro::Task<> GiftCardService::loadCards() {
 }
 
 QCoro::Task<Json> GiftCardService::findByCardNumber(std::string cardNumber) {
+  co_return co_await findFirst(std::move(cardNumber), true, QStringLiteral("Failed to find gift card: %1"));
+}
+
+QCoro::Task<Json> GiftCardService::findByCardNumberInOrg(std::string cardNumber) {
+  co_return co_await findFirst(std::move(cardNumber), false, QStringLiteral("Failed to find gift card in org: %1"));
+}
+
+QCoro::Task<Json> GiftCardService::findFirst(std::string cardNumber, bool storeOnly, QString failureText) {
   auto query = client_.from(kTable);
   query.select().eq(QStringLiteral("card_number"), trimmed(cardNumber));
-  visibleToStore(query, orgId_, storeId_).limit(1);
+  if (storeOnly)
+    visibleToStore(query, orgId_, storeId_);
+  else
+    query.eq(QStringLiteral("org_id"), orgId_.toStdString());
+  query.limit(1);
   auto reply = co_await query.execute();
   if (!reply.ok()) {
-    logw(kTag, QStringLiteral("Failed to find gift card: %1").arg(reply.error().toString()));
+    logw(kTag, failureText.arg(reply.error().toString()));
     co_return Json(nullptr);
   }
   const Json& rows = reply->data;
   if (!rows.is_array() || rows.empty() || !rows.front().is_object()) co_return Json(nullptr);
   co_return rows.front();
+}
+
+QCoro::Task<Json> GiftCardService::checkBalance(std::string cardNumber) {
+  Json args{{"p_org_id", orgId_.toStdString()},
+            {"p_store_id", storeId_.toStdString()},
+            {"p_card_number", trimmed(cardNumber)}};
+  auto reply = co_await client_.rpc(QStringLiteral("giftcard_check_balance"), std::move(args)).execute();
+  if (!reply.ok()) {
+    loge(kTag, QStringLiteral("Failed to check gift card balance: %1").arg(reply.error().toString()));
+    co_return Json(nullptr);
+  }
+  const Json& rows = reply->data;
+  if (!rows.is_array() || rows.empty() || !rows.front().is_object()) co_return Json(nullptr);
+  if (rows.front().value("found", Json(false)) != Json(true)) co_return Json(nullptr);
+  co_return rows.front();
+}
+
+QCoro::Task<std::vector<Json>> GiftCardService::getTransactions(std::string cardId) {
+  auto query = client_.from(QStringLiteral("giftcard_tx_tb"));
+  query.select().eq(QStringLiteral("giftcard_id"), cardId).order(QStringLiteral("created_at"), false);
+  auto reply = co_await query.execute();
+  if (!reply.ok()) {
+    loge(kTag, QStringLiteral("Failed to get gift card transactions: %1").arg(reply.error().toString()));
+    co_return std::vector<Json>{};
+  }
+  co_return mapRows(reply->data);
+}
+
+QCoro::Task<bool> GiftCardService::updateCard(std::string cardId, Json changes) {
+  auto query = client_.from(kTable);
+  query.update(std::move(changes)).eq(QStringLiteral("id"), cardId).select();
+  co_return co_await write(std::move(query), QStringLiteral("Failed to update gift card: %1"));
+}
+
+QCoro::Task<bool> GiftCardService::deleteCard(std::string cardId) {
+  auto query = client_.from(kTable);
+  query.delete_().eq(QStringLiteral("id"), cardId).select();
+  co_return co_await write(std::move(query), QStringLiteral("Failed to delete gift card: %1"));
+}
+
+QCoro::Task<bool> GiftCardService::write(supabase::PostgrestQuery query, QString failureText) {
+  QPointer<GiftCardService> self(this);
+  const auto problem = co_await writeRows(std::move(query), QStringLiteral("no card with that id"));
+  if (!self) co_return !problem;
+  if (problem) {
+    loge(kTag, failureText.arg(*problem));
+    error_ = *problem;
+    notify();
+    co_return false;
+  }
+  co_await loadCards();
+  co_return true;
 }
 
 QCoro::Task<Json> GiftCardService::createCard(std::string cardNumber, bool orgWide, double balance,
@@ -177,22 +238,14 @@ QCoro::Task<GiftCardTxResult> GiftCardService::transact(std::string cardNumber, 
   auto reply = co_await client_.rpc(QStringLiteral("giftcard_transact"), std::move(args)).execute();
   std::string problem;
   GiftCardTxResult result;
-  if (!reply.ok()) {
-    problem = reply.error().toString().toStdString();
-  } else if (reply->data.is_null() || (reply->data.is_array() && reply->data.empty())) {
-    co_return failed("No response from transaction");
-  } else if (!reply->data.is_array()) {
-    problem = "the reply is not a list of rows";
-  } else {
-    try {
-      result = GiftCardTxResult::fromRow(reply->data.front());
-    } catch (const std::invalid_argument& e) {
-      problem = e.what();
-    }
-  }
-  if (!problem.empty()) {
-    loge(kTag, QStringLiteral("Gift card transaction failed: %1").arg(QString::fromStdString(problem)));
-    co_return failed(std::move(problem));
+  switch (readFirstRow(reply, result, problem)) {
+    case ReplyRead::empty:
+      co_return failed("No response from transaction");
+    case ReplyRead::failed:
+      loge(kTag, QStringLiteral("Gift card transaction failed: %1").arg(QString::fromStdString(problem)));
+      co_return failed(std::move(problem));
+    case ReplyRead::ok:
+      break;
   }
   // The list shows the new balance.
   if (result.success && self) co_await loadCards();

@@ -12,6 +12,7 @@
 namespace kestrio {
 
 namespace supabase {
+class PostgrestQuery;
 class SupabaseClient;
 }
 
@@ -35,6 +36,16 @@ class GiftCardService : public QObject, public GiftCardLedger {
                                GiftCardDetails details = {}) override;
   QCoro::Task<GiftCardTxResult> transact(std::string cardNumber, GiftCardTxType type, double amount,
                                          GiftCardTxOptions options = {}) override;
+  // The card row anywhere in the organisation, or null.
+  QCoro::Task<Json> findByCardNumberInOrg(std::string cardNumber);
+  // The balance row ({found, active, balance, ...}) of a card this store sees; null for
+  // an unknown number or a failed call.
+  QCoro::Task<Json> checkBalance(std::string cardNumber);
+  // The card's history, newest first; empty on failure.
+  QCoro::Task<std::vector<Json>> getTransactions(std::string cardId);
+  // Each reloads the list when written; false (with error set) on failure.
+  QCoro::Task<bool> updateCard(std::string cardId, Json changes);
+  QCoro::Task<bool> deleteCard(std::string cardId);
 
   // Stops notifications. A call still waiting on the backend when the service is destroyed
   // ends without touching it.
@@ -45,6 +56,8 @@ class GiftCardService : public QObject, public GiftCardLedger {
 
  private:
   void notify();
+  QCoro::Task<Json> findFirst(std::string cardNumber, bool storeOnly, QString failureText);
+  QCoro::Task<bool> write(supabase::PostgrestQuery query, QString failureText);
 
   QString orgId_;
   QString storeId_;

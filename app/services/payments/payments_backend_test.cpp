@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/platform/local_box.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/test/fake_store_backend.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -324,6 +329,188 @@ TEST_F(CouponBackend, AnUnreachableBackendIsNotAUse) {
   LogCapture log;
   EXPECT_FALSE(awaitTask(coupons.useRedemption("R-1", "o-1")));
   EXPECT_TRUE(log.has("Failed to use redemption: "));
+}
+
+}  // namespace
+}  // namespace kestrio
+
+namespace kestrio {
+namespace {
+
+// A station's store context from the demo documents, for the customer service's settings.
+struct CustomerStation {
+  QTemporaryDir dir;
+  testing::FakeStoreBackend storeBackend;
+  std::unique_ptr<StoreContext> context;
+  CustomerStation() {
+    context = std::make_unique<StoreContext>(LocalBox::openFile(dir.filePath("store.db"), "store"),
+                                             QStringLiteral("s1"), storeBackend);
+    EXPECT_TRUE(awaitTask(context->load()).ok());
+  }
+};
+
+void seedCustomer(const QString& storeId, const char* phone, int points) {
+  harness().query(
+      "INSERT INTO app_public.customer_tb (store_id, phone, name, point, pvt_msg) VALUES ($1::uuid, $2, 'Ann', "
+      "$3::int, 'regular')",
+      {storeId, phone, QString::number(points)});
+}
+
+TEST_F(GiftCardBackend, TheOrganisationFindsEveryCardAndTheStoreChecksWhatItSees) {
+  const Org org("gc-org");
+  const QString onlyB = org.seedCard(org.storeB, "5102", false, "5");
+  org.seedCard(org.storeA, "5103", false, "7.25");
+  org.seedCard(org.storeA, "5104", false, "3", false);
+  auto a = org.cards(org.storeA);
+  EXPECT_TRUE(awaitTask(a->findByCardNumber("5102")).is_null());
+  EXPECT_EQ(awaitTask(a->findByCardNumberInOrg(" 5102 ")).value("id", std::string()), onlyB.toStdString());
+
+  const Json seen = awaitTask(a->checkBalance(" 5103 "));
+  ASSERT_TRUE(seen.is_object());
+  EXPECT_EQ(seen["found"], true);
+  EXPECT_EQ(seen["active"], true);
+  EXPECT_DOUBLE_EQ(seen["balance"].get<double>(), 7.25);
+  EXPECT_EQ(awaitTask(a->checkBalance("5104")).value("active", Json()), false);
+  EXPECT_TRUE(awaitTask(a->checkBalance("8888")).is_null()) << "unknown number";
+  EXPECT_TRUE(awaitTask(a->checkBalance("5102")).is_null()) << "another store's own card";
+}
+
+TEST_F(GiftCardBackend, CardsAreEditedDeletedAndTheirHistoryRead) {
+  const Org org("gc-edit");
+  const QString card = org.seedCard(org.storeA, "5201", false, "0");
+  auto a = org.cards(org.storeA);
+  ASSERT_TRUE(awaitTask(a->transact("5201", GiftCardTxType::ACTIVATE, 10)).success);
+  ASSERT_TRUE(awaitTask(a->transact("5201", GiftCardTxType::REDEEM, 4)).success);
+  const auto history = awaitTask(a->getTransactions(card.toStdString()));
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0]["tx_type"], "REDEEM") << "newest first";
+
+  EXPECT_TRUE(awaitTask(a->updateCard(card.toStdString(), Json{{"note", "birthday"}})));
+  EXPECT_EQ(a->cards().at(0)["note"], "birthday");
+  LogCapture log;
+  EXPECT_FALSE(awaitTask(a->updateCard("00000000-0000-0000-0000-000000000000", Json{{"note", "x"}})));
+  EXPECT_TRUE(log.has("Failed to update gift card: "));
+  EXPECT_TRUE(a->error().has_value());
+  EXPECT_TRUE(awaitTask(a->deleteCard(card.toStdString())));
+  EXPECT_TRUE(a->cards().empty());
+  EXPECT_FALSE(a->error().has_value());
+}
+
+class CustomerBackend : public events_test::BackendTest {};
+
+TEST_F(CustomerBackend, TwoStationsSpendingOneCustomersPointsNeverGoBelowZero) {
+  events_test::Member first = signIn("cu-first");
+  events_test::Member second = signIn("cu-second");
+  const QString store = createStore({&first, &second});
+  seedCustomer(store, "5550100", 100);
+  CustomerStation station;
+  CustomerService one(store, *station.context, *first.client);
+  CustomerService two(store, *station.context, *second.client);
+  EXPECT_EQ(one.pointsPerDollar(), 10);
+
+  // Each spends 60 of the 100 points, at the same time.
+  std::optional<std::int64_t> a, b;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    auto ta = one.redeemPoints("5550100", 6.0);
+    auto tb = two.redeemPoints("5550100", 6.0);
+    a = co_await std::move(ta);
+    b = co_await std::move(tb);
+  }());
+  EXPECT_NE(a.has_value(), b.has_value()) << "exactly one redemption goes through";
+  EXPECT_EQ(a.value_or(b.value_or(-1)), 40);
+  EXPECT_EQ(field(harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid",
+                                  {store}),
+                  "p"),
+            "40");
+
+  EXPECT_FALSE(awaitTask(one.redeemPoints("5559999", 1.0)).has_value()) << "no such customer";
+  EXPECT_TRUE(awaitTask(one.update("5550100", Json{{"name", "Ann Lee"}, {"pvt", "window seat"}})));
+  const Json row = awaitTask(two.getByPhone("5550100"));
+  EXPECT_EQ(row["name"], "Ann Lee");
+  EXPECT_EQ(row["pvt_msg"], "window seat");
+  EXPECT_EQ(row["point"], 40);
+}
+
+TEST_F(CouponBackend, CodesAreUpperCasedAndClaimsHonourDatesLimitsAndTheActiveFlag) {
+  const Org org("cp-claim");
+  CouponService a(org.orgId, org.storeA, *org.member.client);
+  CouponService b(org.orgId, org.storeB, *org.member.client);
+  CouponDraft draft;
+  draft.code = "  summer10 ";
+  draft.name = " Summer ";
+  draft.type = "PERCENT";
+  draft.scope = "ORDER";
+  draft.value = 10;
+  draft.maxRedemptions = 1;
+  const Json created = awaitTask(a.createCoupon(draft));
+  ASSERT_TRUE(created.is_object()) << created.dump();
+  EXPECT_EQ(created["code"], "SUMMER10");
+  EXPECT_TRUE(created["starts_at"].is_null());
+  EXPECT_TRUE(created["expires_at"].is_null());
+  EXPECT_EQ(ids(a.coupons()), (std::vector<std::string>{created["id"].get<std::string>()}));
+  QCoro::waitFor(b.loadCoupons());
+  EXPECT_TRUE(b.coupons().empty()) << "bound to the store that made it";
+  EXPECT_TRUE(awaitTask(b.isCodeUsed(" summer10")));
+  EXPECT_FALSE(awaitTask(b.isCodeUsed("winter")));
+
+  const CouponResult claim = awaitTask(a.redeemCoupon(" summer10 ", "5550100"));
+  ASSERT_TRUE(claim.success) << claim.message;
+  ASSERT_TRUE(claim.redemptionCode.is_string());
+  const std::string code = claim.redemptionCode.get<std::string>();
+  EXPECT_EQ(awaitTask(a.lookupRedemption(code)).value("coupon_code", std::string()), "SUMMER10");
+  const auto active = awaitTask(a.getActiveRedemptionsByPhone("5550100"));
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_EQ(active[0]["coupon"]["code"], "SUMMER10");
+  EXPECT_EQ(awaitTask(a.getRedemptions(created["id"].get<std::string>())).size(), 1u);
+
+  harness().query(
+      "INSERT INTO app_public.coupon_tb (org_id, store_id, code, org_wide, active, starts_at) VALUES "
+      "($1::uuid, $2::uuid, 'LATER', true, true, now() + interval '1 day'), "
+      "($1::uuid, $2::uuid, 'OFF', true, false, NULL)",
+      {org.orgId, org.storeA});
+  const std::pair<const char*, const char*> refused[] = {
+      {"SUMMER10", "Coupon redemption limit reached"},
+      {"later", "Coupon is not valid yet"},
+      {"OFF", "Coupon is not active"},
+      {"NOPE", "Coupon not found"},
+  };
+  for (const auto& [coupon, message] : refused) {
+    const CouponResult r = awaitTask(a.redeemCoupon(coupon, "5550100"));
+    EXPECT_FALSE(r.success) << coupon;
+    EXPECT_EQ(r.message, message);
+  }
+  // A used redemption is no longer found for an order.
+  EXPECT_TRUE(awaitTask(a.useRedemption(code, "o-1")));
+  EXPECT_TRUE(awaitTask(a.lookupRedemption(code)).is_null());
+  EXPECT_TRUE(awaitTask(a.getActiveRedemptionsByPhone("5550100")).empty());
+}
+
+TEST_F(CouponBackend, AnotherOrganisationCannotReachCustomersOrTheNewProcedures) {
+  const Org org("cu-owner");
+  const Org other("cu-stranger");
+  seedCustomer(org.storeA, "5550100", 50);
+  org.seedCard(org.storeA, "9301", true, "20");
+  org.seedRedemption("R-93");
+  GiftCardService cards(org.orgId, org.storeA, *other.member.client);
+  CouponService coupons(org.orgId, org.storeA, *other.member.client);
+  CustomerStation station;
+  CustomerService customers(org.storeA, *station.context, *other.member.client);
+
+  LogCapture log;
+  EXPECT_TRUE(awaitTask(cards.checkBalance("9301")).is_null());
+  EXPECT_TRUE(log.has("Failed to check gift card balance: "));
+  EXPECT_TRUE(awaitTask(cards.findByCardNumberInOrg("9301")).is_null());
+  EXPECT_FALSE(awaitTask(coupons.redeemCoupon("C-R-93", "5550100")).success);
+  EXPECT_TRUE(log.has("Coupon redemption failed: "));
+  EXPECT_TRUE(awaitTask(coupons.lookupRedemption("R-93")).is_null());
+  EXPECT_TRUE(awaitTask(customers.getByPhone("5550100")).is_null());
+  EXPECT_FALSE(awaitTask(customers.redeemPoints("5550100", 1.0)).has_value());
+  EXPECT_FALSE(awaitTask(customers.update("5550100", Json{{"point", 9999}})));
+  EXPECT_TRUE(events_test::rows(other.member.client->from("customer_tb").select()).empty());
+  EXPECT_EQ(field(harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid",
+                                  {org.storeA}),
+                  "p"),
+            "50");
 }
 
 }  // namespace

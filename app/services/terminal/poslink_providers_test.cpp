@@ -126,8 +126,10 @@ TEST_F(PoslinkProviders, LinkAndLogSettingsAreReadAtTheFirstReadNotAtRegistratio
 
 TEST_F(PoslinkProviders, StartingValues) {
   auto registry = registryOf(getPoslinkProviders(messenger, *prefs));
-  EXPECT_TRUE(registry->read<RequestDataBase>()->tables.empty());
-  EXPECT_TRUE(registry->read<ResponseDataBase>()->tables.empty());
+  for (std::size_t g = 0; g < kestrio::poslink::kCommandCount; ++g) {
+    EXPECT_FALSE(registry->read<RequestDataBase>()->holds(static_cast<kestrio::poslink::Command>(g)));
+    EXPECT_FALSE(registry->read<ResponseDataBase>()->holds(static_cast<kestrio::poslink::Command>(g)));
+  }
 
   const CommSettingViewModel& comm = *registry->read<CommSettingViewModel>();
   EXPECT_EQ(comm.type(), CommSettingType::TCP);
@@ -171,8 +173,10 @@ TEST_F(PoslinkProviders, OneObjectPerClassForTheLifeOfTheRegistry) {
 TEST_F(PoslinkProviders, AStoreOpenedAgainGetsFreshTablesAndTheSavedSettings) {
   const auto list = getPoslinkProviders(messenger, *prefs);
   auto first = registryOf(list);
-  first->read<RequestDataBase>()->tables["transaction"] = Json::array({{{"kID", "x"}, {"kValue", "1"}}});
-  first->read<ResponseDataBase>()->tables["transaction"] = Json::array();
+  using kestrio::poslink::Command;
+  first->read<RequestDataBase>()->setData(
+      Command::TRANSACTION, {std::make_shared<kestrio::poslink::Entry>(kestrio::poslink::Entry{{"kID", "x"}, {"kValue", "1"}})});
+  first->read<ResponseDataBase>()->setData(Command::TRANSACTION, {});
   EXPECT_EQ(first->read<CommSettingViewModel>()->port, "10009");
   prefs->setString("PORT", "7777");  // a link setting saved while the store was open
   first.reset();
@@ -182,8 +186,8 @@ TEST_F(PoslinkProviders, AStoreOpenedAgainGetsFreshTablesAndTheSavedSettings) {
   reopened.push_back(registryOf(list));
   reopened.push_back(registryOf(getPoslinkProviders(messenger, *prefs)));
   for (const auto& registry : reopened) {
-    EXPECT_TRUE(registry->read<RequestDataBase>()->tables.empty());
-    EXPECT_TRUE(registry->read<ResponseDataBase>()->tables.empty());
+    EXPECT_FALSE(registry->read<RequestDataBase>()->holds(Command::TRANSACTION));
+    EXPECT_FALSE(registry->read<ResponseDataBase>()->holds(Command::TRANSACTION));
     EXPECT_EQ(registry->read<CommSettingViewModel>()->port, "7777");
   }
 }

@@ -2,9 +2,11 @@
 // A first-in, first-out lock for coroutines on one event loop. QCoro has none. Holders
 // are served in the order they asked; the lock is not re-entrant, so a holder that asks
 // again waits for itself forever.
+#include <QObject>
 #include <coroutine>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace kestrio {
@@ -12,19 +14,23 @@ namespace kestrio {
 class AsyncMutex {
  public:
   // Releases the lock when it goes out of scope (also when the holder throws).
+  // A holder that outlives its mutex (its owner went while it waited on the backend)
+  // releases nothing.
   class [[nodiscard]] Guard {
    public:
-    explicit Guard(AsyncMutex* mutex) : mutex_(mutex) {}
-    Guard(Guard&& other) noexcept : mutex_(other.mutex_) { other.mutex_ = nullptr; }
+    explicit Guard(AsyncMutex* mutex) : mutex_(mutex), alive_(mutex->alive_) {}
+    Guard(Guard&& other) noexcept : mutex_(std::exchange(other.mutex_, nullptr)), alive_(std::move(other.alive_)) {}
     Guard& operator=(Guard&&) = delete;
     Guard(const Guard&) = delete;
     ~Guard() { unlock(); }
     void unlock() {
-      if (mutex_) std::exchange(mutex_, nullptr)->release();
+      AsyncMutex* mutex = std::exchange(mutex_, nullptr);
+      if (mutex && alive_ && *alive_) mutex->release();
     }
 
    private:
     AsyncMutex* mutex_;
+    std::shared_ptr<bool> alive_;
   };
 
   class Awaiter {
@@ -43,6 +49,7 @@ class AsyncMutex {
   };
 
   AsyncMutex() = default;
+  ~AsyncMutex() { *alive_ = false; }
   AsyncMutex(const AsyncMutex&) = delete;
   AsyncMutex& operator=(const AsyncMutex&) = delete;
 
@@ -53,7 +60,8 @@ class AsyncMutex {
 
  private:
   // The next waiter takes over without the lock ever being free in between, so a
-  // newcomer cannot overtake the queue.
+  // newcomer cannot overtake the queue. It resumes from the event loop, not on the
+  // releaser's stack: a long queue would otherwise nest one frame per waiter.
   void release() {
     if (waiters_.empty()) {
       locked_ = false;
@@ -61,11 +69,14 @@ class AsyncMutex {
     }
     auto next = waiters_.front();
     waiters_.pop_front();
-    next.resume();
+    QMetaObject::invokeMethod(
+        &loop_, [next] { next.resume(); }, Qt::QueuedConnection);
   }
 
   bool locked_ = false;
   std::deque<std::coroutine_handle<>> waiters_;
+  QObject loop_;  // drops a pending hand-over when the mutex goes
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kestrio

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -60,12 +63,14 @@ class Harness {
     }
   }
 
+  // Each step runs, then the event loop hands the lock on (one turn per hand-over).
   void run(const std::vector<Step>& steps) {
     for (const auto& s : steps) {
       if (s.kind == Step::start)
         tasks_.push_back(holder(s.who));
       else
         gates_[s.who].open();
+      for (int turn = 0; turn < 4; ++turn) QCoreApplication::processEvents();
     }
   }
 
@@ -94,11 +99,11 @@ TEST(AsyncMutex, Interleavings) {
       {"a gate opened before its holder gets the lock does not let it in early",
        {{S::start, 'A'}, {S::open, 'B'}, {S::start, 'B'}, {S::open, 'A'}},
        "A+A-B+B-"},
-      // The lock falls free while the exception leaves the guarded scope, so B holds
-      // it before A's handler runs.
+      // The lock is handed on while the exception leaves the guarded scope; B takes it
+      // from the event loop, after A's handler has run.
       {"a holder that throws still releases the lock",
        {{S::start, 'A'}, {S::start, 'B'}, {S::open, 'A'}, {S::open, 'B'}},
-       "A+B+A!B-",
+       "A+A!B+B-",
        "A"},
       {"lock taken again after it fell free",
        {{S::start, 'A'}, {S::open, 'A'}, {S::start, 'B'}, {S::open, 'B'}},
@@ -119,6 +124,36 @@ TEST(AsyncMutex, HoldsWhileWaitersQueue) {
   EXPECT_TRUE(h.mutex_.locked());
   EXPECT_EQ(h.mutex_.waiting(), 2u);
   EXPECT_EQ(h.log_, "A+");
+}
+
+// Where a holder's stack is: waiters resumed on the releaser's stack sit ever deeper.
+std::uintptr_t stackPosition() {
+  volatile char here = 0;
+  return reinterpret_cast<std::uintptr_t>(&here);
+}
+
+TEST(AsyncMutex, TenThousandQueuedHoldersRunInOrderAtOneStackDepth) {
+  constexpr int kHolders = 10000;
+  AsyncMutex mutex;
+  Gate first;
+  std::vector<int> order;
+  std::vector<std::uintptr_t> depth;
+  auto holder = [&](int n) -> QCoro::Task<> {
+    auto guard = co_await mutex.lock();
+    if (n == 0) co_await first.wait();
+    order.push_back(n);
+    depth.push_back(stackPosition());
+  };
+  std::vector<QCoro::Task<>> tasks;
+  for (int n = 0; n < kHolders; ++n) tasks.push_back(holder(n));
+  EXPECT_EQ(mutex.waiting(), static_cast<std::size_t>(kHolders - 1));
+  first.open();
+  while (order.size() < static_cast<std::size_t>(kHolders)) QCoreApplication::processEvents();
+
+  for (int n = 0; n < kHolders; ++n) ASSERT_EQ(order[n], n);
+  const auto [low, high] = std::minmax_element(depth.begin() + 1, depth.end());
+  EXPECT_LT(*high - *low, 4096u) << "the hand-over nests the waiters";
+  EXPECT_FALSE(mutex.locked());
 }
 
 }  // namespace

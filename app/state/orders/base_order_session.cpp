@@ -111,13 +111,13 @@ QCoro::Task<> BaseOrderSession::editOrder(std::string id, EditFn fn, int idx) {
   Json copy = ticketDataFor(order, idx);
   fn(copy);
   if (idx == -1) {
-    calcPrices(copy);
+    calcPrices(copy, true, buildNumber);
     replaceOrder(id, std::move(copy));
   } else if (idx >= 0 && idx < splitCount) {
-    calcPrices(copy, false);
+    calcPrices(copy, false, buildNumber);
     Json result = order;
     result["splits"][idx] = std::move(copy);
-    calcPrices(result);
+    calcPrices(result, true, buildNumber);
     replaceOrder(id, std::move(result));
   } else {
     replaceOrder(id, std::move(copy));

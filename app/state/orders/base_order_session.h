@@ -111,6 +111,8 @@ class BaseOrderSession : public QObject {
 
   // For the clock seam of tests.
   std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+  // Stamped into every order the session prices (`build_no`); empty: none.
+  std::string buildNumber;
   // The menu document's saved nodes; empty while the session has no menu document.
   MenuNodeFn menuNodes;
 

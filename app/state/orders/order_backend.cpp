@@ -32,15 +32,21 @@ class SupabaseOrderBackend final : public OrderBackend {
 
  private:
   static OrderBackendResult failure(const supabase::SupabaseError& error) {
-    const auto outcome = error.kind == supabase::SupabaseError::Kind::network ? OrderBackendOutcome::unreachable
-                                                                              : OrderBackendOutcome::failed;
-    return OrderBackendResult::failure(outcome, error.toString().toStdString());
+    return OrderBackendResult::failure(outcomeOf(error), error.toString().toStdString());
   }
 
   supabase::SupabaseClient& client_;
 };
 
 }  // namespace
+
+OrderBackendOutcome outcomeOf(const supabase::SupabaseError& error) {
+  using Kind = supabase::SupabaseError::Kind;
+  if (error.kind == Kind::network || error.kind == Kind::timeout) return OrderBackendOutcome::unreachable;
+  const bool answered = error.kind == Kind::http || error.kind == Kind::relay;
+  if (answered && error.status >= 500) return OrderBackendOutcome::unreachable;
+  return OrderBackendOutcome::failed;
+}
 
 std::unique_ptr<OrderBackend> makeSupabaseOrderBackend(supabase::SupabaseClient& client) {
   return std::make_unique<SupabaseOrderBackend>(client);

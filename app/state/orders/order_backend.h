@@ -16,10 +16,17 @@ class SupabaseClient;
 
 enum class OrderBackendOutcome {
   ok,
-  unreachable,  // no answer: the station works on from its local copy
-  failed,       // the backend answered with an error
+  unreachable,  // no answer, a timeout or a server fault: the station works on from its local copy
+  failed,       // the backend refused the request
 };
 using OrderBackendResult = Result<OrderBackendOutcome, Json>;
+
+namespace supabase {
+struct SupabaseError;
+}
+// A dropped connection, a timeout or a 5xx is the backend's trouble, not a verdict on
+// the request: it is worth sending again later.
+OrderBackendOutcome outcomeOf(const supabase::SupabaseError& error);
 
 class OrderBackend {
  public:

@@ -1,5 +1,7 @@
 #include "app/state/orders/order_session.h"
 
+#include <QPointer>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "app/apps/orders/models/order_temp.h"
@@ -70,30 +72,75 @@ const Json* OrderSession::getById(const std::string& id) const {
   return BaseOrderSession::getById(id);
 }
 
+namespace {
+// The order id of an entry that cannot be read, for the log line: ids are safe to log,
+// the rest of an order is not.
+std::string idInDamagedEntry(const std::string& entry) {
+  static const QRegularExpression uuid(QStringLiteral("\"uuid\"\\s*:\\s*\"([^\"]{1,64})\""));
+  const auto match = uuid.match(QString::fromStdString(entry));
+  return match.hasMatch() ? match.captured(1).toStdString() : std::string("(unknown)");
+}
+}  // namespace
+
+bool OrderSession::restoreList(const std::string& key, Json& into) {
+  std::vector<std::string> damaged;
+  for (const auto& entry : readStringList(key)) {
+    Json order = Json::parse(entry, nullptr, false);
+    const std::string id = order.is_object() ? textAt(order, "uuid") : std::string{};
+    if (id.empty() || !order["uuid"].is_string()) {
+      logw(kTag, QString::fromStdString("Stored " + key + " order " + idInDamagedEntry(entry) + " is unreadable"),
+           QString::fromStdString("kept under " + key + ".damaged"));
+      damaged.push_back(entry);
+      continue;
+    }
+    // The key is read before the assignment: Json's assignment takes its operand by
+    // value, and that copy is made (moving the order out) before the key is evaluated.
+    into[id] = std::move(order);
+  }
+  if (damaged.empty() || !box_) return false;
+  // Kept beside the lists, never lost: later finds add to what an earlier load set aside.
+  const std::string asideKey = key + ".damaged";
+  std::vector<std::string> aside = readStringList(asideKey);
+  aside.insert(aside.end(), damaged.begin(), damaged.end());
+  Json list = Json::array();
+  for (auto& text : aside) list.push_back(std::move(text));
+  const StorageResult put = box_->putSync(asideKey, list);
+  if (!put.ok()) {
+    // The list keeps them then, so nothing is lost.
+    loge(kTag, QString::fromStdString("Setting aside unreadable " + key + " orders failed"),
+         QString::fromStdString(put.message()));
+  }
+  return put.ok();
+}
+
 QCoro::Task<LoadResult> OrderSession::load() {
   clearMaps();
-  // The key is read before the assignment: Json's assignment takes its operand by
-  // value, and that copy is made (moving the order out) before the key is evaluated.
-  for (const auto& entry : readStringList("dirty")) {
-    Json order = deserializeOrder(entry);
-    const std::string id = textAt(order, "uuid");
-    dirtyOrders_[id] = std::move(order);
-  }
-  for (const auto& entry : readStringList("synced")) {
-    Json order = deserializeOrder(entry);
-    const std::string id = textAt(order, "uuid");
-    syncedOrders_[id] = std::move(order);
-  }
+  const bool dirtyDamaged = restoreList("dirty", dirtyOrders_);
+  const bool syncedDamaged = restoreList("synced", syncedOrders_);
+  // The lists are written again without the entries that were set aside.
+  if (dirtyDamaged) saveDirtyCache();
+  if (syncedDamaged) saveSyncedCache();
   notify();
-  // Orders taken while offline go first, so the day's fetch does not wait behind them.
-  if (!dirtyOrders_.empty()) co_await pushDirtyOrders();
   auto fetched = co_await fetchTodayAllOrders();
   startHoldTimer();
+  // Orders taken while offline go to the backend behind the opening: the store does
+  // not wait on them, and a backend that did not answer the fetch is not asked again.
+  if (fetched && !dirtyOrders_.empty()) startDirtyPush();
   if (!fetched) {
     logw(kTag, QStringLiteral("Opening from the local copy"), QString::fromStdString(fetched.message()));
     co_return LoadResult::failure(LoadOutcome::offline, fetched.message());
   }
   co_return LoadResult::success(LoadOutcome::online, {});
+}
+
+void OrderSession::startDirtyPush() {
+  if (dirtyPushRunning_) return;
+  dirtyPushRunning_ = true;
+  dirtyPush_.emplace([](OrderSession* session) -> QCoro::Task<> {
+    QPointer<OrderSession> self(session);
+    co_await session->pushDirtyOrders();
+    if (self) session->dirtyPushRunning_ = false;
+  }(this));
 }
 
 QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
@@ -162,7 +209,7 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   for (const char* key : {"allow_neg_price", "mod_individual_price"})
     workflow[key] = in.workflow.value(key, Json(nullptr));
   order["data"]["settings"] = Json{{"fees", std::move(fees)}, {"workflow", std::move(workflow)}};
-  calcPrices(order);
+  calcPrices(order, true, buildNumber);
   dirtyOrders_[id] = std::move(order);
   saveDirtyCache();
   notify();
@@ -206,7 +253,9 @@ void carryConflict(Json& incoming, const Json* held) {
 
 QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
   Json params{{"p_store_id", storeId_}, {"p_y_m_d", currentBizDate()}};
+  QPointer<OrderSession> self(this);
   auto reply = co_await deps_.backend.rpc(function, std::move(params));
+  if (!self) co_return FetchResult::failure(OrderBackendOutcome::unreachable, "The store closed");
   if (!reply) co_return FetchResult::failure(reply.outcome(), reply.message());
   const Json& rows = reply.value();
   if (!rows.is_array() || rows.empty()) co_return FetchResult::success(OrderBackendOutcome::ok, {});
@@ -377,7 +426,10 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
   Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
 
+  QPointer<OrderSession> self(this);
   auto reply = co_await deps_.backend.rpc("upsert_order_if_version", std::move(params));
+  // The store closed while the backend answered: the order stays dirty in the box.
+  if (!self) co_return SaveResult::failure(SaveOutcome::savedLocally, "The store closed");
   if (!reply) {
     if (reply.outcome() == OrderBackendOutcome::unreachable)
       co_return SaveResult::failure(SaveOutcome::savedLocally, reply.message());
@@ -424,10 +476,15 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
   std::vector<std::string> ids;
   for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it) ids.push_back(it.key());
   int pushed = 0;
+  QPointer<OrderSession> self(this);
   for (const auto& id : ids) {
+    if (!self) break;
     if (!dirtyOrders_.contains(id)) continue;
     try {
       auto saved = co_await forceUpsertOrderRemote(id);
+      if (!self) break;
+      // A hung or failing backend fails the next order the same way: stop here, the
+      // orders stay dirty and go with a later save.
       if (saved.outcome() == SaveOutcome::savedLocally) break;
       if (saved) ++pushed;
     } catch (const OrderStateError& e) {

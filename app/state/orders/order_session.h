@@ -55,8 +55,8 @@ class OrderSession : public BaseOrderSession {
   ~OrderSession() override;
 
   // Restores the box lists, then reads the day's orders. When the backend cannot be
-  // reached the store opens from the box (offline); a reachable backend also receives
-  // the dirty orders left from before.
+  // reached the store opens from the box (offline). Once the day's orders are read, the
+  // dirty orders left from before are pushed in the background.
   QCoro::Task<LoadResult> load();
   // Pushes dirty orders first (those that could not be pushed stay), then forgets the
   // ending day's synced orders and reads the new day's.
@@ -87,6 +87,7 @@ class OrderSession : public BaseOrderSession {
   QCoro::Task<SaveResult> forceUpsertOrderRemote(std::string id);
   // Every dirty order, oldest first; stops at the first that cannot reach the backend.
   QCoro::Task<int> pushDirtyOrders();
+  bool isPushingDirtyOrders() const { return dirtyPushRunning_; }
   static bool _isRealConflict(const Json* local, const Json& server);
   static void _validateOrderForUpsert(const Json& order);
 
@@ -109,6 +110,10 @@ class OrderSession : public BaseOrderSession {
 
  private:
   QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id);
+  void startDirtyPush();
+  // Reads a box list of orders into the map; an entry that is no order is set aside
+  // under "<key>.damaged". True when one was set aside and the list should be rewritten.
+  bool restoreList(const std::string& key, Json& into);
   QCoro::Task<Result<OrderBackendOutcome, std::monostate>> fetchAndMerge(const char* function);
   QCoro::Task<std::optional<std::int64_t>> fetchAndSetDailySeq(std::string id, Json order);
   QCoro::Task<> releaseAndSendItems(std::string id, std::vector<std::string> lineIds);
@@ -122,6 +127,8 @@ class OrderSession : public BaseOrderSession {
   struct SeqRequest;
   std::map<std::string, std::shared_ptr<SeqRequest>> seqRequests_;
   std::optional<QCoro::Task<>> holdTick_;
+  std::optional<QCoro::Task<>> dirtyPush_;
+  bool dirtyPushRunning_ = false;
 };
 
 }  // namespace kestrio

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <map>
 #include <set>
 
@@ -219,6 +220,8 @@ TEST_F(OrderSessionBackendTest, OfflineOrdersReachTheBackendOnceAfterARestart) {
   {
     auto s = station("pos");  // restarted with the network back
     EXPECT_EQ(awaitTask(s.session->load()).outcome(), LoadOutcome::online);
+    // The store is open; the orders left from before go to the backend behind it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.session->isPushingDirtyOrders(); }, 30000));
     EXPECT_EQ(s.session->dirtyCount(), 0u);
     for (const auto& id : ids) EXPECT_EQ(s.session->getById(id)->at("version"), 1);
   }

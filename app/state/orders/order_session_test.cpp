@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <set>
@@ -9,6 +10,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -26,10 +28,13 @@ class FakeOrderBackend final : public OrderBackend {
   std::vector<Json> upserts;  // the parameters of every save that reached the backend
   Json upsertAnswer;          // when set, the save answers this instead of storing
   Json lastFetchParams;
+  // When set, each save waits for it before the backend answers (a slow backend).
+  std::function<QCoro::Task<>()> beforeUpsert;
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (!reachable) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
     if (function == "upsert_order_if_version") {
+      if (beforeUpsert) co_await beforeUpsert();
       upserts.push_back(params);
       if (!upsertAnswer.is_null()) co_return ok(upsertAnswer);
       co_return upsert(params["p_row"], params["p_expected_version"]);
@@ -342,6 +347,20 @@ TEST_F(OrderSessionTest, CreationFlagsAndSettingsSnapshot) {
   }
 }
 
+TEST_F(OrderSessionTest, EveryPricedOrderCarriesTheBuildNumber) {
+  auto session = makeSession();
+  session->buildNumber = "18.0.0+1a2b3c4d";
+  const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  EXPECT_EQ(session->getById(id)->at("build_no"), "18.0.0+1a2b3c4d");
+  ASSERT_EQ(awaitTask(session->addSplits(id, 2)), 2);
+  run(session->editOrder(
+      id, [](Json& t) { t["note"] = "split edit"; }, 1));
+  const Json& order = *session->getById(id);
+  EXPECT_EQ(order["build_no"], "18.0.0+1a2b3c4d");
+  EXPECT_EQ(order["facts"]["ext_info"]["build_no"], "18.0.0+1a2b3c4d");
+  EXPECT_EQ(order["splits"][1]["build_no"], "18.0.0+1a2b3c4d");
+}
+
 TEST_F(OrderSessionTest, AnEphemeralOrderIsReadButNeverEdited) {
   auto session = makeSession();
   (void)awaitTask(session->load());
@@ -594,6 +613,152 @@ TEST_F(OrderSessionTest, OfflineOrdersSurviveARestartAndReachTheBackendOnce) {
   auto again = makeSession();
   (void)awaitTask(again->load());
   EXPECT_EQ(backend.inserts, 3);
+}
+
+// Resumes the awaiting coroutine when the fake clock has moved on by the delay.
+struct FakeSleep {
+  testing::FakeClock& clock;
+  std::chrono::milliseconds delay;
+  std::unique_ptr<Timer> timer;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    timer = clock.create();
+    timer->start(delay, false, [h] { h.resume(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
+  backend.reachable = false;
+  {
+    auto session = makeSession();
+    (void)awaitTask(session->load());
+    for (int i = 0; i < 3; ++i) (void)awaitTask(session->createOrder("s", {}, "togo"));
+  }
+  backend.reachable = true;
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(20), {}}; };
+  auto session = makeSession();
+  auto loading = session->load();
+  ASSERT_TRUE(loading.isReady()) << "the store opened only after the saves";
+  EXPECT_EQ(awaitTask(std::move(loading)).outcome(), LoadOutcome::online);
+  EXPECT_TRUE(session->isPushingDirtyOrders());
+  EXPECT_EQ(session->dirtyCount(), 3u);
+
+  clock.advanceSecs(20);
+  EXPECT_EQ(session->dirtyCount(), 2u) << "the push goes on behind the opened store";
+  clock.advanceSecs(40);
+  EXPECT_EQ(session->dirtyCount(), 0u);
+  EXPECT_FALSE(session->isPushingDirtyOrders());
+  EXPECT_EQ(backend.inserts, 3);
+}
+
+TEST_F(OrderSessionTest, AStoreClosedWhileTheBackgroundPushWaitsIsLeftAlone) {
+  backend.reachable = false;
+  std::string id;
+  {
+    auto session = makeSession();
+    (void)awaitTask(session->load());
+    id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    (void)awaitTask(session->createOrder("s", {}, "togo"));
+  }
+  backend.reachable = true;
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(5), {}}; };
+  {
+    auto session = makeSession();
+    EXPECT_EQ(awaitTask(session->load()).outcome(), LoadOutcome::online);
+    ASSERT_TRUE(session->isPushingDirtyOrders());
+  }  // the store closes with a save in flight
+  clock.advanceSecs(5);  // the backend answers afterwards
+  QCoreApplication::processEvents();
+  EXPECT_EQ(backend.inserts, 1) << "the push went on after the store closed";
+  auto reopened = makeSession();
+  backend.beforeUpsert = nullptr;
+  (void)awaitTask(reopened->load());
+  EXPECT_EQ(backend.inserts, 2);
+  EXPECT_TRUE(backend.rows.contains(id));
+}
+
+TEST_F(OrderSessionTest, TenThousandEditsQueuedBehindASaveAllLandInOrder) {
+  OrderSession::Deps deps{backend,
+                          [this](const std::string& key) { return documents[key]; },
+                          [] { return std::string("st1"); },
+                          &clock,
+                          nullptr,
+                          {},
+                          {}};
+  OrderSession session(nullptr, "s", std::move(deps));  // no box: the edits stay in memory
+  const std::string id = awaitTask(session.createOrder("s", {}, "togo"))["uuid"];
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(1), {}}; };
+  auto saving = session.forceUpsertOrderRemote(id);  // holds the lock while the backend thinks
+
+  constexpr int kEdits = 10000;
+  std::vector<QCoro::Task<>> edits;
+  std::vector<std::uintptr_t> depth;
+  edits.reserve(kEdits);
+  for (int n = 0; n < kEdits; ++n) {
+    edits.push_back(session.editOrder(id, [n, &depth](Json& t) {
+      volatile char here = 0;
+      depth.push_back(reinterpret_cast<std::uintptr_t>(&here));
+      t["edits"].push_back(n);
+    }));
+  }
+  clock.advanceSecs(1);
+  while (!edits.back().isReady()) QCoreApplication::processEvents();
+
+  EXPECT_EQ(awaitTask(std::move(saving)).outcome(), SaveOutcome::synced);
+  const Json& edited = session.getById(id)->at("edits");
+  ASSERT_EQ(edited.size(), static_cast<std::size_t>(kEdits));
+  for (int n = 0; n < kEdits; ++n) ASSERT_EQ(edited[n], n) << "edits run in the order they asked";
+  EXPECT_TRUE(session.isDirty(id));
+  const auto [low, high] = std::minmax_element(depth.begin() + 1, depth.end());
+  EXPECT_LT(*high - *low, 4096u) << "each edit ran deeper on the stack than the one before";
+}
+
+TEST_F(OrderSessionTest, AnUnreadableCachedOrderIsSetAsideAndTheStoreOpens) {
+  const std::string good = R"({"uuid": "o-good", "y_m_d": "2026-05-04", "data": {}})";
+  const std::vector<std::string> damaged = {
+      R"({"uuid": "o-cut", "data": {"details": [)",  // cut off mid-write
+      R"([1, 2])",                                   // not an order
+      R"({"uuid": 7, "data": {}})",                  // no text id
+      R"({"data": {}})",                             // no id at all
+  };
+  {
+    auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
+    Json dirty = Json::array({damaged[0], good, damaged[1]});
+    ASSERT_TRUE(box->putSync("dirty", dirty).ok());
+    ASSERT_TRUE(box->putSync("synced", Json::array({damaged[2], damaged[3]})).ok());
+    ASSERT_TRUE(box->putSync("dirty.damaged", Json::array({"set aside before"})).ok());
+  }
+  QStringList warnings;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    if (level == LogLevel::warn && message.contains("unreadable")) warnings << message;
+  });
+  auto session = makeSession();
+  const LoadResult loaded = awaitTask(session->load());
+  setLogSink({});
+
+  EXPECT_EQ(loaded.outcome(), LoadOutcome::online);
+  EXPECT_NE(session->getById("o-good"), nullptr);
+  EXPECT_EQ(session->dirtyCount(), 1u);
+  ASSERT_EQ(warnings.size(), 4) << warnings.join("; ").toStdString();
+  EXPECT_TRUE(warnings[0].contains("o-cut")) << "the log names the order";
+  auto box = LocalBox::openFile(dir.filePath("box.sqlite"), "box");
+  EXPECT_EQ(box->get("dirty.damaged"), Json::array({"set aside before", damaged[0], damaged[1]}));
+  EXPECT_EQ(box->get("synced.damaged"), Json::array({damaged[2], damaged[3]}));
+  EXPECT_EQ(box->get("synced"), Json::array());
+  ASSERT_TRUE(box->get("dirty") && box->get("dirty")->size() == 1u);
+  box.reset();
+
+  // Opened again, nothing more is set aside and nothing is logged.
+  warnings.clear();
+  setLogSink([&](LogLevel, const QString&, const QString& message, const QString&) {
+    if (message.contains("unreadable")) warnings << message;
+  });
+  auto again = makeSession();
+  (void)awaitTask(again->load());
+  setLogSink({});
+  EXPECT_TRUE(warnings.isEmpty());
+  EXPECT_NE(again->getById("o-good"), nullptr);
 }
 
 TEST_F(OrderSessionTest, ReloadForBizDayKeepsWhatCouldNotBePushed) {

@@ -141,7 +141,7 @@ void ensureSplits(Json& ticket, int n) {
     if (!copy.contains("data") || !copy["data"].is_object()) copy["data"] = Json::object();
     copy["data"]["details"] = Json::array();
     copy["data"]["pay"] = Json::array();
-    calcPrices(copy);
+    calcPrices(copy);  // the copy keeps the parent's build_no
     splits.push_back(std::move(copy));
   }
   const double d = readAmount(entryAt(ticket, "disc", "dollar_disc"));

@@ -1,5 +1,6 @@
 #include "app/state/store/order_session_part.h"
 
+#include "app/platform/build_number.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_providers.h"
@@ -42,6 +43,7 @@ class OrderSessionPart final : public OrderDayPart {
     OrderSession::Deps deps{*backend_, std::move(in.document), std::move(in.station), &clock,
                             &timers,   markSentToKitchen,      std::move(in.menuNode)};
     session_ = std::make_unique<OrderSession>(std::move(in.box), std::move(in.storeId), std::move(deps));
+    session_->buildNumber = appBuildNumber().toStdString();
   }
 
   OrderSession& session() override { return *session_; }

@@ -27,6 +27,7 @@
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
@@ -214,6 +215,9 @@ TEST_F(StorePartsBackendTest, TheStoreOffersItsSessionsAndMakesItsServicesPerSto
     auto* coupons = p.read<CouponService>();
     ASSERT_NE(coupons, nullptr);
     EXPECT_EQ(coupons->orgId(), orgId_);
+    auto* customers = p.read<CustomerService>();
+    ASSERT_NE(customers, nullptr);
+    EXPECT_EQ(p.read<CustomerService>(), customers);
 
     using namespace poslink;
     EXPECT_TRUE((readsEvery<RequestDataBase, ResponseDataBase, CommSettingViewModel, LogSettingViewModel,

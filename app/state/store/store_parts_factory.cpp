@@ -16,6 +16,7 @@
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
@@ -235,6 +236,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
   providers.provideLazy<CouponService>(
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
+  StoreContext* context = session.context();
+  providers.provideLazy<CustomerService>(
+      [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
   Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
   for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);

@@ -20,7 +20,8 @@ class ErrorOr {
   ErrorOr(T value) : result_(std::move(value)) {}
   ErrorOr(ChannelError error) : result_(std::move(error)) {}
   bool hasError() const { return std::holds_alternative<ChannelError>(result_); }
-  const T& value() const { return std::get<T>(result_); }
+  const T& value() const& { return std::get<T>(result_); }
+  T&& value() && { return std::get<T>(std::move(result_)); }
   const ChannelError& error() const { return std::get<ChannelError>(result_); }
 
  private:

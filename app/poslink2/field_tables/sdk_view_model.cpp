@@ -1,4 +1,4 @@
-#include "app/poslink2/channels/sdk_view_model.h"
+#include "app/poslink2/field_tables/sdk_view_model.h"
 
 namespace kestrio::poslink {
 

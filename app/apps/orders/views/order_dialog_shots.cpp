@@ -1,0 +1,78 @@
+// Renders the order actions' dialogs offscreen in the modern and dark themes and writes
+// one PNG per dialog and theme:
+//   order_dialog_shots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "app/apps/orders/views/discount_sheet.h"
+#include "app/apps/orders/views/item_editor.h"
+#include "app/apps/orders/views/tax_free_dialog.h"
+#include "app/widgets/ui_style.h"
+
+namespace {
+
+void wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+using Open = std::function<kestrio::OrderDialogFrame*(QWidget* page)>;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kestrio;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  const std::pair<const char*, Open> dialogs[] = {
+      {"order_item_editor",
+       [](QWidget* page) {
+         ItemEditorInput in{ItemEditorField::price, "Cheeseburger", "Edit Item", 12.5, 2, 8.875, 8.875, "Cheeseburger"};
+         return new ItemEditorDialog(page, in);
+       }},
+      {"order_item_note",
+       [](QWidget* page) {
+         ItemEditorInput in{ItemEditorField::name, "", "Item Note", 0, 1, 8.875, 8.875, "Cheeseburger"};
+         return new ItemEditorDialog(page, in);
+       }},
+      {"order_discount_sheet",
+       [](QWidget* page) {
+         return new discount_sheet::DiscountSheet(page, 2.5, 15, {10, 15, 20}, QStringLiteral("Item Discount"));
+       }},
+      {"order_tax_free", [](QWidget* page) { return new TaxFreeDialog(page, true, QStringLiteral("12-3456789")); }},
+  };
+  int failures = 0;
+  for (const QString theme : {"modern", "dark"}) {
+    for (const auto& [name, open] : dialogs) {
+      QWidget window;
+      window.resize(1024, 768);
+      auto* layout = new QVBoxLayout(&window);
+      auto* page = new QWidget(&window);
+      ui::setRole(page, "page");
+      page->setAttribute(Qt::WA_StyledBackground);
+      auto* label = new QLabel(QStringLiteral("Order #12 · Table 4"), page);
+      ui::setRole(label, "title");
+      (new QVBoxLayout(page))->addWidget(label, 0, Qt::AlignTop);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(page);
+      ui::applyStyle(&window, ui::paletteFor(theme));
+      window.show();
+      OrderDialogFrame* dialog = open(page);
+      auto task = OrderDialogFrame::run(dialog);
+      wait(200);
+      const QString file = out + QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(name), theme);
+      if (!window.grab().save(file)) ++failures;
+      dialog->finish();
+      wait(20);
+    }
+  }
+  return failures;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The dispatcher's handlers, shared between its source files. Each takes the event's
+// context (and, where it reads them, the event's keys); none returns a value.
+#include <QCoro/QCoroTask>
+#include <optional>
+
+#include "app/apps/orders/utils/order_ui_lines.h"
+#include "app/apps/orders/views/order_ui_dispatcher.h"
+#include "app/widgets/pinpad_auth.h"
+
+namespace kestrio {
+class StoreContext;
+}
+
+namespace kestrio::order_ui_dispatcher {
+
+inline const QString kLogTag = QStringLiteral("OrderUiDispatcher");
+
+// Selection, items and quantities.
+QCoro::Task<> _handleTapDetail(OrderUiContext ctx, Json event);
+QCoro::Task<> _moveSelectionUp(OrderUiContext ctx);
+QCoro::Task<> _moveSelectionDown(OrderUiContext ctx);
+QCoro::Task<> _handleSelectItem(OrderUiContext ctx, Json& event);
+QCoro::Task<> _changeQty(OrderUiContext ctx, int delta);
+QCoro::Task<> _handleSetQty(OrderUiContext ctx, Json event);
+
+// Notes, separators and open items.
+QCoro::Task<> _addNote(OrderUiContext ctx);
+QCoro::Task<> _addOrderNote(OrderUiContext ctx);
+QCoro::Task<> _insertLine(OrderUiContext ctx);
+QCoro::Task<> _addOpenFood(OrderUiContext ctx);
+QCoro::Task<> _addOpenBar(OrderUiContext ctx);
+
+// Item edit, price change and to-go.
+QCoro::Task<> _itemEdit(OrderUiContext ctx);
+QCoro::Task<> _changePrice(OrderUiContext ctx);
+QCoro::Task<> _toggleTogo(OrderUiContext ctx);
+
+// Discounts, gratuity and tax exemption.
+QCoro::Task<> _applyItemDiscount(OrderUiContext ctx);
+QCoro::Task<> _applyOrderDiscount(OrderUiContext ctx);
+QCoro::Task<> _applyGrat(OrderUiContext ctx);
+QCoro::Task<bool> _showDiscountAuthDialog(OrderUiContext ctx, QString itemName);
+QCoro::Task<> _handleTaxFree(OrderUiContext ctx);
+
+// Shared steps.
+// Starts the selection write and does not wait for it.
+void _select(const OrderUiContext& ctx, const std::optional<LineSelection>& selection);
+// Microseconds since the epoch for new line ids, never the same twice.
+std::int64_t _nowMicros();
+// The workflow switch is exactly true.
+bool _workflowOn(const OrderScreen& screen, const char* key);
+// The fees document's data.tax as a number (0 when missing or unreadable).
+double _storeTaxRate(const OrderScreen& screen);
+// The fees document's data.<key>; null without a store.
+Json _feesValue(const OrderScreen& screen, const char* key);
+// A node of the menu document's saved copy; an empty map when missing.
+Json _menuNode(const OrderScreen& screen, const std::string& section, const std::string& id);
+// The PIN pad's lookups over the store's users document (hashed codes and cards).
+PinPadAccess _pinPadAccess(const StoreContext& store, OneTimeCodeClient* otp);
+// A line's or modifier line's id as text ("" without one).
+std::string _idOf(const Json& line);
+
+}  // namespace kestrio::order_ui_dispatcher

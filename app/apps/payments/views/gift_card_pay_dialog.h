@@ -1,0 +1,89 @@
+#pragma once
+// The gift-card tender's dialog: the cashier reads a card (typed, keyed or swiped),
+// sees its balance, sets the amount and confirms; the card is charged here, with a
+// REDEEM that names the order.
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kestrio/json.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+namespace kestrio {
+
+class GiftCardService;
+class SimpleNumberPad;
+
+class GiftCardPayDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Target { card, amount };
+
+  GiftCardPayDialog(GiftCardService& service, std::string orderId, std::int64_t custPayCents,
+                    std::int64_t balanceCents, QWidget* parent = nullptr);
+
+  QCoro::Task<> searchCard();
+  QCoro::Task<> processPayment();
+  bool isOkEnabled() const;
+  void handleOk();
+  void handleDigit(const QString& key);
+  void handleBackspace();
+  void handleClear();
+  void setTarget(Target target);
+
+  // {card_number, amount, balance, new_balance, tx_id} once charged.
+  const std::optional<Json>& redeemed() const { return result_; }
+  QString cardText() const;
+  QString amountText() const;
+  const std::optional<QString>& message() const { return message_; }
+  Target target() const { return target_; }
+  bool cardShown() const { return cardShown_; }
+  bool cardActive() const { return cardActive_; }
+  const std::optional<double>& cardBalance() const { return cardBalance_; }
+  const std::optional<QString>& cardNumber() const { return cardNumber_; }
+  QLineEdit* cardField() const { return cardField_; }
+  QLineEdit* amountField() const { return amountField_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  void refresh();
+  void applyKey(const QString& key);
+
+  GiftCardService& service_;
+  std::string orderId_;
+  std::int64_t custPayCents_;
+  std::int64_t balanceCents_;
+  std::optional<QString> cardNumber_;
+  std::optional<double> cardBalance_;
+  bool cardShown_ = false;
+  bool cardActive_ = true;
+  std::optional<QString> message_;
+  bool searching_ = false;
+  bool processing_ = false;
+  Target target_ = Target::card;
+  std::optional<Json> result_;
+
+  QLineEdit* cardField_;
+  QPushButton* search_;
+  QFrame* statusBox_;
+  QLabel* statusLine_;
+  QLabel* balanceLine_;
+  QLineEdit* amountField_;
+  QLabel* messageLine_;
+  SimpleNumberPad* pad_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_;
+  QLabel* busy_;
+};
+
+}  // namespace kestrio

@@ -1,0 +1,213 @@
+// The payment dialogs: the confirmation's order number and buttons, the keypad
+// arithmetic, and the gift-card and points dialogs over a backend that answers as the
+// test says.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/gift_card_pay_dialog.h"
+#include "app/apps/payments/views/pay_keypad.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
+#include "app/apps/payments/views/points_pay_dialog.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
+
+namespace kestrio {
+namespace {
+
+using supabase::testing::FakeResponse;
+using testing::PayBackend;
+
+TEST(PaymentConfirmedDialog, OrderNumberShowsTheSplitOnlyForASplitTicket) {
+  struct Case {
+    const char* name;
+    std::optional<int> splitIndex, numOfSplit;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"whole order", std::nullopt, 3, "105"},
+      {"second of three", 1, 3, "105 [2/3]"},
+      {"split without a count", 0, std::nullopt, "105"},
+      {"split with count 0", 0, 0, "105"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(paymentOrderNumber("105", c.splitIndex, c.numOfSplit), c.shown) << c.name;
+}
+
+TEST(PaymentConfirmedDialog, OkClosesAtOnceAndTheCancelOfAConfirmIsCancel) {
+  PaymentConfirmedDialog confirmed({"105", "CASH", 8.5, 10, 1.5, 1, 3}, PaymentDialogMode::confirmed, 7);
+  confirmed.show();
+  EXPECT_EQ(confirmed.rightButton()->text(), "Ok (7)");
+  EXPECT_EQ(confirmed.valueText("Order #"), "105 [2/3]");
+  EXPECT_EQ(confirmed.valueText("Total"), "8.50");
+  confirmed.rightButton()->click();
+  EXPECT_EQ(confirmed.answer(), QStringLiteral("ok"));
+  EXPECT_FALSE(confirmed.isVisible());
+
+  PaymentConfirmedDialog confirm({"105", "CASH", 8.5, 10, 1.5, std::nullopt, std::nullopt}, PaymentDialogMode::confirm,
+                                 15);
+  confirm.show();
+  EXPECT_EQ(confirm.rightButton()->text(), "Confirm");
+  confirm.leftButton()->click();
+  EXPECT_EQ(confirm.answer(), QStringLiteral("cancel"));
+}
+
+TEST(PaymentConfirmedDialog, TheCountdownReachesZeroAndClosesOneStepLater) {
+  struct Case {
+    int seconds;
+    std::vector<const char*> labels;  // after each step while open
+  };
+  const Case cases[] = {{1, {"Ok (1)", "Ok (0)"}}, {0, {"Ok (0)"}}, {-3, {"Ok (-3)"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    PaymentConfirmedDialog dialog({"7", "CASH", 1, 1, 0, std::nullopt, std::nullopt}, PaymentDialogMode::confirmed,
+                                  c.seconds);
+    dialog.show();
+    for (const char* label : c.labels) {
+      EXPECT_EQ(dialog.rightButton()->text(), label);
+      EXPECT_FALSE(dialog.answer().has_value());
+      dialog.tick();
+    }
+    EXPECT_EQ(dialog.answer(), QStringLiteral("ok"));
+  }
+}
+
+TEST(PayKeypad, AmountsAreTypedAsCents) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"12.34", "5", "123.45"}, {"12.34", "00", "1234.00"}, {"12.34", "←", "1.23"},
+      {"12.34", "CC", "0.00"},  {"abc", "1", "0.01"},      {"0.00", "00", "0.00"},
+  };
+  for (const auto& [before, key, after] : cases)
+    EXPECT_EQ(pay_keypad::amountAfterKey(before, QString::fromUtf8(key)), after) << before << " " << key;
+}
+
+TEST(PayKeypad, PhoneTakesTenDigitsAndShowsThemGrouped) {
+  QString phone;
+  for (QChar d : QStringLiteral("5551234567")) phone = pay_keypad::phoneAfterKey(phone, QString(d));
+  EXPECT_EQ(phone, "555-123-4567");
+  EXPECT_EQ(pay_keypad::phoneAfterKey(phone, "8"), "555-123-4567") << "an eleventh digit is refused";
+  EXPECT_EQ(pay_keypad::phoneAfterKey(phone, QStringLiteral("←")), "555-123-456");
+  EXPECT_EQ(pay_keypad::phoneAfterKey(phone, "CC"), "");
+  const std::pair<const char*, const char*> formats[] = {
+      {"555", "555"}, {"5551", "555-1"}, {"555123", "555-123"}, {"5551234", "555-123-4"}, {"555123456789", "555-123-4567"}};
+  for (const auto& [in, out] : formats) EXPECT_EQ(pay_keypad::formatPhone(in), out);
+}
+
+void keys(GiftCardPayDialog& d, const char* sequence) {
+  for (const char* k = sequence; *k; ++k) d.handleDigit(QString(QChar(*k)));
+}
+
+TEST(GiftCardPayDialog, ASwipedCardIsCheckedAndTheAmountHeldToBothBalances) {
+  PayBackend backend;
+  GiftCardService service("org-1", "store-1", *backend.client);
+  GiftCardPayDialog dialog(service, "o-7", 2500, 2500);
+  dialog.cardField()->setText(";4000123=2512?");
+  EXPECT_TRUE(dialog.isOkEnabled());
+  QCoro::waitFor(dialog.searchCard());
+  EXPECT_EQ(backend.lastBody("/rest/v1/rpc/giftcard_check_balance")["p_card_number"], "4000123");
+  EXPECT_EQ(dialog.cardText(), "4000123");
+  EXPECT_EQ(dialog.target(), GiftCardPayDialog::Target::amount);
+  EXPECT_EQ(dialog.amountText(), "25.00") << "the customer pay is below the card balance";
+
+  struct Attempt {
+    const char* typed;  // after "CC"
+    const char* message;
+  };
+  const Attempt refused[] = {
+      {"3000", "Amount exceeds order balance"},
+      {"6000", "Amount exceeds card balance"},
+      {"", "Invalid amount"},
+  };
+  for (const auto& a : refused) {
+    dialog.handleClear();
+    keys(dialog, a.typed);
+    QCoro::waitFor(dialog.processPayment());
+    EXPECT_EQ(dialog.message(), QString(a.message)) << a.typed;
+  }
+  EXPECT_EQ(backend.server.countPath("/rest/v1/rpc/giftcard_transact"), 0);
+
+  dialog.handleClear();
+  keys(dialog, "1234");
+  dialog.handleDigit("5");
+  EXPECT_EQ(dialog.amountText(), "123.45");
+  dialog.handleClear();
+  keys(dialog, "2000");
+  QCoro::waitFor(dialog.processPayment());
+  ASSERT_TRUE(dialog.redeemed().has_value());
+  const Json tx = backend.lastBody("/rest/v1/rpc/giftcard_transact");
+  EXPECT_EQ(tx["p_tx_type"], "REDEEM");
+  EXPECT_EQ(tx["p_amount"], 20.0);
+  EXPECT_EQ(tx["p_order_id"], "o-7");
+  EXPECT_EQ(tx["p_ref_number"], "o-7");
+  // Without a new balance in the reply, the balance less the amount.
+  EXPECT_EQ(*dialog.redeemed(), (Json{{"card_number", "4000123"},
+                                      {"amount", 20.0},
+                                      {"balance", 50.0},
+                                      {"new_balance", 30.0},
+                                      {"tx_id", "t-1"}}));
+}
+
+TEST(GiftCardPayDialog, UnknownAndInactiveCardsCannotBeCharged) {
+  PayBackend backend;
+  GiftCardService service("org-1", "store-1", *backend.client);
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {R"([{"found":false}])", "Gift card not found", false},
+      {R"([{"found":true,"active":false,"balance":10}])", "Gift card is inactive", true},
+  };
+  for (const auto& [reply, message, shown] : cases) {
+    backend.balance = FakeResponse{200, reply};
+    GiftCardPayDialog dialog(service, "o-7", 1000, 1000);
+    dialog.cardField()->setText("777");
+    QCoro::waitFor(dialog.searchCard());
+    EXPECT_EQ(dialog.message(), QString(message));
+    EXPECT_EQ(dialog.cardShown(), shown);
+    dialog.setTarget(GiftCardPayDialog::Target::amount);
+    EXPECT_FALSE(dialog.isOkEnabled()) << message;
+  }
+}
+
+TEST(PointsPayDialog, TheBalanceIsPointsOverTheRateAndARedemptionTakesTruncatedPoints) {
+  PayBackend backend;
+  testing::PayStation station;
+  station.setDocument("customer", {"data", "point2dollar"}, 10);
+  CustomerService customers("s1", *station.context, *backend.client);
+  PointsPayDialog dialog(customers, 2000, 2000);
+  for (QChar d : QStringLiteral("5551234567")) dialog.handleDigit(QString(d));
+  dialog.handleDigit("8");
+  EXPECT_EQ(dialog.phoneText(), "555-123-4567");
+  QCoro::waitFor(dialog.searchCustomer());
+  ASSERT_TRUE(dialog.balance().has_value());
+  EXPECT_DOUBLE_EQ(*dialog.balance(), 12.5);
+  EXPECT_EQ(dialog.amountText(), "12.50");
+  EXPECT_EQ(dialog.target(), PointsPayDialog::Target::amount);
+
+  dialog.handleClear();
+  for (const char* k : {"1", "3", "0", "0"}) dialog.handleDigit(k);
+  QCoro::waitFor(dialog.processPayment());
+  EXPECT_EQ(dialog.message(), QStringLiteral("Amount exceeds customer balance"));
+  EXPECT_EQ(backend.server.countPath("/rest/v1/rpc/customer_add_counters"), 0);
+
+  dialog.handleClear();
+  for (const char* k : {"1", "2", "3", "4"}) dialog.handleDigit(k);
+  QCoro::waitFor(dialog.processPayment());
+  ASSERT_TRUE(dialog.redeemed().has_value());
+  const Json spend = backend.lastBody("/rest/v1/rpc/customer_add_counters");
+  EXPECT_EQ(spend["p_point"], -123);
+  EXPECT_EQ(spend["p_phone"], "5551234567");
+  EXPECT_EQ((*dialog.redeemed())["points_redeemed"], 123);
+  EXPECT_EQ((*dialog.redeemed())["new_points"], 2);
+  EXPECT_DOUBLE_EQ((*dialog.redeemed())["new_balance"].get<double>(), 0.2);
+
+  backend.customer = FakeResponse{200, "[]"};
+  PointsPayDialog unknown(customers, 2000, 2000);
+  unknown.handleDigit("5");
+  QCoro::waitFor(unknown.searchCustomer());
+  EXPECT_EQ(unknown.message(), QStringLiteral("Customer not found"));
+  unknown.setTarget(PointsPayDialog::Target::amount);
+  EXPECT_FALSE(unknown.isOkEnabled()) << "no payment follows a failed search";
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,167 @@
+#pragma once
+// The money side of the pay panel for one ticket of an open order (the whole order,
+// idx -1, or one split ticket): the balance, the customer pay typed on the keypad,
+// what a payment by the selected method applies, its cash discount and the change,
+// the quick amounts, and the tender flow from a pay tap to the recorded payment.
+// Money the panel keeps is integer cents; amounts read from the order are dollars.
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/apps/orders/utils/cd_utils.h"
+#include "app/apps/payments/models/pay_method.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class CouponService;
+class CustDispHelper;
+class CustomerService;
+class GiftCardService;
+class MsgSession;
+class OrderSession;
+class PayPanelPrinting;
+class SnackSink;
+class StoreContext;
+class UnrecordedPayments;
+
+// What the panel's screen gives its logic. Absent services skip what needs them.
+struct PayPanelContext {
+  OrderSession* orders = nullptr;
+  StoreContext* store = nullptr;
+  MsgSession* messages = nullptr;  // the customer display's channel
+  GiftCardService* giftCards = nullptr;
+  CouponService* coupons = nullptr;
+  CustomerService* customers = nullptr;  // the store's customer records
+  PayPanelPrinting* printing = nullptr;
+  SnackSink* snacks = nullptr;
+  // The panel: dialogs open over its window; once it is gone no snack is shown.
+  QPointer<QWidget> panel;
+};
+
+// One text field of the panel, with its selection.
+struct PanelField {
+  QString text;
+  int selectionStart = 0;
+  int selectionEnd = 0;
+};
+
+class PayPanelLogic {
+ public:
+  using EventFn = std::function<QCoro::Task<Json>(Json event)>;
+
+  PayPanelLogic(PayPanelContext context, std::string orderId, int idx, std::int64_t balanceCents, EventFn onEvent,
+                std::function<void()> onChanged);
+  ~PayPanelLogic();
+
+  // Amounts.
+  void calc();
+  void calcCash();
+  void calcCredit();
+  void initCustPay();
+  std::vector<std::int64_t> computeQuickAmounts() const;
+  static bool is3rdParty(const std::optional<Json>& ticket);
+  static QString formatCents(std::int64_t cents);
+
+  // Customer-pay input.
+  void setCustPayCents(std::int64_t cents, bool keepSelection = false);
+  void appendDigit(int digit);
+  void appendDoubleZero();
+  void backspace();
+  void handleCustPayTextChange(const QString& text);
+  void selectAllInCustPayField();
+
+  void updateBalance(std::int64_t cents);
+  void postFrameCallback();
+  void onMethodChanged(PayMethod method);
+  void dispose();
+
+  // The tender flow. A tap while a tender runs does nothing.
+  QCoro::Task<> handlePay(PayMethod method);
+  Json _createPaymentTemplate(PayMethod method) const;
+  QCoro::Task<> _postPay(Json record, PayMethod method);
+  QCoro::Task<> _printReceipt();
+  QCoro::Task<> _printMerchantCopy(std::optional<std::string> paymentId = std::nullopt, bool skipCustomerCopy = false);
+  QCoro::Task<> _showUnsupportedPaymentMethodDialog(PayMethod method);
+
+  // Tenders: each completes the template into an approved or a declined record.
+  QCoro::Task<Json> _handleOnlinePay(Json record);
+  QCoro::Task<Json> _handleOnHousePay(Json record);
+  QCoro::Task<Json> _handleGiftCardPay(Json record);
+  QCoro::Task<Json> _handlePointsPay(Json record);
+  QCoro::Task<std::optional<Json>> _showGiftCardPayDialog();
+  QCoro::Task<std::optional<Json>> _showPointsPayDialog();
+
+  // Customer display.
+  CustDispHelper* _custDisp();
+  void _cdBroadcast(const QString& status);
+
+  // State, for the panel and tests.
+  const std::string& orderId() const { return orderId_; }
+  int idx() const { return idx_; }
+  PayMethod method() const { return _method; }
+  std::int64_t balanceCents() const { return _balanceCents; }
+  std::int64_t custPayCents() const { return _custPayCents; }
+  std::int64_t changeCents() const { return _changeCents; }
+  double cdAmount() const { return _cdAmount; }
+  double payAmount() const { return _payAmount; }
+  const std::vector<std::int64_t>& quickAmounts() const { return _quickAmounts; }
+  bool tenderRunning() const { return tenderRunning_; }
+  bool custPayFocused() const { return custPayFocused_; }
+  const PanelField& balanceController() const { return balanceController_; }
+  const PanelField& payCashController() const { return payCashController_; }
+  const PanelField& custPayController() const { return custPayController_; }
+  const PanelField& tenderController() const { return tenderController_; }
+  const PanelField& cdController() const { return cdController_; }
+  const std::optional<std::string>& selectedPaymentId() const { return _selectedPaymentId; }
+  void setSelectedPaymentId(std::optional<std::string> id) { _selectedPaymentId = std::move(id); }
+  const PayPanelContext& context() const { return context_; }
+
+ private:
+  void _initialize();
+  std::optional<Json> readTicket() const;
+  CdCalculationResult computeAmounts(const std::optional<Json>& ticket) const;
+  double taxTotal(const std::optional<Json>& ticket) const;
+  bool cashTaxIncluded(const std::optional<Json>& ticket) const;
+  void snack(const QString& message, std::optional<QColor> background = std::nullopt, std::optional<int> ms = {});
+  QWidget* dialogParent() const;
+  std::string ticketNumber(const std::optional<Json>& ticket) const;
+  QCoro::Task<bool> appendPayment(Json record);
+
+  PayPanelContext context_;
+  std::string orderId_;
+  int idx_;
+  std::int64_t initialBalanceCents_;
+  EventFn onEvent_;
+  std::function<void()> onChanged_;
+
+  PanelField balanceController_, payCashController_, custPayController_, tenderController_, cdController_;
+  bool custPayFocused_ = false;
+
+  std::int64_t _balanceCents = 0;
+  std::int64_t _custPayCents = 0;
+  PayMethod _method = PayMethod::cash;
+  std::vector<std::int64_t> _quickAmounts;
+  std::int64_t _changeCents = 0;
+  double _cdAmount = 0;
+  double _payAmount = 0;
+  std::optional<std::string> _selectedPaymentId;
+  std::shared_ptr<CustDispHelper> _custDispHelper;
+  bool _custDispResolved = false;
+  bool _isCustomerPay = false;
+
+  bool tenderRunning_ = false;
+  bool disposed_ = false;
+  std::unique_ptr<UnrecordedPayments> unrecorded_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kestrio

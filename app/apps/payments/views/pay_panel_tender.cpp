@@ -1,0 +1,314 @@
+// The tender flow of the pay panel: a pay tap becomes a payment on the ticket, then the
+// display, drawer, completion, prints, confirmation and the page's event follow.
+#include <QDateTime>
+#include <QMessageBox>
+#include <QPointer>
+#include <QUuid>
+
+#include "app/apps/orders/models/order_temp.h"
+#include "app/apps/orders/utils/order_payment_utils.h"
+#include "app/apps/payments/services/order_completion_service.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/apps/payments/views/dialog_run.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/apps/payments/views/pay_panel_printing.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
+#include "app/services/customer_display/cust_disp_helper.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/state/orders/order_session.h"
+#include "app/apps/payments/views/pay_panel_settings.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/log.h"
+#include "app/utils/map_path.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("PayPanel");
+const QColor kWarning(0xf5, 0x7c, 0x00);
+
+using settings::isTrue;
+
+std::optional<int> intAt(const std::optional<Json>& ticket, const char* key) {
+  if (!ticket || !ticket->is_object()) return std::nullopt;
+  const Json v = ticket->value(key, Json(nullptr));
+  if (v.is_number_integer()) return v.get<int>();
+  if (v.is_number()) return static_cast<int>(v.get<double>());
+  return std::nullopt;
+}
+
+// Clears the running flag when the tender ends, unless the panel went first.
+struct TenderGuard {
+  std::weak_ptr<bool> alive;
+  bool* flag;
+  ~TenderGuard() {
+    if (!alive.expired() && *alive.lock()) *flag = false;
+  }
+};
+
+}  // namespace
+
+Json PayPanelLogic::_createPaymentTemplate(PayMethod method) const {
+  const std::string word(payMethodInfo(method).storedWord);
+  const std::string pay = moneyText(_payAmount);
+  const std::string cd = moneyText(_cdAmount);
+  Json station = nullptr;
+  std::string cashier;
+  if (context_.store) {
+    if (context_.store->station()) station = context_.store->station()->toStdString();
+    if (context_.store->server()) cashier = context_.store->server()->toStdString();
+  }
+  return Json{{"type", "DEBIT"},
+              {"kind", "pos"},
+              {"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+              {"status", "APPROVED"},
+              {"station", station},
+              {"gw_kind", ""},
+              {"gw_action", ""},
+              {"gw_status", ""},
+              {"trans_id", ""},
+              {"last4", ""},
+              {"card_type", ""},
+              {"cust_name", ""},
+              {"msg", ""},
+              {"mode", word},
+              {"action", "SALE"},
+              {"method", word},
+              {"total", pay},
+              {"amount", pay},
+              {"tender", centsToMoneyText(_changeCents)},
+              {"tip", "0.00"},
+              {"cd", cd},
+              {"cd_collected", cd},
+              {"order_id", orderId_},
+              {"cashier", cashier},
+              {"master_id", ""},
+              {"created_at", localTimeText(QDateTime::currentDateTime())},
+              {"ext_info", Json::object()},
+              {"subs", Json::array()},
+              {"orig", Json::object()},
+              {"gateway", ""}};
+}
+
+QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
+  // One tender at a time: a second tap while one runs does nothing.
+  if (tenderRunning_ || disposed_ || _custPayCents == 0) co_return;
+  tenderRunning_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  TenderGuard guard{alive, &tenderRunning_};
+
+  if (unrecorded_) {
+    co_await unrecorded_->flush();
+    if (alive.expired() || !*alive.lock()) co_return;
+  }
+  _custDisp();
+  if (_isCustomerPay && _custDispHelper) {
+    _cdBroadcast(QStringLiteral("customerPay"));
+    co_return;
+  }
+  Json record = _createPaymentTemplate(method);
+  switch (method) {
+    case PayMethod::cash: {
+      if (PaySettings(context_.store).workflowOn("cash_confirm")) {
+        const auto ticket = readTicket();
+        const auto answer = co_await payment_confirmed_dialog::showPaymentConfirmDialog(
+            dialogParent(), intAt(ticket, "num_of_split"), QString::fromStdString(ticketNumber(ticket)),
+            intAt(ticket, "split_index"), centsToDollars(_custPayCents), centsToDollars(_changeCents),
+            centsToDollars(_balanceCents));
+        if (alive.expired() || !*alive.lock() || answer != QStringLiteral("confirm")) co_return;
+      }
+      break;
+    }
+    case PayMethod::on_house:
+      record = co_await _handleOnHousePay(std::move(record));
+      break;
+    case PayMethod::online_pay:
+      record = co_await _handleOnlinePay(std::move(record));
+      break;
+    case PayMethod::gift_card:
+      record = co_await _handleGiftCardPay(std::move(record));
+      break;
+    case PayMethod::points:
+      record = co_await _handlePointsPay(std::move(record));
+      break;
+    case PayMethod::credit_card:
+      // The card tender comes with the terminal payments.
+      co_await _showUnsupportedPaymentMethodDialog(method);
+      co_return;
+  }
+  if (alive.expired() || !*alive.lock()) co_return;
+  co_await _postPay(std::move(record), method);
+}
+
+QCoro::Task<bool> PayPanelLogic::appendPayment(Json record) {
+  std::weak_ptr<bool> alive = alive_;
+  std::string problem;
+  try {
+    if (!context_.orders) throw OrderStateError("no order session");
+    // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+    const BaseOrderSession::EditFn append = appendPaymentEdit(record);
+    co_await context_.orders->editOrder(orderId_, append, idx_);
+    co_return true;
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  // The money was taken: the record waits in the station's box for the order to be
+  // editable again, and the cashier gets its reference.
+  loge(kTag, QStringLiteral("Payment taken but not recorded on order %1: %2")
+                 .arg(QString::fromStdString(orderId_), QString::fromStdString(problem)));
+  if (unrecorded_) co_await unrecorded_->keep(orderId_, idx_, record);
+  if (alive.expired() || !*alive.lock()) co_return false;
+  snack(QStringLiteral("Payment taken but not recorded: %1").arg(QString::fromStdString(paymentReference(record))),
+        kWarning, 10000);
+  co_return false;
+}
+
+QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
+  if (record.value("status", Json(nullptr)) != Json("APPROVED")) co_return;
+  std::weak_ptr<bool> alive = alive_;
+  auto gone = [&] { return alive.expired() || !*alive.lock(); };
+  const double change = safeFloat(record.value("tender", Json(nullptr)), 0.0);
+  const QString word = QString::fromStdString(settings::textOr(record.value("method", Json(nullptr))));
+  const double amount = safeFloat(record.value("amount", Json(nullptr)), 0.0);
+  const auto before = readTicket();
+  const QString number = QString::fromStdString(ticketNumber(before));
+  const auto splitIndex = intAt(before, "split_index");
+  const auto numOfSplit = intAt(before, "num_of_split");
+
+  if (!co_await appendPayment(record)) co_return;
+  if (gone()) co_return;
+
+  _cdBroadcast(QStringLiteral("approved"));
+  if (change > 0) _cdBroadcast(QStringLiteral("changeDue"));
+
+  if (method == PayMethod::cash && context_.printing) {
+    try {
+      co_await context_.printing->openDrawer();
+    } catch (const std::exception& e) {
+      logw(kTag, QStringLiteral("Cash drawer did not open: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (gone()) co_return;
+  }
+
+  const auto paidTicket = readTicket();
+  const bool paid = paidTicket && isTicketPaid(*paidTicket);
+  std::optional<GiftCardFulfillmentResult> completion;
+  if (paid && context_.orders && context_.store) {
+    CompletionServices services{context_.giftCards, context_.coupons, context_.customers};
+    try {
+      completion = co_await OrderCompletionService::onOrderFullyPaid(*context_.orders, orderId_, idx_, method,
+                                                                     services);
+    } catch (const std::exception& e) {
+      loge(kTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (gone()) co_return;
+  }
+
+  if (method == PayMethod::credit_card) {
+    co_await _printMerchantCopy();
+    if (gone()) co_return;
+    const auto ticket = readTicket();
+    if (ticket && context_.printing && PaySettings(context_.store).additionalReceiptOnCc()) {
+      try {
+        Json withoutMerchant = Json::object();
+        withoutMerchant["_skip_appended_merchant"] = true;
+        co_await context_.printing->printReceipt(*ticket, std::move(withoutMerchant));
+      } catch (const std::exception& e) {
+        logw(kTag, QStringLiteral("Additional receipt failed: %1").arg(QString::fromUtf8(e.what())));
+      }
+      if (gone()) co_return;
+    }
+  }
+
+  const bool confirmAfter = method == PayMethod::credit_card
+                                ? PaySettings(context_.store).workflowOn("post_credit_confirm")
+                                : PaySettings(context_.store).workflowOn("post_confirm");
+  if (confirmAfter) {
+    const auto answer = co_await payment_confirmed_dialog::showPaymentConfirmedDialog(
+        PaySettings(context_.store).tenderCloseSeconds(), dialogParent(), word, numOfSplit, number, splitIndex, amount,
+        change, centsToDollars(_balanceCents));
+    if (gone()) co_return;
+    if (answer == QStringLiteral("receipt")) {
+      co_await _printReceipt();
+      if (gone()) co_return;
+      if (method == PayMethod::credit_card && context_.printing) {
+        if (const auto ticket = readTicket()) {
+          try {
+            co_await context_.printing->printCustomerCopy(*ticket, std::nullopt);
+          } catch (const std::exception& e) {
+            logw(kTag, QStringLiteral("Customer copy failed: %1").arg(QString::fromUtf8(e.what())));
+          }
+          if (gone()) co_return;
+        }
+      }
+    }
+  }
+
+  if (completion && completion->failed > 0)
+    snack(QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
+              .arg(completion->failed),
+          kWarning, 5000);
+
+  if (!paid || !onEvent_) co_return;
+  QString op = QStringLiteral("payment_complete");
+  if (idx_ != -1) {
+    const auto order = context_.orders ? context_.orders->snapshot(orderId_, -1) : std::nullopt;
+    if (!order || !isOrderFullyPaid(*order)) op = QStringLiteral("split_payment_complete");
+  }
+  Json event = Json::object();
+  event["op"] = op.toStdString();
+  event["method"] = word.toStdString();
+  event["amount"] = amount;
+  event["order_id"] = orderId_;
+  co_await onEvent_(std::move(event));
+}
+
+QCoro::Task<> PayPanelLogic::_printReceipt() {
+  std::weak_ptr<bool> alive = alive_;
+  const auto ticket = readTicket();
+  if (!ticket) co_return;
+  QString outcome;
+  try {
+    const bool printed = context_.printing && co_await context_.printing->printReceipt(*ticket, Json::object());
+    outcome = printed ? QStringLiteral("Receipt sent to printer") : QStringLiteral("No receipt printer configured");
+  } catch (const std::exception& e) {
+    outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+  }
+  if (!alive.expired() && *alive.lock()) snack(outcome);
+}
+
+QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> paymentId, bool skipCustomerCopy) {
+  std::weak_ptr<bool> alive = alive_;
+  const auto ticket = readTicket();
+  if (!ticket) co_return;
+  QString outcome;
+  try {
+    const bool printed = context_.printing && co_await context_.printing->printMerchantCopy(*ticket, paymentId);
+    if (!printed) {
+      outcome = QStringLiteral("No receipt data to print (check printer config)");
+    } else {
+      if (!skipCustomerCopy) co_await context_.printing->printCustomerCopy(*ticket, paymentId);
+      outcome = skipCustomerCopy ? QStringLiteral("Merchant copy sent to printer")
+                                 : QStringLiteral("Merchant & customer copy sent to printer");
+    }
+  } catch (const std::exception& e) {
+    outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+  }
+  if (!alive.expired() && *alive.lock()) snack(outcome);
+}
+
+QCoro::Task<> PayPanelLogic::_showUnsupportedPaymentMethodDialog(PayMethod method) {
+  QPointer<QMessageBox> box = new QMessageBox(
+      QMessageBox::Critical, QStringLiteral("Unsupported Payment Method"),
+      QStringLiteral("Payment method \"%1\" is not supported. Please contact support.")
+          .arg(QString::fromStdString(payMethodText(method))),
+      QMessageBox::Ok, dialogParent());
+  co_await openAndWait(box, context_.panel);
+  if (box) box->deleteLater();
+}
+
+}  // namespace kestrio

@@ -1,0 +1,80 @@
+#pragma once
+// The points tender's dialog: the cashier keys the customer's phone, sees the points
+// balance in dollars, sets the amount and confirms; the points are taken off here.
+#include <QCoro/QCoroTask>
+#include <QDialog>
+#include <cstdint>
+#include <optional>
+
+#include "kestrio/json.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+namespace kestrio {
+
+class CustomerService;
+class SimpleNumberPad;
+
+class PointsPayDialog : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Target { phone, amount };
+
+  PointsPayDialog(CustomerService& customers, std::int64_t custPayCents, std::int64_t balanceCents,
+                  QWidget* parent = nullptr);
+
+  QCoro::Task<> searchCustomer();
+  QCoro::Task<> processPayment();
+  bool isOkEnabled() const;
+  void handleOk();
+  void handleDigit(const QString& key);
+  void handleBackspace();
+  void handleClear();
+  void setTarget(Target target);
+
+  // {phone, amount, balance, new_balance, points_redeemed, new_points} once redeemed.
+  const std::optional<Json>& redeemed() const { return result_; }
+  QString phoneText() const;
+  QString amountText() const;
+  const std::optional<QString>& message() const { return message_; }
+  const std::optional<double>& balance() const { return balance_; }
+  double rate() const { return rate_; }
+  Target target() const { return target_; }
+  QPushButton* closeButton() const { return close_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void reject() override;
+
+ private:
+  void refresh();
+  void applyKey(const QString& key);
+
+  CustomerService& customers_;
+  std::int64_t custPayCents_;
+  std::int64_t balanceCents_;
+  std::optional<QString> phone_;
+  std::optional<double> balance_;
+  bool found_ = false;
+  std::optional<QString> message_;
+  bool searching_ = false;
+  bool processing_ = false;
+  double rate_ = 10;
+  Target target_ = Target::phone;
+  std::optional<Json> result_;
+
+  QLineEdit* phoneField_;
+  QFrame* balanceBox_;
+  QLabel* balanceLine_;
+  QLineEdit* amountField_;
+  QLabel* messageLine_;
+  QLabel* busy_;
+  SimpleNumberPad* pad_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* close_;
+};
+
+}  // namespace kestrio

@@ -1,0 +1,92 @@
+#include "app/poslink2/field_tables/request_queries.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "app/poslink2/field_tables/form_fields.h"
+#include "poslink/transaction_field_tables.h"
+
+namespace kestrio::poslink {
+
+QueryValue RequestListModelQuery::query(const std::string& kID, const Table& table) {
+  if (kID == RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID) {
+    QueryValue out;
+    if (const auto keys = RequestListEnumShowTextBoxHardKeyListQuery::query(table)) {
+      FieldList names;
+      for (const auto& key : *keys) names.push_back(key ? FieldValue(*key) : FieldValue());
+      out.value = FieldValue(std::move(names));
+    }
+    return out;
+  }
+  if (const auto reader = generated::requestListReader(kID)) return QueryValue{{}, reader(table, kID)};
+  return QueryValue{field::valueOf(table, kID), std::nullopt};
+}
+
+std::optional<std::vector<std::optional<std::string>>> RequestListEnumShowTextBoxHardKeyListQuery::query(
+    const Table& table) {
+  const auto rows = field::rows(table, kHardKeyListID);
+  if (!rows) return std::nullopt;
+  std::vector<std::optional<std::string>> keys;
+  for (const Table& row : *rows) {
+    std::optional<std::string> key;
+    for (const EntryPtr& cell : row) {
+      const FieldValue& value = (*cell)["kValue"];
+      const auto* v = value.get<EnumValue>();
+      if (v == nullptr || v->enumeration == nullptr || std::string_view(v->enumeration->name) != "FormHardKey") {
+        field::wrongKind(kHardKeyListID, "a value of FormHardKey", value);
+      }
+      const std::string name = v->name();
+      if (name == "NotSet") key = "";
+      else if (name == "Clear") key = "KEYCLEAR";
+      else if (name == "Cancel") key = "KEYCANCEL";
+      else if (name == "Ok") key = "KEYENTER";
+      else if (name.size() == 4 && name.rfind("Key", 0) == 0) key = "KEY" + name.substr(3);
+      else field::wrongKind(kHardKeyListID, "a value of FormHardKey", value);
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+bool GroupQuery::queryIfNull(const std::string& kID, const Table& table) {
+  for (const EntryPtr& entry : table) {
+    if (!entry || entry->kID() != kID) continue;
+    const DataItemType* type = entry->type();
+    if (type == nullptr || *type != DataItemType::Group) continue;
+    const auto* open = (*entry)["kGroupArrowOpen"].get<bool>();
+    const auto* enabled = (*entry)["kBitmapEnable"].get<bool>();
+    if (open && !*open && enabled && !*enabled) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::optional<std::string>>> ListStringQuery::query(const std::string& kID,
+                                                                             const Table& entries) {
+  const EntryPtr entry = findEntry(entries, kID);
+  if (!entry) return std::nullopt;
+  const FieldValue& data = (*entry)["data"];
+  if (data.isNull()) return std::nullopt;
+  const auto* list = data.get<FieldList>();
+  if (list == nullptr) field::wrongKind(kID, "a list of texts", data);
+  std::vector<std::optional<std::string>> texts;
+  for (const FieldValue& item : *list) texts.push_back(field::asText(item, kID));
+  return texts;
+}
+
+FieldList ResponseListModelQuery::query(const std::string& kID, const std::vector<codec::RecordPtr>& records) {
+  const auto writer = generated::responseRowWriter(kID);
+  FieldList rows;
+  for (const codec::RecordPtr& record : records) {
+    if (!writer) {
+      rows.emplace_back(FieldList{});
+      continue;
+    }
+    if (!record) throw std::logic_error(kID + ": a list item without a record");
+    std::optional<FieldList> row = writer(*record, kID);
+    if (!row) throw std::logic_error(kID + ": a " + record->className() + " where its list holds another class");
+    rows.emplace_back(std::move(*row));
+  }
+  return rows;
+}
+
+}  // namespace kestrio::poslink

@@ -1,0 +1,38 @@
+#pragma once
+// The property lists of the library classes the bridge creates or reads, as
+// generated from the message tables: per class its name (the ProgID when the
+// bridge creates it), the message class it carries and its properties in
+// interface order, with the places the bridge never touches.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kestrio::terminal {
+
+enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray };
+
+struct LibraryProperty {
+  const char* name;         // the message field it carries; nullptr for an unused place
+  PropertyKind kind;
+  const char* objectClass;  // the library class of an object or of an array's elements
+};
+
+struct LibraryClass {
+  const char* name;
+  const char* messageClass;
+  const char* iid;  // empty for a class only the library makes
+  bool creatable;   // made by ProgID
+  const LibraryProperty* properties;
+  std::size_t count;
+
+  // The place (from 1) of the property that carries `field`, or 0.
+  int placeOf(std::string_view field) const;
+};
+
+std::span<const LibraryClass> transactionLibraryClasses();
+
+// The class of that name among every group's classes, or nullptr.
+const LibraryClass* findLibraryClass(std::string_view name);
+
+}  // namespace kestrio::terminal
