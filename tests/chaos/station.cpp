@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/apps/orders/models/line_edits.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
@@ -98,31 +99,15 @@ const char* outcomeName(SaveOutcome o) {
 
 std::string textOf(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-bool hasPayment(const Json& order, const std::string& payId) {
-  auto inTicket = [&](const Json& t) {
-    if (!t.is_object() || !t.contains("data") || !t["data"].is_object()) return false;
-    const Json& pay = t["data"].value("pay", Json::array());
-    if (!pay.is_array()) return false;
-    for (const auto& p : pay)
-      if (p.is_object() && textOf(p.value("id", Json(nullptr))) == payId) return true;
-    return false;
-  };
-  if (inTicket(order)) return true;
-  if (order.contains("splits") && order["splits"].is_array())
-    for (const auto& s : order["splits"])
-      if (inTicket(s)) return true;
-  return false;
-}
-
 class Script {
  public:
   Script(const StationArgs& args, OrderSession& session, const Journal& journal)
-      : args_(args), s_(session), journal_(journal), rng_(args.seed) {}
+      : args_(args), s_(session), kept_(session), journal_(journal), rng_(args.seed) {}
 
   QCoro::Task<int> run() {
     auto loaded = co_await s_.load();
     (void)journal_.append(Json{{"t", "ack"}, {"op", "load"}, {"online", bool(loaded)}});
-    co_await retryKeptPayments();
+    co_await recordKeptPayments();
     for (int i = 0; i < args_.ops; ++i) {
       n_ = i;
       co_await step();
@@ -191,40 +176,45 @@ class Script {
     earlyAcked_ = true;
   }
 
-  QCoro::Task<> appendPayment(std::string orderId, std::string payId, int idx) {
-    const bool dedup = args_.mutate != "no-dedup";
+  // A cashier's tender: the approved record is kept in the box first, then written to
+  // its ticket, so a station killed in between records it at its next start.
+  QCoro::Task<> tender(std::string orderId, std::string payId, int idx) {
     g_stop.inPay = true;
-    co_await s_.editOrder(
-        orderId,
-        [&](Json& ticket) {
-          // A kept record is appended once: the box may already hold it from before a restart.
-          const Json* whole = s_.getById(orderId);
-          if (dedup && whole && hasPayment(*whole, payId)) return;
-          ticket["data"]["pay"].push_back(
-              Json{{"id", payId}, {"type", "CASH"}, {"status", "APPROVED"}, {"amount", "1.00"}});
-        },
-        idx);
+    // Built outside the co_await: string literals inside it trip the compiler.
+    Json record{{"id", payId}, {"type", "CASH"}, {"status", "APPROVED"}, {"amount", "1.00"}};
+    (void)co_await kept_.keep(orderId, idx, std::move(record));
+    (void)co_await kept_.flush();
     g_stop.inPay = false;
   }
 
-  // A tender whose record has no acknowledgement (the station died after the terminal
-  // approved it) is appended now, as the pay panel appends a kept record.
-  QCoro::Task<> retryKeptPayments() {
-    std::map<std::string, Json> open;
-    for (const Json& r : journal_.read()) {
-      if (r.value("op", "") != "pay") continue;
-      const std::string id = r.value("pay", "");
-      if (r.value("t", "") == "begin") open[id] = r;
-      if (r.value("t", "") == "ack") open.erase(id);
+  // Kept records from before the restart go onto their tickets now; each one that did is
+  // acknowledged then.
+  QCoro::Task<> recordKeptPayments() {
+    const Json kept = kept_.pending();
+    if (kept.empty()) co_return;
+    if (args_.mutate == "no-dedup") {
+      // The deliberate fault: every kept record appended again without looking.
+      for (const Json& entry : kept) {
+        const std::string orderId = entry.value("order_id", "");
+        if (!s_.getById(orderId)) continue;
+        const Json payment = entry.value("payment", Json::object());
+        co_await s_.editOrder(orderId, [&](Json& t) { t["data"]["pay"].push_back(payment); },
+                              entry.value("idx", -1));
+      }
+      std::string none = "[]";
+      (void)co_await s_.writeString(UnrecordedPayments::kBoxKey, std::move(none));
+    } else {
+      (void)co_await kept_.flush();
     }
-    for (auto& [payId, record] : open) {
-      const std::string orderId = record.value("order", "");
-      if (!s_.getById(orderId)) continue;
-      Json again = record;
-      again["retry"] = true;
-      begin(again);
-      co_await appendPayment(orderId, payId, -1);
-      ack(Json::object());
+    for (const Json& entry : kept) {
+      const std::string orderId = entry.value("order_id", "");
+      const auto ticket = s_.snapshot(orderId, entry.value("idx", -1));
+      const std::string payId = entry["payment"].value("id", "");
+      bool there = false;
+      if (ticket && (*ticket)["data"].contains("pay"))
+        for (const auto& p : (*ticket)["data"]["pay"]) there = there || p.value("id", "") == payId;
+      if (there)
+        (void)journal_.append(Json{{"t", "ack"}, {"op", "pay"}, {"order", orderId}, {"pay", payId}, {"kept", true}});
     }
   }
 
@@ -278,7 +268,7 @@ class Script {
         const int idx = s_.hasSplits(orderId) && roll(rng_) < 50 ? 0 : -1;
         begin(Json{{"op", "pay"}, {"order", orderId}, {"pay", payId}, {"idx", idx}});
         ackEarly();
-        co_await appendPayment(orderId, payId, idx);
+        co_await tender(orderId, payId, idx);
         ack(Json::object());
       } else if (r < 71) {
         begin(Json{{"op", "split"}, {"order", orderId}});
@@ -307,6 +297,7 @@ class Script {
         ack(Json{{"pushed", pushed}});
       }
     } catch (const std::exception& e) {
+      g_stop.inPay = false;
       // The call failed as a whole (a backend error while numbering, a refused order);
       // nothing is claimed for it.
       ack(Json{{"error", e.what()}});
@@ -315,6 +306,7 @@ class Script {
 
   const StationArgs& args_;
   OrderSession& s_;
+  UnrecordedPayments kept_;
   const Journal& journal_;
   std::mt19937 rng_;
   Json pending_;
