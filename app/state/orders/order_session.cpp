@@ -481,7 +481,12 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
     if (!self) break;
     if (!dirtyOrders_.contains(id)) continue;
     try {
-      auto saved = co_await forceUpsertOrderRemote(id);
+      auto guard = co_await lock_.lock();
+      // Another push (the one the opening started, a user's) may have saved it while
+      // this one waited: its synced copy, perhaps a conflict under review, is not sent
+      // again, or the review's local copy would be dropped.
+      if (!dirtyOrders_.contains(id)) continue;
+      auto saved = co_await forceUpsertLocked(id);
       if (!self) break;
       // A hung or failing backend fails the next order the same way: stop here, the
       // orders stay dirty and go with a later save.
