@@ -336,20 +336,15 @@ pid_t spawnStation(const QString& self, const StationArgs& a, const QString& log
 
 // A station signed in by e-mail code, its session kept in the station's owner-only folder.
 QString signIn(const StationDir& st, QString& error) {
-  supabase::SupabaseOptions options;
-  options.url = events_test::harness().url();
-  options.anonKey = events_test::harness().anonKey();
-  options.sessionStore = std::make_shared<supabase::FileSessionStore>(st.auth);
-  supabase::SupabaseClient client(options);
-  QCoro::waitFor(client.auth().initialize());
+  auto client = stationClient(events_test::harness().url(), events_test::harness().anonKey(), st.auth);
   const QString email = QStringLiteral("chaos-%1-%2@example.com")
                             .arg(QString::fromStdString(st.name), QUuid::createUuid().toString(QUuid::Id128).left(10));
-  if (!QCoro::waitFor(client.auth().signInWithOtpEmail(email)).ok()) {
+  if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) {
     error = "the code for " + email + " was not sent";
     return {};
   }
   auto session =
-      QCoro::waitFor(client.auth().verifyOtp("email", email, events_test::harness().latestCode(email)));
+      QCoro::waitFor(client->auth().verifyOtp("email", email, events_test::harness().latestCode(email)));
   if (!session.ok()) {
     error = "the code for " + email + " was not accepted";
     return {};
@@ -359,13 +354,8 @@ QString signIn(const StationDir& st, QString& error) {
 
 // The station opened in the driver with the gateway up: its dirty orders pushed.
 bool settle(const StationDir& st, const std::string& storeId) {
-  supabase::SupabaseOptions options;
-  options.url = events_test::harness().url();
-  options.anonKey = events_test::harness().anonKey();
-  options.sessionStore = std::make_shared<supabase::FileSessionStore>(st.auth);
-  supabase::SupabaseClient client(options);
-  QCoro::waitFor(client.auth().initialize());
-  auto backend = makeSupabaseOrderBackend(client);
+  auto client = stationClient(events_test::harness().url(), events_test::harness().anonKey(), st.auth);
+  auto backend = makeSupabaseOrderBackend(*client);
   auto box = LocalBox::openFile(st.box, QString::fromStdString(st.name));
   const std::string name = st.name;
   OrderSession::Deps deps{*backend, [](const std::string&) { return Json(nullptr); }, [name] { return name; },

@@ -34,7 +34,6 @@ struct StopPoint {
   int commits = 0;
   int saves = 0;
   int done = 0;
-  int pays = 0;
   bool inPay = false;
   bool answered = false;
 } g_stop;
@@ -316,6 +315,19 @@ class Script {
 
 }  // namespace
 
+std::unique_ptr<supabase::SupabaseClient> stationClient(const QString& url, const QString& anonKey,
+                                                        const QString& authDir) {
+  supabase::SupabaseOptions options;
+  options.url = url;
+  options.anonKey = anonKey;
+  options.sessionStore = std::make_shared<supabase::FileSessionStore>(authDir);
+  // A gateway that went away mid-request answers nothing: the save is kept locally soon.
+  options.requestTimeout = std::chrono::milliseconds(5000);
+  auto client = std::make_unique<supabase::SupabaseClient>(options);
+  QCoro::waitFor(client->auth().initialize());
+  return client;
+}
+
 int runStation(const StationArgs& args) {
   g_stop.mode = args.stopMode;
   g_stop.at = args.stopAt;
@@ -323,14 +335,8 @@ int runStation(const StationArgs& args) {
 
   auto box = LocalBox::openFile(args.box, QString::fromStdString(args.station));
   if (!box || !box->isOpen()) return 3;
-  supabase::SupabaseOptions options;
-  options.url = args.url;
-  options.anonKey = args.anonKey;
-  options.sessionStore = std::make_shared<supabase::FileSessionStore>(args.authDir);
-  options.requestTimeout = std::chrono::milliseconds(5000);
-  supabase::SupabaseClient client(options);
-  QCoro::waitFor(client.auth().initialize());
-  auto real = makeSupabaseOrderBackend(client);
+  auto client = stationClient(args.url, args.anonKey, args.authDir);
+  auto real = makeSupabaseOrderBackend(*client);
   StoppingBackend backend(*real);
   const std::string station = args.station;
   OrderSession::Deps deps{backend, [](const std::string&) { return Json(nullptr); }, [station] { return station; },

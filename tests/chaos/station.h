@@ -3,7 +3,12 @@
 // gateway, running a seeded script of cashier operations and journalling the outcome of
 // each once its call has returned.
 #include <QString>
+#include <memory>
 #include <string>
+
+namespace kestrio::supabase {
+class SupabaseClient;
+}
 
 namespace kestrio::chaos {
 
@@ -31,6 +36,10 @@ struct StationArgs {
   // operation), "no-dedup" (a kept payment record appended again without looking).
   std::string mutate;
 };
+
+// A backend client whose session lives in the station's owner-only folder, initialised.
+std::unique_ptr<supabase::SupabaseClient> stationClient(const QString& url, const QString& anonKey,
+                                                        const QString& authDir);
 
 // Runs the station to the end of its script; the exit code.
 int runStation(const StationArgs& args);
