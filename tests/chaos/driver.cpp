@@ -604,8 +604,11 @@ int runDriver(const DriverArgs& args, const QString& self) {
       failed = true;
       std::fprintf(stderr, "failing round seed %u (run again with --seed %u --rounds %d)\n", seed, args.seed,
                    round + 1);
-      for (const auto& st : stations) std::fprintf(stderr, "station log: %s\n", st.log.toUtf8().constData());
-      root.setAutoRemove(false);
+      // Kept for a look, unless the fault was put in on purpose.
+      if (args.mutate.empty()) {
+        std::fprintf(stderr, "kept: %s\n", root.path().toUtf8().constData());
+        root.setAutoRemove(false);
+      }
     }
   }
   std::printf("%d rounds, %d kills, %d gateway restarts, %d edits acknowledged, %d lost, %d duplicated\n", f.rounds,
