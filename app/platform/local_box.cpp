@@ -187,33 +187,43 @@ std::vector<std::string> LocalBox::keys() const {
   return out;
 }
 
-StorageResult LocalBox::putSync(const std::string& key, const Json& value) {
+StorageResult LocalBox::putSync(const std::string& key, const Json& value) { return putManySync({{key, value}}); }
+
+StorageResult LocalBox::putManySync(const std::vector<std::pair<std::string, Json>>& values) {
   if (!db_) return failed("Box " + name_ + " is not open");
-  std::string text;
+  std::vector<std::string> texts;
   try {
-    text = value.dump();
+    for (const auto& v : values) texts.push_back(v.second.dump());
   } catch (const std::exception& e) {
     return failed(QString::fromUtf8(e.what()));
   }
+  const bool several = values.size() > 1;
+  // One statement in autocommit mode is one transaction; several share one, so a crash
+  // leaves all of them or none. With synchronous=FULL it is on disk when the commit returns.
+  if (several) {
+    if (auto begun = exec("BEGIN IMMEDIATE"); !begun) return begun;
+  }
   Statement upsert(
       db_, "INSERT INTO entries (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  if (!upsert.prepared()) return failed(QString::fromUtf8(sqlite3_errmsg(db_)));
-  upsert.bind(1, key);
-  upsert.bind(2, text);
-  // One statement in autocommit mode is one transaction; with synchronous=FULL it is
-  // on disk when the step returns.
-  if (sqlite3_step(upsert.get()) != SQLITE_DONE) {
+  auto fail = [&](const std::string& key) {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
     loge(kTag, "Box " + name_ + ": put " + QString::fromStdString(key) + " failed", message);
+    if (several) (void)exec("ROLLBACK");
     return failed(message);
+  };
+  if (!upsert.prepared()) return fail(values.empty() ? std::string() : values.front().first);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    sqlite3_reset(upsert.get());
+    upsert.bind(1, values[i].first);
+    upsert.bind(2, texts[i]);
+    if (sqlite3_step(upsert.get()) != SQLITE_DONE) return fail(values[i].first);
   }
-  for (auto& e : entries_) {
-    if (e.first == key) {
-      e.second = value;
-      return ok();
-    }
+  if (several && !exec("COMMIT")) return fail(values.front().first);
+  for (const auto& [key, value] : values) {
+    auto held = std::find_if(entries_.begin(), entries_.end(), [&](const auto& e) { return e.first == key; });
+    if (held != entries_.end()) held->second = value;
+    else entries_.emplace_back(key, value);
   }
-  entries_.emplace_back(key, value);
   return ok();
 }
 

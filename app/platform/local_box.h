@@ -43,6 +43,8 @@ class LocalBox {
   std::vector<std::string> keys() const;
 
   StorageResult putSync(const std::string& key, const Json& value);
+  // Several keys in one durable transaction: after a crash the box holds all or none.
+  StorageResult putManySync(const std::vector<std::pair<std::string, Json>>& values);
   StorageResult removeSync(const std::string& key);
   StorageResult clearSync();
 

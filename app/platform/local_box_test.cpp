@@ -45,6 +45,28 @@ TEST_F(LocalBoxTest, PutIsKeptAcrossReopenInWriteOrder) {
   EXPECT_EQ(again->keys(), (std::vector<std::string>{"theme", "workflow"}));
 }
 
+TEST_F(LocalBoxTest, PutManyWritesEveryKeyInOneTransaction) {
+  auto b = box("store_s1");
+  ASSERT_TRUE(b->putSync("dirty", Json::array({"old"})).ok());
+  // A writer holding the file's write lock makes the joint write fail as a whole: no key
+  // of it may change, on disk or in memory.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(b->path()).constData(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(b->putManySync({{"dirty", Json::array()}, {"synced", Json::array({"new"})}}).ok());
+  EXPECT_EQ(b->get("dirty"), Json::array({"old"}));
+  EXPECT_FALSE(b->contains("synced"));
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  ASSERT_TRUE(b->putManySync({{"dirty", Json::array()}, {"synced", Json::array({"new"})}}).ok());
+  reopen();
+  auto again = box("store_s1");
+  EXPECT_EQ(again->get("dirty"), Json::array());
+  EXPECT_EQ(again->get("synced"), Json::array({"new"}));
+  EXPECT_EQ(again->keys(), (std::vector<std::string>{"dirty", "synced"}));
+}
+
 TEST_F(LocalBoxTest, BoxFileIsWalAndSharedBetweenCallers) {
   auto a = box("store_s2");
   auto b = box("store_s2");

@@ -37,6 +37,10 @@ class BackendHarness {
   QString lastError() const { return lastError_; }
   // Stops the gateway and starts it again on the same port (reconnect tests).
   bool restartGateway();
+  // Stops the gateway (an outage the stations work through) and starts it again on the
+  // same port.
+  void stopGateway();
+  bool startGateway();
   // What the gateway has written to its output so far (both streams).
   QString gatewayLog() const;
 
@@ -48,8 +52,6 @@ class BackendHarness {
   BackendHarness();
   bool setUp();
   void tearDown();
-  bool startGateway();
-  void stopGateway();
 
   bool ok_ = false;
   QString error_;

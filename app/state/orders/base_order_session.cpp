@@ -170,21 +170,31 @@ std::string BaseOrderSession::now() const {
 void BaseOrderSession::updateOrderTimestamp(Json& order) const { order["updated_at"] = now(); }
 
 namespace {
-// Each put is durable before it returns, so nothing the station entered is lost by a
-// restart; a failed write is logged and the map stays as it is.
-void writeList(LocalBox* box, const char* key, const Json& map) {
-  if (!box) return;
+Json listOf(const Json& map) {
   Json list = Json::array();
   for (const auto& order : map) list.push_back(BaseOrderSession::serializeOrder(order));
-  auto written = box->putSync(key, list);
-  if (!written)
-    logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(QLatin1String(key)),
+  return list;
+}
+
+// Each put is durable before it returns, so nothing the station entered is lost by a
+// restart; a failed write is logged and the map stays as it is.
+void writeLists(LocalBox* box, std::vector<std::pair<std::string, Json>> lists) {
+  if (!box) return;
+  auto written = box->putManySync(lists);
+  if (!written) {
+    QString keys;
+    for (const auto& l : lists) keys += (keys.isEmpty() ? "" : " and ") + QString::fromStdString(l.first);
+    logw(QStringLiteral("OrderSession"), QStringLiteral("Box write of %1 failed").arg(keys),
          QString::fromStdString(written.message()));
+  }
 }
 }  // namespace
 
-void BaseOrderSession::saveDirtyCache() { writeList(box_.get(), "dirty", dirtyOrders_); }
-void BaseOrderSession::saveSyncedCache() { writeList(box_.get(), "synced", syncedOrders_); }
+void BaseOrderSession::saveDirtyCache() { writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}}); }
+void BaseOrderSession::saveSyncedCache() { writeLists(box_.get(), {{"synced", listOf(syncedOrders_)}}); }
+void BaseOrderSession::saveCaches() {
+  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}});
+}
 
 std::vector<std::string> BaseOrderSession::readStringList(const std::string& key) const {
   std::vector<std::string> out;

@@ -90,6 +90,9 @@ class BaseOrderSession : public QObject {
 
   void saveDirtyCache();
   void saveSyncedCache();
+  // Both lists in one box transaction, for an order that moves from one to the other:
+  // two writes with a crash between them would leave it in neither, or in the old copy.
+  void saveCaches();
 
   // Box access for the owners' own keys ("current_order_id", "order_history", ...).
   // Writes complete once the box has the value on disk; without a box they fail.

@@ -314,8 +314,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
   }
   notify();
 }
@@ -389,8 +388,7 @@ QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
   {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
   }
   notify();
   co_return SaveResult::success(SaveOutcome::unchanged, {});
@@ -452,8 +450,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   if (ok) {
     dirtyOrders_.erase(id);
     syncedOrders_[id] = std::move(server);
-    saveDirtyCache();
-    saveSyncedCache();
+    saveCaches();
     notify();
     co_return SaveResult::success(SaveOutcome::synced, {});
   }
@@ -470,8 +467,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
   server["open"] = true;
   syncedOrders_[id] = std::move(server);
   dirtyOrders_.erase(id);
-  saveDirtyCache();
-  saveSyncedCache();
+  saveCaches();
   notify();
   co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
 }
@@ -485,7 +481,12 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
     if (!self) break;
     if (!dirtyOrders_.contains(id)) continue;
     try {
-      auto saved = co_await forceUpsertOrderRemote(id);
+      auto guard = co_await lock_.lock();
+      // Another push (the one the opening started, a user's) may have saved it while
+      // this one waited: its synced copy, perhaps a conflict under review, is not sent
+      // again, or the review's local copy would be dropped.
+      if (!dirtyOrders_.contains(id)) continue;
+      auto saved = co_await forceUpsertLocked(id);
       if (!self) break;
       // A hung or failing backend fails the next order the same way: stop here, the
       // orders stay dirty and go with a later save.

@@ -652,6 +652,37 @@ TEST_F(OrderSessionTest, OpeningDoesNotWaitForTheDirtyOrdersPush) {
   EXPECT_EQ(backend.inserts, 3);
 }
 
+TEST_F(OrderSessionTest, APushWaitingBehindAnotherLeavesTheConflictItFoundForReview) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 2); }));
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  // Another station saves first; this one adds a line the backend does not have.
+  backend.rows[id]["version"] = 2;
+  backend.rows[id]["data"]["version"] = 2;
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L2", 3); }));
+
+  backend.beforeUpsert = [this]() -> QCoro::Task<> { co_await FakeSleep{clock, std::chrono::seconds(5), {}}; };
+  auto first = session->pushDirtyOrders();  // the opening's push, say
+  auto second = session->pushDirtyOrders();  // and the cashier's, while it runs
+  for (int i = 0; i < 4; ++i) {
+    clock.advanceSecs(5);
+    QCoreApplication::processEvents();  // the lock hands over from the event loop
+  }
+  ASSERT_TRUE(first.isReady() && second.isReady()) << "a push still waits";
+  EXPECT_EQ(awaitTask(std::move(first)), 1);
+  EXPECT_EQ(awaitTask(std::move(second)), 0);
+
+  EXPECT_EQ(backend.upserts.size(), 2u) << "the order was sent again after the conflict";
+  const Json* held = session->getById(id);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->value("is_conflict", Json(false)), Json(true));
+  ASSERT_TRUE(held->contains("conflict"));
+  EXPECT_EQ((*held)["conflict"]["data"]["details"].back()["id"], "L2");
+  EXPECT_EQ(session->conflictCount(), 1);
+}
+
 TEST_F(OrderSessionTest, AStoreClosedWhileTheBackgroundPushWaitsIsLeftAlone) {
   backend.reachable = false;
   std::string id;
