@@ -22,6 +22,7 @@ class SnackSink;
 class StoreContext;
 class StoreLook;
 class StoreTaskOwner;
+struct OrderUiServices;
 
 // Runs an order event through a screen's pipeline and answers the last result.
 using OrderEventCallback = std::function<QCoro::Task<Json>(Json event)>;
@@ -30,6 +31,7 @@ struct OrderPageEnv {
   StoreContext* store = nullptr;
   OrderSession* orders = nullptr;
   StoreTaskOwner* tasks = nullptr;
+  const OrderUiServices* services = nullptr;  // receipts and kitchen sends; none: neither
   SnackSink* snacks = nullptr;
   StoreLook* look = nullptr;         // the store's language and theme; none: English
   OneTimeCodeClient* otp = nullptr;  // none: no one-time-code fallback on the PIN pads

@@ -8,6 +8,7 @@ namespace kestrio {
 
 class OneTimeCodeClient;
 class OrderSession;
+struct OrderUiServices;
 class SnackSink;
 class StoreContext;
 
@@ -19,6 +20,7 @@ struct OrderScreen {
   OrderSession* orders = nullptr;
   SnackSink* snacks = nullptr;
   OneTimeCodeClient* otp = nullptr;  // the PIN pad's one-time-code fallback; none: not offered
+  const OrderUiServices* services = nullptr;  // printing and the kitchen; none: neither
 };
 
 // One per event, built by the sender and never changed afterwards.

@@ -183,6 +183,17 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
     case A::selectItem: co_await _handleSelectItem(target, event); break;
     case A::taxFree: co_await _handleTaxFree(target); break;
     case A::nothing: break;
+    case A::receipt: co_await _printReceipt(target); break;
+    case A::receiptSlave: co_await _printReceipt(target); break;
+    case A::send: co_await _printKitchen(target); break;
+    case A::save:
+      _maybeAutoReceiptAfterSave(target);
+      _maybeAutoKitchenAfterSave(target);
+      break;
+    case A::paymentComplete:
+      _maybeAutoKitchenAfterPaid(target);
+      _maybeAutoReceiptAfterPaid(target, event);
+      break;
     // TODO(#26, #29): the split-ticket, hold, void, print, gift-card and coupon handlers.
     default: co_return notAvailable(target);
   }

@@ -3,6 +3,8 @@
 // context (and, where it reads them, the event's keys); none returns a value.
 #include <QCoro/QCoroTask>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "app/apps/orders/utils/order_ui_lines.h"
 #include "app/apps/orders/views/order_ui_dispatcher.h"
@@ -42,6 +44,26 @@ QCoro::Task<> _applyOrderDiscount(OrderUiContext ctx);
 QCoro::Task<> _applyGrat(OrderUiContext ctx);
 QCoro::Task<bool> _showDiscountAuthDialog(OrderUiContext ctx, QString itemName);
 QCoro::Task<> _handleTaxFree(OrderUiContext ctx);
+
+// Receipts and kitchen sends (a ticket is ctx.subIdx: -1 the master, 0 and up a split).
+QCoro::Task<> _printReceipt(OrderUiContext ctx);
+QCoro::Task<> _printKitchen(OrderUiContext ctx);
+QCoro::Task<bool> _doPrintReceipt(OrderUiContext ctx, Json snapshot);
+QCoro::Task<bool> _printKitchenNoUi(OrderScreen screen, int idx, Json snapshot, std::string orderId,
+                                    bool autoReceiptAfterKitchen = false);
+QCoro::Task<> _maybeAutoKitchenAfterReceiptNoUi(OrderScreen screen, bool enabled, int idx, std::string orderId);
+// The automatic hooks decide at once, start their work in the background and return.
+void _maybeAutoReceiptAfterSave(const OrderUiContext& ctx);
+void _maybeAutoKitchenAfterSave(const OrderUiContext& ctx);
+void _maybeAutoKitchenAfterPaid(const OrderUiContext& ctx);
+void _maybeAutoReceiptAfterPaid(const OrderUiContext& ctx, const Json& event);
+void _maybeAutoReceiptAfterVoid(const OrderUiContext& ctx, int idx);
+// One automatic receipt run and one automatic kitchen run per order id at a time,
+// shared by the master and split tickets and by every screen.
+std::set<std::string>& _autoReceiptInFlight();
+std::set<std::string>& _autoKitchenInFlight();
+// A message for 4 seconds while the screen is shown, else a debug log line.
+void _showSnackSafe(const OrderScreen& screen, const QString& message);
 
 // Shared steps.
 // Starts the selection write and does not wait for it.
