@@ -190,6 +190,8 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
       _maybeAutoReceiptAfterSave(target);
       _maybeAutoKitchenAfterSave(target);
       break;
+    case A::hold: co_await _handleHold(target); break;
+    case A::orderRelease: co_await _handleOrderRelease(target); break;
     case A::paymentComplete:
       _maybeAutoKitchenAfterPaid(target);
       _maybeAutoReceiptAfterPaid(target, event);

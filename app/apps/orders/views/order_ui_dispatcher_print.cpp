@@ -98,7 +98,7 @@ QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx,
   co_await _maybeAutoKitchenAfterReceiptNoUi(screen, kitchenAfter, idx, orderId);
 }
 
-QCoro::Task<> receiptAfterPay(OrderScreen screen, std::string orderId, int idx) {
+QCoro::Task<> autoReceipt(OrderScreen screen, std::string orderId, int idx) {
   InFlight flight(_autoReceiptInFlight(), orderId);
   co_await screen.orders->ensureDailySeq(orderId);
   auto snapshot = screen.orders->snapshot(orderId, idx);
@@ -246,10 +246,13 @@ void _maybeAutoReceiptAfterPaid(const OrderUiContext& ctx, const Json& event) {
   if (kind == "togo" && _workflowOn(ctx.context, "auto_receipt_after_pay_exclude_togo")) return;
   const Json method = event.is_object() ? event.value("method", Json()) : Json();
   if (lowerText(method) == "credit" && _workflowOn(ctx.context, "auto_receipt_after_pay_exclude_cc")) return;
-  if (_autoReceiptInFlight().count(ctx.orderId)) return;
-  if (!hasReceiptPrinter(ctx.context)) return;
+  _startAutoReceipt(ctx, QStringLiteral("auto_receipt_after_pay"));
+}
+
+void _startAutoReceipt(const OrderUiContext& ctx, const QString& name) {
+  if (_autoReceiptInFlight().count(ctx.orderId) || !hasReceiptPrinter(ctx.context)) return;
   _autoReceiptInFlight().insert(ctx.orderId);
-  startBackground(ctx.context, QStringLiteral("auto_receipt_after_pay"), receiptAfterPay(ctx.context, ctx.orderId, ctx.subIdx));
+  startBackground(ctx.context, name, autoReceipt(ctx.context, ctx.orderId, ctx.subIdx));
 }
 
 void _maybeAutoReceiptAfterVoid(const OrderUiContext& ctx, int idx) {

@@ -2,6 +2,7 @@
 // The dispatcher's handlers, shared between its source files. Each takes the event's
 // context (and, where it reads them, the event's keys); none returns a value.
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <optional>
 #include <set>
 #include <string>
@@ -58,12 +59,24 @@ void _maybeAutoKitchenAfterSave(const OrderUiContext& ctx);
 void _maybeAutoKitchenAfterPaid(const OrderUiContext& ctx);
 void _maybeAutoReceiptAfterPaid(const OrderUiContext& ctx, const Json& event);
 void _maybeAutoReceiptAfterVoid(const OrderUiContext& ctx, int idx);
+// The receipt of a ticket in the background, marking it receipted when it printed;
+// nothing while the order is in flight or without a receipt printer. `name` is the
+// step's name in the failure log.
+void _startAutoReceipt(const OrderUiContext& ctx, const QString& name);
 // One automatic receipt run and one automatic kitchen run per order id at a time,
 // shared by the master and split tickets and by every screen.
 std::set<std::string>& _autoReceiptInFlight();
 std::set<std::string>& _autoKitchenInFlight();
 // A message for 4 seconds while the screen is shown, else a debug log line.
 void _showSnackSafe(const OrderScreen& screen, const QString& message);
+
+// Holds and release.
+QCoro::Task<> _handleHold(OrderUiContext ctx);
+QCoro::Task<> _handleOrderRelease(OrderUiContext ctx);
+void _maybeAutoReceiptAfterHold(const OrderUiContext& ctx);
+void _maybeAutoReceiptAfterHoldRelease(const OrderUiContext& ctx);
+// The screen's clock (the system clock without one).
+QDateTime _now(const OrderScreen& screen);
 
 // Shared steps.
 // Starts the selection write and does not wait for it.

@@ -2,6 +2,7 @@
 // The open store's services the order actions print and send through. Owned by the
 // store, so work started from a screen goes on after the screen has gone.
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <functional>
 #include <string>
 
@@ -29,6 +30,7 @@ struct OrderUiServices {
   StoreTaskOwner* tasks = nullptr;               // none: background steps run detached
   const StoreReceiptPrinting* receipts = nullptr;  // none: no receipt printer here
   OrderKitchenSend sendToKitchen;                // none: nothing goes to the kitchen
+  std::function<QDateTime()> clock;              // none: the system clock
 };
 
 }  // namespace kestrio

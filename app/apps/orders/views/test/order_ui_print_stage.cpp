@@ -78,6 +78,7 @@ OrderUiPrintStage::OrderUiPrintStage(Json workflow, bool printer)
   });
   services_.tasks = tasks_.get();
   services_.receipts = receipts_.get();
+  services_.clock = [this] { return clock_->now(); };
   services_.sendToKitchen = [this](Json ticket, std::string orderId, OrderSession& orders,
                                    KitchenSendRequest request) -> QCoro::Task<bool> {
     sends_.push_back({orderId, ticket, request});
