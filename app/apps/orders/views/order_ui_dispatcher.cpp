@@ -191,6 +191,16 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
       _maybeAutoKitchenAfterSave(target);
       break;
     case A::hold: co_await _handleHold(target); break;
+    case A::voidOrder:
+    case A::splitVoid:
+      // A void that did not happen keeps the pay page where it is.
+      if (!co_await _handleOrderVoid(target)) co_return Json{{"ok", false}};
+      break;
+    case A::orderClose:
+      if (!co_await _handleOrderClose(target)) co_return Json{{"ok", false}};
+      break;
+    case A::splitReopen: co_await _handleSplitReopen(target); break;
+    case A::itemVoid: co_await _handleItemVoid(target, event); break;
     case A::orderRelease: co_await _handleOrderRelease(target); break;
     case A::paymentComplete:
       _maybeAutoKitchenAfterPaid(target);

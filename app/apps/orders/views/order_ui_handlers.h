@@ -2,6 +2,7 @@
 // The dispatcher's handlers, shared between its source files. Each takes the event's
 // context (and, where it reads them, the event's keys); none returns a value.
 #include <QCoro/QCoroTask>
+#include <QColor>
 #include <QDateTime>
 #include <optional>
 #include <set>
@@ -68,7 +69,24 @@ void _startAutoReceipt(const OrderUiContext& ctx, const QString& name);
 std::set<std::string>& _autoReceiptInFlight();
 std::set<std::string>& _autoKitchenInFlight();
 // A message for 4 seconds while the screen is shown, else a debug log line.
-void _showSnackSafe(const OrderScreen& screen, const QString& message);
+void _showSnackSafe(const OrderScreen& screen, const QString& message,
+                    std::optional<QColor> background = std::nullopt);
+
+// Voids, reopen and close. Each answers whether it happened.
+QCoro::Task<bool> _handleOrderVoid(OrderUiContext ctx);
+QCoro::Task<bool> _voidOrder(OrderUiContext ctx);
+QCoro::Task<bool> _requireVoidAuth(const OrderUiContext& ctx);
+QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over);
+QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cardPayments);
+QCoro::Task<> _doVoidPayments(OrderUiContext ctx);
+QCoro::Task<> _doVoidOrder(OrderUiContext ctx);
+void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx);
+QCoro::Task<> _handleItemVoid(OrderUiContext ctx, Json event);
+QCoro::Task<bool> _handleSplitReopen(OrderUiContext ctx);
+QCoro::Task<bool> _handleOrderClose(OrderUiContext ctx);
+// approved, action not VOID, voided not true (texts upper-cased)
+bool _isPaymentInForce(const Json& payment);
+bool _isCardPayment(const Json& payment);
 
 // Holds and release.
 QCoro::Task<> _handleHold(OrderUiContext ctx);

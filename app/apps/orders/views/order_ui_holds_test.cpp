@@ -156,7 +156,11 @@ TEST_F(HoldsTest, AReleaseClearsAttentionAndSendsOnlyWhenSomethingWasHeld) {
   stage.addLine(orderId, OrderUiPrintStage::line("h", {{"status", "hold"}, {"hold_till", "2026-03-02 18:00:00"}}));
   release();
   ASSERT_EQ(stage.kitchenSends().size(), 1u);
-  EXPECT_EQ(lineOf("h")["status"], "PENDING");
+  // The send took the released line as pending; being sent, it is placed now.
+  const Json sent = stage.kitchenSends()[0].ticket["data"]["details"];
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1]["status"], "PENDING");
+  EXPECT_EQ(lineOf("h")["status"], "PLACED");
   EXPECT_EQ(lineOf("h")["hold_till"], "");
   ASSERT_TRUE(stage.settle());
   EXPECT_TRUE(stage.printer().prints().empty());

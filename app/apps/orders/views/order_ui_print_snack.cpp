@@ -10,13 +10,13 @@ namespace kestrio::order_ui_dispatcher {
 
 constexpr int kPrintSnackMs = 4000;
 
-void _showSnackSafe(const OrderScreen& screen, const QString& message) {
+void _showSnackSafe(const OrderScreen& screen, const QString& message, std::optional<QColor> background) {
   if (!screen.page || !screen.snacks) {
     logd(kLogTag, QStringLiteral("SnackBar: %1").arg(message));
     return;
   }
   showSnack(*screen.snacks, screen.store ? &screen.store->documents().store() : nullptr, message,
-            SnackOptions{std::nullopt, kPrintSnackMs});
+            SnackOptions{background, kPrintSnackMs});
 }
 
 

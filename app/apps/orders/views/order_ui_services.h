@@ -3,6 +3,7 @@
 // store, so work started from a screen goes on after the screen has gone.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,10 @@ struct OrderUiServices {
   const StoreReceiptPrinting* receipts = nullptr;  // none: no receipt printer here
   OrderKitchenSend sendToKitchen;                // none: nothing goes to the kitchen
   std::function<QDateTime()> clock;              // none: the system clock
+  // Tells the managers of an operation ("void") with its values; none: nobody is told.
+  std::function<void(QString op, Json values)> notifyManagers;
+  // Prints a ticket's lines grouped by kitchen, without marking it sent; none: no print.
+  std::function<QCoro::Task<>(Json ticket)> printKitchenGrouped;
 };
 
 }  // namespace kestrio

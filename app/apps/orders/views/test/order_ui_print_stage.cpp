@@ -79,6 +79,7 @@ OrderUiPrintStage::OrderUiPrintStage(Json workflow, bool printer)
   services_.tasks = tasks_.get();
   services_.receipts = receipts_.get();
   services_.clock = [this] { return clock_->now(); };
+  services_.notifyManagers = [this](QString op, Json values) { notices.emplace_back(std::move(op), std::move(values)); };
   services_.sendToKitchen = [this](Json ticket, std::string orderId, OrderSession& orders,
                                    KitchenSendRequest request) -> QCoro::Task<bool> {
     sends_.push_back({orderId, ticket, request});

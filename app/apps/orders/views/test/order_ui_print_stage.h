@@ -45,6 +45,8 @@ class OrderUiPrintStage {
   const LoopbackPrinter& printer() const { return *printer_; }
   const std::vector<KitchenSendCall>& kitchenSends() const { return sends_; }
   const QStringList& snacks() const;
+  // The managers' notices: (operation, values).
+  std::vector<std::pair<QString, Json>> notices;
 
   std::string newOrder(const std::string& kind = "dinein");
   void addLine(const std::string& orderId, Json line, int idx = -1);
