@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace hold_rules {
@@ -265,14 +266,11 @@ class HoldPanel : public QObject {
     if (held != holds_.end()) {
       auto* chip = new QPushButton(chipText(held->second));
       chip->setObjectName(QStringLiteral("holdTime"));
-      auto* clear = new QToolButton;
-      clear->setText(QStringLiteral("x"));
-      QPalette error = clear->palette();
-      error.setColor(QPalette::ButtonText, QColor(0xc6, 0x28, 0x28));
-      clear->setPalette(error);
+      auto* clear = new QPushButton(QStringLiteral("x"));
+      ui::setRole(clear, "dangertext");
       h->addWidget(chip);
       h->addWidget(clear);
-      connect(clear, &QToolButton::clicked, this, [this, id] {
+      connect(clear, &QPushButton::clicked, this, [this, id] {
         holds_.erase(id);
         refresh();
       });

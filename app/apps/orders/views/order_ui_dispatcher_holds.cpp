@@ -16,6 +16,11 @@ bool isNoteOrSeparator(const Json& line) {
   return kind == QLatin1String("SEPARATOR") || kind == QLatin1String("NOTE");
 }
 
+void release(Json& line) {
+  line["status"] = "PENDING";
+  line["hold_till"] = "";
+}
+
 // The order-hold map is replaced on every hold and release.
 void resetOrderHold(Json& ticket) { ticket["data"]["order"]["hold"] = Json{{"ts", ""}}; }
 
@@ -65,8 +70,7 @@ QCoro::Task<> _handleHold(OrderUiContext ctx) {
               line["hold_till"] = it->second.toString(QString::fromLatin1(hold_rules::kStoredFormat)).toStdString();
               held = true;
             } else if (status == QLatin1String("HOLD")) {
-              line["status"] = "PENDING";
-              line["hold_till"] = "";
+              release(line);
               released = true;
             }
           }
@@ -88,8 +92,7 @@ QCoro::Task<> _handleOrderRelease(OrderUiContext ctx) {
         if (lines.is_array())
           for (Json& line : lines)
             if (line.is_object() && upperText(line.value("status", Json())) == QLatin1String("HOLD")) {
-              line["status"] = "PENDING";
-              line["hold_till"] = "";
+              release(line);
               released = true;
             }
         resetOrderHold(ticket);

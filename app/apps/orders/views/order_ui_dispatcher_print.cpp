@@ -86,36 +86,34 @@ QCoro::Task<> kitchenAfterSave(OrderScreen screen, std::string orderId, int idx,
   co_await _printKitchenNoUi(screen, idx, std::move(*snapshot), orderId, receiptAfter);
 }
 
-QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx, bool kitchenAfter) {
-  InFlight flight(_autoReceiptInFlight(), orderId);
+// Numbers the ticket and prints its receipt; true when it printed.
+QCoro::Task<bool> printTicketReceipt(OrderScreen screen, std::string orderId, int idx,
+                                     Json overrides = Json::object()) {
   co_await screen.orders->ensureDailySeq(orderId);
   auto snapshot = screen.orders->snapshot(orderId, idx);
   const auto context = receiptContext(screen);
-  if (!snapshot || !context) co_return;
-  const PrintResult printed = co_await ReceiptPrintService::printReceipt(*context, std::move(*snapshot));
-  if (!printed.ok()) co_return;
+  if (!snapshot || !context) co_return false;
+  auto print = ReceiptPrintService::printReceipt(*context, std::move(*snapshot), std::move(overrides));
+  co_return (co_await std::move(print)).ok();
+}
+
+QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx, bool kitchenAfter) {
+  InFlight flight(_autoReceiptInFlight(), orderId);
+  if (!co_await printTicketReceipt(screen, orderId, idx)) co_return;
   co_await screen.orders->markReceipted(orderId, idx);
   co_await _maybeAutoKitchenAfterReceiptNoUi(screen, kitchenAfter, idx, orderId);
 }
 
 QCoro::Task<> autoReceipt(OrderScreen screen, std::string orderId, int idx) {
   InFlight flight(_autoReceiptInFlight(), orderId);
-  co_await screen.orders->ensureDailySeq(orderId);
-  auto snapshot = screen.orders->snapshot(orderId, idx);
-  const auto context = receiptContext(screen);
-  if (!snapshot || !context) co_return;
-  const PrintResult printed = co_await ReceiptPrintService::printReceipt(*context, std::move(*snapshot));
-  if (printed.ok()) co_await screen.orders->markReceipted(orderId, idx);
+  if (co_await printTicketReceipt(screen, orderId, idx)) co_await screen.orders->markReceipted(orderId, idx);
 }
 
+// The voided lines struck through and the pay status; the ticket is not marked.
 QCoro::Task<> receiptAfterVoid(OrderScreen screen, std::string orderId, int idx) {
   InFlight flight(_autoReceiptInFlight(), orderId);
-  co_await screen.orders->ensureDailySeq(orderId);
-  auto snapshot = screen.orders->snapshot(orderId, idx);
-  const auto context = receiptContext(screen);
-  if (!snapshot || !context) co_return;
-  const Json overrides{{"print_void_item", true}, {"void_overprint", true}, {"print_pay_status", true}};
-  co_await ReceiptPrintService::printReceipt(*context, std::move(*snapshot), overrides);
+  Json overrides{{"print_void_item", true}, {"void_overprint", true}, {"print_pay_status", true}};
+  co_await printTicketReceipt(screen, orderId, idx, std::move(overrides));
 }
 
 }  // namespace

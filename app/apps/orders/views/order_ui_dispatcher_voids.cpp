@@ -13,6 +13,7 @@
 #include "app/state/store/event_pipeline.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio::order_ui_dispatcher {
 namespace {
@@ -54,11 +55,7 @@ bool splitHoldsPayment(const OrderSession& orders, const std::string& orderId) {
 
 QPushButton* redButton(const QString& text) {
   auto* b = new QPushButton(text);
-  QPalette p = b->palette();
-  p.setColor(QPalette::Button, kRed);
-  p.setColor(QPalette::ButtonText, Qt::white);
-  b->setPalette(p);
-  b->setAutoFillBackground(true);
+  ui::setRole(b, "dangerfilled");
   return b;
 }
 
