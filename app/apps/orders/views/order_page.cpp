@@ -246,7 +246,8 @@ QCoro::Task<Json> OrderPage::_handleUiEventImpl(Json event) {
   if (!shown() || !event.is_object()) co_return event;
   const int idx = intOr(event, "sub_idx", -1);
   const std::string kind = env_.orders ? env_.orders->kind(orderId_) : std::string();
-  OrderUiContext ctx{OrderScreen{this, env_.store, env_.orders, env_.snacks, env_.otp, env_.timecards}, orderId_, idx, kind};
+  OrderUiContext ctx{OrderScreen{this, env_.store, env_.orders, env_.snacks, env_.otp, env_.timecards, env_.services},
+                     orderId_, idx, kind};
   co_return co_await dispatch_(std::move(ctx), std::move(event));
 }
 

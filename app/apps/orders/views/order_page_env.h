@@ -25,6 +25,7 @@ class StoreLook;
 class StoreReceiptPrinting;
 class StoreTaskOwner;
 class TimecardSession;
+struct OrderUiServices;
 
 // Runs an order event through a screen's pipeline and answers the last result.
 using OrderEventCallback = std::function<QCoro::Task<Json>(Json event)>;
@@ -33,6 +34,7 @@ struct OrderPageEnv {
   StoreContext* store = nullptr;
   OrderSession* orders = nullptr;
   StoreTaskOwner* tasks = nullptr;
+  const OrderUiServices* services = nullptr;  // receipts and kitchen sends; none: neither
   SnackSink* snacks = nullptr;
   StoreLook* look = nullptr;         // the store's language and theme; none: English
   OneTimeCodeClient* otp = nullptr;  // none: no one-time-code fallback on the PIN pads

@@ -8,6 +8,7 @@ namespace kestrio {
 
 class OneTimeCodeClient;
 class OrderSession;
+struct OrderUiServices;
 class SnackSink;
 class StoreContext;
 class TimecardSession;
@@ -21,6 +22,7 @@ struct OrderScreen {
   SnackSink* snacks = nullptr;
   OneTimeCodeClient* otp = nullptr;  // the PIN pad's one-time-code fallback; none: not offered
   const TimecardSession* timecards = nullptr;  // who is clocked in; none: the store keeps no time cards
+  const OrderUiServices* services = nullptr;  // printing and the kitchen; none: neither
 };
 
 // One per event, built by the sender and never changed afterwards.

@@ -196,7 +196,30 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
     case A::changeTable: co_await _handleChangeTable(target); break;
     case A::changeServer: co_await _handleChangeServer(target); break;
     case A::nothing: break;
-    // TODO(#29): the hold, void, print, gift-card and coupon handlers.
+    case A::receipt: co_await _printReceipt(target); break;
+    case A::receiptSlave: co_await _printReceipt(target); break;
+    case A::send: co_await _printKitchen(target); break;
+    case A::save:
+      _maybeAutoReceiptAfterSave(target);
+      _maybeAutoKitchenAfterSave(target);
+      break;
+    case A::hold: co_await _handleHold(target); break;
+    case A::voidOrder:
+    case A::splitVoid:
+      // A void that did not happen keeps the pay page where it is.
+      if (!co_await _handleOrderVoid(target)) co_return Json{{"ok", false}};
+      break;
+    case A::orderClose:
+      if (!co_await _handleOrderClose(target)) co_return Json{{"ok", false}};
+      break;
+    case A::splitReopen: co_await _handleSplitReopen(target); break;
+    case A::itemVoid: co_await _handleItemVoid(target, event); break;
+    case A::orderRelease: co_await _handleOrderRelease(target); break;
+    case A::paymentComplete:
+      _maybeAutoKitchenAfterPaid(target);
+      _maybeAutoReceiptAfterPaid(target, event);
+      break;
+    // TODO(#26, #29): the split-ticket, hold, void, print, gift-card and coupon handlers.
     default: co_return notAvailable(target);
   }
   co_return event;

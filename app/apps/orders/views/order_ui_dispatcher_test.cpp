@@ -30,7 +30,8 @@ using namespace dispatcher_fixture;
 // ---- the operation table and the permission step ----
 
 TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
-  enum class Expect { changes, dialog, nothing, notYet };
+  // refused: {"ok": false} without a change, after a dismissed dialog when it is dialogRefused.
+  enum class Expect { changes, dialog, nothing, notYet, refused, dialogRefused };
   struct Case {
     const char* op;
     Json keys;
@@ -41,11 +42,11 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       {"tap_detail", {{"detailId", "b"}}, Expect::changes},
       {"move_up", none, Expect::changes},
       {"move_down", none, Expect::changes},
-      {"receipt", none, Expect::notYet},
-      {"receipt_slave", {{"sub_idx", 0}}, Expect::notYet},
-      {"send", none, Expect::notYet},
-      {"save", none, Expect::notYet},
-      {"payment_complete", none, Expect::notYet},
+      {"receipt", none, Expect::changes},  // the daily number
+      {"receipt_slave", {{"sub_idx", 0}}, Expect::changes},
+      {"send", none, Expect::changes},
+      {"save", none, Expect::nothing},
+      {"payment_complete", none, Expect::nothing},
       {"+", none, Expect::changes},
       {"-", none, Expect::changes},
       {"set_qty", {{"qty", 4}}, Expect::changes},
@@ -69,13 +70,13 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       {"split_revert", none, Expect::dialog},
       {"pay_rest", none, Expect::changes},
       {"select_item", {{"item_id", "i1"}, {"cat_id", "c1"}}, Expect::changes},
-      {"void_order", none, Expect::notYet},
-      {"order_void", none, Expect::notYet},
-      {"order_close", none, Expect::notYet},
-      {"split_void", {{"sub_idx", 0}}, Expect::notYet},
-      {"split_reopen", {{"sub_idx", "0"}}, Expect::notYet},
-      {"hold", none, Expect::notYet},
-      {"order_release", none, Expect::notYet},
+      {"void_order", none, Expect::dialogRefused},
+      {"order_void", none, Expect::dialogRefused},
+      {"order_close", none, Expect::changes},
+      {"split_void", {{"sub_idx", 0}}, Expect::refused},  // no split ticket 0
+      {"split_reopen", {{"sub_idx", "0"}}, Expect::nothing},  // no split ticket 0
+      {"hold", none, Expect::dialog},
+      {"order_release", none, Expect::changes},
       {"merge_order", none, Expect::nothing},
       {"tax_free", none, Expect::dialog},
       {"on_tab", none, Expect::nothing},
@@ -87,7 +88,7 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       {"gift_card", none, Expect::notYet},
       {"giftcard", none, Expect::notYet},
       {"coupon", none, Expect::notYet},
-      {"item_void", none, Expect::notYet},
+      {"item_void", none, Expect::changes},
   };
   ASSERT_EQ(std::size(cases), orderUiOps().size());
   for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
     const std::int64_t before = rev();
     auto task = start(event);
     OrderDialogFrame* opened = anyDialog();
-    EXPECT_EQ(opened != nullptr, c.expect == Expect::dialog);
+    EXPECT_EQ(opened != nullptr, c.expect == Expect::dialog || c.expect == Expect::dialogRefused);
     if (opened) opened->finish();
     const Json result = awaitTask(std::move(task));
     switch (c.expect) {
@@ -113,6 +114,11 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       case Expect::nothing:
         EXPECT_EQ(rev(), before) << "a dismissed dialog changes nothing";
         EXPECT_EQ(result, event);
+        break;
+      case Expect::refused:
+      case Expect::dialogRefused:
+        EXPECT_EQ(result, (Json{{"ok", false}}));
+        EXPECT_EQ(rev(), before);
         break;
       case Expect::notYet:
         EXPECT_EQ(result, (Json{{"ok", false}, {"message", "Not available yet"}}));
@@ -151,7 +157,8 @@ TEST_F(OrderUiDispatcherTest, ASplitTicketIsNamedOnlyByAWholeIndex) {
       EXPECT_TRUE(snacks.messages.isEmpty());
     }
   }
-  EXPECT_EQ(dispatch(Json{{"op", "split_reopen"}, {"sub_idx", "2"}})["ok"], false) << "\"2\" names split 2";
+  EXPECT_EQ(dispatch(Json{{"op", "split_void"}, {"sub_idx", "2"}})["ok"], false) << "\"2\" names split 2";
+  EXPECT_EQ(snacks.messages, QStringList{"Order not found"}) << "the order has no split 2";
 }
 
 TEST_F(OrderUiDispatcherTest, ProtectedOperationsAskThePinPad) {

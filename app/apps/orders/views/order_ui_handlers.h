@@ -2,7 +2,11 @@
 // The dispatcher's handlers, shared between its source files. Each takes the event's
 // context (and, where it reads them, the event's keys); none returns a value.
 #include <QCoro/QCoroTask>
+#include <QColor>
+#include <QDateTime>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "app/apps/orders/utils/order_ui_lines.h"
 #include "app/apps/orders/views/order_ui_dispatcher.h"
@@ -60,6 +64,54 @@ QCoro::Task<> _handleOrderMerge(OrderUiContext ctx);
 QCoro::Task<> _handleGuestCount(OrderUiContext ctx);
 QCoro::Task<> _handleChangeTable(OrderUiContext ctx);
 QCoro::Task<> _handleChangeServer(OrderUiContext ctx);
+// Receipts and kitchen sends (a ticket is ctx.subIdx: -1 the master, 0 and up a split).
+QCoro::Task<> _printReceipt(OrderUiContext ctx);
+QCoro::Task<> _printKitchen(OrderUiContext ctx);
+QCoro::Task<bool> _doPrintReceipt(OrderUiContext ctx, Json snapshot);
+QCoro::Task<bool> _printKitchenNoUi(OrderScreen screen, int idx, Json snapshot, std::string orderId,
+                                    bool autoReceiptAfterKitchen = false);
+QCoro::Task<> _maybeAutoKitchenAfterReceiptNoUi(OrderScreen screen, bool enabled, int idx, std::string orderId);
+// The automatic hooks decide at once, start their work in the background and return.
+void _maybeAutoReceiptAfterSave(const OrderUiContext& ctx);
+void _maybeAutoKitchenAfterSave(const OrderUiContext& ctx);
+void _maybeAutoKitchenAfterPaid(const OrderUiContext& ctx);
+void _maybeAutoReceiptAfterPaid(const OrderUiContext& ctx, const Json& event);
+void _maybeAutoReceiptAfterVoid(const OrderUiContext& ctx, int idx);
+// The receipt of a ticket in the background, marking it receipted when it printed;
+// nothing while the order is in flight or without a receipt printer. `name` is the
+// step's name in the failure log.
+void _startAutoReceipt(const OrderUiContext& ctx, const QString& name);
+// One automatic receipt run and one automatic kitchen run per order id at a time,
+// shared by the master and split tickets and by every screen.
+std::set<std::string>& _autoReceiptInFlight();
+std::set<std::string>& _autoKitchenInFlight();
+// A message for 4 seconds while the screen is shown, else a debug log line.
+void _showSnackSafe(const OrderScreen& screen, const QString& message,
+                    std::optional<QColor> background = std::nullopt);
+
+// Voids, reopen and close. Each answers whether it happened.
+QCoro::Task<bool> _handleOrderVoid(OrderUiContext ctx);
+QCoro::Task<bool> _voidOrder(OrderUiContext ctx);
+QCoro::Task<bool> _requireVoidAuth(const OrderUiContext& ctx);
+QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over);
+QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cardPayments);
+QCoro::Task<> _doVoidPayments(OrderUiContext ctx);
+QCoro::Task<> _doVoidOrder(OrderUiContext ctx);
+void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx);
+QCoro::Task<> _handleItemVoid(OrderUiContext ctx, Json event);
+QCoro::Task<bool> _handleSplitReopen(OrderUiContext ctx);
+QCoro::Task<bool> _handleOrderClose(OrderUiContext ctx);
+// approved, action not VOID, voided not true (texts upper-cased)
+bool _isPaymentInForce(const Json& payment);
+bool _isCardPayment(const Json& payment);
+
+// Holds and release.
+QCoro::Task<> _handleHold(OrderUiContext ctx);
+QCoro::Task<> _handleOrderRelease(OrderUiContext ctx);
+void _maybeAutoReceiptAfterHold(const OrderUiContext& ctx);
+void _maybeAutoReceiptAfterHoldRelease(const OrderUiContext& ctx);
+// The screen's clock (the system clock without one).
+QDateTime _now(const OrderScreen& screen);
 
 // Shared steps.
 // Starts the selection write and does not wait for it.

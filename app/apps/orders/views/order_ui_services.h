@@ -1,0 +1,41 @@
+#pragma once
+// The open store's services the order actions print and send through. Owned by the
+// store, so work started from a screen goes on after the screen has gone.
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+class StoreReceiptPrinting;
+class StoreTaskOwner;
+
+struct KitchenSendRequest {
+  bool autoPack = false;
+  bool autoReceiptAfterKitchen = false;
+  bool forceUpsert = true;
+  int idx = -1;  // -1 the whole order, 0 and up a split ticket
+};
+
+// Sends a ticket's lines to the kitchen; true once the ticket is numbered and marked
+// sent (the printing goes on in the background).
+using OrderKitchenSend =
+    std::function<QCoro::Task<bool>(Json ticket, std::string orderId, OrderSession& orders, KitchenSendRequest)>;
+
+struct OrderUiServices {
+  StoreTaskOwner* tasks = nullptr;               // none: background steps run detached
+  const StoreReceiptPrinting* receipts = nullptr;  // none: no receipt printer here
+  OrderKitchenSend sendToKitchen;                // none: nothing goes to the kitchen
+  std::function<QDateTime()> clock;              // none: the system clock
+  // Tells the managers of an operation ("void") with its values; none: nobody is told.
+  std::function<void(QString op, Json values)> notifyManagers;
+  // Prints a ticket's lines grouped by kitchen, without marking it sent; none: no print.
+  std::function<QCoro::Task<>(Json ticket)> printKitchenGrouped;
+};
+
+}  // namespace kestrio
