@@ -117,7 +117,7 @@ Json OrderUiPrintStage::line(const std::string& id, Json extra) {
 }
 
 OrderUiContext OrderUiPrintStage::ctx(const std::string& orderId, int idx) {
-  OrderScreen screen{window_.get(), &store_->context(), orders_.get(), &parts_->snacks, nullptr, &services_};
+  OrderScreen screen{window_.get(), &store_->context(), orders_.get(), &parts_->snacks, nullptr, nullptr, &services_};
   return OrderUiContext{screen, orderId, idx, orders_->kind(orderId)};
 }
 
