@@ -6,6 +6,7 @@
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/store_terminal_link.h"
 #include "app/apps/orders/views/order_customer_editor.h"
+#include "app/apps/orders/views/order_ui_services.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/pay_panel_printing.h"
 #include "app/apps/timecard/models/timecard_session.h"
@@ -71,6 +72,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.go = go;
   env.receipts = providers.read<StoreReceiptPrinting>();
   env.timecards = providers.read<TimecardSession>();
+  env.services = providers.read<OrderUiServices>();
   DeliveryCustomerInfoPage::Deps customerDeps;
   customerDeps.store = context;
   customerDeps.orders = orders;

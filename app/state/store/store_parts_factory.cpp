@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/apps/ecr/store_terminal_link.h"
+#include "app/apps/orders/views/order_ui_services.h"
 #include "app/apps/payments/views/receipt_pay_panel_printing.h"
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"
@@ -14,6 +15,8 @@
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/kitchen_print_service.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
@@ -139,6 +142,10 @@ KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseC
     return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
   };
   return station;
+}
+
+QCoro::Task<> printKitchenTickets(Json ticket, const PrintersSettingsSession* printers, KitchenStation station) {
+  co_await KitchenPrintService::printGrouped(std::move(ticket), printers, std::move(station));
 }
 
 QCoro::Task<bool> printedReceipt(ReceiptPrintContext context, Json ticket) {
@@ -342,6 +349,28 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   });
   providers.provideLazy<StoreTerminalLink>(
       [all, link = &messenger] { return std::make_unique<StoreTerminalLink>(*all, *link); });
+  // What the order actions print and send through, owned by the store so that work a
+  // screen started goes on after the screen has gone.
+  StoreTaskOwner* tasks = &session.tasks();
+  providers.provideLazy<OrderUiServices>([all, tasks, context, client] {
+    auto services = std::make_unique<OrderUiServices>();
+    services->tasks = tasks;
+    services->receipts = all->read<StoreReceiptPrinting>();
+    if (KitchenWork* work = all->read<KitchenWork>()) {
+      services->sendToKitchen = [work](Json ticket, std::string orderId, OrderSession& orders, KitchenSendRequest r) {
+        KitchenSendOptions options;
+        options.autoPack = r.autoPack;
+        options.autoReceiptAfterKitchen = r.autoReceiptAfterKitchen;
+        options.forceUpsert = r.forceUpsert;
+        options.idx = r.idx;
+        return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), orders, *work, options);
+      };
+    }
+    services->printKitchenGrouped = [context, client](Json ticket) -> QCoro::Task<> {
+      return printKitchenTickets(std::move(ticket), &context->documents().printers(), kitchenStationOf(*context, *client));
+    };
+    return services;
+  });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
   if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
   if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);
