@@ -19,16 +19,14 @@
 #include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace kestrio {
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::wait;
 
-QCoro::Task<Json> passThrough(Json e) { co_return e; }
+using shots::passThrough;
 
 void style(QWidget& w, const QString& theme) {
   const ThemeData& data = getThemeData(theme);

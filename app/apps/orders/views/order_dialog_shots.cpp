@@ -14,13 +14,11 @@
 #include "app/apps/orders/views/tax_free_dialog.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using kestrio::shots::wait;
 
 using Open = std::function<kestrio::OrderDialogFrame*(QWidget* page)>;
 

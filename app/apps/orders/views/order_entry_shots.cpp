@@ -20,14 +20,12 @@
 #include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace kestrio {
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::wait;
 
 int shoot(QWidget& root, const QString& file, const QString& theme, QSize size) {
   const ThemeData& data = getThemeData(theme);

@@ -15,13 +15,11 @@
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using kestrio::shots::wait;
 
 QCoro::Task<> ignore(QCoro::Task<bool> task) { co_await std::move(task); }
 

@@ -18,25 +18,16 @@
 #include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace kestrio {
 namespace {
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::wait;
 
-QCoro::Task<Json> passThrough(Json e) { co_return e; }
+using shots::passThrough;
 
-int shoot(QWidget& root, const QString& file, const QString& theme) {
-  const ThemeData& data = getThemeData(theme);
-  applyTheme(&root, data);
-  ui::applyStyle(&root, ui::paletteFor(data));
-  root.show();
-  wait(400);
-  return root.grab().save(file) ? 0 : 1;
-}
+using shots::shoot;
 
 // An order with a few lines, one of them with modifiers.
 std::string fixtureOrder(testing::OrderPageStage& stage) {

@@ -22,16 +22,14 @@
 #include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
+#include "app/apps/orders/views/test/shot_support.h"
+
 namespace kestrio {
 namespace {
 
 using testing::OrderFixture;
 
-void wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using shots::wait;
 
 Json item(const std::string& id, const std::string& name, Json extra = Json::object()) {
   Json line{{"id", id}, {"name", name}};
