@@ -480,7 +480,9 @@ int runDriver(const DriverArgs& args, const QString& self) {
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
-  for (int round = 0; !failed; ++round) {
+  // A fault put in on purpose can fail a round in other ways first; such a run goes on
+  // through every round, so the fault it is there to show is reached.
+  for (int round = 0; !failed || !args.mutate.empty(); ++round) {
     if (args.rounds > 0 ? round >= args.rounds : nowMs() - start > args.seconds * 1000LL) break;
     const unsigned seed = args.seed + static_cast<unsigned>(round);
     std::mt19937 rng(seed);
