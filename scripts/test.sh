@@ -49,8 +49,18 @@ if [ "$build_type" = Tsan ]; then
   fi
 fi
 set +e
-(cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
-rc=$?
+if [ ${#ctest_args[@]} -eq 0 ] && [ "$build_type" != Tsan ]; then
+  # The crash-safety runs kill and restart stations on tight timings, so they run after
+  # the rest, one at a time, on an otherwise idle machine.
+  (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" -LE chaos)
+  rc=$?
+  (cd "$build_dir" && ctest --output-on-failure -L chaos)
+  chaos_rc=$?
+  [ $rc -eq 0 ] && rc=$chaos_rc
+else
+  (cd "$build_dir" && ctest --output-on-failure -j"$(nproc)" "${ctest_args[@]}")
+  rc=$?
+fi
 set -e
 t3=$(date +%s)
 
