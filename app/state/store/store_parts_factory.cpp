@@ -18,7 +18,6 @@
 #include "app/services/kitchen/kitchen_print_service.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/services/kitchen/kitchen_job_printer.h"
-#include "app/services/kitchen/print_job_queue.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
 #include "app/services/notices/notice_sender.h"
@@ -30,6 +29,7 @@
 #include "app/services/payments/customer_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
@@ -137,9 +137,13 @@ KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseC
   station.storeData = context.documents().store().curr({"data"});
   if (!station.storeData.is_object()) station.storeData = Json::object();
   station.lan2Code = context.selectedLan2();
-  const QString storeId = context.storeId();
-  station.queue = [&client, storeId](Json order, QString type, QString target) {
-    return queueRemotePrint(client, storeId, std::move(order), std::move(type), std::move(target));
+  // The one writer of remote print jobs, as the receipts queue theirs.
+  const StoreContext* store = &context;
+  auto writer = std::make_shared<PrintJobService>(client, context.storeId(), [store] {
+    return store->documents().workflow().curr({"data"});
+  });
+  station.queue = [writer](Json order, QString type, QString target) {
+    return writer->queue(std::move(order), std::move(type), std::move(target));
   };
   return station;
 }
