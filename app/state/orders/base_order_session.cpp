@@ -153,12 +153,14 @@ QCoro::Task<> BaseOrderSession::clearAllLocal() {
   if (box_) {
     (void)box_->removeSync("dirty");
     (void)box_->removeSync("synced");
+    (void)box_->removeSync("sent");
   }
 }
 
 void BaseOrderSession::clearMaps() {
   dirtyOrders_ = Json::object();
   syncedOrders_ = Json::object();
+  sentOrders_ = Json::object();
 }
 
 std::string BaseOrderSession::now() const {
@@ -193,7 +195,7 @@ void writeLists(LocalBox* box, std::vector<std::pair<std::string, Json>> lists) 
 void BaseOrderSession::saveDirtyCache() { writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}}); }
 void BaseOrderSession::saveSyncedCache() { writeLists(box_.get(), {{"synced", listOf(syncedOrders_)}}); }
 void BaseOrderSession::saveCaches() {
-  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}});
+  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}, {"sent", sentOrders_}});
 }
 
 std::vector<std::string> BaseOrderSession::readStringList(const std::string& key) const {

@@ -131,6 +131,9 @@ class BaseOrderSession : public QObject {
   std::int64_t lastMicros_ = 0;
   Json dirtyOrders_ = Json::object();  // uuid -> order, insertion order
   Json syncedOrders_ = Json::object();
+  // uuid -> the copies sent to the backend whose answer has not come back yet. After a
+  // restart or a lost answer they tell the station's own stored write from another's.
+  Json sentOrders_ = Json::object();
 };
 
 }  // namespace kestrio

@@ -117,6 +117,7 @@ QCoro::Task<LoadResult> OrderSession::load() {
   clearMaps();
   const bool dirtyDamaged = restoreList("dirty", dirtyOrders_);
   const bool syncedDamaged = restoreList("synced", syncedOrders_);
+  if (auto sent = readJsonMap("sent")) sentOrders_ = std::move(*sent);
   // The lists are written again without the entries that were set aside.
   if (dirtyDamaged) saveDirtyCache();
   if (syncedDamaged) saveSyncedCache();
@@ -399,77 +400,127 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertOrderRemote(std::string id) {
   co_return co_await forceUpsertLocked(id);
 }
 
+namespace {
+// The order as the station wrote it, without what the backend or a save adds to it.
+Json writtenPart(Json order) {
+  for (const char* mark : {"version", "uuid", "synced", "open", "is_conflict", "conflict"}) order.erase(mark);
+  return order;
+}
+
+// Copies kept per order while answers are outstanding: enough for a few lost answers in
+// a row, without growing with every failed save on a long night offline.
+constexpr std::size_t kSentKept = 8;
+}  // namespace
+
+bool OrderSession::_isOwnWrite(const std::string& id, const Json& server) const {
+  auto sent = sentOrders_.find(id);
+  if (sent == sentOrders_.end() || !sent->is_array()) return false;
+  const Json stored = writtenPart(server);
+  for (const auto& copy : *sent)
+    if (deepEquals(writtenPart(copy), stored)) return true;
+  return false;
+}
+
+void OrderSession::rememberSent(const std::string& id, const Json& copy) {
+  Json& list = sentOrders_[id];
+  if (!list.is_array()) list = Json::array();
+  list.push_back(copy);
+  while (list.size() > kSentKept) list.erase(list.begin());
+  // On disk before the request leaves: a kill while it is out still knows what was sent.
+  if (box_) {
+    auto written = box_->putSync("sent", sentOrders_);
+    if (!written)
+      logw(kTag, QStringLiteral("Box write of sent failed"), QString::fromStdString(written.message()));
+  }
+}
+
 QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
-  auto snap = snapshot(id);
-  if (!snap) {
-    logw(kTag, QString::fromStdString("forceUpsertOrderRemote: snapshot returned null for " + id));
-    co_return SaveResult::success(SaveOutcome::unchanged, {});
-  }
-  Json copy = withoutMarks(std::move(*snap));
-  copy["uuid"] = id;
-  _validateOrderForUpsert(copy);
+  // A refusal whose backend copy is this station's own earlier write, stored while its
+  // answer was lost, is no conflict: that copy becomes the base and the save is sent
+  // again. Bounded, since each round needs another lost answer to match.
+  for (int attempt = 0;; ++attempt) {
+    auto snap = snapshot(id);
+    if (!snap) {
+      logw(kTag, QString::fromStdString("forceUpsertOrderRemote: snapshot returned null for " + id));
+      co_return SaveResult::success(SaveOutcome::unchanged, {});
+    }
+    Json copy = withoutMarks(std::move(*snap));
+    copy["uuid"] = id;
+    _validateOrderForUpsert(copy);
 
-  Json row = Json::object();
-  row["id"] = id;
-  row["store_id"] = textAt(copy, "store_id");
-  row["y_m_d"] = textAt(copy, "y_m_d");
-  for (const char* key : {"kind", "source", "type"}) {
-    auto it = copy.find(key);
-    row[key] = it == copy.end() || it->is_null() ? Json(nullptr) : Json(text(*it));
-  }
-  row["status"] = copy.contains("status") ? textAt(copy, "status") : std::string("PENDING");
-  row["daily_seq"] = copy.value("daily_seq", Json(nullptr));
-  row["data"] = copy;
+    Json row = Json::object();
+    row["id"] = id;
+    row["store_id"] = textAt(copy, "store_id");
+    row["y_m_d"] = textAt(copy, "y_m_d");
+    for (const char* key : {"kind", "source", "type"}) {
+      auto it = copy.find(key);
+      row[key] = it == copy.end() || it->is_null() ? Json(nullptr) : Json(text(*it));
+    }
+    row["status"] = copy.contains("status") ? textAt(copy, "status") : std::string("PENDING");
+    row["daily_seq"] = copy.value("daily_seq", Json(nullptr));
+    rememberSent(id, copy);
+    row["data"] = std::move(copy);
 
-  auto held = syncedOrders_.find(id);
-  std::int64_t expected = held == syncedOrders_.end() ? -1 : safeInt(held->value("version", Json(nullptr)), -1);
-  debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
-  Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
+    auto held = syncedOrders_.find(id);
+    std::int64_t expected = held == syncedOrders_.end() ? -1 : safeInt(held->value("version", Json(nullptr)), -1);
+    debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
+    Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
 
-  QPointer<OrderSession> self(this);
-  auto reply = co_await deps_.backend.rpc("upsert_order_if_version", std::move(params));
-  // The store closed while the backend answered: the order stays dirty in the box.
-  if (!self) co_return SaveResult::failure(SaveOutcome::savedLocally, "The store closed");
-  if (!reply) {
-    if (reply.outcome() == OrderBackendOutcome::unreachable)
-      co_return SaveResult::failure(SaveOutcome::savedLocally, reply.message());
-    logw(kTag, QString::fromStdString("forceUpsertOrderRemote[" + id + "] refused"),
-         QString::fromStdString(reply.message()));
-    co_return SaveResult::failure(SaveOutcome::rejected, reply.message());
-  }
-  const Json result = reply.value().is_object() ? reply.value() : Json::object();
-  const bool ok = result.value("ok", Json(false)) == Json(true);
-  const Json rowBack = result.contains("row") && result["row"].is_object() ? result["row"] : Json::object();
-  const bool hasServer = rowBack.contains("data") && rowBack["data"].is_object();
-  if (!hasServer) throw OrderStateError("upsert_order_if_version returned unexpected payload");
+    QPointer<OrderSession> self(this);
+    auto reply = co_await deps_.backend.rpc("upsert_order_if_version", std::move(params));
+    // The store closed while the backend answered: the order stays dirty in the box.
+    if (!self) co_return SaveResult::failure(SaveOutcome::savedLocally, "The store closed");
+    if (!reply) {
+      if (reply.outcome() == OrderBackendOutcome::unreachable)
+        co_return SaveResult::failure(SaveOutcome::savedLocally, reply.message());
+      logw(kTag, QString::fromStdString("forceUpsertOrderRemote[" + id + "] refused"),
+           QString::fromStdString(reply.message()));
+      co_return SaveResult::failure(SaveOutcome::rejected, reply.message());
+    }
+    const Json result = reply.value().is_object() ? reply.value() : Json::object();
+    const bool ok = result.value("ok", Json(false)) == Json(true);
+    const Json rowBack = result.contains("row") && result["row"].is_object() ? result["row"] : Json::object();
+    const bool hasServer = rowBack.contains("data") && rowBack["data"].is_object();
+    if (!hasServer) throw OrderStateError("upsert_order_if_version returned unexpected payload");
 
-  Json server = rowBack["data"];
-  server["version"] = rowBack.value("version", Json(nullptr));
-  server["uuid"] = id;
-  server["synced"] = true;
-  if (ok) {
-    dirtyOrders_.erase(id);
+    Json server = rowBack["data"];
+    server["version"] = rowBack.value("version", Json(nullptr));
+    server["uuid"] = id;
+    server["synced"] = true;
+    const bool own = !ok && attempt < 3 && _isOwnWrite(id, server);
+    sentOrders_.erase(id);
+    // Nothing changed since that write: it is simply the synced copy.
+    const bool current = own && deepEquals(writtenPart(withoutMarks(*snapshot(id))), writtenPart(server));
+    if (ok || current) {
+      dirtyOrders_.erase(id);
+      syncedOrders_[id] = std::move(server);
+      saveCaches();
+      notify();
+      co_return SaveResult::success(SaveOutcome::synced, {});
+    }
+    if (own) {
+      debug("forceUpsertOrderRemote[" + id + "] backend holds this station's earlier save; sending again");
+      syncedOrders_[id] = std::move(server);
+      saveCaches();
+      continue;
+    }
+    auto dirty = dirtyOrders_.find(id);
+    const Json* local = dirty == dirtyOrders_.end() ? nullptr : &*dirty;
+    const bool real = _isRealConflict(local, server);
+    if (real) {
+      debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
+      server["is_conflict"] = true;
+      if (local) server["conflict"] = *local;
+    } else {
+      debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
+    }
+    server["open"] = true;
     syncedOrders_[id] = std::move(server);
+    dirtyOrders_.erase(id);
     saveCaches();
     notify();
-    co_return SaveResult::success(SaveOutcome::synced, {});
+    co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
   }
-  auto dirty = dirtyOrders_.find(id);
-  const Json* local = dirty == dirtyOrders_.end() ? nullptr : &*dirty;
-  const bool real = _isRealConflict(local, server);
-  if (real) {
-    debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
-    server["is_conflict"] = true;
-    if (local) server["conflict"] = *local;
-  } else {
-    debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
-  }
-  server["open"] = true;
-  syncedOrders_[id] = std::move(server);
-  dirtyOrders_.erase(id);
-  saveCaches();
-  notify();
-  co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{real});
 }
 
 QCoro::Task<int> OrderSession::pushDirtyOrders() {

@@ -89,6 +89,8 @@ class OrderSession : public BaseOrderSession {
   QCoro::Task<int> pushDirtyOrders();
   bool isPushingDirtyOrders() const { return dirtyPushRunning_; }
   static bool _isRealConflict(const Json* local, const Json& server);
+  // True when the backend copy is one this station sent and never heard back about.
+  bool _isOwnWrite(const std::string& id, const Json& server) const;
   static void _validateOrderForUpsert(const Json& order);
 
   // Daily ticket numbers.
@@ -110,6 +112,7 @@ class OrderSession : public BaseOrderSession {
 
  private:
   QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id);
+  void rememberSent(const std::string& id, const Json& copy);
   void startDirtyPush();
   // Reads a box list of orders into the map; an entry that is no order is set aside
   // under "<key>.damaged". True when one was set aside and the list should be rewritten.

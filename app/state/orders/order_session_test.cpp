@@ -19,6 +19,7 @@ namespace {
 class FakeOrderBackend final : public OrderBackend {
  public:
   bool reachable = true;
+  bool loseAnswers = false;  // saves are stored but their answers never arrive
   int inserts = 0;
   int seqCalls = 0;
   Json rows = Json::object();  // id -> row
@@ -37,7 +38,9 @@ class FakeOrderBackend final : public OrderBackend {
       if (beforeUpsert) co_await beforeUpsert();
       upserts.push_back(params);
       if (!upsertAnswer.is_null()) co_return ok(upsertAnswer);
-      co_return upsert(params["p_row"], params["p_expected_version"]);
+      auto answer = upsert(params["p_row"], params["p_expected_version"]);
+      if (loseAnswers) co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "timed out");
+      co_return answer;
     }
     if (function == "next_daily_seq") {
       ++seqCalls;
@@ -859,6 +862,56 @@ TEST_F(OrderSessionTest, TwoStationsConflicts) {
   const Json& held = *a->getById(id);
   EXPECT_EQ(held["open"], true);
   EXPECT_EQ(held["conflict"]["data"]["details"].back()["id"], "L2");
+}
+
+// A save the backend stored but whose answer was lost (a timeout, a kill) is the
+// station's own write, not another station's: later edits are not dropped for it.
+TEST_F(OrderSessionTest, AStoredSaveWhoseAnswerWasLostIsNoConflict) {
+  std::string id;
+  {
+    auto a = makeSession();
+    (void)awaitTask(a->load());
+    id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+    backend.loseAnswers = true;
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+    ASSERT_EQ(backend.rows[id]["data"]["table_id"], "T1");
+  }
+  // After a restart the station edits a field again before anything is pushed.
+  backend.loseAnswers = false;
+  backend.reachable = false;
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T2"; }));
+  backend.reachable = true;
+  const auto saved = awaitTask(a->upsertOrderRemote(id));
+  EXPECT_EQ(saved.outcome(), SaveOutcome::synced);
+  EXPECT_EQ(backend.rows[id]["data"]["table_id"], "T2");
+  EXPECT_EQ(a->getById(id)->at("table_id"), "T2");
+  EXPECT_EQ(a->conflictCount(), 0);
+
+  // Lost again, and nothing changed since: the backend copy is taken as it is.
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T3"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+  const auto writes = backend.rows[id]["version"];
+  const auto again = awaitTask(a->pushDirtyOrders());
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(backend.rows[id]["version"], writes);
+  EXPECT_FALSE(a->isDirty(id));
+  EXPECT_EQ(a->getById(id)->at("version"), writes);
+
+  // Another station's write is still a conflict, decided as before.
+  auto b = makeSession("st2", "b");
+  (void)awaitTask(b->load());
+  run(b->editOrder(id, [](Json& t) { t["table_id"] = "T8"; }));
+  ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T4"; }));
+  EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::conflict);
+  EXPECT_EQ(a->getById(id)->at("table_id"), "T8");
 }
 
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
