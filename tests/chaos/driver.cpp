@@ -225,7 +225,9 @@ void checkBox(const StationDir& st, const Model& m, const BoxView& box, Checker&
       continue;
     }
     // Exact values only where no other copy can have replaced the station's own.
-    if (!exact || found.empty() || sharedOrder(fact.order) || m.conflicted.contains(fact.order)) continue;
+    // An order only this station edits has no other copy: a conflict on it is the
+    // station's own earlier write, which must not replace a later edit.
+    if (!exact || found.empty() || sharedOrder(fact.order)) continue;
     const Json& line = *found.front();
     const bool inDoubt = pendingLine == lineId;
     if (lineCount(line) != fact.qty && !(inDoubt && pendingOp == "qty"))
@@ -254,7 +256,7 @@ void checkBox(const StationDir& st, const Model& m, const BoxView& box, Checker&
   if (exact)
     for (const auto& [orderId, seq] : m.seqs) {
       const Json* order = orderOf(orderId);
-      if (!order || sharedOrder(orderId) || m.conflicted.contains(orderId)) continue;
+      if (!order || sharedOrder(orderId)) continue;
       if (order->value("daily_seq", Json(nullptr)) != Json(seq))
         c.lost(st.name + ": daily number " + std::to_string(seq) + " of order " + orderId);
     }
@@ -476,7 +478,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
     modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
-             "answered-commit", "none"};
+             "answered-commit", "answer-lost", "none"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -510,7 +512,8 @@ int runDriver(const DriverArgs& args, const QString& self) {
                                 : (uniform(0, 2) == 0 ? "commit" : "time");
       if (mode == "commit") a.stopAt = uniform(1, 40);
       if (mode == "done") a.stopAt = uniform(1, 30);
-      if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit") a.stopAt = uniform(1, 5);
+      if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")
+        a.stopAt = uniform(1, 5);
       if (mode == "pay-done" || mode == "pay-commit") a.stopAt = uniform(1, 3);
       a.stopMode = mode == "time" || mode == "none" ? "" : mode;
       Child ch;

@@ -62,7 +62,7 @@ class StoppingBackend final : public OrderBackend {
     const bool save = function == "upsert_order_if_version";
     const bool stopping = save &&
                           (g_stop.mode == "save-sent" || g_stop.mode == "save-answered" ||
-                           g_stop.mode == "answered-commit") &&
+                           g_stop.mode == "answered-commit" || g_stop.mode == "answer-lost") &&
                           ++g_stop.saves == g_stop.at;
     if (stopping && g_stop.mode == "save-sent") {
       // The request is started and the event loop given a moment to put it on the wire.
@@ -72,6 +72,9 @@ class StoppingBackend final : public OrderBackend {
       co_return co_await std::move(pending);
     }
     auto reply = co_await real_.rpc(std::move(function), std::move(params));
+    // Stored, but the answer never reaches the station (a timeout): it goes on working.
+    if (stopping && g_stop.mode == "answer-lost")
+      co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "the answer was lost");
     if (stopping && g_stop.mode == "answered-commit") g_stop.answered = true;
     else if (stopping) stopHere();
     co_return reply;

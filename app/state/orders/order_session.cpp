@@ -407,9 +407,9 @@ Json writtenPart(Json order) {
   return order;
 }
 
-// Copies kept per order while answers are outstanding: enough for a few lost answers in
-// a row, without growing with every failed save on a long night offline.
-constexpr std::size_t kSentKept = 8;
+// Copies kept per order while answers are outstanding: enough for a long offline spell
+// of saves, any of which may have been stored, without growing without end.
+constexpr std::size_t kSentKept = 32;
 }  // namespace
 
 bool OrderSession::_isOwnWrite(const std::string& id, const Json& server) const {
@@ -424,6 +424,7 @@ bool OrderSession::_isOwnWrite(const std::string& id, const Json& server) const 
 void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   Json& list = sentOrders_[id];
   if (!list.is_array()) list = Json::array();
+  if (!list.empty() && deepEquals(list.back(), copy)) return;  // the same save again: on disk already
   list.push_back(copy);
   while (list.size() > kSentKept) list.erase(list.begin());
   // On disk before the request leaves: a kill while it is out still knows what was sent.
