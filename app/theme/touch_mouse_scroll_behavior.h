@@ -17,6 +17,8 @@ class TouchMouseScrollBehavior : public QObject {
 
   // Gives one scroll area kinetic drag-scrolling (idempotent).
   static void enable(QWidget* scrollArea);
+  // Keeps the behaviour off a scroll area that handles its own drags.
+  static void exclude(QWidget* scrollArea);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

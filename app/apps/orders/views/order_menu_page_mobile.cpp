@@ -1,6 +1,8 @@
 #include "app/apps/orders/views/order_menu_page_mobile.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -8,10 +10,12 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/models/order_kinds.h"
+#include "app/apps/orders/views/app_bar_drag_behavior.h"
 #include "app/apps/orders/views/count_badge.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/ticket_control.h"
@@ -108,12 +112,13 @@ _HorizontalItemControls::_HorizontalItemControls(const TicketViewEnv& tickets, S
     : QWidget(parent) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setFixedHeight(48);
+  _AppBarDragBehavior::install(scroll, true);
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -140,6 +145,27 @@ _HorizontalItemControls::_HorizontalItemControls(const TicketViewEnv& tickets, S
   layout->addStretch();
   scroll->setWidget(row);
   outer->addWidget(scroll);
+  fade_ = new QGraphicsOpacityEffect(scroll->viewport());
+  scroll->viewport()->setGraphicsEffect(fade_);
+  QScrollBar* bar = scroll->horizontalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, &_HorizontalItemControls::updateFade);
+  connect(bar, &QScrollBar::rangeChanged, this, &_HorizontalItemControls::updateFade);
+  updateFade();
+}
+
+void _HorizontalItemControls::updateFade() {
+  const QScrollBar* bar = scroll_->horizontalScrollBar();
+  fadeStart_ = bar->value() > bar->minimum();
+  fadeEnd_ = bar->value() < bar->maximum();
+  // Over the first 2 % and the last 8 % of the width.
+  QLinearGradient mask(0, 0, 1, 0);
+  mask.setCoordinateMode(QGradient::ObjectBoundingMode);
+  mask.setColorAt(0, fadeStart_ ? Qt::transparent : Qt::black);
+  mask.setColorAt(0.02, Qt::black);
+  mask.setColorAt(0.92, Qt::black);
+  mask.setColorAt(1, fadeEnd_ ? Qt::transparent : Qt::black);
+  fade_->setOpacityMask(mask);
+  fade_->setEnabled(fadeStart_ || fadeEnd_);
 }
 
 QPushButton* _HorizontalItemControls::button(const std::string& op) const {
