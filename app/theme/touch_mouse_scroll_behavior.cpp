@@ -36,8 +36,6 @@ void TouchMouseScrollBehavior::exclude(QWidget* widget) {
   auto* area = qobject_cast<QAbstractScrollArea*>(widget);
   if (!area) return;
   area->setProperty(kEnabledProperty, true);
-  // Asking to ungrab would create a scroller; only drop one that is there.
-  if (QScroller::hasScroller(area->viewport())) QScroller::ungrabGesture(area->viewport());
 }
 
 bool TouchMouseScrollBehavior::eventFilter(QObject* watched, QEvent* event) {

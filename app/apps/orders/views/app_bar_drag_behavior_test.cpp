@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QTest>
+#include <QWindow>
 
 #include "app/apps/orders/views/app_bar_drag_behavior.h"
 #include "app/apps/orders/views/order_app_bar.h"
@@ -21,16 +22,16 @@ namespace {
 
 using testing::waitUntil;
 
-// Presses `w` at `at` (its centre when null) and moves the pointer through the sideways
-// offsets of `path` before releasing at the last one. Every event goes to the pressed
-// widget, as the pointer grab delivers them, at the pointer's place on it then: a chip
-// that scrolls along with the pointer stays under it.
+// Presses `w` at `at` (its centre when null), moves the pointer through the sideways
+// offsets of `path` and releases at the last one, through the window as the platform
+// delivers a mouse: the pressed widget keeps the pointer until the release.
 void pressAndMove(QWidget* w, const std::vector<int>& path, QPoint at = {}) {
-  const QPoint start = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
-  QTest::mousePress(w, Qt::LeftButton, {}, w->mapFromGlobal(start));
+  QWindow* window = w->window()->windowHandle();
+  const QPoint start = w->mapTo(w->window(), at.isNull() ? w->rect().center() : at);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
   for (int dx : path)
-    for (int step = 1; step <= 4; ++step) QTest::mouseMove(w, w->mapFromGlobal(start + QPoint(dx * step / 4, 0)));
-  QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(start + QPoint(path.empty() ? 0 : path.back(), 0)));
+    for (int step = 1; step <= 4; ++step) QTest::mouseMove(window, start + QPoint(dx * step / 4, 0));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(path.empty() ? 0 : path.back(), 0));
 }
 
 struct DragCase {
@@ -64,6 +65,14 @@ class DragRowTest : public ::testing::Test {
   testing::OrderPageStage stage;
   QWidget frame;
   std::string orderId;
+};
+
+struct PressCounter : QObject {
+  int presses = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    presses += e->type() == QEvent::MouseButtonPress;
+    return false;
+  }
 };
 
 // The row, one of its chips a little way in, and how many taps that chip has had.
@@ -100,13 +109,13 @@ TEST_F(DragRowTest, ADragScrollsAndATapStillReachesTheChip) {
       SCOPED_TRACE(std::string(rowName) + ": " + c.name);
       scroll->setValue(0);
       const int tapsBefore = row.taps();
-      const QPoint start = row.chip->mapToGlobal(row.chip->rect().center());
+      const QPoint start = row.chip->mapTo(&frame, row.chip->rect().center());
       pressAndMove(row.chip, c.path);
       EXPECT_EQ(row.taps() - tapsBefore, c.clicks ? 1 : 0);
       EXPECT_EQ(scroll->value(), c.scrolled);
       // Each drag ends with the pointer over the chip it pressed: only the drag keeps it from clicking.
       const int end = c.path.empty() ? 0 : c.path.back();
-      EXPECT_TRUE(row.chip->rect().contains(row.chip->mapFromGlobal(start + QPoint(end, 0))));
+      EXPECT_TRUE(row.chip->rect().contains(row.chip->mapFrom(&frame, start + QPoint(end, 0))));
       EXPECT_FALSE(static_cast<QPushButton*>(row.chip)->isDown());
     }
   }
@@ -125,9 +134,15 @@ TEST_F(DragRowTest, ADragFromBetweenTwoChipsScrollsTheRow) {
   const QRect first = bar->ticketSelector()->chips()[0]->geometry();
   const QPoint gap(first.right() + 3, first.center().y());
   ASSERT_EQ(row->childAt(gap), nullptr);
+  // The bar's background moves the window: the row's own presses must stop short of it.
+  PressCounter barPresses;
+  bar->installEventFilter(&barPresses);
   pressAndMove(row, {-60}, gap);
   EXPECT_EQ(area->horizontalScrollBar()->value(), 60);
   EXPECT_EQ(selections, 0);
+  EXPECT_EQ(barPresses.presses, 0);
+  QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&frame, QPoint(bar->width() / 2, 4)));
+  EXPECT_EQ(barPresses.presses, 1) << "a press on the bar itself still reaches it";
 }
 
 TEST_F(DragRowTest, LineButtonsBounceBackFromTheirEnds) {
@@ -139,15 +154,16 @@ TEST_F(DragRowTest, LineButtonsBounceBackFromTheirEnds) {
   auto* drag = area->findChild<_AppBarDragBehavior*>();
   ASSERT_NE(drag, nullptr);
   QWidget* minus = controls->button("-");
-  const QPoint start = minus->mapToGlobal(minus->rect().center());
-  QTest::mousePress(minus, Qt::LeftButton, {}, minus->mapFromGlobal(start));
-  QTest::mouseMove(minus, minus->mapFromGlobal(start + QPoint(30, 0)));
-  QTest::mouseMove(minus, minus->mapFromGlobal(start + QPoint(60, 0)));
+  QWindow* window = frame.windowHandle();
+  const QPoint start = minus->mapTo(&frame, minus->rect().center());
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
+  QTest::mouseMove(window, start + QPoint(30, 0));
+  QTest::mouseMove(window, start + QPoint(60, 0));
   // Past the start the row follows at half the pace.
   EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
   EXPECT_EQ(drag->overshoot(), 30);
   EXPECT_EQ(area->widget()->x(), 30);
-  QTest::mouseRelease(minus, Qt::LeftButton, {}, minus->mapFromGlobal(start + QPoint(60, 0)));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(60, 0));
   EXPECT_TRUE(waitUntil([&] { return drag->overshoot() == 0; }));
   EXPECT_EQ(area->widget()->x(), 0);
 }
