@@ -47,6 +47,8 @@ class _HorizontalItemControls : public QWidget {
   _HorizontalItemControls(const TicketViewEnv& tickets, SelectedLineFlags flags, std::function<void(Json)> onEvent,
                           QWidget* parent = nullptr);
   QPushButton* button(const std::string& op) const;
+  // Follows a new selection in place, so the row stays where it was scrolled.
+  void setFlags(const SelectedLineFlags& flags);
   QScrollArea* scroll() const { return scroll_; }
   // The row fades out at an end only while more buttons lie beyond it.
   bool fadesStart() const { return fadeStart_; }

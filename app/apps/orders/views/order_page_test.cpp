@@ -600,6 +600,11 @@ TEST_F(OrderPageTest, NarrowPageCountsItemsIntoTheCartBar) {
   EXPECT_EQ(page->cartBadge(), badge);  // the same badge, popping for the new count
   EXPECT_EQ(badge->count(), 4);
   EXPECT_TRUE(badge->animating());
+  // An open ticket sheet stays above the cart bar when the order changes under it.
+  page->_showTicketSheet();
+  addLine(line("c"));
+  QWidget* top = page->childAt(page->viewCartBar()->geometry().center());
+  EXPECT_TRUE(top && (top == page->ticketSheet() || page->ticketSheet()->isAncestorOf(top)));
 }
 
 TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
@@ -623,6 +628,40 @@ TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
   EXPECT_EQ(ops, (std::vector<std::string>{"+", "mod"}));
+}
+
+// The sheet's line buttons follow the selection in place: a tap that changes the order
+// leaves the row where it was scrolled.
+TEST_F(OrderPageTest, TicketSheetLineButtonsFollowTheSelectionWhereTheyAre) {
+  auto* host = new QWidget(window.get());
+  host->resize(360, 800);
+  host->show();
+  auto* sheet = new _TicketSheet(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, host);
+  QCoreApplication::processEvents();
+  _HorizontalItemControls* row = sheet->controls();
+  QScrollBar* scroll = row->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum());
+  struct {
+    const char* name;
+    Json line;
+    bool plus, edit, togo;
+  } cases[] = {
+      {"a to-go item", line("t", Json{{"togo", true}}), true, true, true},
+      {"a separator", line("s", Json{{"kind", "SEPARATOR"}}), false, false, false},
+      {"a placed item", line("p", Json{{"status", "PLACED"}}), true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addLine(c.line);
+    run(orders->focusItem(c.line["id"], orderId));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->controls(), row);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_EQ(row->button("+")->isEnabled(), c.plus);
+    EXPECT_EQ(row->button("item_edit")->isEnabled(), c.edit);
+    EXPECT_EQ(row->button("togo")->property("toggled").toBool(), c.togo);
+  }
 }
 
 TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
