@@ -44,7 +44,8 @@ bool _AppBarDragBehavior::eventFilter(QObject* watched, QEvent* event) {
       if (child->isWidgetType()) watch(child);
       break;
     }
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {  // the second press of a double tap
       auto* press = static_cast<QMouseEvent*>(event);
       if (press->button() != Qt::LeftButton) break;
       spring_->stop();

@@ -70,7 +70,7 @@ class DragRowTest : public ::testing::Test {
 struct PressCounter : QObject {
   int presses = 0;
   bool eventFilter(QObject*, QEvent* e) override {
-    presses += e->type() == QEvent::MouseButtonPress;
+    presses += e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
     return false;
   }
 };
@@ -140,7 +140,9 @@ TEST_F(DragRowTest, ADragFromBetweenTwoChipsScrollsTheRow) {
   pressAndMove(row, {-60}, gap);
   EXPECT_EQ(area->horizontalScrollBar()->value(), 60);
   EXPECT_EQ(selections, 0);
-  EXPECT_EQ(barPresses.presses, 0);
+  area->horizontalScrollBar()->setValue(0);
+  QTest::mouseDClick(frame.windowHandle(), Qt::LeftButton, {}, row->mapTo(&frame, gap));
+  EXPECT_EQ(barPresses.presses, 0) << "neither a drag nor a double tap between the chips reaches the bar";
   QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, bar->mapTo(&frame, QPoint(bar->width() / 2, 4)));
   EXPECT_EQ(barPresses.presses, 1) << "a press on the bar itself still reaches it";
 }
