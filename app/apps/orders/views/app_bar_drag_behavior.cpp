@@ -50,8 +50,10 @@ bool _AppBarDragBehavior::eventFilter(QObject* watched, QEvent* event) {
       if (press->button() != Qt::LeftButton) break;
       spring_->stop();
       place(0);
-      // An unhandled press travels up to the parents with the same pointer: keep the
+      // An unhandled press travels up to the parents as the same event: keep the
       // button that took it first.
+      if (press->timestamp() != pressTime_) button_ = nullptr;
+      pressTime_ = press->timestamp();
       if (auto* b = qobject_cast<QAbstractButton*>(watched)) button_ = b;
       pressed_ = true;
       dragging_ = false;

@@ -22,7 +22,6 @@ class _AppBarDragBehavior : public QObject {
   static _AppBarDragBehavior* install(QScrollArea* area, bool bounce = false);
   // How far the pointer moves sideways before a press becomes a drag.
   static int threshold();
-  bool dragging() const { return dragging_; }
   // How far the row is pulled past its end (0 when it rests within its range).
   int overshoot() const { return offset_; }
 
@@ -40,6 +39,7 @@ class _AppBarDragBehavior : public QObject {
   bool bounce_;
   bool pressed_ = false, dragging_ = false;
   int pressX_ = 0, startValue_ = 0, offset_ = 0;
+  quint64 pressTime_ = 0;
   QPointer<QAbstractButton> button_;
   QVariantAnimation* spring_ = nullptr;
 };
