@@ -103,5 +103,19 @@ TEST(TouchMouseScrollBehavior, ListsShownInTheFrameScrollByMouseDrag) {
   EXPECT_FALSE(QScroller::hasScroller(outside.viewport()));
 }
 
+TEST(TouchMouseScrollBehavior, AnAreaWithItsOwnDragIsLeftAlone) {
+  QWidget frame;
+  auto* layout = new QVBoxLayout(&frame);
+  TouchMouseScrollBehavior::install(&frame);
+  auto* own = new QListWidget;
+  TouchMouseScrollBehavior::exclude(own);
+  layout->addWidget(own);
+  auto* grabbed = new QListWidget;
+  layout->addWidget(grabbed);
+  frame.show();
+  EXPECT_FALSE(QScroller::hasScroller(own->viewport()));
+  EXPECT_TRUE(QScroller::hasScroller(grabbed->viewport()));
+}
+
 }  // namespace
 }  // namespace kestrio

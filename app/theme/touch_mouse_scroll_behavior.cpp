@@ -32,6 +32,12 @@ void TouchMouseScrollBehavior::enable(QWidget* widget) {
   }
 }
 
+void TouchMouseScrollBehavior::exclude(QWidget* widget) {
+  auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+  if (!area) return;
+  area->setProperty(kEnabledProperty, true);
+}
+
 bool TouchMouseScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show && frame_) {
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -17,6 +17,9 @@ class TouchMouseScrollBehavior : public QObject {
 
   // Gives one scroll area kinetic drag-scrolling (idempotent).
   static void enable(QWidget* scrollArea);
+  // Keeps the behaviour off a scroll area that handles its own drags; call it before
+  // the area is first shown.
+  static void exclude(QWidget* scrollArea);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "app/apps/orders/models/order_kinds.h"
+#include "app/apps/orders/views/app_bar_drag_behavior.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/auth/window_drag_area.h"
 #include "app/shell/app_window_handle.h"
@@ -112,6 +113,7 @@ _TicketSelector::_TicketSelector(QWidget* parent) : QWidget(parent) {
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
   scroll_->setFixedHeight(36);
+  _AppBarDragBehavior::install(scroll_);
   row_ = new QWidget;
   auto* rowLayout = new QHBoxLayout(row_);
   rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -23,6 +23,7 @@ class OrderMenuPanel;
 class OrderTopBar;
 class QuickCountBar;
 class TicketPane;
+class VerticalTicketControls;
 
 // The quick count: a change-notifying integer owned by the menu page.
 class QuickCountValue : public QObject {
@@ -156,6 +157,7 @@ class OrderMenuPage : public QWidget {
   int controlBarWidth() const;
   OrderMenuAndEditPane* pane() const { return pane_; }
   OrderTopBar* topBar() const { return topBar_; }
+  VerticalTicketControls* verticalControls() const { return verticalBar_; }
   QuickCountValue& quickCount() { return quickCount_; }
 
  protected:
@@ -170,7 +172,7 @@ class OrderMenuPage : public QWidget {
   std::unique_ptr<MenuPagePipeline> pipeline_;
   OrderTopBar* topBar_;
   QWidget* ticketColumn_;
-  QWidget* verticalBar_;
+  VerticalTicketControls* verticalBar_;
   QVBoxLayout* ticketLayout_;
   QPointer<TicketPane> ticket_;
   OrderMenuAndEditPane* pane_;

@@ -1,6 +1,8 @@
 #include "app/apps/orders/views/order_menu_page_mobile.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLinearGradient>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -8,10 +10,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/models/order_kinds.h"
+#include "app/apps/orders/views/app_bar_drag_behavior.h"
 #include "app/apps/orders/views/count_badge.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/ticket_control.h"
@@ -108,13 +113,16 @@ _HorizontalItemControls::_HorizontalItemControls(const TicketViewEnv& tickets, S
     : QWidget(parent) {
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setFixedHeight(48);
+  _AppBarDragBehavior::install(scroll, true);
   auto* row = new QWidget;
+  row->setStyleSheet(QStringLiteral("QPushButton[toggled=\"true\"] { border: 2px solid palette(highlight);"
+                                    " background: rgba(33,150,243,45); border-radius: 6px; padding: 4px 10px; }"));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
@@ -126,11 +134,7 @@ _HorizontalItemControls::_HorizontalItemControls(const TicketViewEnv& tickets, S
     if (label.isEmpty()) label = QString::fromLatin1(c.fallback);
     auto* b = new QPushButton(label, row);
     b->setObjectName(QString::fromLatin1(c.op));
-    b->setEnabled(c.enabled);
     b->setMinimumHeight(36);
-    if (c.toggled)
-      b->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid palette(highlight); background: rgba(33,150,243,45);"
-                                      " border-radius: 6px; padding: 4px 10px; }"));
     const std::string op = c.op;
     connect(b, &QPushButton::clicked, this, [onEvent, op] { onEvent(Json{{"op", op}}); });
     layout->addWidget(b);
@@ -138,8 +142,42 @@ _HorizontalItemControls::_HorizontalItemControls(const TicketViewEnv& tickets, S
     buttons_.push_back({op, b});
   }
   layout->addStretch();
+  setFlags(flags);
   scroll->setWidget(row);
   outer->addWidget(scroll);
+  fade_ = new QGraphicsOpacityEffect(scroll->viewport());
+  scroll->viewport()->setGraphicsEffect(fade_);
+  QScrollBar* bar = scroll->horizontalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, &_HorizontalItemControls::updateFade);
+  connect(bar, &QScrollBar::rangeChanged, this, &_HorizontalItemControls::updateFade);
+  updateFade();
+}
+
+void _HorizontalItemControls::updateFade() {
+  const QScrollBar* bar = scroll_->horizontalScrollBar();
+  fadeStart_ = bar->value() > bar->minimum();
+  fadeEnd_ = bar->value() < bar->maximum();
+  // Over the first 2 % and the last 8 % of the width.
+  QLinearGradient mask(0, 0, 1, 0);
+  mask.setCoordinateMode(QGradient::ObjectBoundingMode);
+  mask.setColorAt(0, fadeStart_ ? Qt::transparent : Qt::black);
+  mask.setColorAt(0.02, Qt::black);
+  mask.setColorAt(0.92, Qt::black);
+  mask.setColorAt(1, fadeEnd_ ? Qt::transparent : Qt::black);
+  fade_->setOpacityMask(mask);
+  fade_->setEnabled(fadeStart_ || fadeEnd_);
+}
+
+void _HorizontalItemControls::setFlags(const SelectedLineFlags& flags) {
+  for (const HorizontalControl& c : horizontalControls(flags)) {
+    QPushButton* b = button(c.op);
+    if (!b) continue;
+    b->setEnabled(c.enabled);
+    if (b->property("toggled").toBool() == c.toggled) continue;
+    b->setProperty("toggled", c.toggled);
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+  }
 }
 
 QPushButton* _HorizontalItemControls::button(const std::string& op) const {
@@ -186,7 +224,10 @@ void _TicketSheet::rebuild() {
   const SelectedLineFlags flags =
       selectedLineFlags(ticket ? &*ticket : nullptr, env_.orders ? env_.orders->selectedDetailId(orderId_, idx_)
                                                                  : std::nullopt);
-  if (controls_) controls_->deleteLater();
+  if (controls_) {
+    controls_->setFlags(flags);
+    return;
+  }
   controls_ = new _HorizontalItemControls(env_.tickets(), flags, dismissing(this), controlsHost_);
   controlsHost_->layout()->addWidget(controls_);
 }
@@ -375,6 +416,7 @@ void OrderMenuPageMobile::rebuild() {
   const int w = width(), h = height();
   cartBar_->setGeometry(16, h - 52 - 52, std::max(0, w - 32), 52);
   cartBar_->raise();
+  if (sheet_) sheet_->raise();  // the open sheet stays above the page, cart bar included
 }
 
 void OrderMenuPageMobile::resizeEvent(QResizeEvent* e) {

@@ -10,9 +10,11 @@
 
 #include "app/apps/orders/views/order_page_env.h"
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace kestrio {
 
@@ -45,9 +47,19 @@ class _HorizontalItemControls : public QWidget {
   _HorizontalItemControls(const TicketViewEnv& tickets, SelectedLineFlags flags, std::function<void(Json)> onEvent,
                           QWidget* parent = nullptr);
   QPushButton* button(const std::string& op) const;
+  // Follows a new selection in place, so the row stays where it was scrolled.
+  void setFlags(const SelectedLineFlags& flags);
+  QScrollArea* scroll() const { return scroll_; }
+  // The row fades out at an end only while more buttons lie beyond it.
+  bool fadesStart() const { return fadeStart_; }
+  bool fadesEnd() const { return fadeEnd_; }
 
  private:
+  void updateFade();
   std::vector<std::pair<std::string, QPushButton*>> buttons_;
+  QScrollArea* scroll_;
+  QGraphicsOpacityEffect* fade_;
+  bool fadeStart_ = false, fadeEnd_ = false;
 };
 
 // The ticket in a sheet from the bottom: opens at 85 % of the height, drags between 40 % and 95 %.

@@ -19,6 +19,7 @@
 #include "app/apps/orders/views/quick_count_bar.h"
 #include "app/apps/orders/views/test/order_page_stage.h"
 #include "app/apps/orders/views/test/order_ui_test_store.h"
+#include "app/apps/orders/views/ticket_vertical_control.h"
 #include "app/apps/orders/view_models/menu_tile_model.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
@@ -208,6 +209,49 @@ TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
     EXPECT_EQ(page.ticketColumnWidth(), ticket) << width;
     EXPECT_EQ(page.controlBarWidth(), bar) << width;
   }
+}
+
+// Every vertical control lies whole inside its column: text controls are 62 wide, or
+// the column's width when that is narrower.
+TEST_F(OrderPageTest, VerticalControlsFitTheirColumn) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  auto* page = new OrderMenuPage(env(), orderId, -1, noop, window.get());
+  auto* standalone = new VerticalTicketControls(env().tickets(), orderId, [](Json) {}, window.get());
+  standalone->resize(standalone->width(), 760);
+  standalone->show();
+  struct {
+    int pageWidth;
+    int textWidth;
+  } cases[] = {{1023, 48}, {1024, 56}, {1440, 56}, {0, VerticalTicketControls::kTextWidth}};
+  for (const auto& c : cases) {
+    VerticalTicketControls* column = standalone;
+    if (c.pageWidth > 0) {
+      page->resize(c.pageWidth, 900);
+      page->show();
+      column = page->verticalControls();
+    }
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(c.pageWidth);
+    ASSERT_FALSE(column->specs().empty());
+    for (const VerticalControlSpec& spec : column->specs()) {
+      QWidget* control = column->control(spec.op);
+      ASSERT_NE(control, nullptr) << spec.op;
+      const QRect inColumn(control->mapTo(column, QPoint(0, 0)), control->size());
+      EXPECT_GE(inColumn.left(), 0) << spec.op;
+      EXPECT_LE(inColumn.right(), column->width() - 1) << spec.op;
+      const QRect inViewport(control->mapTo(column->scroll()->viewport(), QPoint(0, 0)), control->size());
+      EXPECT_GE(inViewport.left(), 0) << spec.op;
+      EXPECT_LE(inViewport.right(), column->scroll()->viewport()->width() - 1) << spec.op;
+      if (spec.shape != VerticalControlSpec::Shape::circle && spec.shape != VerticalControlSpec::Shape::triangleUp &&
+          spec.shape != VerticalControlSpec::Shape::triangleDown)
+        EXPECT_EQ(control->width(), c.textWidth) << spec.op;
+    }
+  }
+  // A short window scrolls the column instead of squeezing it.
+  page->resize(1024, 400);
+  QCoreApplication::processEvents();
+  EXPECT_GT(page->verticalControls()->scroll()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(page->verticalControls()->scroll()->viewport()->width(), page->verticalControls()->width());
 }
 
 TEST_F(OrderPageTest, ReplacedEditorRequestIsCompleted) {
@@ -556,6 +600,11 @@ TEST_F(OrderPageTest, NarrowPageCountsItemsIntoTheCartBar) {
   EXPECT_EQ(page->cartBadge(), badge);  // the same badge, popping for the new count
   EXPECT_EQ(badge->count(), 4);
   EXPECT_TRUE(badge->animating());
+  // An open ticket sheet stays above the cart bar when the order changes under it.
+  page->_showTicketSheet();
+  addLine(line("c"));
+  QWidget* top = page->childAt(page->viewCartBar()->geometry().center());
+  EXPECT_TRUE(top && (top == page->ticketSheet() || page->ticketSheet()->isAncestorOf(top)));
 }
 
 TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
@@ -579,6 +628,40 @@ TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
   EXPECT_EQ(ops, (std::vector<std::string>{"+", "mod"}));
+}
+
+// The sheet's line buttons follow the selection in place: a tap that changes the order
+// leaves the row where it was scrolled.
+TEST_F(OrderPageTest, TicketSheetLineButtonsFollowTheSelectionWhereTheyAre) {
+  auto* host = new QWidget(window.get());
+  host->resize(360, 800);
+  host->show();
+  auto* sheet = new _TicketSheet(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, host);
+  QCoreApplication::processEvents();
+  _HorizontalItemControls* row = sheet->controls();
+  QScrollBar* scroll = row->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum());
+  struct {
+    const char* name;
+    Json line;
+    bool plus, edit, togo;
+  } cases[] = {
+      {"a to-go item", line("t", Json{{"togo", true}}), true, true, true},
+      {"a separator", line("s", Json{{"kind", "SEPARATOR"}}), false, false, false},
+      {"a placed item", line("p", Json{{"status", "PLACED"}}), true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addLine(c.line);
+    run(orders->focusItem(c.line["id"], orderId));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->controls(), row);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_EQ(row->button("+")->isEnabled(), c.plus);
+    EXPECT_EQ(row->button("item_edit")->isEnabled(), c.edit);
+    EXPECT_EQ(row->button("togo")->property("toggled").toBool(), c.togo);
+  }
 }
 
 TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {

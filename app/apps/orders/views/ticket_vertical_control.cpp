@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "app/apps/orders/views/ticket_painters.h"
@@ -31,6 +32,12 @@ class _VerticalControl : public QWidget {
     setEnabled(spec_.enabled);
   }
   const VerticalControlSpec& spec() const { return spec_; }
+  // Text controls and the more button take the column's width when it is narrower.
+  void fitTo(int columnWidth) {
+    using Shape = VerticalControlSpec::Shape;
+    if (spec_.shape == Shape::important || spec_.shape == Shape::text || spec_.shape == Shape::more)
+      setFixedWidth(std::clamp(columnWidth, 1, VerticalTicketControls::kTextWidth));
+  }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -128,15 +135,17 @@ VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::st
     : QWidget(parent), env_(env), orderId_(std::move(orderId)), onEvent_(std::move(onEvent)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar would take most of the narrow column: it scrolls by drag and wheel.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget(scroll);
   inner->setAutoFillBackground(false);
   column_ = new QVBoxLayout(inner);
-  column_->setContentsMargins(4, 8, 4, 8);
+  column_->setContentsMargins(0, 8, 0, 8);
   column_->setSpacing(6);
   column_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   scroll->setWidget(inner);
@@ -169,9 +178,15 @@ void VerticalTicketControls::rebuild() {
                                                               : std::function<void()>([this, op = spec.op] { send(op); }),
                                          column_->parentWidget());
     control->setToolTip(env_.label(spec.tooltipKey));
+    control->fitTo(width());
     column_->addWidget(control, 0, Qt::AlignHCenter);
     controls_.push_back(control);
   }
+}
+
+void VerticalTicketControls::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  for (auto* c : controls_) c->fitTo(width());
 }
 
 QWidget* VerticalTicketControls::control(const std::string& op) const {

@@ -10,6 +10,7 @@
 #include "app/apps/orders/views/ticket_view_env.h"
 
 class QMenu;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kestrio {
@@ -30,6 +31,10 @@ class VerticalTicketControls : public QWidget {
   QWidget* control(const std::string& op) const;
   // Opens the more menu beside the more button; the menu lives while it is open.
   QMenu* openMoreMenu();
+  QScrollArea* scroll() const { return scroll_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void send(const std::string& op);
@@ -40,6 +45,7 @@ class VerticalTicketControls : public QWidget {
   std::vector<VerticalControlSpec> specs_;
   std::vector<_VerticalControl*> controls_;
   QVBoxLayout* column_;
+  QScrollArea* scroll_;
 };
 
 }  // namespace kestrio
