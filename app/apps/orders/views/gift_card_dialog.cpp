@@ -120,7 +120,10 @@ class GiftCardDialog : public OrderDialogFrame {
     });
     setActive(false);
     refresh();
-    QTimer::singleShot(0, card_, [f = card_] { f->setFocus(); });
+    // Once shown; unless a key has moved on to the amount meanwhile.
+    QTimer::singleShot(0, card_, [this] {
+      if (!amountActive_) card_->setFocus();
+    });
   }
 
  protected:
