@@ -78,7 +78,6 @@ class CouponDialog : public OrderDialogFrame {
     name_ = new QLabel(foundBox_);
     ui::setRole(name_, "strong");
     description_ = new QLabel(foundBox_);
-    description_->setWordWrap(true);
     texts->addWidget(name_);
     texts->addWidget(description_);
     box->addLayout(texts, 1);
@@ -180,6 +179,8 @@ class CouponDialog : public OrderDialogFrame {
       description_->setText(coupon_rules::describe(r));
     }
     apply_->setEnabled(found_.has_value());
+    // The box shown or hidden changes the card's height.
+    card()->layout()->activate();
     placeCard();
   }
 

@@ -170,6 +170,7 @@ class GiftCardDialog : public OrderDialogFrame {
     notice_->setText(text);
     notice_->show();
     noticeTimer_.start(kNoticeMs);
+    card()->layout()->activate();
     placeCard();
   }
 
