@@ -1,26 +1,20 @@
 #include "app/apps/orders/utils/gift_card_line_rules.h"
 
+#include "app/apps/orders/utils/order_ui_lines.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
+
 namespace kestrio::gift_card_rules {
 namespace {
 
-const Json& member(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
-
-std::string text(const Json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  return value.is_null() ? std::string() : value.dump();
-}
+using ticket_read::at;
+using ticket_read::textOf;
 
 bool ticketHolds(const Json& ticket, const std::string& number) {
-  const Json& lines = member(member(ticket, "data"), "details");
+  const Json& lines = at(at(ticket, "data"), "details");
   if (!lines.is_array()) return false;
   for (const Json& line : lines)
-    if (QString::fromStdString(text(member(line, "kind"))).toUpper() == QLatin1String("GIFTCARD") &&
-        text(member(line, "gc_card_number")) == number)
+    if (QString::fromStdString(textOf(at(line, "kind"))).toUpper() == QLatin1String("GIFTCARD") &&
+        textOf(at(line, "gc_card_number")) == number)
       return true;
   return false;
 }
@@ -64,12 +58,7 @@ Json giftCardLine(const std::string& cardNumber, double amount, bool reload, std
 }
 
 bool holdsCard(const Json& order, const std::string& cardNumber) {
-  if (ticketHolds(order, cardNumber)) return true;
-  const Json& splits = member(order, "splits");
-  if (splits.is_array())
-    for (const Json& split : splits)
-      if (ticketHolds(split, cardNumber)) return true;
-  return false;
+  return anyTicket(order, [&cardNumber](const Json& ticket) { return ticketHolds(ticket, cardNumber); });
 }
 
 }  // namespace kestrio::gift_card_rules

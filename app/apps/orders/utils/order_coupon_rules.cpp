@@ -1,33 +1,18 @@
 #include "app/apps/orders/utils/order_coupon_rules.h"
 
 #include "app/apps/orders/utils/order_ui_lines.h"
+#include "app/apps/orders/utils/ticket_json_read.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio::coupon_rules {
 namespace {
 
-const Json& member(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
+using ticket_read::at;
 
-std::string text(const Json& map, const char* key) {
-  const Json& v = member(map, key);
-  if (v.is_string()) return v.get<std::string>();
-  return v.is_null() ? std::string() : v.dump();
-}
+std::string text(const Json& map, const char* key) { return ticket_read::textOf(at(map, key)); }
 
 std::string lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
-
-// A member that is a map, created (or replaced) as `fallback` otherwise.
-Json& mapAt(Json& parent, const char* key, const Json& fallback = Json::object()) {
-  Json& slot = parent[key];
-  if (!slot.is_object()) slot = fallback;
-  return slot;
-}
 
 void writeKeys(Json& target, const CouponRecord& r) {
   target["coupon_code"] = r.couponCode;
@@ -37,9 +22,9 @@ void writeKeys(Json& target, const CouponRecord& r) {
 }
 
 bool ticketHolds(const Json& ticket, const std::string& code) {
-  const Json& data = member(ticket, "data");
-  if (text(member(data, "order"), "redemption_code") == code) return true;
-  const Json& lines = member(data, "details");
+  const Json& data = at(ticket, "data");
+  if (text(at(data, "order"), "redemption_code") == code) return true;
+  const Json& lines = at(data, "details");
   if (!lines.is_array()) return false;
   for (const Json& line : lines)
     if (text(line, "redemption_code") == code && !isVoidStatus(lineStatus(line))) return true;
@@ -51,16 +36,16 @@ bool ticketHolds(const Json& ticket, const std::string& code) {
 CouponRecord CouponRecord::fromRow(const Json& row) {
   CouponRecord r;
   r.redemptionCode = text(row, "redemption_code");
-  if (!member(row, "redemption_id").is_null()) r.redemptionId = text(row, "redemption_id");
-  if (!member(row, "coupon_id").is_null()) r.couponId = text(row, "coupon_id");
+  if (!at(row, "redemption_id").is_null()) r.redemptionId = text(row, "redemption_id");
+  if (!at(row, "coupon_id").is_null()) r.couponId = text(row, "coupon_id");
   r.couponCode = text(row, "coupon_code");
   r.couponName = text(row, "coupon_name");
   // Stores have written the kinds in either case; the backend's claim reads them so too.
   r.discountType = lower(text(row, "discount_type"));
   r.discountScope = lower(text(row, "discount_scope"));
-  r.discountValue = safeFloat(member(row, "discount_value"), 0.0);
-  r.discountAmount = safeFloat(member(row, "discount_amount"), 0.0);
-  if (const Json& data = member(row, "coupon_data"); data.is_object()) r.couponData = data;
+  r.discountValue = safeFloat(at(row, "discount_value"), 0.0);
+  r.discountAmount = safeFloat(at(row, "discount_amount"), 0.0);
+  if (const Json& data = at(row, "coupon_data"); data.is_object()) r.couponData = data;
   return r;
 }
 
@@ -83,16 +68,16 @@ QString describe(const CouponRecord& r) {
 }
 
 void applyOrderCoupon(Json& ticket, const CouponRecord& r) {
-  Json& order = mapAt(mapAt(ticket, "data"), "order");
+  Json& order = mapMember(mapMember(ticket, "data"), "order");
   const Json fresh{{"data",
                     {{"dollar_disc", {{"name", "Order $ Disc."}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "$"}}},
                      {"percentage_disc",
                       {{"name", "Order % Disc."}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "%"}}}}}};
-  Json& disc = mapAt(order, "disc", fresh);
-  Json& data = mapAt(disc, "data");
+  Json& disc = mapMember(order, "disc", fresh);
+  Json& data = mapMember(disc, "data");
   // Both slots first: adding a key later would move the members of the ordered map.
-  mapAt(data, "dollar_disc");
-  mapAt(data, "percentage_disc");
+  mapMember(data, "dollar_disc");
+  mapMember(data, "percentage_disc");
   if (r.percent()) {
     Json& perc = data["percentage_disc"];
     perc["value"] = fixedText(r.discountValue / 100, 3);
@@ -115,28 +100,15 @@ void applyItemCoupon(Json& line, const CouponRecord& r, const std::string& order
     line["perc_disc"] = numberText(Json(r.discountValue));
     return;
   }
-  const double v = r.wholeItem() ? safeFloat(member(line, "unit_price"), 0.0) : r.discountAmount;
+  const double v = r.wholeItem() ? safeFloat(at(line, "unit_price"), 0.0) : r.discountAmount;
   if (!(v > 0)) return;
-  const Json& lineOrder = member(line, "order_id");
-  tmpl["order_id"] = lineOrder.is_string() ? lineOrder : Json(orderId);
-  tmpl["id"] = "DISC";
-  tmpl["kind"] = "DISC";
-  tmpl["type"] = "CREDIT";
-  tmpl["name"] = money(v) + " OFF (" + r.redemptionCode + ")";
-  tmpl["count"] = "1";
-  tmpl["unit_price"] = fixedText(v, 2);
+  Json entry = discountEntry(line, v, money(v) + " OFF (" + r.redemptionCode + ")", orderId, std::move(tmpl));
   if (!line.contains("subs") || !line["subs"].is_array()) line["subs"] = Json::array();
-  line["subs"].push_back(std::move(tmpl));
+  line["subs"].push_back(std::move(entry));
 }
 
 bool hasRedemption(const Json& order, const std::string& code) {
-  if (code.empty()) return false;
-  if (ticketHolds(order, code)) return true;
-  const Json& splits = member(order, "splits");
-  if (splits.is_array())
-    for (const Json& split : splits)
-      if (ticketHolds(split, code)) return true;
-  return false;
+  return !code.empty() && anyTicket(order, [&code](const Json& ticket) { return ticketHolds(ticket, code); });
 }
 
 }  // namespace kestrio::coupon_rules

@@ -4,13 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/utils/order_coupon_rules.h"
+#include "app/apps/orders/views/lookup_field.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/simple_number_pad.h"
@@ -33,26 +33,9 @@ class CouponDialog : public OrderDialogFrame {
     ui::setRole(caption, "fieldlabel");
     layout->addWidget(caption);
 
-    auto* row = new QHBoxLayout;
-    field_ = new QLineEdit(card());
-    field_->setObjectName(QStringLiteral("redemptionCode"));
+    lookup_ = LookupField::add(layout, card(), QStringLiteral("redemptionCode"), QStringLiteral("Look up code"));
+    field_ = lookup_.edit;
     field_->setInputMethodHints(Qt::ImhUppercaseOnly);
-    field_->setMinimumHeight(40);
-    row->addWidget(field_, 1);
-    search_ = new QToolButton(card());
-    search_->setText(QStringLiteral("🔍"));
-    search_->setToolTip(QStringLiteral("Look up code"));
-    search_->setAccessibleName(QStringLiteral("Look up code"));
-    search_->setFocusPolicy(Qt::NoFocus);
-    ui::setRole(search_, "icon");
-    row->addWidget(search_);
-    busy_ = new QProgressBar(card());
-    busy_->setRange(0, 0);
-    busy_->setFixedWidth(32);
-    busy_->setTextVisible(false);
-    busy_->hide();
-    row->addWidget(busy_);
-    layout->addLayout(row);
 
     hint_ = new QLabel(QStringLiteral("Enter 6-digit redemption code"), card());
     ui::setRole(hint_, "caption");
@@ -93,7 +76,7 @@ class CouponDialog : public OrderDialogFrame {
 
     connect(field_, &QLineEdit::textChanged, this, [this] { forgetLookup(); });
     connect(field_, &QLineEdit::returnPressed, this, [this] { ok(); });
-    connect(search_, &QToolButton::clicked, this, [this] { runDetached(lookUp(this)); });
+    connect(lookup_.search, &QToolButton::clicked, this, [this] { runDetached(lookUp(this)); });
     connect(keys, &SimpleNumberPad::keyPressed, this, [this](const QString& key) {
       forgetLookup();
       setText(field_->text() + key);
@@ -115,11 +98,7 @@ class CouponDialog : public OrderDialogFrame {
   }
 
  private:
-  void setText(const QString& text) {
-    field_->setText(text);
-    field_->setCursorPosition(static_cast<int>(text.size()));
-    if (!field_->hasFocus()) field_->setFocus();
-  }
+  void setText(const QString& text) { putFieldText(field_, text); }
 
   void ok() {
     if (found_) finish(Json{{"redemption", *found_}});
@@ -167,8 +146,7 @@ class CouponDialog : public OrderDialogFrame {
   }
 
   void refresh() {
-    search_->setVisible(!busyShown_);
-    busy_->setVisible(busyShown_);
+    lookup_.setBusy(busyShown_);
     hint_->setVisible(errorText_.isEmpty());
     error_->setVisible(!errorText_.isEmpty());
     error_->setText(errorText_);
@@ -185,9 +163,8 @@ class CouponDialog : public OrderDialogFrame {
   }
 
   CouponDialogDeps deps_;
+  LookupField lookup_;
   QLineEdit* field_;
-  QToolButton* search_;
-  QProgressBar* busy_;
   QLabel* hint_;
   QLabel* error_;
   QFrame* foundBox_;

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/utils/gift_card_line_rules.h"
+#include "app/apps/orders/views/lookup_field.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/msr_utils.h"
@@ -43,25 +43,8 @@ class GiftCardDialog : public OrderDialogFrame {
     auto* cardCaption = new QLabel(QStringLiteral("Card Number *"), card());
     ui::setRole(cardCaption, "fieldlabel");
     layout->addWidget(cardCaption);
-    auto* cardRow = new QHBoxLayout;
-    card_ = new QLineEdit(card());
-    card_->setObjectName(QStringLiteral("cardNumber"));
-    card_->setMinimumHeight(40);
-    cardRow->addWidget(card_, 1);
-    search_ = new QToolButton(card());
-    search_->setText(QStringLiteral("🔍"));
-    search_->setToolTip(QStringLiteral("Check card"));
-    search_->setAccessibleName(QStringLiteral("Check card"));
-    search_->setFocusPolicy(Qt::NoFocus);
-    ui::setRole(search_, "icon");
-    cardRow->addWidget(search_);
-    busy_ = new QProgressBar(card());
-    busy_->setRange(0, 0);
-    busy_->setFixedWidth(32);
-    busy_->setTextVisible(false);
-    busy_->hide();
-    cardRow->addWidget(busy_);
-    layout->addLayout(cardRow);
+    lookup_ = LookupField::add(layout, card(), QStringLiteral("cardNumber"), QStringLiteral("Check card"));
+    card_ = lookup_.edit;
     status_ = new QLabel(card());
     status_->setObjectName(QStringLiteral("cardStatus"));
     ui::setRole(status_, "caption");
@@ -103,7 +86,7 @@ class GiftCardDialog : public OrderDialogFrame {
     connect(card_, &QLineEdit::textEdited, this, [this](const QString& text) { typed(text); });
     connect(card_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(card_, &QLineEdit::returnPressed, this, [this] { runDetached(check(this, card_->text())); });
-    connect(search_, &QToolButton::clicked, this, [this] { runDetached(check(this, card_->text())); });
+    connect(lookup_.search, &QToolButton::clicked, this, [this] { runDetached(check(this, card_->text())); });
     connect(keys, &SimpleNumberPad::keyPressed, this, [this](const QString& key) {
       QLineEdit* f = activeField();
       put(f, f == card_ ? gift_card_rules::appendCardKey(f->text(), key)
@@ -144,11 +127,7 @@ class GiftCardDialog : public OrderDialogFrame {
   }
 
   // Pad input is not typing: it never starts swipe detection.
-  void put(QLineEdit* field, const QString& text) {
-    field->setText(text);
-    field->setCursorPosition(static_cast<int>(text.size()));
-    if (!field->hasFocus()) field->setFocus();
-  }
+  void put(QLineEdit* field, const QString& text) { putFieldText(field, text); }
 
   // A card reader types the whole stripe, ";" first and "?" last.
   void typed(const QString& text) {
@@ -268,15 +247,13 @@ class GiftCardDialog : public OrderDialogFrame {
     status_->setText(text);
     const bool green = found_ && !reading_ && checking_ == 0 && message_.isEmpty();
     ui::setState(status_, "found", green);
-    search_->setVisible(checking_ == 0);
-    busy_->setVisible(checking_ > 0);
+    lookup_.setBusy(checking_ > 0);
     amountCaption_->setText(found_ ? QStringLiteral("Amount to Add *") : QStringLiteral("Initial Amount *"));
   }
 
   GiftCardDialogDeps deps_;
+  LookupField lookup_;
   QLineEdit* card_;
-  QToolButton* search_;
-  QProgressBar* busy_;
   QLabel* status_;
   QLabel* amountCaption_;
   QLineEdit* amount_;
