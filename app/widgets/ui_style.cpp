@@ -156,6 +156,9 @@ QFrame[kRole="banner"] { background: @primaryContainer; border-radius: 16px; bor
 QFrame[kRole="banner"] QLabel { color: @onPrimaryContainer; }
 QFrame[kRole="errorbox"] { background: @errorTint; border: 1px solid @errorSoft; border-radius: 8px; }
 QFrame[kRole="errorbox"] QLabel { color: @error; }
+QFrame[kRole="successbox"] { background: @successTint; border: 1px solid @successSoft; border-radius: 8px; }
+QFrame[kRole="successbox"] QLabel { color: @onSurface; }
+QFrame[kRole="successbox"] QLabel[kRole="success"] { color: @success; }
 QFrame[kRole="fieldframe"] { border: 1px solid transparent; border-radius: 6px; }
 QFrame[kRole="fieldframe"][dirty="true"] { border: 1px solid @errorSoft; }
 QFrame[kRole="dayline"] { border: 1px solid @outlineVariant; border-radius: 8px; background: transparent; }
@@ -169,6 +172,7 @@ QLabel[kRole="caption"] { font-size: 12px; color: @onSurfaceVariant; }
 QLabel[kRole="fieldlabel"] { font-size: 13px; color: @onSurfaceVariant; }
 QLabel[dirty="true"], QLabel[kRole="fieldlabel"][dirty="true"] { color: @error; font-weight: 600; }
 QLabel[kRole="error"] { color: @error; font-size: 13px; }
+QLabel[kRole="success"], QLabel[kRole="caption"][found="true"] { color: @success; font-size: 13px; }
 QLabel[kRole="accent"] { color: @primary; }
 QLabel[kRole="reading"] { color: @primary; font-size: 16px; }
 QLabel[kRole="strong"] { font-weight: 600; }
@@ -213,6 +217,7 @@ QPushButton[kRole="swatch"][selected="true"] { border: 3px solid @primary; }
 QLineEdit, QTimeEdit, QComboBox { background: @surfaceContainerHighest; color: @onSurface; border: none; border-bottom: 1px solid @outline; border-radius: 4px; padding: 5px 8px; selection-background-color: @primary; selection-color: @onPrimary; }
 QLineEdit:focus, QComboBox:focus, QTimeEdit:focus { border-bottom: 2px solid @primary; }
 QLineEdit[dirty="true"], QComboBox[dirty="true"] { border-bottom: none; }
+QLineEdit[active="true"] { border: 2px solid @primary; }
 QLineEdit:disabled, QComboBox:disabled { color: @disabledText; }
 QLineEdit[kRole="pinfield"] { font-size: 26px; qproperty-alignment: AlignCenter; }
 QLineEdit[kRole="pinfield"][wrong="true"] { color: @error; }
@@ -259,6 +264,9 @@ QProgressBar::chunk { background: @primary; }
       {"@onSecondaryContainer", p.onSecondaryContainer},
       {"@errorContainer", p.errorContainer},
       {"@onErrorContainer", p.onErrorContainer},
+      {"@successTint", withAlpha(p.success, 0.10)},
+      {"@successSoft", withAlpha(p.success, 0.60)},
+      {"@success", p.success},
       {"@errorTint", withAlpha(p.error, 0.08)},
       {"@errorSoft", withAlpha(p.error, 0.60)},
       {"@onError", p.onError},

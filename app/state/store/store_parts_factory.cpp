@@ -21,6 +21,7 @@
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
 #include "app/services/notices/notice_sender.h"
+#include "app/services/notices/operation_notification_service.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
@@ -37,6 +38,7 @@
 #include "app/state/debug_settings_session.h"
 #include "app/state/menu_session.h"
 #include "app/state/settings_documents.h"
+#include "app/state/station_settings_sessions.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/order_session_part.h"
 #include "app/state/store/store_context.h"
@@ -184,6 +186,49 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
   };
   return std::make_unique<KitchenWork>(std::move(deps));
+}
+
+// The order actions' look-ups through the store's services, made when first asked;
+// each task holds only the service, which lives as long as the store.
+QCoro::Task<Json> lookedUpRedemption(CouponService* coupons, std::string code) {
+  if (!coupons) co_return Json(nullptr);
+  co_return co_await coupons->lookupRedemption(std::move(code));
+}
+
+QCoro::Task<Json> foundGiftCard(GiftCardService* cards, bool wholeOrg, std::string number) {
+  if (!cards) co_return Json(nullptr);
+  if (wholeOrg) co_return co_await cards->findByCardNumberInOrg(std::move(number));
+  co_return co_await cards->findByCardNumber(std::move(number));
+}
+
+void bindOrderLookups(OrderUiServices& services, StoreProviders* all) {
+  services.lookupRedemption = [all](std::string code) {
+    return lookedUpRedemption(all->read<CouponService>(), std::move(code));
+  };
+  services.findGiftCard = [all](std::string number) {
+    return foundGiftCard(all->read<GiftCardService>(), false, std::move(number));
+  };
+  services.findGiftCardInOrg = [all](std::string number) {
+    return foundGiftCard(all->read<GiftCardService>(), true, std::move(number));
+  };
+}
+
+// The managers hear of the operation as the messaging settings ask, signed by the
+// station's current user; the store owns the send, so it outlives the screen.
+void bindManagerNotices(OrderUiServices& services, StoreTaskOwner* tasks, StoreContext* context,
+                        supabase::SupabaseClient* client) {
+  services.notifyManagers = [tasks, context, client](QString op, Json values) {
+    const Json settings = context->documents().messaging().getOperation(op.toStdString());
+    QString cashier;
+    if (const SettingSession* users = context->session("users")) {
+      const Json who = users->curr().value("current_user", Json());
+      cashier = who.is_string() ? QString::fromStdString(who.get<std::string>())
+                                : who.is_null() ? QString() : QString::fromStdString(who.dump());
+    }
+    NoticeStore store{context->storeId(), context->storeName(), backendFunctionCaller(*client)};
+    tasks->start(QStringLiteral("notify managers: ") + op,
+                 OperationNotificationService::notify(op, settings, std::move(values), cashier, std::move(store)));
+  };
 }
 
 }  // namespace
@@ -373,6 +418,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     services->printKitchenGrouped = [context, client](Json ticket) -> QCoro::Task<> {
       return printKitchenTickets(std::move(ticket), &context->documents().printers(), kitchenStationOf(*context, *client));
     };
+    bindOrderLookups(*services, all);
+    bindManagerNotices(*services, tasks, context, client);
     return services;
   });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);

@@ -33,14 +33,7 @@ Json entry(const char* name, const char* value, const char* amount, const char* 
   return Json{{"name", name}, {"value", value}, {"amount", amount}, {"kind", kind}};
 }
 
-// A map member of `parent`, created from `fallback` when missing or not a map.
-Json& mapAt(Json& parent, const char* key, const Json& fallback = Json::object()) {
-  Json& slot = parent[key];
-  if (!slot.is_object()) slot = fallback;
-  return slot;
-}
-
-Json& orderMap(Json& ticket) { return mapAt(mapAt(ticket, "data"), "order"); }
+Json& orderMap(Json& ticket) { return mapMember(mapMember(ticket, "data"), "order"); }
 
 double numberOf(const Json& value) { return safeFloat(value, 0.0); }
 
@@ -264,28 +257,47 @@ void applyLinePercent(Json& line, double percent) {
   removeDiscountLines(line);
 }
 
-void applyLineAmount(Json& line, double amount, const std::string& orderId, Json tmpl) {
-  removeDiscountLines(line);
-  if (amount <= 0) return;
+Json discountEntry(const Json& line, double amount, std::string name, const std::string& orderId, Json tmpl) {
   const Json& lineOrder = member(line, "order_id");
   tmpl["order_id"] = lineOrder.is_string() ? lineOrder : Json(orderId);
   tmpl["id"] = "DISC";
   tmpl["kind"] = "DISC";
   tmpl["type"] = "CREDIT";
-  tmpl["name"] = money(amount) + " OFF";
+  tmpl["name"] = std::move(name);
   tmpl["count"] = "1";
   tmpl["unit_price"] = moneyText(amount);
-  line["subs"].push_back(std::move(tmpl));
+  return tmpl;
+}
+
+void applyLineAmount(Json& line, double amount, const std::string& orderId, Json tmpl) {
+  removeDiscountLines(line);
+  if (amount <= 0) return;
+  line["subs"].push_back(discountEntry(line, amount, money(amount) + " OFF", orderId, std::move(tmpl)));
+}
+
+Json& mapMember(Json& parent, const char* key, const Json& fallback) {
+  Json& slot = parent[key];
+  if (!slot.is_object()) slot = fallback;
+  return slot;
+}
+
+bool anyTicket(const Json& order, const std::function<bool(const Json& ticket)>& test) {
+  if (test(order)) return true;
+  const Json& splits = member(order, "splits");
+  if (splits.is_array())
+    for (const Json& split : splits)
+      if (test(split)) return true;
+  return false;
 }
 
 void applyOrderDiscount(Json& ticket, bool isPercent, double value) {
   Json& order = orderMap(ticket);
   const Json fresh{{"total", "0.00"}, {"data", Json::object()}};
-  Json& disc = mapAt(order, "disc", fresh);
-  Json& data = mapAt(disc, "data");
+  Json& disc = mapMember(order, "disc", fresh);
+  Json& data = mapMember(disc, "data");
   // Both entries first: adding a key moves the members of an ordered map.
-  mapAt(data, "dollar_disc", entry("Order $ Disc.", "0.000", "0.00", "$"));
-  mapAt(data, "percentage_disc", entry("Order % Disc.", "0.000", "0.00", "%"));
+  mapMember(data, "dollar_disc", entry("Order $ Disc.", "0.000", "0.00", "$"));
+  mapMember(data, "percentage_disc", entry("Order % Disc.", "0.000", "0.00", "%"));
   Json& dollar = data["dollar_disc"];
   Json& perc = data["percentage_disc"];
   writeCharge(perc, dollar, isPercent, value);
@@ -295,11 +307,11 @@ void applyOrderDiscount(Json& ticket, bool isPercent, double value) {
 
 void applyGratuity(Json& ticket, bool isPercent, double value) {
   Json& order = orderMap(ticket);
-  Json& block = mapAt(order, "grat", Json{{"total", "0.00"}, {"data", Json::object()}});
-  Json& data = mapAt(block, "data");
+  Json& block = mapMember(order, "grat", Json{{"total", "0.00"}, {"data", Json::object()}});
+  Json& data = mapMember(block, "data");
   // A missing entry starts as the template's, so its kind keeps the rate a rate.
-  mapAt(data, "service_fee", entry("Service Fee", "0.000", "0.00", "%"));
-  mapAt(data, "tip", entry("Tip", "0.000", "0.00", "$"));
+  mapMember(data, "service_fee", entry("Service Fee", "0.000", "0.00", "%"));
+  mapMember(data, "tip", entry("Tip", "0.000", "0.00", "$"));
   Json& fee = data["service_fee"];
   Json& tip = data["tip"];
   writeCharge(fee, tip, isPercent, value);

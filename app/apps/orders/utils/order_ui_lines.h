@@ -4,6 +4,7 @@
 // the selection moves on a ticket. Pure steps on a ticket copy; the dispatcher runs
 // each inside one locked edit of the order session.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,6 +77,13 @@ void applyItemEdit(Json& target, const EditedValues& v);
 bool isDiscountLine(const Json& mod);
 void applyLinePercent(Json& line, double percent);
 void applyLineAmount(Json& line, double amount, const std::string& orderId, Json tmpl);
+// The amount line of `line` from the line template: id "DISC", kind DISC, type CREDIT.
+Json discountEntry(const Json& line, double amount, std::string name, const std::string& orderId, Json tmpl);
+
+// A member of `parent` that is a map, created (or replaced) from `fallback` otherwise.
+Json& mapMember(Json& parent, const char* key, const Json& fallback = Json::object());
+// Whether `test` holds for the order (the master ticket) or for one of its split tickets.
+bool anyTicket(const Json& order, const std::function<bool(const Json& ticket)>& test);
 
 // The ticket's order discount and gratuity blocks, each kind independent of the other.
 void applyOrderDiscount(Json& ticket, bool isPercent, double value);

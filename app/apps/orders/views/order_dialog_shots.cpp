@@ -51,18 +51,7 @@ int main(int argc, char** argv) {
   for (const QString theme : {"modern", "dark"}) {
     for (const auto& [name, open] : dialogs) {
       QWidget window;
-      window.resize(1024, 768);
-      auto* layout = new QVBoxLayout(&window);
-      auto* page = new QWidget(&window);
-      ui::setRole(page, "page");
-      page->setAttribute(Qt::WA_StyledBackground);
-      auto* label = new QLabel(QStringLiteral("Order #12 · Table 4"), page);
-      ui::setRole(label, "title");
-      (new QVBoxLayout(page))->addWidget(label, 0, Qt::AlignTop);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(page);
-      ui::applyStyle(&window, ui::paletteFor(theme));
-      window.show();
+      QWidget* page = kestrio::shots::dialogBackdrop(window, theme);
       OrderDialogFrame* dialog = open(page);
       auto task = OrderDialogFrame::run(dialog);
       wait(200);

@@ -28,13 +28,6 @@ std::string upper(const Json& value) {
   return value.is_string() ? QString::fromStdString(value.get<std::string>()).toUpper().toStdString() : std::string();
 }
 
-
-// The rows whose handlers come with the split-ticket and hold-and-void actions.
-Json notAvailable(const OrderUiContext& ctx) {
-  _showSnack(ctx.context, QStringLiteral("Not available yet"));
-  return Json{{"ok", false}, {"message", "Not available yet"}};
-}
-
 QCoro::Task<> clearSelection(OrderSession* session, std::string orderId, int idx) {
   co_await session->editOrder(
       std::move(orderId), [](Json& ticket) { ticket["selected"] = Json{{"detail_id", nullptr}, {"mod_id", nullptr}}; },
@@ -219,8 +212,8 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
       _maybeAutoKitchenAfterPaid(target);
       _maybeAutoReceiptAfterPaid(target, event);
       break;
-    // TODO(#26, #29): the split-ticket, hold, void, print, gift-card and coupon handlers.
-    default: co_return notAvailable(target);
+    case A::giftCard: co_await _addGiftCard(target); break;
+    case A::coupon: co_await _applyCoupon(target); break;
   }
   co_return event;
 }

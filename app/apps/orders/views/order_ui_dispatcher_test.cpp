@@ -31,7 +31,7 @@ using namespace dispatcher_fixture;
 
 TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
   // refused: {"ok": false} without a change, after a dismissed dialog when it is dialogRefused.
-  enum class Expect { changes, dialog, nothing, notYet, refused, dialogRefused };
+  enum class Expect { changes, dialog, nothing, refused, dialogRefused };
   struct Case {
     const char* op;
     Json keys;
@@ -85,9 +85,9 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       {"guest_count", none, Expect::dialog},
       {"item_split", none, Expect::dialog},
       {"even_split", none, Expect::dialog},
-      {"gift_card", none, Expect::notYet},
-      {"giftcard", none, Expect::notYet},
-      {"coupon", none, Expect::notYet},
+      {"gift_card", none, Expect::dialog},
+      {"giftcard", none, Expect::dialog},
+      {"coupon", none, Expect::dialog},
       {"item_void", none, Expect::changes},
   };
   ASSERT_EQ(std::size(cases), orderUiOps().size());
@@ -118,11 +118,6 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
       case Expect::refused:
       case Expect::dialogRefused:
         EXPECT_EQ(result, (Json{{"ok", false}}));
-        EXPECT_EQ(rev(), before);
-        break;
-      case Expect::notYet:
-        EXPECT_EQ(result, (Json{{"ok", false}, {"message", "Not available yet"}}));
-        EXPECT_EQ(snacks.messages, QStringList{"Not available yet"});
         EXPECT_EQ(rev(), before);
         break;
     }

@@ -105,6 +105,10 @@ QCoro::Task<bool> _handleOrderClose(OrderUiContext ctx);
 bool _isPaymentInForce(const Json& payment);
 bool _isCardPayment(const Json& payment);
 
+// Coupons and gift-card lines.
+QCoro::Task<> _applyCoupon(OrderUiContext ctx);
+QCoro::Task<> _addGiftCard(OrderUiContext ctx);
+
 // Holds and release.
 QCoro::Task<> _handleHold(OrderUiContext ctx);
 QCoro::Task<> _handleOrderRelease(OrderUiContext ctx);

@@ -36,6 +36,11 @@ struct OrderUiServices {
   std::function<void(QString op, Json values)> notifyManagers;
   // Prints a ticket's lines grouped by kitchen, without marking it sent; none: no print.
   std::function<QCoro::Task<>(Json ticket)> printKitchenGrouped;
+  // The store's coupon and gift-card look-ups, each the row found or null; none: nothing
+  // is found. A task started by one must not need the function object once it runs.
+  std::function<QCoro::Task<Json>(std::string code)> lookupRedemption;
+  std::function<QCoro::Task<Json>(std::string number)> findGiftCard;       // this store's or shared
+  std::function<QCoro::Task<Json>(std::string number)> findGiftCardInOrg;  // any store's
 };
 
 }  // namespace kestrio

@@ -67,6 +67,13 @@ QString OrderPageBackendStation::open(const Json& menuData, const Json& workflow
   return {};
 }
 
+QString OrderPageBackendStation::setData(const std::string& document, const std::string& key, const Json& value) {
+  SettingSession* doc = session().context()->session(document);
+  if (!doc) return QStringLiteral("no document ") + QString::fromStdString(document);
+  doc->set_curr({"data", key}, value);
+  return awaitTask(doc->save()).ok() ? QString() : QStringLiteral("settings save failed");
+}
+
 StoreSession& OrderPageBackendStation::session() const { return *boundary_->session(); }
 
 }  // namespace kestrio::testing

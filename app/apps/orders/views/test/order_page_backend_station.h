@@ -24,6 +24,9 @@ class OrderPageBackendStation {
   StoreSession& session() const;
   StoreBoundary& boundary() const { return *boundary_; }
   const QString& storeId() const { return storeId_; }
+  // Sets data.<key> of the open store's settings document and saves it; the error text
+  // when that failed.
+  QString setData(const std::string& document, const std::string& key, const Json& value);
   // Rows of the backend's database as the test harness reads them.
   static Json query(const QString& sql, const QStringList& params = {});
 

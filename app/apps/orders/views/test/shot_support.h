@@ -2,8 +2,10 @@
 // What the order screens' screenshot programs share: letting the event loop run, and
 // grabbing a widget in a theme once it has laid out and painted.
 #include <QEventLoop>
+#include <QLabel>
 #include <QString>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -31,6 +33,24 @@ inline int shoot(QWidget& root, const QString& file, const QString& theme, int s
   root.show();
   wait(settleMs);
   return root.grab().save(file) ? 0 : 1;
+}
+
+// The window a dialog opens over: a styled order page with its title, shown at tablet
+// size; the page the dialog takes as its host.
+inline QWidget* dialogBackdrop(QWidget& window, const QString& theme) {
+  window.resize(1024, 768);
+  auto* layout = new QVBoxLayout(&window);
+  auto* page = new QWidget(&window);
+  ui::setRole(page, "page");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* label = new QLabel(QStringLiteral("Order #12 · Table 4"), page);
+  ui::setRole(label, "title");
+  (new QVBoxLayout(page))->addWidget(label, 0, Qt::AlignTop);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+  ui::applyStyle(&window, ui::paletteFor(theme));
+  window.show();
+  return page;
 }
 
 }  // namespace kestrio::shots

@@ -1,15 +1,19 @@
-// Renders the hold and void dialogs offscreen in the modern and dark themes, one PNG per
-// dialog and theme:
-//   order_hold_void_shots <output folder>
+// Renders the dispatcher's dialogs (hold, void, coupon, gift card) offscreen in the modern
+// and dark themes, one PNG per dialog and theme:
+//   order_dispatch_shots <output folder>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
+#include "app/apps/orders/views/coupon_dialog.h"
+#include "app/apps/orders/views/gift_card_dialog.h"
 #include "app/apps/orders/views/hold_dialog.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
@@ -22,6 +26,29 @@ namespace {
 using kestrio::shots::wait;
 
 QCoro::Task<> ignore(QCoro::Task<bool> task) { co_await std::move(task); }
+
+// Types into the dialog's field and presses one of its keys, as the cashier would.
+void enter(QWidget* page, const char* field, const QString& text, const QStringList& keys) {
+  QWidget* window = page->window();
+  if (auto* edit = window->findChild<QLineEdit*>(field)) edit->setText(text);
+  for (const QString& key : keys) {
+    for (auto* b : window->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->text() == key) {
+        b->click();
+        break;
+      }
+    wait(20);
+  }
+}
+
+QCoro::Task<Json> coupon(std::string code) {
+  co_return Json{{"success", true},          {"redemption_code", code}, {"coupon_code", "SPRING"},
+                 {"coupon_name", "Spring Fries"}, {"discount_type", "free"}, {"discount_scope", "item"},
+                 {"discount_value", 8.5},    {"coupon_data", {{"item_id", "fr"}, {"item_name", "Fries"}}}};
+}
+
+QCoro::Task<Json> storeCard(std::string number) { co_return Json{{"card_number", number}, {"balance", 25}}; }
+QCoro::Task<Json> noCard(std::string) { co_return Json(nullptr); }
 
 }  // namespace
 
@@ -49,23 +76,24 @@ int main(int argc, char** argv) {
       {"order_void_confirm", [](QWidget* page) { return ignore(order_ui_dispatcher::_showVoidConfirmDialog(page)); }},
       {"order_void_cards",
        [&](QWidget* page) { return ignore(order_ui_dispatcher::_showCreditCardVoidDialog(page, cards)); }},
+      {"order_coupon_dialog",
+       [](QWidget* page) -> QCoro::Task<> {
+         auto shown = order_ui_dispatcher::_showCouponDialog(page, CouponDialogDeps{coupon, {}});
+         enter(page, "redemptionCode", QStringLiteral("R7K2Q9"), {QStringLiteral("OK")});
+         co_await std::move(shown);
+       }},
+      {"order_gift_card_dialog",
+       [](QWidget* page) -> QCoro::Task<> {
+         auto shown = order_ui_dispatcher::_showGiftCardDialog(page, GiftCardDialogDeps{storeCard, noCard});
+         enter(page, "cardNumber", QStringLiteral("6001234567"), {"OK", "2", "0", ".", "5"});
+         co_await std::move(shown);
+       }},
   };
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     for (const auto& [name, open] : dialogs) {
       QWidget window;
-      window.resize(1024, 768);
-      auto* layout = new QVBoxLayout(&window);
-      auto* page = new QWidget(&window);
-      ui::setRole(page, "page");
-      page->setAttribute(Qt::WA_StyledBackground);
-      auto* label = new QLabel(QStringLiteral("Order #12 · Table 4"), page);
-      ui::setRole(label, "title");
-      (new QVBoxLayout(page))->addWidget(label, 0, Qt::AlignTop);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->addWidget(page);
-      ui::applyStyle(&window, ui::paletteFor(theme));
-      window.show();
+      QWidget* page = kestrio::shots::dialogBackdrop(window, theme);
       auto task = open(page);
       wait(200);
       const QString file = out + QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(name), theme);

@@ -1,0 +1,25 @@
+#pragma once
+// Gift cards sold or reloaded as order lines: the gift-card dialog's key rules and the
+// line it adds. Pure rules.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio::gift_card_rules {
+
+// A pad key ("0".."9", ".") on the amount: one point at most and two digits after it.
+QString appendAmountKey(const QString& text, const QString& key);
+// A pad key on the card number: digits only.
+QString appendCardKey(const QString& text, const QString& key);
+// The amount typed, when it reads as a number above 0.
+std::optional<double> amountOf(const QString& text);
+
+// The GIFTCARD line "giftcard-<micros>", its money and counts as numbers.
+Json giftCardLine(const std::string& cardNumber, double amount, bool reload, std::int64_t micros);
+// Whether a ticket of the order (the master or a split) already sells or loads the card.
+bool holdsCard(const Json& order, const std::string& cardNumber);
+
+}  // namespace kestrio::gift_card_rules
