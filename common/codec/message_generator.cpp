@@ -1086,12 +1086,12 @@ void writeGroupCode(const FieldGroup& g, const std::string& source, const std::s
     << "#include \"poslink/" << lower << "_field_tables.h\"\n\n"
     << "#include \"app/poslink2/field_tables/message_access.h\"\n#include \"app/poslink2/field_tables/table_registry.h\"\n";
   if (g.messages && g.files.empty()) c << "#include \"" << g.messagesInclude << "\"\n";
-  c << "\nnamespace kestrio::poslink {\n\nnamespace generated {\nconst GroupTables& " << source << lower << "Tables();\n";
+  c << "\nnamespace kestrio::poslink {\n\nnamespace generated {\nconst GroupTables& " << source << group << "Tables();\n";
   if (g.messages) {
-    c << "const MessageClass* " << source << lower << "Class(std::string_view name);\n"
-      << "const codec::EnumerationInfo* " << source << lower << "Enumeration(std::string_view name);\n";
+    c << "const MessageClass* " << source << group << "Class(std::string_view name);\n"
+      << "const codec::EnumerationInfo* " << source << group << "Enumeration(std::string_view name);\n";
   }
-  c << "}  // namespace generated\n\nnamespace {\nconst GroupTables& tables() { return generated::" << source << lower
+  c << "}  // namespace generated\n\nnamespace {\nconst GroupTables& tables() { return generated::" << source << group
     << "Tables(); }\n}  // namespace\n\n";
   req << "struct " << group << "ReqData {\n";
   rsp << "struct " << group << "RspData {\n";
@@ -1165,10 +1165,10 @@ void writeGroupCode(const FieldGroup& g, const std::string& source, const std::s
         << ", []() -> std::shared_ptr<codec::Record> { return std::make_shared<" << full << ">(); }};\n"
         << "  return kClass;\n}\n\n";
     }
-    c << "}  // namespace\n\nconst MessageClass* " << source << lower << "Class(std::string_view name) {\n";
+    c << "}  // namespace\n\nconst MessageClass* " << source << group << "Class(std::string_view name) {\n";
     for (const std::string& name : t.declOrder)
       c << "  if (name == " << quoted(name) << ") return &class" << name << "();\n";
-    c << "  return nullptr;\n}\n\nconst codec::EnumerationInfo* " << source << lower
+    c << "  return nullptr;\n}\n\nconst codec::EnumerationInfo* " << source << group
       << "Enumeration(std::string_view name) { return " << ns << "::findEnumeration(name); }\n\n"
       << "}  // namespace generated\n\n";
   }
@@ -1187,10 +1187,9 @@ void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& sou
     << "static void init" << source << "Resource() { Q_INIT_RESOURCE(" << source << "); }\n\n"
     << "namespace kestrio::poslink::generated {\n\n";
   for (const FieldGroup& g : groups) {
-    const std::string lower = lowerAll(g.commands.group);
     if (g.messages) {
-      c << "const MessageClass* " << source << lower << "Class(std::string_view name);\n"
-        << "const codec::EnumerationInfo* " << source << lower << "Enumeration(std::string_view name);\n";
+      c << "const MessageClass* " << source << g.commands.group << "Class(std::string_view name);\n"
+        << "const codec::EnumerationInfo* " << source << g.commands.group << "Enumeration(std::string_view name);\n";
     }
   }
   c << "\nnamespace {\n\n";
@@ -1223,18 +1222,18 @@ void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& sou
     << "  for (const codec::EnumerationInfo& e : kCommandEnumerations)\n    if (name == e.name) return &e;\n";
   for (const FieldGroup& g : groups) {
     if (!g.messages) continue;
-    c << "  if (const auto* e = " << source << lowerAll(g.commands.group) << "Enumeration(name)) return e;\n";
+    c << "  if (const auto* e = " << source << g.commands.group << "Enumeration(name)) return e;\n";
   }
   c << "  return nullptr;\n}\n\nconst MessageClass* findClass(std::string_view name) {\n";
   for (const FieldGroup& g : groups) {
     if (!g.messages) continue;
-    c << "  if (const auto* m = " << source << lowerAll(g.commands.group) << "Class(name)) return m;\n";
+    c << "  if (const auto* m = " << source << g.commands.group << "Class(name)) return m;\n";
   }
   c << "  return nullptr;\n}\n\nconst TableSource& source() {\n  static const TableSource kSource{"
     << quoted(resource) << ", &init" << source << "Resource, &findEnumeration, &findClass, kGroups, "
     << "kCommandEnumerations};\n  return kSource;\n}\n\n}  // namespace\n\n";
   for (size_t i = 0; i < groups.size(); ++i)
-    c << "const GroupTables& " << source << lowerAll(groups[i].commands.group) << "Tables() { return kGroups[" << i
+    c << "const GroupTables& " << source << groups[i].commands.group << "Tables() { return kGroups[" << i
       << "]; }\n";
   c << "const TableSource& " << source << "Source() { return source(); }\n\n}  // namespace kestrio::poslink::generated\n";
   write(outDir + "/" + source + "_registry.cpp", c.str());
