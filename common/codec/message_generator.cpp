@@ -816,7 +816,9 @@ struct TableExpander {
         e["kMenuID"] = kID + "_menubtn";
         e["data"] = options(en.name, offered, en.values.size());
         entries.push_back(e);
-      } else if (f.kind == "text" || f.kind == "int") {
+      } else if (f.kind == "int") {
+        error(path, "a number field has no entry form; the tables hold texts");
+      } else if (f.kind == "text") {
         OJson e = base("CellInput", kID, f.name, level, true);
         if (tf.request) {
           std::string def;

@@ -91,6 +91,12 @@ TEST(FieldTableProperties, IdentifiersLevelsGroupsAndMenus) {
     const Table table = buildTable(*t.group, t.name);
     ASSERT_FALSE(table.empty());
     const std::string prefix = prefixOf(table);
+    if (!prefix.empty()) {
+      const std::string command = t.command->command;
+      const std::string mirrored =
+          t.request ? command : command.substr(0, command.size() - std::string("Request").size()) + "Response";
+      EXPECT_EQ(prefix, std::string(t.group->group) + (t.request ? "_Request_" : "_Response_") + mirrored + "-");
+    }
     std::set<std::string> ids;
     for (std::size_t i = 0; i < table.size(); ++i) {
       const Entry& e = *table[i];
