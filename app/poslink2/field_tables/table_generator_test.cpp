@@ -166,6 +166,58 @@ TEST(TableGenerator, TextListsFromRowsAndFromTheirEntrysData) {
   EXPECT_THROW(FixtureReqData::formAlphaRequest(alpha), FieldTypeError);
 }
 
+TEST(TableGenerator, TheFillAndItsWalkStopAtTheFirstBadEntry) {
+  FixtureAlphaResponse reply;
+  reply.responseCode = "000000";
+  reply.responseMessage = "OK";
+  reply.detail = FixtureDetail();
+  reply.replyItems = std::vector<std::optional<FixtureReplyItem>>{FixtureReplyItem(FixtureKind::Gamma, "5")};
+  const auto fill = FixtureRspData::parseRspFixtureAlphaResponse(reply);
+  Table table = FixtureRspData::alphaData();
+  fillTable(table, fill, "Fixture response table");
+  EXPECT_EQ(entryOf(table, "Fixture_Response_AlphaResponse-status")["kBitmapEnable"], FieldValue(true));
+  EXPECT_EQ(entryOf(table, "Fixture_Response_AlphaResponse-status_first")["kShow"], FieldValue(true));
+  EXPECT_TRUE(entryOf(table, "Fixture_Response_AlphaResponse-status_first")["kValue"].isNull());
+  EXPECT_EQ(entryOf(table, "Fixture_Response_AlphaResponse-expandButton")["kValue"], FieldValue("View Signature"));
+  EXPECT_TRUE(entryOf(table, "Fixture_Response_AlphaResponse-detail_inner_depth")["kValue"].isNull());
+  const FieldList& rows = *entryOf(table, "Fixture_Response_AlphaResponse-replyItems")["data"].get<FieldList>();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(describe(rows[0]),
+            "[{kID=\"Fixture_Response_AlphaResponse-replyItems-kind\", kValue=FixtureKind.Gamma, type=Menu, kEnable=false, "
+            "level=1, name=\"kind\", kShow=true}, {kID=\"Fixture_Response_AlphaResponse-replyItems-amount\", kValue=\"5\", "
+            "type=CellInput, kEnable=false, level=1, name=\"amount\", kShow=true}]");
+
+  const auto entry = [](FieldValue type, FieldValue kID) {
+    return std::make_shared<Entry>(Entry{{"type", std::move(type)}, {"kID", std::move(kID)}, {"kValue", " "}});
+  };
+  const std::string code = "Fixture_Response_AlphaResponse-responseCode";
+  const std::string message = "Fixture_Response_AlphaResponse-responseMessage";
+  struct BadCase {
+    const char* name;
+    EntryPtr bad;
+  };
+  const BadCase cases[] = {
+      {"KindAsText", entry(FieldValue("CellInput"), FieldValue(message))},
+      {"NumberKID", entry(FieldValue(DataItemType::CellInput), FieldValue(7))},
+      {"ListAtATextField", entry(FieldValue(DataItemType::ModelList), FieldValue(message))},
+      {"TextsAtARecord", entry(FieldValue(DataItemType::StringList), FieldValue("Fixture_Response_AlphaResponse-detail"))},
+  };
+  for (const BadCase& c : cases) {
+    Table walk{entry(FieldValue(DataItemType::CellInput), FieldValue(code)), c.bad,
+               entry(FieldValue(DataItemType::CellInput), FieldValue(message))};
+    EXPECT_THROW(fillTable(walk, fill, "Fixture response table"), FieldTypeError) << c.name;
+    EXPECT_EQ((*walk[0])["kValue"], FieldValue("000000")) << c.name;
+    EXPECT_EQ((*walk[2])["kValue"], FieldValue(" ")) << c.name;
+  }
+  Table growing{entry(FieldValue(DataItemType::CellInput), FieldValue(code))};
+  try {
+    fillTable(growing, [&](Entry&) { growing.push_back(std::make_shared<Entry>()); }, "Fixture response table");
+    ADD_FAILURE() << "a growing table was walked";
+  } catch (const ConcurrentModificationError& e) {
+    EXPECT_NE(std::string(e.what()).find("Fixture response table"), std::string::npos);
+  }
+}
+
 // The generator run by hand over a copy of the fixture in which one file is changed.
 struct RunResult {
   int exitCode;

@@ -428,6 +428,16 @@ std::function<void(Entry&)> fillStep(const GroupTables& group, std::string_view 
   };
 }
 
+void fillTable(Table& table, const std::function<void(Entry&)>& fill, std::string_view tableName) {
+  const std::size_t size = table.size();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (table[i]) fill(*table[i]);
+    if (table.size() != size) {
+      throw ConcurrentModificationError("The " + std::string(tableName) + " changed while it was filled.");
+    }
+  }
+}
+
 std::optional<CommandRoute> routeOf(const FieldValue& command) {
   const auto* v = command.get<EnumValue>();
   if (v == nullptr) return std::nullopt;

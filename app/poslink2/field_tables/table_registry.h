@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,17 @@ ReplyValue parseResponse(const GroupTables& group, std::string_view table, std::
                          const codec::Record& reply);
 // The fill of one entry of a response table from the reply, by the entry's kind.
 std::function<void(Entry&)> fillStep(const GroupTables& group, std::string_view table, codec::RecordPtr reply);
+
+// A table whose length changed while a walk went over it.
+class ConcurrentModificationError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// Applies a fill to every entry in order, first to last. An error of the fill stops
+// the walk and reaches the caller (the entries before keep their new values); a fill
+// that adds or removes entries throws ConcurrentModificationError naming the table.
+void fillTable(Table& table, const std::function<void(Entry&)>& fill, std::string_view tableName);
 
 // Where a command value leads: its group and its tables; nullopt for a value that is
 // no command of the module's groups.

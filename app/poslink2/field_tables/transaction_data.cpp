@@ -16,11 +16,7 @@ const codec::EnumerationInfo& enumerationNamed(std::string_view name) {
 
 std::optional<std::string> fillResponseTable(Table& table, const std::function<void(Entry&)>& fill) {
   try {
-    const std::size_t size = table.size();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-      if (table[i]) fill(*table[i]);
-      if (table.size() != size) throw std::logic_error("the table changed while it was filled");
-    }
+    fillTable(table, fill, "response table");
     return std::nullopt;
   } catch (const std::exception& e) {
     loge(QStringLiteral("FieldTables"), QStringLiteral("The response table could not be filled"),
