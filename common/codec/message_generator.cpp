@@ -1287,6 +1287,10 @@ void writeFieldTables(const std::vector<std::string>& args) {
     std::set<std::string> classes;
     for (const TableFile& f : g.files)
       if (!classes.insert(f.cls).second) fail(f.file + ": a second table of " + f.cls);
+    for (const TableFile& f : g.files) {
+      for (const std::string& shared : f.shared)
+        if (classes.count(g.commands.group + shared)) fail(f.file + ": " + shared + " has a request table of its own");
+    }
     groups.push_back(std::move(g));
   }
   for (const FieldGroup& g : groups) writeGroupCode(g, source, outDir);

@@ -271,6 +271,10 @@ TEST(TableGenerator, RefusesAFileNamingItAndThePath) {
       {"FlagTheBitmapLacks", R"("bitmaps": {"flags": {"on": true, "values": {"fourth": true}}}})",
        "fixture/alpha_request.json: flags_fourth: no such flag in FixtureFlags"},
       {"UnknownSection", R"("digit": ["amount"]})", "fixture/alpha_request.json: digit: not a section of a table file"},
+      {"SharedWithACommandOfItsOwn", R"("commands": ["AlphaRequest"]})",
+       "fixture/alpha_request.json: AlphaRequest has a request table of its own"},
+      {"SharedWithANameTheMenuLacks", R"("commands": ["ZetaRequest"]})",
+       "fixture/alpha_request.json: ZetaRequest is not a value of FixtureCommand"},
   };
   for (const RefusedCase& c : cases) {
     const RunResult r = generate(head + c.body);

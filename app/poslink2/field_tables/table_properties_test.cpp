@@ -48,17 +48,6 @@ std::vector<RegisteredTable> everyTable() {
   return out;
 }
 
-std::vector<std::string> segments(const std::string& path) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = path.find('_', start);
-    out.push_back(path.substr(start, at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
-
 std::string prefixOf(const Table& table) {
   for (const EntryPtr& e : table) {
     const std::string kID = e->kID();
@@ -107,7 +96,7 @@ TEST(FieldTableProperties, IdentifiersLevelsGroupsAndMenus) {
       if (type == DataItemType::Menu) checkMenu(e, kID);
       if (t.request && i == 0) continue;  // the command menu
       ASSERT_EQ(kID.rfind(prefix, 0), 0u) << kID;
-      const std::vector<std::string> path = segments(kID.substr(prefix.size()));
+      const std::vector<std::string> path = pathSegments(kID.substr(prefix.size()));
       if (type != DataItemType::ExpandButton) EXPECT_EQ(e.name(), path.back()) << kID;
       EXPECT_EQ(e.level(), static_cast<std::int64_t>(path.size())) << kID;
       if (path.size() == 1) continue;
@@ -223,7 +212,7 @@ TEST(FieldTableProperties, AReplyFillsEveryEntryFromItsPathAndAnEmptyOneGivesNul
     for (const EntryPtr& e : table) {
       const std::string kID = e->kID();
       const DataItemType type = *e->type();
-      const ReplyValue v = valueAt(*reply, *cls, segments(kID.substr(prefix.size())));
+      const ReplyValue v = valueAt(*reply, *cls, pathSegments(kID.substr(prefix.size())));
       if (type == DataItemType::CellInput || type == DataItemType::Menu || type == DataItemType::Boolen) {
         EXPECT_FALSE(v.value.isNull()) << kID;
         EXPECT_EQ((*e)["kValue"], v.value) << kID;
@@ -300,7 +289,7 @@ TEST(FieldTableProperties, ATableOfDistinctValuesGivesAMessageHoldingThem) {
     ASSERT_NE(cls, nullptr);
     for (std::size_t i = 1; i < table.size(); ++i) {
       const Entry& e = *table[i];
-      const ReplyValue v = valueAt(*message, *cls, segments(e.kID().substr(prefix.size())));
+      const ReplyValue v = valueAt(*message, *cls, pathSegments(e.kID().substr(prefix.size())));
       switch (*e.type()) {
         case DataItemType::CellInput:
         case DataItemType::Menu:

@@ -107,22 +107,11 @@ class PrototypeReader {
   const TableSource& source_;
 };
 
-std::vector<std::string> split(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = path.find('_', start);
-    parts.emplace_back(path.substr(start, at - start));
-    if (at == std::string_view::npos) return parts;
-    start = at + 1;
-  }
-}
-
 // The fields a path walks, or empty when the class lacks one of them.
 std::vector<const MessageField*> resolve(const MessageClass& cls, std::string_view path) {
   std::vector<const MessageField*> out;
   const MessageClass* at = &cls;
-  for (const std::string& part : split(path)) {
+  for (const std::string& part : pathSegments(path)) {
     if (at == nullptr) return {};
     const MessageField* f = at->field(part);
     if (f == nullptr) return {};
@@ -324,6 +313,17 @@ const MessageClass* listClass(const std::unordered_map<std::string, const Messag
 }  // namespace
 
 const TableSource& builtInTables() { return generated::builtInSource(); }
+
+std::vector<std::string> pathSegments(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = path.find('_', start);
+    parts.emplace_back(path.substr(start, at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
 
 const GroupTables& groupTables(Command group) {
   return builtInTables().groups[static_cast<std::size_t>(group)];

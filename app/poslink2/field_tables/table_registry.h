@@ -98,6 +98,9 @@ struct CommandRoute {
 };
 std::optional<CommandRoute> routeOf(const FieldValue& command);
 
+// The field names of a kID's path ("a_b_c" gives a, b, c).
+std::vector<std::string> pathSegments(std::string_view path);
+
 // The item class of a list kID of the module's request or response tables, or nullptr.
 const MessageClass* requestListClass(std::string_view kID);
 const MessageClass* responseListClass(std::string_view kID);
