@@ -982,6 +982,9 @@ TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& p
   }
   if (!found) fail(display + ": " + tf.cls + " is no command's request or response");
   tf.shortName = tf.cls.substr(t.group.size());
+  const std::string command = tf.request ? tf.shortName : withoutSuffix(tf.shortName, "Response") + "Request";
+  if (std::find(ce.values.begin(), ce.values.end(), command) == ce.values.end())
+    fail(display + ": " + command + " is not a value of " + ce.name);
   tf.prefix = spec.at("prefix").get<std::string>();
   if (spec.contains("commands")) {
     if (!tf.request) fail(display + ": only a request table serves further commands");
