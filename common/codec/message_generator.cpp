@@ -12,8 +12,12 @@
 //     ToCom/FromCom between the messages and the library's objects (host/terminal_bridge)
 //   kestrio_message_generator samples <table.json> <out.h> <include of out.h> <messages include> <out.cpp>
 //     records of every class with every field set, for tests and benchmarks
-//   kestrio_message_generator fieldtables <table.json> <attributes.json> <specs.cpp> <out.h> <include of out.h> <code.cpp>
-//     the credit field tables' entries and the code between them and the messages (app/poslink2/field_tables)
+//   kestrio_message_generator fieldtables <commands.json> <tables dir> <out dir> <source> <resource path>
+//                             [<Group>=<table.json>]...
+//     the field tables (app/poslink2/field_tables): every data file under <tables dir>/<group>/ expanded
+//     against its message class into the prototype resource <source>.json (with its .qrc), per group
+//     the field access of every message class and the given entry points (<group>_field_tables.h/.cpp),
+//     and the registry of every group's commands and tables (<source>_registry.cpp)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
@@ -25,9 +29,11 @@
 // "item": true marks a class that only travels as an item of a list.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -577,342 +583,722 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
 
 // ---------------------------------------------------------------- field tables
 
-struct FieldTableGen {
+// A group's command enumeration, in menu order, and the command its request tables show.
+struct CommandEnum {
+  std::string group, name;
+  std::vector<std::string> values;
+  int defaultIndex = 0;
+};
+
+std::string lowerFirst(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+std::string lowerAll(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string withoutSuffix(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0
+             ? s.substr(0, s.size() - suffix.size())
+             : s;
+}
+std::string quoted(const std::string& s) { return nlohmann::ordered_json(s).dump(); }
+
+using OJson = nlohmann::ordered_json;
+
+// One data file expanded against its message class.
+struct TableFile {
+  std::string file;  // as named in errors: <group folder>/<stem>.json
+  std::string key;   // <group folder>/<stem>
+  std::string cls, shortName, prefix;
+  bool request = false;
+  std::vector<std::string> shared;  // further commands served by this request table
+  OJson resource;                   // what the module loads
+};
+
+struct TableExpander {
   const Table& t;
-  nlohmann::ordered_json attrs;
-  std::set<std::string> digits;
-  std::map<std::string, std::string> texts, menus;
-  std::map<std::string, bool> bitmaps;
+  const TableFile& tf;
+  const OJson& spec;
+  std::set<std::string> paths;  // every path the class offers
+  std::set<std::string> used;   // every path the file names and the expansion met
+  std::vector<OJson> entries;
+  std::vector<std::string> switchable, rowLists;
 
-  std::string shortName(const std::string& cls) const {
-    return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
+  [[noreturn]] void error(const std::string& path, const std::string& what) const {
+    fail(tf.file + ": " + path + ": " + what);
   }
-  static std::string q(const std::string& s) { return "\"" + s + "\""; }
-
-  // Template cells of a list's item class, appended to `cells`; returns the first index.
-  int templateOf(const std::string& cls, std::vector<std::string>& cells) const {
-    const Class& c = t.classes.at(cls);
-    std::vector<std::string> mine;
-    std::vector<std::pair<size_t, std::string>> nested;
-    for (const Field& f : c.fields) {
-      if (f.kind == "enum") mine.push_back("{SpecKind::Menu, " + q(f.name) + ", " + q(f.target) + ", nullptr, 0, 0}");
-      else if (f.kind == "records") {
-        nested.emplace_back(mine.size(), f.target);
-        mine.push_back(f.name);  // filled below
-      } else mine.push_back("{SpecKind::Cell, " + q(f.name) + ", nullptr, nullptr, 0, 0}");
-    }
-    const int first = static_cast<int>(cells.size());
-    for (const std::string& m : mine) cells.push_back(m);
-    for (const auto& [at, target] : nested) {
-      const std::string name = cells[first + at];
-      const int nestedFirst = templateOf(target, cells);
-      cells[first + at] = "{SpecKind::ModelList, " + q(name) + ", nullptr, " + q(shortName(target)) + ", " +
-                          std::to_string(nestedFirst) + ", " + std::to_string(t.classes.at(target).fields.size()) + "}";
-    }
-    return first;
+  const OJson* section(const char* name) const {
+    return spec.contains(name) ? &spec.at(name) : nullptr;
+  }
+  bool has(const char* sectionName, const std::string& path) const {
+    const OJson* s = section(sectionName);
+    if (!s) return false;
+    if (s->is_array()) return std::find(s->begin(), s->end(), path) != s->end();
+    return s->contains(path);
+  }
+  const OJson* value(const char* sectionName, const std::string& path) const {
+    const OJson* s = section(sectionName);
+    return s && s->is_object() && s->contains(path) ? &s->at(path) : nullptr;
+  }
+  void use(const char* sectionName, const std::string& path) {
+    if (has(sectionName, path)) used.insert(std::string(sectionName) + ":" + path);
   }
 
-  void flatten(const std::string& cls, const std::string& prefix, int level, bool request,
-               std::vector<std::string>& entries, std::vector<std::string>& cells) const {
+  // The option indices a menu at `path` offers, in enumeration order.
+  std::vector<int> optionsOf(const std::string& path, const Enum& en) {
+    std::vector<int> out;
+    const OJson* subset = value("options", path);
+    if (!subset) {
+      for (size_t i = 0; i < en.values.size(); ++i) out.push_back(static_cast<int>(i));
+      return out;
+    }
+    use("options", path);
+    std::set<std::string> wanted;
+    for (const auto& v : *subset) {
+      const std::string name = v.get<std::string>();
+      if (std::find(en.values.begin(), en.values.end(), name) == en.values.end())
+        error(path, "the option " + name + " is not a value of " + en.name);
+      wanted.insert(name);
+    }
+    for (size_t i = 0; i < en.values.size(); ++i)
+      if (wanted.count(en.values[i])) out.push_back(static_cast<int>(i));
+    return out;
+  }
+
+  static OJson enumValue(const std::string& en, int index) { return OJson{{"$e", OJson::array({en, index})}}; }
+  static OJson options(const std::string& en, const std::vector<int>& indices, size_t count) {
+    OJson o = OJson::array({en});
+    if (indices.size() != count) o.push_back(indices);
+    return OJson{{"$o", o}};
+  }
+
+  // The menu's starting value: the file's default, else its first option.
+  int menuDefault(const std::string& path, const Enum& en, const std::vector<int>& offered) {
+    const OJson* d = tf.request ? value("defaults", path) : nullptr;
+    if (!d) return offered.empty() ? 0 : offered.front();
+    use("defaults", path);
+    if (!d->is_string()) error(path, "a menu's default is a value name");
+    const std::string name = d->get<std::string>();
+    const auto it = std::find(en.values.begin(), en.values.end(), name);
+    if (it == en.values.end()) error(path, "the default " + name + " is not a value of " + en.name);
+    const int index = static_cast<int>(it - en.values.begin());
+    if (std::find(offered.begin(), offered.end(), index) == offered.end())
+      error(path, "the default " + name + " is not one of the options offered");
+    return index;
+  }
+
+  OJson base(const char* type, const std::string& kID, const std::string& name, int level, bool shown) const {
+    OJson e;
+    e["type"] = type;
+    e["kID"] = kID;
+    e["name"] = name;
+    e["level"] = level;
+    e["kEnable"] = tf.request;
+    e["kShow"] = shown;
+    return e;
+  }
+
+  // The cells of one record of a list, in field order.
+  OJson templateOf(const std::string& cls, const std::string& listPath, const std::string& listID) {
+    OJson cells = OJson::array();
     for (const Field& f : t.classes.at(cls).fields) {
-      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
-      const std::string head = "{SpecKind::";
-      const std::string common = q(path) + ", " + q(f.name) + ", " + std::to_string(level) + ", ";
+      const std::string path = listPath + "_" + f.name;
+      const std::string kID = listID + "_" + f.name;
+      paths.insert(path);
       if (f.kind == "enum") {
-        int index = 0;
-        if (request && menus.count(path)) {
-          const auto& values = t.enums.at(f.target).values;
-          const auto it = std::find(values.begin(), values.end(), menus.at(path));
-          if (it == values.end()) fail(path + ": no value " + menus.at(path));
-          index = static_cast<int>(it - values.begin());
-        }
-        entries.push_back(head + "Menu, " + common + q(f.target) + ", " + std::to_string(index) +
-                          ", nullptr, 0, false, nullptr, 0, 0}");
-      } else if (f.kind == "text" || f.kind == "int") {
-        const std::string def = request && texts.count(path) ? q(texts.at(path)) : std::string(request ? "\"\"" : "nullptr");
-        const int attribute = request ? (digits.count(path) ? 1 : 2) : 0;
-        entries.push_back(head + "Cell, " + common + "nullptr, 0, " + def + ", " + std::to_string(attribute) +
-                          ", false, nullptr, 0, 0}");
-      } else if (f.kind == "texts") {
-        entries.push_back(head + "StringList, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
+        const Enum& en = t.enums.at(f.target);
+        const std::vector<int> offered = optionsOf(path, en);
+        OJson c;
+        c["type"] = "Menu";
+        c["kID"] = kID;
+        c["name"] = f.name;
+        c["kShow"] = true;
+        c["level"] = 1;
+        c["kValue"] = enumValue(en.name, offered.empty() ? 0 : offered.front());
+        c["data"] = options(en.name, offered, en.values.size());
+        cells.push_back(c);
       } else if (f.kind == "records") {
-        const int first = templateOf(f.target, cells);
-        entries.push_back(head + "ModelList, " + common + "nullptr, 0, nullptr, 0, false, " + q(shortName(f.target)) +
-                          ", " + std::to_string(first) + ", " + std::to_string(t.classes.at(f.target).fields.size()) +
-                          "}");
+        OJson c;
+        c["kID"] = kID;
+        c["type"] = "ModelList";
+        c["kClass"] = shortOf(f.target);
+        c["kShow"] = true;
+        c["name"] = f.name;
+        c["kValue"] = templateOf(f.target, path, kID);
+        cells.push_back(c);
       } else if (f.kind == "record") {
-        if (request && bitmaps.count(path)) {
-          const bool on = bitmaps.at(path);
-          const std::string sw = on ? "true" : "false";
-          entries.push_back(head + "BitmapGroup, " + common + "nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
-          for (const Field& flag : t.classes.at(f.target).fields) {
-            if (flag.kind != "flag") fail(path + " holds more than flags");
-            entries.push_back(head + "Flag, " + q(path + "_" + flag.name) + ", " + q(flag.name) + ", " +
-                              std::to_string(level + 1) + ", nullptr, 0, nullptr, 0, " + sw + ", nullptr, 0, 0}");
-          }
-        } else {
-          entries.push_back(head + "Group, " + common + "nullptr, 0, nullptr, 0, false, nullptr, 0, 0}");
-          flatten(f.target, path, level + 1, request, entries, cells);
+        OJson g;
+        g["kEnable"] = tf.request;
+        g["level"] = 1;
+        g["kGroupArrowOpen"] = true;
+        g["name"] = f.name;
+        g["kValue"] = "";
+        g["kID"] = kID;
+        g["type"] = "Group";
+        g["kShow"] = true;
+        cells.push_back(g);
+        for (const Field& m : t.classes.at(f.target).fields) {
+          paths.insert(path + "_" + m.name);
+          OJson c;
+          c["kEnable"] = tf.request;
+          c["level"] = 2;
+          c["name"] = m.name;
+          c["kValue"] = tf.request ? "" : " ";
+          c["kID"] = kID + "_" + m.name;
+          c["type"] = "CellInput";
+          c["kShow"] = true;
+          cells.push_back(c);
         }
       } else {
-        fail(path + ": a flag outside a bitmap record");
+        OJson c;
+        c["type"] = "CellInput";
+        c["kID"] = kID;
+        c["name"] = f.name;
+        cells.push_back(c);
+      }
+    }
+    return cells;
+  }
+
+  // A row template the file gives: cells of a kind, a name and a kID after the list's.
+  OJson givenTemplate(const std::string& path, const std::string& listID, const OJson& cellsSpec) {
+    OJson cells = OJson::array();
+    for (const auto& c : cellsSpec) {
+      const std::string kind = c.at("type").get<std::string>();
+      const std::string kID = listID + c.value("kID", std::string());
+      OJson cell;
+      if (kind == "Menu") {
+        const std::string en = c.at("enum").get<std::string>();
+        if (!t.enums.count(en)) error(path, "no enumeration " + en + " for a template cell");
+        const Enum& e = t.enums.at(en);
+        std::vector<int> all;
+        for (size_t i = 0; i < e.values.size(); ++i) all.push_back(static_cast<int>(i));
+        cell["type"] = "Menu";
+        cell["kID"] = kID;
+        cell["name"] = c.at("name");
+        cell["kShow"] = true;
+        cell["level"] = 1;
+        cell["kValue"] = enumValue(en, 0);
+        cell["data"] = options(en, all, all.size());
+      } else if (kind == "CellInput") {
+        cell["type"] = "CellInput";
+        cell["kID"] = kID;
+        cell["name"] = c.at("name");
+      } else {
+        error(path, "a template cell of kind " + kind);
+      }
+      cells.push_back(cell);
+    }
+    return cells;
+  }
+
+  std::string shortOf(const std::string& cls) const {
+    return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
+  }
+
+  void flatten(const std::string& cls, const std::string& prefix, int level) {
+    for (const Field& f : t.classes.at(cls).fields) {
+      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
+      const std::string kID = tf.prefix + path;
+      paths.insert(path);
+      if (has("without", path)) {
+        use("without", path);
+        continue;
+      }
+      if (f.kind == "enum") {
+        const Enum& en = t.enums.at(f.target);
+        const std::vector<int> offered = optionsOf(path, en);
+        if (offered.empty()) error(path, "a menu without options");
+        OJson e = base("Menu", kID, f.name, level, true);
+        e["kValue"] = enumValue(en.name, menuDefault(path, en, offered));
+        e["kMenuID"] = kID + "_menubtn";
+        e["data"] = options(en.name, offered, en.values.size());
+        entries.push_back(e);
+      } else if (f.kind == "int") {
+        error(path, "a number field has no entry form; the tables hold texts");
+      } else if (f.kind == "text") {
+        OJson e = base("CellInput", kID, f.name, level, true);
+        if (tf.request) {
+          std::string def;
+          if (const OJson* d = value("defaults", path)) {
+            if (!d->is_string()) error(path, "a cell's default is a text");
+            def = d->get<std::string>();
+            use("defaults", path);
+          }
+          e["kValue"] = def;
+          e["kTextAttribute"] = has("digits", path) ? 1 : 2;
+          use("digits", path);
+          std::string unit;
+          if (const OJson* u = value("units", path)) {
+            unit = u->get<std::string>();
+            use("units", path);
+          }
+          e["kUnit"] = unit;
+        } else {
+          e["kValue"] = " ";
+        }
+        if (const OJson* b = value("fileButtons", path)) {
+          e["kTextFieldButtonName"] = b->get<std::string>();
+          use("fileButtons", path);
+        }
+        entries.push_back(e);
+      } else if (f.kind == "texts") {
+        if (const OJson* tpl = value("templates", path)) {
+          use("templates", path);
+          OJson e = base("ModelList", kID, f.name, level, true);
+          e["kValue"] = givenTemplate(path, kID, tpl->at("cells"));
+          e["kClass"] = tpl->at("kClass");
+          entries.push_back(e);
+          if (tf.request) rowLists.push_back(path);
+        } else {
+          OJson e = base("StringList", kID, f.name, level, true);
+          e["kValue"] = " ";
+          entries.push_back(e);
+        }
+      } else if (f.kind == "records") {
+        OJson e = base("ModelList", kID, f.name, level, true);
+        if (const OJson* tpl = value("templates", path)) {
+          use("templates", path);
+          e["kValue"] = givenTemplate(path, kID, tpl->at("cells"));
+          e["kClass"] = tpl->at("kClass");
+        } else {
+          e["kValue"] = templateOf(f.target, path, kID);
+          e["kClass"] = shortOf(f.target);
+        }
+        entries.push_back(e);
+      } else if (f.kind == "record") {
+        if (has("switchable", path)) {
+          use("switchable", path);
+          switchable.push_back(path);
+        }
+        if (const OJson* b = value("bitmaps", path)) {
+          use("bitmaps", path);
+          const bool on = b->value("on", false);
+          const bool show = b->value("show", on);
+          const bool all = b->value("flags", on);
+          OJson e = base("Group", kID, f.name, level, true);
+          e["kValue"] = "";
+          e["kGroupArrowOpen"] = on;
+          e["kBitmapEnable"] = on;
+          entries.push_back(e);
+          std::set<std::string> named;
+          for (const Field& flag : t.classes.at(f.target).fields) {
+            if (flag.kind != "flag") error(path, "a bitmap holds flags only, not " + flag.name);
+            paths.insert(path + "_" + flag.name);
+            bool v = all;
+            if (b->contains("values") && b->at("values").contains(flag.name)) {
+              v = b->at("values").at(flag.name).get<bool>();
+              named.insert(flag.name);
+            }
+            OJson fe = base("Boolen", kID + "_" + flag.name, flag.name, level + 1, show);
+            fe["kValue"] = v;
+            entries.push_back(fe);
+          }
+          if (b->contains("values")) {
+            for (const auto& [name, v] : b->at("values").items())
+              if (!named.count(name)) error(path + "_" + name, "no such flag in " + f.target);
+          }
+        } else {
+          OJson e = base("Group", kID, f.name, level, true);
+          e["kValue"] = "";
+          e["kGroupArrowOpen"] = true;
+          entries.push_back(e);
+          flatten(f.target, path, level + 1);
+        }
+      } else if (f.kind == "flag") {
+        OJson e = base("Boolen", kID, f.name, level, tf.request);
+        e["kValue"] = false;
+        entries.push_back(e);
+      } else {
+        error(path, "no entry form for a field of kind " + f.kind);
       }
     }
   }
 
-  // --- the request form builder: one assignment per field, records created empty first.
-  void formFields(const std::string& cls, const std::string& target, const std::string& prefix,
-                  std::ostringstream& c, const std::string& indent) const {
-    for (const Field& f : t.classes.at(cls).fields) {
-      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
-      const std::string kid = "kPrefix + std::string(" + q(path) + ")";
-      const std::string lhs = target + f.name;
-      if (f.kind == "text") c << indent << lhs << " = field::text(table, " << kid << ");\n";
-      else if (f.kind == "flag") c << indent << lhs << " = field::flag(table, " << kid << ");\n";
-      else if (f.kind == "enum")
-        c << indent << lhs << " = field::enumeration<POSLinkTransaction::" << f.target << ">(table, " << kid << ");\n";
-      else if (f.kind == "texts") c << indent << lhs << " = field::texts(table, " << kid << ");\n";
-      else if (f.kind == "records")
-        c << indent << lhs << " = rowsOf" << f.target << "(table, " << kid << ");\n";
-      else if (f.kind == "record") {
-        const bool bitmap = bitmaps.count(path) > 0;
-        c << indent << "{\n";
-        if (bitmap) c << indent << "  const bool off = GroupQuery::queryIfNull(" << kid << ", given);\n";
-        c << indent << "  " << lhs << ".emplace();\n";
-        formFields(f.target, lhs + "->", path, c, indent + "  ");
-        if (bitmap) c << indent << "  if (off) " << lhs << ".reset();\n";
-        c << indent << "}\n";
+  void addExtras() {
+    const OJson* extras = section("extra");
+    if (!extras) return;
+    for (const auto& x : *extras) {
+      const std::string path = x.at("path").get<std::string>();
+      OJson e = base(x.at("type").get<std::string>().c_str(), tf.prefix + path, x.value("name", path),
+                     x.value("level", 1), x.value("kShow", true));
+      if (x.contains("kValue")) e["kValue"] = x.at("kValue");
+      auto at = entries.end();
+      if (x.contains("after")) {
+        const std::string after = tf.prefix + x.at("after").get<std::string>();
+        at = std::find_if(entries.begin(), entries.end(), [&](const OJson& o) { return o.at("kID") == after; });
+        if (at == entries.end()) error(x.at("after").get<std::string>(), "no entry to put " + path + " after");
+        ++at;
       }
+      entries.insert(at, e);
     }
   }
 
-  // --- rows of a request list into records
-  void rowReaders(std::set<std::string>& done, const std::string& cls, std::ostringstream& decl,
-                  std::ostringstream& c) const {
-    if (!done.insert(cls).second) return;
-    for (const Field& f : t.classes.at(cls).fields)
-      if (f.kind == "records") rowReaders(done, f.target, decl, c);
-    const std::string full = "POSLinkTransaction::" + cls;
-    decl << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
-         << "(const Table& table, const std::string& kID);\n";
-    c << "std::optional<std::vector<std::optional<" << full << ">>> rowsOf" << cls
-      << "(const Table& table, const std::string& kID) {\n"
-      << "  const std::optional<std::vector<Table>> rows = field::rows(table, kID);\n"
-      << "  if (!rows) return std::nullopt;\n"
-      << "  std::vector<std::optional<" << full << ">> records;\n"
-      << "  for (const Table& row : *rows) {\n    " << full << " r;\n"
-      << "    for (const EntryPtr& cell : row) {\n"
-      << "      const std::string name = field::cellName(*cell, kID);\n"
-      << "      const FieldValue& value = (*cell)[\"kValue\"];\n";
-    for (const Field& f : t.classes.at(cls).fields) {
-      const std::string at = "kID + \"_" + f.name + "\"";
-      c << "      if (name == " << q(f.name) << ") {\n        r." << f.name << " = ";
-      if (f.kind == "text") c << "field::asText(value, " << at << ");\n";
-      else if (f.kind == "enum") c << "field::asEnumeration<POSLinkTransaction::" << f.target << ">(value, " << at << ");\n";
-      else if (f.kind == "flag") c << "field::asFlag(value, " << at << ");\n";
-      else if (f.kind == "records") c << "rowsOf" << f.target << "(row, " << at << ");\n";
-      else fail(cls + "." + f.name + ": no row form");
-      c << "        continue;\n      }\n";
-    }
-    c << "    }\n    records.emplace_back(std::move(r));\n  }\n  return records;\n}\n\n";
-  }
-
-  // --- records of a response list into rows
-  void rowWriters(std::set<std::string>& done, const std::string& cls, std::ostringstream& c) const {
-    if (!done.insert(cls).second) return;
-    const std::string full = "POSLinkTransaction::" + cls;
-    c << "std::optional<FieldList> rowOf" << cls << "(const codec::Record& record, const std::string& kID) {\n"
-      << "  const auto* r = dynamic_cast<const " << full << "*>(&record);\n  if (r == nullptr) return std::nullopt;\n"
-      << "  FieldList row;\n";
-    for (const Field& f : t.classes.at(cls).fields) {
-      std::string value;
-      if (f.kind == "text") value = "reply::text(r->" + f.name + ").value";
-      else if (f.kind == "enum") value = "reply::enumeration(r->" + f.name + ").value";
-      else fail(cls + "." + f.name + ": a response row holds texts and menus only");
-      c << "  row.push_back(field::responseCell(kID + \"-" << f.name << "\", " << value << ", " << q(f.name) << ", "
-        << (f.kind == "enum" ? "DataItemType::Menu" : "DataItemType::CellInput") << "));\n";
-    }
-    c << "  return row;\n}\n\n";
-  }
-
-  void listPaths(const std::string& cls, const std::string& prefix, std::vector<std::pair<std::string, std::string>>& out) const {
-    for (const Field& f : t.classes.at(cls).fields) {
-      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
-      if (f.kind == "records") {
-        out.emplace_back(path, f.target);
-        listPaths(f.target, path, out);
+  // Every path the file names must be one the expansion met.
+  void checkNamed() {
+    for (const char* s : {"digits", "defaults", "units", "fileButtons", "bitmaps", "switchable", "options", "without",
+                          "templates"}) {
+      const OJson* sec = section(s);
+      if (!sec) continue;
+      std::vector<std::string> named;
+      if (sec->is_array()) {
+        for (const auto& p : *sec) named.push_back(p.get<std::string>());
+      } else {
+        for (const auto& [p, v] : sec->items()) named.push_back(p);
       }
-      if (f.kind == "record") listPaths(f.target, path, out);
-    }
-  }
-
-  // --- the response value reader
-  void readerCases(const std::string& cls, const std::string& prefix, const std::string& guard,
-                   const std::string& access, std::vector<std::pair<std::string, std::string>>& out) const {
-    for (const Field& f : t.classes.at(cls).fields) {
-      const std::string path = prefix.empty() ? f.name : prefix + "_" + f.name;
-      const std::string member = access + f.name;
-      std::string expr;
-      if (f.kind == "text") expr = "reply::text(" + member + ")";
-      else if (f.kind == "enum") expr = "reply::enumeration(" + member + ")";
-      else if (f.kind == "texts") expr = "reply::texts(" + member + ")";
-      else if (f.kind == "records") expr = "reply::records(" + member + ")";
-      else if (f.kind == "record") expr = "reply::record(" + member + ")";
-      else fail(path + ": no reply form");
-      out.emplace_back(path, guard.empty() ? "return " + expr + ";" : "return " + guard + " ? " + expr + " : ReplyValue{};");
-      if (f.kind == "record") {
-        const std::string g = guard.empty() ? member : guard + " && " + member;
-        readerCases(f.target, path, g, member + "->", out);
+      for (const std::string& p : named) {
+        if (!paths.count(p)) error(p, "no such field in " + tf.cls);
+        if (!used.count(std::string(s) + ":" + p)) error(p, std::string("not a field that takes ") + s);
       }
     }
   }
 };
 
-void writeFieldTables(const Table& t, const char* attrPath, const std::string& specsPath, const std::string& hPath,
-                      const std::string& include, const std::string& codePath) {
-  FieldTableGen g{t, {}, {}, {}, {}, {}};
-  {
-    std::ifstream in(attrPath);
-    if (!in) fail(std::string("cannot read ") + attrPath);
-    g.attrs = nlohmann::ordered_json::parse(in);
+TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& path, const std::string& display) {
+  std::ifstream in(path);
+  if (!in) fail("cannot read " + path);
+  OJson spec;
+  try {
+    spec = OJson::parse(in);
+  } catch (const std::exception& e) {
+    fail(display + ": " + e.what());
   }
-  const auto& req = g.attrs.at("request");
-  for (const auto& d : req.at("digits")) g.digits.insert(d.get<std::string>());
-  for (const auto& [k, v] : req.at("texts").items()) g.texts[k] = v.get<std::string>();
-  for (const auto& [k, v] : req.at("menus").items()) g.menus[k] = v.get<std::string>();
-  for (const auto& [k, v] : req.at("bitmaps").items()) g.bitmaps[k] = v.get<bool>();
-  const std::string requestClass = req.at("class").get<std::string>();
-  const std::string responseClass = g.attrs.at("response").at("class").get<std::string>();
-  const std::string commandEnum = req.at("commandEnum").get<std::string>();
-  const std::string command = req.at("command").get<std::string>();
-  const std::string reqPrefix = t.group + "_Request_" + g.shortName(requestClass) + "-";
-  const std::string rspPrefix = t.group + "_Response_" + g.shortName(responseClass) + "-";
-  for (const std::string& path : g.digits) (void)path;
-
-  // specs
-  std::ostringstream s;
-  s << "// Generated by kestrio_message_generator from common/codec/tables/" << " and the field tables' attribute file;\n"
-    << "// do not edit. The credit request and response tables, entry by entry.\n"
-    << "#include \"" << include << "\"\n\nnamespace kestrio::poslink::generated {\n\nnamespace {\n\n";
-  int commandIndex = -1;
-  std::vector<std::pair<std::string, std::vector<std::string>>> commandEnums;
-  for (const auto& e : g.attrs.at("commandEnums"))
-    commandEnums.emplace_back(e.at("name").get<std::string>(), e.at("values").get<std::vector<std::string>>());
-  for (const auto& [name, values] : commandEnums) {
-    s << "constexpr const char* k" << name << "Values[] = {";
-    for (size_t i = 0; i < values.size(); ++i) s << (i ? ", " : "") << "\"" << values[i] << "\"";
-    s << "};\n";
-    if (name == commandEnum) {
-      const auto it = std::find(values.begin(), values.end(), command);
-      if (it == values.end()) fail("no command " + command);
-      commandIndex = static_cast<int>(it - values.begin());
+  static const std::set<std::string> kSections = {"comment", "class",  "prefix",     "digits",   "defaults",
+                                                   "units",   "fileButtons", "bitmaps", "switchable", "options",
+                                                   "without", "templates", "extra",   "commands"};
+  for (const auto& [key, v] : spec.items())
+    if (!kSections.count(key)) fail(display + ": " + key + ": not a section of a table file");
+  TableFile tf;
+  tf.file = display;
+  tf.key = withoutSuffix(display, ".json");
+  tf.cls = spec.at("class").get<std::string>();
+  if (!t.classes.count(tf.cls)) fail(display + ": no class " + tf.cls + " in the " + t.group + " messages");
+  bool found = false;
+  for (const Command& c : t.commands) {
+    if (c.request == tf.cls) tf.request = found = true;
+    if (c.response == tf.cls) found = true;
+  }
+  if (!found) fail(display + ": " + tf.cls + " is no command's request or response");
+  tf.shortName = tf.cls.substr(t.group.size());
+  const std::string command = tf.request ? tf.shortName : withoutSuffix(tf.shortName, "Response") + "Request";
+  if (std::find(ce.values.begin(), ce.values.end(), command) == ce.values.end())
+    fail(display + ": " + command + " is not a value of " + ce.name);
+  tf.prefix = spec.at("prefix").get<std::string>();
+  if (spec.contains("commands")) {
+    if (!tf.request) fail(display + ": only a request table serves further commands");
+    for (const auto& c : spec.at("commands")) {
+      const std::string name = c.get<std::string>();
+      if (std::find(ce.values.begin(), ce.values.end(), name) == ce.values.end())
+        fail(display + ": " + name + " is not a value of " + ce.name);
+      tf.shared.push_back(name);
     }
   }
-  if (commandIndex < 0) fail("no command enumeration " + commandEnum);
-  s << "\nconstexpr codec::EnumerationInfo kCommandEnumerations[] = {\n";
-  for (const auto& [name, values] : commandEnums)
-    s << "    {\"" << name << "\", k" << name << "Values, " << values.size() << "},\n";
-  s << "};\n\n";
-  for (int side = 0; side < 2; ++side) {
-    const bool request = side == 0;
-    std::vector<std::string> entries, cells;
-    if (request) entries.push_back("{SpecKind::CommandMenu, \"" + commandEnum + "\", \"" + commandEnum + "\", 1, \"" +
-                                   commandEnum + "\", " + std::to_string(commandIndex) + ", nullptr, 0, false, nullptr, 0, 0}");
-    g.flatten(request ? requestClass : responseClass, "", 1, request, entries, cells);
-    const std::string n = request ? "Request" : "Response";
-    s << "constexpr TemplateCellSpec k" << n << "Cells[] = {\n";
-    for (const std::string& cell : cells) s << "    " << cell << ",\n";
-    s << "};\n\nconstexpr EntrySpec k" << n << "Entries[] = {\n";
-    for (const std::string& e : entries) s << "    " << e << ",\n";
-    s << "};\n\n";
+  TableExpander x{t, tf, spec, {}, {}, {}, {}, {}};
+  if (tf.request) {
+    OJson menu;
+    menu["type"] = "Menu";
+    menu["kID"] = ce.name;
+    menu["name"] = ce.name;
+    menu["level"] = 1;
+    menu["kEnable"] = true;
+    menu["kShow"] = true;
+    menu["kValue"] = TableExpander::enumValue(ce.name, ce.defaultIndex);
+    menu["kMenuID"] = ce.name + "_menubtn";
+    menu["data"] = OJson{{"$o", OJson::array({ce.name})}};
+    x.entries.push_back(menu);
   }
-  s << "}  // namespace\n\n"
-    << "const TableSpec& doCreditRequestSpec() {\n  static constexpr TableSpec spec{\"" << reqPrefix
-    << "\", true, kRequestEntries, kRequestCells, \"" << commandEnum << "\", " << commandIndex << "};\n  return spec;\n}\n\n"
-    << "const TableSpec& doCreditResponseSpec() {\n  static constexpr TableSpec spec{\"" << rspPrefix
-    << "\", false, kResponseEntries, kResponseCells, nullptr, 0};\n  return spec;\n}\n\n"
-    << "std::span<const codec::EnumerationInfo> commandEnumerations() { return kCommandEnumerations; }\n\n"
-    << "}  // namespace kestrio::poslink::generated\n";
-  write(specsPath, s.str());
+  x.flatten(tf.cls, "", 1);
+  x.addExtras();
+  x.checkNamed();
+  std::set<std::string> ids;
+  for (const OJson& e : x.entries) {
+    const std::string id = e.at("kID").get<std::string>();
+    if (!ids.insert(id).second) x.error(id.substr(id.find('-') + 1), "two entries with the kID " + id);
+  }
+  tf.resource["class"] = tf.cls;
+  tf.resource["prefix"] = tf.prefix;
+  tf.resource["request"] = tf.request;
+  if (!x.switchable.empty()) tf.resource["switchable"] = x.switchable;
+  if (!x.rowLists.empty()) tf.resource["rowLists"] = x.rowLists;
+  tf.resource["entries"] = x.entries;
+  return tf;
+}
 
-  // code
-  std::ostringstream h, c, rows;
-  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "// The credit tables' specs, the request form builder, the reply reader and the list conversions.\n"
-    << "#include <optional>\n#include <span>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
-    << "#include \"app/poslink2/field_tables/field_table.h\"\n#include \"app/poslink2/field_tables/reply_value.h\"\n"
-    << "#include \"app/poslink2/field_tables/table_spec.h\"\n#include \"poslink/transaction_messages.h\"\n\n"
-    << "namespace kestrio::poslink::generated {\n\n"
-    << "const TableSpec& doCreditRequestSpec();\nconst TableSpec& doCreditResponseSpec();\n"
-    << "std::span<const codec::EnumerationInfo> commandEnumerations();\n\n"
-    << "// Throws FieldTypeError for a value of the wrong kind; missing entries leave fields absent.\n"
-    << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& table);\n"
-    << "// The value the kID names in the reply; nothing for another kID or an absent record on the way.\n"
-    << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
-    << "& response);\n\n"
-    << "// The records of a request list entry, for the list kIDs of every Transaction request.\n"
-    << "using RequestListReader = std::optional<std::vector<codec::RecordPtr>> (*)(const Table& table, const std::string& kID);\n"
-    << "RequestListReader requestListReader(std::string_view kID);\n"
-    << "// The row of one reply record, for the list kIDs of every Transaction response; nullopt for a\n"
-    << "// record of another class.\n"
-    << "using ResponseRowWriter = std::optional<FieldList> (*)(const codec::Record& record, const std::string& kID);\n"
-    << "ResponseRowWriter responseRowWriter(std::string_view kID);\n\n";
-  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "#include \"" << include << "\"\n\n#include <unordered_map>\n\n#include \"app/poslink2/field_tables/form_fields.h\"\n"
-    << "#include \"app/poslink2/field_tables/request_queries.h\"\n\n"
+// A group of the command file, its message table (when it has landed) and its table files.
+struct FieldGroup {
+  CommandEnum commands;
+  std::optional<Table> messages;
+  std::string messagesInclude;
+  std::vector<TableFile> files;
+};
+
+struct CommandRow {
+  std::string command, requestTable, responseTable, requestClass, responseClass, requestPrefix;
+};
+
+std::vector<CommandRow> commandRows(const FieldGroup& g) {
+  std::vector<CommandRow> rows;
+  for (const std::string& v : g.commands.values) {
+    CommandRow row{v, {}, {}, {}, {}, g.commands.group + "_Request_" + v + "-"};
+    if (g.messages) {
+      for (const Command& c : g.messages->commands) {
+        if (c.request == g.commands.group + v) {
+          row.requestClass = c.request;
+          row.responseClass = c.response;
+        }
+      }
+    }
+    for (const TableFile& f : g.files) {
+      if (f.cls == row.requestClass && !row.requestClass.empty()) row.requestTable = f.key;
+      if (f.cls == row.responseClass && !row.responseClass.empty()) row.responseTable = f.key;
+    }
+    for (const TableFile& f : g.files) {
+      if (row.requestTable.empty() && std::find(f.shared.begin(), f.shared.end(), v) != f.shared.end())
+        row.requestTable = f.key;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string accessFor(const Field& f) {
+  if (f.kind == "text") return "Text";
+  if (f.kind == "int") return "Integer";
+  if (f.kind == "flag") return "Flag";
+  if (f.kind == "enum") return "Enumeration";
+  if (f.kind == "record") return "Record";
+  if (f.kind == "records") return "Records";
+  return "Texts";
+}
+
+// The group's header: the given names of its tables, builders, readers and fills.
+void writeGroupCode(const FieldGroup& g, const std::string& source, const std::string& outDir) {
+  const std::string group = g.commands.group;
+  const std::string lower = lowerAll(group);
+  const std::string ns = "POSLink" + group;
+  const std::vector<CommandRow> rows = commandRows(g);
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from the field tables' data files; do not edit.\n"
+    << "// The " << group << " group's field tables: one-line entry points over the generic table code.\n"
+    << "#include <functional>\n#include <optional>\n#include <string_view>\n\n"
+    << "#include \"app/poslink2/field_tables/field_table.h\"\n#include \"app/poslink2/field_tables/reply_value.h\"\n";
+  if (!g.files.empty()) h << "#include \"" << g.messagesInclude << "\"\n";
+  h << "\nnamespace kestrio::poslink {\n\n";
+  std::ostringstream req, rsp, c;
+  c << "// Generated by kestrio_message_generator from the field tables' data files; do not edit.\n"
+    << "#include \"poslink/" << lower << "_field_tables.h\"\n\n"
+    << "#include \"app/poslink2/field_tables/message_access.h\"\n#include \"app/poslink2/field_tables/table_registry.h\"\n";
+  if (g.messages && g.files.empty()) c << "#include \"" << g.messagesInclude << "\"\n";
+  c << "\nnamespace kestrio::poslink {\n\nnamespace generated {\nconst GroupTables& " << source << group << "Tables();\n";
+  if (g.messages) {
+    c << "const MessageClass* " << source << group << "Class(std::string_view name);\n"
+      << "const codec::EnumerationInfo* " << source << group << "Enumeration(std::string_view name);\n";
+  }
+  c << "}  // namespace generated\n\nnamespace {\nconst GroupTables& tables() { return generated::" << source << group
+    << "Tables(); }\n}  // namespace\n\n";
+  req << "struct " << group << "ReqData {\n";
+  rsp << "struct " << group << "RspData {\n";
+  for (const TableFile& f : g.files) {
+    const std::string cmd = lowerFirst(withoutSuffix(withoutSuffix(f.shortName, "Request"), "Response"));
+    (f.request ? req : rsp) << "  static Table " << cmd << "Data();\n";
+    c << "Table " << group << (f.request ? "ReqData::" : "RspData::") << cmd << "Data() { return buildTable(tables(), "
+      << quoted(f.key) << "); }\n";
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CommandRow& r = rows[i];
+    const std::string cmd = withoutSuffix(r.command, "Request");
+    if (!r.requestTable.empty()) {
+      req << "  static " << ns << "::" << r.requestClass << " form" << cmd << "Request(const Table& table);\n";
+      c << ns << "::" << r.requestClass << " " << group << "ReqData::form" << cmd
+        << "Request(const Table& table) {\n  return requestAs<" << ns << "::" << r.requestClass
+        << ">(formRequest(tables(), tables().entries[" << i << "], table));\n}\n";
+    }
+    if (!r.responseTable.empty()) {
+      const std::string reply = ns + "::" + r.responseClass;
+      rsp << "  static ReplyValue _parse" << group << cmd << "Response(std::string_view kID, const " << reply
+          << "& response);\n"
+          << "  static std::function<void(Entry&)> parseRsp" << group << cmd << "Response(" << reply << " response);\n";
+      c << "ReplyValue " << group << "RspData::_parse" << group << cmd << "Response(std::string_view kID, const "
+        << reply << "& response) {\n  return parseResponse(tables(), " << quoted(r.responseTable)
+        << ", kID, response);\n}\n"
+        << "std::function<void(Entry&)> " << group << "RspData::parseRsp" << group << cmd << "Response(" << reply
+        << " response) {\n  return fillStep(tables(), " << quoted(r.responseTable) << ", std::make_shared<const "
+        << reply << ">(std::move(response)));\n}\n";
+    }
+  }
+  req << "  // The table of the command a text form (\"" << g.commands.name << "." << g.commands.values.front()
+      << "\") names:\n  // nullopt without a \".\", an empty table for a name the group lacks.\n"
+      << "  static std::optional<Table> queryDataByString(std::string_view text);\n};\n\n";
+  rsp << "  static std::optional<Table> queryDataByString(std::string_view text);\n};\n\n";
+  c << "std::optional<Table> " << group
+    << "ReqData::queryDataByString(std::string_view text) { return poslink::queryDataByString(tables(), TableSide::Request, "
+       "text); }\n"
+    << "std::optional<Table> " << group
+    << "RspData::queryDataByString(std::string_view text) { return poslink::queryDataByString(tables(), TableSide::Response, "
+       "text); }\n\n";
+
+  // Field access of every message class of the group.
+  if (g.messages) {
+    const Table& t = *g.messages;
+    c << "namespace generated {\nnamespace {\n\n";
+    for (const std::string& name : t.declOrder) c << "const MessageClass& class" << name << "();\n";
+    c << "\n";
+    for (const std::string& name : t.declOrder) {
+      const Class& cl = t.classes.at(name);
+      const std::string full = ns + "::" + name;
+      c << "const MessageClass& class" << name << "() {\n";
+      if (!cl.fields.empty()) {
+        c << "  static constexpr MessageField kFields[] = {\n";
+        for (const Field& f : cl.fields) {
+          c << "      {" << quoted(f.name) << ", FieldAccess::" << accessFor(f) << ", ";
+          if (f.kind == "enum")
+            c << "[]() -> const codec::EnumerationInfo& { return " << ns << "::enumerationOf(" << ns
+              << "::" << f.target << "{}); }, ";
+          else c << "nullptr, ";
+          if (f.kind == "record" || f.kind == "records") c << "&class" << f.target << ", ";
+          else c << "nullptr, ";
+          c << "[](const codec::Record& r) { return access::get(static_cast<const " << full << "&>(r)." << f.name
+            << "); },\n       [](codec::Record& r, ReplyValue v) { access::put(static_cast<" << full << "&>(r)."
+            << f.name << ", std::move(v)); }},\n";
+        }
+        c << "  };\n";
+      }
+      c << "  static const MessageClass kClass{" << quoted(name) << ", "
+        << (cl.fields.empty() ? "{}" : "kFields")
+        << ", []() -> std::shared_ptr<codec::Record> { return std::make_shared<" << full << ">(); }};\n"
+        << "  return kClass;\n}\n\n";
+    }
+    c << "}  // namespace\n\nconst MessageClass* " << source << group << "Class(std::string_view name) {\n";
+    for (const std::string& name : t.declOrder)
+      c << "  if (name == " << quoted(name) << ") return &class" << name << "();\n";
+    c << "  return nullptr;\n}\n\nconst codec::EnumerationInfo* " << source << group
+      << "Enumeration(std::string_view name) { return " << ns << "::findEnumeration(name); }\n\n"
+      << "}  // namespace generated\n\n";
+  }
+  c << "}  // namespace kestrio::poslink\n";
+  h << req.str() << rsp.str() << "}  // namespace kestrio::poslink\n";
+  write(outDir + "/" + lower + "_field_tables.h", h.str());
+  write(outDir + "/" + lower + "_field_tables.cpp", c.str());
+}
+
+void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& source, const std::string& resource,
+                   const std::string& outDir) {
+  std::ostringstream c;
+  c << "// Generated by kestrio_message_generator from the field tables' command file and data files; do not edit.\n"
+    << "// Per group its commands in menu order with their tables, and where the tables' prototypes are.\n"
+    << "#include <QtCore/qglobal.h>\n\n#include \"app/poslink2/field_tables/table_registry.h\"\n\n"
+    << "static void init" << source << "Resource() { Q_INIT_RESOURCE(" << source << "); }\n\n"
     << "namespace kestrio::poslink::generated {\n\n";
-  // request rows
-  std::set<std::string> readDone;
-  std::ostringstream rowDecl;
-  std::vector<std::pair<std::string, std::string>> requestLists, responseLists;
-  for (const Command& cmd : t.commands) {
-    std::vector<std::pair<std::string, std::string>> paths;
-    g.listPaths(cmd.request, "", paths);
-    for (const auto& [path, cls] : paths) {
-      requestLists.emplace_back(t.group + "_Request_" + g.shortName(cmd.request) + "-" + path, cls);
-      g.rowReaders(readDone, cls, rowDecl, rows);
+  for (const FieldGroup& g : groups) {
+    if (g.messages) {
+      c << "const MessageClass* " << source << g.commands.group << "Class(std::string_view name);\n"
+        << "const codec::EnumerationInfo* " << source << g.commands.group << "Enumeration(std::string_view name);\n";
     }
-    std::vector<std::pair<std::string, std::string>> rpaths;
-    g.listPaths(cmd.response, "", rpaths);
-    for (const auto& [path, cls] : rpaths)
-      responseLists.emplace_back(t.group + "_Response_" + g.shortName(cmd.response) + "-" + path, cls);
   }
-  c << "namespace {\n\n" << rowDecl.str() << "\n" << rows.str();
-  std::set<std::string> writeDone;
-  for (const auto& [kid, cls] : responseLists) g.rowWriters(writeDone, cls, c);
-  std::set<std::string> listed;
-  for (const auto& [kid, cls] : requestLists) {
-    if (!listed.insert(cls).second) continue;
-    c << "std::optional<std::vector<codec::RecordPtr>> recordsOf" << cls
-      << "(const Table& table, const std::string& kID) {\n  auto items = rowsOf" << cls << "(table, kID);\n"
-      << "  if (!items) return std::nullopt;\n  std::vector<codec::RecordPtr> records;\n"
-      << "  for (auto& item : *items) records.push_back(std::make_shared<POSLinkTransaction::" << cls
-      << ">(std::move(*item)));\n  return records;\n}\n\n";
+  c << "\nnamespace {\n\n";
+  for (const FieldGroup& g : groups) {
+    c << "constexpr const char* k" << g.commands.name << "Values[] = {";
+    for (size_t i = 0; i < g.commands.values.size(); ++i) c << (i ? ", " : "") << quoted(g.commands.values[i]);
+    c << "};\n";
   }
-  c << "}  // namespace\n\n";
-  c << "POSLinkTransaction::" << requestClass << " formDoCreditRequest(const Table& given) {\n"
-    << "  // Lookups run on a copy that shares the entries; the bitmap switches are read from the table given.\n"
-    << "  const Table table = given;\n  const std::string kPrefix = \"" << reqPrefix << "\";\n"
-    << "  POSLinkTransaction::" << requestClass << " request;\n";
-  g.formFields(requestClass, "request.", "", c, "  ");
-  c << "  return request;\n}\n\n";
-  std::vector<std::pair<std::string, std::string>> cases;
-  g.readerCases(responseClass, "", "", "response.", cases);
-  c << "ReplyValue parseDoCreditResponse(std::string_view kID, const POSLinkTransaction::" << responseClass
-    << "& response) {\n  static const std::unordered_map<std::string_view, int> kPaths = {\n";
-  for (size_t i = 0; i < cases.size(); ++i) c << "      {\"" << rspPrefix << cases[i].first << "\", " << i << "},\n";
-  c << "  };\n  const auto it = kPaths.find(kID);\n  if (it == kPaths.end()) return {};\n  switch (it->second) {\n";
-  for (size_t i = 0; i < cases.size(); ++i) c << "    case " << i << ": " << cases[i].second << "\n";
-  c << "    default: return {};\n  }\n}\n\n";
-  c << "RequestListReader requestListReader(std::string_view kID) {\n";
-  for (const auto& [kid, cls] : requestLists) c << "  if (kID == \"" << kid << "\") return &recordsOf" << cls << ";\n";
-  c << "  return nullptr;\n}\n\n";
-  c << "ResponseRowWriter responseRowWriter(std::string_view kID) {\n";
-  for (const auto& [kid, cls] : responseLists) c << "  if (kID == \"" << kid << "\") return &rowOf" << cls << ";\n";
-  c << "  return nullptr;\n}\n\n}  // namespace kestrio::poslink::generated\n";
-  h << "}  // namespace kestrio::poslink::generated\n";
-  write(hPath, h.str());
-  write(codePath, c.str());
+  c << "\nconstexpr codec::EnumerationInfo kCommandEnumerations[] = {\n";
+  for (const FieldGroup& g : groups)
+    c << "    {" << quoted(g.commands.name) << ", k" << g.commands.name << "Values, " << g.commands.values.size()
+      << "},\n";
+  c << "};\n\nconst TableSource& source();\n\n";
+  for (const FieldGroup& g : groups) {
+    c << "constexpr CommandTables k" << g.commands.group << "Commands[] = {\n";
+    const auto str = [](const std::string& s) { return s.empty() ? std::string("nullptr") : quoted(s); };
+    for (const CommandRow& r : commandRows(g)) {
+      c << "    {" << quoted(r.command) << ", " << str(r.requestTable) << ", " << str(r.responseTable) << ", "
+        << str(r.requestClass) << ", " << str(r.responseClass) << ", " << quoted(r.requestPrefix) << "},\n";
+    }
+    c << "};\n";
+  }
+  c << "\nconstexpr GroupTables kGroups[] = {\n";
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const FieldGroup& g = groups[i];
+    c << "    {" << quoted(g.commands.group) << ", &kCommandEnumerations[" << i << "], " << g.commands.defaultIndex
+      << ", k" << g.commands.group << "Commands, &source},\n";
+  }
+  c << "};\n\nconst codec::EnumerationInfo* findEnumeration(std::string_view name) {\n"
+    << "  for (const codec::EnumerationInfo& e : kCommandEnumerations)\n    if (name == e.name) return &e;\n";
+  for (const FieldGroup& g : groups) {
+    if (!g.messages) continue;
+    c << "  if (const auto* e = " << source << g.commands.group << "Enumeration(name)) return e;\n";
+  }
+  c << "  return nullptr;\n}\n\nconst MessageClass* findClass(std::string_view name) {\n";
+  for (const FieldGroup& g : groups) {
+    if (!g.messages) continue;
+    c << "  if (const auto* m = " << source << g.commands.group << "Class(name)) return m;\n";
+  }
+  c << "  return nullptr;\n}\n\nconst TableSource& source() {\n  static const TableSource kSource{"
+    << quoted(resource) << ", &init" << source << "Resource, &findEnumeration, &findClass, kGroups, "
+    << "kCommandEnumerations};\n  return kSource;\n}\n\n}  // namespace\n\n";
+  for (size_t i = 0; i < groups.size(); ++i)
+    c << "const GroupTables& " << source << groups[i].commands.group << "Tables() { return kGroups[" << i
+      << "]; }\n";
+  c << "const TableSource& " << source << "Source() { return source(); }\n\n}  // namespace kestrio::poslink::generated\n";
+  write(outDir + "/" + source + "_registry.cpp", c.str());
+}
+
+//   fieldtables <commands.json> <tables dir> <out dir> <source name> <resource path> [<Group>=<messages.json>]...
+void writeFieldTables(const std::vector<std::string>& args) {
+  const std::string commandsPath = args[1], tablesDir = args[2], outDir = args[3], source = args[4],
+                    resource = args[5];
+  std::map<std::string, std::string> messageTables;
+  for (size_t i = 6; i < args.size(); ++i) {
+    const auto eq = args[i].find('=');
+    if (eq == std::string::npos) fail("expected <Group>=<messages.json>, got " + args[i]);
+    messageTables[args[i].substr(0, eq)] = args[i].substr(eq + 1);
+  }
+  std::ifstream in(commandsPath);
+  if (!in) fail("cannot read " + commandsPath);
+  const OJson commands = OJson::parse(in);
+  std::vector<FieldGroup> groups;
+  OJson tables = OJson::object();
+  for (const auto& c : commands.at("groups")) {
+    FieldGroup g;
+    g.commands.group = c.at("group").get<std::string>();
+    g.commands.name = c.at("enum").get<std::string>();
+    g.commands.values = c.at("values").get<std::vector<std::string>>();
+    const std::string def = c.value("default", g.commands.values.front());
+    const auto it = std::find(g.commands.values.begin(), g.commands.values.end(), def);
+    if (it == g.commands.values.end()) fail(commandsPath + ": " + def + " is not a value of " + g.commands.name);
+    g.commands.defaultIndex = static_cast<int>(it - g.commands.values.begin());
+    const std::string folder = lowerAll(g.commands.group);
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(tablesDir + "/" + folder)) {
+      for (const auto& e : std::filesystem::directory_iterator(tablesDir + "/" + folder))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    if (messageTables.count(g.commands.group)) {
+      const std::string path = messageTables.at(g.commands.group);
+      g.messages = readTable(path.c_str());
+      g.messagesInclude = "poslink/" + std::filesystem::path(path).stem().string() + "_messages.h";
+    } else if (!files.empty()) {
+      fail(folder + "/: the " + g.commands.group + " group has table files but no message table");
+    }
+    for (const auto& f : files) {
+      TableFile tf = expandFile(*g.messages, g.commands, f.string(), folder + "/" + f.filename().string());
+      tables[tf.key] = tf.resource;
+      g.files.push_back(std::move(tf));
+    }
+    std::set<std::string> classes;
+    for (const TableFile& f : g.files)
+      if (!classes.insert(f.cls).second) fail(f.file + ": a second table of " + f.cls);
+    for (const TableFile& f : g.files) {
+      for (const std::string& shared : f.shared)
+        if (classes.count(g.commands.group + shared)) fail(f.file + ": " + shared + " has a request table of its own");
+    }
+    groups.push_back(std::move(g));
+  }
+  for (const FieldGroup& g : groups) writeGroupCode(g, source, outDir);
+  writeRegistry(groups, source, resource, outDir);
+  write(outDir + "/" + source + ".json", OJson{{"tables", tables}}.dump());
 }
 
 }  // namespace
@@ -928,8 +1314,8 @@ int main(int argc, char** argv) {
     writeMessages(readTable(args[1].c_str()), args[2], args[3], {args.begin() + 4, args.end()});
   } else if (args[0] == "samples" && args.size() == 6) {
     writeSamples(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
-  } else if (args[0] == "fieldtables" && args.size() == 7) {
-    writeFieldTables(readTable(args[1].c_str()), args[2].c_str(), args[3], args[4], args[5], args[6]);
+  } else if (args[0] == "fieldtables" && args.size() >= 6) {
+    writeFieldTables(args);
   } else if (args[0] == "library" && args.size() == 3) {
     writeLibrary(readTable(args[1].c_str()), args[2]);
   } else if (args[0] == "converters" && args.size() >= 8 && (args[1] == "blocks" || args[1] == "commands")) {

@@ -5,6 +5,7 @@
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_edits.h"
+#include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
@@ -51,10 +52,7 @@ void BaseViewModel::_updateShowList() {
 }
 
 void BaseViewModel::forceRefresh(RequestDataBase& requests) {
-  if (command != Command::TRANSACTION) {
-    throw std::logic_error(std::string("The ") + commandGroupName(command) + " request tables are not available yet.");
-  }
-  Table fresh = TransactionReqData::doCreditData();
+  Table fresh = defaultTable(groupTables(command), TableSide::Request);
   requests.setData(command, fresh);
   dataSource_ = std::move(fresh);
   _updateShowList();
@@ -79,18 +77,16 @@ void BaseViewModel::checkCmd(RequestDataBase& requests, ResponseDataBase& respon
   const std::optional<Command> group = commandGroupOf(value);
   if (group) {
     const std::string text = value.get<EnumValue>()->textForm();
-    if (*group != Command::TRANSACTION) {
-      throw std::logic_error(std::string("The ") + commandGroupName(*group) + " tables are not available yet.");
-    }
-    std::optional<Table> request = TransactionReqData::queryDataByString(text);
-    std::optional<Table> response = TransactionRspData::queryDataByString(text);
-    if (!request || !response) throw std::logic_error("no tables for " + text);
-    if (!request->empty()) request->front()->set("kValue", value);
+    const GroupTables& tables = groupTables(*group);
+    std::optional<Table> request = queryDataByString(tables, TableSide::Request, text);
+    std::optional<Table> response = queryDataByString(tables, TableSide::Response, text);
+    if (!request || !response || request->empty()) throw std::logic_error("no tables for " + text);
+    request->front()->set("kValue", value);
     dataSource_ = *request;
     requests.setData(*group, std::move(*request));
     responses.setData(*group, *response);
     responses.refresh(std::move(*response), *group);
-    if (page != nullptr) page->changeSuccessfulTransaction(false);
+    if (page != nullptr && *group == Command::TRANSACTION) page->changeSuccessfulTransaction(false);
   }
   _updateShowList();
 }

@@ -1,7 +1,6 @@
 #include "app/poslink2/field_tables/field_table_slots.h"
 
-#include <stdexcept>
-#include <string>
+#include "app/poslink2/field_tables/table_registry.h"
 
 namespace kestrio::poslink {
 
@@ -13,13 +12,7 @@ const char* commandGroupName(Command command) {
 
 Table& FieldTableSlots::data(Command group) {
   auto& slot = slots_[static_cast<std::size_t>(group)];
-  if (!slot) {
-    if (group != Command::TRANSACTION) {
-      throw std::logic_error(std::string("The ") + commandGroupName(group) + " " + side_ +
-                             " tables are not available yet.");
-    }
-    slot = transactionDefault_();
-  }
+  if (!slot) slot = defaultTable(groupTables(group), side_);
   return *slot;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// One current field table per command group, built on first read by the group's
-// default builder; what the request and the response store share.
+// One current field table per command group, built on first read from the group's
+// default command's table; what the request and the response store share. The
+// store never notifies its listeners itself.
 #include <array>
 #include <optional>
 
@@ -8,11 +9,15 @@
 #include "app/poslink2/field_tables/field_table.h"
 
 namespace kestrio::poslink {
+enum class TableSide;
+}
+
+namespace kestrio::poslink {
 
 class FieldTableSlots {
  public:
   // The slot's table, built on first read; later reads give the same list. A group
-  // whose tables are not built yet throws std::logic_error naming the group.
+  // whose tables have not landed throws std::logic_error naming the group.
   Table& data(Command group);
   void setData(Command group, Table table);
   bool holds(Command group) const { return slots_[static_cast<std::size_t>(group)].has_value(); }
@@ -27,13 +32,10 @@ class FieldTableSlots {
   Table& pedData() { return data(Command::PED); }
 
  protected:
-  using Builder = Table (*)();
-  // `side` names the tables in errors ("request", "response").
-  FieldTableSlots(const char* side, Builder transactionDefault) : side_(side), transactionDefault_(transactionDefault) {}
+  explicit FieldTableSlots(TableSide side) : side_(side) {}
 
  private:
-  const char* side_;
-  Builder transactionDefault_;
+  TableSide side_;
   std::array<std::optional<Table>, kCommandCount> slots_;
 };
 

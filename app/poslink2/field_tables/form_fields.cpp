@@ -51,7 +51,10 @@ const FieldValue& valueOf(const Table& table, const std::string& kID) {
 std::optional<std::vector<Table>> rows(const Table& table, const std::string& kID) {
   const EntryPtr entry = findEntry(table, kID);
   if (!entry) return std::nullopt;
-  const FieldValue& data = (*entry)["data"];
+  return rowsOf((*entry)["data"], kID);
+}
+
+std::optional<std::vector<Table>> rowsOf(const FieldValue& data, const std::string& kID) {
   if (data.isNull()) return std::nullopt;
   const auto* list = data.get<FieldList>();
   if (list == nullptr) wrongKind(kID, "a list of rows", data);

@@ -40,6 +40,8 @@ std::optional<E> enumeration(const Table& t, const std::string& kID) {
 // nullopt when there is no such entry or it has no data. Rows that are not lists
 // of entries throw FieldTypeError.
 std::optional<std::vector<Table>> rows(const Table& table, const std::string& kID);
+// The same for a data value itself: nullopt when it is nothing.
+std::optional<std::vector<Table>> rowsOf(const FieldValue& data, const std::string& kID);
 // A row cell's name; a cell without a text name throws FieldTypeError.
 std::string cellName(const Entry& cell, const std::string& kID);
 

@@ -1,11 +1,11 @@
 #include "app/poslink2/field_tables/request_data_base.h"
 
-#include "app/poslink2/field_tables/transaction_data.h"
+#include "app/poslink2/field_tables/table_registry.h"
 
 namespace kestrio::poslink {
 
 RequestDataBase::RequestDataBase(QObject* parent)
-    : QObject(parent), FieldTableSlots("request", &TransactionReqData::doCreditData) {}
+    : QObject(parent), FieldTableSlots(TableSide::Request) {}
 
 RequestDataBase::~RequestDataBase() { dispose(); }
 

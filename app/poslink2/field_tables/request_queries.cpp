@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/poslink2/field_tables/form_fields.h"
-#include "poslink/transaction_field_tables.h"
+#include "app/poslink2/field_tables/table_registry.h"
 
 namespace kestrio::poslink {
 
@@ -18,7 +18,7 @@ QueryValue RequestListModelQuery::query(const std::string& kID, const Table& tab
     }
     return out;
   }
-  if (const auto reader = generated::requestListReader(kID)) return QueryValue{{}, reader(table, kID)};
+  if (const MessageClass* item = requestListClass(kID)) return QueryValue{{}, requestRecords(table, kID, *item)};
   return QueryValue{field::valueOf(table, kID), std::nullopt};
 }
 
@@ -74,20 +74,7 @@ std::optional<std::vector<std::optional<std::string>>> ListStringQuery::query(co
 }
 
 FieldList ResponseListModelQuery::query(const std::string& kID, const std::vector<codec::RecordPtr>& records) {
-  if (ResponseMultipleListModelQuery::handles(kID)) return ResponseMultipleListModelQuery::query(kID, records);
-  const auto writer = generated::responseRowWriter(kID);
-  FieldList rows;
-  for (const codec::RecordPtr& record : records) {
-    if (!writer) {
-      rows.emplace_back(FieldList{});
-      continue;
-    }
-    if (!record) throw std::logic_error(kID + ": a list item without a record");
-    std::optional<FieldList> row = writer(*record, kID);
-    if (!row) throw std::logic_error(kID + ": a " + record->className() + " where its list holds another class");
-    rows.emplace_back(std::move(*row));
-  }
-  return rows;
+  return responseRows(kID, records, responseListClass(kID));
 }
 
 }  // namespace kestrio::poslink

@@ -1,12 +1,12 @@
 #include "app/poslink2/field_tables/response_data_base.h"
 
 #include "app/poslink2/field_tables/base_view_model.h"
-#include "app/poslink2/field_tables/transaction_data.h"
+#include "app/poslink2/field_tables/table_registry.h"
 
 namespace kestrio::poslink {
 
 ResponseDataBase::ResponseDataBase(QObject* parent)
-    : QObject(parent), FieldTableSlots("response", &TransactionRspData::doCreditData) {
+    : QObject(parent), FieldTableSlots(TableSide::Response) {
   for (auto& model : viewModels_) model = new BaseViewModel(this);
 }
 
