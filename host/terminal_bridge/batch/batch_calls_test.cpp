@@ -108,8 +108,10 @@ TEST_F(BatchCalls, EveryOperationAnswersACallTheLibraryDidNotCarryOutWithTheMess
     for (const Operation& op : operations()) {
       SCOPED_TRACE(std::string(c.name) + " " + op.member);
       session.clearTerminal();
-      if (c.handshake) openTerminal();
-      sale(u"500");
+      if (c.handshake) {
+        openTerminal();
+        sale(u"500");
+      }
       library.setMemberScript("batch", op.member, std::nullopt);
       library.setHasGroup("batch", true);
       library.setCreatable(op.progId, true);
@@ -118,8 +120,9 @@ TEST_F(BatchCalls, EveryOperationAnswersACallTheLibraryDidNotCarryOutWithTheMess
       const Answer answer = op.run(*this);
       EXPECT_TRUE(answer.onlyMessage);
       EXPECT_EQ(answer.message, c.message(op));
-      // Nothing the library did not carry out changed the batch.
-      if (c.handshake) EXPECT_FALSE(library.batch().empty());
+      // A command the terminal did not carry out left the batch as it was; one that
+      // gave no execution result may have run, which the answer does not claim.
+      if (c.handshake && std::string_view(c.name) != "NoExecutionResult") EXPECT_FALSE(library.batch().empty());
       if (!c.handshake) EXPECT_EQ(library.groupCalls().size(), callsBefore);
     }
   }
