@@ -412,16 +412,17 @@ constexpr std::int32_t kSafNew = 1;
 constexpr std::int32_t kSafFailed = 2;
 constexpr std::int32_t kSafAll = 3;
 
-// What a batch member is given: its request, whether the terminal carries it out
-// (a failing script leaves the batch as it was) and the script's response code.
-struct BatchCall {
+// What a member's simulation is given: its request, whether the terminal carries
+// it out (a failing script leaves the terminal's state as it was) and, for the
+// Batch group, the script's response code.
+struct SimulatedCall {
   State& state;
   const SimulatedObject& request;
   bool carryOut;
   const BatchScript& script;
 };
 
-std::shared_ptr<SimulatedObject> batchResponse(const char* className, const BatchCall& call) {
+std::shared_ptr<SimulatedObject> batchResponse(const char* className, const SimulatedCall& call) {
   auto response = makeOf(className);
   if (call.script.responseCode) response->set("responseCode", *call.script.responseCode);
   response->set("responseMessage", ComText(u"OK"));
@@ -437,7 +438,7 @@ struct ClosedBatch {
   std::int64_t cents = 0;  // returns count against the amount
 };
 
-ClosedBatch closeBatch(const BatchCall& call) {
+ClosedBatch closeBatch(const SimulatedCall& call) {
   ClosedBatch closed;
   if (call.carryOut) {
     std::lock_guard lock(call.state.mutex);
@@ -460,7 +461,7 @@ std::shared_ptr<SimulatedObject> closedHostInformation(const ClosedBatch& closed
   return host;
 }
 
-std::shared_ptr<SimulatedObject> batchClose(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> batchClose(const SimulatedCall& call) {
   const ClosedBatch closed = closeBatch(call);
   auto response = batchResponse("POSLinkSemiIntegration.Batch.BatchCloseResponse", call);
   response->set("hostInformation", std::shared_ptr<LibraryObject>(closedHostInformation(closed)));
@@ -489,7 +490,7 @@ std::pair<std::int64_t, std::int64_t> failedSaf(State& state) {
 
 // Closes like a batch close; the reply has no totals by tender, so the closed
 // totals come as its one line, beside the failed figures.
-std::shared_ptr<SimulatedObject> forceBatchClose(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> forceBatchClose(const SimulatedCall& call) {
   const ClosedBatch closed = closeBatch(call);
   auto response = batchResponse("POSLinkSemiIntegration.Batch.ForceBatchCloseResponse", call);
   response->set("hostInformation", std::shared_ptr<LibraryObject>(closedHostInformation(closed)));
@@ -506,7 +507,7 @@ std::shared_ptr<SimulatedObject> forceBatchClose(const BatchCall& call) {
 }
 
 // Empties the open batch without settling it: no totals.
-std::shared_ptr<SimulatedObject> batchClear(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> batchClear(const SimulatedCall& call) {
   if (call.carryOut) {
     std::lock_guard lock(call.state.mutex);
     call.state.batch.clear();
@@ -520,7 +521,7 @@ constexpr const char16_t* kNotFoundMessage = u"NOT FOUND";
 
 // Removes the record the request names by record number, ECR reference or
 // original reference; the texts left empty name nothing.
-std::shared_ptr<SimulatedObject> deleteTransaction(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> deleteTransaction(const SimulatedCall& call) {
   const ComText record = textOf(call.request.value("recordNumber")).value_or(ComText());
   const ComText ecr = textOf(call.request.value("ecrReferenceNumber")).value_or(ComText());
   const ComText original = textOf(call.request.value("originalReferenceNumber")).value_or(ComText());
@@ -547,7 +548,7 @@ std::int32_t safIndicatorOf(const SimulatedObject& request) { return integerOf(r
 
 // Uploads the stored records the indicator picks (the failed ones, or the new ones
 // when it names none); the host takes them into the open batch.
-std::shared_ptr<SimulatedObject> safUpload(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> safUpload(const SimulatedCall& call) {
   const std::int32_t indicator = safIndicatorOf(call.request);
   std::int64_t count = 0, cents = 0;
   {
@@ -581,7 +582,7 @@ std::shared_ptr<SimulatedObject> safUpload(const BatchCall& call) {
 }
 
 // Deletes the stored records the indicator picks: new, failed or all; none for NotSet.
-std::shared_ptr<SimulatedObject> deleteSafFile(const BatchCall& call) {
+std::shared_ptr<SimulatedObject> deleteSafFile(const SimulatedCall& call) {
   const std::int32_t indicator = safIndicatorOf(call.request);
   std::int64_t deleted = 0;
   {
@@ -605,7 +606,7 @@ std::shared_ptr<SimulatedObject> deleteSafFile(const BatchCall& call) {
 }
 
 // The Batch group object's simulation: one answer per member, by name.
-std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const BatchCall& call) {
+std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const SimulatedCall& call) {
   if (member == "batchClose") return batchClose(call);
   if (member == "forceBatchClose") return forceBatchClose(call);
   if (member == "batchClear") return batchClear(call);
@@ -616,6 +617,23 @@ std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const Ba
 }
 
 // ---- Group objects: the member's simulation, then the test's script over it.
+
+// The groups the terminal simulates, by accessor; a member of any other group
+// answers an empty response of its class.
+struct GroupSimulation {
+  const char* accessor;
+  std::shared_ptr<SimulatedObject> (*answer)(std::string_view member, const SimulatedCall& call);
+};
+constexpr GroupSimulation kSimulations[] = {
+    {"batch", &simulateBatch},
+};
+
+const GroupSimulation* simulationOf(std::string_view accessor) {
+  for (const GroupSimulation& g : kSimulations) {
+    if (accessor == g.accessor) return &g;
+  }
+  return nullptr;
+}
 
 class SimGroupObject final : public GroupObject {
  public:
@@ -645,8 +663,8 @@ class SimGroupObject final : public GroupObject {
     std::shared_ptr<SimulatedObject> response;
     if (m.requestClass == nullptr || simRequest) {
       const bool carryOut = code == 0 && !noResponse;
-      if (isBatch) {
-        response = simulateBatch(m.name, BatchCall{*state_, *simRequest, carryOut, batchScript});
+      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && simRequest) {
+        response = simulation->answer(m.name, SimulatedCall{*state_, *simRequest, carryOut, batchScript});
       } else {
         response = makeOf(m.responseClass);
       }
