@@ -70,32 +70,22 @@ TEST_F(BatchCalls, EveryOperationAnswersACallTheLibraryDidNotCarryOutWithTheMess
     std::function<void(SimulatedTerminalLibrary&, const Operation&)> script;
     std::function<std::string(const Operation&)> message;
   };
-  const auto code = [](std::int32_t c) {
-    return [c](SimulatedTerminalLibrary& l, const Operation& op) {
+  // Each operation's member scripted the same way.
+  const auto scripted = [](std::function<void(MemberScript&)> fill) {
+    return [fill](SimulatedTerminalLibrary& l, const Operation& op) {
       MemberScript s;
-      s.resultCode = c;
+      fill(s);
       l.setMemberScript("batch", op.member, s);
     };
   };
+  const auto code = [&](std::int32_t c) { return scripted([c](MemberScript& s) { s.resultCode = c; }); };
   const auto text = [](const char* t) { return [t](const Operation&) { return std::string(t); }; };
   const Case cases[] = {
       {"ConnectErrorBesideAResponse", true, code(3), text("Connect Error")},
       {"UnlistedCode", true, code(42), text("")},
       {"UnknownError", true, code(-1), text("Unknown Error")},
-      {"OkWithoutResponse", true,
-       [](SimulatedTerminalLibrary& l, const Operation& op) {
-         MemberScript s;
-         s.noResponse = true;
-         l.setMemberScript("batch", op.member, s);
-       },
-       text("OK")},
-      {"NoExecutionResult", true,
-       [](SimulatedTerminalLibrary& l, const Operation& op) {
-         MemberScript s;
-         s.noResult = true;
-         l.setMemberScript("batch", op.member, s);
-       },
-       text("Unknown Error")},
+      {"OkWithoutResponse", true, scripted([](MemberScript& s) { s.noResponse = true; }), text("OK")},
+      {"NoExecutionResult", true, scripted([](MemberScript& s) { s.noResult = true; }), text("Unknown Error")},
       {"NoGroupObject", true, [](SimulatedTerminalLibrary& l, const Operation&) { l.setHasGroup("batch", false); },
        text("Unknown Error")},
       {"RequestClassDisabled", true,
