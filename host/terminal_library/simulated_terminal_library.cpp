@@ -42,6 +42,7 @@ struct SimulatedTerminalLibrary::State {
   std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
+  bool closing = false;                       // the library is going: nothing waits any more
 
   void record(std::string event) {
     std::lock_guard lock(mutex);
@@ -62,7 +63,7 @@ struct SimulatedTerminalLibrary::State {
     std::unique_lock lock(mutex);
     ++heldCalls;
     changed.notify_all();
-    changed.wait(lock, [&] { return cancelledTerminals.count(terminal) > 0; });
+    changed.wait(lock, [&] { return cancelledTerminals.count(terminal) > 0 || closing; });
     cancelledTerminals.erase(terminal);
     --heldCalls;
   }
@@ -787,6 +788,7 @@ SimulatedTerminalLibrary::~SimulatedTerminalLibrary() {
   {
     std::lock_guard lock(state_->mutex);
     state_->owner = nullptr;
+    state_->closing = true;
   }
   releaseAnswers();
 }
