@@ -118,9 +118,7 @@ class ChannelNameRecorder final : public BinaryMessenger {
     if (handler) names << channel;
   }
   bool hasHandler(const QString& channel) const override { return names.contains(channel); }
-  void send(const QString&, const QByteArray&, std::function<void(const QByteArray&)> onReply) override {
-    onReply({});
-  }
+  void send(const QString&, const QByteArray&, std::function<void(const QByteArray&)> onReply) override { onReply({}); }
   QStringList names;
 };
 

@@ -18,7 +18,8 @@
 //     the program's side of the group in one file: the converters of every library
 //     class, the host interface with its channel set-up, and the plugin whose
 //     methods run on the terminal call runner (host/terminal_bridge)
-//   kestrio_message_generator fieldtables <table.json> <attributes.json> <specs.cpp> <out.h> <include of out.h> <code.cpp>
+//   kestrio_message_generator fieldtables <table.json> <attributes.json> <specs.cpp> <out.h> <include of out.h>
+//   <code.cpp>
 //     the credit field tables' entries and the code between them and the messages (app/poslink2/field_tables)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
@@ -175,15 +176,21 @@ void readKitSections(const nlohmann::ordered_json& table, Table& t) {
   if (!t.commands.empty()) fail("a table has commands or methods, not both");
   std::set<std::string> used;
   for (const auto& m : table.at("methods")) {
-    Method method{m.at("method").get<std::string>(), m.at("request").get<std::string>(),
-                  m.at("response").get<std::string>(), m.at("member").get<std::string>(), {}, 0};
+    Method method{m.at("method").get<std::string>(),
+                  m.at("request").get<std::string>(),
+                  m.at("response").get<std::string>(),
+                  m.at("member").get<std::string>(),
+                  {},
+                  0};
     if (!m.at("libraryRequest").is_null()) method.libraryRequest = m.at("libraryRequest").get<std::string>();
     for (const std::string& cls : {method.request, method.response}) {
       if (!t.classes.count(cls)) fail("method " + method.method + ": no class " + cls);
     }
-    if (!t.classes.at(method.response).hasLibrary) fail("method " + method.method + ": " + method.response + " has no library class");
+    if (!t.classes.at(method.response).hasLibrary)
+      fail("method " + method.method + ": " + method.response + " has no library class");
     if (!method.libraryRequest.empty()) {
-      if (!t.classes.count(method.libraryRequest)) fail("method " + method.method + ": no class " + method.libraryRequest);
+      if (!t.classes.count(method.libraryRequest))
+        fail("method " + method.method + ": no class " + method.libraryRequest);
       if (!t.classes.at(method.libraryRequest).library.creatable)
         fail("method " + method.method + ": " + method.libraryRequest + " has no ProgID");
     }
@@ -529,7 +536,8 @@ void writeLibrary(const Table& t, const std::string& cppPath) {
   if (!t.accessor.empty()) {
     c << "// The group object's members in the library's interface order.\nconstexpr LibraryMember kMembers[] = {\n";
     for (const std::string& member : t.members) {
-      const Method& m = *std::find_if(t.methods.begin(), t.methods.end(), [&](const Method& x) { return x.member == member; });
+      const Method& m =
+          *std::find_if(t.methods.begin(), t.methods.end(), [&](const Method& x) { return x.member == member; });
       const std::string request =
           m.libraryRequest.empty() ? "nullptr" : "\"" + t.classes.at(m.libraryRequest).library.name + "\"";
       c << "    {\"" << member << "\", " << request << ", \"" << t.classes.at(m.response).library.name << "\"},\n";
@@ -637,17 +645,21 @@ void writeConverterDefs(const Table& t, const ConverterSet& set, std::vector<std
         c << "  message." << f.name << " = ";
         if (!f.conversion.empty()) c << f.conversion << "FromLibrary(";
         const std::string close = f.conversion.empty() ? ";\n" : ");\n";
-        if (f.kind == "text") c << "bridge::getText(*object, " << at << ")" << close;
+        if (f.kind == "text")
+          c << "bridge::getText(*object, " << at << ")" << close;
         else if (f.kind == "enum")
-          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count, \"" << name
-            << "." << f.name << "\")" << close;
-        else if (f.kind == "int") c << "bridge::getInteger(*object, " << at << ")" << close;
-        else if (f.kind == "flag") c << "bridge::getFlag(*object, " << at << ")" << close;
+          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count, \"" << name << "."
+            << f.name << "\")" << close;
+        else if (f.kind == "int")
+          c << "bridge::getInteger(*object, " << at << ")" << close;
+        else if (f.kind == "flag")
+          c << "bridge::getFlag(*object, " << at << ")" << close;
         else if (f.kind == "record")
           c << "bridge::getRecord<" << converterName(f.target, t.group) << ">(*object, " << at << ")" << close;
         else if (f.kind == "records")
           c << "bridge::getRecords<" << converterName(f.target, t.group) << ">(*object, " << at << ")" << close;
-        else c << "bridge::getTexts(*object, " << at << ")" << close;
+        else
+          c << "bridge::getTexts(*object, " << at << ")" << close;
       }
       c << "  return &message;\n}\n\n";
     }
@@ -704,8 +716,8 @@ void requireKit(const Table& t) {
 }
 
 // The program's side of a group served through the kit, in one header and one .cpp.
-void writeHost(const Table& t, const std::string& hPath, const std::string& include,
-               const std::string& messagesInclude, const std::string& cppPath) {
+void writeHost(const Table& t, const std::string& hPath, const std::string& include, const std::string& messagesInclude,
+               const std::string& cppPath) {
   requireKit(t);
   const std::string ns = "POSLink" + t.group;
   const std::string api = "POSLink" + t.group + "Api";
@@ -743,8 +755,7 @@ void writeHost(const Table& t, const std::string& hPath, const std::string& incl
     << "class " << plugin << " final : public " << api << " {\n public:\n"
     << "  explicit " << plugin << "(kestrio::host::TerminalSession& session);\n\n";
   for (const Method& m : t.methods)
-    h << "  void " << m.method << "(const " << m.request << "& request, Reply<" << m.response
-      << "> reply) override;\n";
+    h << "  void " << m.method << "(const " << m.request << "& request, Reply<" << m.response << "> reply) override;\n";
   h << "\n private:\n  kestrio::host::TerminalSession& session_;\n};\n\n}  // namespace " << ns << "\n";
   write(hPath, h.str());
 
@@ -766,10 +777,9 @@ void writeHost(const Table& t, const std::string& hPath, const std::string& incl
       << "      api ? recordCommandHandler(api, &" << api << "::" << m.method << ") : ChannelHandler());\n";
   c << "}\n\n" << plugin << "::" << plugin << "(kestrio::host::TerminalSession& session) : session_(session) {}\n\n";
   for (const Method& m : t.methods) {
-    const std::string build = m.libraryRequest.empty()
-                                  ? std::string("kestrio::host::noLibraryRequest()")
-                                  : "kestrio::host::requestBuilder<" + converterName(m.libraryRequest, t.group) +
-                                        ">(request)";
+    const std::string build = m.libraryRequest.empty() ? std::string("kestrio::host::noLibraryRequest()")
+                                                       : "kestrio::host::requestBuilder<" +
+                                                             converterName(m.libraryRequest, t.group) + ">(request)";
     c << "void " << plugin << "::" << m.method << "(const " << m.request << "& request, Reply<" << m.response
       << "> reply) {\n";
     if (m.libraryRequest.empty()) c << "  (void)request;\n";
@@ -805,7 +815,8 @@ void writeClient(const Table& t, const std::string& hPath, const std::string& in
     c << "QCoro::Task<ChannelResult<" << ns << "::" << m.response << ">> " << api << "::" << m.method << "(" << ns
       << "::" << m.request << " request) {\n"
       << "  return callRecordChannel<" << ns << "::" << m.response << ">(messenger_, " << ns << "::" << api
-      << "CodecSerializer::instance(), \"" << t.group << "\",\n      \"" << m.method << "\", std::move(request));\n}\n\n";
+      << "CodecSerializer::instance(), \"" << t.group << "\",\n      \"" << m.method
+      << "\", std::move(request));\n}\n\n";
   }
   c << "}  // namespace kestrio::poslink\n";
   write(cppPath, c.str());
@@ -827,7 +838,8 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
   h << "\n// Every field present and empty: empty texts and lists, enumerations at index 0,\n"
     << "// nested records present and empty in turn.\n";
   for (const auto& [name, cl] : t.classes) h << name << " empty" << name << "();\n";
-  h << "\n// One record of each class, in type-byte order.\nstd::vector<kestrio::codec::RecordPtr> everyClass(int seed);\n"
+  h << "\n// One record of each class, in type-byte order.\nstd::vector<kestrio::codec::RecordPtr> everyClass(int "
+       "seed);\n"
     << "std::vector<kestrio::codec::RecordPtr> everyClassEmpty();\n\n"
     << "}  // namespace " << ns << "::samples\n";
   write(hPath, h.str());
@@ -857,13 +869,20 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
     c << name << " empty" << name << "() {\n  " << name << " r;\n";
     for (const Field& f : cl.fields) {
       c << "  r." << f.name << " = ";
-      if (f.kind == "text") c << "std::string();\n";
-      else if (f.kind == "int") c << "std::int64_t{0};\n";
-      else if (f.kind == "flag") c << "false;\n";
-      else if (f.kind == "texts") c << "std::vector<std::string>();\n";
-      else if (f.kind == "enum") c << "static_cast<" << f.target << ">(0);\n";
-      else if (f.kind == "record") c << "empty" << f.target << "();\n";
-      else c << "std::vector<std::optional<" << f.target << ">>();\n";
+      if (f.kind == "text")
+        c << "std::string();\n";
+      else if (f.kind == "int")
+        c << "std::int64_t{0};\n";
+      else if (f.kind == "flag")
+        c << "false;\n";
+      else if (f.kind == "texts")
+        c << "std::vector<std::string>();\n";
+      else if (f.kind == "enum")
+        c << "static_cast<" << f.target << ">(0);\n";
+      else if (f.kind == "record")
+        c << "empty" << f.target << "();\n";
+      else
+        c << "std::vector<std::optional<" << f.target << ">>();\n";
     }
     c << "  return r;\n}\n\n";
   }
@@ -1221,9 +1240,10 @@ void writeFieldTables(const Table& t, const char* attrPath, const std::string& s
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto usage = [] {
-    fail("usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
-         "host|client <table> <out.h> <include> <messages include> <out.cpp> | "
-         "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
+    fail(
+        "usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
+        "host|client <table> <out.h> <include> <messages include> <out.cpp> | "
+        "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
   };
   if (args.empty()) usage();
   if (args[0] == "messages" && args.size() >= 5) {

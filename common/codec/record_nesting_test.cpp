@@ -71,9 +71,10 @@ TEST(RecordDump, ShowsEveryFieldButHidesTheSensitiveOnes) {
   request.forcedPrint = false;
   const std::string dump = request.dump();
   EXPECT_EQ(dump.find("SECRET"), std::string::npos) << dump;
-  for (const char* shown : {"SampleRequest{transType: SampleEntryMode.Chip", "amount: SampleAmount{transactionAmount: \"100\", tipAmount: null",
-                            "authCode: <hidden>", "extraFields: <hidden>", "guestCount: 3", "forcedPrint: false",
-                            "zipCode: null", "rates: [null, SampleRoomRate{stayDuration: \"2\""}) {
+  for (const char* shown : {"SampleRequest{transType: SampleEntryMode.Chip",
+                            "amount: SampleAmount{transactionAmount: \"100\", tipAmount: null", "authCode: <hidden>",
+                            "extraFields: <hidden>", "guestCount: 3", "forcedPrint: false", "zipCode: null",
+                            "rates: [null, SampleRoomRate{stayDuration: \"2\""}) {
     EXPECT_NE(dump.find(shown), std::string::npos) << shown << " in " << dump;
   }
   // An absent sensitive field says only that.

@@ -1,10 +1,10 @@
 #include "host/terminal_library/simulated_terminal_library.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
-#include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -531,8 +531,8 @@ std::shared_ptr<SimulatedObject> deleteTransaction(const SimulatedCall& call) {
     std::lock_guard lock(call.state.mutex);
     auto& batch = call.state.batch;
     const auto it = std::find_if(batch.begin(), batch.end(), [&](const BatchEntry& e) {
-      return (!record.empty() && record == textOfNumber(e.recordNumber)) ||
-             (!ecr.empty() && ecr == e.ecrReference) || (!original.empty() && original == e.referenceNumber);
+      return (!record.empty() && record == textOfNumber(e.recordNumber)) || (!ecr.empty() && ecr == e.ecrReference) ||
+             (!original.empty() && original == e.referenceNumber);
     });
     found = it != batch.end();
     if (found && call.carryOut) batch.erase(it);
@@ -566,8 +566,8 @@ std::shared_ptr<SimulatedObject> safUpload(const SimulatedCall& call) {
       cents += centsOf(r.amount);
       if (call.carryOut) {
         const int reference = call.state.nextReference++;
-        call.state.batch.push_back({kSale, r.amount, ComText(), digits(reference, 12), ComText(),
-                                    ++call.state.lastRecordNumber});
+        call.state.batch.push_back(
+            {kSale, r.amount, ComText(), digits(reference, 12), ComText(), ++call.state.lastRecordNumber});
       }
     }
     if (call.carryOut) saf.swap(kept);
@@ -591,8 +591,8 @@ std::shared_ptr<SimulatedObject> deleteSafFile(const SimulatedCall& call) {
     auto& saf = call.state.saf;
     std::vector<SafRecord> kept;
     for (const SafRecord& r : saf) {
-      const bool picked = indicator == kSafAll || (indicator == kSafNew && !r.failed) ||
-                          (indicator == kSafFailed && r.failed);
+      const bool picked =
+          indicator == kSafAll || (indicator == kSafNew && !r.failed) || (indicator == kSafFailed && r.failed);
       if (picked) {
         ++deleted;
       } else {

@@ -220,7 +220,7 @@ TEST_F(BatchCalls, TheTaxArrayKeepsItsOrderAndAMissingOneStaysAbsent) {
   const Case cases[] = {
       {"TwoInOrder", ObjectArray{tax(3, u"80"), tax(2, u"20")},
        std::vector<std::pair<BatchTaxType, std::string>>{{BatchTaxType::StateSalesTax, "80"},
-                                                        {BatchTaxType::NationalSalesTax, "20"}}},
+                                                         {BatchTaxType::NationalSalesTax, "20"}}},
       {"NullElementSkipped", ObjectArray{nullptr, tax(14, u"5")},
        std::vector<std::pair<BatchTaxType, std::string>>{{BatchTaxType::ReducedStateTax, "5"}}},
       {"Empty", ObjectArray{}, std::vector<std::pair<BatchTaxType, std::string>>{}},

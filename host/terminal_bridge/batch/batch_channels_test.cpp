@@ -33,8 +33,8 @@ struct Method {
   std::size_t requestFields;
 };
 constexpr Method kMethods[] = {
-    {"batchClear", 129, 130, 1},      {"forceBatchClose", 137, 138, 1}, {"batchClose", 131, 132, 2},
-    {"deleteTransaction", 135, 136, 8}, {"safUpload", 142, 143, 1},     {"deleteSafFile", 133, 134, 1},
+    {"batchClear", 129, 130, 1},        {"forceBatchClose", 137, 138, 1}, {"batchClose", 131, 132, 2},
+    {"deleteTransaction", 135, 136, 8}, {"safUpload", 142, 143, 1},       {"deleteSafFile", 133, 134, 1},
 };
 
 Bytes emptyRequest(const Method& m, std::size_t extra = 0) {

@@ -64,7 +64,8 @@ TEST_F(SimulatedBatch, ATransactionIsDeletedByAnyOfItsNumbers) {
       {"EcrReference", [](BatchDeleteTransactionRequest& r, const std::u16string&) { r.ecrReferenceNumber = "E2"; },
        true},
       {"OriginalReference",
-       [](BatchDeleteTransactionRequest& r, const std::u16string& ref) { r.originalReferenceNumber = utf8(ref); }, true},
+       [](BatchDeleteTransactionRequest& r, const std::u16string& ref) { r.originalReferenceNumber = utf8(ref); },
+       true},
       {"UnknownRecord", [](BatchDeleteTransactionRequest& r, const std::u16string&) { r.recordNumber = "9"; }, false},
       {"NothingNamed", [](BatchDeleteTransactionRequest&, const std::u16string&) {}, false},
   };

@@ -9,8 +9,9 @@ RequestBuilder noLibraryRequest() {
 }
 
 MemberCall groupMember(const char* accessor, int slot) {
-  return [accessor, slot](terminal::Terminal& terminal, const std::shared_ptr<terminal::LibraryRecord>& request)
-             -> std::optional<terminal::TransactionAnswer> {
+  return [accessor, slot](
+             terminal::Terminal& terminal,
+             const std::shared_ptr<terminal::LibraryRecord>& request) -> std::optional<terminal::TransactionAnswer> {
     const std::shared_ptr<terminal::GroupObject> group = terminal.group(accessor);
     if (!group) return std::nullopt;
     return group->call(slot, request);

@@ -51,8 +51,8 @@ MemberCall groupMember(const char* accessor, int slot);
 
 // How far a call came before its response is read.
 struct CallOutcome {
-  std::optional<std::string> failure;              // it ended before the member answered
-  std::int32_t code = -1;                          // the execution result's code; -1 without one
+  std::optional<std::string> failure;                 // it ended before the member answered
+  std::int32_t code = -1;                             // the execution result's code; -1 without one
   std::shared_ptr<terminal::LibraryRecord> response;  // set only with code 0
 };
 CallOutcome callTerminal(TerminalSession& session, const RequestBuilder& build, const MemberCall& call,

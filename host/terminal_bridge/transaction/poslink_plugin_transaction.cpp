@@ -19,12 +19,13 @@ using Member = terminal::TransactionAnswer (terminal::TransactionGroup::*)(
     const std::shared_ptr<terminal::LibraryRecord>&);
 
 kestrio::host::MemberCall transactionMember(Member member) {
-  return [member](terminal::Terminal& terminal, const std::shared_ptr<terminal::LibraryRecord>& request)
-             -> std::optional<terminal::TransactionAnswer> {
-    const std::shared_ptr<terminal::TransactionGroup> group = terminal.transaction();
-    if (!group) return std::nullopt;
-    return ((*group).*member)(request);
-  };
+  return
+      [member](terminal::Terminal& terminal,
+               const std::shared_ptr<terminal::LibraryRecord>& request) -> std::optional<terminal::TransactionAnswer> {
+        const std::shared_ptr<terminal::TransactionGroup> group = terminal.transaction();
+        if (!group) return std::nullopt;
+        return ((*group).*member)(request);
+      };
 }
 
 template <typename RequestConverter, typename ResponseConverter>
