@@ -111,5 +111,40 @@ TEST(TerminalGroups, ElevenGroupsInBindingOrder) {
                                 "Transaction", "GetReportStatus"}));
 }
 
+// Keeps the names of the channels given a handler, in order.
+class ChannelNameRecorder final : public BinaryMessenger {
+ public:
+  void setMessageHandler(const QString& channel, BinaryMessageHandler handler) override {
+    if (handler) names << channel;
+  }
+  bool hasHandler(const QString& channel) const override { return names.contains(channel); }
+  void send(const QString&, const QByteArray&, std::function<void(const QByteArray&)> onReply) override { onReply({}); }
+  QStringList names;
+};
+
+// The channels the program serves, group by group in binding order and, within a
+// group, in its host interface's slot order.
+TEST(TerminalGroups, EveryGroupsChannelsInTheirOrder) {
+  const std::vector<std::pair<const char*, std::vector<const char*>>> groups = {
+      {"Set",
+       {"setAIDLSetting", "setTCPSetting", "setHttpSetting", "setHttpsSetting", "setSslSetting", "setUsbSetting",
+        "setUartSetting", "getUartDevices", "setBTSetting", "cancel", "handshake", "remove"}},
+      {"LogSet", {"setLogSetting", "upload"}},
+      {"Batch", {"batchClear", "forceBatchClose", "batchClose", "deleteTransaction", "safUpload", "deleteSafFile"}},
+      {"Transaction",
+       {"doCredit", "doEbt", "doDebit", "doCash", "getCardInformation", "doQrPayment", "doLoyalty", "doGift"}},
+      {"GetReportStatus", {"getReportStatus"}},
+  };
+  QStringList expected;
+  for (const auto& [group, methods] : groups) {
+    for (const char* method : methods) {
+      expected << QStringLiteral("kestrio.poslink2.POSLink%1Api.%2").arg(QLatin1String(group), QLatin1String(method));
+    }
+  }
+  ChannelNameRecorder recorder;
+  setUpTerminalChannels(recorder);
+  EXPECT_EQ(recorder.names, expected);
+}
+
 }  // namespace
 }  // namespace kestrio::host

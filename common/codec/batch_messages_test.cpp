@@ -134,5 +134,28 @@ TEST(BatchMessages, ATaxTotalReadsItsTypeByIndexAndBadListsFail) {
   EXPECT_EQ(enumerationOf(BatchEdcType::Credit).textForm(2), "BatchEdcType.Credit");
 }
 
+TEST(BatchMessages, EdgesOfTheWireForm) {
+  // An empty close request inside its argument list: 131 and two nulls.
+  EXPECT_EQ(codec().encodeMessage(Value(List{tagged(BatchBatchCloseRequest())})), (Bytes{12, 1, 131, 12, 2, 0, 0}));
+  // A present, empty merchant block is a plain list of two nulls, never byte 141.
+  BatchBatchCloseRequest withMerchant;
+  withMerchant.multiMerchant = BatchMultiMerchant();
+  EXPECT_EQ(codec().encodeMessage(tagged(withMerchant)), (Bytes{131, 12, 2, 0, 12, 2, 0, 0}));
+  // Elements past the class's last field are ignored.
+  List clear = nulls(3);
+  clear[0] = Value(std::int64_t{2});
+  clear[1] = Value("extra");
+  EXPECT_EQ(BatchBatchClearRequest::decode(clear).edcType, BatchEdcType::Credit);
+  EXPECT_EQ(textForm(BatchEdcType::Credit), "BatchEdcType.Credit");
+  // Tax type 14 is the last there is; 15 is none.
+  List tax = nulls(8);
+  tax[0] = Value(std::int64_t{15});
+  EXPECT_THROW(BatchTotalTax::decode(tax), std::out_of_range);
+  tax[0] = Value(std::int64_t{14});
+  EXPECT_EQ(BatchTotalTax::decode(tax).taxType, BatchTaxType::ReducedStateTax);
+  // Byte 150 is past the group's classes: the standard codec's, which knows no such kind.
+  EXPECT_THROW(codec().decodeMessage(Bytes{150, 12, 0}), kestrio::codec::DecodeError);
+}
+
 }  // namespace
 }  // namespace POSLinkBatch

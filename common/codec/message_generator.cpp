@@ -18,6 +18,12 @@
 //     against its message class into the prototype resource <source>.json (with its .qrc), per group
 //     the field access of every message class and the given entry points (<group>_field_tables.h/.cpp),
 //     and the registry of every group's commands and tables (<source>_registry.cpp)
+//   kestrio_message_generator client <table.json> <out.h> <include of out.h> <messages include> <out.cpp>
+//     the module's channel client of the group, one coroutine per method (app/poslink2/channels)
+//   kestrio_message_generator host <table.json> <out.h> <include of out.h> <messages include> <out.cpp>
+//     the program's side of the group in one file: the converters of every library
+//     class, the host interface with its channel set-up, and the plugin whose
+//     methods run on the terminal call runner (host/terminal_bridge)
 //
 // Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
@@ -26,7 +32,20 @@
 // "library": {"progId" (made by the bridge) or "libraryClass" (made by the
 // library), "iid", "unused": [places the bridge never touches]}; its properties
 // are its fields in order, places counted from 1 with the unused ones skipped.
-// "item": true marks a class that only travels as an item of a list.
+// "item": true marks a class that only travels as an item of a list. The library
+// class's layout is positional (property k carries field k) but for its written
+// exceptions: "neverWritten" and "skippedOnReading" (field names the converters
+// leave out going to and coming from the library) and "conversions" ({field: name}:
+// the value passes through nameToLibrary / nameFromLibrary, declared in the header
+// the table's "library" section names as "conversions").
+//
+// A group served through the kit has two more sections. "methods", in the host
+// interface's slot order: {"method", "request", "response", "member" (the library
+// member it calls), "libraryRequest" (the class whose library object is handed to
+// the member, or null for a member that takes none)}. "library": {"accessor" (the
+// terminal's accessor of the group object), "members" (the group object's members
+// in the library's order)}. "sensitive": ["Class.field", ...] marks fields that
+// are never logged or dumped.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -47,6 +66,10 @@ struct Field {
   std::string kind;    // text, int, flag, texts, enum, record, records
   std::string target;  // enumeration or class name
   int place = 0;       // library property place, 0 without a library class
+  bool sensitive = false;
+  bool neverWritten = false;
+  bool skippedOnReading = false;
+  std::string conversion;  // the library conversion's name, or empty
 };
 
 struct Library {
@@ -75,6 +98,12 @@ struct Command {
   std::string method, request, response;
 };
 
+struct Method {
+  std::string method, request, response, member;
+  std::string libraryRequest;  // empty: the member takes no request
+  int slot = 0;                // the member's place in the group object
+};
+
 [[noreturn]] void fail(const std::string& what) {
   std::cerr << "kestrio_message_generator: " << what << "\n";
   std::exit(1);
@@ -87,6 +116,10 @@ struct Table {
   std::map<std::string, Class> classes;  // std::map: byte-wise name order
   std::vector<std::string> declOrder;    // nested classes first
   std::vector<Command> commands;
+  std::vector<Method> methods;
+  std::string accessor;  // empty without a "library" section
+  std::vector<std::string> members;
+  std::string conversionsHeader;
 };
 
 // Nested classes must be declared before the classes that hold them by value.
@@ -101,6 +134,81 @@ void order(const std::string& name, const std::map<std::string, Class>& classes,
   busy.erase(name);
   done.insert(name);
   out.push_back(name);
+}
+
+// The layout exceptions of one library class.
+void readLayout(const nlohmann::ordered_json& lib, Class& cl) {
+  const auto fieldOf = [&](const std::string& name) -> Field& {
+    for (Field& f : cl.fields)
+      if (f.name == name) return f;
+    fail(cl.name + ": no field " + name);
+  };
+  for (const auto& name : lib.value("neverWritten", nlohmann::ordered_json::array()))
+    fieldOf(name.get<std::string>()).neverWritten = true;
+  for (const auto& name : lib.value("skippedOnReading", nlohmann::ordered_json::array()))
+    fieldOf(name.get<std::string>()).skippedOnReading = true;
+  const nlohmann::ordered_json conversions = lib.value("conversions", nlohmann::ordered_json::object());
+  for (const auto& [name, conversion] : conversions.items()) fieldOf(name).conversion = conversion.get<std::string>();
+}
+
+// The sections of a group served through the kit: methods, library and sensitive.
+void readKitSections(const nlohmann::ordered_json& table, Table& t) {
+  std::set<std::string> progIds;
+  for (const auto& [name, cl] : t.classes) {
+    if (cl.hasLibrary && cl.library.creatable && !progIds.insert(cl.library.name).second)
+      fail("ProgID " + cl.library.name + " twice (" + name + ")");
+  }
+  for (const auto& entry : table.value("sensitive", nlohmann::ordered_json::array())) {
+    const std::string path = entry.get<std::string>();
+    const auto dot = path.find('.');
+    if (dot == std::string::npos || !t.classes.count(path.substr(0, dot))) fail("sensitive " + path + ": no class");
+    bool found = false;
+    for (Field& f : t.classes.at(path.substr(0, dot)).fields) {
+      if (f.name == path.substr(dot + 1)) f.sensitive = found = true;
+    }
+    if (!found) fail("sensitive " + path + ": no field");
+  }
+  if (table.contains("library")) {
+    const auto& lib = table.at("library");
+    t.accessor = lib.at("accessor").get<std::string>();
+    t.members = lib.at("members").get<std::vector<std::string>>();
+    t.conversionsHeader = lib.value("conversions", std::string());
+    if (std::set<std::string>(t.members.begin(), t.members.end()).size() != t.members.size())
+      fail("library: a member twice");
+  }
+  if (!table.contains("methods")) return;
+  if (t.accessor.empty()) fail("methods without a library section");
+  if (!t.commands.empty()) fail("a table has commands or methods, not both");
+  std::set<std::string> used;
+  for (const auto& m : table.at("methods")) {
+    Method method{m.at("method").get<std::string>(),
+                  m.at("request").get<std::string>(),
+                  m.at("response").get<std::string>(),
+                  m.at("member").get<std::string>(),
+                  {},
+                  0};
+    if (!m.at("libraryRequest").is_null()) method.libraryRequest = m.at("libraryRequest").get<std::string>();
+    for (const std::string& cls : {method.request, method.response}) {
+      if (!t.classes.count(cls)) fail("method " + method.method + ": no class " + cls);
+    }
+    if (!t.classes.at(method.response).hasLibrary)
+      fail("method " + method.method + ": " + method.response + " has no library class");
+    if (!method.libraryRequest.empty()) {
+      if (!t.classes.count(method.libraryRequest))
+        fail("method " + method.method + ": no class " + method.libraryRequest);
+      if (!t.classes.at(method.libraryRequest).library.creatable)
+        fail("method " + method.method + ": " + method.libraryRequest + " has no ProgID");
+    }
+    const auto member = std::find(t.members.begin(), t.members.end(), method.member);
+    if (member == t.members.end()) fail("method " + method.method + ": no library member " + method.member);
+    if (!used.insert(method.member).second) fail("library member " + method.member + " serves two methods");
+    method.slot = static_cast<int>(member - t.members.begin());
+    t.methods.push_back(method);
+    t.commands.push_back({method.method, method.request, method.response});
+  }
+  for (const std::string& member : t.members) {
+    if (!used.count(member)) fail("library member " + member + " serves no method");
+  }
 }
 
 Table readTable(const char* path) {
@@ -156,6 +264,7 @@ Table readTable(const char* path) {
         f.place = place++;
       }
       cl.library.placeCount = place - 1;
+      readLayout(lib, cl);
       for (int unused : cl.library.unused)
         if (unused < 1 || unused > cl.library.placeCount) fail(cl.name + ": unused place " + std::to_string(unused));
     }
@@ -188,6 +297,7 @@ Table readTable(const char* path) {
       t.commands.push_back(cmd);
     }
   }
+  readKitSections(table, t);
   std::set<std::string> done, busy;
   for (const auto& [name, cl] : t.classes) order(name, t.classes, done, busy, t.declOrder);
   return t;
@@ -282,6 +392,9 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
       << "  // Rebuilds the record from a field list; throws std::out_of_range for a short\n"
       << "  // list or an unknown enumeration index, kestrio::codec::TypeError for a wrong kind.\n"
       << "  static " << name << " decode(const kestrio::codec::List& fields);\n"
+      << "  // The fields in a readable form, for logs and test failures; a sensitive field\n"
+      << "  // shows only whether it is present.\n"
+      << "  std::string dump() const;\n"
       << "};\n"
       << "bool operator==(const " << name << "& a, const " << name << "& b);\n\n";
   }
@@ -296,7 +409,8 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
   std::vector<std::ostringstream> parts(cppPaths.size());
   for (auto& c : parts) {
     c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-      << "#include \"" << include << "\"\n\n#include <typeinfo>\n\nnamespace " << ns << " {\n\n"
+      << "#include \"" << include << "\"\n\n#include <sstream>\n#include <typeinfo>\n\n"
+      << "#include \"common/codec/record_dump.h\"\n\nnamespace " << ns << " {\n\n"
       << "using kestrio::codec::List;\nusing kestrio::codec::Value;\n\n";
   }
   std::ostringstream& first = parts.front();
@@ -339,6 +453,17 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
     for (size_t i = 0; i < cl.fields.size(); ++i)
       c << "  record." << cl.fields[i].name << " = " << readExpr(cl.fields[i], i, t.enums) << ";\n";
     c << "  return record;\n}\n\n";
+    c << "std::string " << name << "::dump() const {\n  std::ostringstream out;\n  out << kClassName << '{';\n";
+    for (size_t i = 0; i < cl.fields.size(); ++i) {
+      const Field& f = cl.fields[i];
+      c << "  out << \"" << (i ? ", " : "") << f.name << ": \";\n";
+      if (f.sensitive) {
+        c << "  out << (" << f.name << " ? \"<hidden>\" : \"null\");\n";
+      } else {
+        c << "  kestrio::codec::dump::field(out, " << f.name << ");\n";
+      }
+    }
+    c << "  out << '}';\n  return out.str();\n}\n\n";
   }
   first << "void " << codec << "::writeValue(kestrio::codec::Writer& writer, const Value& value) const {\n"
         << "  if (const auto* held = std::get_if<kestrio::codec::RecordPtr>(&value.storage()); held && *held) {\n"
@@ -411,9 +536,24 @@ void writeLibrary(const Table& t, const std::string& cppPath) {
       << (cl->library.creatable ? "true" : "false") << ", k" << cl->name << ", " << cl->library.placeCount
       << "},\n";
   }
-  c << "};\n\n}  // namespace\n\n"
-    << "std::span<const LibraryClass> " << static_cast<char>(std::tolower(t.group[0])) << t.group.substr(1)
-    << "LibraryClasses() { return kClasses; }\n\n}  // namespace kestrio::terminal\n";
+  c << "};\n\n";
+  const std::string lower = static_cast<char>(std::tolower(t.group[0])) + t.group.substr(1);
+  if (!t.accessor.empty()) {
+    c << "// The group object's members in the library's interface order.\nconstexpr LibraryMember kMembers[] = {\n";
+    for (const std::string& member : t.members) {
+      const Method& m =
+          *std::find_if(t.methods.begin(), t.methods.end(), [&](const Method& x) { return x.member == member; });
+      const std::string request =
+          m.libraryRequest.empty() ? "nullptr" : "\"" + t.classes.at(m.libraryRequest).library.name + "\"";
+      c << "    {\"" << member << "\", " << request << ", \"" << t.classes.at(m.response).library.name << "\"},\n";
+    }
+    c << "};\n\nconstexpr LibraryGroup kGroups[] = {{\"" << t.accessor << "\", kMembers, " << t.members.size()
+      << "}};\n\n";
+  }
+  c << "}  // namespace\n\n"
+    << "std::span<const LibraryClass> " << lower << "LibraryClasses() { return kClasses; }\n\n"
+    << "std::span<const LibraryGroup> " << lower << "LibraryGroups() { return "
+    << (t.accessor.empty() ? "{}" : "kGroups") << "; }\n\n}  // namespace kestrio::terminal\n";
   write(cppPath, c.str());
 }
 
@@ -432,70 +572,60 @@ void reach(const Table& t, const std::string& name, std::set<std::string>& out) 
   }
 }
 
-void writeConverters(const Table& t, const std::string& which, const std::string& hPath, const std::string& include,
-                     const std::string& messagesInclude, const std::string& blocksInclude,
-                     const std::vector<std::string>& cppPaths) {
-  const std::string ns = "POSLink" + t.group;
-  std::set<std::string> commandClasses, toCom, fromCom;
-  for (const Command& cmd : t.commands) {
-    commandClasses.insert(cmd.request);
-    commandClasses.insert(cmd.response);
-    reach(t, cmd.request, toCom);
-    reach(t, cmd.response, fromCom);
-  }
-  const bool commands = which == "commands";
+// The converters a side needs: the classes it sends to the library (ToCom) and reads
+// from it (FromCom), in declaration order, nested classes first.
+struct ConverterSet {
   std::vector<std::string> selected;
-  for (const std::string& name : t.declOrder) {
-    const Class& cl = t.classes.at(name);
-    if (!cl.hasLibrary || commandClasses.count(name) != (commands ? 1u : 0u)) continue;
-    if (!toCom.count(name) && !fromCom.count(name)) continue;
-    selected.push_back(name);
-  }
+  std::set<std::string> toCom, fromCom;
+};
 
-  std::ostringstream h;
-  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-    << "// Between the " << t.group << " messages and the terminal library's objects: ToCom makes and fills\n"
-    << "// a library object from a message, FromCom reads one into a message.\n"
-    << "#include \"host/terminal_bridge/core/converter_object.h\"\n";
-  if (commands) h << "#include \"" << blocksInclude << "\"\n";
-  h << "#include \"" << messagesInclude << "\"\n\nnamespace " << ns << " {\n\n";
-  for (const std::string& name : selected) {
+ConverterSet kitConverters(const Table& t) {
+  ConverterSet set;
+  for (const Method& m : t.methods) {
+    if (!m.libraryRequest.empty()) reach(t, m.libraryRequest, set.toCom);
+    reach(t, m.response, set.fromCom);
+  }
+  for (const std::string& name : t.declOrder) {
+    if (set.toCom.count(name) || set.fromCom.count(name)) set.selected.push_back(name);
+  }
+  return set;
+}
+
+void writeConverterDecls(const Table& t, const ConverterSet& set, std::ostream& h) {
+  for (const std::string& name : set.selected) {
     const std::string conv = converterName(name, t.group);
     h << "struct " << conv << " {\n  using Message = " << name << ";\n";
-    if (toCom.count(name)) {
+    if (set.toCom.count(name)) {
       h << "  static constexpr const char* kProgId = \"" << t.classes.at(name).library.name << "\";\n"
         << "  static std::shared_ptr<kestrio::terminal::LibraryRecord> ToCom(kestrio::terminal::TerminalLibrary& "
            "library,\n"
         << "      kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message);\n";
     }
-    if (fromCom.count(name)) {
+    if (set.fromCom.count(name)) {
       h << "  static const Message* FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
         << "      const std::shared_ptr<kestrio::terminal::LibraryRecord>& object);\n";
     }
     h << "};\n\n";
   }
-  h << "}  // namespace " << ns << "\n";
-  write(hPath, h.str());
+}
 
-  std::vector<std::ostringstream> parts(cppPaths.size());
-  for (auto& c : parts) {
-    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
-      << "#include \"" << include << "\"\n\nnamespace " << ns << " {\n\nnamespace bridge = kestrio::host::bridge;\n\n";
-  }
+void writeConverterDefs(const Table& t, const ConverterSet& set, std::vector<std::ostringstream>& parts) {
   size_t next = 0;
-  for (const std::string& name : selected) {
+  for (const std::string& name : set.selected) {
     std::ostringstream& c = parts[next++ % parts.size()];
     const Class& cl = t.classes.at(name);
     const std::string conv = converterName(name, t.group);
-    if (toCom.count(name)) {
+    if (set.toCom.count(name)) {
       c << "std::shared_ptr<kestrio::terminal::LibraryRecord> " << conv
         << "::ToCom(kestrio::terminal::TerminalLibrary& library,\n"
         << "    kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message) {\n"
         << "  if (!message) return nullptr;\n"
         << "  kestrio::terminal::LibraryRecord& object = bridge::create(library, converter, kProgId);\n";
       for (const Field& f : cl.fields) {
+        if (f.neverWritten) continue;
         const std::string at = std::to_string(f.place);
-        const std::string field = "message->" + f.name;
+        const std::string field =
+            f.conversion.empty() ? "message->" + f.name : f.conversion + "ToLibrary(message->" + f.name + ")";
         if (f.kind == "text") c << "  bridge::putText(object, " << at << ", " << field << ");\n";
         else if (f.kind == "enum" || f.kind == "int") c << "  bridge::putInteger(object, " << at << ", " << field << ");\n";
         else if (f.kind == "flag") c << "  bridge::putFlag(object, " << at << ", " << field << ");\n";
@@ -509,32 +639,192 @@ void writeConverters(const Table& t, const std::string& which, const std::string
       }
       c << "  return converter.object;\n}\n\n";
     }
-    if (fromCom.count(name)) {
+    if (set.fromCom.count(name)) {
       c << "const " << name << "* " << conv << "::FromCom(kestrio::host::ConverterObject<Message>& converter,\n"
         << "    const std::shared_ptr<kestrio::terminal::LibraryRecord>& object) {\n"
         << "  if (!object) return nullptr;\n"
         << "  Message& message = converter.message.emplace();\n";
       for (const Field& f : cl.fields) {
+        if (f.skippedOnReading) continue;
         const std::string at = std::to_string(f.place);
         c << "  message." << f.name << " = ";
-        if (f.kind == "text") c << "bridge::getText(*object, " << at << ");\n";
+        if (!f.conversion.empty()) c << f.conversion << "FromLibrary(";
+        const std::string close = f.conversion.empty() ? ";\n" : ");\n";
+        if (f.kind == "text")
+          c << "bridge::getText(*object, " << at << ")" << close;
         else if (f.kind == "enum")
-          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count);\n";
-        else if (f.kind == "int") c << "bridge::getInteger(*object, " << at << ");\n";
-        else if (f.kind == "flag") c << "bridge::getFlag(*object, " << at << ");\n";
+          c << "bridge::getEnum<" << f.target << ">(*object, " << at << ", k" << f.target << "Count, \"" << name << "."
+            << f.name << "\")" << close;
+        else if (f.kind == "int")
+          c << "bridge::getInteger(*object, " << at << ")" << close;
+        else if (f.kind == "flag")
+          c << "bridge::getFlag(*object, " << at << ")" << close;
         else if (f.kind == "record")
-          c << "bridge::getRecord<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
+          c << "bridge::getRecord<" << converterName(f.target, t.group) << ">(*object, " << at << ")" << close;
         else if (f.kind == "records")
-          c << "bridge::getRecords<" << converterName(f.target, t.group) << ">(*object, " << at << ");\n";
-        else c << "bridge::getTexts(*object, " << at << ");\n";
+          c << "bridge::getRecords<" << converterName(f.target, t.group) << ">(*object, " << at << ")" << close;
+        else
+          c << "bridge::getTexts(*object, " << at << ")" << close;
       }
       c << "  return &message;\n}\n\n";
     }
   }
+}
+
+void writeConverters(const Table& t, const std::string& which, const std::string& hPath, const std::string& include,
+                     const std::string& messagesInclude, const std::string& blocksInclude,
+                     const std::vector<std::string>& cppPaths) {
+  const std::string ns = "POSLink" + t.group;
+  std::set<std::string> commandClasses;
+  ConverterSet set;
+  for (const Command& cmd : t.commands) {
+    commandClasses.insert(cmd.request);
+    commandClasses.insert(cmd.response);
+    reach(t, cmd.request, set.toCom);
+    reach(t, cmd.response, set.fromCom);
+  }
+  const bool commands = which == "commands";
+  for (const std::string& name : t.declOrder) {
+    const Class& cl = t.classes.at(name);
+    if (!cl.hasLibrary || commandClasses.count(name) != (commands ? 1u : 0u)) continue;
+    if (!set.toCom.count(name) && !set.fromCom.count(name)) continue;
+    set.selected.push_back(name);
+  }
+
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// Between the " << t.group << " messages and the terminal library's objects: ToCom makes and fills\n"
+    << "// a library object from a message, FromCom reads one into a message.\n"
+    << "#include \"host/terminal_bridge/core/converter_object.h\"\n";
+  if (commands) h << "#include \"" << blocksInclude << "\"\n";
+  h << "#include \"" << messagesInclude << "\"\n\nnamespace " << ns << " {\n\n";
+  writeConverterDecls(t, set, h);
+  h << "}  // namespace " << ns << "\n";
+  write(hPath, h.str());
+
+  std::vector<std::ostringstream> parts(cppPaths.size());
+  for (auto& c : parts) {
+    c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+      << "#include \"" << include << "\"\n\nnamespace " << ns << " {\n\nnamespace bridge = kestrio::host::bridge;\n\n";
+  }
+  writeConverterDefs(t, set, parts);
   for (size_t i = 0; i < parts.size(); ++i) {
     parts[i] << "}  // namespace " << ns << "\n";
     write(cppPaths[i], parts[i].str());
   }
+}
+
+// ---------------------------------------------------------------- group kit
+
+void requireKit(const Table& t) {
+  if (t.methods.empty()) fail(t.group + ": the table has no methods section");
+}
+
+// The program's side of a group served through the kit, in one header and one .cpp.
+void writeHost(const Table& t, const std::string& hPath, const std::string& include, const std::string& messagesInclude,
+               const std::string& cppPath) {
+  requireKit(t);
+  const std::string ns = "POSLink" + t.group;
+  const std::string api = "POSLink" + t.group + "Api";
+  const std::string plugin = "POSLinkPlugin" + t.group;
+  const ConverterSet set = kitConverters(t);
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The " << t.group << " group on the program's side: the converters between its messages and the\n"
+    << "// terminal library's objects, the host interface with its channel set-up, and the plugin\n"
+    << "// whose operations run on the terminal call runner.\n"
+    << "#include <functional>\n\n"
+    << "#include \"host/terminal_bridge/core/channel_error.h\"\n"
+    << "#include \"host/terminal_bridge/core/converter_object.h\"\n"
+    << "#include \"kestrio/host_api.h\"\n"
+    << "#include \"" << messagesInclude << "\"\n";
+  if (!t.conversionsHeader.empty()) h << "#include \"" << t.conversionsHeader << "\"\n";
+  h << "\nnamespace kestrio::host {\nclass TerminalSession;\n}\n\nnamespace " << ns << " {\n\n";
+  writeConverterDecls(t, set, h);
+  h << "using kestrio::host::ChannelError;\nusing kestrio::host::ErrorOr;\n\n"
+    << "template <typename Response>\nusing Reply = std::function<void(ErrorOr<Response>)>;\n\n"
+    << "// The group's host interface, its operations in slot order. Each answers once,\n"
+    << "// later and from any thread, through its reply callback.\n"
+    << "class " << api << " {\n public:\n  virtual ~" << api << "() = default;\n";
+  for (const Method& m : t.methods)
+    h << "  virtual void " << m.method << "(const " << m.request << "& request, Reply<" << m.response
+      << "> reply) = 0;\n";
+  h << "\n  // The group's codec, made once for the process.\n"
+    << "  static const kestrio::codec::StandardCodec& ChannelCodec();\n"
+    << "  // Registers the group's channels in slot order, served by `api`; a null `api`\n"
+    << "  // removes their handlers.\n"
+    << "  static void SetUpChannels(kestrio::BinaryMessenger& messenger, " << api << "* api);\n};\n\n"
+    << "// Serves the group over a terminal session: each operation copies its request\n"
+    << "// onto a terminal call worker, which calls the current terminal's group object\n"
+    << "// and answers exactly once.\n"
+    << "class " << plugin << " final : public " << api << " {\n public:\n"
+    << "  explicit " << plugin << "(kestrio::host::TerminalSession& session);\n\n";
+  for (const Method& m : t.methods)
+    h << "  void " << m.method << "(const " << m.request << "& request, Reply<" << m.response << "> reply) override;\n";
+  h << "\n private:\n  kestrio::host::TerminalSession& session_;\n};\n\n}  // namespace " << ns << "\n";
+  write(hPath, h.str());
+
+  std::vector<std::ostringstream> parts(1);
+  std::ostringstream& c = parts.front();
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "#include \"" << include << "\"\n\n"
+    << "#include \"host/terminal_bridge/core/channel_replies.h\"\n"
+    << "#include \"host/terminal_bridge/core/terminal_call.h\"\n\n"
+    << "namespace " << ns << " {\n\nnamespace bridge = kestrio::host::bridge;\n\n";
+  writeConverterDefs(t, set, parts);
+  c << "const kestrio::codec::StandardCodec& " << api << "::ChannelCodec() { return " << api
+    << "CodecSerializer::instance(); }\n\n"
+    << "void " << api << "::SetUpChannels(kestrio::BinaryMessenger& messenger, " << api << "* api) {\n"
+    << "  using kestrio::host::ChannelHandler;\n  using kestrio::host::recordCommandHandler;\n"
+    << "  const kestrio::codec::StandardCodec& codec = ChannelCodec();\n";
+  for (const Method& m : t.methods)
+    c << "  kestrio::host::setChannelHandler(messenger, \"" << t.group << "\", \"" << m.method << "\", codec,\n"
+      << "      api ? recordCommandHandler(api, &" << api << "::" << m.method << ") : ChannelHandler());\n";
+  c << "}\n\n" << plugin << "::" << plugin << "(kestrio::host::TerminalSession& session) : session_(session) {}\n\n";
+  for (const Method& m : t.methods) {
+    const std::string build = m.libraryRequest.empty() ? std::string("kestrio::host::noLibraryRequest()")
+                                                       : "kestrio::host::requestBuilder<" +
+                                                             converterName(m.libraryRequest, t.group) + ">(request)";
+    c << "void " << plugin << "::" << m.method << "(const " << m.request << "& request, Reply<" << m.response
+      << "> reply) {\n";
+    if (m.libraryRequest.empty()) c << "  (void)request;\n";
+    c << "  kestrio::host::startTerminalCall<" << converterName(m.response, t.group) << ">(\n      session_, " << build
+      << ", std::move(reply), kestrio::host::groupMember(\"" << t.accessor << "\", " << m.slot << "));\n}\n\n";
+  }
+  c << "}  // namespace " << ns << "\n";
+  write(cppPath, c.str());
+}
+
+// The module's channel client of a group served through the kit.
+void writeClient(const Table& t, const std::string& hPath, const std::string& include,
+                 const std::string& messagesInclude, const std::string& cppPath) {
+  requireKit(t);
+  const std::string ns = "POSLink" + t.group;
+  const std::string api = "POSLink" + t.group + "Api";
+  std::ostringstream h;
+  h << "#pragma once\n// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "// The module's client of the " << t.group << " group, one call per method on its own channel.\n"
+    << "// Holds no state: every call makes its channel, sends once, awaits once.\n"
+    << "#include \"app/poslink2/channels/channel_call.h\"\n#include \"" << messagesInclude << "\"\n\n"
+    << "namespace kestrio::poslink {\n\nclass " << api << " {\n public:\n"
+    << "  explicit " << api << "(BinaryMessenger& messenger) : messenger_(messenger) {}\n\n";
+  for (const Method& m : t.methods)
+    h << "  QCoro::Task<ChannelResult<" << ns << "::" << m.response << ">> " << m.method << "(" << ns
+      << "::" << m.request << " request);\n";
+  h << "\n private:\n  BinaryMessenger& messenger_;\n};\n\n}  // namespace kestrio::poslink\n";
+  write(hPath, h.str());
+  std::ostringstream c;
+  c << "// Generated by kestrio_message_generator from common/codec/tables/; do not edit.\n"
+    << "#include \"" << include << "\"\n\nnamespace kestrio::poslink {\n\n";
+  for (const Method& m : t.methods) {
+    c << "QCoro::Task<ChannelResult<" << ns << "::" << m.response << ">> " << api << "::" << m.method << "(" << ns
+      << "::" << m.request << " request) {\n"
+      << "  return callRecordChannel<" << ns << "::" << m.response << ">(messenger_, " << ns << "::" << api
+      << "CodecSerializer::instance(), \"" << t.group << "\",\n      \"" << m.method
+      << "\", std::move(request));\n}\n\n";
+  }
+  c << "}  // namespace kestrio::poslink\n";
+  write(cppPath, c.str());
 }
 
 // ---------------------------------------------------------------- samples
@@ -550,7 +840,12 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
     << "// records filled the same way and lists of two records around an absent item.\n"
     << "#include <vector>\n\n#include \"" << messagesInclude << "\"\n\nnamespace " << ns << "::samples {\n\n";
   for (const auto& [name, cl] : t.classes) h << name << " sample" << name << "(int seed);\n";
-  h << "\n// One record of each class, in type-byte order.\nstd::vector<kestrio::codec::RecordPtr> everyClass(int seed);\n\n"
+  h << "\n// Every field present and empty: empty texts and lists, enumerations at index 0,\n"
+    << "// nested records present and empty in turn.\n";
+  for (const auto& [name, cl] : t.classes) h << name << " empty" << name << "();\n";
+  h << "\n// One record of each class, in type-byte order.\nstd::vector<kestrio::codec::RecordPtr> everyClass(int "
+       "seed);\n"
+    << "std::vector<kestrio::codec::RecordPtr> everyClassEmpty();\n\n"
     << "}  // namespace " << ns << "::samples\n";
   write(hPath, h.str());
   std::ostringstream c;
@@ -575,6 +870,30 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
     }
     c << "  return r;\n}\n\n";
   }
+  for (const auto& [name, cl] : t.classes) {
+    c << name << " empty" << name << "() {\n  " << name << " r;\n";
+    for (const Field& f : cl.fields) {
+      c << "  r." << f.name << " = ";
+      if (f.kind == "text")
+        c << "std::string();\n";
+      else if (f.kind == "int")
+        c << "std::int64_t{0};\n";
+      else if (f.kind == "flag")
+        c << "false;\n";
+      else if (f.kind == "texts")
+        c << "std::vector<std::string>();\n";
+      else if (f.kind == "enum")
+        c << "static_cast<" << f.target << ">(0);\n";
+      else if (f.kind == "record")
+        c << "empty" << f.target << "();\n";
+      else
+        c << "std::vector<std::optional<" << f.target << ">>();\n";
+    }
+    c << "  return r;\n}\n\n";
+  }
+  c << "std::vector<kestrio::codec::RecordPtr> everyClassEmpty() {\n  return {\n";
+  for (const auto& [name, cl] : t.classes) c << "      std::make_shared<" << name << ">(empty" << name << "()),\n";
+  c << "  };\n}\n\n";
   c << "std::vector<kestrio::codec::RecordPtr> everyClass(int seed) {\n  return {\n";
   for (const auto& [name, cl] : t.classes) c << "      std::make_shared<" << name << ">(sample" << name << "(seed)),\n";
   c << "  };\n}\n\n}  // namespace " << ns << "::samples\n";
@@ -1306,8 +1625,10 @@ void writeFieldTables(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto usage = [] {
-    fail("usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
-         "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
+    fail(
+        "usage: messages <table> <out.h> <include> <out.cpp>... | library <table> <out.cpp> | "
+        "host|client <table> <out.h> <include> <messages include> <out.cpp> | "
+        "converters <blocks|commands> <table> <out.h> <include> <messages include> <blocks include> <out.cpp>...");
   };
   if (args.empty()) usage();
   if (args[0] == "messages" && args.size() >= 5) {
@@ -1316,6 +1637,10 @@ int main(int argc, char** argv) {
     writeSamples(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
   } else if (args[0] == "fieldtables" && args.size() >= 6) {
     writeFieldTables(args);
+  } else if (args[0] == "host" && args.size() == 6) {
+    writeHost(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
+  } else if (args[0] == "client" && args.size() == 6) {
+    writeClient(readTable(args[1].c_str()), args[2], args[3], args[4], args[5]);
   } else if (args[0] == "library" && args.size() == 3) {
     writeLibrary(readTable(args[1].c_str()), args[2]);
   } else if (args[0] == "converters" && args.size() >= 8 && (args[1] == "blocks" || args[1] == "commands")) {

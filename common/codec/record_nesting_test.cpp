@@ -60,4 +60,25 @@ TEST(RecordNesting, ARecordOfAnotherClassInAListFieldIsATypeError) {
   EXPECT_THROW(SampleLodging::decode(plainItem), TypeError);
 }
 
+TEST(RecordDump, ShowsEveryFieldButHidesTheSensitiveOnes) {
+  SampleRequest request;
+  request.transType = SampleEntryMode::Chip;
+  request.amount = SampleAmount{"100", std::nullopt, std::nullopt};
+  request.authCode = "SECRET1";
+  request.extraFields = std::vector<std::string>{"SECRET2"};
+  request.rates = std::vector<std::optional<SampleRoomRate>>{std::nullopt, SampleRoomRate{"2", "90", "9"}};
+  request.guestCount = 3;
+  request.forcedPrint = false;
+  const std::string dump = request.dump();
+  EXPECT_EQ(dump.find("SECRET"), std::string::npos) << dump;
+  for (const char* shown : {"SampleRequest{transType: SampleEntryMode.Chip",
+                            "amount: SampleAmount{transactionAmount: \"100\", tipAmount: null", "authCode: <hidden>",
+                            "extraFields: <hidden>", "guestCount: 3", "forcedPrint: false", "zipCode: null",
+                            "rates: [null, SampleRoomRate{stayDuration: \"2\""}) {
+    EXPECT_NE(dump.find(shown), std::string::npos) << shown << " in " << dump;
+  }
+  // An absent sensitive field says only that.
+  EXPECT_NE(SampleRequest().dump().find("authCode: null"), std::string::npos);
+}
+
 }  // namespace

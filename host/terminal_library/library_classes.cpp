@@ -19,4 +19,20 @@ const LibraryClass* findLibraryClass(std::string_view name) {
   return nullptr;
 }
 
+int LibraryGroup::memberIndex(std::string_view member) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (member == members[i].name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const LibraryGroup* findLibraryGroup(std::string_view accessor) {
+  for (const auto& groups : {transactionLibraryGroups(), batchLibraryGroups()}) {
+    for (const LibraryGroup& g : groups) {
+      if (accessor == g.accessor) return &g;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace kestrio::terminal

@@ -30,10 +30,33 @@ struct LibraryClass {
   int placeOf(std::string_view field) const;
 };
 
+// One member of a group object, in the library's interface order: the library
+// classes of its request (nullptr for a member without one) and of its response.
+struct LibraryMember {
+  const char* name;
+  const char* requestClass;
+  const char* responseClass;
+};
+
+// A group object as the terminal's accessor gives it.
+struct LibraryGroup {
+  const char* accessor;
+  const LibraryMember* members;
+  std::size_t count;
+
+  // The member's place (from 0), or -1.
+  int memberIndex(std::string_view member) const;
+};
+
 std::span<const LibraryClass> transactionLibraryClasses();
 std::span<const LibraryClass> batchLibraryClasses();
+// The group objects of a group's table: none, or its one group object.
+std::span<const LibraryGroup> transactionLibraryGroups();
+std::span<const LibraryGroup> batchLibraryGroups();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);
+// The group object behind the terminal's accessor of that name, or nullptr.
+const LibraryGroup* findLibraryGroup(std::string_view accessor);
 
 }  // namespace kestrio::terminal

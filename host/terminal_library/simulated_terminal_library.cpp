@@ -1,9 +1,10 @@
 #include "host/terminal_library/simulated_terminal_library.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
-#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -34,8 +35,14 @@ struct SimulatedTerminalLibrary::State {
   std::vector<BatchEntry> batch;
   BatchScript batchScript;
   int batchNumber = 1;
+  int lastRecordNumber = 0;
+  std::vector<SimulatedTerminalLibrary::SafRecord> saf;
+  std::map<std::string, SimulatedTerminalLibrary::MemberScript> memberScripts;  // by "<accessor>.<member>"
+  std::set<std::string, std::less<>> groupsAbsent;
+  std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
+  bool closing = false;                       // the library is going: nothing waits any more
 
   void record(std::string event) {
     std::lock_guard lock(mutex);
@@ -51,6 +58,15 @@ struct SimulatedTerminalLibrary::State {
     cancelledTerminals.erase(terminal);
     --heldCalls;
   }
+  // Blocks until cancel on that terminal (a command the terminal waits in).
+  void waitForCancel(int terminal) {
+    std::unique_lock lock(mutex);
+    ++heldCalls;
+    changed.notify_all();
+    changed.wait(lock, [&] { return cancelledTerminals.count(terminal) > 0 || closing; });
+    cancelledTerminals.erase(terminal);
+    --heldCalls;
+  }
 };
 
 namespace {
@@ -59,6 +75,8 @@ using State = SimulatedTerminalLibrary::State;
 using TransactionScript = SimulatedTerminalLibrary::TransactionScript;
 using BatchEntry = SimulatedTerminalLibrary::BatchEntry;
 using BatchScript = SimulatedTerminalLibrary::BatchScript;
+using SafRecord = SimulatedTerminalLibrary::SafRecord;
+using MemberScript = SimulatedTerminalLibrary::MemberScript;
 
 template <typename Interface>
 class SimIpSetting final : public Interface {
@@ -128,7 +146,7 @@ class SimTerminal final : public Terminal {
   void cancel() override {
     std::lock_guard lock(state_->mutex);
     state_->events.push_back("cancel #" + std::to_string(id_));
-    if (state_->held) state_->cancelledTerminals.insert(id_);
+    if (state_->held || state_->heldCalls > 0) state_->cancelledTerminals.insert(id_);
     state_->changed.notify_all();
   }
   std::shared_ptr<LogUploadResult> logUpload(const std::shared_ptr<LibraryObject>&) override {
@@ -145,7 +163,7 @@ class SimTerminal final : public Terminal {
     return state_->reportedStatus;
   }
   std::shared_ptr<TransactionGroup> transaction() override;
-  std::shared_ptr<BatchGroup> batch() override;
+  std::shared_ptr<GroupObject> group(std::string_view accessor) override;
   int id() const { return id_; }
 
  private:
@@ -328,7 +346,8 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
       message = u"PARTIAL APPROVED";
     }
     if (approved && (type == kSale || type == kAuthorization || type == kReturn)) {
-      state_->batch.push_back({type, approvedAmount, ComText(), digits(reference, 12)});
+      state_->batch.push_back(
+          {type, approvedAmount, ComText(), digits(reference, 12), ecrReference, ++state_->lastRecordNumber});
     }
   }
   const ComText referenceNumber = digits(reference, 12);
@@ -388,60 +407,295 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
   return response;
 }
 
-// Closes the open batch: the totals of the approved transactions kept since the
-// last close (returns count against the amount), then a new, empty batch.
-class SimBatchGroup final : public BatchGroup {
- public:
-  SimBatchGroup(std::shared_ptr<State> state, int terminal) : state_(std::move(state)), terminal_(terminal) {}
+// ---- The Batch group object.
 
-  TransactionAnswer batchClose(const std::shared_ptr<LibraryRecord>& request) override {
-    state_->waitIfHeld(terminal_);
-    BatchScript script;
-    std::vector<BatchEntry> closed;
-    int number = 0;
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->events.push_back("batchClose #" + std::to_string(terminal_));
-      script = state_->batchScript;
-      if (script.resultCode == 0 && !script.noResponse && request) {
-        closed.swap(state_->batch);
-        number = state_->batchNumber++;
+constexpr std::int32_t kSafNew = 1;
+constexpr std::int32_t kSafFailed = 2;
+constexpr std::int32_t kSafAll = 3;
+
+// What a member's simulation is given: its request, whether the terminal carries
+// it out (a failing script leaves the terminal's state as it was) and, for the
+// Batch group, the script's response code.
+struct SimulatedCall {
+  State& state;
+  const SimulatedObject& request;
+  bool carryOut;
+  const BatchScript& script;
+};
+
+std::shared_ptr<SimulatedObject> batchResponse(const char* className, const SimulatedCall& call) {
+  auto response = makeOf(className);
+  if (call.script.responseCode) response->set("responseCode", *call.script.responseCode);
+  response->set("responseMessage", ComText(u"OK"));
+  return response;
+}
+
+// The approved transactions since the last close, and the number of the batch
+// they closed; a new, empty batch follows. Nothing closes when the call is not
+// carried out.
+struct ClosedBatch {
+  std::vector<BatchEntry> entries;
+  int number = 0;
+  std::int64_t cents = 0;  // returns count against the amount
+};
+
+ClosedBatch closeBatch(const SimulatedCall& call) {
+  ClosedBatch closed;
+  if (call.carryOut) {
+    std::lock_guard lock(call.state.mutex);
+    closed.entries.swap(call.state.batch);
+    closed.number = call.state.batchNumber++;
+    call.state.lastRecordNumber = 0;
+  }
+  for (const BatchEntry& e : closed.entries) {
+    const std::int64_t amount = centsOf(e.amount) + centsOf(e.tip);
+    closed.cents += e.transactionType == kReturn ? -amount : amount;
+  }
+  return closed;
+}
+
+std::shared_ptr<SimulatedObject> closedHostInformation(const ClosedBatch& closed) {
+  auto host = makeOf("POSLinkSemiIntegration.Batch.HostInformationResponse");
+  host->set("hostResponseCode", ComText(u"00"));
+  host->set("hostResponseMessage", ComText(u"OK"));
+  host->set("batchNumber", textOfNumber(closed.number));
+  return host;
+}
+
+std::shared_ptr<SimulatedObject> batchClose(const SimulatedCall& call) {
+  const ClosedBatch closed = closeBatch(call);
+  auto response = batchResponse("POSLinkSemiIntegration.Batch.BatchCloseResponse", call);
+  response->set("hostInformation", std::shared_ptr<LibraryObject>(closedHostInformation(closed)));
+  auto count = makeOf("POSLinkSemiIntegration.Batch.TotalCount");
+  count->set("creditCount", textOfNumber(static_cast<std::int64_t>(closed.entries.size())));
+  count->set("debitCount", ComText(u"0"));
+  response->set("totalCount", std::shared_ptr<LibraryObject>(count));
+  auto amount = makeOf("POSLinkSemiIntegration.Batch.TotalAmount");
+  amount->set("creditAmount", textOfNumber(closed.cents));
+  amount->set("debitAmount", ComText(u"0"));
+  response->set("totalAmount", std::shared_ptr<LibraryObject>(amount));
+  return response;
+}
+
+// The failed offline transactions the host would not take.
+std::pair<std::int64_t, std::int64_t> failedSaf(State& state) {
+  std::lock_guard lock(state.mutex);
+  std::int64_t count = 0, cents = 0;
+  for (const SafRecord& r : state.saf) {
+    if (!r.failed) continue;
+    ++count;
+    cents += centsOf(r.amount);
+  }
+  return {count, cents};
+}
+
+// Closes like a batch close; the reply has no totals by tender, so the closed
+// totals come as its one line, beside the failed figures.
+std::shared_ptr<SimulatedObject> forceBatchClose(const SimulatedCall& call) {
+  const ClosedBatch closed = closeBatch(call);
+  auto response = batchResponse("POSLinkSemiIntegration.Batch.ForceBatchCloseResponse", call);
+  response->set("hostInformation", std::shared_ptr<LibraryObject>(closedHostInformation(closed)));
+  const std::string line =
+      "CREDIT COUNT " + std::to_string(closed.entries.size()) + " AMOUNT " + std::to_string(closed.cents);
+  response->set("lineNumber", ComText(u"1"));
+  response->set("linesMessage", ComText(line.begin(), line.end()));
+  response->set("timeStamp", textOf(call.request.value("timeStamp")).value_or(ComText()));
+  const auto [failedCount, failedCents] = failedSaf(call.state);
+  response->set("failedCount", ComText(u"0"));
+  response->set("safFailedCount", textOfNumber(failedCount));
+  response->set("safFailedTotal", textOfNumber(failedCents));
+  return response;
+}
+
+// Empties the open batch without settling it: no totals.
+std::shared_ptr<SimulatedObject> batchClear(const SimulatedCall& call) {
+  if (call.carryOut) {
+    std::lock_guard lock(call.state.mutex);
+    call.state.batch.clear();
+    call.state.lastRecordNumber = 0;
+  }
+  return batchResponse("POSLinkSemiIntegration.Batch.BatchClearResponse", call);
+}
+
+constexpr const char16_t* kNotFoundCode = u"100023";
+constexpr const char16_t* kNotFoundMessage = u"NOT FOUND";
+
+// Removes the record the request names by record number, ECR reference or
+// original reference; the texts left empty name nothing.
+std::shared_ptr<SimulatedObject> deleteTransaction(const SimulatedCall& call) {
+  const ComText record = textOf(call.request.value("recordNumber")).value_or(ComText());
+  const ComText ecr = textOf(call.request.value("ecrReferenceNumber")).value_or(ComText());
+  const ComText original = textOf(call.request.value("originalReferenceNumber")).value_or(ComText());
+  bool found = false;
+  {
+    std::lock_guard lock(call.state.mutex);
+    auto& batch = call.state.batch;
+    const auto it = std::find_if(batch.begin(), batch.end(), [&](const BatchEntry& e) {
+      return (!record.empty() && record == textOfNumber(e.recordNumber)) || (!ecr.empty() && ecr == e.ecrReference) ||
+             (!original.empty() && original == e.referenceNumber);
+    });
+    found = it != batch.end();
+    if (found && call.carryOut) batch.erase(it);
+  }
+  auto response = batchResponse("POSLinkSemiIntegration.Batch.DeleteTransactionResponse", call);
+  if (!found) {
+    response->set("responseCode", ComText(kNotFoundCode));
+    response->set("responseMessage", ComText(kNotFoundMessage));
+  }
+  return response;
+}
+
+std::int32_t safIndicatorOf(const SimulatedObject& request) { return integerOf(request.value("safIndicator")); }
+
+// Uploads the stored records the indicator picks (the failed ones, or the new ones
+// when it names none); the host takes them into the open batch.
+std::shared_ptr<SimulatedObject> safUpload(const SimulatedCall& call) {
+  const std::int32_t indicator = safIndicatorOf(call.request);
+  std::int64_t count = 0, cents = 0;
+  {
+    std::lock_guard lock(call.state.mutex);
+    auto& saf = call.state.saf;
+    std::vector<SafRecord> kept;
+    for (const SafRecord& r : saf) {
+      const bool picked = indicator == kSafAll || (indicator == kSafFailed ? r.failed : !r.failed);
+      if (!picked) {
+        kept.push_back(r);
+        continue;
+      }
+      ++count;
+      cents += centsOf(r.amount);
+      if (call.carryOut) {
+        const int reference = call.state.nextReference++;
+        call.state.batch.push_back(
+            {kSale, r.amount, ComText(), digits(reference, 12), ComText(), ++call.state.lastRecordNumber});
       }
     }
-    TransactionAnswer out;
-    out.result = std::make_shared<SimExecutionResult>(script.resultCode);
-    if (script.noResponse || !request) return out;
-    auto response = makeOf("POSLinkSemiIntegration.Batch.BatchCloseResponse");
-    if (script.responseCode) response->set("responseCode", *script.responseCode);
-    response->set("responseMessage", ComText(u"OK"));
-    std::int64_t cents = 0;
-    for (const BatchEntry& e : closed) {
-      const std::int64_t amount = centsOf(e.amount) + centsOf(e.tip);
-      cents += e.transactionType == kReturn ? -amount : amount;
+    if (call.carryOut) saf.swap(kept);
+  }
+  auto response = batchResponse("POSLinkSemiIntegration.Batch.SafUploadResponse", call);
+  response->set("safTotalCount", textOfNumber(count));
+  response->set("safTotalAmount", textOfNumber(cents));
+  response->set("safUploadedCount", textOfNumber(count));
+  response->set("safUploadedAmount", textOfNumber(cents));
+  response->set("safFailedCount", ComText(u"0"));
+  response->set("safFailedTotal", ComText(u"0"));
+  return response;
+}
+
+// Deletes the stored records the indicator picks: new, failed or all; none for NotSet.
+std::shared_ptr<SimulatedObject> deleteSafFile(const SimulatedCall& call) {
+  const std::int32_t indicator = safIndicatorOf(call.request);
+  std::int64_t deleted = 0;
+  {
+    std::lock_guard lock(call.state.mutex);
+    auto& saf = call.state.saf;
+    std::vector<SafRecord> kept;
+    for (const SafRecord& r : saf) {
+      const bool picked =
+          indicator == kSafAll || (indicator == kSafNew && !r.failed) || (indicator == kSafFailed && r.failed);
+      if (picked) {
+        ++deleted;
+      } else {
+        kept.push_back(r);
+      }
     }
-    auto host = makeOf("POSLinkSemiIntegration.Batch.HostInformationResponse");
-    host->set("hostResponseCode", ComText(u"00"));
-    host->set("hostResponseMessage", ComText(u"OK"));
-    host->set("batchNumber", textOfNumber(number));
-    response->set("hostInformation", std::shared_ptr<LibraryObject>(host));
-    auto count = makeOf("POSLinkSemiIntegration.Batch.TotalCount");
-    count->set("creditCount", textOfNumber(static_cast<std::int64_t>(closed.size())));
-    count->set("debitCount", ComText(u"0"));
-    response->set("totalCount", std::shared_ptr<LibraryObject>(count));
-    auto amount = makeOf("POSLinkSemiIntegration.Batch.TotalAmount");
-    amount->set("creditAmount", textOfNumber(cents));
-    amount->set("debitAmount", ComText(u"0"));
-    response->set("totalAmount", std::shared_ptr<LibraryObject>(amount));
+    if (call.carryOut) saf.swap(kept);
+  }
+  auto response = batchResponse("POSLinkSemiIntegration.Batch.DeleteSafFileResponse", call);
+  response->set("safDeletedCount", textOfNumber(deleted));
+  return response;
+}
+
+// The Batch group object's simulation: one answer per member, by name.
+std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const SimulatedCall& call) {
+  if (member == "batchClose") return batchClose(call);
+  if (member == "forceBatchClose") return forceBatchClose(call);
+  if (member == "batchClear") return batchClear(call);
+  if (member == "deleteTransaction") return deleteTransaction(call);
+  if (member == "safUpload") return safUpload(call);
+  if (member == "deleteSafFile") return deleteSafFile(call);
+  throw std::invalid_argument("the simulated Batch group has no member " + std::string(member));
+}
+
+// ---- Group objects: the member's simulation, then the test's script over it.
+
+// The groups the terminal simulates, by accessor; a member of any other group
+// answers an empty response of its class.
+struct GroupSimulation {
+  const char* accessor;
+  std::shared_ptr<SimulatedObject> (*answer)(std::string_view member, const SimulatedCall& call);
+};
+constexpr GroupSimulation kSimulations[] = {
+    {"batch", &simulateBatch},
+};
+
+const GroupSimulation* simulationOf(std::string_view accessor) {
+  for (const GroupSimulation& g : kSimulations) {
+    if (accessor == g.accessor) return &g;
+  }
+  return nullptr;
+}
+
+class SimGroupObject final : public GroupObject {
+ public:
+  SimGroupObject(std::shared_ptr<State> state, int terminal, const LibraryGroup& group)
+      : state_(std::move(state)), terminal_(terminal), group_(group) {}
+
+  TransactionAnswer call(int member, const std::shared_ptr<LibraryRecord>& request) override {
+    if (member < 0 || static_cast<std::size_t>(member) >= group_.count) {
+      throw std::invalid_argument(std::string(group_.accessor) + " has no member " + std::to_string(member));
+    }
+    const LibraryMember& m = group_.members[member];
+    state_->waitIfHeld(terminal_);
+    MemberScript script;
+    BatchScript batchScript;
+    const bool isBatch = std::string_view(group_.accessor) == "batch";
+    {
+      std::lock_guard lock(state_->mutex);
+      const auto it = state_->memberScripts.find(scriptKey(m.name));
+      if (it != state_->memberScripts.end()) script = it->second;
+      if (isBatch) batchScript = state_->batchScript;
+    }
+    if (script.hold) state_->waitForCancel(terminal_);
+    state_->record(std::string(m.name) + " #" + std::to_string(terminal_));
+    const std::int32_t code = script.resultCode.value_or(isBatch ? batchScript.resultCode : 0);
+    const bool noResponse = script.noResponse || (isBatch && batchScript.noResponse);
+    const auto simRequest = std::dynamic_pointer_cast<SimulatedObject>(request);
+    std::shared_ptr<SimulatedObject> response;
+    if (m.requestClass == nullptr || simRequest) {
+      const bool carryOut = code == 0 && !noResponse;
+      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && simRequest) {
+        response = simulation->answer(m.name, SimulatedCall{*state_, *simRequest, carryOut, batchScript});
+      } else {
+        response = makeOf(m.responseClass);
+      }
+      for (const auto& [field, value] : script.properties) response->set(field, value);
+    }
+    if (noResponse) response.reset();
+    TransactionAnswer out;
+    if (!script.noResult) out.result = std::make_shared<SimExecutionResult>(code);
     out.response = response;
+    std::lock_guard lock(state_->mutex);
+    state_->groupCalls.push_back({group_.accessor, m.name, terminal_, simRequest, response});
     return out;
   }
 
  private:
+  std::string scriptKey(const char* member) const { return std::string(group_.accessor) + "." + member; }
   std::shared_ptr<State> state_;
   int terminal_;
+  const LibraryGroup& group_;
 };
 
-std::shared_ptr<BatchGroup> SimTerminal::batch() { return std::make_shared<SimBatchGroup>(state_, id_); }
+std::shared_ptr<GroupObject> SimTerminal::group(std::string_view accessor) {
+  const LibraryGroup* group = findLibraryGroup(accessor);
+  if (group == nullptr) return nullptr;
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->groupsAbsent.count(accessor) > 0) return nullptr;
+  }
+  return std::make_shared<SimGroupObject>(state_, id_, *group);
+}
 
 class SimPOSLinkSemi final : public POSLinkSemi {
  public:
@@ -505,6 +759,7 @@ void SimulatedObject::put(int place, PropertyValue value) {
 }
 
 PropertyValue SimulatedObject::get(int place) const {
+  gets_.push_back(place);
   if (place < 1 || static_cast<std::size_t>(place) > class_.count) return {};
   return values_[place - 1];
 }
@@ -533,6 +788,7 @@ SimulatedTerminalLibrary::~SimulatedTerminalLibrary() {
   {
     std::lock_guard lock(state_->mutex);
     state_->owner = nullptr;
+    state_->closing = true;
   }
   releaseAnswers();
 }
@@ -555,6 +811,41 @@ int SimulatedTerminalLibrary::batchNumber() const {
 void SimulatedTerminalLibrary::setHasTransactionGroup(bool has) {
   std::lock_guard lock(state_->mutex);
   state_->hasTransactionGroup = has;
+}
+
+void SimulatedTerminalLibrary::setHasGroup(std::string_view accessor, bool has) {
+  std::lock_guard lock(state_->mutex);
+  if (has) {
+    state_->groupsAbsent.erase(std::string(accessor));
+  } else {
+    state_->groupsAbsent.insert(std::string(accessor));
+  }
+}
+
+void SimulatedTerminalLibrary::setMemberScript(std::string_view accessor, std::string_view member,
+                                               std::optional<MemberScript> script) {
+  const std::string key = std::string(accessor) + "." + std::string(member);
+  std::lock_guard lock(state_->mutex);
+  if (script) {
+    state_->memberScripts[key] = std::move(*script);
+  } else {
+    state_->memberScripts.erase(key);
+  }
+}
+
+void SimulatedTerminalLibrary::seedSaf(std::vector<SafRecord> records) {
+  std::lock_guard lock(state_->mutex);
+  state_->saf = std::move(records);
+}
+
+std::vector<SafRecord> SimulatedTerminalLibrary::saf() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->saf;
+}
+
+std::vector<SimulatedTerminalLibrary::GroupCallSeen> SimulatedTerminalLibrary::groupCalls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->groupCalls;
 }
 
 std::shared_ptr<SimulatedObject> SimulatedTerminalLibrary::makeObject(std::string_view className) {

@@ -20,7 +20,7 @@ struct LibraryClass;
 // An object of one of the generated library classes. It checks every put against
 // its property list (an unused place, or a value of another kind, throws
 // std::invalid_argument, as a library that type-checks would fail the call) and
-// records each put in order. Used by one call's thread at a time.
+// records each put and each get in order. Used by one call's thread at a time.
 class SimulatedObject final : public LibraryRecord {
  public:
   struct Put {
@@ -34,6 +34,8 @@ class SimulatedObject final : public LibraryRecord {
 
   const LibraryClass& libraryClass() const { return class_; }
   const std::vector<Put>& puts() const { return puts_; }
+  // The places read through get(), in order.
+  const std::vector<int>& gets() const { return gets_; }
   // By the message field a property carries; an unknown field throws std::invalid_argument.
   void set(std::string_view field, PropertyValue value);
   PropertyValue value(std::string_view field) const;
@@ -44,6 +46,7 @@ class SimulatedObject final : public LibraryRecord {
   const LibraryClass& class_;
   std::vector<PropertyValue> values_;
   std::vector<Put> puts_;
+  mutable std::vector<int> gets_;
 };
 
 class SimulatedTerminalLibrary final : public TerminalLibrary {
@@ -94,7 +97,8 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     int terminal;
     std::shared_ptr<const SimulatedObject> request;
   };
-  // How the terminal answers a batch close.
+  // How the terminal answers the Batch group's members; a failing one leaves the
+  // batch and the stored offline records as they were.
   struct BatchScript {
     std::int32_t resultCode = 0;  // the execution result's code
     bool noResponse = false;      // no response object
@@ -107,6 +111,30 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     ComText amount;
     ComText tip;
     ComText referenceNumber;
+    ComText ecrReference;
+    int recordNumber = 0;  // from 1 in each batch
+  };
+  // A transaction the terminal stored while offline, waiting for its upload.
+  struct SafRecord {
+    ComText amount;
+    bool failed = false;  // an upload of it failed before
+  };
+  // How one member of a group object answers, over what the group's simulation does.
+  struct MemberScript {
+    std::optional<std::int32_t> resultCode;  // in place of the simulation's code
+    bool noResponse = false;                 // no response object
+    bool noResult = false;                   // no execution result
+    bool hold = false;                       // the call waits until cancel on its terminal
+    // Set on the response object, by field, after the simulation filled it.
+    std::vector<std::pair<std::string, PropertyValue>> properties;
+  };
+  // One call of a group object's member, with what the bridge handed it and got.
+  struct GroupCallSeen {
+    std::string accessor;
+    std::string member;
+    int terminal;
+    std::shared_ptr<const SimulatedObject> request;
+    std::shared_ptr<const SimulatedObject> response;
   };
 
   SimulatedTerminalLibrary();
@@ -125,6 +153,12 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   void setBatchScript(BatchScript script);
   // Terminals of this library give no Transaction group while this is false.
   void setHasTransactionGroup(bool has);
+  // Nor the group object behind `accessor` ("batch", ...).
+  void setHasGroup(std::string_view accessor, bool has);
+  // Scripts one member of a group object; none goes back to the simulation alone.
+  void setMemberScript(std::string_view accessor, std::string_view member, std::optional<MemberScript> script);
+  // The terminal's stored offline transactions, in place of any before.
+  void seedSaf(std::vector<SafRecord> records);
   // A new object of a generated library class (any, creatable or not), for scripts.
   std::shared_ptr<SimulatedObject> makeObject(std::string_view className);
   // While held, getTerminal and every terminal call wait (a slow terminal);
@@ -136,13 +170,16 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
 
   // What happened, in order: "getTerminal #1", "release terminal #1",
   // "cancel #1", "remove #1", "setLogSetting", "logUpload #1", "reportedStatus #1",
-  // "doCredit #1" and the other Transaction members, "batchClose #1".
+  // "doCredit #1" and the other Transaction members, "batchClose #1" and the other
+  // group objects' members.
   std::vector<std::string> events() const;
   std::vector<CommSettingSeen> settingsSeen() const;  // one per getTerminal
   std::vector<LogSettingSeen> logSettingsApplied() const;
   int liveTerminals() const;  // terminals made and not yet released
   std::vector<TransactionCallSeen> transactionCalls() const;
+  std::vector<GroupCallSeen> groupCalls() const;
   std::vector<BatchEntry> batch() const;
+  std::vector<SafRecord> saf() const;
   // The number of the open batch: 1 at first, one more after each close.
   int batchNumber() const;
 

@@ -113,8 +113,8 @@ class ExecutionResult : public virtual LibraryObject {
   virtual std::int32_t code() const = 0;
 };
 
-// What a Transaction or Batch member hands back: the response object (or none)
-// and the execution result (or none).
+// What a group member hands back: the response object (or none) and the
+// execution result (or none).
 struct TransactionAnswer {
   std::shared_ptr<LibraryRecord> response;
   std::shared_ptr<ExecutionResult> result;
@@ -133,10 +133,13 @@ class TransactionGroup : public virtual LibraryObject {
   virtual TransactionAnswer getCardInformation(const std::shared_ptr<LibraryRecord>& request) = 0;
 };
 
-// The terminal's Batch group, as far as the point of sale uses it.
-class BatchGroup : public virtual LibraryObject {
+// One command group object of the terminal (Batch, Report, Manage, Form, ...).
+// Its members are addressed by their place in the library's interface (0 is the
+// first), as the group's table lists them; a member takes the request object, or
+// none for a member without a request.
+class GroupObject : public virtual LibraryObject {
  public:
-  virtual TransactionAnswer batchClose(const std::shared_ptr<LibraryRecord>& request) = 0;
+  virtual TransactionAnswer call(int member, const std::shared_ptr<LibraryRecord>& request) = 0;
 };
 
 class Terminal : public virtual LibraryObject {
@@ -149,8 +152,9 @@ class Terminal : public virtual LibraryObject {
   virtual std::int32_t reportedStatus() = 0;
   // The Transaction group object, or none.
   virtual std::shared_ptr<TransactionGroup> transaction() = 0;
-  // The Batch group object, or none.
-  virtual std::shared_ptr<BatchGroup> batch() = 0;
+  // The group object behind the terminal's accessor of that name ("batch",
+  // "report", ...), or none.
+  virtual std::shared_ptr<GroupObject> group(std::string_view accessor) = 0;
 };
 
 // The library's entry object.

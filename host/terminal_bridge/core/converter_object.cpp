@@ -1,5 +1,7 @@
 #include "host/terminal_bridge/core/converter_object.h"
 
+#include <QtGlobal>
+
 #include "host/terminal_bridge/core/com_text.h"
 
 namespace kestrio::host {
@@ -54,6 +56,11 @@ std::int32_t getInt32(const LibraryRecord& object, int place) {
   const PropertyValue v = object.get(place);
   const auto* i = std::get_if<std::int32_t>(&v);
   return i ? *i : 0;
+}
+
+void warnEnumerationOutOfRange(const char* field, std::int32_t value) {
+  qWarning("[Terminal] %s: the library gave %d, which is not one of its values; the field is left out", field,
+           static_cast<int>(value));
 }
 
 std::shared_ptr<LibraryRecord> getObject(const LibraryRecord& object, int place) {

@@ -93,13 +93,19 @@ std::optional<std::vector<std::shared_ptr<terminal::LibraryRecord>>> getObjects(
                                                                                  int place);
 std::optional<std::vector<std::string>> getTexts(const terminal::LibraryRecord& object, int place);
 
+// Warns that the library gave `value` for `field`, outside its enumeration.
+void warnEnumerationOutOfRange(const char* field, std::int32_t value);
+
 // The integer as the enumeration's value. One outside the list cannot travel to the
 // module (its reader rejects the whole reply, an approval included), so that field
-// is left absent instead.
+// is left absent, with a warning, and the rest of the reply goes on.
 template <typename E>
-std::optional<E> getEnum(const terminal::LibraryRecord& object, int place, std::size_t count) {
+std::optional<E> getEnum(const terminal::LibraryRecord& object, int place, std::size_t count, const char* field) {
   const std::int32_t value = getInt32(object, place);
-  if (value < 0 || static_cast<std::size_t>(value) >= count) return std::nullopt;
+  if (value < 0 || static_cast<std::size_t>(value) >= count) {
+    warnEnumerationOutOfRange(field, value);
+    return std::nullopt;
+  }
   return static_cast<E>(value);
 }
 

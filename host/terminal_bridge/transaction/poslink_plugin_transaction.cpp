@@ -1,68 +1,38 @@
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 
-#include "host/terminal_bridge/core/execution_result.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/core/terminal_worker.h"
+#include "host/terminal_bridge/core/terminal_call.h"
 #include "poslink/transaction_command_converters.h"
 
 namespace POSLinkTransaction {
 
 namespace terminal = kestrio::terminal;
-using kestrio::host::ConverterObject;
 using kestrio::host::TerminalSession;
 
 namespace {
 
 constexpr const char* kUnknownError = "Unknown Error";
-constexpr const char* kNoTerminal = "No terminal is open; shake hands first.";
-constexpr const char* kNoTransactionGroup = "The terminal has no Transaction group.";
+
+// A failure answer never reads as an approval: its text stands in the response code too.
+constexpr kestrio::host::FailureShape kFailures{true, "The terminal has no Transaction group."};
 
 using Member = terminal::TransactionAnswer (terminal::TransactionGroup::*)(
     const std::shared_ptr<terminal::LibraryRecord>&);
 
-template <typename Response>
-Response failureReply(const std::string& code, const std::string& message) {
-  Response response;
-  response.responseCode = code;
-  response.responseMessage = message;
-  return response;
-}
-
-// One command on the current terminal; every path ends in one response.
-template <typename RequestConverter, typename ResponseConverter>
-typename ResponseConverter::Message carryOut(TerminalSession& session, const typename RequestConverter::Message& request,
-                                             Member member) {
-  using Response = typename ResponseConverter::Message;
-  try {
-    ConverterObject<typename RequestConverter::Message> requestObject;
-    const std::shared_ptr<terminal::LibraryRecord> libraryRequest =
-        RequestConverter::ToCom(session.library(), requestObject, request);
-    // The worker's own reference: a handshake may replace the session's terminal
-    // meanwhile, and this call finishes on the one it started with.
-    const std::shared_ptr<terminal::Terminal> current = session.currentTerminal();
-    if (!current) return failureReply<Response>(kUnknownError, kNoTerminal);
-    const std::shared_ptr<terminal::TransactionGroup> group = current->transaction();
-    if (!group) return failureReply<Response>(kUnknownError, kNoTransactionGroup);
-    const terminal::TransactionAnswer answer = ((*group).*member)(libraryRequest);
-    // Without an execution result the outcome is unknown, which is no success.
-    const std::int32_t code = answer.result ? answer.result->code() : -1;
-    ConverterObject<Response> responseObject;
-    const Response* read = ResponseConverter::FromCom(responseObject, answer.response);
-    if (code == 0 && read != nullptr) return *read;
-    const std::string text = kestrio::host::executionResultText(code);
-    return failureReply<Response>(POSLinkPluginTransaction::failureCode(text), text);
-  } catch (const std::exception& e) {
-    return failureReply<Response>(kUnknownError, e.what());
-  }
+kestrio::host::MemberCall transactionMember(Member member) {
+  return
+      [member](terminal::Terminal& terminal,
+               const std::shared_ptr<terminal::LibraryRecord>& request) -> std::optional<terminal::TransactionAnswer> {
+        const std::shared_ptr<terminal::TransactionGroup> group = terminal.transaction();
+        if (!group) return std::nullopt;
+        return ((*group).*member)(request);
+      };
 }
 
 template <typename RequestConverter, typename ResponseConverter>
 void startCommand(TerminalSession& session, const typename RequestConverter::Message& request,
                   Reply<typename ResponseConverter::Message> reply, Member member) {
-  TerminalSession* s = &session;
-  kestrio::host::startTerminalWorker([s, request, reply = std::move(reply), member] {
-    reply(carryOut<RequestConverter, ResponseConverter>(*s, request, member));
-  });
+  kestrio::host::startTerminalCall<ResponseConverter>(session, kestrio::host::requestBuilder<RequestConverter>(request),
+                                                      std::move(reply), transactionMember(member), kFailures);
 }
 
 }  // namespace

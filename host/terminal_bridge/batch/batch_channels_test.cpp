@@ -1,0 +1,177 @@
+// The program's side of the six Batch channels, with bytes through the messenger.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "host/binary_messenger.h"
+#include "host/terminal_bridge/batch/batch_test_support.h"
+#include "host/terminal_bridge/core/channel_replies.h"
+#include "host/terminal_bridge/test/channel_test_support.h"
+#include "poslink/batch_samples.h"
+
+namespace POSLinkBatch {
+namespace {
+
+using kestrio::codec::Bytes;
+using kestrio::codec::List;
+using kestrio::codec::Value;
+using kestrio::host::testing::call;
+using kestrio::host::testing::sendRaw;
+using kestrio::host::testing::toQBytes;
+
+const auto& codec() { return POSLinkBatchApi::ChannelCodec(); }
+
+Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+
+// The six methods in slot order, with the type bytes of their request and response.
+struct Method {
+  const char* name;
+  std::uint8_t request;
+  std::uint8_t response;
+  std::size_t requestFields;
+};
+constexpr Method kMethods[] = {
+    {"batchClear", 129, 130, 1},        {"forceBatchClose", 137, 138, 1}, {"batchClose", 131, 132, 2},
+    {"deleteTransaction", 135, 136, 8}, {"safUpload", 142, 143, 1},       {"deleteSafFile", 133, 134, 1},
+};
+
+Bytes emptyRequest(const Method& m, std::size_t extra = 0) {
+  Bytes bytes{12, 1, m.request, 12, static_cast<std::uint8_t>(m.requestFields + extra)};
+  for (std::size_t i = 0; i < m.requestFields + extra; ++i) bytes.push_back(0);
+  return bytes;
+}
+
+class BatchChannels : public testing::BatchFixture {
+ protected:
+  void SetUp() override { POSLinkBatchApi::SetUpChannels(messenger, &plugin); }
+  std::optional<QByteArray> raw(const Method& m, const Bytes& bytes) {
+    return sendRaw(messenger, "Batch", m.name, toQBytes(bytes));
+  }
+  Value decoded(const std::optional<QByteArray>& reply) {
+    if (!reply) return Value("no reply");
+    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
+                                 static_cast<std::size_t>(reply->size()));
+  }
+
+  kestrio::host::HostMessenger messenger;
+};
+
+TEST_F(BatchChannels, EveryMethodRefusesBadRequestsWithoutReachingTheTerminal) {
+  openTerminal();
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(decoded(raw(m, {12, 1, 0})), exceptionReply("req_arg unexpectedly null."));
+    EXPECT_EQ(decoded(raw(m, {12, 0})), exceptionReply("request list is empty"));
+    EXPECT_EQ(decoded(raw(m, {0})), exceptionReply("expected a list, got a null"));
+    EXPECT_EQ(decoded(raw(m, {})), exceptionReply("expected a list, got a null"));
+    // A request of another method's class.
+    const Method& other = m.request == 129 ? kMethods[2] : kMethods[0];
+    const std::string otherClass = other.request == 129 ? "BatchBatchClearRequest" : "BatchBatchCloseRequest";
+    const Value reply = decoded(raw(m, emptyRequest(other)));
+    ASSERT_TRUE(reply.is<List>());
+    ASSERT_EQ(reply.as<List>().size(), 3u);
+    EXPECT_NE(reply.as<List>()[0].as<std::string>().find("got a " + otherClass), std::string::npos);
+  }
+  EXPECT_TRUE(library.groupCalls().empty());
+}
+
+TEST_F(BatchChannels, EveryMethodAnswersWithItsResponseAndIgnoresExtraElements) {
+  openTerminal();
+  for (const Method& m : kMethods) {
+    SCOPED_TRACE(m.name);
+    Bytes request = emptyRequest(m, 2);  // two fields past the class's last
+    request[1] = 2;                      // and a second argument
+    request.push_back(7);                // the text "x"
+    request.push_back(1);
+    request.push_back('x');
+    const auto reply = raw(m, request);
+    ASSERT_TRUE(reply);
+    ASSERT_GE(reply->size(), 3);
+    EXPECT_EQ(static_cast<std::uint8_t>((*reply)[0]), 12);
+    EXPECT_EQ(static_cast<std::uint8_t>((*reply)[1]), 1);
+    EXPECT_EQ(static_cast<std::uint8_t>((*reply)[2]), m.response);
+  }
+  const auto calls = library.groupCalls();
+  ASSERT_EQ(calls.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(calls[i].member, kMethods[i].name);
+}
+
+TEST_F(BatchChannels, WithoutAHostObjectNoChannelHasAHandler) {
+  POSLinkBatchApi::SetUpChannels(messenger, nullptr);
+  for (const Method& m : kMethods) {
+    EXPECT_FALSE(messenger.hasHandler(QString::fromStdString(kestrio::codec::terminalChannelName("Batch", m.name))))
+        << m.name;
+    const auto reply = raw(m, emptyRequest(m));
+    ASSERT_TRUE(reply) << m.name;
+    EXPECT_TRUE(reply->isEmpty()) << m.name;
+  }
+}
+
+TEST_F(BatchChannels, TwoCallsFinishingInReverseOrderEachGetTheirReply) {
+  openTerminal();
+  sale(u"900");
+  kestrio::terminal::SimulatedTerminalLibrary::MemberScript hold;
+  hold.hold = true;
+  library.setMemberScript("batch", "batchClose", hold);
+  std::optional<QByteArray> first, second;
+  QEventLoop loop;
+  QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+  const auto channel = [](const char* method) {
+    return QString::fromStdString(kestrio::codec::terminalChannelName("Batch", method));
+  };
+  messenger.send(channel("batchClose"), toQBytes(emptyRequest(kMethods[2])), [&](const QByteArray& b) {
+    first = b;
+    if (second) loop.quit();
+  });
+  ASSERT_TRUE(library.waitForHeldCalls(1));
+  messenger.send(channel("safUpload"), toQBytes(emptyRequest(kMethods[4])), [&](const QByteArray& b) {
+    second = b;
+    // The later call is answered first; then the held one is let go.
+    session.currentTerminal()->cancel();
+  });
+  loop.exec();
+  ASSERT_TRUE(first && second);
+  const Value closed = decoded(first);
+  const Value uploaded = decoded(second);
+  ASSERT_TRUE(closed.is<List>() && uploaded.is<List>());
+  const auto& close = closed.as<List>().at(0).record<BatchBatchCloseResponse>();
+  ASSERT_TRUE(close.totalAmount);
+  EXPECT_EQ(close.totalAmount->creditAmount, "900");
+  EXPECT_EQ(uploaded.as<List>().at(0).record<BatchSafUploadResponse>().safUploadedCount, "0");
+}
+
+TEST(BatchCodec, EveryClassCrossesBothWaysSetAbsentAndEmpty) {
+  kestrio::host::HostMessenger messenger;
+  kestrio::host::setChannelHandler(messenger, "Batch", "echo", codec(),
+                                   [](const Value& request, kestrio::host::ChannelReply reply) {
+                                     reply(kestrio::host::SuccessReply(kestrio::host::requestArgument(request)));
+                                   });
+  struct Form {
+    const char* name;
+    std::vector<kestrio::codec::RecordPtr> records;
+  };
+  const Form forms[] = {{"set", samples::everyClass(3)}, {"empty", samples::everyClassEmpty()}};
+  for (const Form& form : forms) {
+    ASSERT_EQ(form.records.size(), 22u);
+    for (const kestrio::codec::RecordPtr& record : form.records) {
+      const Value sent(record);
+      EXPECT_EQ(call(messenger, codec(), "Batch", "echo", Value(List{sent})), Value(List{sent}))
+          << form.name << " " << record->className();
+    }
+  }
+  // Every class with every field absent: a field list of nulls, read back as absent.
+  for (const kestrio::codec::RecordPtr& record : samples::everyClass(3)) {
+    const Bytes bytes = codec().encodeMessage(Value(record));
+    Bytes nulls{bytes[0], 12, bytes[2]};
+    nulls.resize(3 + bytes[2], 0);
+    const Value absent = codec().decodeMessage(nulls);
+    EXPECT_EQ(call(messenger, codec(), "Batch", "echo", Value(List{absent})), Value(List{absent}))
+        << record->className();
+    EXPECT_FALSE(absent.as<kestrio::codec::RecordPtr>()->equals(*record)) << record->className();
+  }
+}
+
+}  // namespace
+}  // namespace POSLinkBatch
