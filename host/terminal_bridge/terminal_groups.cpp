@@ -4,6 +4,7 @@
 #include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/manage/poslink_plugin_manage.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 
@@ -33,6 +34,11 @@ void setUpBatch(BinaryMessenger& messenger) {
   POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, api);
 }
 
+void setUpManage(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkManage::POSLinkPluginManage(TerminalSession::process());
+  POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, api);
+}
+
 void setUpTransaction(BinaryMessenger& messenger) {
   static auto* api = new POSLinkTransaction::POSLinkPluginTransaction(TerminalSession::process());
   POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, api);
@@ -47,7 +53,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Batch", &setUpBatch},
       {"Device", nullptr},
       {"Form", nullptr},
-      {"Manage", nullptr},
+      {"Manage", &setUpManage},
       {"Payload", nullptr},
       {"Ped", nullptr},
       {"Report", nullptr},
