@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/terminal_library/library_classes.h"
+#include "host/terminal_library/simulated_manage_group.h"
 
 namespace kestrio::terminal {
 
@@ -37,6 +38,7 @@ struct SimulatedTerminalLibrary::State {
   int batchNumber = 1;
   int lastRecordNumber = 0;
   std::vector<SimulatedTerminalLibrary::SafRecord> saf;
+  SimulatedManageStore manage;
   std::map<std::string, SimulatedTerminalLibrary::MemberScript> memberScripts;  // by "<accessor>.<member>"
   std::set<std::string, std::less<>> groupsAbsent;
   std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
@@ -617,6 +619,15 @@ std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const Si
   throw std::invalid_argument("the simulated Batch group has no member " + std::string(member));
 }
 
+// ---- The Manage group object.
+
+std::shared_ptr<SimulatedObject> simulateManageGroup(std::string_view member, const SimulatedCall& call) {
+  std::lock_guard lock(call.state.mutex);
+  const ComText serial = call.state.upload ? call.state.upload->serialNumber.value_or(ComText()) : ComText(u"SIM0001");
+  const SimulatedObject* request = call.request.libraryClass().count > 0 ? &call.request : nullptr;
+  return simulateManage(member, call.state.manage, request, call.carryOut, serial);
+}
+
 // ---- Group objects: the member's simulation, then the test's script over it.
 
 // The groups the terminal simulates, by accessor; a member of any other group
@@ -627,6 +638,7 @@ struct GroupSimulation {
 };
 constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
+    {"manage", &simulateManageGroup},
 };
 
 const GroupSimulation* simulationOf(std::string_view accessor) {
@@ -664,8 +676,12 @@ class SimGroupObject final : public GroupObject {
     std::shared_ptr<SimulatedObject> response;
     if (m.requestClass == nullptr || simRequest) {
       const bool carryOut = code == 0 && !noResponse;
-      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && simRequest) {
-        response = simulation->answer(m.name, SimulatedCall{*state_, *simRequest, carryOut, batchScript});
+      // A member that takes no request is simulated over an object without properties.
+      static constexpr LibraryClass kNoRequest{"", "", "", false, nullptr, 0};
+      const SimulatedObject noRequest(kNoRequest);
+      const SimulatedObject* given = simRequest ? simRequest.get() : (m.requestClass == nullptr ? &noRequest : nullptr);
+      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && given) {
+        response = simulation->answer(m.name, SimulatedCall{*state_, *given, carryOut, batchScript});
       } else {
         response = makeOf(m.responseClass);
       }
