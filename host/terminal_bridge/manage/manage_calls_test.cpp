@@ -108,18 +108,21 @@ TEST_F(ManageCalls, AnAbsentRecordIsANullObjectAndAPresentOneIsBuiltByItsOwnClas
 TEST_F(ManageCalls, AListOfTextsIsPutOnlyWhenPresentInItsOrder) {
   struct Case {
     const char* name;
-    std::optional<std::vector<std::string>> keys;
+    std::optional<std::vector<const char*>> keys;
     std::optional<TextArray> put;
   };
   const Case cases[] = {
       {"Absent", std::nullopt, std::nullopt},
-      {"Empty", std::vector<std::string>{}, TextArray{}},
-      {"Two", std::vector<std::string>{"key1", "key2"}, TextArray{ComText(u"key1"), ComText(u"key2")}},
+      {"Empty", std::vector<const char*>{}, TextArray{}},
+      {"Two", std::vector<const char*>{"key1", "key2"}, TextArray{ComText(u"key1"), ComText(u"key2")}},
   };
   for (const Case& c : cases) {
     ManageSetApplePayVasParametersRequest request;
     request.applePayVasData = ManageApplePayVas();
-    request.applePayVasData->keyFileMapping = c.keys;
+    if (c.keys) {
+      auto& keys = request.applePayVasData->keyFileMapping.emplace();
+      for (const char* key : *c.keys) keys.push_back(std::string(key));
+    }
     run(&POSLinkPluginManage::setApplePayVasParameters, request);
     const auto vas = objectPut(*lastRequest(), 2);
     ASSERT_NE(vas, nullptr) << c.name;
