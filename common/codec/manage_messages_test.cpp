@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/codec/test/message_test_support.h"
 #include "poslink/manage_messages.h"
 
 namespace POSLinkManage {
@@ -19,24 +20,10 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkManageApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
-
-struct ClassRow {
-  const char* name;
-  int typeByte;
-  std::size_t fields;
-  std::function<Value()> make;
-};
-
-template <typename R>
-ClassRow row(const char* name, int typeByte, std::size_t fields) {
-  return {name, typeByte, fields, [] { return tagged(R()); }};
-}
+using kestrio::codec::testing::ClassRow;
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::row;
+using kestrio::codec::testing::tagged;
 
 TEST(ManageMessages, EveryClassHasItsTypeByteAndFieldCount) {
   const std::vector<ClassRow> rows = {
@@ -101,16 +88,7 @@ TEST(ManageMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<ManageVasPushDataResponse>("ManageVasPushDataResponse", 186, 2),
   };
   ASSERT_EQ(rows.size(), 59u);
-  for (const ClassRow& r : rows) {
-    const Value value = r.make();
-    EXPECT_STREQ(value.as<kestrio::codec::RecordPtr>()->className(), r.name);
-    const Bytes bytes = codec().encodeMessage(value);
-    ASSERT_EQ(bytes.size(), 3 + r.fields) << r.name;  // every field absent: one null each
-    EXPECT_EQ(bytes[0], r.typeByte) << r.name;
-    EXPECT_EQ(bytes[1], 12) << r.name;  // the field list
-    EXPECT_EQ(bytes[2], r.fields) << r.name;
-    EXPECT_EQ(codec().decodeMessage(bytes), value) << r.name;
-  }
+  kestrio::codec::testing::expectClassTable(codec(), rows);
 }
 
 TEST(ManageMessages, RequestsWithNothingSetAreListsOfNulls) {

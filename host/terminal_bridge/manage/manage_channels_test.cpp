@@ -9,6 +9,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/manage/manage_test_support.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/manage_samples.h"
 
 namespace POSLinkManage {
@@ -17,21 +18,15 @@ namespace {
 using kestrio::codec::Bytes;
 using kestrio::codec::List;
 using kestrio::codec::Value;
-using kestrio::host::testing::call;
+using kestrio::host::testing::emptyRequest;
+using kestrio::host::testing::exceptionReply;
 using kestrio::host::testing::sendRaw;
 using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkManageApi::ChannelCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
-
 // The 23 methods in slot order, with the type bytes of their request and response.
-struct Method {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
+using Method = kestrio::host::testing::ChannelMethod;
 constexpr Method kMethods[] = {
     {"deleteImage", 136, 137, 1},
     {"uploadLogs", 183, 184, 1},
@@ -57,12 +52,6 @@ constexpr Method kMethods[] = {
     {"reboot", 161, 162, 1},
     {"setVariable", 175, 176, 12},
 };
-
-Bytes emptyRequest(const Method& m) {
-  Bytes bytes{12, 1, m.request, 12, static_cast<std::uint8_t>(m.requestFields)};
-  bytes.resize(bytes.size() + m.requestFields, 0);
-  return bytes;
-}
 
 class ManageChannels : public testing::ManageFixture {
  protected:
@@ -146,33 +135,8 @@ TEST_F(ManageChannels, TwoVariableReadsAtOnceEachGetTheirOwnReply) {
 }
 
 TEST(ManageCodec, EveryClassCrossesBothWaysSetAbsentAndEmpty) {
-  kestrio::host::HostMessenger messenger;
-  kestrio::host::setChannelHandler(messenger, "Manage", "echo", codec(),
-                                   [](const Value& request, kestrio::host::ChannelReply reply) {
-                                     reply(kestrio::host::SuccessReply(kestrio::host::requestArgument(request)));
-                                   });
-  struct Form {
-    const char* name;
-    std::vector<kestrio::codec::RecordPtr> records;
-  };
-  const Form forms[] = {{"set", samples::everyClass(5)}, {"empty", samples::everyClassEmpty()}};
-  for (const Form& form : forms) {
-    ASSERT_EQ(form.records.size(), 59u);
-    for (const kestrio::codec::RecordPtr& record : form.records) {
-      const Value sent(record);
-      EXPECT_EQ(call(messenger, codec(), "Manage", "echo", Value(List{sent})), Value(List{sent}))
-          << form.name << " " << record->className();
-    }
-  }
-  for (const kestrio::codec::RecordPtr& record : samples::everyClass(5)) {
-    const Bytes bytes = codec().encodeMessage(Value(record));
-    Bytes nulls{bytes[0], 12, bytes[2]};
-    nulls.resize(3 + bytes[2], 0);
-    const Value absent = codec().decodeMessage(nulls);
-    EXPECT_EQ(call(messenger, codec(), "Manage", "echo", Value(List{absent})), Value(List{absent}))
-        << record->className();
-    EXPECT_FALSE(absent.as<kestrio::codec::RecordPtr>()->equals(*record)) << record->className();
-  }
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Manage", samples::everyClass(5),
+                                                          samples::everyClassEmpty(), 59u);
 }
 
 }  // namespace

@@ -1,43 +1,21 @@
 #pragma once
 // A terminal session over the simulated terminal with the Manage plugin, for the
-// Manage group's tests: a handshake and one call of a Manage operation awaited.
-#include <gtest/gtest.h>
-
+// Manage group's tests: a handshake, one call of a Manage operation awaited, and
+// the request object the library was handed.
 #include <memory>
 
-#include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/manage/poslink_plugin_manage.h"
-#include "host/terminal_bridge/test/replies.h"
-#include "host/terminal_library/simulated_terminal_library.h"
+#include "host/terminal_bridge/test/group_fixture.h"
 
 namespace POSLinkManage::testing {
 
-class ManageFixture : public ::testing::Test {
+class ManageFixture : public kestrio::host::testing::GroupFixture<POSLinkPluginManage> {
  public:
-  void openTerminal() {
-    const auto setting = session.create<kestrio::terminal::TcpSetting>(kestrio::terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
-  // Runs one operation and waits for its one reply; a missing reply fails the test.
-  template <typename Request, typename Response>
-  Response run(void (POSLinkPluginManage::*operation)(const Request&, Reply<Response>), const Request& request) {
-    auto replies = std::make_shared<kestrio::host::testing::Replies<Response>>();
-    (plugin.*operation)(request, replies->callback());
-    const auto got = replies->waitFor(1);
-    EXPECT_EQ(got.size(), 1u);
-    if (got.empty() || got.front().hasError()) return {};
-    return got.front().value();
-  }
   // The request object the library was handed in the last call.
   std::shared_ptr<const kestrio::terminal::SimulatedObject> lastRequest() const {
     const auto calls = library.groupCalls();
     return calls.empty() ? nullptr : calls.back().request;
   }
-
-  kestrio::terminal::SimulatedTerminalLibrary library;
-  kestrio::host::TerminalSession session{library};
-  POSLinkPluginManage plugin{session};
 };
 
 }  // namespace POSLinkManage::testing

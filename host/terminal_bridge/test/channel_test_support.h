@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <optional>
+#include <string>
 
 #include "common/codec/channel_name.h"
 #include "common/codec/standard_codec.h"
@@ -38,6 +39,27 @@ inline codec::Value call(BinaryMessenger& messenger, const codec::StandardCodec&
   if (!reply) return codec::Value("no reply");
   return codec.decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
                              static_cast<std::size_t>(reply->size()));
+}
+
+// The answer a channel handler gives a request it cannot take.
+inline codec::Value exceptionReply(const std::string& text) {
+  return codec::Value(codec::List{codec::Value(text), codec::Value("Error"), codec::Value()});
+}
+
+// A method of a group: its name and the type bytes of its request and response.
+struct ChannelMethod {
+  const char* name;
+  std::uint8_t request;
+  std::uint8_t response;
+  std::size_t requestFields;
+};
+
+// The method's argument list holding its request with every field absent, and
+// `extra` nulls past the class's last field.
+inline codec::Bytes emptyRequest(const ChannelMethod& m, std::size_t extra = 0) {
+  codec::Bytes bytes{12, 1, m.request, 12, static_cast<std::uint8_t>(m.requestFields + extra)};
+  bytes.resize(bytes.size() + m.requestFields + extra, 0);
+  return bytes;
 }
 
 }  // namespace kestrio::host::testing
