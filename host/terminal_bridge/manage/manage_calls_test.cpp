@@ -46,6 +46,28 @@ const SimulatedObject& simulated(const std::shared_ptr<LibraryObject>& object) {
   return dynamic_cast<const SimulatedObject&>(*object);
 }
 
+// The library's Manage object takes its members by place in its interface, so the
+// order is the library's, not the channels'.
+TEST(ManageLibrary, TheGroupObjectsMembersAreInTheLibrarysOrder) {
+  const kestrio::terminal::LibraryGroup* group = kestrio::terminal::findLibraryGroup("manage");
+  ASSERT_NE(group, nullptr);
+  const std::vector<std::string> expected = {
+      "checkFile", "deleteImage", "doSignature", "getSafParameters", "getSignature", "getVariable",
+      "init", "inputAccount", "reboot", "reprint", "clearCardBuffer", "resetScreen",
+      "setSafParameters", "setVariable", "tokenAdministrative", "updateResourceFile", "vasPushData",
+      "setApplePayVasParameters", "setGoogleSmartTapParameters", "printBatchReport",
+      "updatePaymentParameters", "uploadLogs", "configurePin"};
+  std::vector<std::string> members;
+  std::vector<std::string> withoutRequest;
+  for (std::size_t i = 0; i < group->count; ++i) {
+    members.emplace_back(group->members[i].name);
+    if (group->members[i].requestClass == nullptr) withoutRequest.emplace_back(group->members[i].name);
+  }
+  EXPECT_EQ(members, expected);
+  EXPECT_EQ(withoutRequest, (std::vector<std::string>{"getSafParameters", "getSignature", "init", "reboot",
+                                                      "clearCardBuffer", "resetScreen", "updatePaymentParameters"}));
+}
+
 // ---- Builders.
 
 TEST_F(ManageCalls, TextsGoAsEmptyStringsWhenAbsentAndEnumerationsAsTheirIndex) {
