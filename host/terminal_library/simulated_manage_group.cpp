@@ -180,7 +180,9 @@ std::shared_ptr<SimulatedObject> tokenAdministrative(SimulatedManageStore& store
     response->set("expiryDate", entry.expiryDate);
   };
   switch (command) {
-    case Lookup: fill(token, it->second); break;
+    case Lookup:
+      fill(token, it->second);
+      break;
     case Delete:
       fill(token, it->second);
       if (carryOut) store.tokens.erase(it);
@@ -204,7 +206,8 @@ std::shared_ptr<SimulatedObject> tokenAdministrative(SimulatedManageStore& store
       fill(token, updated);
       break;
     }
-    default: return answer("tokenAdministrative", u"100002", u"INVALID COMMAND");
+    default:
+      return answer("tokenAdministrative", u"100002", u"INVALID COMMAND");
   }
   return response;
 }
@@ -248,7 +251,8 @@ std::shared_ptr<SimulatedObject> simulateManage(std::string_view member, Simulat
                                                 const SimulatedObject* request, bool carryOut,
                                                 const ComText& serialNumber) {
   const auto needs = [&]() -> const SimulatedObject& {
-    if (request == nullptr) throw std::invalid_argument("the Manage member " + std::string(member) + " needs a request");
+    if (request == nullptr)
+      throw std::invalid_argument("the Manage member " + std::string(member) + " needs a request");
     return *request;
   };
   if (member == "init") return init(serialNumber);

@@ -89,7 +89,8 @@ const std::vector<std::pair<const char*, Send>>& everyCommand() {
        }},
       {"printBatchReport",
        [](POSLinkManageApi& m) {
-         return sent(QCoro::waitFor(m.printBatchReport(ManagePrintBatchReportRequest("7", ManageBatchReportPrintFlag::Full))));
+         return sent(
+             QCoro::waitFor(m.printBatchReport(ManagePrintBatchReportRequest("7", ManageBatchReportPrintFlag::Full))));
        }},
       {"init", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.init({}))); }},
       {"setGoogleSmartTapParameters",
@@ -224,8 +225,8 @@ TEST_F(ManageChannelsE2E, SafParametersComeBackAsSet) {
   set.autoUploadIntervalTime = "30";
   set.deleteSafConfirmation = ManageDeleteSafConfirmation::WithoutPrompt;
   set.safUploadIndicator = ManageSafUploadIndicator::All;
-  set.offlineInformation = ManageOfflineInformationRequest(std::string("20261217080000"),
-                                                           std::string("20261218080000"), std::string("1"));
+  set.offlineInformation =
+      ManageOfflineInformationRequest(std::string("20261217080000"), std::string("20261218080000"), std::string("1"));
   ASSERT_EQ(QCoro::waitFor(manage.setSafParameters(set)).value().responseCode, "000000");
 
   const auto got = QCoro::waitFor(manage.getSafParameters({}));
@@ -324,8 +325,8 @@ TEST_F(ManageChannelsE2E, ACardEntryLeavesNoCardNumberOrTrackDataInTheLog) {
   ASSERT_TRUE(r.value().track2Data);
   std::lock_guard lock(capturedMutex);
   EXPECT_NE(captured.find("ManageInputAccountResponse"), std::string::npos) << captured;
-  for (const std::string& secret : {*r.value().pan, *r.value().track1Data, *r.value().track2Data,
-                                    *r.value().ksn, std::string("=2812")}) {
+  for (const std::string& secret :
+       {*r.value().pan, *r.value().track1Data, *r.value().track2Data, *r.value().ksn, std::string("=2812")}) {
     EXPECT_EQ(captured.find(secret), std::string::npos) << secret << " in " << captured;
   }
 }

@@ -52,11 +52,10 @@ TEST(ManageLibrary, TheGroupObjectsMembersAreInTheLibrarysOrder) {
   const kestrio::terminal::LibraryGroup* group = kestrio::terminal::findLibraryGroup("manage");
   ASSERT_NE(group, nullptr);
   const std::vector<std::string> expected = {
-      "checkFile", "deleteImage", "doSignature", "getSafParameters", "getSignature", "getVariable",
-      "init", "inputAccount", "reboot", "reprint", "clearCardBuffer", "resetScreen",
-      "setSafParameters", "setVariable", "tokenAdministrative", "updateResourceFile", "vasPushData",
-      "setApplePayVasParameters", "setGoogleSmartTapParameters", "printBatchReport",
-      "updatePaymentParameters", "uploadLogs", "configurePin"};
+      "checkFile", "deleteImage", "doSignature", "getSafParameters", "getSignature", "getVariable", "init",
+      "inputAccount", "reboot", "reprint", "clearCardBuffer", "resetScreen", "setSafParameters", "setVariable",
+      "tokenAdministrative", "updateResourceFile", "vasPushData", "setApplePayVasParameters",
+      "setGoogleSmartTapParameters", "printBatchReport", "updatePaymentParameters", "uploadLogs", "configurePin"};
   std::vector<std::string> members;
   std::vector<std::string> withoutRequest;
   for (std::size_t i = 0; i < group->count; ++i) {

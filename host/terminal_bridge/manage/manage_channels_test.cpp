@@ -61,7 +61,9 @@ class ManageChannels : public testing::ManageFixture {
     return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
                                  static_cast<std::size_t>(reply->size()));
   }
-  Value raw(const Method& m, const Bytes& bytes) { return decoded(sendRaw(messenger, "Manage", m.name, toQBytes(bytes))); }
+  Value raw(const Method& m, const Bytes& bytes) {
+    return decoded(sendRaw(messenger, "Manage", m.name, toQBytes(bytes)));
+  }
 
   kestrio::host::HostMessenger messenger;
 };
@@ -114,7 +116,8 @@ TEST_F(ManageChannels, TwoVariableReadsAtOnceEachGetTheirOwnReply) {
     ManageGetVariableRequest get;
     get.edcType = ManageEdcType::Credit;
     get.variableName1 = name;
-    return toQBytes(POSLinkManageApi::ChannelCodec().encodeMessage(Value(List{Value(std::make_shared<ManageGetVariableRequest>(get))})));
+    return toQBytes(POSLinkManageApi::ChannelCodec().encodeMessage(
+        Value(List{Value(std::make_shared<ManageGetVariableRequest>(get))})));
   };
   const QString channel = QString::fromStdString(kestrio::codec::terminalChannelName("Manage", "getVariable"));
   std::optional<QByteArray> first, second;

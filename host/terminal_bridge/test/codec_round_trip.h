@@ -19,9 +19,8 @@ inline void expectEveryClassCrossesBothWays(const codec::StandardCodec& codec, c
   using codec::List;
   using codec::Value;
   HostMessenger messenger;
-  setChannelHandler(messenger, group, "echo", codec, [](const Value& request, ChannelReply reply) {
-    reply(SuccessReply(requestArgument(request)));
-  });
+  setChannelHandler(messenger, group, "echo", codec,
+                    [](const Value& request, ChannelReply reply) { reply(SuccessReply(requestArgument(request))); });
   struct Form {
     const char* name;
     const std::vector<codec::RecordPtr>& records;
