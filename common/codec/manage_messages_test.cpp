@@ -10,6 +10,7 @@
 
 #include "common/codec/test/message_test_support.h"
 #include "poslink/manage_messages.h"
+#include "poslink/manage_samples.h"
 
 namespace POSLinkManage {
 namespace {
@@ -248,15 +249,14 @@ TEST(ManageMessages, ValuesAreLookedUpWithinTheirOwnEnumeration) {
   EXPECT_EQ(findEnumeration("ManageOseToPpse")->textForm(2), "ManageOseToPpse.StopVasAndDoPaymentDirectly");
   EXPECT_EQ(findEnumeration("BatchEdcType"), nullptr);
   // 30 enumerations, 173 values in all.
-  const char* names[] = {"ManageAppActivated", "ManageBatchReportPrintFlag", "ManageConfigurePinType",
-                         "ManageContinuousScreen", "ManageDeleteSafConfirmation", "ManageEdcType",
-                         "ManageEncryptionFlag", "ManageEndTap", "ManageEntryMode", "ManageExpiryDatePrompt",
-                         "ManageFileType", "ManageLogTimeRange", "ManageNewServiceType", "ManageOseToPpse",
-                         "ManagePinpadEnableFlag", "ManageProtocolFlag", "ManageReceiptPrintFlag", "ManageSafMode",
-                         "ManageSafUploadIndicator", "ManageSafUploadMode", "ManageSecurity", "ManageServiceState",
-                         "ManageTargetDevice", "ManageTokenCommand", "ManageTouchscreenStatus",
-                         "ManageTransactionType", "ManageUpdateOperation", "ManageUploadFlag", "ManageUrlMode",
-                         "ManageVasMode"};
+  const char* names[] = {
+      "ManageAppActivated", "ManageBatchReportPrintFlag", "ManageConfigurePinType", "ManageContinuousScreen",
+      "ManageDeleteSafConfirmation", "ManageEdcType", "ManageEncryptionFlag", "ManageEndTap", "ManageEntryMode",
+      "ManageExpiryDatePrompt", "ManageFileType", "ManageLogTimeRange", "ManageNewServiceType", "ManageOseToPpse",
+      "ManagePinpadEnableFlag", "ManageProtocolFlag", "ManageReceiptPrintFlag", "ManageSafMode",
+      "ManageSafUploadIndicator", "ManageSafUploadMode", "ManageSecurity", "ManageServiceState", "ManageTargetDevice",
+      "ManageTokenCommand", "ManageTouchscreenStatus", "ManageTransactionType", "ManageUpdateOperation",
+      "ManageUploadFlag", "ManageUrlMode", "ManageVasMode"};
   std::size_t values = 0;
   for (const char* name : names) {
     const auto* e = findEnumeration(name);
@@ -264,6 +264,36 @@ TEST(ManageMessages, ValuesAreLookedUpWithinTheirOwnEnumeration) {
     values += e->count;
   }
   EXPECT_EQ(values, 173u);
+}
+
+TEST(ManageMessages, CardDataAndTokensNeverShowInADump) {
+  struct Case {
+    const char* name;
+    std::string dump;
+    std::vector<std::string> hidden;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"InputAccountResponse",
+       samples::sampleManageInputAccountResponse(1).dump(),
+       {"track1Data-1", "track2Data-1", "track3Data-1", "pan-1", "expiryDate-1", "ksn-1", "etb-1"},
+       {"cardHolder-1", "qrCode-1", "responseCode-1"}},
+      {"TokenAdministrativeRequest",
+       samples::sampleManageTokenAdministrativeRequest(1).dump(),
+       {"token-1"},
+       {"tokenSn-1", "expiryDate-1"}},
+      {"TokenAdministrativeResponse",
+       samples::sampleManageTokenAdministrativeResponse(1).dump(),
+       {"token-1"},
+       {"tokenSn-1", "maskedPan-1"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& secret : c.hidden)
+      EXPECT_EQ(c.dump.find(secret), std::string::npos) << c.name << " " << c.dump;
+    for (const std::string& plain : c.shown)
+      EXPECT_NE(c.dump.find(plain), std::string::npos) << c.name << " " << c.dump;
+    EXPECT_NE(c.dump.find("<hidden>"), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace
