@@ -240,7 +240,13 @@ QCoro::Task<std::optional<EcrOrderResult>> EcrOrder::createEcrOrder(std::string 
     if (!orderId.empty()) co_await orders_.discardLocalOrder(orderId);
     co_return std::nullopt;
   }
-  const std::optional<std::int64_t> seq = co_await orders_.ensureDailySeq(orderId);
+  // The order is whole by now; without a number (offline) it is still the record.
+  std::optional<std::int64_t> seq;
+  try {
+    seq = co_await orders_.ensureDailySeq(orderId);
+  } catch (const std::exception& e) {
+    logw(kTag, QStringLiteral("EcrOrder: No daily number"), QString::fromUtf8(e.what()));
+  }
   co_return EcrOrderResult{orderId, seq ? static_cast<int>(*seq) : -1};
 }
 
