@@ -81,8 +81,12 @@ EcrOrderStore orderStore(const Shared& s) {
 QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOperation> op, EcrMode mode,
                                 std::int64_t amount) {
   EcrService service(s.ecr);
-  const EcrTransactionResult result =
-      mode == EcrMode::sale ? co_await service.processSale(amount) : co_await service.processSimpleRefund(amount);
+  // Two awaits in one conditional expression miscompile: one each.
+  EcrTransactionResult result;
+  if (mode == EcrMode::sale)
+    result = co_await service.processSale(amount);
+  else
+    result = co_await service.processSimpleRefund(amount);
   bool partial = false;
   std::int64_t remaining = 0;
   if (result.success && result.approvedAmount) {

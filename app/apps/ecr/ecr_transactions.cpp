@@ -222,7 +222,8 @@ std::vector<EcrTransactionInfo> _getAllEcrTransactions(const DayOrders& orders) 
       e.action = action;
       e.status = textAt(p, "status", "APPROVED");
       e.voided = voided;
-      e.refunded = refunded;
+      // The pricing owns the order's flags; a refund of this sale marks the payment too.
+      e.refunded = refunded || trueAt(p, "refunded");
       e.tipCents = moneyCents(textAt(p, "tip", "0.00"));
       e.payment = p;
       out.push_back(std::move(e));
