@@ -442,7 +442,9 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
   }
   if (partial) {
     auto* box = new QFrame(d);
-    box->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:8px;}").arg(ui::css(ui::withAlpha(kOrange, 0.12))));
+    box->setObjectName(QStringLiteral("ecrPartialBox"));
+    box->setStyleSheet(
+        QStringLiteral("#ecrPartialBox{background:%1;border-radius:8px;}").arg(ui::css(ui::withAlpha(kOrange, 0.12))));
     auto* col = new QVBoxLayout(box);
     auto* head = new QLabel(QStringLiteral("Partial Payment Warning"), box);
     head->setStyleSheet(QStringLiteral("font-weight:700;color:#E65100;"));

@@ -59,7 +59,9 @@ QWidget* centred(QWidget* parent, const QString& glyph, const QColor& color, con
 
 QWidget* codePaySameTerminal(QWidget* parent) {
   auto* box = new QFrame(parent);
-  box->setStyleSheet(QStringLiteral("QFrame{background:%1;border-radius:12px;}").arg(ui::css(ui::withAlpha(kGreen, 0.1))));
+  box->setObjectName(QStringLiteral("ecrNoConfigBox"));
+  box->setStyleSheet(
+      QStringLiteral("#ecrNoConfigBox{background:%1;border-radius:12px;}").arg(ui::css(ui::withAlpha(kGreen, 0.1))));
   auto* col = new QVBoxLayout(box);
   auto* line = new QHBoxLayout;
   line->addStretch(1);
