@@ -338,6 +338,35 @@ TEST(EcrRegisterFlows, ClosingTheScreenDuringASaleStillRecordsIt) {
   EXPECT_EQ(firstPay(s.registerOrders()[0])["amount"], "9.90");
 }
 
+TEST(EcrRegisterFlows, AnApprovalThatCannotBeStoredSaysSo) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  // Another writer spoils the new order before its line and payment go in.
+  bool broke = false;
+  QObject::connect(s.orders.get(), &BaseOrderSession::ordersChanged, s.orders.get(), [&] {
+    for (const Json* o : s.orders->all()) {
+      if (broke || o->value("source", std::string()) != "ecr") continue;
+      broke = true;
+      Json copy = *o;
+      copy["data"] = "spoiled";
+      s.orders->replaceOrder(copy["uuid"].get<std::string>(), copy);
+    }
+  });
+  s.key("1200");
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved but not recorded");
+  bool hasRef = false;
+  for (const QString& line : result->lines()) hasRef = hasRef || line.startsWith("Ref #: ");
+  EXPECT_TRUE(hasRef) << result->lines().join(" | ").toStdString();
+  EXPECT_EQ(result->action("🖶  Print"), nullptr);
+  EXPECT_TRUE(s.registerOrders().empty());
+  press(result, "OK");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+}
+
 TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {
   RegisterStation s;
   s.open();
@@ -442,6 +471,21 @@ TEST(EcrRegisterBatch, BusinessDateBeforeTheDayStartIsThePreviousDay) {
 }
 
 // ---- settings ----
+
+TEST(EcrRegisterSettings, PaxSaveAndTestOverTheStationsLink) {
+  RegisterStation s;
+  QWidget view;
+  SnackBarHost snacks(&view);
+  view.show();
+  PaxSettings::Context c{s.providers.read<poslink::CommSettingViewModel>(), &snacks, &view};
+  QCoro::waitFor(PaxSettings::saveSettings(c));
+  EXPECT_EQ(snacks.current(), "Settings saved");
+  QCoro::waitFor(PaxSettings::testConnection(c));
+  EXPECT_EQ(snacks.current(), "Connection successful");
+  s.library.setReachesTerminal(false);
+  QCoro::waitFor(PaxSettings::testConnection(c));
+  EXPECT_EQ(snacks.current(), "Connection failed");
+}
 
 TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
   RegisterStation s;
