@@ -12,6 +12,8 @@
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/ecr_settings.h"
 #include "app/poslink2/channels/poslink_set_api.h"
+#include "app/poslink2/console/toast_util.h"
+#include "app/poslink2/console/tt_size_fit.h"
 #include "app/router/detached_task.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
@@ -257,7 +259,15 @@ EcrHome::EcrHome(EcrHomeDeps deps, std::function<void()> onExit, QWidget* parent
   k.batch.printerTransport = deps_.printerTransport;
   keypad_ = new EcrKeypad(std::move(k), this);
   col->addWidget(keypad_, 1);
+}
+
+void EcrHome::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (initialized_) return;
+  // Once per screen: the console's size readings and its toasts on this screen.
   initialized_ = true;
+  poslink::TTSizeFit::initialize(window());
+  poslink::ToastUtil::init(this, snacks_);
 }
 
 EcrHome::~EcrHome() = default;

@@ -65,6 +65,9 @@ class EcrHome : public QWidget {
   void _onTipAdjustTransaction(EcrPaymentContext context, std::int64_t tipCents);
   void _handleBackPress();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void _processNewTransaction(EcrMode mode, std::int64_t amountCents);
   QPointer<EcrRegisterDialog> _showProcessingDialog(EcrMode mode, std::shared_ptr<EcrOperation> op,

@@ -13,6 +13,7 @@
 #include "app/apps/ecr/ecr_keypad_parts.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/poslink2/console/toast_util.h"
 #include "app/router/detached_task.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_values.h"
@@ -149,7 +150,12 @@ void SettingView::store() {
   if (ok && timeout > 0) model_->timeout = timeout;
   if (type_->currentIndex() != static_cast<int>(model_->type()))
     model_->setType(static_cast<poslink::CommSettingType>(type_->currentIndex()));
-  runDetached([](poslink::CommSettingViewModel* m) -> QCoro::Task<> { (void)co_await m->save(); }(model_));
+  runDetached([](poslink::CommSettingViewModel* m) -> QCoro::Task<> {
+    const auto saved = co_await m->save();
+    if (!saved.ok())
+      poslink::ToastUtil::show(QStringLiteral("Save failed: ") +
+                               QString::fromStdString(saved.error().message.value_or(saved.error().code)));
+  }(model_));
 }
 
 PaxSettings::PaxSettings(std::function<void()> save, std::function<void()> test, poslink::CommSettingViewModel* model,
