@@ -490,42 +490,24 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
 }
 
 void EcrHome::_showVoidResultDialog(int dailySeq, std::string orderId, EcrTransactionResult r) {
-  auto* d = new EcrRegisterDialog(r.success ? QStringLiteral("✓") : QStringLiteral("✕"), r.success ? kGreen : kRed,
-                                  r.success ? QStringLiteral("Voided") : QStringLiteral("Void Failed"), this);
-  d->setObjectName(QStringLiteral("ecrVoidResultDialog"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  d->addText(q(r.message));
-  if (r.success) {
-    auto* line = new QWidget(d);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* ticket = new QLabel(QStringLiteral("Ticket #%1").arg(dailySeq), line);
-    ticket->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
-    row->addWidget(ticket);
-    row->addWidget(ecrTag(QStringLiteral("VOID"), kRed, line));
-    row->addStretch(1);
-    d->addWidget(line);
-  }
-  if (r.referenceNumber) d->addText(QStringLiteral("Ref #: ") + q(*r.referenceNumber));
-  if (r.success) d->addAction(QStringLiteral("🖶  Print"), kPrint);
-  d->addAction(QStringLiteral("OK"), kOk, "filled");
-  QPointer<EcrHome> self(this);
-  const bool approved = r.success;
-  connect(d, &QDialog::finished, this, [self, orderId, approved](int code) {
-    runDetached([](QPointer<EcrHome> self, std::string orderId, bool approved, bool print) -> QCoro::Task<> {
-      if (print && self) co_await self->_printMerchantCopyForOrder(orderId);
-      if (self) self->afterResult(approved, std::nullopt);
-    }(self, orderId, approved, code == kPrint));
-  });
-  d->open();
+  showStoredPaymentResult(StoredResult{"ecrVoidResultDialog", QStringLiteral("Voided"), QStringLiteral("Void Failed"),
+                                       QStringLiteral("VOID"), kRed},
+                          dailySeq, std::move(orderId), r);
 }
 
 void EcrHome::_showTipAdjustResultDialog(int dailySeq, std::string orderId, EcrTransactionResult r,
                                          std::int64_t tipCents) {
+  showStoredPaymentResult(StoredResult{"ecrTipResultDialog", QStringLiteral("Tip Adjusted"),
+                                       QStringLiteral("Tip Adjust Failed"),
+                                       QStringLiteral("TIP $") + q(centsToMoneyText(tipCents)), ecr_parts::kTipPurple},
+                          dailySeq, std::move(orderId), r);
+}
+
+void EcrHome::showStoredPaymentResult(const StoredResult& kind, int dailySeq, std::string orderId,
+                                      const EcrTransactionResult& r) {
   auto* d = new EcrRegisterDialog(r.success ? QStringLiteral("✓") : QStringLiteral("✕"), r.success ? kGreen : kRed,
-                                  r.success ? QStringLiteral("Tip Adjusted") : QStringLiteral("Tip Adjust Failed"),
-                                  this);
-  d->setObjectName(QStringLiteral("ecrTipResultDialog"));
+                                  r.success ? kind.approvedTitle : kind.failedTitle, this);
+  d->setObjectName(QString::fromLatin1(kind.objectName));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->addText(q(r.message));
   if (r.success) {
@@ -535,7 +517,7 @@ void EcrHome::_showTipAdjustResultDialog(int dailySeq, std::string orderId, EcrT
     auto* ticket = new QLabel(QStringLiteral("Ticket #%1").arg(dailySeq), line);
     ticket->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
     row->addWidget(ticket);
-    row->addWidget(ecrTag(QStringLiteral("TIP $") + q(centsToMoneyText(tipCents)), ecr_parts::kTipPurple, line));
+    row->addWidget(ecrTag(kind.tag, kind.tagColor, line));
     row->addStretch(1);
     d->addWidget(line);
   }
@@ -544,6 +526,7 @@ void EcrHome::_showTipAdjustResultDialog(int dailySeq, std::string orderId, EcrT
   d->addAction(QStringLiteral("OK"), kOk, "filled");
   QPointer<EcrHome> self(this);
   const bool approved = r.success;
+  // The order was already pushed by the operation.
   connect(d, &QDialog::finished, this, [self, orderId, approved](int code) {
     runDetached([](QPointer<EcrHome> self, std::string orderId, bool approved, bool print) -> QCoro::Task<> {
       if (print && self) co_await self->_printMerchantCopyForOrder(orderId);

@@ -4,6 +4,7 @@
 // station's terminal behind a processing dialog; records the outcome and shows it.
 // The terminal's answer is recorded whenever it arrives, also after Cancel and after
 // the screen has closed.
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -89,6 +90,16 @@ class EcrHome : public QWidget {
   const EcrHomeDeps& deps() const { return deps_; }
 
  private:
+  // The void and tip-adjust result dialogs: their names, titles and the ticket's tag.
+  struct StoredResult {
+    const char* objectName;
+    QString approvedTitle;
+    QString failedTitle;
+    QString tag;
+    QColor tagColor;
+  };
+  void showStoredPaymentResult(const StoredResult& kind, int dailySeq, std::string orderId,
+                               const EcrTransactionResult& r);
   void snack(const QString& text);
   void afterResult(bool approved, std::optional<std::string> remainingCents);
 

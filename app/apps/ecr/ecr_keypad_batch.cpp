@@ -7,6 +7,7 @@
 
 #include "app/apps/ecr/ecr_keypad.h"
 #include "app/apps/ecr/ecr_keypad_parts.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/ui_style.h"

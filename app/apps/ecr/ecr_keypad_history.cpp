@@ -97,28 +97,11 @@ QWidget* EcrKeypad::_buildTransactionsContent() {
   if (entries.empty())
     return emptyState(ecrModeGlyph(EcrMode::transactions), QStringLiteral("No transactions today"),
                       QStringLiteral("ECR transactions will appear here"));
-  auto* scroll = new QScrollArea(body_);
-  scroll->setObjectName(QStringLiteral("ecrHistoryList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* inner = new QWidget(scroll);
-  auto* col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0) {
-      auto* divider = new QFrame(inner);
-      ui::setRole(divider, "divider");
-      divider->setFixedHeight(1);
-      col->addWidget(divider);
-    }
+  return dividedList(body_, "ecrHistoryList", entries.size(), [&](std::size_t i, QWidget* inner) -> QWidget* {
     QPushButton* row = allTransactionTile(entries[i], inner);
     connect(row, &QPushButton::clicked, this, [this, e = entries[i]] { _showTransactionActionsDialog(e); });
-    col->addWidget(row);
-  }
-  col->addStretch(1);
-  scroll->setWidget(inner);
-  return scroll;
+    return row;
+  });
 }
 
 void EcrKeypad::_showTransactionActionsDialog(const EcrTransactionInfo& e) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 
 namespace kestrio::ecr_parts {
 
@@ -16,6 +17,10 @@ QLabel* seqBadge(int dailySeq, const QColor& fill, const QColor& text, QWidget* 
 QLabel* chip(const QString& text, QWidget* parent);
 QLabel* colorChip(const QString& text, const QColor& fg, const QColor& bg, QWidget* parent);
 QLabel* caption(const QString& text, QWidget* parent);
+// A scrolling list of `count` rows, made by `row` on the list's own widget, with a
+// 1-pixel divider between rows.
+QWidget* dividedList(QWidget* parent, const char* objectName, std::size_t count,
+                     const std::function<QWidget*(std::size_t index, QWidget* inner)>& row);
 QLabel* glyphLabel(const QString& glyph, int size, const QColor& color, QWidget* parent);
 
 }  // namespace kestrio::ecr_parts

@@ -51,6 +51,30 @@ QLabel* caption(const QString& text, QWidget* parent) {
   return l;
 }
 
+QWidget* dividedList(QWidget* parent, const char* objectName, std::size_t count,
+                     const std::function<QWidget*(std::size_t index, QWidget* inner)>& row) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setObjectName(QString::fromLatin1(objectName));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* inner = new QWidget(scroll);
+  auto* col = new QVBoxLayout(inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) {
+      auto* divider = new QFrame(inner);
+      ui::setRole(divider, "divider");
+      divider->setFixedHeight(1);
+      col->addWidget(divider);
+    }
+    col->addWidget(row(i, inner));
+  }
+  col->addStretch(1);
+  scroll->setWidget(inner);
+  return scroll;
+}
+
 QLabel* glyphLabel(const QString& glyph, int size, const QColor& color, QWidget* parent) {
   auto* l = new QLabel(parent);
   l->setPixmap(tintedGlyph(glyph, size, color, parent->devicePixelRatioF()));
@@ -129,31 +153,14 @@ QPushButton* transactionRow(const EcrPickedTransaction& t, Kind kind, bool selec
 
 template <class T, class Pick, class Selected>
 QWidget* listOf(const std::vector<T>& items, Kind kind, QWidget* parent, Pick pick, Selected selected) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setObjectName(QStringLiteral("ecrTransactionList"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* inner = new QWidget(scroll);
-  auto* col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(0);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) {
-      auto* divider = new QFrame(inner);
-      ui::setRole(divider, "divider");
-      divider->setFixedHeight(1);
-      col->addWidget(divider);
-    }
+  return dividedList(parent, "ecrTransactionList", items.size(), [&](std::size_t i, QWidget* inner) -> QWidget* {
     const T& item = items[i];
     bool voided = false;
     if constexpr (std::is_same_v<T, VoidableTransaction>) voided = item.isOrderVoided;
     QPushButton* row = transactionRow(item, kind, selected(item), voided, inner);
     if (!voided) QObject::connect(row, &QPushButton::clicked, parent, [pick, item] { pick(item); });
-    col->addWidget(row);
-  }
-  col->addStretch(1);
-  scroll->setWidget(inner);
-  return scroll;
+    return row;
+  });
 }
 
 // The header of a mode with its selection: ticket, amount, card and reference.

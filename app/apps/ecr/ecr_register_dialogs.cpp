@@ -1,47 +1,16 @@
 #include "app/apps/ecr/ecr_register_dialogs.h"
 
+#include "app/apps/ecr/ecr_payment_helper.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
-namespace {
-
-class Spinner : public QWidget {
- public:
-  Spinner(QWidget* parent, int size) : QWidget(parent) {
-    setFixedSize(size, size);
-    timer_.setInterval(50);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 30) % 360;
-      update();
-    });
-    timer_.start();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ui::paletteOf(this).primary, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
-  }
-
- private:
-  QTimer timer_;
-  int angle_ = 0;
-};
-
-}  // namespace
-
-QWidget* ecrSpinner(QWidget* parent, int size) { return new Spinner(parent, size); }
-
 QLabel* ecrTag(const QString& text, const QColor& color, QWidget* parent) {
   auto* tag = new QLabel(text, parent);
   tag->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:4px;padding:1px 6px;"

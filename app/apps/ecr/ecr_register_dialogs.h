@@ -40,7 +40,5 @@ class EcrRegisterDialog : public QDialog {
 
 // A small tag ("VOID", "TIP $2.50") in its colour.
 QLabel* ecrTag(const QString& text, const QColor& color, QWidget* parent);
-// A round turning arc.
-QWidget* ecrSpinner(QWidget* parent, int size = 20);
 
 }  // namespace kestrio

@@ -14,30 +14,18 @@
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/ecr_settings.h"
-#include "app/apps/ecr/pax_service.h"
+#include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/local_box.h"
-#include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
-#include "app/services/terminal/poslink_providers.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack_bar_host.h"
-#include "app/state/store/store_providers.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/set/poslink_plugin_set.h"
-#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 namespace kestrio {
 namespace {
-
-using terminal::SimulatedTerminalLibrary;
 
 template <class T = QPushButton>
 T* shown(QWidget* root, const char* name) {
@@ -75,17 +63,8 @@ void press(EcrRegisterDialog* d, const QString& text) {
   ADD_FAILURE() << "no button " << text.toStdString() << " in " << d->titleText().toStdString();
 }
 
-struct RegisterStation : testing::PayStation {
-  QTemporaryDir prefsDir;
-  std::unique_ptr<Preferences> prefs;
-  SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkSet::POSLinkPluginSet setHost{session};
-  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
-  POSLinkBatch::POSLinkPluginBatch batchHost{session};
-  host::HostMessenger messenger;
+struct RegisterStation : testing::PayStation, testing::PaxBridge {
   std::unique_ptr<poslink::POSLinkSetApi> setApi = std::make_unique<poslink::POSLinkSetApi>(messenger);
-  StoreProviders providers;
   testing::ScriptedCodePayPeer peer;
   std::vector<std::pair<QString, Json>> notices;
   std::vector<Json> rows;
@@ -93,20 +72,13 @@ struct RegisterStation : testing::PayStation {
   std::unique_ptr<EcrHome> home;
 
   RegisterStation() {
-    prefs = std::make_unique<Preferences>(LocalBox::openFile(prefsDir.filePath("prefs.db"), "prefs"));
-    prefs->setInt("TYPE", 1);
-    prefs->setString("IP", "127.0.0.1");
-    prefs->setString("PORT", "10009");
-    POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &setHost);
-    POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
-    POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
-    for (const poslink::PoslinkProvider& p : poslink::getPoslinkProviders(messenger, *prefs)) p.provide(providers);
     EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
     setDocument("messaging", {"data", "operations"},
                 Json{{"void", {{"enabled", true}, {"email", "boss@example.com"}}},
                      {"refund", {{"enabled", true}, {"email", "boss@example.com"}}}});
   }
   ~RegisterStation() { home.reset(); }
+  using testing::PayStation::setDocument;
 
   void usePax() { setDocument("payment", {"data", "pos"}, Json{{"pax", true}}); }
   void useCodePay(std::int64_t timeoutMs = 3000) {
@@ -122,9 +94,7 @@ struct RegisterStation : testing::PayStation {
     d.ecr.store = context.get();
     d.ecr.commSettings = providers.read<poslink::CommSettingViewModel>();
     d.ecr.setApi = setApi.get();
-    d.ecr.paxService = [this]() -> std::unique_ptr<PaxOperations> {
-      return std::make_unique<PaxService>(providers, messenger);
-    };
+    d.ecr.paxService = [this] { return paxService(); };
     d.ecr.codePayTestLimit = std::chrono::milliseconds(1000);
     d.messenger = &messenger;
     d.insertBatchResult = [this](Json row) -> QCoro::Task<std::optional<std::string>> {

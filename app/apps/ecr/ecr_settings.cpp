@@ -11,6 +11,7 @@
 
 #include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/apps/ecr/ecr_keypad_parts.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/console/toast_util.h"

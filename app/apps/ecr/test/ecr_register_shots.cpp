@@ -9,22 +9,12 @@
 
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
-#include "app/apps/ecr/pax_service.h"
+#include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/platform/await_task_for_test.h"
-#include "app/platform/local_box.h"
-#include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
-#include "app/services/terminal/poslink_providers.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/store_providers.h"
 #include "app/widgets/ui_style.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/set/poslink_plugin_set.h"
-#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 namespace {
 
@@ -59,21 +49,7 @@ int main(int argc, char** argv) {
 
   kestrio::testing::PayStation station;
   (void)awaitTask(station.context->setStation(QStringLiteral("pos")));
-  QTemporaryDir prefsDir;
-  Preferences prefs(LocalBox::openFile(prefsDir.filePath("prefs.db"), "prefs"));
-  prefs.setInt("TYPE", 1);
-  prefs.setString("IP", "127.0.0.1");
-  terminal::SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkSet::POSLinkPluginSet setHost{session};
-  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
-  POSLinkBatch::POSLinkPluginBatch batchHost{session};
-  host::HostMessenger messenger;
-  POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &setHost);
-  POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
-  POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
-  StoreProviders providers;
-  for (const poslink::PoslinkProvider& p : poslink::getPoslinkProviders(messenger, prefs)) p.provide(providers);
+  kestrio::testing::PaxBridge bridge;
 
   station.setDocument("payment", {"data", "pos"}, Json{{"pax", true}});
   station.setDocument("users", {"data"},
@@ -99,11 +75,9 @@ int main(int argc, char** argv) {
     deps.store = station.context.get();
     deps.orders = station.orders.get();
     deps.ecr.store = station.context.get();
-    deps.ecr.commSettings = providers.read<poslink::CommSettingViewModel>();
-    deps.ecr.paxService = [&]() -> std::unique_ptr<PaxOperations> {
-      return std::make_unique<PaxService>(providers, messenger);
-    };
-    deps.messenger = &messenger;
+    deps.ecr.commSettings = bridge.providers.read<poslink::CommSettingViewModel>();
+    deps.ecr.paxService = [&] { return bridge.paxService(); };
+    deps.messenger = &bridge.messenger;
     deps.insertBatchResult = [](Json) -> QCoro::Task<std::optional<std::string>> { co_return std::nullopt; };
     EcrHome home(std::move(deps), [] {});
     ui::applyStyle(&home, ui::paletteFor(QString::fromLatin1(theme)));
