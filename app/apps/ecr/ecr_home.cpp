@@ -368,39 +368,37 @@ void EcrHome::_onTipAdjustTransaction(EcrPaymentContext context, std::int64_t ti
 
 QPointer<EcrRegisterDialog> EcrHome::_showProcessingDialog(EcrMode mode, std::shared_ptr<EcrOperation> op,
                                                            const QString& subtitle) {
-  auto* d = new EcrRegisterDialog(QString(), QColor(),
-                                  QStringLiteral("Processing %1...").arg(QString::fromLatin1(ecrModeLabel(mode))), this,
-                                  true);
-  d->setObjectName(QStringLiteral("ecrProcessingDialog"));
-  d->setAttribute(Qt::WA_DeleteOnClose);
-  if (!subtitle.isEmpty()) d->addText(subtitle);
-  d->addText(QStringLiteral("Present card on terminal when prompted."), "caption");
-  QPushButton* cancel = d->addAction(QStringLiteral("Cancel"), -1);
-  disconnect(cancel, &QPushButton::clicked, d, nullptr);
-  poslink::POSLinkSetApi* setApi = deps_.ecr.setApi;
-  QPointer<EcrRegisterDialog> dialog(d);
-  connect(cancel, &QPushButton::clicked, d, [op, setApi, dialog] {
-    op->cancelled = true;
-    runDetached(sendCancel(setApi, dialog, QStringLiteral("ECR: Error cancelling")));
-  });
-  d->open();
-  return dialog;
+  QStringList lines;
+  if (!subtitle.isEmpty()) lines << subtitle;
+  return processingDialog(QStringLiteral("Processing %1...").arg(QString::fromLatin1(ecrModeLabel(mode))), lines,
+                          QStringLiteral("Present card on terminal when prompted."), std::move(op),
+                          QStringLiteral("ECR: Error cancelling"));
 }
 
 QPointer<EcrRegisterDialog> EcrHome::showVoidProcessing(const EcrPaymentContext& context,
                                                         std::shared_ptr<EcrOperation> op) {
-  auto* d = new EcrRegisterDialog(QString(), QColor(), QStringLiteral("Processing VOID..."), this, true);
+  return processingDialog(QStringLiteral("Processing VOID..."),
+                          {QStringLiteral("Voiding ticket #%1").arg(context.dailySeq())},
+                          QStringLiteral("Amount: $") + q(context.amountDollars()), std::move(op),
+                          QStringLiteral("ECR: Error cancelling void"));
+}
+
+QPointer<EcrRegisterDialog> EcrHome::processingDialog(const QString& title, const QStringList& lines,
+                                                      const QString& muted, std::shared_ptr<EcrOperation> op,
+                                                      const QString& cancelFailure) {
+  auto* d = new EcrRegisterDialog(QString(), QColor(), title, this, true);
   d->setObjectName(QStringLiteral("ecrProcessingDialog"));
   d->setAttribute(Qt::WA_DeleteOnClose);
-  d->addText(QStringLiteral("Voiding ticket #%1").arg(context.dailySeq()));
-  d->addText(QStringLiteral("Amount: $") + q(context.amountDollars()), "caption");
+  for (const QString& line : lines) d->addText(line);
+  d->addText(muted, "caption");
   QPushButton* cancel = d->addAction(QStringLiteral("Cancel"), -1);
+  // Cancel sets the operation's flag and asks the terminal; the dialog closes after.
   disconnect(cancel, &QPushButton::clicked, d, nullptr);
   poslink::POSLinkSetApi* setApi = deps_.ecr.setApi;
   QPointer<EcrRegisterDialog> dialog(d);
-  connect(cancel, &QPushButton::clicked, d, [op, setApi, dialog] {
+  connect(cancel, &QPushButton::clicked, d, [op, setApi, dialog, cancelFailure] {
     op->cancelled = true;
-    runDetached(sendCancel(setApi, dialog, QStringLiteral("ECR: Error cancelling void")));
+    runDetached(sendCancel(setApi, dialog, cancelFailure));
   });
   d->open();
   return dialog;

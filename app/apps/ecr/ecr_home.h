@@ -74,6 +74,8 @@ class EcrHome : public QWidget {
   QPointer<EcrRegisterDialog> _showProcessingDialog(EcrMode mode, std::shared_ptr<EcrOperation> op,
                                                     const QString& subtitle = {});
   QPointer<EcrRegisterDialog> showVoidProcessing(const EcrPaymentContext& context, std::shared_ptr<EcrOperation> op);
+  QPointer<EcrRegisterDialog> processingDialog(const QString& title, const QStringList& lines, const QString& muted,
+                                               std::shared_ptr<EcrOperation> op, const QString& cancelFailure);
   void _showNoProviderError();
   void start(QString name, QCoro::Task<> task);
   EcrContext ecrContext() const;
