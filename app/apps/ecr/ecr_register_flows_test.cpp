@@ -424,6 +424,54 @@ TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {
   EXPECT_TRUE(s.rows.empty());
 }
 
+TEST(EcrRegisterBatch, CodePayRunsCloseTheStationsOwnTerminal) {
+  struct Case {
+    const char* name;
+    bool wlan;
+    const char* header;
+    const char* verdict;
+    const char* station;
+    const char* commType;
+    const char* ip;
+    bool success;
+  };
+  const Case cases[] = {
+      {"network terminal", true, "=== CodePay WLAN Batch Close ===", "SUCCESS: ", "codepay_wlan", "WebSocket", "wlan",
+       true},
+      {"same device (Android only)", false, "=== CodePay Batch Close ===",
+       "FAILED: CodePay is only available on Android devices", "codepay", "ECRHub", "local", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation s;
+    s.useCodePay();
+    EcrBatchDeps deps;
+    deps.store = s.context.get();
+    deps.insertRow = [&s](Json row) -> QCoro::Task<std::optional<std::string>> {
+      s.rows.push_back(std::move(row));
+      co_return std::nullopt;
+    };
+    EcrBatch batch(deps);
+    QCoro::waitFor(c.wlan ? batch._startCodePayWlanBatch() : batch._startCodePayBatch());
+    const QString log = batch.log();
+    EXPECT_TRUE(log.startsWith(QString::fromLatin1(c.header) + "\nStarted: ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nSending batch close request...\n" + QString::fromLatin1(c.verdict)))
+        << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\n\n=== Batch Close Complete ===\n"));
+    EXPECT_FALSE(batch.isBatching());
+    ASSERT_EQ(s.rows.size(), 1u);
+    const Json& row = s.rows[0];
+    EXPECT_EQ(row["station_id"], c.station);
+    EXPECT_EQ(row["data"]["comm_type"], c.commType);
+    EXPECT_EQ(row["data"]["ip"], c.ip);
+    EXPECT_EQ(row["data"]["port"], "");
+    EXPECT_EQ(row["data"]["success"], c.success);
+    EXPECT_EQ(row["data"]["error_message"].is_null(), c.success);
+    if (c.wlan) EXPECT_EQ(row["data"]["response_code"], "000");
+    if (c.wlan) EXPECT_EQ(s.peer.requests().back()["topic"], "ecrhub.pay.batch.close");
+  }
+}
+
 TEST(EcrRegisterBatch, BusinessDateBeforeTheDayStartIsThePreviousDay) {
   RegisterStation s;
   s.setDocument("workflow", {"data", "day_start"}, "03:00");
