@@ -1,7 +1,8 @@
 // Renders the terminal register offscreen in the modern and dark themes and writes one
 // PNG per view:  ecr_register_shots <output folder>
-// SALE with an amount keyed, TRANSACTIONS over the day's register orders, BATCH after a
-// run on the simulated PAX terminal, and the result dialog of a partial approval.
+// SALE with an amount keyed, TRANSACTIONS over the day's register orders, VOID with a
+// pick, the TIP entry, the PAX link settings, BATCH after a run on the simulated PAX
+// terminal, and the result dialog of a partial approval.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -92,6 +93,24 @@ int main(int argc, char** argv) {
     keypad.chooseMode(EcrMode::transactions);
     wait(150);
     if (!home.grab().save(out + "/ecr_register_transactions" + suffix)) ++failures;
+
+    const auto voidable = _getVoidableTransactions(station.orders->todayAllOrders());
+    keypad.chooseMode(EcrMode::void_);
+    if (!voidable.empty()) keypad.pickVoid(voidable.back());
+    wait(150);
+    if (!home.grab().save(out + "/ecr_register_void" + suffix)) ++failures;
+
+    const auto adjustable = _getAdjustableTransactions(station.orders->todayAllOrders());
+    keypad.chooseMode(EcrMode::adjust);
+    if (!adjustable.empty()) keypad.pickAdjust(adjustable.front());
+    for (const char* k : {"5", "0", "0"}) keypad._onDigit(k);
+    wait(150);
+    if (!home.grab().save(out + "/ecr_register_tip" + suffix)) ++failures;
+    keypad.resetAmount();
+
+    keypad.chooseMode(EcrMode::settings);
+    wait(150);
+    if (!home.grab().save(out + "/ecr_register_settings" + suffix)) ++failures;
 
     keypad.chooseMode(EcrMode::batch);
     wait(100);
