@@ -348,6 +348,56 @@ TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {
   EXPECT_TRUE(s.registerOrders().empty());
 }
 
+TEST(EcrRegisterFlows, TransactionDetailsOfferWhatEachPaymentAllows) {
+  struct Case {
+    const char* name;
+    const char* action;
+    const char* gateway;
+    bool orderVoided;
+    bool provider;
+    std::vector<std::string> buttons;
+  };
+  const Case cases[] = {
+      {"PAX refund", "REFUND", "PAX", false, true, {"Print", "Void"}},
+      {"CodePay refund", "REFUND", "CodePay WLAN", false, true, {"Print"}},
+      {"sale", "SALE", "PAX", false, true, {"Print", "Void", "Refund", "Tip"}},
+      {"sale without a provider", "SALE", "PAX", false, false, {"Print", "Void", "Refund"}},
+      {"sale of a voided order", "SALE", "PAX", true, true, {"Print"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation s;
+    if (c.provider) s.usePax();
+    s.open();
+    EcrTransactionInfo e;
+    e.orderId = "o1";
+    e.dailySeq = 3;
+    e.transId = "R9";
+    e.amount = "12.5";
+    e.amountCents = 1250;
+    e.action = c.action;
+    e.voided = c.orderVoided;
+    e.payment = Json{{"gateway", c.gateway}, {"trans_id", "R9"}};
+    s.home->keypad()->_showTransactionActionsDialog(e);
+    EcrRegisterDialog* d = dialogNamed("ecrTransactionDetails");
+    ASSERT_TRUE(d);
+    std::vector<std::string> shownButtons;
+    for (const char* name : {"Print", "Void", "Refund", "Tip"})
+      if (d->findChild<QPushButton*>(QStringLiteral("ecrAction") + name)) shownButtons.push_back(name);
+    EXPECT_EQ(shownButtons, c.buttons);
+    EXPECT_TRUE(d->lines().contains("$12.5"));
+    if (std::find(c.buttons.begin(), c.buttons.end(), "Refund") != c.buttons.end()) {
+      d->findChild<QPushButton*>(QStringLiteral("ecrActionRefund"))->click();
+      EXPECT_EQ(s.keypad().mode(), EcrMode::refund);
+      EXPECT_EQ(s.keypad().amount(), "1250");
+      ASSERT_TRUE(s.keypad().selectedRefund());
+      EXPECT_EQ(s.keypad().selectedRefund()->amountCents, 1250);
+    } else {
+      press(d, "Close");
+    }
+  }
+}
+
 // ---- batch close ----
 
 struct BatchStation : RegisterStation {
