@@ -1,6 +1,5 @@
 #include "app/apps/ecr/ecr_keypad.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -10,7 +9,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "app/apps/ecr/ecr_keypad_parts.h"
 #include "app/apps/ecr/ecr_settings.h"

@@ -4,6 +4,7 @@
 // panel, provider settings) and the submit button, all drawn from EcrKeypadModel.
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 

@@ -562,7 +562,7 @@ TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
   SnackBarHost snacks(&view);
   EcrSettingsDeps deps{s.context.get(), [] { return PaymentProvider::codepayWlan; }, &snacks,
                        std::chrono::milliseconds(1000), nullptr};
-  CodePayWlanSettingsPanel panel(deps, &view);
+  CodePayWlanSettings panel(deps, &view);
   view.show();
   const auto documents = testing::documentReader(*s.context);
   auto stored = [&] { return documents("thirdparty")["data"]["codepay_wlan"]; };

@@ -211,7 +211,7 @@ QCoro::Task<> PaxSettings::testConnection(Context c) {
     ecrSnack(c.snacks, c.view, QStringLiteral("Connection failed"), false);
 }
 
-CodePayWlanSettingsPanel::CodePayWlanSettingsPanel(EcrSettingsDeps deps, QWidget* parent)
+CodePayWlanSettings::CodePayWlanSettings(EcrSettingsDeps deps, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(QStringLiteral("codePayWlanSettings"));
   auto* col = new QVBoxLayout(this);
@@ -259,7 +259,7 @@ CodePayWlanSettingsPanel::CodePayWlanSettingsPanel(EcrSettingsDeps deps, QWidget
   _loadSettings();
 }
 
-void CodePayWlanSettingsPanel::_loadSettings() {
+void CodePayWlanSettings::_loadSettings() {
   const Json entry = deps_.store ? deps_.store->documents().thirdparty().curr({"data", "codepay_wlan"}) : Json();
   if (entry.is_object()) {
     appId_->setText(QString::fromStdString(settings::textOr(entry.value("app_id", Json()))));
@@ -270,7 +270,7 @@ void CodePayWlanSettingsPanel::_loadSettings() {
   }
 }
 
-QCoro::Task<> CodePayWlanSettingsPanel::_saveSettings() {
+QCoro::Task<> CodePayWlanSettings::_saveSettings() {
   QPointer<QWidget> self(this);
   bool ok = false;
   const qint64 port = port_->text().trimmed().toLongLong(&ok);
@@ -287,12 +287,12 @@ QCoro::Task<> CodePayWlanSettingsPanel::_saveSettings() {
   if (self) ecrSnack(deps_.snacks, self, QStringLiteral("CodePay WLAN settings saved"), true);
 }
 
-void CodePayWlanSettingsPanel::showTesting() {
+void CodePayWlanSettings::showTesting() {
   test_->setVisible(!testing_);
   progress_->setVisible(testing_);
 }
 
-QCoro::Task<> CodePayWlanSettingsPanel::_testConnection() {
+QCoro::Task<> CodePayWlanSettings::_testConnection() {
   if (ip_->text().trimmed().isEmpty()) {
     if (deps_.snacks) {
       SnackBar bar;
@@ -329,7 +329,7 @@ EcrSettings::EcrSettings(std::function<void()> save, std::function<void()> test,
   if (provider == PaymentProvider::pax)
     panel = new PaxSettings(std::move(save), std::move(test), deps.commSettings, this);
   else if (provider == PaymentProvider::codepayWlan)
-    panel = new CodePayWlanSettingsPanel(deps, this);
+    panel = new CodePayWlanSettings(deps, this);
   else if (provider == PaymentProvider::codepay)
     panel = codePaySameTerminal(this);
   else

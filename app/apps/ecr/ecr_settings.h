@@ -67,10 +67,10 @@ class PaxSettings : public QWidget {
   static QCoro::Task<> testConnection(Context context);
 };
 
-class CodePayWlanSettingsPanel : public QWidget {
+class CodePayWlanSettings : public QWidget {
   Q_OBJECT
  public:
-  CodePayWlanSettingsPanel(EcrSettingsDeps deps, QWidget* parent = nullptr);
+  CodePayWlanSettings(EcrSettingsDeps deps, QWidget* parent = nullptr);
 
   QLineEdit* appId() const { return appId_; }
   QLineEdit* ipAddress() const { return ip_; }
