@@ -21,6 +21,7 @@
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack_bar_host.h"
 
@@ -70,6 +71,8 @@ struct RegisterStation : testing::PayStation, testing::PaxBridge {
   std::vector<Json> rows;
   bool failInsert = false;
   std::unique_ptr<EcrHome> home;
+  const StoreContext* storeContext = context.get();
+  StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*storeContext); }};
 
   RegisterStation() {
     EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
@@ -97,6 +100,7 @@ struct RegisterStation : testing::PayStation, testing::PaxBridge {
     d.ecr.paxService = [this] { return paxService(); };
     d.ecr.codePayTestLimit = std::chrono::milliseconds(1000);
     d.messenger = &messenger;
+    d.receipts = &receipts;
     d.insertBatchResult = [this](Json row) -> QCoro::Task<std::optional<std::string>> {
       if (failInsert) co_return std::string("permission denied for table batch_results");
       rows.push_back(std::move(row));
@@ -206,6 +210,30 @@ TEST(EcrRegisterFlows, PaxSaleIsRecordedThenVoidedAndTipAdjusted) {
   const auto events = s.library.events();
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("doCredit"); }),
             3);
+}
+
+TEST(EcrRegisterFlows, PrintSendsTheCardCopiesOrSaysWhyNot) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  // No receipt printer: the dialog still closes and the keypad is reset.
+  s.key("700");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "Print");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+  EXPECT_EQ(s.home->snacks()->current(), "No receipt data to print (check printer config)");
+
+  testing::LoopbackPrinter printer;
+  s.setDocument("printers", {"data", "receipt", "printers"},
+                Json::array({Json{{"name", "pos"}, {"printer", {{"ip", "127.0.0.1"}, {"port", printer.port()}}}}}));
+  s.key("800");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "Print");
+  ASSERT_TRUE(waitUntil([&] { return printer.prints().size() >= 2; }));
+  EXPECT_TRUE(printer.prints()[0].contains("MERCHANT COPY"));
+  EXPECT_TRUE(printer.prints()[0].contains("8.00"));
+  ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current() == "Merchant & customer copy sent to printer"; }));
+  EXPECT_EQ(s.keypad().amount(), "0");
 }
 
 TEST(EcrRegisterFlows, PartialApprovalContinueLeavesTheRest) {
