@@ -488,6 +488,35 @@ TEST(EcrRegisterBatch, ClosesEachStationAndKeepsTheLogAndRows) {
   ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current() == "Batch log sent to printer"; }));
 }
 
+TEST(EcrRegisterBatch, StationLinkDefaultsAndAnUnreachableTerminal) {
+  RegisterStation s;
+  s.usePax();
+  s.setDocument("users", {"data"}, Json{{"pos", {{"kind", "STATION"}}}});
+  // Stored as the hardware admin writes a USB terminal: lower case, no port or timeout.
+  s.setDocument("pax", {"data"}, Json{{"pos", {{"comm_type", "usb"}, {"ip", "127.0.0.1"}}}});
+  s.open();
+  EcrBatch& batch = s.home->keypad()->batch();
+  batch._selectAllBatchStations();
+  QCoro::waitFor(batch._startBatch());
+  EXPECT_TRUE(batch.log().contains("  Connecting via USB to 127.0.0.1:10009...\n  Connected, executing batch close...\n"))
+      << batch.log().toStdString();
+  const auto seen = s.library.settingsSeen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().port, 10009);
+  EXPECT_EQ(seen.back().timeout, 60000);
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0]["data"]["comm_type"], "USB");
+
+  s.library.setReachesTerminal(false);
+  QCoro::waitFor(batch._startBatch());
+  EXPECT_TRUE(batch.log().contains("  FAILED: Could not connect to terminal\n\n=== Batch Close Complete ===\n"))
+      << batch.log().toStdString();
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[1]["data"]["success"], false);
+  EXPECT_EQ(s.rows[1]["data"]["error_message"], "Could not connect to terminal");
+  EXPECT_TRUE(s.rows[1]["data"]["response_code"].is_null());
+}
+
 TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {
   BatchStation s;
   s.failInsert = true;
