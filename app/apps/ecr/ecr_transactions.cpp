@@ -25,11 +25,7 @@ bool trueAt(const Json& map, const char* key) {
 }
 
 // Texts that are not numbers count as 0.
-std::int64_t moneyCents(const std::string& text) {
-  bool ok = false;
-  const double v = QString::fromStdString(text).trimmed().toDouble(&ok);
-  return ok ? dollarsToCents(v) : 0;
-}
+std::int64_t moneyCents(const std::string& text) { return recordMoneyToCents(Json(text)); }
 
 std::string actionOf(const Json& p) {
   if (p.contains("gw_action")) return textAt(p, "gw_action");
