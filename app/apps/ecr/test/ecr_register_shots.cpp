@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
     for (const char* k : {"4", "2", "5", "0"}) keypad._onDigit(k);
     wait(150);
     if (!home.grab().save(out + "/ecr_register_sale" + suffix)) ++failures;
+    // Landscape: the column keeps to 500 pixels and the keys and button step down.
+    home.resize(1024, 600);
+    wait(150);
+    if (!home.grab().save(out + "/ecr_register_sale_landscape" + suffix)) ++failures;
+    home.resize(480, 860);
+    wait(100);
 
     keypad.chooseMode(EcrMode::transactions);
     wait(150);
