@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <map>
 
+#include "app/apps/ecr/ecr_register_backend.h"
 #include "app/apps/ecr/store_terminal_link.h"
 #include "app/apps/orders/views/order_ui_services.h"
 #include "app/apps/payments/views/receipt_pay_panel_printing.h"
@@ -398,6 +399,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   });
   providers.provideLazy<StoreTerminalLink>(
       [all, link = &messenger] { return std::make_unique<StoreTerminalLink>(*all, *link); });
+  providers.provideLazy<EcrRegisterBackend>([client, storeId, context] {
+    return std::make_unique<EcrRegisterBackend>(EcrRegisterBackend::over(*client, storeId, context->storeName()));
+  });
   // What the order actions print and send through, owned by the store so that work a
   // screen started goes on after the screen has gone.
   StoreTaskOwner* tasks = &session.tasks();
