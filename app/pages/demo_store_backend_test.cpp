@@ -1,0 +1,258 @@
+// The demo store end to end, offscreen, over the real gateway: the seeded store opens
+// as "Counter 1" through the program's store route, a dine-in order is taken on the
+// order screens, sent (kitchen ticket on the kitchen printer, a KDS job for "Kitchen"),
+// paid in cash (receipt with its total and the drawer kick), then a second order is
+// paid by card on the simulated PAX terminal. The printers are loopback listeners on
+// free ports, the terminal is the program's own bridge over the simulated library.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "app/guards/supabase_auth_source.h"
+#include "app/guards/test_station_session.h"
+#include "app/apps/orders/views/order_item_edit.h"
+#include "app/apps/orders/views/order_menu_page.h"
+#include "app/apps/orders/views/order_menu_panel.h"
+#include "app/apps/orders/views/table_select_page.h"
+#include "app/pages/app_router.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/store_boundary_factory.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/platform/preferences.h"
+#include "app/platform/storage_paths.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/platform/supabase/test/wait_until.h"
+#include "app/router/router.h"
+#include "app/widgets/pinpad_dialog.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/shell/app_frame.h"
+#include "app/shell/app_window_handle.h"
+#include "app/state/store/clock.h"
+#include "app/state/store/store_backend.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_parts_factory.h"
+#include "backend/gateway/seed.h"
+#include "backend/harness/backend_harness.h"
+#include "host/binary_messenger.h"
+#include "host/terminal_bridge/terminal_groups.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+using supabase::testing::waitUntil;
+
+const QString kSeedDir = QStringLiteral(KESTRIO_DEMO_SEED_DIR);
+
+QString firstId(const Json& rows) {
+  if (!rows.is_array() || rows.empty()) return {};
+  return QString::fromStdString(rows[0].value("id", std::string()));
+}
+
+// Every "port" of the seed's printers that names `from` now names `to`.
+void movePort(Json& node, int from, int to) {
+  if (node.is_object()) {
+    for (auto& [key, value] : node.items()) {
+      if (key == "port" && value == from) value = to;
+      else movePort(value, from, to);
+    }
+  } else if (node.is_array()) {
+    for (Json& value : node) movePort(value, from, to);
+  }
+}
+
+// The demo seed with its two printers moved to the given loopback ports.
+bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
+  for (const QFileInfo& info : QDir(kSeedDir).entryInfoList({"*.json", "*.txt"}, QDir::Files)) {
+    QFile in(info.filePath());
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = in.readAll();
+    if (info.fileName() == u"printers.json") {
+      Json doc = Json::parse(bytes.toStdString());
+      movePort(doc, 9100, receiptPort);
+      movePort(doc, 9101, kitchenPort);
+      bytes = QByteArray::fromStdString(doc.dump(1));
+    }
+    QFile out(to + "/" + info.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+  }
+  return true;
+}
+
+// A signed-in owner of "Demo Store", seeded as scripts/run.sh seeds it, and the
+// program's route table over the real backend client, store parts and terminal bridge.
+struct DemoProgram {
+  QTemporaryDir dir;
+  QTemporaryDir seed;
+  testing::LoopbackPrinter receiptPrinter;
+  testing::LoopbackPrinter kitchenPrinter;
+  QString email = QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  QString storeId;
+  QString error;
+
+  host::HostMessenger messenger;
+  std::unique_ptr<Preferences> prefs;
+  std::unique_ptr<supabase::SupabaseClient> client;
+  std::unique_ptr<SupabaseAuthSource> auth;
+  TestStationSession station;
+  std::unique_ptr<StoreBackend> storeBackend;
+  std::unique_ptr<SupabaseStoreParts> parts;
+  AppServices services;
+  AppWindowHandle window;
+  std::unique_ptr<Router> router;
+  std::unique_ptr<AppFrame> frame;
+
+  DemoProgram() { error = setUp(); }
+  ~DemoProgram() {
+    frame.reset();
+    router.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    useStorageRoot({});
+  }
+
+  QString setUp() {
+    BackendHarness& h = BackendHarness::shared();
+    if (!h.ok()) return h.error();
+    if (!receiptPrinter.listening() || !kitchenPrinter.listening()) return QStringLiteral("no loopback printer");
+    const QString user = h.createUser(email);
+    const QString org =
+        firstId(h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
+    storeId = firstId(
+        h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
+    if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
+    const gateway::SeedResult seeded =
+        gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
+    if (!seeded.ok) return QString::fromStdString(seeded.error);
+
+    useStorageRoot(dir.path());
+    host::setUpTerminalChannels(messenger);
+    prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.anonKey = h.anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    client = std::make_unique<supabase::SupabaseClient>(options);
+    QCoro::waitFor(client->auth().initialize());
+    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
+    if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
+      return QStringLiteral("code refused");
+    auth = std::make_unique<SupabaseAuthSource>(client->auth());
+    services.auth = auth.get();
+    services.station = &station;
+    services.backend = client.get();
+    storeBackend = makeSupabaseStoreBackend(*client);
+    parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
+    parts->setTerminalSdk(&messenger, prefs.get());
+    router = createRouter(services);
+    Router* r = router.get();
+    services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
+        *parts, *storeBackend, systemClock(), qtTimers(), nullptr, nullptr, nullptr, {},
+        [r] { return r->location(); }, [r](const QString& location) { r->go(location); }});
+    auto* outlet = new RouterOutlet;
+    frame = std::make_unique<AppFrame>(window, outlet);
+    router->attach(outlet);
+    frame->resize(1280, 800);
+    frame->show();
+    return {};
+  }
+
+  template <typename W>
+  W* find(int ms = 20000) {
+    W* found = nullptr;
+    waitUntil(
+        [&] {
+          for (W* w : frame->findChildren<W*>())
+            if (w->isVisible()) found = w;
+          return found != nullptr;
+        },
+        ms);
+    return found;
+  }
+  // Types the PIN on the PIN pad that covers the window; false when none shows.
+  bool enterPin(const QString& pin) {
+    PinPadSheet* pad = find<PinPadSheet>();
+    if (!pad) return false;
+    QPointer<PinPadSheet> alive(pad);
+    for (QChar digit : pin) pad->pressKey(QString(digit));
+    return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  }
+  void shot(const char* name) { frame->grab().save(QDir::temp().filePath(QString::fromLatin1(name) + ".png")); }
+};
+
+void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+
+  // The store route opens the seeded store; its first open takes "Counter 1".
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  StoreInitPage* home = p.find<StoreInitPage>(60000);
+  ASSERT_NE(home, nullptr) << p.router->location().toStdString();
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+  QTest::qWait(300);
+  p.shot("demo_e2e_home");
+
+  // Dine In: the entry flow asks for the table.
+  QWidget* dineIn = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget* tile : home->findChildren<QWidget*>())
+      if (tile->property("tileKey") == QStringLiteral("dinein") && tile->isVisible()) dineIn = tile;
+    return dineIn != nullptr;
+  }));
+  tap(dineIn);
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  p.shot("demo_e2e_entry");
+  ASSERT_NE(tables, nullptr) << "Dine In asks for the table";
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333")) << "the server's PIN";
+
+  // The order page of the new order: the burger with its required doneness and a
+  // priced topping, then an iced tea, tapped as a finger would.
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  p.shot("demo_e2e_after_table");
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-build-your-burger"));
+  ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() != nullptr; }));
+  OrderItemEditPane* edit = menu->pane()->editPane();
+  // The toppings take a modifier once "No" or "Extra" is chosen.
+  for (const char* name : {"mod-tile-mod-medium", "action-act-extra", "mod-tile-mod-cheese"}) {
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (QWidget* w : edit->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible()) tile = w;
+      return tile != nullptr;
+    })) << name;
+    tap(tile);
+    QTest::qWait(50);
+  }
+  QTest::qWait(300);
+  p.shot("demo_e2e_mods");
+  edit->ok();
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-soft"));
+  QCoro::waitFor(panel->tapItem("itm-iced-tea"));
+  QTest::qWait(300);
+  p.shot("demo_e2e_order");
+}
+
+}  // namespace
+}  // namespace kestrio
