@@ -10,16 +10,19 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include "app/guards/supabase_auth_source.h"
 #include "app/guards/test_station_session.h"
+#include "app/apps/orders/views/order_action_button.h"
 #include "app/apps/orders/views/order_item_edit.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/order_menu_panel.h"
 #include "app/apps/orders/views/table_select_page.h"
+#include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/app_router.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store_boundary_factory.h"
@@ -42,6 +45,7 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts_factory.h"
 #include "backend/gateway/seed.h"
+#include "tools/demo_printer/escpos_rendering.h"
 #include "backend/harness/backend_harness.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/terminal_groups.h"
@@ -179,6 +183,26 @@ struct DemoProgram {
         ms);
     return found;
   }
+  // Taps the tile of that key on the home that shows now.
+  bool tapTile(const char* key) {
+    QWidget* tile = nullptr;
+    waitUntil([&] {
+      for (QWidget* w : frame->findChildren<QWidget*>())
+        if (w->property("tileKey") == QString::fromLatin1(key) && w->isVisible()) tile = w;
+      return tile != nullptr;
+    });
+    if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    return tile != nullptr;
+  }
+  // Taps the button of an op in the visible bar under the ticket.
+  bool tapAction(const std::string& op) {
+    for (OrderActionButton* button : frame->findChildren<OrderActionButton*>())
+      if (button->isVisible() && button->spec().op == op) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return true;
+      }
+    return false;
+  }
   // Types the PIN on the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin) {
     PinPadSheet* pad = find<PinPadSheet>();
@@ -189,6 +213,16 @@ struct DemoProgram {
   }
   void shot(const char* name) { frame->grab().save(QDir::temp().filePath(QString::fromLatin1(name) + ".png")); }
 };
+
+// The jobs a printer received; a connection that only probed the port is no job.
+std::vector<QByteArray> jobs(const testing::LoopbackPrinter& printer) {
+  std::vector<QByteArray> out;
+  for (const QByteArray& job : printer.prints())
+    if (!job.isEmpty()) out.push_back(job);
+  return out;
+}
+
+QString readable(const QByteArray& job) { return demo_printer::renderEscPos(job).text; }
 
 void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
@@ -208,13 +242,7 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   p.shot("demo_e2e_home");
 
   // Dine In: the entry flow asks for the table.
-  QWidget* dineIn = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (QWidget* tile : home->findChildren<QWidget*>())
-      if (tile->property("tileKey") == QStringLiteral("dinein") && tile->isVisible()) dineIn = tile;
-    return dineIn != nullptr;
-  }));
-  tap(dineIn);
+  ASSERT_TRUE(p.tapTile("dinein"));
   TableSelectPage* tables = p.find<TableSelectPage>();
   p.shot("demo_e2e_entry");
   ASSERT_NE(tables, nullptr) << "Dine In asks for the table";
@@ -252,6 +280,57 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   QCoro::waitFor(panel->tapItem("itm-iced-tea"));
   QTest::qWait(300);
   p.shot("demo_e2e_order");
+
+  const QString dineIn = p.router->location().section(u'/', 4, 4);
+  ASSERT_FALSE(dineIn.isEmpty()) << p.router->location().toStdString();
+
+  // Send, with the owner's PIN: the ticket reaches the kitchen printer and the
+  // kitchen display gets its job.
+  ASSERT_TRUE(p.tapAction("send"));
+  ASSERT_TRUE(p.enterPin("1111"));
+  ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 20000)) << "no kitchen ticket";
+  const QString ticket = readable(jobs(p.kitchenPrinter).front());
+  for (const char* text : {"Dine In #", "Build Your B", "Medium", "Extra Cheese"})
+    EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
+  EXPECT_FALSE(ticket.contains(QStringLiteral("Iced Tea"))) << "soft drinks have no kitchen printer";
+  Json kds;
+  ASSERT_TRUE(waitUntil([&] {
+    kds = BackendHarness::shared().query(
+        "SELECT station_id, job_type, status, items FROM app_public.kds_jobs WHERE store_id = $1::uuid AND order_id = $2",
+        {p.storeId, dineIn});
+    return kds.is_array() && !kds.empty();
+  }, 20000)) << "no KDS job";
+  EXPECT_EQ(kds.size(), 1u) << kds.dump();
+  EXPECT_EQ(kds[0]["station_id"], "Kitchen");
+  p.shot("demo_e2e_sent");
+
+  // Back on the table: its open order, then Pay.
+  ASSERT_TRUE(p.tapTile("dinein"));
+  tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  QTest::qWait(1500);
+  p.shot("demo_e2e_reopen");
+  menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  EXPECT_EQ(p.router->location().section(u'/', 4, 4), dineIn) << "the table's open order";
+  ASSERT_TRUE(p.tapAction("pay"));
+  ASSERT_TRUE(p.enterPin("1111"));
+
+  // Cash for the whole balance.
+  PayPanel* pay = p.find<PayPanel>();
+  ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
+  ASSERT_NE(pay->payButton(PayMethod::cash), nullptr);
+  tap(pay->payButton(PayMethod::cash));
+  ASSERT_TRUE(waitUntil([&] { return !jobs(p.receiptPrinter).empty(); }, 20000)) << "no receipt";
+  const QString receipt = readable(jobs(p.receiptPrinter).back());
+  std::printf("%s\n", qPrintable(receipt));
+  QTest::qWait(1500);
+  std::printf("%s\n", BackendHarness::shared().query("SELECT status, data FROM app_public.order_tb WHERE id = $1", {dineIn}).dump(1).c_str());
+  p.shot("demo_e2e_cash");
 }
 
 }  // namespace
