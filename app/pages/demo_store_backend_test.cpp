@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <cmath>
 
 #include "app/guards/supabase_auth_source.h"
 #include "app/guards/test_station_session.h"
@@ -91,6 +92,49 @@ bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
   }
   return true;
+}
+
+Json seedData(const char* key) {
+  QFile file(kSeedDir + "/" + QString::fromLatin1(key) + ".json");
+  if (!file.open(QIODevice::ReadOnly)) return Json::object();
+  return Json::parse(file.readAll().toStdString(), nullptr, false)["data"];
+}
+
+// A node's price in cents, as the seed's menu writes it ("13.50").
+std::int64_t priceCents(const Json& menu, const char* section, const char* id) {
+  return std::llround(std::stod(menu[section][id]["prices"]["unit_price"]["price"].get<std::string>()) * 100);
+}
+
+// The grand total in cents of the given menu nodes, taxed at the store's sales tax.
+std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
+  const Json menu = seedData("menu");
+  std::int64_t subtotal = 0;
+  for (const auto& [section, id] : nodes) subtotal += priceCents(menu, section, id);
+  const double rate = std::stod(seedData("fees")["tax"].get<std::string>());
+  return subtotal + std::llround(double(subtotal) * rate);
+}
+
+QString money(std::int64_t cents) { return QString::number(double(cents) / 100.0, 'f', 2); }
+
+// The order's row: closed, with exactly one payment in force, of that method and amount.
+void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, const char* method,
+                                std::int64_t cents) {
+  Json rows;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        rows = BackendHarness::shared().query(
+            "SELECT status, data->'data'->'pay' AS pay FROM app_public.order_tb WHERE id = $1 AND store_id = $2::uuid",
+            {orderId, storeId});
+        return rows.is_array() && rows.size() == 1 && rows[0]["status"] == "CLOSED";
+      },
+      20000))
+      << orderId.toStdString() << " not closed: " << rows.dump();
+  const Json& pay = rows[0]["pay"];
+  ASSERT_TRUE(pay.is_array() && pay.size() == 1) << pay.dump();
+  EXPECT_EQ(pay[0]["method"], method);
+  EXPECT_EQ(pay[0]["status"], "APPROVED");
+  EXPECT_EQ(pay[0]["amount"], money(cents).toStdString());
+  EXPECT_NE(pay[0].value("voided", false), true);
 }
 
 // A signed-in owner of "Demo Store", seeded as scripts/run.sh seeds it, and the
@@ -282,6 +326,8 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   p.shot("demo_e2e_order");
 
   const QString dineIn = p.router->location().section(u'/', 4, 4);
+  const std::int64_t expectedTotal =
+      taxedTotal({{"menu", "itm-build-your-burger"}, {"modifier", "mod-cheese"}, {"menu", "itm-iced-tea"}});
   ASSERT_FALSE(dineIn.isEmpty()) << p.router->location().toStdString();
 
   // Send, with the owner's PIN: the ticket reaches the kitchen printer and the
@@ -325,11 +371,20 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
   ASSERT_NE(pay->payButton(PayMethod::cash), nullptr);
   tap(pay->payButton(PayMethod::cash));
-  ASSERT_TRUE(waitUntil([&] { return !jobs(p.receiptPrinter).empty(); }, 20000)) << "no receipt";
-  const QString receipt = readable(jobs(p.receiptPrinter).back());
-  std::printf("%s\n", qPrintable(receipt));
-  QTest::qWait(1500);
-  std::printf("%s\n", BackendHarness::shared().query("SELECT status, data FROM app_public.order_tb WHERE id = $1", {dineIn}).dump(1).c_str());
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.receiptPrinter).size() >= 2; }, 20000)) << "no drawer kick and receipt";
+  const std::vector<QByteArray> counter = jobs(p.receiptPrinter);
+  ASSERT_EQ(counter.size(), 2u);
+  EXPECT_TRUE(demo_printer::renderEscPos(counter[0]).drawerKick) << "the drawer opens first";
+  const demo_printer::EscPosRendering receipt = demo_printer::renderEscPos(counter[1]);
+  EXPECT_FALSE(receipt.drawerKick);
+  EXPECT_EQ(receipt.cuts, 1);
+  const QString total = "$" + money(expectedTotal);
+  for (const QString& text : {QStringLiteral("Paid"), QStringLiteral("Table: 1"), QStringLiteral("Extra Cheese"),
+                              QStringLiteral("Iced Tea"), QStringLiteral("Grand Total    ") + total,
+                              QStringLiteral("CASH"), total})
+    EXPECT_TRUE(receipt.text.contains(text)) << text.toStdString() << "\n" << receipt.text.toStdString();
+  EXPECT_FALSE(receipt.text.contains(QStringLiteral("Scheduled"))) << receipt.text.toStdString();
+  expectClosedWithOnePayment(p.storeId, dineIn, "CASH", expectedTotal);
   p.shot("demo_e2e_cash");
 }
 
