@@ -16,14 +16,14 @@
 #include <QUuid>
 #include <cmath>
 
-#include "app/guards/supabase_auth_source.h"
-#include "app/guards/test_station_session.h"
 #include "app/apps/orders/views/order_action_button.h"
 #include "app/apps/orders/views/order_item_edit.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/order_menu_panel.h"
 #include "app/apps/orders/views/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/guards/supabase_auth_source.h"
+#include "app/guards/test_station_session.h"
 #include "app/pages/app_router.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store_boundary_factory.h"
@@ -34,28 +34,34 @@
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
-#include "app/platform/supabase/test/wait_until.h"
 #include "app/router/router.h"
-#include "app/widgets/pinpad_dialog.h"
+#include "app/router/router_outlet.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts_factory.h"
+#include "app/state/store/store_providers.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/gateway/seed.h"
-#include "tools/demo_printer/escpos_rendering.h"
 #include "backend/harness/backend_harness.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/terminal_groups.h"
+#include "host/terminal_library/simulated_terminal_library.h"
+#include "tools/demo_printer/escpos_rendering.h"
 
 namespace kestrio {
 namespace {
 
 using backend::BackendHarness;
-using supabase::testing::waitUntil;
+
+// Spins the event loop as the program's own does, deferred deletes included, until the
+// condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
 
 const QString kSeedDir = QStringLiteral(KESTRIO_DEMO_SEED_DIR);
 
@@ -68,8 +74,10 @@ QString firstId(const Json& rows) {
 void movePort(Json& node, int from, int to) {
   if (node.is_object()) {
     for (auto& [key, value] : node.items()) {
-      if (key == "port" && value == from) value = to;
-      else movePort(value, from, to);
+      if (key == "port" && value == from)
+        value = to;
+      else
+        movePort(value, from, to);
     }
   } else if (node.is_array()) {
     for (Json& value : node) movePort(value, from, to);
@@ -91,6 +99,21 @@ bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
     QFile out(to + "/" + info.fileName());
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
   }
+  return true;
+}
+
+// No page is fading out: a tap then reaches the page shown, as a finger's would.
+bool settled(QWidget* root) {
+  for (RouterOutlet* outlet : root->findChildren<RouterOutlet*>())
+    for (QWidget* page : outlet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (page != outlet->page() && page->isVisible()) return false;
+  return true;
+}
+
+// Under every outlet on its way up, the widget is in the outlet's current page.
+bool shown(QWidget* widget) {
+  for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+    if (auto* outlet = qobject_cast<RouterOutlet*>(w->parentWidget()); outlet && outlet->page() != w) return false;
   return true;
 }
 
@@ -173,8 +196,8 @@ struct DemoProgram {
     if (!h.ok()) return h.error();
     if (!receiptPrinter.listening() || !kitchenPrinter.listening()) return QStringLiteral("no loopback printer");
     const QString user = h.createUser(email);
-    const QString org =
-        firstId(h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
+    const QString org = firstId(
+        h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
     h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
     storeId = firstId(
         h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
@@ -204,9 +227,17 @@ struct DemoProgram {
     parts->setTerminalSdk(&messenger, prefs.get());
     router = createRouter(services);
     Router* r = router.get();
-    services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
-        *parts, *storeBackend, systemClock(), qtTimers(), nullptr, nullptr, nullptr, {},
-        [r] { return r->location(); }, [r](const QString& location) { r->go(location); }});
+    services.storeBoundary =
+        makeStoreBoundaryFactory(StoreBoundaryWiring{*parts,
+                                                     *storeBackend,
+                                                     systemClock(),
+                                                     qtTimers(),
+                                                     nullptr,
+                                                     nullptr,
+                                                     nullptr,
+                                                     {},
+                                                     [r] { return r->location(); },
+                                                     [r](const QString& location) { r->go(location); }});
     auto* outlet = new RouterOutlet;
     frame = std::make_unique<AppFrame>(window, outlet);
     router->attach(outlet);
@@ -215,13 +246,16 @@ struct DemoProgram {
     return {};
   }
 
+  // The first visible widget of that type that matches and belongs to the pages shown
+  // now, not to one that is still fading out.
   template <typename W>
-  W* find(int ms = 20000) {
+  W* find(const std::function<bool(W*)>& match = {}, int ms = 20000) {
     W* found = nullptr;
     waitUntil(
         [&] {
+          if (!settled(frame.get())) return false;
           for (W* w : frame->findChildren<W*>())
-            if (w->isVisible()) found = w;
+            if (w->isVisible() && shown(w) && (!match || match(w))) found = w;
           return found != nullptr;
         },
         ms);
@@ -229,23 +263,15 @@ struct DemoProgram {
   }
   // Taps the tile of that key on the home that shows now.
   bool tapTile(const char* key) {
-    QWidget* tile = nullptr;
-    waitUntil([&] {
-      for (QWidget* w : frame->findChildren<QWidget*>())
-        if (w->property("tileKey") == QString::fromLatin1(key) && w->isVisible()) tile = w;
-      return tile != nullptr;
-    });
+    QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
     if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
     return tile != nullptr;
   }
-  // Taps the button of an op in the visible bar under the ticket.
+  // Taps the button of an op in the bar under the ticket.
   bool tapAction(const std::string& op) {
-    for (OrderActionButton* button : frame->findChildren<OrderActionButton*>())
-      if (button->isVisible() && button->spec().op == op) {
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        return true;
-      }
-    return false;
+    auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
+    if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return button != nullptr;
   }
   // Types the PIN on the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin) {
@@ -255,7 +281,6 @@ struct DemoProgram {
     for (QChar digit : pin) pad->pressKey(QString(digit));
     return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
   }
-  void shot(const char* name) { frame->grab().save(QDir::temp().filePath(QString::fromLatin1(name) + ".png")); }
 };
 
 // The jobs a printer received; a connection that only probed the port is no job.
@@ -276,19 +301,16 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
 
   // The store route opens the seeded store; its first open takes "Counter 1".
   p.router->go(QStringLiteral("/s/") + p.storeId);
-  StoreInitPage* home = p.find<StoreInitPage>(60000);
+  StoreInitPage* home = p.find<StoreInitPage>({}, 60000);
   ASSERT_NE(home, nullptr) << p.router->location().toStdString();
   auto* boundary = p.frame->findChild<StoreBoundary*>();
   ASSERT_TRUE(boundary && boundary->session());
   StoreContext* context = boundary->session()->context();
   ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
-  QTest::qWait(300);
-  p.shot("demo_e2e_home");
 
   // Dine In: the entry flow asks for the table.
   ASSERT_TRUE(p.tapTile("dinein"));
   TableSelectPage* tables = p.find<TableSelectPage>();
-  p.shot("demo_e2e_entry");
   ASSERT_NE(tables, nullptr) << "Dine In asks for the table";
   if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
   ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
@@ -298,34 +320,54 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   // The order page of the new order: the burger with its required doneness and a
   // priced topping, then an iced tea, tapped as a finger would.
   OrderMenuPage* menu = p.find<OrderMenuPage>();
-  p.shot("demo_e2e_after_table");
   ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const QString dineIn = p.router->location().section(u'/', 4, 4);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  // The modifier lines of the order's first line, as "Medium" or "Extra Cheese".
+  auto modifiers = [&] {
+    QStringList names;
+    const auto order = orders->snapshot(dineIn.toStdString());
+    if (!order || order->at("data").at("details").empty()) return names;
+    for (const Json& sub : order->at("data").at("details").at(0).value("subs", Json::array()))
+      names << QString::fromStdString(sub.value("name", ""));
+    return names;
+  };
   OrderMenuPanel* panel = menu->pane()->panel();
   QCoro::waitFor(panel->tapCategory("cat-mains"));
   QCoro::waitFor(panel->tapItem("itm-build-your-burger"));
   ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() != nullptr; }));
   OrderItemEditPane* edit = menu->pane()->editPane();
   // The toppings take a modifier once "No" or "Extra" is chosen.
-  for (const char* name : {"mod-tile-mod-medium", "action-act-extra", "mod-tile-mod-cheese"}) {
+  struct Tap {
+    const char* tile;
+    std::function<bool()> done;
+  };
+  const Tap taps[] = {
+      {"mod-tile-mod-medium", [&] { return modifiers() == QStringList{"Medium"}; }},
+      {"action-act-extra",
+       [&] { return edit->chosenAction("mgrp-toppings") == std::optional<std::string>("act-extra"); }},
+      {"mod-tile-mod-cheese",
+       [&] {
+         return modifiers() == QStringList({"Medium", "Extra Cheese"});
+       }},
+  };
+  for (const Tap& t : taps) {
     QWidget* tile = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-      for (QWidget* w : edit->findChildren<QWidget*>(QString::fromLatin1(name)))
-        if (w->isVisible()) tile = w;
+      // A locked grid's tiles are disabled until the choice that opens it is drawn.
+      for (QWidget* w : edit->findChildren<QWidget*>(QString::fromLatin1(t.tile)))
+        if (w->isVisible() && w->isEnabled()) tile = w;
       return tile != nullptr;
-    })) << name;
+    })) << t.tile;
     tap(tile);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil(t.done)) << t.tile << ": " << modifiers().join(", ").toStdString();
   }
-  QTest::qWait(300);
-  p.shot("demo_e2e_mods");
   edit->ok();
   panel->tapGroup("grp-drinks");
   QCoro::waitFor(panel->tapCategory("cat-soft"));
   QCoro::waitFor(panel->tapItem("itm-iced-tea"));
-  QTest::qWait(300);
-  p.shot("demo_e2e_order");
-
-  const QString dineIn = p.router->location().section(u'/', 4, 4);
   const std::int64_t expectedTotal =
       taxedTotal({{"menu", "itm-build-your-burger"}, {"modifier", "mod-cheese"}, {"menu", "itm-iced-tea"}});
   ASSERT_FALSE(dineIn.isEmpty()) << p.router->location().toStdString();
@@ -340,15 +382,18 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
     EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
   EXPECT_FALSE(ticket.contains(QStringLiteral("Iced Tea"))) << "soft drinks have no kitchen printer";
   Json kds;
-  ASSERT_TRUE(waitUntil([&] {
-    kds = BackendHarness::shared().query(
-        "SELECT station_id, job_type, status, items FROM app_public.kds_jobs WHERE store_id = $1::uuid AND order_id = $2",
-        {p.storeId, dineIn});
-    return kds.is_array() && !kds.empty();
-  }, 20000)) << "no KDS job";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        kds = BackendHarness::shared().query(
+            "SELECT station_id, job_type, status, items FROM app_public.kds_jobs WHERE store_id = $1::uuid AND "
+            "order_id = $2",
+            {p.storeId, dineIn});
+        return kds.is_array() && !kds.empty();
+      },
+      20000))
+      << "no KDS job";
   EXPECT_EQ(kds.size(), 1u) << kds.dump();
   EXPECT_EQ(kds[0]["station_id"], "Kitchen");
-  p.shot("demo_e2e_sent");
 
   // Back on the table: its open order, then Pay.
   ASSERT_TRUE(p.tapTile("dinein"));
@@ -358,8 +403,6 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
   tap(tables->nodeButton("table-1"));
   ASSERT_TRUE(p.enterPin("3333"));
-  QTest::qWait(1500);
-  p.shot("demo_e2e_reopen");
   menu = p.find<OrderMenuPage>();
   ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
   EXPECT_EQ(p.router->location().section(u'/', 4, 4), dineIn) << "the table's open order";
@@ -379,13 +422,62 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   EXPECT_FALSE(receipt.drawerKick);
   EXPECT_EQ(receipt.cuts, 1);
   const QString total = "$" + money(expectedTotal);
-  for (const QString& text : {QStringLiteral("Paid"), QStringLiteral("Table: 1"), QStringLiteral("Extra Cheese"),
-                              QStringLiteral("Iced Tea"), QStringLiteral("Grand Total    ") + total,
-                              QStringLiteral("CASH"), total})
+  for (const QString& text :
+       {QStringLiteral("Paid"), QStringLiteral("Table: 1"), QStringLiteral("Extra Cheese"), QStringLiteral("Iced Tea"),
+        QStringLiteral("Grand Total    ") + total, QStringLiteral("CASH"), total})
     EXPECT_TRUE(receipt.text.contains(text)) << text.toStdString() << "\n" << receipt.text.toStdString();
   EXPECT_FALSE(receipt.text.contains(QStringLiteral("Scheduled"))) << receipt.text.toStdString();
   expectClosedWithOnePayment(p.storeId, dineIn, "CASH", expectedTotal);
-  p.shot("demo_e2e_cash");
+
+  // A to-go order paid by card on the simulated PAX terminal.
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const QString togo = p.router->location().section(u'/', 4, 4);
+  ASSERT_NE(togo, dineIn);
+  panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  // The server who opened it with the Togo tile is still the station's: no PIN to pay.
+  ASSERT_TRUE(p.tapAction("pay"));
+  pay = p.find<PayPanel>();
+  ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
+  ASSERT_NE(pay->payButton(PayMethod::credit_card), nullptr);
+  const std::int64_t cardTotal = taxedTotal({{"menu", "itm-steak-frites"}});
+  auto* terminal = dynamic_cast<terminal::SimulatedTerminalLibrary*>(&terminal::platformTerminalLibrary());
+  ASSERT_NE(terminal, nullptr);
+  const std::size_t batched = terminal->batch().size();
+  const std::size_t printed = jobs(p.receiptPrinter).size();
+  // The first tap chooses the method, the second pays with it.
+  QPointer<QPushButton> choose = pay->payButton(PayMethod::credit_card);
+  tap(choose);
+  ASSERT_TRUE(waitUntil([&] { return !choose && pay->logic().method() == PayMethod::credit_card; }))
+      << "the pay row is drawn again with the card chosen";
+  tap(pay->payButton(PayMethod::credit_card));
+  expectClosedWithOnePayment(p.storeId, togo, "CREDIT", cardTotal);
+  const Json card = BackendHarness::shared().query(
+      "SELECT data->'data'->'pay'->0 AS pay FROM app_public.order_tb WHERE id = $1", {togo})[0]["pay"];
+  EXPECT_EQ(card["gw_kind"], "PAX");
+  EXPECT_EQ(card["ext_info"]["raw_response"]["responseCode"], "000000");
+  const auto batch = terminal->batch();
+  ASSERT_EQ(batch.size(), batched + 1) << "the sale is in the terminal's batch";
+  EXPECT_EQ(QString::fromStdU16String(batch.back().amount), QString::number(cardTotal));
+  EXPECT_EQ(QString::fromStdU16String(batch.back().referenceNumber),
+            QString::fromStdString(card.value("trans_id", "")));
+  // The card slips print, and no drawer opens for a card.
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.receiptPrinter).size() >= printed + 2; }, 20000));
+  std::vector<QByteArray> slips = jobs(p.receiptPrinter);
+  slips.erase(slips.begin(), slips.begin() + std::ptrdiff_t(printed));
+  ASSERT_EQ(slips.size(), 2u);
+  for (const auto& [job, copy] : {std::pair{slips[0], "MERCHANT COPY"}, std::pair{slips[1], "CUSTOMER COPY"}}) {
+    const demo_printer::EscPosRendering slip = demo_printer::renderEscPos(job);
+    EXPECT_TRUE(slip.text.contains(QString::fromLatin1(copy))) << slip.text.toStdString();
+    EXPECT_TRUE(slip.text.contains("$" + money(cardTotal))) << slip.text.toStdString();
+    EXPECT_FALSE(slip.drawerKick);
+  }
 }
 
 }  // namespace
