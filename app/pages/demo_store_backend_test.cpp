@@ -22,26 +22,17 @@
 #include "app/apps/orders/views/order_menu_panel.h"
 #include "app/apps/orders/views/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
-#include "app/guards/supabase_auth_source.h"
-#include "app/guards/test_station_session.h"
-#include "app/pages/app_router.h"
 #include "app/pages/store/store_init_page.h"
-#include "app/pages/store_boundary_factory.h"
-#include "app/platform/await_task_for_test.h"
+#include "app/pages/test/routed_program.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
-#include "app/platform/storage_paths.h"
-#include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
 #include "app/router/router_outlet.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
-#include "app/shell/app_window_handle.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/clock.h"
-#include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts_factory.h"
@@ -162,33 +153,21 @@ void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, 
 
 // A signed-in owner of "Demo Store", seeded as scripts/run.sh seeds it, and the
 // program's route table over the real backend client, store parts and terminal bridge.
-struct DemoProgram {
-  QTemporaryDir dir;
+struct DemoProgram : testing::RoutedProgram {
   QTemporaryDir seed;
   testing::LoopbackPrinter receiptPrinter;
   testing::LoopbackPrinter kitchenPrinter;
   QString email = QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
   QString storeId;
   QString error;
-
   host::HostMessenger messenger;
   std::unique_ptr<Preferences> prefs;
-  std::unique_ptr<supabase::SupabaseClient> client;
-  std::unique_ptr<SupabaseAuthSource> auth;
-  TestStationSession station;
-  std::unique_ptr<StoreBackend> storeBackend;
-  std::unique_ptr<SupabaseStoreParts> parts;
-  AppServices services;
-  AppWindowHandle window;
-  std::unique_ptr<Router> router;
-  std::unique_ptr<AppFrame> frame;
 
   DemoProgram() { error = setUp(); }
   ~DemoProgram() {
+    // The open store uses the terminal link and the preferences.
     frame.reset();
     router.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    useStorageRoot({});
   }
 
   QString setUp() {
@@ -206,43 +185,14 @@ struct DemoProgram {
         gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
     if (!seeded.ok) return QString::fromStdString(seeded.error);
 
-    useStorageRoot(dir.path());
+    // The station's terminal link is the program's bridge over the simulated library.
     host::setUpTerminalChannels(messenger);
     prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
-    supabase::SupabaseOptions options;
-    options.url = h.url();
-    options.anonKey = h.anonKey();
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    client = std::make_unique<supabase::SupabaseClient>(options);
-    QCoro::waitFor(client->auth().initialize());
+    parts->setTerminalSdk(&messenger, prefs.get());
     if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
     if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
       return QStringLiteral("code refused");
-    auth = std::make_unique<SupabaseAuthSource>(client->auth());
-    services.auth = auth.get();
-    services.station = &station;
-    services.backend = client.get();
-    storeBackend = makeSupabaseStoreBackend(*client);
-    parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
-    parts->setTerminalSdk(&messenger, prefs.get());
-    router = createRouter(services);
-    Router* r = router.get();
-    services.storeBoundary =
-        makeStoreBoundaryFactory(StoreBoundaryWiring{*parts,
-                                                     *storeBackend,
-                                                     systemClock(),
-                                                     qtTimers(),
-                                                     nullptr,
-                                                     nullptr,
-                                                     nullptr,
-                                                     {},
-                                                     [r] { return r->location(); },
-                                                     [r](const QString& location) { r->go(location); }});
-    auto* outlet = new RouterOutlet;
-    frame = std::make_unique<AppFrame>(window, outlet);
-    router->attach(outlet);
     frame->resize(1280, 800);
-    frame->show();
     return {};
   }
 
