@@ -223,12 +223,18 @@ struct DemoProgram : testing::RoutedProgram {
     if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     return button != nullptr;
   }
-  // Types the PIN on the PIN pad that covers the window; false when none shows.
+  // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin) {
     PinPadSheet* pad = find<PinPadSheet>();
     if (!pad) return false;
     QPointer<PinPadSheet> alive(pad);
-    for (QChar digit : pin) pad->pressKey(QString(digit));
+    for (QChar digit : pin) {
+      QPushButton* key = nullptr;
+      for (QPushButton* b : pad->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QString(digit)) key = b;
+      if (!key) return false;
+      QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+    }
     return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
   }
 };
@@ -314,7 +320,7 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
     tap(tile);
     ASSERT_TRUE(waitUntil(t.done)) << t.tile << ": " << modifiers().join(", ").toStdString();
   }
-  edit->ok();
+  tap(edit->okButton());
   panel->tapGroup("grp-drinks");
   QCoro::waitFor(panel->tapCategory("cat-soft"));
   QCoro::waitFor(panel->tapItem("itm-iced-tea"));
@@ -344,6 +350,9 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
       << "no KDS job";
   EXPECT_EQ(kds.size(), 1u) << kds.dump();
   EXPECT_EQ(kds[0]["station_id"], "Kitchen");
+  const QString kdsItems = QString::fromStdString(kds[0]["items"].dump());
+  EXPECT_TRUE(kdsItems.contains("Build Your Burger") && kdsItems.contains("Extra Cheese")) << kds.dump();
+  EXPECT_FALSE(kdsItems.contains("Iced Tea")) << "soft drinks go to no kitchen display";
 
   // Back on the table: its open order, then Pay.
   ASSERT_TRUE(p.tapTile("dinein"));
