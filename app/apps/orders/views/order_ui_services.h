@@ -36,6 +36,9 @@ struct OrderUiServices {
   std::function<void(QString op, Json values)> notifyManagers;
   // Prints a ticket's lines grouped by kitchen, without marking it sent; none: no print.
   std::function<QCoro::Task<>(Json ticket)> printKitchenGrouped;
+  // Starts the guest's notice of an order state ("PREPARING", "READY", "COMPLETED");
+  // nothing waits for it and its failures are logged. None: no notices.
+  std::function<void(Json order, QString state)> notifyOrderState;
 };
 
 }  // namespace kestrio
