@@ -31,17 +31,6 @@ std::string trimmed(const std::string& s) { return QString::fromStdString(s).tri
 
 // ---- the query --------------------------------------------------------------------
 
-QString escapeLikePattern(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
-    // "*" is the filter syntax's own wildcard: it stands for one character here.
-    out += c == QLatin1Char('*') ? QLatin1Char('_') : c;
-  }
-  return out;
-}
-
 std::vector<supabase::FilterNode> buildOrderSearchFilters(const OrderSearchCriteria& c) {
   namespace cond = supabase::cond;
   std::vector<supabase::FilterNode> out;
@@ -57,12 +46,11 @@ std::vector<supabase::FilterNode> buildOrderSearchFilters(const OrderSearchCrite
   const auto like = [&](const char* column, const std::string& value) {
     const std::string t = trimmed(value);
     if (!t.empty())
-      out.push_back(cond::ilike(QString::fromLatin1(column), QStringLiteral("%") + escapeLikePattern(q(t)) + "%"));
+      out.push_back(cond::ilike(QString::fromLatin1(column), QStringLiteral("%") + supabase::escapeLikePattern(q(t)) + "%"));
   };
   like("server_name", c.server);
   if (const std::string card = trimmed(c.card); !card.empty())
-    out.push_back(cond::or_({supabase::FilterNode::condition(QStringLiteral("last4"), QStringLiteral("cs"),
-                                                             Json::array({Json{{"last4", card}}}))}));
+    out.push_back(cond::or_({cond::cs(QStringLiteral("last4"), Json::array({Json{{"last4", card}}}))}));
   like("customer_phone", c.phone);
   if (const std::string table = trimmed(c.table); !table.empty())
     out.push_back(cond::eq(QStringLiteral("table_name"), table));
@@ -194,10 +182,12 @@ QCoro::Task<> RecallSearchPane::_pickDate() {
   QObject::connect(ok, &QPushButton::clicked, frame, [frame, calendar] { frame->finish(calendar->selectedDate()); });
   const std::any value = co_await OrderDialogFrame::run(frame);
   if (!self) co_return;
-  if (const auto* d = std::any_cast<QDate>(&value)) {
-    date_ = *d;
-    redraw();
-  }
+  if (const auto* d = std::any_cast<QDate>(&value)) setSelectedDate(*d);
+}
+
+void RecallSearchPane::setSelectedDate(QDate date) {
+  date_ = date;
+  redraw();
 }
 
 QCoro::Task<> RecallSearchPane::_executeSearch() {

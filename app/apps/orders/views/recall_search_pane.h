@@ -35,8 +35,6 @@ struct OrderSearchCriteria {
 // The conditions of one search; every text goes in as a value, so "%", "_", quotes and
 // commas match themselves.
 std::vector<supabase::FilterNode> buildOrderSearchFilters(const OrderSearchCriteria& c);
-// A search text inside an `ilike` pattern: its wildcard characters escaped.
-QString escapeLikePattern(const QString& text);
 
 class RecallSearchPane : public QWidget {
   Q_OBJECT
@@ -58,6 +56,7 @@ class RecallSearchPane : public QWidget {
   void _prevDay();
   void _nextDay();
   QCoro::Task<> _pickDate();
+  void setSelectedDate(QDate date);
   void _clearIndividualFilters();
   QCoro::Task<> _executeSearch();
   QCoro::Task<> _showDetails(RecallTileData record);

@@ -337,7 +337,7 @@ TEST(RecallSearchQuery, TextsGoInAsValues) {
   EXPECT_TRUE(p[3].contains("last4.cs.")) << p[3].toStdString();
   EXPECT_EQ(p[4], "table_name=eq.T,1");
   EXPECT_EQ(p[5], "server_id=eq.emp 1");
-  EXPECT_EQ(escapeLikePattern("a*b"), "a_b");
+  EXPECT_EQ(supabase::escapeLikePattern("a*b"), "a_b");
 }
 
 TEST_F(RecallViewsTest, KeypadAndPickerDialogs) {
