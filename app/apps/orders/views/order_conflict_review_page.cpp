@@ -9,6 +9,7 @@
 
 #include "app/apps/orders/utils/order_pricing.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/ticket_pane.h"
 #include "app/apps/payments/views/payment_records_view.h"
 #include "app/router/detached_task.h"
@@ -85,9 +86,9 @@ _SplitSquareButton::_SplitSquareButton(const QString& label, bool selected, std:
     : QPushButton(label, parent), selected_(selected) {
   setFixedSize(36, 36);
   setStyleSheet(selected ? QStringLiteral("QPushButton { background: #7b1fa2; border: 1px solid #7b1fa2; color: white;"
-                                          " border-radius: 6px; font-size: 13pt; font-weight: 600; }")
+                                          " border-radius: 6px; font-size: 13pt; font-weight: 600; padding: 0; min-width: 36px; max-width: 36px; }")
                          : QStringLiteral("QPushButton { background: white; border: 1px solid #e0e0e0; color: #616161;"
-                                          " border-radius: 6px; font-size: 13pt; font-weight: 600; }"));
+                                          " border-radius: 6px; font-size: 13pt; font-weight: 600; padding: 0; min-width: 36px; max-width: 36px; }"));
   connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
@@ -165,7 +166,7 @@ void OrderConflictReviewPage::redraw() {
 
   if (body_) {
     holder_->removeWidget(body_);
-    body_->deleteLater();
+    discardWidget(body_);
   }
   body_ = new QWidget(this);
   body_->setObjectName(QStringLiteral("conflictBody"));

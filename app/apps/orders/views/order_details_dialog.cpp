@@ -13,6 +13,7 @@
 
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/order_ticket_pane.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/order_ui_services.h"
@@ -157,7 +158,7 @@ void OrderDetailsDialog::message(const QString& t) const { env_.page.snack(t); }
 void OrderDetailsDialog::redraw() {
   if (info_) {
     infoHolder_->removeWidget(info_);
-    info_->deleteLater();
+    discardWidget(info_);
   }
   info_ = buildInformation();
   infoHolder_->addWidget(info_);

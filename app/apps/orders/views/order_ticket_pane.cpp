@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/ticket_pane.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
@@ -37,9 +38,9 @@ SplitSelector::SplitSelector(int count, int selected, std::function<void(int)> o
     const bool on = idx == selected;
     b->setMinimumHeight(32);
     b->setStyleSheet(on ? QStringLiteral("QPushButton { background: #7b1fa2; color: white; border: 1px solid #7b1fa2;"
-                                         " border-radius: 6px; font-size: 13pt; font-weight: 600; }")
+                                         " border-radius: 6px; font-size: 13pt; font-weight: 600; padding: 0; min-width: 0; }")
                         : QStringLiteral("QPushButton { background: white; color: #616161; border: 1px solid #e0e0e0;"
-                                         " border-radius: 6px; font-size: 13pt; font-weight: 600; }"));
+                                         " border-radius: 6px; font-size: 13pt; font-weight: 600; padding: 0; min-width: 0; }"));
     b->setProperty("selected", on);
     connect(b, &QPushButton::clicked, this, [onSelect, idx] {
       if (onSelect) onSelect(idx);
@@ -81,7 +82,7 @@ void OrderTicketPane::rebuild() {
   for (QWidget* w : {static_cast<QWidget*>(selector_), divider_, static_cast<QWidget*>(ticket_)}) {
     if (!w) continue;
     layout_->removeWidget(w);
-    w->deleteLater();
+    discardWidget(w);
   }
   selector_ = nullptr;
   divider_ = nullptr;

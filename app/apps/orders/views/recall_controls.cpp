@@ -23,6 +23,12 @@ QString cssColor(QColor c) { return ui::css(c); }
 
 }  // namespace
 
+void discardWidget(QWidget* widget) {
+  if (!widget) return;
+  widget->hide();
+  widget->deleteLater();
+}
+
 QPushButton* recallButton(const QString& text, QColor color, bool filled, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
   b->setCursor(Qt::PointingHandCursor);
@@ -152,18 +158,35 @@ QWidget* RecallQuickFilters::_buildFilterRow(const std::map<std::string, int>& c
     const int count = it == counts.end() ? 0 : it->second;
     if (!counts.empty() && count <= 0) continue;
     const bool isSelected = selected && *selected == item.key;
-    QString text = QStringLiteral("■ ") + item.label;
-    if (count > 0) text += QStringLiteral("  %1").arg(count);
-    auto* b = new QPushButton(text, block);
+    auto* b = new QPushButton(block);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(34);
+    b->setAccessibleName(item.label);
     b->setStyleSheet(
         isSelected
-            ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px;"
-                             " font-weight: bold; text-align: left; padding: 4px 6px; }")
+            ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 6px; }")
                   .arg(ui::css(ui::withAlpha(item.color, 0.12)), cssColor(item.color))
-            : QStringLiteral("QPushButton { background: transparent; border: 1px solid #bdbdbd; border-radius: 6px;"
-                             " text-align: left; padding: 4px 6px; }"));
+            : QStringLiteral("QPushButton { background: transparent; border: 1px solid #bdbdbd; border-radius: 6px; }"));
+    auto* row = new QHBoxLayout(b);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(5);
+    auto* dot = new QLabel(b);
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColor(item.color)));
+    row->addWidget(dot);
+    auto* label = new QLabel(b);
+    label->setStyleSheet(isSelected ? QStringLiteral("font-weight: bold; background: transparent;")
+                                    : QStringLiteral("background: transparent;"));
+    label->setText(label->fontMetrics().elidedText(item.label, Qt::ElideRight, 70));
+    row->addWidget(label, 1);
+    if (count > 0) {
+      auto* pill = new QLabel(QString::number(count), b);
+      pill->setObjectName(QStringLiteral("countPill"));
+      pill->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px; padding: 0 5px;"
+                                         " font-weight: bold;")
+                              .arg(cssColor(item.color)));
+      row->addWidget(pill);
+    }
     b->setProperty("selected", isSelected);
     b->setProperty("count", count);
     const std::string key = item.key;
@@ -237,7 +260,7 @@ void RecallSheet::setContent(QWidget* content) {
   auto* layout = static_cast<QVBoxLayout*>(panel_->layout());
   if (content_) {
     layout->removeWidget(content_);
-    content_->deleteLater();
+    discardWidget(content_);
   }
   content_ = content;
   if (content_) layout->addWidget(content_, 1);

@@ -21,6 +21,10 @@ namespace l10n {
 class AppLocalizations;
 }
 
+// Takes a widget off the screen now and deletes it once the event loop comes back, so a
+// redraw never shows the old copy beside the new one.
+void discardWidget(QWidget* widget);
+
 // An outlined (or filled) button in one colour.
 QPushButton* recallButton(const QString& text, QColor color, bool filled, QWidget* parent);
 

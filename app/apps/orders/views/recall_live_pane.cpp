@@ -1,5 +1,6 @@
 #include "app/apps/orders/views/recall_live_pane.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@ RecallLivePane::RecallLivePane(const RecallEnv& env, RecallLiveInputs inputs, QW
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   gridArea_->setObjectName(QStringLiteral("recallLiveGrid"));
+  gridArea_->installEventFilter(this);
   row->addWidget(gridArea_, 1);
   auto* lineBox = new QWidget(this);
   auto* lineCol = new QVBoxLayout(lineBox);
@@ -83,6 +85,12 @@ void RecallLivePane::redraw() {
   if (!builtCompact_) buildSidePanel();
 }
 
+bool RecallLivePane::eventFilter(QObject* watched, QEvent* event) {
+  // The tiles follow the area's own size, which the layout sets after the pane's.
+  if (watched == gridArea_ && event->type() == QEvent::Resize) placeTiles();
+  return QWidget::eventFilter(watched, event);
+}
+
 void RecallLivePane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (compact() != builtCompact_)
@@ -92,11 +100,11 @@ void RecallLivePane::resizeEvent(QResizeEvent* event) {
 }
 
 void RecallLivePane::buildGrid() {
-  for (RecallOrderTile* t : tiles_) t->deleteLater();
+  for (RecallOrderTile* t : tiles_) discardWidget(t);
   tiles_.clear();
-  if (pageBar_) pageBar_->deleteLater();
+  if (pageBar_) discardWidget(pageBar_);
   pageBar_ = nullptr;
-  if (empty_) empty_->deleteLater();
+  if (empty_) discardWidget(empty_);
   empty_ = nullptr;
 
   const int rows = model_.rowCount();
@@ -148,7 +156,7 @@ void RecallLivePane::placeTiles() {
 
 void RecallLivePane::buildSidePanel() {
   while (QLayoutItem* item = sideLayout_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) discardWidget(w);
     delete item;
   }
   actions_ = nullptr;

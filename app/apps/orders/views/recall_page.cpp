@@ -60,11 +60,11 @@ RecallPage::RecallPage(RecallEnv env, QWidget* parent) : QWidget(parent), env_(s
   tabRow->setSpacing(0);
   const QString liveLabel = env_.page.tickets().l10n().text(QStringLiteral("recall_live"));
   const std::array<std::pair<QString, QString>, 3> parts = {
-      std::pair{QStringLiteral("▶"), liveLabel}, {QStringLiteral("📅"), QStringLiteral("Today")},
-      {QStringLiteral("🔍"), QStringLiteral("Search")}};
+      std::pair{QStringLiteral("▶"), liveLabel}, {QStringLiteral("▦"), QStringLiteral("Today")},
+      {QStringLiteral("⌕"), QStringLiteral("Search")}};
   for (int i = 0; i < 3; ++i) {
     tabs_[i] = barButton(parts[i].first, parts[i].second, tabs);
-    tabs_[i]->setProperty("icon", parts[i].first);
+    tabs_[i]->setProperty("glyph", parts[i].first);
     tabs_[i]->setProperty("label", parts[i].second);
     tabs_[i]->setCheckable(true);
     const Tab t = static_cast<Tab>(i);
@@ -113,10 +113,14 @@ void RecallPage::redraw() {
   static const char* kTitles[] = {nullptr, "Today", "Search"};
   bar_->setTitle(small ? QString() : tab_ == Live ? tabs_[0]->property("label").toString() : kTitles[tab_]);
   for (int i = 0; i < 3; ++i) {
-    const QString icon = tabs_[i]->property("icon").toString();
+    const QString icon = tabs_[i]->property("glyph").toString();
     tabs_[i]->setText(small ? icon : icon + QLatin1Char(' ') + tabs_[i]->property("label").toString());
     tabs_[i]->setChecked(i == tab_);
-    ui::setState(tabs_[i], "selected", i == tab_);
+    const ui::Palette& pal = ui::paletteOf(this);
+    tabs_[i]->setStyleSheet(i == tab_ ? QStringLiteral("QToolButton { background: %1; color: %2; border-radius: 8px;"
+                                                       " padding: 4px 10px; font-weight: bold; }")
+                                            .arg(ui::css(pal.primaryContainer), ui::css(pal.onPrimaryContainer))
+                                      : QStringLiteral("QToolButton { padding: 4px 10px; }"));
   }
   filter_->setVisible(small && tab_ != Search);
   const bool filtered = kind_ || source_;

@@ -1,6 +1,7 @@
 #include "app/apps/orders/views/recall_search_pane.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,7 @@ RecallSearchPane::RecallSearchPane(const RecallEnv& env, bool ascending, QWidget
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   results_area_->setObjectName(QStringLiteral("searchResults"));
+  results_area_->installEventFilter(this);
   row->addWidget(results_area_, 1);
   redraw();
 }
@@ -303,6 +305,12 @@ QCoro::Task<> RecallSearchPane::_showFilterSheet() {
   co_await RecallSheet::run(sheet);
 }
 
+bool RecallSearchPane::eventFilter(QObject* watched, QEvent* event) {
+  // The tiles follow the area's own size, which the layout sets after the pane's.
+  if (watched == results_area_ && event->type() == QEvent::Resize) placeTiles();
+  return QWidget::eventFilter(watched, event);
+}
+
 void RecallSearchPane::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (compact() != builtCompact_)
@@ -315,9 +323,9 @@ void RecallSearchPane::redraw() {
   builtCompact_ = compact();
   page_ = recall::clampPage(page_, pageCount());
   // The panel shows the state as it is now.
-  if (panel_) panel_->deleteLater();
+  if (panel_) discardWidget(panel_);
   panel_ = nullptr;
-  if (fab_) fab_->deleteLater();
+  if (fab_) discardWidget(fab_);
   fab_ = nullptr;
   if (!builtCompact_) {
     panel_ = new _FilterPanel(panelInputs(), env_.page.tickets().l10n(), this);
@@ -335,11 +343,11 @@ void RecallSearchPane::redraw() {
     fab_ = fab;
   }
 
-  for (RecallOrderTile* t : tiles_) t->deleteLater();
+  for (RecallOrderTile* t : tiles_) discardWidget(t);
   tiles_.clear();
-  if (pageBar_) pageBar_->deleteLater();
+  if (pageBar_) discardWidget(pageBar_);
   pageBar_ = nullptr;
-  if (state_) state_->deleteLater();
+  if (state_) discardWidget(state_);
   state_ = nullptr;
 
   const std::vector<RecallTileData> records = recall::searchTiles(results_, ascending_);
