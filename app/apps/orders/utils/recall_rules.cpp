@@ -135,9 +135,20 @@ std::string searchBizDate(const Json& workflow, const QDate& selected) {
 
 Json tileSourceFromFact(const Json& row) {
   Json out = Json::object();
-  out["facts"] = row;
-  if (!row.is_object()) return out;
-  for (auto it = row.begin(); it != row.end(); ++it) out[it.key()] = it.value();
+  if (!row.is_object()) {
+    out["facts"] = row;
+    return out;
+  }
+  // The summary with the row's own columns over it, so a value the trigger derived and
+  // the order's id are found whichever the tile reads.
+  const Json& summary = at(row, "facts");
+  Json facts = summary.is_object() ? summary : Json::object();
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    if (it.key() == "facts") continue;
+    facts[it.key()] = it.value();
+    out[it.key()] = it.value();
+  }
+  out["facts"] = std::move(facts);
   const Json& ext = at(row, "ext_info");
   if (ext.is_object())
     for (auto it = ext.begin(); it != ext.end(); ++it) out[it.key()] = it.value();

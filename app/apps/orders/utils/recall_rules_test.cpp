@@ -138,6 +138,15 @@ TEST(RecallSearchRules, TilesFromFactRows) {
   EXPECT_EQ(searchTiles(rows, true).front().daily_seq, "oops");  // no integer counts as 0
   EXPECT_EQ(factForTile(rows, "o3").value("daily_seq", Json()), Json("oops"));
   EXPECT_TRUE(factForTile(rows, "zz").empty());
+
+  // The summary in `facts` with the row's columns over it.
+  const Json row{{"order_id", "o9"}, {"daily_seq", 9}, {"facts", {{"is_hold", true}, {"daily_seq", 1}}}};
+  const Json source = tileSourceFromFact(row);
+  EXPECT_EQ(source["facts"]["is_hold"], true);
+  EXPECT_EQ(source["facts"]["daily_seq"], 9);
+  const RecallTileData tile = tileFromFact(row);
+  EXPECT_EQ(tile.order_id, "o9");
+  EXPECT_TRUE(tile.is_hold);
 }
 
 TEST(RecallDetailsRules, ValuesTimesAndSummary) {

@@ -10,6 +10,8 @@
 
 #include "app/apps/orders/utils/order_pricing.h"
 #include "app/apps/orders/views/order_conflict_review_page.h"
+#include "app/apps/orders/views/order_details_dialog.h"
+#include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/recall_search_pane.h"
 #include "app/apps/orders/views/test/order_page_backend_station.h"
 #include "app/platform/await_task_for_test.h"
@@ -146,6 +148,18 @@ TEST(RecallBackend, SearchDateAndEveryFilterOverOrderFacts) {
   EXPECT_EQ(seqsOf(pane->results()), (std::set<std::int64_t>{2}));
   finish(pane->_searchByField("phone", "5551234567"));
   ASSERT_EQ(pane->tiles().size(), 1u);
+  EXPECT_TRUE(pane->tiles()[0]->data().attention) << "ext_info reaches the tile";
+
+  // Details read the order from order_tb into the order session and open the dialog.
+  auto details = pane->_showDetails(pane->tiles()[0]->data());
+  ASSERT_TRUE(waitUntil([&] { return openOrderDetailsDialog(&window) != nullptr; }, 5000)) << sink.messages.join(";").toStdString();
+  EXPECT_NE(env.page.orders->getById("rb-1"), nullptr);
+  openOrderDetailsDialog(&window)->close();
+  finish(std::move(details));
+  RecallTileData gone;
+  gone.order_id = "rb-missing";
+  finish(pane->_showDetails(gone));
+  EXPECT_EQ(sink.messages.back(), "Order not found");
 }
 
 Json line(const std::string& id, const std::string& price) {

@@ -4,7 +4,9 @@
 // the details dialog's close and print.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QToolButton>
 #include <map>
@@ -14,6 +16,9 @@
 #include "app/apps/orders/views/dialog_test_support.h"
 #include "app/apps/orders/views/order_details_dialog.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/apps/orders/views/order_ticket_pane.h"
+#include "app/apps/orders/views/ticket_body.h"
+#include "app/apps/orders/views/ticket_pane.h"
 #include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/recall_filter_panel.h"
 #include "app/apps/orders/views/recall_live_pane.h"
@@ -432,6 +437,34 @@ TEST_F(RecallViewsTest, DetailsCloseAnOpenOrderAndPrintACreditWithoutReference) 
   EXPECT_EQ(stage.snacks().back(), "Order closed");
   EXPECT_EQ((*stage.orders().getById(id))["status"], "CLOSED");
   EXPECT_FALSE(stage.orders().isDirty(id));
+}
+
+TEST_F(RecallViewsTest, TicketPaneSelectorAndLineTap) {
+  const std::string id = savedOrder();
+  finish(stage.orders().editOrder(id, [](Json& o) {
+    o["splits"] = Json::array();
+    for (int i = 0; i < 3; ++i) {
+      Json split = o;
+      split.erase("splits");
+      split["data"]["details"] = Json::array({testing::OrderPageStage::line("s" + std::to_string(i))});
+      o["splits"].push_back(split);
+    }
+  }));
+  std::vector<int> picked;
+  auto* pane = new OrderTicketPane(stage.env().tickets(), id, 1, [&](int i) { picked.push_back(i); }, &window);
+  show(pane, 320);
+  ASSERT_NE(pane->selector(), nullptr);
+  EXPECT_EQ(labels(pane->selector()->buttons()), (std::vector<QString>{"M", "1", "2", "3"}));
+  EXPECT_TRUE(pane->selector()->buttons()[2]->property("selected").toBool()) << "opened on the second split";
+  QTest::mouseClick(pane->selector()->buttons()[0], Qt::LeftButton);
+  EXPECT_EQ(picked, std::vector<int>{-1});
+  pane->_selectIdx(2);
+  QListView* list = pane->ticket()->body()->listView();
+  QApplication::processEvents();
+  const QPoint row = list->visualRect(list->model()->index(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+  ASSERT_TRUE(waitUntil([&] { return stage.orders().selectedDetailId(id, 2) == std::optional<std::string>("s2"); }));
+  EXPECT_EQ(stage.orders().selectedDetailId(id, 1), std::nullopt) << "only the shown split";
 }
 
 class RecordingSink final : public SnackSink {
