@@ -10,6 +10,7 @@
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/l10n/app_localizations.h"
+#include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/router/detached_task.h"
@@ -61,17 +62,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
   };
   env.exit = std::move(exit);
 
-  auto actions = std::make_shared<AppBarActions>();
-  QPointer<ThemeNotifier> notifier(&shell.themeNotifier());
-  actions->storeId = context->storeId();
-  actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
-  actions->locale = [context] { return context->locale(); };
-  actions->switchedLabel = [](const QString& locale) {
-    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
-  };
-  actions->toggleTheme = [notifier] {
-    if (notifier) runDetached(notifier->toggleTheme());
-  };
+  auto actions = storeAppBarActions(context, &shell.themeNotifier());
   env.actions = actions.get();
 
   auto* holder = new QWidget;

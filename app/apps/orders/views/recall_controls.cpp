@@ -13,6 +13,7 @@
 #include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/apps/orders/views/recall_order_tile.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/ui_style.h"
 
@@ -27,6 +28,23 @@ void discardWidget(QWidget* widget) {
   if (!widget) return;
   widget->hide();
   widget->deleteLater();
+}
+
+void discardTiles(std::vector<RecallOrderTile*>& tiles) {
+  for (RecallOrderTile* t : tiles) discardWidget(t);
+  tiles.clear();
+}
+
+void placeTileGrid(const std::vector<RecallOrderTile*>& tiles, QWidget* pageBar, int cols, QSize area) {
+  const int w = area.width(), h = area.height();
+  if (pageBar) pageBar->setGeometry(0, std::max(0, h - 56), w, 56);
+  const int cellW = std::max(1, (w - 24 - (cols - 1) * 12) / cols);
+  // A very short area still gets tiles of some height.
+  const int cellH = std::max(40, (std::max(0, h - 56) - 24 - 36) / 4);
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
+    tiles[i]->setGeometry(12 + c * (cellW + 12), 12 + r * (cellH + 12), cellW, cellH);
+  }
 }
 
 QPushButton* recallButton(const QString& text, QColor color, bool filled, QWidget* parent) {

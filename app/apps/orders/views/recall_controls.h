@@ -16,6 +16,7 @@
 namespace kestrio {
 
 class DialogOutcome;
+class RecallOrderTile;
 
 namespace l10n {
 class AppLocalizations;
@@ -24,6 +25,12 @@ class AppLocalizations;
 // Takes a widget off the screen now and deletes it once the event loop comes back, so a
 // redraw never shows the old copy beside the new one.
 void discardWidget(QWidget* widget);
+
+// Discards every tile of the list and empties it.
+void discardTiles(std::vector<RecallOrderTile*>& tiles);
+// Four rows of tiles in `cols` columns, 12 px around and between them, filling the
+// area's height above the 56 px of the page bar (at least 40 px a row).
+void placeTileGrid(const std::vector<RecallOrderTile*>& tiles, QWidget* pageBar, int cols, QSize area);
 
 // An outlined (or filled) button in one colour.
 QPushButton* recallButton(const QString& text, QColor color, bool filled, QWidget* parent);

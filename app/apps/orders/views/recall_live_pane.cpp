@@ -100,8 +100,7 @@ void RecallLivePane::resizeEvent(QResizeEvent* event) {
 }
 
 void RecallLivePane::buildGrid() {
-  for (RecallOrderTile* t : tiles_) discardWidget(t);
-  tiles_.clear();
+  discardTiles(tiles_);
   if (pageBar_) discardWidget(pageBar_);
   pageBar_ = nullptr;
   if (empty_) discardWidget(empty_);
@@ -140,18 +139,8 @@ void RecallLivePane::buildGrid() {
 }
 
 void RecallLivePane::placeTiles() {
-  const int w = gridArea_->width(), h = gridArea_->height();
-  if (empty_) empty_->setGeometry(0, 0, w, h);
-  if (tiles_.empty()) return;
-  const int cols = builtCompact_ ? 2 : 5;
-  const int cellW = std::max(1, (w - 24 - (cols - 1) * 12) / cols);
-  // The grid needs a positive height even in a very short pane.
-  const int cellH = std::max(40, (std::max(0, h - 56) - 24 - 36) / 4);
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
-    tiles_[i]->setGeometry(12 + c * (cellW + 12), 12 + r * (cellH + 12), cellW, cellH);
-  }
-  if (pageBar_) pageBar_->setGeometry(0, std::max(0, h - 56), w, 56);
+  if (empty_) empty_->setGeometry(gridArea_->rect());
+  placeTileGrid(tiles_, pageBar_, builtCompact_ ? 2 : 5, gridArea_->size());
 }
 
 void RecallLivePane::buildSidePanel() {

@@ -343,8 +343,7 @@ void RecallSearchPane::redraw() {
     fab_ = fab;
   }
 
-  for (RecallOrderTile* t : tiles_) discardWidget(t);
-  tiles_.clear();
+  discardTiles(tiles_);
   if (pageBar_) discardWidget(pageBar_);
   pageBar_ = nullptr;
   if (state_) discardWidget(state_);
@@ -388,20 +387,11 @@ void RecallSearchPane::redraw() {
 void RecallSearchPane::placeTiles() {
   const int w = results_area_->width(), h = results_area_->height();
   if (state_) state_->setGeometry(0, 0, w, h);
+  placeTileGrid(tiles_, pageBar_, builtCompact_ ? 2 : 5, results_area_->size());
   if (fab_) {
     fab_->move(w - 16 - fab_->width(), h - 16 - fab_->height());
     fab_->raise();
   }
-  if (tiles_.empty()) return;
-  const int cols = builtCompact_ ? 2 : 5;
-  const int cellW = std::max(1, (w - 24 - (cols - 1) * 12) / cols);
-  const int cellH = std::max(40, (std::max(0, h - 56) - 24 - 36) / 4);
-  for (std::size_t i = 0; i < tiles_.size(); ++i) {
-    const int c = static_cast<int>(i) % cols, r = static_cast<int>(i) / cols;
-    tiles_[i]->setGeometry(12 + c * (cellW + 12), 12 + r * (cellH + 12), cellW, cellH);
-  }
-  if (pageBar_) pageBar_->setGeometry(0, std::max(0, h - 56), w, 56);
-  if (fab_) fab_->raise();
 }
 
 }  // namespace kestrio
