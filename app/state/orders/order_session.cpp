@@ -519,7 +519,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     if (real) {
       debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
       server["is_conflict"] = true;
-      if (local) server["conflict"] = *local;
+      // Without the marks a reviewed copy carries, so kept copies never nest.
+      if (local) server["conflict"] = withoutMarks(*local);
     } else {
       debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
     }

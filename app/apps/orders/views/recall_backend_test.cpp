@@ -299,6 +299,7 @@ TEST(RecallBackend, ConflictReviewPushes) {
   const Json* again = orders.getById(raced);
   EXPECT_TRUE(again->value("is_conflict", false)) << "the carried line is kept for another review";
   EXPECT_EQ(lineIds((*again)["conflict"]), (std::vector<std::string>{"r-base", "r-server", "r-local"}));
+  EXPECT_FALSE((*again)["conflict"].contains("conflict")) << "the kept copy does not nest the earlier one";
 }
 
 }  // namespace

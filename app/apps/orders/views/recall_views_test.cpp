@@ -15,6 +15,7 @@
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/dialog_test_support.h"
 #include "app/apps/orders/views/order_details_dialog.h"
+#include "app/apps/orders/views/order_conflict_review_page.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/order_ticket_pane.h"
 #include "app/apps/orders/views/ticket_body.h"
@@ -473,6 +474,35 @@ class RecordingSink final : public SnackSink {
   void showSnackBar(SnackBar snack) override { messages << snack.message; }
 };
 
+TEST_F(RecallViewsTest, CompactSheetPaysOnTheHandheldScreenAndReviewOpensAbove) {
+  const std::string id = savedOrder();
+  auto* page = new RecallPage(env(), &window);
+  show(page, 420);
+  RecallLivePane* live = page->livePane();
+  ASSERT_TRUE(live->compact());
+  ASSERT_EQ(live->tiles().size(), 1u);
+  live->tap(id);
+  RecallSheet* sheet = window.findChild<RecallSheet*>();
+  ASSERT_NE(sheet, nullptr) << "one tap opens the order sheet";
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.7);
+  sheet->setFraction(0.1);
+  EXPECT_DOUBLE_EQ(sheet->fraction(), 0.3) << "dragged no lower than 30 %";
+  auto* buttons = sheet->findChild<TicketActionButtons*>();
+  ASSERT_NE(buttons, nullptr);
+  buttons->mainButton()->click();
+  ASSERT_EQ(stage.visits.size(), 1u);
+  EXPECT_TRUE(stage.visits[0].first.endsWith("/app/handheld_pay_order"));
+  EXPECT_EQ(stage.visits[0].second.toMap().value("orderId").toString().toStdString(), id);
+
+  page->openConflictReview(id);
+  auto* review = qobject_cast<OrderConflictReviewPage*>(page->reviewPage());
+  ASSERT_NE(review, nullptr);
+  EXPECT_FALSE(review->pushButton()->isEnabled()) << "no kept copy: nothing to push";
+  EXPECT_EQ(review->findChild<QLabel*>("conflictEmpty")->text(), "No conflict snapshot found on this order.");
+  review->back();
+  EXPECT_EQ(page->reviewPage(), nullptr);
+}
+
 TEST(RecallDetailsOffline, AFailedCloseSaysItIsNotSyncedYet) {
   testing::TicketViewStage stage;  // its backend cannot be reached
   const std::string id = stage.put(testing::OrderFixture().line(5.0, "0.00"), Json{{"open", true}});
@@ -493,6 +523,30 @@ TEST(RecallDetailsOffline, AFailedCloseSaysItIsNotSyncedYet) {
   EXPECT_EQ(openOrderDetailsDialog(&window), dialog) << "the dialog stays open";
   dialog->close();
   finish(std::move(shown));
+}
+
+TEST(RecallConflictOffline, AFailedPushSaysSoAndStaysOpen) {
+  testing::TicketViewStage stage;  // its backend cannot be reached
+  Json order = testing::OrderFixture().line(5.0, "0.00").priced();
+  order["uuid"] = order["id"] = "c1";
+  order["store_id"] = "s1";
+  order["y_m_d"] = stage.session().currentBizDate();
+  order["version"] = 3;
+  order["is_conflict"] = true;
+  order["conflict"] = testing::OrderFixture().line(5.0, "0.00").line(2.0, "0.00").priced();
+  const std::string id = stage.putRaw(order);
+  RecordingSink sink;
+  RecallEnv env;
+  env.page.orders = &stage.session();
+  env.page.snacks = &sink;
+  int closed = 0;
+  OrderConflictReviewPage page(env, id, [&] { ++closed; });
+  ASSERT_TRUE(page.pushButton()->isEnabled());
+  finish(page._pushMerged());
+  ASSERT_FALSE(sink.messages.isEmpty());
+  EXPECT_TRUE(sink.messages.back().startsWith("Push failed: ")) << sink.messages.back().toStdString();
+  EXPECT_EQ(closed, 0) << "the screen stays open";
+  EXPECT_TRUE(stage.session().isDirty(id)) << "the merged copy waits to be pushed later";
 }
 
 }  // namespace
