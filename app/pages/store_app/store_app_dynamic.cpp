@@ -20,6 +20,7 @@
 #include "app/theme/store_look.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/store/recall_route.h"
 #include "app/pages/store_app/store_app_sections.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
@@ -62,6 +63,8 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "ecr") {
     if (QWidget* ecr = ecrPage()) return ecr;
   }
+  if (section->key == "recall")
+    if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
   if (section->takesStoreId) arguments << QStringLiteral("storeId: %1").arg(storeId_);
   if (section->key == "handheld_pay_order") {

@@ -435,7 +435,13 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   }
 }
 
-QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
+QCoro::Task<SaveResult> OrderSession::upsertOrderRemoteExpecting(std::string id, std::int64_t baseVersion) {
+  auto guard = co_await lock_.lock();
+  if (!dirtyOrders_.contains(id)) co_return SaveResult::success(SaveOutcome::unchanged, {});
+  co_return co_await forceUpsertLocked(id, baseVersion);
+}
+
+QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, std::optional<std::int64_t> baseVersion) {
   // A refusal whose backend copy is this station's own earlier write, stored while its
   // answer was lost, is no conflict: that copy becomes the base and the save is sent
   // again. Bounded, since each round needs another lost answer to match.
@@ -464,6 +470,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
 
     auto held = syncedOrders_.find(id);
     std::int64_t expected = held == syncedOrders_.end() ? -1 : safeInt(held->value("version", Json(nullptr)), -1);
+    if (baseVersion) expected = *baseVersion;
     debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
     Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
 
@@ -503,6 +510,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
       debug("forceUpsertOrderRemote[" + id + "] backend holds this station's earlier save; sending again");
       syncedOrders_[id] = std::move(server);
       saveCaches();
+      // The own write is the base now.
+      baseVersion.reset();
       continue;
     }
     auto dirty = dirtyOrders_.find(id);
@@ -511,7 +520,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
     if (real) {
       debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
       server["is_conflict"] = true;
-      if (local) server["conflict"] = *local;
+      // Without the marks a reviewed copy carries, so kept copies never nest.
+      if (local) server["conflict"] = withoutMarks(*local);
     } else {
       debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
     }
