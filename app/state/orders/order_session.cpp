@@ -426,7 +426,9 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   if (!list.is_array()) list = Json::array();
   if (!list.empty() && deepEquals(list.back(), copy)) return;  // the same save again: on disk already
   list.push_back(copy);
-  while (list.size() > kSentKept) list.erase(list.begin());
+  // The first copy since the last answer is kept: a save stored just before the link
+  // went down is the likeliest one on the backend. The ones after it make way.
+  while (list.size() > kSentKept) list.erase(list.begin() + 1);
   // On disk before the request leaves: a kill while it is out still knows what was sent.
   if (box_) {
     auto written = box_->putSync("sent", sentOrders_);

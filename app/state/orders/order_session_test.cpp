@@ -914,6 +914,41 @@ TEST_F(OrderSessionTest, AStoredSaveWhoseAnswerWasLostIsNoConflict) {
   EXPECT_EQ(a->getById(id)->at("table_id"), "T8");
 }
 
+// The stored save is usually the first one after the last answer: the link then stays
+// down for many more saves. However many fail after it, it is still known as this
+// station's own, and the edits made offline (no new line among them) are not dropped.
+TEST_F(OrderSessionTest, AStoredSaveStaysKnownThroughALongOutage) {
+  struct Case {
+    const char* name;
+    bool editBetweenSaves;
+  };
+  for (const Case& c : {Case{"an edit before each save", true}, Case{"the same copy saved again", false}}) {
+    SCOPED_TRACE(c.name);
+    auto a = makeSession("st1", QString("outage-") + (c.editBetweenSaves ? "edits" : "same"));
+    (void)awaitTask(a->load());
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10, "PLACED"); }));
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+    backend.loseAnswers = true;
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+    backend.loseAnswers = false;
+    backend.reachable = false;
+    run(a->editOrder(id, [](Json& t) { t["data"]["details"][0]["status"] = "TO_VOID"; }));
+    for (int i = 0; i < 40; ++i) {
+      if (c.editBetweenSaves) run(a->editOrder(id, [i](Json& t) { t["table_id"] = "T" + std::to_string(i + 2); }));
+      ASSERT_EQ(awaitTask(a->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+    }
+    const Json kept = a->getById(id)->at("table_id");
+    backend.reachable = true;
+    EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    EXPECT_EQ(a->conflictCount(), 0);
+    EXPECT_FALSE(a->isDirty(id));
+    EXPECT_EQ(backend.rows[id]["data"]["table_id"], kept);
+    EXPECT_EQ(backend.rows[id]["data"]["data"]["details"][0]["status"], "TO_VOID");
+  }
+}
+
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
   auto plain = makeSession();
   (void)awaitTask(plain->load());
