@@ -151,7 +151,11 @@ QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
   {
     auto guard = co_await lock_.lock();
     syncedOrders_ = Json::object();
-    saveSyncedCache();
+    // Only an order still to be pushed needs its unanswered copies: any other comes
+    // back, if at all, through a fetch with the backend's current version.
+    for (auto it = sentOrders_.begin(); it != sentOrders_.end();)
+      it = dirtyOrders_.contains(it.key()) ? std::next(it) : sentOrders_.erase(it);
+    saveCaches();
     if (box_) (void)box_->removeSync("last_version");
   }
   notify();
@@ -315,6 +319,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
+    sentOrders_.erase(id);
     saveCaches();
   }
   notify();

@@ -949,6 +949,39 @@ TEST_F(OrderSessionTest, AStoredSaveStaysKnownThroughALongOutage) {
   }
 }
 
+// The copies kept for an unanswered save go with the order: a discarded order, or one
+// the day's reload dropped, leaves none behind in the box, while an order still waiting
+// to be pushed keeps its own.
+TEST_F(OrderSessionTest, CopiesKeptForUnansweredSavesLeaveWithTheOrder) {
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  auto savedOrder = [&](const std::string& table) {
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [&](Json& t) { t["table_id"] = table; }));
+    EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    return id;
+  };
+  const std::string discarded = savedOrder("T1");
+  const std::string syncedOnly = savedOrder("T2");
+  const std::string waiting = savedOrder("T3");
+  backend.reachable = false;
+  run(a->editOrder(discarded, [](Json& t) { t["table_id"] = "T9"; }));
+  run(a->editOrder(waiting, [](Json& t) { t["table_id"] = "T8"; }));
+  for (const auto& id : {discarded, syncedOnly, waiting})
+    ASSERT_EQ(awaitTask(a->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  auto sent = [&] { return a->readJsonMap("sent").value_or(Json::object()); };
+  ASSERT_TRUE(sent().contains(discarded) && sent().contains(syncedOnly) && sent().contains(waiting));
+
+  run(a->discardLocalOrder(discarded));
+  EXPECT_FALSE(sent().contains(discarded));
+  EXPECT_TRUE(sent().contains(syncedOnly));
+
+  (void)awaitTask(a->reloadForBizDay());
+  EXPECT_FALSE(sent().contains(syncedOnly));
+  EXPECT_TRUE(sent().contains(waiting));
+  EXPECT_TRUE(a->isDirty(waiting));
+}
+
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
   auto plain = makeSession();
   (void)awaitTask(plain->load());
