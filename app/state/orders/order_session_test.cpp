@@ -949,6 +949,32 @@ TEST_F(OrderSessionTest, AStoredSaveStaysKnownThroughALongOutage) {
   }
 }
 
+// Another station that saves the station's stored copy again without a change holds
+// nothing of its own: taking its copy as the base loses nothing and keeps later edits.
+TEST_F(OrderSessionTest, AnotherStationsUnchangedSaveOfTheStoredCopyIsNoConflict) {
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+  run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10, "PLACED"); }));
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+
+  auto b = makeSession("st2", "b");
+  (void)awaitTask(b->load());
+  const Json stored = backend.rows[id]["version"];
+  ASSERT_EQ(awaitTask(b->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  ASSERT_NE(backend.rows[id]["version"], stored);
+
+  run(a->editOrder(id, [](Json& t) { t["data"]["details"][0]["status"] = "TO_VOID"; }));
+  EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(a->conflictCount(), 0);
+  EXPECT_EQ(backend.rows[id]["data"]["table_id"], "T1");
+  EXPECT_EQ(backend.rows[id]["data"]["data"]["details"][0]["status"], "TO_VOID");
+}
+
 // The copies kept for an unanswered save go with the order: a discarded order, or one
 // the day's reload dropped, leaves none behind in the box, while an order still waiting
 // to be pushed keeps its own.
