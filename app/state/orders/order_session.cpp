@@ -151,7 +151,11 @@ QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
   {
     auto guard = co_await lock_.lock();
     syncedOrders_ = Json::object();
-    saveSyncedCache();
+    // Only an order still to be pushed needs its unanswered copies: any other comes
+    // back, if at all, through a fetch with the backend's current version.
+    for (auto it = sentOrders_.begin(); it != sentOrders_.end();)
+      it = dirtyOrders_.contains(it.key()) ? std::next(it) : sentOrders_.erase(it);
+    saveCaches();
     if (box_) (void)box_->removeSync("last_version");
   }
   notify();
@@ -315,6 +319,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
+    sentOrders_.erase(id);
     saveCaches();
   }
   notify();
@@ -426,7 +431,9 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   if (!list.is_array()) list = Json::array();
   if (!list.empty() && deepEquals(list.back(), copy)) return;  // the same save again: on disk already
   list.push_back(copy);
-  while (list.size() > kSentKept) list.erase(list.begin());
+  // The first copy since the last answer is kept: a save stored just before the link
+  // went down is the likeliest one on the backend. The ones after it make way.
+  while (list.size() > kSentKept) list.erase(list.begin() + 1);
   // On disk before the request leaves: a kill while it is out still knows what was sent.
   if (box_) {
     auto written = box_->putSync("sent", sentOrders_);
