@@ -238,7 +238,7 @@ TEST(TransactionMessages, ListItemsTravelTaggedAndEmptyListsStayLists) {
   // vasData: null is absent, [] is a present empty list.
   TransactionVasResponse vas;
   EXPECT_FALSE(TransactionVasResponse::decode(vas.encode()).vasData.has_value());
-  vas.vasData = std::vector<std::string>{};
+  vas.vasData = std::vector<std::optional<std::string>>{};
   const TransactionVasResponse emptyVas = TransactionVasResponse::decode(vas.encode());
   ASSERT_TRUE(emptyVas.vasData.has_value());
   EXPECT_TRUE(emptyVas.vasData->empty());

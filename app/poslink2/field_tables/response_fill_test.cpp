@@ -58,7 +58,7 @@ TEST(CreditResponseFill, ASecondReplyReplacesTheFirstAndListsBecomeRows) {
   first.responseMessage = "APPROVED";
   first.taxDetails = std::vector<std::optional<TransactionTaxDetail>>{tax("8"), tax("2")};
   first.vasInformation = TransactionVasResponse();
-  first.vasInformation->vasData = std::vector<std::string>{"one", "two"};
+  first.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", "two"};
   fill(table, first);
   EXPECT_EQ(entryOf(table, "responseMessage")["kValue"], FieldValue("APPROVED"));
   const FieldList& rows = *entryOf(table, "taxDetails")["data"].get<FieldList>();
