@@ -7,11 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/report/poslink_plugin_report.h"
-#include "host/terminal_bridge/test/replies.h"
+#include "host/terminal_bridge/report/report_test_support.h"
 #include "host/terminal_library/library_classes.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 namespace POSLinkReport {
 namespace {
@@ -25,49 +22,7 @@ using kestrio::terminal::SimulatedTerminalLibrary;
 using kestrio::terminal::TextArray;
 using MemberScript = SimulatedTerminalLibrary::MemberScript;
 using Outcome = SimulatedTerminalLibrary::TransactionScript::Outcome;
-
-class ReportFixture : public ::testing::Test {
- protected:
-  void openTerminal() {
-    const auto setting = session.create<kestrio::terminal::TcpSetting>(kestrio::terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
-  void credit(const char16_t* cents, Outcome outcome = Outcome::Approve) {
-    SimulatedTerminalLibrary::TransactionScript script;
-    script.outcome = outcome;
-    library.setTransactionScript(script);
-    auto request = library.makeObject("POSLinkSemiIntegration.Transaction.DoCreditRequest");
-    request->set("transactionType", std::int32_t{2});
-    auto amounts = library.makeObject("POSLinkAdmin.Util.AmountRequest");
-    amounts->set("transactionAmount", ComText(cents));
-    request->set("amountInformation", std::shared_ptr<LibraryObject>(amounts));
-    session.currentTerminal()->transaction()->doCredit(request);
-    library.setTransactionScript({});
-  }
-  template <typename Request, typename Response>
-  Response run(void (POSLinkPluginReport::*operation)(const Request&, Reply<Response>), const Request& request) {
-    auto replies = std::make_shared<kestrio::host::testing::Replies<Response>>();
-    (plugin.*operation)(request, replies->callback());
-    const auto got = replies->waitFor(1);
-    EXPECT_EQ(got.size(), 1u);
-    if (got.empty() || got.front().hasError()) return {};
-    return got.front().value();
-  }
-  // The recorded call of that member, the last one.
-  SimulatedTerminalLibrary::GroupCallSeen lastCall(const std::string& member) {
-    const auto calls = library.groupCalls();
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-      if (it->member == member) return *it;
-    }
-    ADD_FAILURE() << "no call of " << member;
-    return {};
-  }
-
-  SimulatedTerminalLibrary library;
-  kestrio::host::TerminalSession session{library};
-  POSLinkPluginReport plugin{session};
-};
+using testing::ReportFixture;
 
 PropertyValue putAt(const SimulatedObject& object, int place) {
   PropertyValue last;
