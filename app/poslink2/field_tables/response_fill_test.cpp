@@ -83,6 +83,16 @@ TEST(CreditResponseFill, ASecondReplyReplacesTheFirstAndListsBecomeRows) {
   EXPECT_TRUE(entryOf(table, "fleetCard_restrictedProductData")["data"].get<FieldList>()->empty());
 }
 
+TEST(CreditResponseFill, AnAbsentItemOfAReplysTextListKeepsItsPlace) {
+  Table table = TransactionRspData::doCreditData();
+  TransactionDoCreditResponse reply;
+  reply.vasInformation = TransactionVasResponse();
+  reply.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", std::nullopt, "three"};
+  fill(table, reply);
+  const FieldList& vas = *entryOf(table, "vasInformation_vasData")["data"].get<FieldList>();
+  EXPECT_EQ(vas, (FieldList{FieldValue("one"), FieldValue(), FieldValue("three")}));
+}
+
 TEST(CreditResponseFill, TheCreditFillOnAnotherTableGivesNullsAndEmptyLists) {
   // A debit-shaped table: the credit reply has no field at these kIDs.
   Table other{std::make_shared<Entry>(Entry{{"type", DataItemType::CellInput},
