@@ -860,7 +860,8 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
       if (f.kind == "text") c << "\"" << f.name << "-\" + std::to_string(seed);\n";
       else if (f.kind == "int") c << "seed + " << n << ";\n";
       else if (f.kind == "flag") c << "(seed + " << n << ") % 2 == 0;\n";
-      else if (f.kind == "texts") c << "std::vector<std::optional<std::string>>{\"a-\" + std::to_string(seed), \"b\"};\n";
+      else if (f.kind == "texts")
+        c << "std::vector<std::optional<std::string>>{\"a-\" + std::to_string(seed), \"b\"};\n";
       else if (f.kind == "enum")
         c << "static_cast<" << f.target << ">((seed + " << n << ") % " << t.enums.at(f.target).values.size() << ");\n";
       else if (f.kind == "record") c << "sample" << f.target << "(seed + 1);\n";

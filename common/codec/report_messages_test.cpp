@@ -191,7 +191,8 @@ TEST(ReportMessages, EnumerationIndexesAndUnknownBytes) {
        [](std::int64_t i) {
          List f = nulls(6);
          f[1] = Value(i);
-         EXPECT_EQ(textForm(*ReportHostDetailReportRequest::decode(f).transactionType), "ReportTransactionType.Reversal");
+         EXPECT_EQ(textForm(*ReportHostDetailReportRequest::decode(f).transactionType),
+                   "ReportTransactionType.Reversal");
        },
        46, "Reversal"},
       {"user language",
@@ -213,7 +214,8 @@ TEST(ReportMessages, EnumerationIndexesAndUnknownBytes) {
   EXPECT_EQ(static_cast<int>(ReportPinEntryStatus::PinVerified), 2);
   EXPECT_EQ(static_cast<int>(ReportCardType::Other), 33);
   // Index 0 is present, not absent.
-  EXPECT_EQ(ReportLocalTotalReportRequest::decode(List{Value(std::int64_t{0}), Value()}).edcType, ReportEdcType::NotSet);
+  EXPECT_EQ(ReportLocalTotalReportRequest::decode(List{Value(std::int64_t{0}), Value()}).edcType,
+            ReportEdcType::NotSet);
   EXPECT_EQ(codec().decodeMessage(Bytes{149, 12, 1, 0}), tagged(ReportHistoryReportRequest()));
   EXPECT_THROW(codec().decodeMessage(Bytes{174, 12, 0}), kestrio::codec::DecodeError);
 }

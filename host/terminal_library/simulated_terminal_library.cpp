@@ -270,8 +270,9 @@ constexpr const char16_t* kMaskedAccount = u"************4242";
 
 // The tender of a Transaction member, as the reports' EDC type counts it.
 std::int32_t edcTypeOf(std::string_view member) {
-  constexpr std::pair<std::string_view, std::int32_t> kTenders[] = {
-      {"doCredit", 2}, {"doDebit", 3}, {"doEbt", 4}, {"doGift", 5}, {"doLoyalty", 6}, {"doCash", 7}, {"doQrPayment", 8}};
+  constexpr std::pair<std::string_view, std::int32_t> kTenders[] = {{"doCredit", 2},   {"doDebit", 3},   {"doEbt", 4},
+                                                                    {"doGift", 5},     {"doLoyalty", 6}, {"doCash", 7},
+                                                                    {"doQrPayment", 8}};
   for (const auto& [name, edc] : kTenders) {
     if (member == name) return edc;
   }
@@ -311,7 +312,7 @@ class SimTransactionGroup final : public TransactionGroup {
  private:
   TransactionAnswer call(const char* member, const std::shared_ptr<LibraryRecord>& request);
   std::shared_ptr<SimulatedObject> answer(std::string_view member, const SimulatedObject& request,
-                                         const TransactionScript& script);
+                                          const TransactionScript& script);
 
   std::shared_ptr<State> state_;
   int terminal_;
@@ -840,8 +841,7 @@ std::shared_ptr<SimulatedObject> localDetailReport(const SimulatedCall& call) {
     for (const ReportRecord& r : candidates) {
       if ((!record.empty() && record == textOfNumber(r.recordNumber)) ||
           (!original.empty() && original == r.referenceNumber) ||
-          (!authorization.empty() && authorization == r.authorizationCode) ||
-          (!ecr.empty() && ecr == r.ecrReference)) {
+          (!authorization.empty() && authorization == r.authorizationCode) || (!ecr.empty() && ecr == r.ecrReference)) {
         found = &r;
         break;
       }
@@ -919,7 +919,7 @@ std::shared_ptr<SimulatedObject> historyReport(const SimulatedCall& call) {
     std::lock_guard lock(call.state.mutex);
     if (!call.state.settledBatches.empty()) last = call.state.settledBatches.back();
   }
-  constexpr std::pair<std::int32_t, const char*> kTenders[] = {{2, "credit"}, {3, "debit"}, {4, "ebt"},
+  constexpr std::pair<std::int32_t, const char*> kTenders[] = {{2, "credit"}, {3, "debit"},   {4, "ebt"},
                                                                {5, "gift"},   {6, "loyalty"}, {7, "cash"}};
   auto counts = makeOf("POSLinkSemiIntegration.Report.EdcTotalCount");
   auto amounts = makeOf("POSLinkSemiIntegration.Report.EdcTotalAmount");
@@ -963,16 +963,15 @@ std::shared_ptr<SimulatedObject> getBatchHistoryList(const SimulatedCall& call) 
 
 // The stored offline records the indicator picks, counted by card type.
 std::shared_ptr<SimulatedObject> safSummaryReport(const SimulatedCall& call) {
-  constexpr const char* kCards[] = {"visa",     "masterCard",      "amex",     "diners",        "discover",
-                                    "jcb",      "enRoute",         "extended", "visaFleet",     "masterCardFleet",
-                                    "fleetOne", "fleetwide",       "fuelman",  "gascard",       "voyager",
-                                    "wrightExpress", "interac",    "cup",      "maestro",       "sinclair"};
+  constexpr const char* kCards[] = {"visa",          "masterCard", "amex",     "diners",    "discover",
+                                    "jcb",           "enRoute",    "extended", "visaFleet", "masterCardFleet",
+                                    "fleetOne",      "fleetwide",  "fuelman",  "gascard",   "voyager",
+                                    "wrightExpress", "interac",    "cup",      "maestro",   "sinclair"};
   // The block's place for each card type index; the rest count as extended.
   const auto placeOfCard = [](std::int32_t cardType) -> int {
-    constexpr std::pair<std::int32_t, int> kPlaces[] = {{1, 0},   {2, 1},   {3, 2},   {5, 3},   {4, 4},
-                                                        {7, 5},   {6, 6},   {9, 8},   {10, 9},  {11, 10},
-                                                        {12, 11}, {13, 12}, {14, 13}, {15, 14}, {16, 15},
-                                                        {17, 16}, {18, 17}, {19, 18}, {20, 19}};
+    constexpr std::pair<std::int32_t, int> kPlaces[] = {
+        {1, 0},   {2, 1},   {3, 2},   {5, 3},   {4, 4},   {7, 5},   {6, 6},   {9, 8},   {10, 9}, {11, 10},
+        {12, 11}, {13, 12}, {14, 13}, {15, 14}, {16, 15}, {17, 16}, {18, 17}, {19, 18}, {20, 19}};
     for (const auto& [card, place] : kPlaces) {
       if (card == cardType) return place;
     }

@@ -123,14 +123,13 @@ TEST_F(ReportFixture, TheReadersTakeEachPropertyOnce) {
     std::optional<TextArray> array;
     std::optional<std::vector<std::optional<std::string>>> read;
   };
-  const Lines lines[] = {{TextArray{ComText(u"a"), std::nullopt, ComText(u"b")},
-                          std::vector<std::optional<std::string>>{"a", "b"}},
-                         {std::nullopt, std::nullopt},
-                         {TextArray{}, std::vector<std::optional<std::string>>{}}};
+  const Lines lines[] = {
+      {TextArray{ComText(u"a"), std::nullopt, ComText(u"b")}, std::vector<std::optional<std::string>>{"a", "b"}},
+      {std::nullopt, std::nullopt},
+      {TextArray{}, std::vector<std::optional<std::string>>{}}};
   for (const Lines& l : lines) {
     MemberScript script;
-    if (l.array) script.properties = {{"linesMessage", *l.array}};
-    else script.properties = {{"linesMessage", PropertyValue()}};
+    script.properties = {{"linesMessage", l.array ? PropertyValue(*l.array) : PropertyValue()}};
     library.setMemberScript("report", "hostReport", script);
     EXPECT_EQ(run(&POSLinkPluginReport::hostReport, ReportHostReportRequest()).linesMessage, l.read);
   }
@@ -198,8 +197,8 @@ TEST_F(ReportFixture, TheReadersTakeEachPropertyOnce) {
   kestrio::host::ConverterObject<ReportHistoryReportResponse> converter;
   auto first = library.makeObject("POSLinkSemiIntegration.Report.HistoryReportResponse");
   first->set("batchNumber", ComText(u"1"));
-  first->set("edcTotalCount", std::shared_ptr<LibraryObject>(
-                                  library.makeObject("POSLinkSemiIntegration.Report.EdcTotalCount")));
+  first->set("edcTotalCount",
+             std::shared_ptr<LibraryObject>(library.makeObject("POSLinkSemiIntegration.Report.EdcTotalCount")));
   auto second = library.makeObject("POSLinkSemiIntegration.Report.HistoryReportResponse");
   ASSERT_NE(HistoryReportResponseConverter::FromCom(converter, first), nullptr);
   const ReportHistoryReportResponse* again = HistoryReportResponseConverter::FromCom(converter, second);

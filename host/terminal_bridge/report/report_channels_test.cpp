@@ -34,8 +34,8 @@ struct Method {
   std::size_t requestFields;
 };
 constexpr Method kMethods[] = {
-    {"hostReport", 154, 155, 1},        {"historyReport", 149, 150, 1},     {"safSummaryReport", 168, 169, 1},
-    {"localFailedReport", 159, 160, 1}, {"localDetailReport", 157, 158, 11}, {"hostDetailReport", 151, 152, 6},
+    {"hostReport", 154, 155, 1},        {"historyReport", 149, 150, 1},       {"safSummaryReport", 168, 169, 1},
+    {"localFailedReport", 159, 160, 1}, {"localDetailReport", 157, 158, 11},  {"hostDetailReport", 151, 152, 6},
     {"localTotalReport", 161, 162, 2},  {"getBatchHistoryList", 146, 147, 1},
 };
 

@@ -22,7 +22,8 @@ class ReportFixture : public ::testing::Test {
     session.setTerminal(session.posLinkSemi()->getTerminal(setting));
     ASSERT_NE(session.currentTerminal(), nullptr);
   }
-  void credit(const char16_t* cents, kestrio::terminal::SimulatedTerminalLibrary::TransactionScript::Outcome outcome =
+  void credit(const char16_t* cents,
+              kestrio::terminal::SimulatedTerminalLibrary::TransactionScript::Outcome outcome =
                   kestrio::terminal::SimulatedTerminalLibrary::TransactionScript::Outcome::Approve) {
     kestrio::terminal::SimulatedTerminalLibrary::TransactionScript script;
     script.outcome = outcome;
