@@ -25,7 +25,7 @@
 //     class, the host interface with its channel set-up, and the plugin whose
 //     methods run on the terminal call runner (host/terminal_bridge)
 //
-// Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
+// Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts, items may be null),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
 // tagged records). A class's type byte is 128 + its place in the group's class
 // names sorted byte by byte. A class may name its terminal-library class:

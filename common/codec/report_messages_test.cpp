@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codec/message_test_support.h"
 #include "poslink/report_messages.h"
 #include "poslink/report_samples.h"
 
@@ -19,27 +20,12 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkReportApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
-
-struct ClassRow {
-  const char* name;
-  int typeByte;
-  std::size_t fields;
-  std::function<Value()> make;
-};
-
-template <typename R>
-ClassRow row(const char* name, int typeByte, std::size_t fields) {
-  return {name, typeByte, fields, [] { return tagged(R()); }};
-}
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::row;
+using kestrio::codec::testing::tagged;
 
 TEST(ReportMessages, EveryClassHasItsTypeByteAndFieldCount) {
-  const std::vector<ClassRow> rows = {
+  const std::vector<kestrio::codec::testing::ClassRow> rows = {
       row<ReportAccountResponse>("ReportAccountResponse", 128, 25),
       row<ReportAdditionalResponseData>("ReportAdditionalResponseData", 129, 25),
       row<ReportAmountResponse>("ReportAmountResponse", 130, 17),
@@ -88,16 +74,7 @@ TEST(ReportMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<ReportTransactionBehaviorResponse>("ReportTransactionBehaviorResponse", 173, 2),
   };
   ASSERT_EQ(rows.size(), 46u);
-  for (const ClassRow& r : rows) {
-    const Value value = r.make();
-    EXPECT_STREQ(value.as<kestrio::codec::RecordPtr>()->className(), r.name);
-    const Bytes bytes = codec().encodeMessage(value);
-    ASSERT_GE(bytes.size(), 3u) << r.name;
-    EXPECT_EQ(bytes[0], r.typeByte) << r.name;
-    EXPECT_EQ(bytes[1], 12) << r.name;
-    EXPECT_EQ(bytes[2], r.fields) << r.name;
-    EXPECT_EQ(codec().decodeMessage(bytes), value) << r.name;
-  }
+  kestrio::codec::testing::expectTypeTable(codec(), rows);
 }
 
 TEST(ReportMessages, RequestsOnTheWire) {
