@@ -24,7 +24,8 @@ using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkReportApi::ChannelCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+using kestrio::host::testing::emptyRequest;
+using kestrio::host::testing::exceptionReply;
 
 // The eight methods in slot order, with the type bytes of their request and response.
 struct Method {
@@ -39,23 +40,13 @@ constexpr Method kMethods[] = {
     {"localTotalReport", 161, 162, 2},  {"getBatchHistoryList", 146, 147, 1},
 };
 
-Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields) {
-  Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields)};
-  for (std::size_t i = 0; i < fields; ++i) bytes.push_back(0);
-  return bytes;
-}
-
 class ReportChannels : public testing::ReportFixture {
  protected:
   void SetUp() override { POSLinkReportApi::SetUpChannels(messenger, &plugin); }
   std::optional<QByteArray> raw(const char* method, const Bytes& bytes) {
     return sendRaw(messenger, "Report", method, toQBytes(bytes));
   }
-  Value decoded(const std::optional<QByteArray>& reply) {
-    if (!reply) return Value("no reply");
-    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
-  }
+  Value decoded(const std::optional<QByteArray>& reply) { return kestrio::host::testing::decodedReply(codec(), reply); }
 
   kestrio::host::HostMessenger messenger;
 };
