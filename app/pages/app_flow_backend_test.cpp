@@ -3,35 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
 #include "app/apps/orders/utils/qr_order_scanner.h"
-#include "app/guards/supabase_auth_source.h"
-#include "app/guards/test_station_session.h"
 #include "app/apps/orders/views/order_entry_screen.h"
 #include "app/pages/app_router.h"
 #include "app/pages/auth/sign_in_page.h"
 #include "app/pages/auth/sign_in_test_support.h"
 #include "app/pages/landing/landing_page.h"
 #include "app/pages/store/store_init_page.h"
-#include "app/pages/store_boundary_factory.h"
 #include "app/pages/stores/store_select_page.h"
-#include "app/platform/storage_paths.h"
-#include "app/platform/supabase/auth_session_store.h"
+#include "app/pages/test/routed_program.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/router/router.h"
 #include "app/shell/app_frame.h"
-#include "app/shell/app_window_handle.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
-#include "app/state/store/clock.h"
-#include "app/state/store/store_backend.h"
 #include "app/state/store/store_boundary.h"
-#include "app/state/store/store_parts_factory.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_notifier.h"
 #include "app/utils/biz_date.h"
@@ -86,62 +77,7 @@ struct SeededOwner {
 
 // The route table over a real backend client, in the window frame, with the store
 // boundary the program opens stores with.
-struct Program {
-  QTemporaryDir dir;
-  std::unique_ptr<supabase::SupabaseClient> client;
-  std::unique_ptr<SupabaseAuthSource> auth;
-  TestStationSession station;
-  std::unique_ptr<StoreBackend> storeBackend;
-  std::unique_ptr<SupabaseStoreParts> parts;
-  QStringList opened;
-  AppServices services;
-  AppWindowHandle window;
-  std::unique_ptr<Router> router;
-  std::unique_ptr<AppFrame> frame;
-
-  Program() {
-    useStorageRoot(dir.path());
-    supabase::SupabaseOptions options;
-    options.url = BackendHarness::shared().url();
-    options.anonKey = BackendHarness::shared().anonKey();
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    client = std::make_unique<supabase::SupabaseClient>(options);
-    QCoro::waitFor(client->auth().initialize());
-    auth = std::make_unique<SupabaseAuthSource>(client->auth());
-    services.auth = auth.get();
-    services.station = &station;
-    services.backend = client.get();
-    storeBackend = makeSupabaseStoreBackend(*client);
-    parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
-    router = createRouter(services);
-    Router* r = router.get();
-    StoreBoundaryFactory real =
-        makeStoreBoundaryFactory(StoreBoundaryWiring{*parts,
-                                                     *storeBackend,
-                                                     systemClock(),
-                                                     qtTimers(),
-                                                     nullptr,
-                                                     nullptr,
-                                                     nullptr,
-                                                     {},
-                                                     [r] { return r->location(); },
-                                                     [r](const QString& location) { r->go(location); }});
-    services.storeBoundary = [this, real](const QString& storeId, StoreShellBuilder buildShell) {
-      opened << storeId;
-      return real(storeId, std::move(buildShell));
-    };
-    auto* outlet = new RouterOutlet;
-    frame = std::make_unique<AppFrame>(window, outlet);
-    router->attach(outlet);
-    frame->resize(1024, 768);
-    frame->show();
-  }
-  ~Program() {
-    frame.reset();
-    router.reset();
-    useStorageRoot({});
-  }
-
+struct Program : RoutedProgram {
   // The page at the location, itself or inside the gate that wraps it.
   template <typename Page>
   Page* waitForPage(const QString& location) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRectF>
 #include <QUuid>
 #include <set>
 
@@ -250,6 +251,25 @@ TEST_F(DemoSeedBackendTest, AStationReadsEveryDocumentThroughTheProgramsReaders)
   const auto tables = docs.house().table_ids();
   EXPECT_GE(tables.size(), 8u);
   for (const std::string& table : tables) EXPECT_TRUE(docs.house().getRoomIdForTable(table)) << table;
+  // Dine In asks for the table, and the rooms of the floor and the tables of each room
+  // have places of their own on the plan (fractions of it).
+  EXPECT_EQ(docs.workflow().curr({"data", "use_table"}), true);
+  const Json house = docs.house().curr({"data"});
+  std::vector<std::string> floors = {"POS"};
+  for (const Json& room : house["POS"]["subs"]) floors.push_back(room.get<std::string>());
+  for (const std::string& floor : floors) {
+    std::vector<std::pair<std::string, QRectF>> placed;
+    for (const Json& id : house[floor]["subs"]) {
+      const Json& node = house[id.get<std::string>()];
+      ASSERT_TRUE(node["x"].is_number() && node["y"].is_number() && node["w"].is_number() && node["h"].is_number())
+          << id;
+      const QRectF place(node["x"].get<double>(), node["y"].get<double>(), node["w"].get<double>(),
+                         node["h"].get<double>());
+      EXPECT_TRUE(QRectF(0, 0, 1, 1).contains(place) && !place.isEmpty()) << id;
+      for (const auto& [other, taken] : placed) EXPECT_FALSE(place.intersects(taken)) << id << " covers " << other;
+      placed.emplace_back(id.get<std::string>(), place);
+    }
+  }
   const Json fees = docs.fees().curr({"data"});
   EXPECT_GT(std::stod(fees["tax"].get<std::string>()), 0);
   EXPECT_GT(std::stod(fees["liquor_tax"].get<std::string>()), 0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/test/message_test_support.h"
+#include "common/codec/message_test_support.h"
 #include "poslink/batch_messages.h"
 
 namespace POSLinkBatch {
@@ -18,13 +18,12 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkBatchApiCodecSerializer::instance(); }
 
-using kestrio::codec::testing::ClassRow;
 using kestrio::codec::testing::nulls;
 using kestrio::codec::testing::row;
 using kestrio::codec::testing::tagged;
 
 TEST(BatchMessages, EveryClassHasItsTypeByteAndFieldCount) {
-  const std::vector<ClassRow> rows = {
+  const std::vector<kestrio::codec::testing::ClassRow> rows = {
       row<BatchAdditionalResponseData>("BatchAdditionalResponseData", 128, 25),
       row<BatchBatchClearRequest>("BatchBatchClearRequest", 129, 1),
       row<BatchBatchClearResponse>("BatchBatchClearResponse", 130, 3),
@@ -48,7 +47,7 @@ TEST(BatchMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<BatchTotalCount>("BatchTotalCount", 148, 7),
       row<BatchTotalTax>("BatchTotalTax", 149, 8),
   };
-  kestrio::codec::testing::expectClassTable(codec(), rows);
+  kestrio::codec::testing::expectTypeTable(codec(), rows);
 }
 
 TEST(BatchMessages, TheCloseRequestNestsItsMerchantAsAPlainList) {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/codec/test/message_test_support.h"
+#include "common/codec/message_test_support.h"
 #include "poslink/manage_messages.h"
 #include "poslink/manage_samples.h"
 
@@ -89,7 +89,7 @@ TEST(ManageMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<ManageVasPushDataResponse>("ManageVasPushDataResponse", 186, 2),
   };
   ASSERT_EQ(rows.size(), 59u);
-  kestrio::codec::testing::expectClassTable(codec(), rows);
+  kestrio::codec::testing::expectTypeTable(codec(), rows);
 }
 
 TEST(ManageMessages, RequestsWithNothingSetAreListsOfNulls) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/test/message_test_support.h"
+#include "common/codec/message_test_support.h"
 #include "poslink/transaction_messages.h"
 #include "poslink/transaction_samples.h"
 
@@ -235,7 +235,7 @@ TEST(TransactionMessages, ListItemsTravelTaggedAndEmptyListsStayLists) {
   // vasData: null is absent, [] is a present empty list.
   TransactionVasResponse vas;
   EXPECT_FALSE(TransactionVasResponse::decode(vas.encode()).vasData.has_value());
-  vas.vasData = std::vector<std::string>{};
+  vas.vasData = std::vector<std::optional<std::string>>{};
   const TransactionVasResponse emptyVas = TransactionVasResponse::decode(vas.encode());
   ASSERT_TRUE(emptyVas.vasData.has_value());
   EXPECT_TRUE(emptyVas.vasData->empty());

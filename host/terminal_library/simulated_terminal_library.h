@@ -117,7 +117,8 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   // A transaction the terminal stored while offline, waiting for its upload.
   struct SafRecord {
     ComText amount;
-    bool failed = false;  // an upload of it failed before
+    bool failed = false;        // an upload of it failed before
+    std::int32_t cardType = 1;  // Visa
   };
   // How one member of a group object answers, over what the group's simulation does.
   struct MemberScript {

@@ -19,6 +19,20 @@ std::optional<Json> demoOrder(const Json& documents) {
                                          Json{{"id", "mod-cheese"}, {"name", "Cheese"}, {"lan2", "芝士"},
                                               {"prices", {{"unit_price", {{"price", "1.00"}}}}}},
                                          id));
+  // Numbered, on table 1 and paid in cash, as the demo's first order is once it is
+  // saved and paid; the total is the one the pricing gave.
+  const std::optional<Json> priced = stage.orders().snapshot(id);
+  if (!priced) return std::nullopt;
+  const Json total = priced->at("data").at("order").value("grand_total", Json("0.00"));
+  QCoro::waitFor(stage.orders().editOrder(id, [total](Json& ticket) {
+    ticket["daily_seq"] = 1;
+    ticket["table_id"] = "table-1";
+    ticket["table_name"] = "1";
+    ticket["data"]["order"]["table"] = "1";
+    ticket["data"]["pay"] = Json::array({Json{{"id", "pay-1"}, {"method", "CASH"}, {"mode", "CASH"}, {"action", "SALE"},
+                                              {"status", "APPROVED"}, {"amount", total}, {"total", total},
+                                              {"tip", "0.00"}}});
+  }));
   return stage.orders().snapshot(id);
 }
 

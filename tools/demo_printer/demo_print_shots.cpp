@@ -1,12 +1,13 @@
 // Prints the demo store's receipt and kitchen ticket of a dine-in order (the burger with
 // a topping, and a tea) on loopback printers through the program's receipt and kitchen
-// services, and keeps them as the demo printer does: the bytes, the readable rendering
-// and its images.
+// services, keeps them as the demo printer does and writes their readable text and
+// paper as demo_receipt.{txt,png} and demo_kitchen_ticket.{txt,png}.
 //   demo_print_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -73,16 +74,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_print_shots: the kitchen ticket did not print\n");
     return 1;
   }
+  // Kept as the demo printer keeps them, then the readable text and the paper under the
+  // names the screenshots folder gives them.
   const QDateTime when(QDate(2026, 5, 4), QTime(12, 0));
-  for (const auto& [name, job] : {std::pair{QStringLiteral("receipt"), device.prints().front()},
-                                  std::pair{QStringLiteral("kitchen"), kitchenDevice.prints().front()}}) {
+  QTemporaryDir archive;
+  for (const auto& [name, job, shot] :
+       {std::tuple{QStringLiteral("receipt"), device.prints().front(), QStringLiteral("demo_receipt")},
+        std::tuple{QStringLiteral("kitchen"), kitchenDevice.prints().front(), QStringLiteral("demo_kitchen_ticket")}}) {
     QString error;
-    const auto kept = demo_printer::archiveJob(out, name, job, when, &error);
+    const auto kept = demo_printer::archiveJob(archive.path(), name, job, when, &error);
     if (!kept) {
       std::fprintf(stderr, "demo_print_shots: %s\n", qPrintable(error));
       return 1;
     }
-    std::printf("%s\n", qPrintable(demo_printer::jobLine(out, name, *kept)));
+    for (const auto& [from, to] : {std::pair{kept->text, shot + ".txt"}, std::pair{kept->paper, shot + ".png"}}) {
+      const QString target = QDir(out).filePath(to);
+      QFile::remove(target);
+      if (!QFile::copy(QDir(archive.path()).filePath(from), target)) {
+        std::fprintf(stderr, "demo_print_shots: cannot write %s\n", qPrintable(target));
+        return 1;
+      }
+      std::printf("%s\n", qPrintable(target));
+    }
   }
   return 0;
 }

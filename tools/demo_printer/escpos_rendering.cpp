@@ -39,6 +39,26 @@ QString argText(char introducer, char command, int value) {
   return QString::number(value);
 }
 
+// What a fixed command changes in the text style.
+void applyStyle(PrintedPiece& style, char introducer, char command, int value) {
+  if (introducer == kEsc && command == '@') {
+    style = PrintedPiece();
+  } else if (introducer == kEsc && command == 'E') {
+    style.bold = value & 1;
+  } else if (introducer == kGs && command == '!') {
+    style.width = (value >> 4) + 1;
+    style.height = (value & 0x0F) + 1;
+  } else if (introducer == kEsc && command == '!') {
+    // Print modes: emphasised, double height, double width.
+    style.bold = value & 0x08;
+    style.height = value & 0x10 ? 2 : 1;
+    style.width = value & 0x20 ? 2 : 1;
+  } else if (introducer == kEsc && command == 'a') {
+    const int side = value % 48;
+    style.align = side == 1 ? Qt::AlignHCenter : side == 2 ? Qt::AlignRight : Qt::AlignLeft;
+  }
+}
+
 QString hexTag(int byte) { return QStringLiteral("[0x%1]").arg(byte, 2, 16, QLatin1Char('0')); }
 
 }  // namespace
@@ -47,10 +67,22 @@ EscPosRendering renderEscPos(const QByteArray& job) {
   EscPosRendering out;
   QStringDecoder decode("GB18030");
   QByteArray pending;  // printable bytes not yet decoded
+  PrintedPiece style;  // the printer's current text style
   auto flush = [&] {
     if (pending.isEmpty()) return;
-    out.text += decode(pending);
+    const QString text = decode(pending);
+    out.text += text;
+    PrintedPiece piece = style;
+    piece.text = text;
+    out.pieces.push_back(std::move(piece));
     pending.clear();
+  };
+  auto mark = [&](PrintedPiece::Kind kind, int image = 0) {
+    PrintedPiece piece;
+    piece.kind = kind;
+    piece.align = style.align;
+    piece.image = image;
+    out.pieces.push_back(std::move(piece));
   };
   const qsizetype n = job.size();
   qsizetype i = 0;
@@ -89,6 +121,7 @@ EscPosRendering renderEscPos(const QByteArray& job) {
         for (int x = 0; x < bytesPerRow * 8; ++x)
           if (at(job, i + 8 + y * bytesPerRow + x / 8) & (0x80 >> (x % 8))) image.setPixel(x, y, qRgb(0, 0, 0));
       out.images.push_back(image);
+      mark(PrintedPiece::Kind::image, int(out.images.size()) - 1);
       out.text += QStringLiteral("[image %1: %2x%3]\n").arg(out.images.size()).arg(image.width()).arg(rows);
       i += 8 + size;
       continue;
@@ -97,6 +130,7 @@ EscPosRendering renderEscPos(const QByteArray& job) {
     if (c == kGs && command == 'V' && i + 2 < n) {
       const int mode = at(job, i + 2);
       ++out.cuts;
+      mark(PrintedPiece::Kind::cut);
       out.text += QStringLiteral("[cut]\n");
       i += (mode == 65 || mode == 66) ? 4 : 3;
       continue;
@@ -124,7 +158,18 @@ EscPosRendering renderEscPos(const QByteArray& job) {
     }
     QString tag = QString::fromLatin1(known->tag);
     if (tag.contains(QLatin1String("%1"))) tag = tag.arg(argText(c, command, at(job, i + 2)));
-    if (c == kEsc && command == 'p') out.drawerKick = true;
+    if (c == kEsc && command == 'p') {
+      out.drawerKick = true;
+      mark(PrintedPiece::Kind::drawerKick);
+    }
+    const int value = known->args > 0 ? at(job, i + 2) : 0;
+    applyStyle(style, c, command, value);
+    if (c == kEsc && command == 'd' && value > 0) {
+      // Print and feed: the blank lines are on the paper, not in the text.
+      PrintedPiece feed = style;
+      feed.text = QString(value, QLatin1Char('\n'));
+      out.pieces.push_back(std::move(feed));
+    }
     out.text += tag;
     i += 2 + known->args;
   }

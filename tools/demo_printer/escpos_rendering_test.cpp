@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTcpSocket>
@@ -11,6 +10,7 @@
 #include "app/services/printing/test/printer_test_support.h"
 #include "tools/demo_printer/escpos_rendering.h"
 #include "tools/demo_printer/job_archive.h"
+#include "tools/demo_printer/job_paper.h"
 
 namespace kestrio::demo_printer {
 namespace {
@@ -72,6 +72,95 @@ TEST(EscPosRendering, RasterBlocksBecomeImagesDotForDot) {
     }
 }
 
+TEST(EscPosRendering, PiecesCarryTheStyleTheTextPrintsIn) {
+  const EscPosRendering r =
+      renderEscPos(cmd(EscPos::initialize) + QByteArray("\x1B\x61\x01", 3) + cmd(EscPos::sizeDouble) +
+                   cmd(EscPos::boldOn) + "Total" + cmd(EscPos::boldOff) + cmd(EscPos::sizeNormal) + "\n" +
+                   rasterBlock() + cmd(EscPos::drawerKick) + cmd(EscPos::cutPartial));
+  using Kind = PrintedPiece::Kind;
+  ASSERT_EQ(r.pieces.size(), 5u);
+  EXPECT_EQ(r.pieces[0].kind, Kind::text);
+  EXPECT_EQ(r.pieces[0].text, "Total");
+  EXPECT_TRUE(r.pieces[0].bold);
+  EXPECT_EQ(r.pieces[0].width, 2);
+  EXPECT_EQ(r.pieces[0].height, 2);
+  EXPECT_EQ(r.pieces[0].align, Qt::AlignHCenter);
+  EXPECT_EQ(r.pieces[1].text, "\n");
+  EXPECT_FALSE(r.pieces[1].bold);
+  EXPECT_EQ(r.pieces[1].width, 1);
+  EXPECT_EQ(r.pieces[2].kind, Kind::image);
+  EXPECT_EQ(r.pieces[2].image, 0);
+  EXPECT_EQ(r.pieces[3].kind, Kind::drawerKick);
+  EXPECT_EQ(r.pieces[4].kind, Kind::cut);
+}
+
+TEST(JobPaper, ColumnsAsThePrinterCountsThem) {
+  const struct {
+    const char* text;
+    int columns;
+  } cases[] = {{"", 0}, {"Iced Tea", 8}, {"牛肉面", 6}, {"□ 15%", 6}, {"芝士 1.00", 9}};
+  for (const auto& c : cases) EXPECT_EQ(printColumns(QString::fromUtf8(c.text)), c.columns) << c.text;
+}
+
+// The pixels of the picture that are pure black (text is drawn smoothed, images are not).
+QRect blackBox(const QImage& image, int* count) {
+  QRect box;
+  *count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(0, 0, 0)) {
+        ++*count;
+        box |= QRect(x, y, 1, 1);
+      }
+  return box;
+}
+
+TEST(JobPaper, ImagesPrintDotForDotWhereTheyAreAligned) {
+  QByteArray block = cmd(EscPos::rasterImage) + QByteArray("\x02\x00\x03\x00", 4) + QByteArray(6, '\xFF');
+  const int margin = (paintJob(renderEscPos(QByteArray())).width() - 48 * kCellWidth) / 2;
+  const struct {
+    const char* name;
+    QByteArray align;
+    int left;
+  } cases[] = {{"left", {}, margin},
+               {"centred", QByteArray("\x1B\x61\x01", 3), margin + (48 * kCellWidth - 16) / 2},
+               {"right", QByteArray("\x1B\x61\x02", 3), margin + 48 * kCellWidth - 16}};
+  for (const auto& c : cases) {
+    int dots = 0;
+    const QRect box = blackBox(paintJob(renderEscPos(c.align + block)), &dots);
+    EXPECT_EQ(dots, 16 * 3) << c.name;
+    EXPECT_EQ(box.size(), QSize(16, 3)) << c.name;
+    EXPECT_EQ(box.left(), c.left) << c.name;
+  }
+}
+
+TEST(JobPaper, SizesAndWrappingTakeTheirRows) {
+  auto height = [](const QByteArray& job) { return paintJob(renderEscPos(job)).height(); };
+  const int one = height("A\n");
+  const int row = height("A\nB\n") - one;
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(height(cmd(EscPos::sizeDouble) + "A\n"), one + row) << "double height takes two rows";
+  EXPECT_EQ(height(QByteArray(48, 'x') + "\n"), one) << "a full line fits";
+  EXPECT_EQ(height(QByteArray(49, 'x') + "\n"), one + row) << "one more column wraps";
+  EXPECT_EQ(height(cmd(EscPos::sizeDouble) + QByteArray(25, 'x') + "\n"), one + 3 * row)
+      << "double width wraps at half the columns";
+  EXPECT_EQ(paintJob(renderEscPos("A\n"), 48).width() - paintJob(renderEscPos("A\n"), 32).width(),
+            16 * kCellWidth);
+}
+
+TEST(JobPaper, BoldTextCarriesMoreInk) {
+  auto ink = [](const QByteArray& job) {
+    const QImage image = paintJob(renderEscPos(job));
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+  };
+  const int normal = ink("WWWW\n");
+  EXPECT_GT(normal, 0) << "the text is drawn";
+  EXPECT_GT(ink(cmd(EscPos::boldOn) + "WWWW\n"), normal);
+}
+
 TEST(JobArchive, KeepsBytesRenderingAndImagesUnderDistinctNames) {
   QTemporaryDir root;
   const QString dir = root.filePath("printed");
@@ -95,9 +184,11 @@ TEST(JobArchive, KeepsBytesRenderingAndImagesUnderDistinctNames) {
             "[init]Receipt\n[image " + first->images.value(0) + ": 16x3]\n[drawer kick]");
   ASSERT_EQ(first->images.size(), 1);
   EXPECT_EQ(QImage(dir + "/" + first->images[0]).size(), QSize(16, 3));
+  EXPECT_EQ(first->paper, "20261217-081500-123-receipt.png");
+  EXPECT_EQ(QImage(dir + "/" + first->paper).size(), paintJob(renderEscPos(job)).size()) << "the paper beside the text";
   EXPECT_EQ(jobLine(dir, "receipt", *first),
-            "receipt printed: printed/20261217-081500-123-receipt.bin (readable: printed/20261217-081500-123-receipt.txt, "
-            "1 image(s), drawer kick)");
+            "receipt printed: printed/20261217-081500-123-receipt.bin (readable: printed/20261217-081500-123-receipt.txt "
+            "and printed/20261217-081500-123-receipt.png, 1 image(s), drawer kick)");
 }
 
 TEST(JobArchive, AFolderThatCannotBeMadeIsReported) {
@@ -111,10 +202,6 @@ TEST(JobArchive, AFolderThatCannotBeMadeIsReported) {
 }
 
 TEST(DemoPrinter, EachConnectionIsHandedOnAsOneJob) {
-  int argc = 1;
-  char name[] = "demo_printer_test";
-  char* argv[] = {name};
-  QCoreApplication app(argc, argv);
   testing::LoopbackPrinter printer(testing::LoopbackPrinter::closedPort());
   ASSERT_TRUE(printer.listening()) << printer.errorString().toStdString();
   std::vector<QByteArray> jobs;

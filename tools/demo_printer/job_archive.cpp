@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "tools/demo_printer/escpos_rendering.h"
+#include "tools/demo_printer/job_paper.h"
 
 namespace kestrio::demo_printer {
 namespace {
@@ -32,7 +33,7 @@ std::optional<ArchivedJob> archiveJob(const QString& dir, const QString& printer
   for (int n = 2; folder.exists(base + ".bin"); ++n) base = stamp + "-" + printer + "-" + QString::number(n);
 
   const EscPosRendering rendering = renderEscPos(job);
-  ArchivedJob kept{base + ".bin", base + ".txt", {}, rendering.drawerKick};
+  ArchivedJob kept{base + ".bin", base + ".txt", base + ".png", {}, rendering.drawerKick};
   if (!writeFile(folder.filePath(kept.bin), job, error)) return std::nullopt;
   QString text = rendering.text;
   for (std::size_t i = 0; i < rendering.images.size(); ++i) {
@@ -45,12 +46,17 @@ std::optional<ArchivedJob> archiveJob(const QString& dir, const QString& printer
     text.replace(QStringLiteral("[image %1:").arg(i + 1), QStringLiteral("[image %1:").arg(name));
   }
   if (!writeFile(folder.filePath(kept.text), text.toUtf8(), error)) return std::nullopt;
+  if (!paintJob(rendering).save(folder.filePath(kept.paper), "PNG")) {
+    *error = folder.filePath(kept.paper) + ": cannot write the picture";
+    return std::nullopt;
+  }
   return kept;
 }
 
 QString jobLine(const QString& dir, const QString& printer, const ArchivedJob& job) {
   const QString folder = QDir(dir).dirName();
   QString line = printer + " printed: " + folder + "/" + job.bin + " (readable: " + folder + "/" + job.text;
+  if (!job.paper.isEmpty()) line += " and " + folder + "/" + job.paper;
   if (!job.images.isEmpty()) line += QStringLiteral(", %1 image(s)").arg(job.images.size());
   if (job.drawerKick) line += ", drawer kick";
   return line + ")";

@@ -1,7 +1,8 @@
 // kestrio-printer: raw ESC/POS printers on loopback for the demo store. Each job is kept
-// under --dir with a readable rendering beside it, and announced with one line.
+// under --dir with a readable rendering and a picture of the paper beside it, and
+// announced with one line.
 //   kestrio-printer --dir DIR NAME=PORT [NAME=PORT ...]
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <cstdio>
 #include <memory>
@@ -13,7 +14,9 @@
 using namespace kestrio;
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The pictures of the jobs are drawn without a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   const QStringList args = app.arguments().mid(1);
   const int at = args.indexOf("--dir");
   if (at < 0 || at + 1 >= args.size()) {

@@ -24,8 +24,8 @@ const QColor kRed(0xc6, 0x28, 0x28);
 // A small turning arc: the terminal is working.
 class Spinner : public QWidget {
  public:
-  explicit Spinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(20, 20);
+  Spinner(QWidget* parent, int size) : QWidget(parent) {
+    setFixedSize(size, size);
     timer_.setInterval(50);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
       angle_ = (angle_ + 30) % 360;
@@ -90,6 +90,8 @@ bool mayHaveCharged(const EcrTransactionResult& r) {
 
 }  // namespace
 
+QWidget* ecrSpinner(QWidget* parent, int size) { return new Spinner(parent, size); }
+
 EcrProcessingDialog::EcrProcessingDialog(const QString& mode, QWidget* parent) : QDialog(parent) {
   setModal(true);
   setWindowTitle(QStringLiteral("Processing"));
@@ -99,7 +101,7 @@ EcrProcessingDialog::EcrProcessingDialog(const QString& mode, QWidget* parent) :
   col->setSpacing(12);
   auto* head = new QHBoxLayout;
   head->setSpacing(12);
-  head->addWidget(new Spinner(this));
+  head->addWidget(ecrSpinner(this));
   title_ = new QLabel(QStringLiteral("Processing %1...").arg(mode), this);
   ui::setRole(title_, "title");
   head->addWidget(title_, 1);

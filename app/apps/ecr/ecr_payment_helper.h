@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace kestrio {
 
+// A small turning arc in the palette's primary colour: the terminal is working.
+QWidget* ecrSpinner(QWidget* parent, int size = 20);
+
 // "Processing SALE..." with a spinner; it cannot be dismissed, only cancelled.
 class EcrProcessingDialog : public QDialog {
   Q_OBJECT

@@ -17,6 +17,8 @@ class StoreTerminalLink {
   StoreTerminalLink(StoreProviders& providers, BinaryMessenger& messenger);
 
   poslink::POSLinkSetApi& setApi() { return setApi_; }
+  // The terminal channels, for the register's batch close across stations.
+  BinaryMessenger& messenger() { return messenger_; }
   std::unique_ptr<PaxOperations> makePaxService();
 
  private:

@@ -33,6 +33,22 @@
 #include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio {
+
+std::shared_ptr<AppBarActions> storeAppBarActions(StoreContext* context, ThemeNotifier* themes) {
+  auto actions = std::make_shared<AppBarActions>();
+  QPointer<ThemeNotifier> notifier(themes);
+  actions->storeId = context->storeId();
+  actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+  actions->locale = [context] { return context->locale(); };
+  actions->switchedLabel = [](const QString& locale) {
+    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
+  };
+  actions->toggleTheme = [notifier] {
+    if (notifier) runDetached(notifier->toggleTheme());
+  };
+  return actions;
+}
+
 OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
                                          OrderEntryInputs inputs,
                                          std::function<void(const QString&, const QVariant&)> go,
@@ -50,17 +66,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   deps.lookup = providers.read<CustomerLookup>();
   deps.theme = themes ? &themes->themeData() : nullptr;
   deps.go = go;
-  auto actions = std::make_shared<AppBarActions>();
-  QPointer<ThemeNotifier> notifier(themes);
-  actions->storeId = context->storeId();
-  actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
-  actions->locale = [context] { return context->locale(); };
-  actions->switchedLabel = [](const QString& locale) {
-    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
-  };
-  actions->toggleTheme = [notifier] {
-    if (notifier) runDetached(notifier->toggleTheme());
-  };
+  auto actions = storeAppBarActions(context, themes);
   deps.actions = actions;
 
   OrderPageEnv env;

@@ -4,19 +4,26 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace kestrio {
 
+struct AppBarActions;
 class OneTimeCodeClient;
 class OrderEntryScreen;
 class StoreBoundary;
 class StoreLook;
+class StoreContext;
 class StoreShell;
 class ThemeNotifier;
 struct OrderEntryInputs;
+
+// The app-bar buttons' actions over the open store: its language and, with `themes`, its
+// theme. The snack is left for the screen to set.
+std::shared_ptr<AppBarActions> storeAppBarActions(StoreContext* context, ThemeNotifier* themes);
 
 // The entry screen over an open store's objects, hosting the order page once an order
 // is shown. `look` and `themes` may be null (English, the modern theme, toggles that only

@@ -4,11 +4,23 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/apps/ecr/ecr_home.h"
+#include "app/apps/ecr/ecr_register_backend.h"
+#include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/store_terminal_link.h"
 #include "app/apps/kds/kds_screen.h"
+#include "app/l10n/app_localizations.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_session.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/widgets/lan_toggle_button.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/theme/store_look.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/pages/placeholder/unavailable_page.h"
+#include "app/pages/store/recall_route.h"
 #include "app/pages/store_app/store_app_sections.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
@@ -17,6 +29,7 @@
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
@@ -47,6 +60,11 @@ QWidget* StoreAppDynamic::loadPage() {
   const store_app::Section* section = store_app::findSection(section_);
   if (!section) return fallbackPage();
   if (section->key == "kds") return kdsPage();
+  if (section->key == "ecr") {
+    if (QWidget* ecr = ecrPage()) return ecr;
+  }
+  if (section->key == "recall")
+    if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
   if (section->takesStoreId) arguments << QStringLiteral("storeId: %1").arg(storeId_);
   if (section->key == "handheld_pay_order") {
@@ -70,6 +88,52 @@ QWidget* StoreAppDynamic::kdsPage() {
   deps.label = tileLabel(shell_.localizations(), QStringLiteral("kds"));
   deps.exit = [this] { runDetached(handleExit()); };
   return new KdsScreen(storeId_, std::move(deps));
+}
+
+QWidget* StoreAppDynamic::ecrPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  OrderSession* orders = providers ? providers->read<OrderSession>() : nullptr;
+  if (!context || !orders) return nullptr;
+  EcrHomeDeps deps;
+  deps.store = context;
+  deps.orders = orders;
+  deps.ecr.store = context;
+  deps.ecr.commSettings = providers->read<poslink::CommSettingViewModel>();
+  if (auto* link = providers->read<StoreTerminalLink>()) {
+    deps.ecr.setApi = &link->setApi();
+    deps.ecr.paxService = [link] { return link->makePaxService(); };
+    deps.messenger = &link->messenger();
+  }
+  deps.receipts = providers->read<StoreReceiptPrinting>();
+  if (auto* backend = providers->read<EcrRegisterBackend>()) {
+    deps.insertBatchResult = backend->insertBatchResult;
+    deps.notices = backend->notices;
+  }
+  if (boundary->session()) deps.tasks = &boundary->session()->tasks();
+  auto actions = std::make_shared<AppBarActions>();
+  actions->storeId = storeId_;
+  actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+  actions->locale = [context] { return context->locale(); };
+  actions->switchedLabel = [](const QString& locale) {
+    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
+  };
+  QPointer<ThemeNotifier> notifier(&shell_.themeNotifier());
+  actions->toggleTheme = [notifier] {
+    if (notifier) runDetached(notifier->toggleTheme());
+  };
+  deps.actions = actions;
+  auto* home = new EcrHome(std::move(deps), [this] { runDetached(handleExit()); });
+  SnackBarHost* snacks = home->snacks();
+  actions->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  return home;
 }
 
 QWidget* StoreAppDynamic::fallbackPage() {

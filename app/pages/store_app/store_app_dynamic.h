@@ -26,6 +26,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* loadPage();
   QWidget* fallbackPage();
   QWidget* kdsPage();
+  // The terminal register over the open store; null without one.
+  QWidget* ecrPage();
   void applyStoreTheme();
 
   StoreShell& shell_;

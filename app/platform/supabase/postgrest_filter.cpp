@@ -6,11 +6,21 @@ namespace kestrio::supabase {
 namespace {
 
 bool isKnownOp(const QString& op) {
-  static const QStringList ops = {"eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "in", "is"};
+  static const QStringList ops = {"eq", "neq", "gt", "gte", "lt", "lte", "like", "ilike", "in", "is", "cs"};
   return ops.contains(op);
 }
 
 }  // namespace
+
+QString escapeLikePattern(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
+    out += c == QLatin1Char('*') ? QLatin1Char('_') : c;
+  }
+  return out;
+}
 
 QString filterValueText(const Json& value) {
   if (value.is_null()) return QStringLiteral("null");
@@ -140,6 +150,7 @@ FilterNode ilike(QString column, QString pattern) {
   return FilterNode::condition(std::move(column), "ilike", pattern.toStdString());
 }
 FilterNode in(QString column, Json values) { return FilterNode::condition(std::move(column), "in", std::move(values)); }
+FilterNode cs(QString column, Json value) { return FilterNode::condition(std::move(column), "cs", std::move(value)); }
 FilterNode is(QString column, Json value) { return FilterNode::condition(std::move(column), "is", std::move(value)); }
 FilterNode and_(std::vector<FilterNode> children) { return FilterNode::all(std::move(children)); }
 FilterNode or_(std::vector<FilterNode> children) { return FilterNode::any(std::move(children)); }

@@ -51,10 +51,16 @@ FilterNode lte(QString column, Json value);
 FilterNode like(QString column, QString pattern);
 FilterNode ilike(QString column, QString pattern);
 FilterNode in(QString column, Json values);  // a JSON array
+// The column (JSON or array) contains the value: cs.<value in JSON form>.
+FilterNode cs(QString column, Json value);
 FilterNode is(QString column, Json value);   // null, true, false, "not_null", "unknown"
 FilterNode and_(std::vector<FilterNode> children);
 FilterNode or_(std::vector<FilterNode> children);
 }  // namespace cond
+
+// A text inside a like/ilike pattern, matching itself: "\\", "%" and "_" are escaped,
+// and "*" (the filter syntax's own wildcard) stands for any one character.
+QString escapeLikePattern(const QString& text);
 
 // A value written as PostgREST reads it: text as is, numbers and booleans in JSON form, null as "null".
 QString filterValueText(const Json& value);

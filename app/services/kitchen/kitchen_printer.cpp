@@ -264,7 +264,7 @@ QString KitchenPrinter::_printOnlineTime(const Json& order, const KitchenConfig&
   if (!_getBool(config, "print_online_time", false)) return {};
   const int s = clampInt(_getNum(config, "online_time_size") <= 0 ? 1 : _getNum(config, "online_time_size"), 1, 2);
   const QString kind = jsonText(jsonField(order, "service_kind")).toUpper();
-  if (kind.isEmpty()) return {};
+  if (!namesServiceTime(kind.toStdString(), jsonText(jsonField(order, "kind")).toStdString())) return {};
   QString out;
   if (s == 2) out += _fCmd(2);
   QString text;

@@ -58,6 +58,32 @@ TEST(KitchenPrinter, DefaultTicket) {
             "<n>------------------------------------------------\n");
 }
 
+TEST(KitchenPrinter, OnlineTimeOnlyWhenTheServiceKindSaysWhen) {
+  KitchenPrinter printer;
+  const KitchenConfig config = {{"print_online_time", true}};
+  struct Case {
+    const char* name;
+    const char* serviceKind;
+    const char* line;  // nullptr: no time line
+  };
+  const Case cases[] = {
+      {"scheduled", "SCHEDULED", "Scheduled: 2026-03-14 19:15"},
+      {"as soon as possible", "ASAP", "ASAP"},
+      {"the order's own kind", "togo", nullptr},
+  };
+  for (const Case& c : cases) {
+    Json order = orderOf({line("Burger", 1)});
+    order["service_kind"] = c.serviceKind;
+    order["service_time"] = "2026-03-14T19:15:00";
+    const QString text = printer.defaultText(order, config);
+    if (c.line) {
+      EXPECT_TRUE(text.contains(QString::fromLatin1(c.line) + "\n")) << c.name << "\n" << text.toStdString();
+    } else {
+      EXPECT_FALSE(text.contains("Scheduled") || text.contains("ASAP")) << c.name << "\n" << text.toStdString();
+    }
+  }
+}
+
 TEST(KitchenPrinter, CutTicketsNumberEveryUnit) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/apps/orders/models/order_kinds.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/state/printers_settings_session.h"
@@ -276,7 +277,7 @@ QByteArray PdfReceiptBuilder::buildReceipt(const Json& order, const QDateTime& n
     centered(QStringLiteral("Note: ") + note, kBold);
   }
   const QString serviceKind = ReceiptPrinter::textOf(member(order, "service_kind")).toUpper();
-  if (!serviceKind.isEmpty()) {
+  if (namesServiceTime(serviceKind.toStdString(), kind.toStdString())) {
     QString text = QStringLiteral("ASAP");
     if (serviceKind != QLatin1String("ASAP")) {
       const Json& time = member(order, "service_time");

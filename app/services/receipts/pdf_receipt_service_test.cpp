@@ -82,6 +82,25 @@ TEST(PdfReceipt, TheDocumentReadsAsTheReceipt) {
   EXPECT_TRUE(texts(PdfReceiptService::generateReceipt(shown, extra)).contains("[VOID] Gone"));
 }
 
+TEST(PdfReceipt, ServiceTimeOnlyWhenTheServiceKindSaysWhen) {
+  const struct {
+    const char* serviceKind;
+    const char* line;  // nullptr: no service time line
+  } cases[] = {{"ASAP", "ASAP"}, {"SCHEDULED", "Scheduled: 2026-03-14 19:15"}, {"dinein", nullptr}};
+  for (const auto& c : cases) {
+    Json ticket = order(1);
+    ticket["kind"] = "dinein";
+    ticket["service_kind"] = c.serviceKind;
+    ticket["service_time"] = "2026-03-14 19:15:00";
+    const QStringList runs = texts(PdfReceiptService::generateReceipt(kConfig, ticket));
+    if (c.line) {
+      EXPECT_TRUE(runs.contains(QString::fromLatin1(c.line))) << c.serviceKind << ": " << runs.join("|").toStdString();
+    } else {
+      EXPECT_FALSE(runs.join("|").contains("Scheduled")) << c.serviceKind << ": " << runs.join("|").toStdString();
+    }
+  }
+}
+
 TEST(PdfReceipt, TipQrOnlyWithAStoreAndAnOrder) {
   Json config = kConfig;
   config.update({{"tip_qr", true}, {"store_id", "store-1"}});

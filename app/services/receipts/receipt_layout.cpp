@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "app/apps/orders/models/order_kinds.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"
@@ -150,7 +151,8 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
 
   // 12. Service time.
   const QString serviceKind = textOf(member(ticket, "service_kind")).toUpper();
-  if (_cfgBool(config, "print_service_time", true) && !serviceKind.isEmpty()) {
+  if (_cfgBool(config, "print_service_time", true) &&
+      namesServiceTime(serviceKind.toStdString(), kindText.toStdString())) {
     QString line = QStringLiteral("ASAP");
     if (serviceKind != QLatin1String("ASAP")) {
       const Json& time = member(ticket, "service_time");

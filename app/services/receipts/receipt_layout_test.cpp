@@ -52,6 +52,32 @@ TEST(ReceiptLayout, PlainReceiptOnBothPaperWidths) {
   EXPECT_TRUE(text.endsWith("Thank You Very Much!\n\n"));
 }
 
+TEST(ReceiptLayout, ServiceTimeOnlyWhenTheServiceKindSaysWhen) {
+  struct Case {
+    const char* name;
+    Json serviceKind;
+    const char* line;  // nullptr: no service time line
+  };
+  const Case cases[] = {
+      {"as soon as possible", "ASAP", "ASAP"},
+      {"scheduled", "SCHEDULED", "Scheduled: 2026-03-14 19:15"},
+      {"the order's own kind, as a new order carries it", "dinein", nullptr},
+      {"the own kind in other letters", "DineIn", nullptr},
+      {"no service kind", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Json ticket = baseTicket();
+    ticket["service_time"] = "2026-03-14 19:15:00";
+    if (!c.serviceKind.is_null()) ticket["service_kind"] = c.serviceKind;
+    const QString text = build(ticket, baseConfig());
+    if (c.line) {
+      EXPECT_TRUE(text.contains(QString::fromLatin1(c.line) + "\n")) << c.name << "\n" << text.toStdString();
+    } else {
+      EXPECT_FALSE(text.contains("Scheduled") || text.contains("ASAP")) << c.name << "\n" << text.toStdString();
+    }
+  }
+}
+
 TEST(ReceiptLayout, SplitTicketTitle) {
   Json ticket = baseTicket();
   ticket["split_idx"] = 1;

@@ -151,7 +151,11 @@ QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
   {
     auto guard = co_await lock_.lock();
     syncedOrders_ = Json::object();
-    saveSyncedCache();
+    // Only an order still to be pushed needs its unanswered copies: any other comes
+    // back, if at all, through a fetch with the backend's current version.
+    for (auto it = sentOrders_.begin(); it != sentOrders_.end();)
+      it = dirtyOrders_.contains(it.key()) ? std::next(it) : sentOrders_.erase(it);
+    saveCaches();
     if (box_) (void)box_->removeSync("last_version");
   }
   notify();
@@ -315,6 +319,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     auto guard = co_await lock_.lock();
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
+    sentOrders_.erase(id);
     saveCaches();
   }
   notify();
@@ -426,7 +431,9 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   if (!list.is_array()) list = Json::array();
   if (!list.empty() && deepEquals(list.back(), copy)) return;  // the same save again: on disk already
   list.push_back(copy);
-  while (list.size() > kSentKept) list.erase(list.begin());
+  // The first copy since the last answer is kept: a save stored just before the link
+  // went down is the likeliest one on the backend. The ones after it make way.
+  while (list.size() > kSentKept) list.erase(list.begin() + 1);
   // On disk before the request leaves: a kill while it is out still knows what was sent.
   if (box_) {
     auto written = box_->putSync("sent", sentOrders_);
@@ -435,7 +442,13 @@ void OrderSession::rememberSent(const std::string& id, const Json& copy) {
   }
 }
 
-QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
+QCoro::Task<SaveResult> OrderSession::upsertOrderRemoteExpecting(std::string id, std::int64_t baseVersion) {
+  auto guard = co_await lock_.lock();
+  if (!dirtyOrders_.contains(id)) co_return SaveResult::success(SaveOutcome::unchanged, {});
+  co_return co_await forceUpsertLocked(id, baseVersion);
+}
+
+QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, std::optional<std::int64_t> baseVersion) {
   // A refusal whose backend copy is this station's own earlier write, stored while its
   // answer was lost, is no conflict: that copy becomes the base and the save is sent
   // again. Bounded, since each round needs another lost answer to match.
@@ -464,6 +477,7 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
 
     auto held = syncedOrders_.find(id);
     std::int64_t expected = held == syncedOrders_.end() ? -1 : safeInt(held->value("version", Json(nullptr)), -1);
+    if (baseVersion) expected = *baseVersion;
     debug("forceUpsertOrderRemote[" + id + "] expectedVersion=" + (expected < 1 ? "null" : std::to_string(expected)));
     Json params{{"p_row", std::move(row)}, {"p_expected_version", expected < 1 ? Json(nullptr) : Json(expected)}};
 
@@ -503,6 +517,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
       debug("forceUpsertOrderRemote[" + id + "] backend holds this station's earlier save; sending again");
       syncedOrders_[id] = std::move(server);
       saveCaches();
+      // The own write is the base now.
+      baseVersion.reset();
       continue;
     }
     auto dirty = dirtyOrders_.find(id);
@@ -511,7 +527,8 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id) {
     if (real) {
       debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
       server["is_conflict"] = true;
-      if (local) server["conflict"] = *local;
+      // Without the marks a reviewed copy carries, so kept copies never nest.
+      if (local) server["conflict"] = withoutMarks(*local);
     } else {
       debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
     }

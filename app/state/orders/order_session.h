@@ -85,6 +85,10 @@ class OrderSession : public BaseOrderSession {
   // Saving (version-checked). Validation failures throw OrderStateError.
   QCoro::Task<SaveResult> upsertOrderRemote(std::string id);
   QCoro::Task<SaveResult> forceUpsertOrderRemote(std::string id);
+  // The save of a reviewed copy: it expects `baseVersion`, the version the review
+  // started from, so a save another station made meanwhile is met as a conflict
+  // instead of being overwritten unseen.
+  QCoro::Task<SaveResult> upsertOrderRemoteExpecting(std::string id, std::int64_t baseVersion);
   // Every dirty order, oldest first; stops at the first that cannot reach the backend.
   QCoro::Task<int> pushDirtyOrders();
   bool isPushingDirtyOrders() const { return dirtyPushRunning_; }
@@ -111,7 +115,8 @@ class OrderSession : public BaseOrderSession {
   Json settingsData(const std::string& key) const;
 
  private:
-  QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id);
+  // `expected`: the version to expect in place of the synced copy's.
+  QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id, std::optional<std::int64_t> expected = {});
   void rememberSent(const std::string& id, const Json& copy);
   void startDirtyPush();
   // Reads a box list of orders into the map; an entry that is no order is set aside

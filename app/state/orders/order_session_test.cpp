@@ -914,6 +914,100 @@ TEST_F(OrderSessionTest, AStoredSaveWhoseAnswerWasLostIsNoConflict) {
   EXPECT_EQ(a->getById(id)->at("table_id"), "T8");
 }
 
+// The stored save is usually the first one after the last answer: the link then stays
+// down for many more saves. However many fail after it, it is still known as this
+// station's own, and the edits made offline (no new line among them) are not dropped.
+TEST_F(OrderSessionTest, AStoredSaveStaysKnownThroughALongOutage) {
+  struct Case {
+    const char* name;
+    bool editBetweenSaves;
+  };
+  for (const Case& c : {Case{"an edit before each save", true}, Case{"the same copy saved again", false}}) {
+    SCOPED_TRACE(c.name);
+    auto a = makeSession("st1", QString("outage-") + (c.editBetweenSaves ? "edits" : "same"));
+    (void)awaitTask(a->load());
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10, "PLACED"); }));
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+    backend.loseAnswers = true;
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+    backend.loseAnswers = false;
+    backend.reachable = false;
+    run(a->editOrder(id, [](Json& t) { t["data"]["details"][0]["status"] = "TO_VOID"; }));
+    for (int i = 0; i < 40; ++i) {
+      if (c.editBetweenSaves) run(a->editOrder(id, [i](Json& t) { t["table_id"] = "T" + std::to_string(i + 2); }));
+      ASSERT_EQ(awaitTask(a->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+    }
+    const Json kept = a->getById(id)->at("table_id");
+    backend.reachable = true;
+    EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    EXPECT_EQ(a->conflictCount(), 0);
+    EXPECT_FALSE(a->isDirty(id));
+    EXPECT_EQ(backend.rows[id]["data"]["table_id"], kept);
+    EXPECT_EQ(backend.rows[id]["data"]["data"]["details"][0]["status"], "TO_VOID");
+  }
+}
+
+// Another station that saves the station's stored copy again without a change holds
+// nothing of its own: taking its copy as the base loses nothing and keeps later edits.
+TEST_F(OrderSessionTest, AnotherStationsUnchangedSaveOfTheStoredCopyIsNoConflict) {
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+  run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10, "PLACED"); }));
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+
+  auto b = makeSession("st2", "b");
+  (void)awaitTask(b->load());
+  const Json stored = backend.rows[id]["version"];
+  ASSERT_EQ(awaitTask(b->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  ASSERT_NE(backend.rows[id]["version"], stored);
+
+  run(a->editOrder(id, [](Json& t) { t["data"]["details"][0]["status"] = "TO_VOID"; }));
+  EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  EXPECT_EQ(a->conflictCount(), 0);
+  EXPECT_EQ(backend.rows[id]["data"]["table_id"], "T1");
+  EXPECT_EQ(backend.rows[id]["data"]["data"]["details"][0]["status"], "TO_VOID");
+}
+
+// The copies kept for an unanswered save go with the order: a discarded order, or one
+// the day's reload dropped, leaves none behind in the box, while an order still waiting
+// to be pushed keeps its own.
+TEST_F(OrderSessionTest, CopiesKeptForUnansweredSavesLeaveWithTheOrder) {
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  auto savedOrder = [&](const std::string& table) {
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [&](Json& t) { t["table_id"] = table; }));
+    EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    return id;
+  };
+  const std::string discarded = savedOrder("T1");
+  const std::string syncedOnly = savedOrder("T2");
+  const std::string waiting = savedOrder("T3");
+  backend.reachable = false;
+  run(a->editOrder(discarded, [](Json& t) { t["table_id"] = "T9"; }));
+  run(a->editOrder(waiting, [](Json& t) { t["table_id"] = "T8"; }));
+  for (const auto& id : {discarded, syncedOnly, waiting})
+    ASSERT_EQ(awaitTask(a->forceUpsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  auto sent = [&] { return a->readJsonMap("sent").value_or(Json::object()); };
+  ASSERT_TRUE(sent().contains(discarded) && sent().contains(syncedOnly) && sent().contains(waiting));
+
+  run(a->discardLocalOrder(discarded));
+  EXPECT_FALSE(sent().contains(discarded));
+  EXPECT_TRUE(sent().contains(syncedOnly));
+
+  (void)awaitTask(a->reloadForBizDay());
+  EXPECT_FALSE(sent().contains(syncedOnly));
+  EXPECT_TRUE(sent().contains(waiting));
+  EXPECT_TRUE(a->isDirty(waiting));
+}
+
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
   auto plain = makeSession();
   (void)awaitTask(plain->load());

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <map>
 
+#include "app/apps/ecr/ecr_register_backend.h"
 #include "app/apps/ecr/store_terminal_link.h"
 #include "app/apps/orders/views/order_ui_services.h"
 #include "app/apps/payments/views/receipt_pay_panel_printing.h"
@@ -22,6 +23,7 @@
 #include "app/services/live/online_order_handler.h"
 #include "app/services/notices/notice_sender.h"
 #include "app/services/notices/operation_notification_service.h"
+#include "app/services/notices/order_state_notification_service.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
@@ -40,6 +42,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/settings_sync_service.h"
+#include "app/state/orders/order_facts_reader.h"
 #include "app/state/store/order_session_part.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -382,6 +385,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   StoreContext* context = session.context();
   providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
+  providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
@@ -398,6 +402,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   });
   providers.provideLazy<StoreTerminalLink>(
       [all, link = &messenger] { return std::make_unique<StoreTerminalLink>(*all, *link); });
+  providers.provideLazy<EcrRegisterBackend>([client, storeId, context] {
+    return std::make_unique<EcrRegisterBackend>(EcrRegisterBackend::over(*client, storeId, context->storeName()));
+  });
   // What the order actions print and send through, owned by the store so that work a
   // screen started goes on after the screen has gone.
   StoreTaskOwner* tasks = &session.tasks();
@@ -420,6 +427,17 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     };
     bindOrderLookups(*services, all);
     bindManagerNotices(*services, tasks, context, client);
+    services->notifyOrderState = [context, client, tasks](Json order, QString state) {
+      const SettingSession* doc = context->session("messaging");
+      if (!doc) return;
+      Json templates = doc->curr({"data", "templates"});
+      NoticeStore store{context->storeId(), context->storeName(), backendFunctionCaller(*client)};
+      auto map = std::make_shared<Json>(std::move(order));
+      tasks->start(QStringLiteral("order state notice"),
+                 [](std::shared_ptr<Json> map, Json templates, QString state, NoticeStore store) -> QCoro::Task<> {
+                   co_await OrderStateNotificationService::send(std::move(templates), *map, state, store);
+                 }(map, std::move(templates), std::move(state), std::move(store)));
+    };
     return services;
   });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);

@@ -1,18 +1,17 @@
 #pragma once
-// A terminal session over the simulated terminal with the Batch plugin, for the
-// Batch group's tests: a handshake, sales straight through the terminal's
-// Transaction group, and one call of a Batch operation awaited.
+// The Batch group's tests run on a session with the Batch plugin; sales go straight
+// through the terminal's Transaction group.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "host/terminal_bridge/batch/poslink_plugin_batch.h"
-#include "host/terminal_bridge/test/group_fixture.h"
+#include "host/terminal_bridge/test/plugin_fixture.h"
 
 namespace POSLinkBatch::testing {
 
-class BatchFixture : public kestrio::host::testing::GroupFixture<POSLinkPluginBatch> {
+class BatchFixture : public kestrio::host::testing::PluginFixture<POSLinkPluginBatch> {
  public:
   // An approved sale of `cents` with that ECR reference; returns its reference number.
   std::u16string sale(const char16_t* cents, const char16_t* ecrReference = u"") {

@@ -129,21 +129,22 @@ TEST_F(ManageCalls, AnAbsentRecordIsANullObjectAndAPresentOneIsBuiltByItsOwnClas
 TEST_F(ManageCalls, AListOfTextsIsPutOnlyWhenPresentInItsOrder) {
   struct Case {
     const char* name;
-    std::optional<std::vector<const char*>> keys;
+    std::optional<std::vector<std::optional<std::string>>> keys;
     std::optional<TextArray> put;
   };
   const Case cases[] = {
       {"Absent", std::nullopt, std::nullopt},
-      {"Empty", std::vector<const char*>{}, TextArray{}},
-      {"Two", std::vector<const char*>{"key1", "key2"}, TextArray{ComText(u"key1"), ComText(u"key2")}},
+      {"Empty", std::vector<std::optional<std::string>>{}, TextArray{}},
+      {"Two", std::vector<std::optional<std::string>>{"key1", "key2"}, TextArray{ComText(u"key1"), ComText(u"key2")}},
+      // An absent item is left out; the others keep their order.
+      {"AbsentItems", std::vector<std::optional<std::string>>{std::nullopt, "key1", std::nullopt, "key2"},
+       TextArray{ComText(u"key1"), ComText(u"key2")}},
+      {"OnlyAbsentItems", std::vector<std::optional<std::string>>{std::nullopt}, TextArray{}},
   };
   for (const Case& c : cases) {
     ManageSetApplePayVasParametersRequest request;
     request.applePayVasData = ManageApplePayVas();
-    if (c.keys) {
-      auto& keys = request.applePayVasData->keyFileMapping.emplace();
-      for (const char* key : *c.keys) keys.push_back(std::string(key));
-    }
+    request.applePayVasData->keyFileMapping = c.keys;
     run(&POSLinkPluginManage::setApplePayVasParameters, request);
     const auto vas = objectPut(*lastRequest(), 2);
     ASSERT_NE(vas, nullptr) << c.name;

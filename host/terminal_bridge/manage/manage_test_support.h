@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "host/terminal_bridge/manage/poslink_plugin_manage.h"
-#include "host/terminal_bridge/test/group_fixture.h"
+#include "host/terminal_bridge/test/plugin_fixture.h"
 
 namespace POSLinkManage::testing {
 
-class ManageFixture : public kestrio::host::testing::GroupFixture<POSLinkPluginManage> {
+class ManageFixture : public kestrio::host::testing::PluginFixture<POSLinkPluginManage> {
  public:
   // The request object the library was handed in the last call.
   std::shared_ptr<const kestrio::terminal::SimulatedObject> lastRequest() const {

@@ -93,6 +93,11 @@ std::string _normalizeKind(std::string_view text) {
   return s;
 }
 
+bool namesServiceTime(std::string_view serviceKind, std::string_view kind) {
+  const std::string service = _normalizeKind(serviceKind);
+  return !service.empty() && service != _normalizeKind(kind);
+}
+
 std::optional<OrderKind> getOrderKind(std::string_view text) {
   const std::string key = _normalizeKind(text);
   for (const auto& row : kKinds)

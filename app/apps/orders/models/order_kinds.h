@@ -34,6 +34,10 @@ struct OrderSource {
 std::string _normalizeKind(std::string_view text);
 std::optional<OrderKind> getOrderKind(std::string_view text);
 std::uint32_t orderKindColor(std::string_view text);
+// Whether an order's service kind says when it is served ("ASAP", "SCHEDULED"). A new
+// order carries its own kind there ("dinein"), which schedules nothing, so its print-outs
+// show no service time.
+bool namesServiceTime(std::string_view serviceKind, std::string_view kind);
 
 std::string sourceLabel(std::string_view source);
 std::string sourceShortLabel(std::string_view source);

@@ -78,6 +78,15 @@ void applyOrderCoupon(Json& ticket, const CouponRecord& r) {
   // Both slots first: adding a key later would move the members of the ordered map.
   mapMember(data, "dollar_disc");
   mapMember(data, "percentage_disc");
+  // The ticket names one redemption, the one its payment consumes: an earlier coupon
+  // not consumed yet takes its discount with it, and the new one is still to be used.
+  const std::string earlier = text(order, "redemption_code");
+  if (!earlier.empty() && earlier != r.redemptionCode) {
+    if (at(order, "coupon_fulfilled") != Json(true))
+      for (const char* slot : {"dollar_disc", "percentage_disc"})
+        if (text(data[slot], "name").rfind("Coupon " + earlier + " (", 0) == 0) data[slot] = fresh["data"][slot];
+    order.erase("coupon_fulfilled");
+  }
   if (r.percent()) {
     Json& perc = data["percentage_disc"];
     perc["value"] = fixedText(r.discountValue / 100, 3);

@@ -35,7 +35,7 @@ struct CouponRecord {
 QString describe(const CouponRecord& record);
 
 // An order coupon: the ticket's percentage or dollar discount and the coupon keys on
-// data.order.
+// data.order. It takes the place of an earlier order coupon of another code.
 void applyOrderCoupon(Json& ticket, const CouponRecord& record);
 // An item coupon on the line that received its item: the coupon keys and its discount
 // (a line percentage, or a "DISC" entry from the line template `tmpl`).

@@ -99,6 +99,43 @@ TEST(OrderCoupon, LeavesTheOtherSlotAsItWas) {
   EXPECT_EQ(discOf(other)["percentage_disc"]["value"], "0.100");
 }
 
+// A ticket holds one order coupon: its keys name the redemption the payment consumes.
+// A second coupon takes the place of the first, so the first gives no discount it is
+// never charged for, and the new one is consumed even where an earlier one already was.
+TEST(OrderCoupon, ASecondCouponTakesThePlaceOfTheFirst) {
+  const Json percent{{"discount_type", "percent"}, {"discount_value", 15}};
+  const Json dollar{{"discount_type", "dollar"}, {"discount_value", 5}};
+  const Json freshPercent{{"name", "Order % Disc."}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "%"}};
+  const Json freshDollar{{"name", "Order $ Disc."}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "$"}};
+  struct Case {
+    const char* name;
+    Json first, second;
+    bool firstConsumed;
+    const char* firstSlot;
+    Json firstSlotAfter;  // null: as the first coupon wrote it
+  };
+  const Case cases[] = {
+      {"a percentage, then a dollar coupon", percent, dollar, false, "percentage_disc", freshPercent},
+      {"a dollar, then a percentage coupon", dollar, percent, false, "dollar_disc", freshDollar},
+      {"a consumed coupon keeps its discount", dollar, percent, true, "dollar_disc", nullptr},
+  };
+  for (const Case& c : cases) {
+    Json ticket = Json::object();
+    Json first = row(c.first);
+    first["redemption_code"] = "R0";
+    coupon_rules::applyOrderCoupon(ticket, CouponRecord::fromRow(first));
+    if (c.firstConsumed) ticket["data"]["order"]["coupon_fulfilled"] = true;
+    const Json firstWrote = discOf(ticket)[c.firstSlot];
+    coupon_rules::applyOrderCoupon(ticket, CouponRecord::fromRow(row(c.second)));
+    const Json& order = ticket["data"]["order"];
+    EXPECT_EQ(order["redemption_code"], "R1") << c.name;
+    EXPECT_FALSE(order.contains("coupon_fulfilled")) << c.name;
+    EXPECT_EQ(discOf(ticket)[c.firstSlot], c.firstSlotAfter.is_null() ? firstWrote : c.firstSlotAfter) << c.name;
+    const char* secondSlot = std::string(c.firstSlot) == "dollar_disc" ? "percentage_disc" : "dollar_disc";
+    EXPECT_EQ(discOf(ticket)[secondSlot]["name"].get<std::string>().rfind("Coupon R1 (", 0), 0u) << c.name;
+  }
+}
+
 TEST(ItemCoupon, APercentageOrOneDiscountEntry) {
   struct Case {
     const char* name;

@@ -41,6 +41,9 @@ struct OrderUiServices {
   std::function<QCoro::Task<Json>(std::string code)> lookupRedemption;
   std::function<QCoro::Task<Json>(std::string number)> findGiftCard;       // this store's or shared
   std::function<QCoro::Task<Json>(std::string number)> findGiftCardInOrg;  // any store's
+  // Starts the guest's notice of an order state ("PREPARING", "READY", "COMPLETED");
+  // nothing waits for it and its failures are logged. None: no notices.
+  std::function<void(Json order, QString state)> notifyOrderState;
 };
 
 }  // namespace kestrio

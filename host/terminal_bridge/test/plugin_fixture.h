@@ -1,6 +1,6 @@
 #pragma once
-// A terminal session over the simulated terminal with one group's plugin, for the
-// group's tests: a handshake, and one call of an operation awaited.
+// A terminal session over the simulated terminal with one group's plugin on it, for
+// the groups' tests: a handshake, and one call of an operation awaited.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,7 @@
 namespace kestrio::host::testing {
 
 template <typename Plugin>
-class GroupFixture : public ::testing::Test {
+class PluginFixture : public ::testing::Test {
  public:
   void openTerminal() {
     const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);

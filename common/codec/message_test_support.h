@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the group message tests: field lists of nulls, records as tagged
-// values, and the check of a group's class table (type byte and field count).
+// What the groups' message tests share: a field list of nulls, a record as the
+// value that carries it, and one table of classes with their type bytes and field
+// counts checked against a group's codec.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/codec/standard_codec.h"
+#include "common/codec/value.h"
 
 namespace kestrio::codec::testing {
 
@@ -30,9 +32,9 @@ ClassRow row(const char* name, int typeByte, std::size_t fields) {
   return {name, typeByte, fields, [] { return tagged(R()); }};
 }
 
-// Each class, with every field absent, travels as its type byte and a list of
-// one null per field, and reads back the same.
-inline void expectClassTable(const StandardCodec& codec, const std::vector<ClassRow>& rows) {
+// Each class, with every field absent, travels as its type byte and a list of one
+// null per field, and reads back the same.
+inline void expectTypeTable(const StandardCodec& codec, const std::vector<ClassRow>& rows) {
   for (const ClassRow& r : rows) {
     const Value value = r.make();
     EXPECT_STREQ(value.as<RecordPtr>()->className(), r.name);

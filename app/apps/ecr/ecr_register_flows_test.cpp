@@ -1,0 +1,647 @@
+// The register end to end: the screen over a station's order session, on the simulated
+// PAX terminal through the bridge and on the scripted CodePay terminal; the batch close
+// across stations and its printed log; the CodePay settings panel.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <set>
+
+#include "app/apps/ecr/ecr_home.h"
+#include "app/apps/ecr/ecr_register_dialogs.h"
+#include "app/apps/ecr/ecr_service.h"
+#include "app/apps/ecr/ecr_settings.h"
+#include "app/apps/ecr/test/pax_bridge.h"
+#include "app/apps/ecr/test/scripted_codepay_peer.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/poslink2/channels/poslink_set_api.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/snack_bar_host.h"
+
+namespace kestrio {
+namespace {
+
+template <class T = QPushButton>
+T* shown(QWidget* root, const char* name) {
+  for (T* w : root->findChildren<T*>(QString::fromLatin1(name)))
+    if (w->isVisible()) return w;
+  return nullptr;
+}
+
+bool waitUntil(const std::function<bool()>& done, int ms = 8000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QTest::qWait(10);
+  return done();
+}
+
+EcrRegisterDialog* dialogNamed(const char* name, int ms = 8000) {
+  EcrRegisterDialog* found = nullptr;
+  waitUntil(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<EcrRegisterDialog*>(w); d && d->isVisible() && d->objectName() == name) found = d;
+        return found != nullptr;
+      },
+      ms);
+  return found;
+}
+
+void press(EcrRegisterDialog* d, const QString& text) {
+  ASSERT_TRUE(d);
+  for (QPushButton* b : d->findChildren<QPushButton*>())
+    if (b->text().endsWith(text)) {
+      b->click();
+      return;
+    }
+  ADD_FAILURE() << "no button " << text.toStdString() << " in " << d->titleText().toStdString();
+}
+
+struct RegisterStation : testing::PayStation, testing::PaxBridge {
+  std::unique_ptr<poslink::POSLinkSetApi> setApi = std::make_unique<poslink::POSLinkSetApi>(messenger);
+  testing::ScriptedCodePayPeer peer;
+  std::vector<std::pair<QString, Json>> notices;
+  std::vector<Json> rows;
+  bool failInsert = false;
+  std::unique_ptr<EcrHome> home;
+  const StoreContext* storeContext = context.get();
+  StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*storeContext); }};
+
+  RegisterStation() {
+    EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    setDocument("messaging", {"data", "operations"},
+                Json{{"void", {{"enabled", true}, {"email", "boss@example.com"}}},
+                     {"refund", {{"enabled", true}, {"email", "boss@example.com"}}}});
+  }
+  ~RegisterStation() { home.reset(); }
+  using testing::PayStation::setDocument;
+
+  void usePax() { setDocument("payment", {"data", "pos"}, Json{{"pax", true}}); }
+  void useCodePay(std::int64_t timeoutMs = 3000) {
+    setDocument("payment", {"data", "pos"}, Json{{"codepay_wlan", true}});
+    setDocument("thirdparty", {"data", "codepay_wlan"},
+                Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"app_id", "app-7"}, {"timeout", timeoutMs}});
+  }
+
+  EcrHome& open() {
+    EcrHomeDeps d;
+    d.store = context.get();
+    d.orders = orders.get();
+    d.ecr.store = context.get();
+    d.ecr.commSettings = providers.read<poslink::CommSettingViewModel>();
+    d.ecr.setApi = setApi.get();
+    d.ecr.paxService = [this] { return paxService(); };
+    d.ecr.codePayTestLimit = std::chrono::milliseconds(1000);
+    d.messenger = &messenger;
+    d.receipts = &receipts;
+    d.insertBatchResult = [this](Json row) -> QCoro::Task<std::optional<std::string>> {
+      if (failInsert) co_return std::string("permission denied for table batch_results");
+      rows.push_back(std::move(row));
+      co_return std::nullopt;
+    };
+    d.notices.storeId = "s1";
+    d.notices.call = [this](QString function, Json body) -> QCoro::Task<> {
+      notices.emplace_back(function, std::move(body));
+      co_return;
+    };
+    home = std::make_unique<EcrHome>(std::move(d), [] {});
+    home->resize(480, 860);
+    home->show();
+    return *home;
+  }
+
+  EcrKeypadModel& keypad() { return home->keypad()->model(); }
+  void key(const std::string& digits) {
+    for (char c : digits) keypad()._onDigit(std::string(1, c));
+  }
+  void submit() {
+    QPushButton* button = shown(home.get(), "ecrSubmit");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+  }
+  // The register orders, oldest first.
+  std::vector<Json> registerOrders() {
+    std::vector<Json> out;
+    std::set<std::string> seen;  // an edited synced order is held twice: the edit first
+    for (const Json* o : orders->all())
+      if (o->value("source", std::string()) == "ecr" && seen.insert(o->value("uuid", std::string())).second)
+        out.push_back(*o);
+    return out;
+  }
+  // Takes the order as the backend would give it back, so the day's lists hold it.
+  void markSynced(const std::string& id) {
+    const Json copy = *orders->getById(id);
+    QCoro::waitFor(orders->discardLocalOrder(id));
+    QCoro::waitFor(orders->addToSynced(id, copy));
+  }
+  void clickRow(const char* name, const std::string& transId) {
+    QPushButton* row = nullptr;
+    waitUntil([&] {
+      for (QPushButton* b : home->findChildren<QPushButton*>(QString::fromLatin1(name)))
+        if (b->isVisible() && b->property("transId").toString().toStdString() == transId) row = b;
+      return row != nullptr;
+    });
+    ASSERT_TRUE(row) << transId;
+    row->click();
+  }
+};
+
+const Json& firstPay(const Json& order) { return order["data"]["pay"][0]; }
+
+TEST(EcrRegisterFlows, PaxSaleIsRecordedThenVoidedAndTipAdjusted) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  s.key("2500");
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved");
+  auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  const Json sale = orders[0];
+  EXPECT_EQ(firstPay(sale)["gateway"], "PAX");
+  EXPECT_EQ(firstPay(sale)["amount"], "25.00");
+  EXPECT_EQ(firstPay(sale)["ext_info"]["tcp_ip"], "127.0.0.1");
+  const std::string ref = firstPay(sale)["trans_id"];
+  ASSERT_FALSE(ref.empty());
+  press(result, "OK");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+
+  // Tip adjust from the TIP list, through the terminal that took the sale.
+  const std::string id = sale["uuid"];
+  s.markSynced(id);
+  s.keypad().chooseMode(EcrMode::adjust);
+  s.clickRow("ecrTransactionRow", ref);
+  s.key("250");
+  s.submit();
+  EcrRegisterDialog* tip = dialogNamed("ecrTipResultDialog");
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(tip->titleText(), "Tip Adjusted");
+  EXPECT_TRUE(tip->lines().contains("TIP $2.50"));
+  EXPECT_EQ(firstPay(*s.orders->getById(id))["tip"], "2.50");
+  press(tip, "OK");
+
+  // Void from the VOID list: the order is VOIDED, the payment marked, the managers told.
+  s.keypad().chooseMode(EcrMode::void_);
+  s.clickRow("ecrTransactionRow", ref);
+  s.submit();
+  EcrRegisterDialog* voided = dialogNamed("ecrVoidResultDialog");
+  ASSERT_TRUE(voided);
+  EXPECT_EQ(voided->titleText(), "Voided");
+  const Json& after = *s.orders->getById(id);
+  EXPECT_EQ(after["status"], "VOIDED");
+  EXPECT_EQ(after["data"]["order"]["voided"], true);
+  EXPECT_EQ(firstPay(after)["voided"], true);
+  EXPECT_EQ(firstPay(after)["gw_action"], "VOID");
+  EXPECT_TRUE(firstPay(after)["ext_info"].contains("void_ref"));
+  ASSERT_TRUE(waitUntil([&] { return !s.notices.empty(); }));
+  EXPECT_EQ(s.notices[0].first, "send-email");
+  EXPECT_EQ(s.notices[0].second["operation"], "VOID");
+  EXPECT_EQ(s.notices[0].second["order_data"]["grand_total"], "25.00");
+  const auto events = s.library.events();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("doCredit"); }),
+            3);
+}
+
+TEST(EcrRegisterFlows, PrintSendsTheCardCopiesOrSaysWhyNot) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  // No receipt printer: the dialog still closes and the keypad is reset.
+  s.key("700");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "Print");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+  EXPECT_EQ(s.home->snacks()->current(), "No receipt data to print (check printer config)");
+
+  testing::LoopbackPrinter printer;
+  s.setDocument("printers", {"data", "receipt", "printers"},
+                Json::array({Json{{"name", "pos"}, {"printer", {{"ip", "127.0.0.1"}, {"port", printer.port()}}}}}));
+  s.key("800");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "Print");
+  ASSERT_TRUE(waitUntil([&] { return printer.prints().size() >= 2; }));
+  EXPECT_TRUE(printer.prints()[0].contains("MERCHANT COPY"));
+  EXPECT_TRUE(printer.prints()[0].contains("8.00"));
+  ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current() == "Merchant & customer copy sent to printer"; }));
+  EXPECT_EQ(s.keypad().amount(), "0");
+}
+
+TEST(EcrRegisterFlows, PartialApprovalContinueLeavesTheRest) {
+  RegisterStation s;
+  s.useCodePay();
+  s.peer.script = [](const Json& request) {
+    return testing::ScriptedCodePayPeer::approve(request, Json{{"approved_amount", "6.00"}});
+  };
+  s.open();
+  s.key("1000");
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Partial Payment");
+  EXPECT_TRUE(result->lines().contains("Approved: $6.00"));
+  EXPECT_TRUE(result->lines().contains("Remaining: $4.00"));
+  press(result, "Continue");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "400"; }));
+  EXPECT_EQ(s.keypad().mode(), EcrMode::sale);
+  const auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0]["pay_status"], "PARTIAL");
+  EXPECT_EQ(firstPay(orders[0])["gateway"], "CodePay WLAN");
+}
+
+TEST(EcrRegisterFlows, ARefundMarksTheRefundedSale) {
+  RegisterStation s;
+  s.useCodePay();
+  s.open();
+  s.key("2500");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "OK");
+  const Json sale = s.registerOrders().at(0);
+  const std::string ref = firstPay(sale)["trans_id"];
+  s.markSynced(sale["uuid"]);
+
+  s.keypad().chooseMode(EcrMode::refund);
+  s.clickRow("ecrTransactionRow", ref);
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved");
+  const Json& request = s.peer.requests().back();
+  EXPECT_EQ(request["biz_data"]["trans_type"], "3") << request.dump();
+
+  const Json& refunded = *s.orders->getById(sale["uuid"]);
+  EXPECT_EQ(firstPay(refunded)["refunded"], true);
+  const auto all = s.registerOrders();
+  ASSERT_EQ(all.size(), 2u);
+  const Json& refundOrder = all[0]["uuid"] == sale["uuid"] ? all[1] : all[0];
+  EXPECT_EQ(firstPay(refundOrder)["gw_action"], "REFUND");
+  EXPECT_EQ(firstPay(refundOrder)["amount"], "25.00");
+  const DayOrders day{&refunded};
+  EXPECT_TRUE(_getRefundableTransactions(day).empty());
+  const auto history = _getAllEcrTransactions(day);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_FALSE(history[0].canRefund());
+  ASSERT_TRUE(waitUntil([&] { return !s.notices.empty(); }));
+  EXPECT_EQ(s.notices[0].second["operation"], "REFUND");
+}
+
+TEST(EcrRegisterFlows, AnApprovalAfterCancelIsRecordedAndShown) {
+  RegisterStation s;
+  s.useCodePay();
+  s.peer.script = [](const Json& request) {
+    testing::PeerAnswer a = testing::ScriptedCodePayPeer::approve(request);
+    a.delayMs = 400;
+    return a;
+  };
+  s.open();
+  s.key("1500");
+  s.submit();
+  EcrRegisterDialog* processing = dialogNamed("ecrProcessingDialog");
+  ASSERT_TRUE(processing);
+  EXPECT_EQ(processing->titleText(), "Processing SALE...");
+  press(processing, "Cancel");
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved");
+  const auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(firstPay(orders[0])["status"], "APPROVED");
+  EXPECT_EQ(firstPay(orders[0])["amount"], "15.00");
+}
+
+TEST(EcrRegisterFlows, ClosingTheScreenDuringASaleStillRecordsIt) {
+  RegisterStation s;
+  s.useCodePay();
+  s.peer.script = [](const Json& request) {
+    testing::PeerAnswer a = testing::ScriptedCodePayPeer::approve(request);
+    a.delayMs = 300;
+    return a;
+  };
+  s.open();
+  s.key("990");
+  s.submit();
+  ASSERT_TRUE(dialogNamed("ecrProcessingDialog"));
+  s.home.reset();
+  ASSERT_TRUE(waitUntil([&] { return !s.registerOrders().empty(); }));
+  EXPECT_EQ(firstPay(s.registerOrders()[0])["amount"], "9.90");
+}
+
+TEST(EcrRegisterFlows, AnApprovalThatCannotBeStoredSaysSo) {
+  RegisterStation s;
+  s.usePax();
+  s.open();
+  // Another writer spoils the new order before its line and payment go in.
+  bool broke = false;
+  QObject::connect(s.orders.get(), &BaseOrderSession::ordersChanged, s.orders.get(), [&] {
+    for (const Json* o : s.orders->all()) {
+      if (broke || o->value("source", std::string()) != "ecr") continue;
+      broke = true;
+      Json copy = *o;
+      copy["data"] = "spoiled";
+      s.orders->replaceOrder(copy["uuid"].get<std::string>(), copy);
+    }
+  });
+  s.key("1200");
+  s.submit();
+  EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->titleText(), "Approved but not recorded");
+  bool hasRef = false;
+  for (const QString& line : result->lines()) hasRef = hasRef || line.startsWith("Ref #: ");
+  EXPECT_TRUE(hasRef) << result->lines().join(" | ").toStdString();
+  EXPECT_EQ(result->action("🖶  Print"), nullptr);
+  EXPECT_TRUE(s.registerOrders().empty());
+  press(result, "OK");
+  ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+}
+
+TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {
+  RegisterStation s;
+  s.open();
+  s.key("100");
+  s.submit();
+  EcrRegisterDialog* d = dialogNamed("ecrNoProviderDialog");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->titleText(), "Declined");
+  EXPECT_TRUE(s.registerOrders().empty());
+}
+
+TEST(EcrRegisterFlows, TransactionDetailsOfferWhatEachPaymentAllows) {
+  struct Case {
+    const char* name;
+    const char* action;
+    const char* gateway;
+    bool orderVoided;
+    bool provider;
+    std::vector<std::string> buttons;
+  };
+  const Case cases[] = {
+      {"PAX refund", "REFUND", "PAX", false, true, {"Print", "Void"}},
+      {"CodePay refund", "REFUND", "CodePay WLAN", false, true, {"Print"}},
+      {"sale", "SALE", "PAX", false, true, {"Print", "Void", "Refund", "Tip"}},
+      {"sale without a provider", "SALE", "PAX", false, false, {"Print", "Void", "Refund"}},
+      {"sale of a voided order", "SALE", "PAX", true, true, {"Print"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation s;
+    if (c.provider) s.usePax();
+    s.open();
+    EcrTransactionInfo e;
+    e.orderId = "o1";
+    e.dailySeq = 3;
+    e.transId = "R9";
+    e.amount = "12.5";
+    e.amountCents = 1250;
+    e.action = c.action;
+    e.voided = c.orderVoided;
+    e.payment = Json{{"gateway", c.gateway}, {"trans_id", "R9"}};
+    s.home->keypad()->_showTransactionActionsDialog(e);
+    EcrRegisterDialog* d = dialogNamed("ecrTransactionDetails");
+    ASSERT_TRUE(d);
+    std::vector<std::string> shownButtons;
+    for (const char* name : {"Print", "Void", "Refund", "Tip"})
+      if (d->findChild<QPushButton*>(QStringLiteral("ecrAction") + name)) shownButtons.push_back(name);
+    EXPECT_EQ(shownButtons, c.buttons);
+    EXPECT_TRUE(d->lines().contains("$12.5"));
+    if (std::find(c.buttons.begin(), c.buttons.end(), "Refund") != c.buttons.end()) {
+      d->findChild<QPushButton*>(QStringLiteral("ecrActionRefund"))->click();
+      EXPECT_EQ(s.keypad().mode(), EcrMode::refund);
+      EXPECT_EQ(s.keypad().amount(), "1250");
+      ASSERT_TRUE(s.keypad().selectedRefund());
+      EXPECT_EQ(s.keypad().selectedRefund()->amountCents, 1250);
+    } else {
+      press(d, "Close");
+    }
+  }
+}
+
+// ---- batch close ----
+
+struct BatchStation : RegisterStation {
+  BatchStation() {
+    usePax();
+    setDocument("users", {"data"}, Json{{"pos", {{"kind", "STATION"}}}, {"bar", {{"kind", "STATION"}}}});
+    setDocument("pax", {"data"},
+                Json{{"pos", {{"comm_type", "tcp"}, {"ip", "127.0.0.1"}, {"port", "10009"}}}, {"bar", {{"comm_type", "TCP"}}}});
+  }
+  EcrBatch& batch() { return home->keypad()->batch(); }
+};
+
+TEST(EcrRegisterBatch, ClosesEachStationAndKeepsTheLogAndRows) {
+  BatchStation s;
+  s.open();
+  s.key("250");
+  s.submit();
+  press(dialogNamed("ecrResultDialog"), "OK");
+  s.keypad().chooseMode(EcrMode::batch);
+  ASSERT_TRUE(waitUntil([&] { return !s.batch().selectedStations().empty(); }));
+  EXPECT_EQ(s.batch().selectedStations(), (std::set<std::string>{"pos"}));  // those with an IP
+  s.batch()._toggleBatchStation("bar");
+  QPushButton* start = shown(s.home.get(), "ecrStartBatch");
+  ASSERT_TRUE(start);
+  start->click();
+  ASSERT_TRUE(waitUntil([&] { return !s.batch().isBatching() && s.rows.size() == 2; }));
+  const QString log = s.batch().log();
+  EXPECT_TRUE(log.startsWith("=== Starting Batch Close ===\nSelected stations: 2\n\n--- Station: bar [")) << log.toStdString();
+  EXPECT_TRUE(log.contains("  SKIPPED: No IP address configured\n\n--- Station: pos")) << log.toStdString();
+  EXPECT_TRUE(log.contains("  Connecting via TCP to 127.0.0.1:10009...\n  Connected, executing batch close...\n"));
+  EXPECT_TRUE(log.contains("  Credit: $2.50, Debit: $0.00\n  SUCCESS\n")) << log.toStdString();
+  EXPECT_TRUE(log.endsWith("=== Batch Close Complete ===\n"));
+  const Json& bar = s.rows[0];
+  EXPECT_EQ(bar["station_id"], "bar");
+  EXPECT_EQ(bar["data"]["success"], false);
+  EXPECT_EQ(bar["data"]["error_message"], "No IP address configured");
+  EXPECT_TRUE(bar["data"]["response_code"].is_null());
+  const Json& pos = s.rows[1];
+  EXPECT_EQ(pos["station_id"], "pos");
+  EXPECT_EQ(pos["store_id"], "s1");
+  EXPECT_EQ(pos["y_m_d"], pos["batch_date"]);
+  EXPECT_EQ(pos["data"]["success"], true);
+  EXPECT_EQ(pos["data"]["credit_amount"], "2.50");
+  EXPECT_TRUE(pos["data"]["debit_amount"].is_null());
+  EXPECT_EQ(pos["data"]["comm_type"], "TCP");
+  EXPECT_TRUE(pos["data"]["error_message"].is_null());
+
+  // The printed log on the station's receipt printer.
+  testing::LoopbackPrinter printer;
+  s.setDocument("printers", {"data", "receipt_ip"}, "127.0.0.1");
+  s.setDocument("printers", {"data", "receipt", "printers"},
+                Json::array({Json{{"name", "pos"}, {"printer", {{"ip", "127.0.0.1"}, {"port", printer.port()}}}}}));
+  shown(s.home.get(), "ecrPrintBatchLog")->click();
+  ASSERT_TRUE(waitUntil([&] { return !printer.prints().empty(); }));
+  const QByteArray bytes = printer.prints()[0];
+  EXPECT_TRUE(bytes.startsWith("\x1B@"));
+  EXPECT_TRUE(bytes.contains(QByteArray("\x1D\x21\x11\x1B\x45\x01      BATCH CLOSE\n")));
+  EXPECT_TRUE(bytes.contains("  Credit: $2.50, Debit: $0.00\n"));
+  EXPECT_TRUE(bytes.contains("Station: pos\n"));
+  ASSERT_TRUE(waitUntil([&] { return s.home->snacks()->current() == "Batch log sent to printer"; }));
+}
+
+TEST(EcrRegisterBatch, StationLinkDefaultsAndAnUnreachableTerminal) {
+  RegisterStation s;
+  s.usePax();
+  s.setDocument("users", {"data"}, Json{{"pos", {{"kind", "STATION"}}}});
+  // Stored as the hardware admin writes a USB terminal: lower case, no port or timeout.
+  s.setDocument("pax", {"data"}, Json{{"pos", {{"comm_type", "usb"}, {"ip", "127.0.0.1"}}}});
+  s.open();
+  EcrBatch& batch = s.home->keypad()->batch();
+  batch._selectAllBatchStations();
+  QCoro::waitFor(batch._startBatch());
+  EXPECT_TRUE(batch.log().contains("  Connecting via USB to 127.0.0.1:10009...\n  Connected, executing batch close...\n"))
+      << batch.log().toStdString();
+  const auto seen = s.library.settingsSeen();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().port, 10009);
+  EXPECT_EQ(seen.back().timeout, 60000);
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0]["data"]["comm_type"], "USB");
+
+  s.library.setReachesTerminal(false);
+  QCoro::waitFor(batch._startBatch());
+  EXPECT_TRUE(batch.log().contains("  FAILED: Could not connect to terminal\n\n=== Batch Close Complete ===\n"))
+      << batch.log().toStdString();
+  ASSERT_EQ(s.rows.size(), 2u);
+  EXPECT_EQ(s.rows[1]["data"]["success"], false);
+  EXPECT_EQ(s.rows[1]["data"]["error_message"], "Could not connect to terminal");
+  EXPECT_TRUE(s.rows[1]["data"]["response_code"].is_null());
+}
+
+TEST(EcrRegisterBatch, ARowThatCannotBeWrittenShowsInTheLog) {
+  BatchStation s;
+  s.failInsert = true;
+  s.open();
+  s.keypad().chooseMode(EcrMode::batch);
+  ASSERT_TRUE(waitUntil([&] { return !s.batch().selectedStations().empty(); }));
+  QCoro::waitFor(s.batch()._startBatch());
+  EXPECT_TRUE(s.batch().log().contains(
+      "  SUCCESS (No Transactions)\n  Failed to save batch result: permission denied for table batch_results\n") ||
+              s.batch().log().contains("  SUCCESS\n  Failed to save batch result: permission denied"))
+      << s.batch().log().toStdString();
+  EXPECT_TRUE(s.rows.empty());
+}
+
+TEST(EcrRegisterBatch, CodePayRunsCloseTheStationsOwnTerminal) {
+  struct Case {
+    const char* name;
+    bool wlan;
+    const char* header;
+    const char* verdict;
+    const char* station;
+    const char* commType;
+    const char* ip;
+    bool success;
+  };
+  const Case cases[] = {
+      {"network terminal", true, "=== CodePay WLAN Batch Close ===", "SUCCESS: ", "codepay_wlan", "WebSocket", "wlan",
+       true},
+      {"same device (Android only)", false, "=== CodePay Batch Close ===",
+       "FAILED: CodePay is only available on Android devices", "codepay", "ECRHub", "local", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation s;
+    s.useCodePay();
+    EcrBatchDeps deps;
+    deps.store = s.context.get();
+    deps.insertRow = [&s](Json row) -> QCoro::Task<std::optional<std::string>> {
+      s.rows.push_back(std::move(row));
+      co_return std::nullopt;
+    };
+    EcrBatch batch(deps);
+    QCoro::waitFor(c.wlan ? batch._startCodePayWlanBatch() : batch._startCodePayBatch());
+    const QString log = batch.log();
+    EXPECT_TRUE(log.startsWith(QString::fromLatin1(c.header) + "\nStarted: ")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\nSending batch close request...\n" + QString::fromLatin1(c.verdict)))
+        << log.toStdString();
+    EXPECT_TRUE(log.endsWith("\n\n=== Batch Close Complete ===\n"));
+    EXPECT_FALSE(batch.isBatching());
+    ASSERT_EQ(s.rows.size(), 1u);
+    const Json& row = s.rows[0];
+    EXPECT_EQ(row["station_id"], c.station);
+    EXPECT_EQ(row["data"]["comm_type"], c.commType);
+    EXPECT_EQ(row["data"]["ip"], c.ip);
+    EXPECT_EQ(row["data"]["port"], "");
+    EXPECT_EQ(row["data"]["success"], c.success);
+    EXPECT_EQ(row["data"]["error_message"].is_null(), c.success);
+    if (c.wlan) EXPECT_EQ(row["data"]["response_code"], "000");
+    if (c.wlan) EXPECT_EQ(s.peer.requests().back()["topic"], "ecrhub.pay.batch.close");
+  }
+}
+
+TEST(EcrRegisterBatch, BusinessDateBeforeTheDayStartIsThePreviousDay) {
+  RegisterStation s;
+  s.setDocument("workflow", {"data", "day_start"}, "03:00");
+  EcrBatchDeps deps;
+  deps.store = s.context.get();
+  deps.clock = [] { return QDateTime(QDate(2025, 3, 2), QTime(2, 30)); };
+  EcrBatch batch(deps);
+  const QDateTime day = batch._getBizDate();
+  EXPECT_EQ(day.date(), QDate(2025, 3, 1));
+  const Json row = EcrBatch::batchRow(day, "TCP", "1.2.3.4", "10009", "pos", "s1", true, {});
+  EXPECT_EQ(row["y_m_d"], "2025-03-01");
+  EXPECT_EQ(row["batch_date"], "2025-03-01");
+  deps.clock = [] { return QDateTime(QDate(2025, 3, 2), QTime(3, 0)); };
+  EXPECT_EQ(EcrBatch(deps)._getBizDate().date(), QDate(2025, 3, 2));
+}
+
+// ---- settings ----
+
+TEST(EcrRegisterSettings, PaxSaveAndTestOverTheStationsLink) {
+  RegisterStation s;
+  QWidget view;
+  SnackBarHost snacks(&view);
+  view.show();
+  PaxSettings::Context c{s.providers.read<poslink::CommSettingViewModel>(), &snacks, &view};
+  QCoro::waitFor(PaxSettings::saveSettings(c));
+  EXPECT_EQ(snacks.current(), "Settings saved");
+  QCoro::waitFor(PaxSettings::testConnection(c));
+  EXPECT_EQ(snacks.current(), "Connection successful");
+  s.library.setReachesTerminal(false);
+  QCoro::waitFor(PaxSettings::testConnection(c));
+  EXPECT_EQ(snacks.current(), "Connection failed");
+}
+
+TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
+  RegisterStation s;
+  s.useCodePay();
+  QWidget view;
+  SnackBarHost snacks(&view);
+  EcrSettingsDeps deps{s.context.get(), [] { return PaymentProvider::codepayWlan; }, &snacks,
+                       std::chrono::milliseconds(1000), nullptr};
+  CodePayWlanSettings panel(deps, &view);
+  view.show();
+  const auto documents = testing::documentReader(*s.context);
+  auto stored = [&] { return documents("thirdparty")["data"]["codepay_wlan"]; };
+  EXPECT_EQ(panel.port()->text(), QString::number(s.peer.port()));
+  for (const char* port : {"abc", ""}) {
+    panel.port()->setText(port);
+    QCoro::waitFor(panel._saveSettings());
+    EXPECT_EQ(stored()["port"], 35779) << port;
+    EXPECT_FALSE(stored().contains("timeout"));
+  }
+  panel.port()->setText(QString::number(s.peer.port()));
+  panel.ipAddress()->setText("");
+  const Json before = stored();
+  QCoro::waitFor(panel._testConnection());
+  EXPECT_EQ(snacks.current(), "IP Address is required");
+  EXPECT_EQ(stored(), before);
+  panel.ipAddress()->setText(" 127.0.0.1 ");
+  QCoro::waitFor(panel._testConnection());
+  EXPECT_EQ(stored()["ip"], "127.0.0.1");
+  EXPECT_EQ(snacks.current(), "Connection successful!");
+  EXPECT_FALSE(panel.testing());
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,443 @@
+// The demo store end to end, offscreen, over the real gateway: the seeded store opens
+// as "Counter 1" through the program's store route, a dine-in order is taken on the
+// order screens, sent (kitchen ticket on the kitchen printer, a KDS job for "Kitchen"),
+// paid in cash (receipt with its total and the drawer kick), then a second order is
+// paid by card on the simulated PAX terminal. The printers are loopback listeners on
+// free ports, the terminal is the program's own bridge over the simulated library.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <cmath>
+
+#include "app/apps/orders/views/order_action_button.h"
+#include "app/apps/orders/views/order_item_edit.h"
+#include "app/apps/orders/views/order_menu_page.h"
+#include "app/apps/orders/views/order_menu_panel.h"
+#include "app/apps/orders/views/table_select_page.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/test/routed_program.h"
+#include "app/platform/local_box.h"
+#include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/router/router.h"
+#include "app/router/router_outlet.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/shell/app_frame.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_parts_factory.h"
+#include "app/state/store/store_providers.h"
+#include "app/widgets/pinpad_dialog.h"
+#include "backend/gateway/seed.h"
+#include "backend/harness/backend_harness.h"
+#include "host/binary_messenger.h"
+#include "host/terminal_bridge/terminal_groups.h"
+#include "host/terminal_library/simulated_terminal_library.h"
+#include "tools/demo_printer/escpos_rendering.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+
+// Spins the event loop as the program's own does, deferred deletes included, until the
+// condition holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+const QString kSeedDir = QStringLiteral(KESTRIO_DEMO_SEED_DIR);
+
+QString firstId(const Json& rows) {
+  if (!rows.is_array() || rows.empty()) return {};
+  return QString::fromStdString(rows[0].value("id", std::string()));
+}
+
+// Every "port" of the seed's printers that names `from` now names `to`.
+void movePort(Json& node, int from, int to) {
+  if (node.is_object()) {
+    for (auto& [key, value] : node.items()) {
+      if (key == "port" && value == from)
+        value = to;
+      else
+        movePort(value, from, to);
+    }
+  } else if (node.is_array()) {
+    for (Json& value : node) movePort(value, from, to);
+  }
+}
+
+// The demo seed with its two printers moved to the given loopback ports.
+bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
+  for (const QFileInfo& info : QDir(kSeedDir).entryInfoList({"*.json", "*.txt"}, QDir::Files)) {
+    QFile in(info.filePath());
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = in.readAll();
+    if (info.fileName() == u"printers.json") {
+      Json doc = Json::parse(bytes.toStdString());
+      movePort(doc, 9100, receiptPort);
+      movePort(doc, 9101, kitchenPort);
+      bytes = QByteArray::fromStdString(doc.dump(1));
+    }
+    QFile out(to + "/" + info.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+  }
+  return true;
+}
+
+// No page is fading out: a tap then reaches the page shown, as a finger's would.
+bool settled(QWidget* root) {
+  for (RouterOutlet* outlet : root->findChildren<RouterOutlet*>())
+    for (QWidget* page : outlet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (page != outlet->page() && page->isVisible()) return false;
+  return true;
+}
+
+// Under every outlet on its way up, the widget is in the outlet's current page.
+bool shown(QWidget* widget) {
+  for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+    if (auto* outlet = qobject_cast<RouterOutlet*>(w->parentWidget()); outlet && outlet->page() != w) return false;
+  return true;
+}
+
+Json seedData(const char* key) {
+  QFile file(kSeedDir + "/" + QString::fromLatin1(key) + ".json");
+  if (!file.open(QIODevice::ReadOnly)) return Json::object();
+  return Json::parse(file.readAll().toStdString(), nullptr, false)["data"];
+}
+
+// A node's price in cents, as the seed's menu writes it ("13.50").
+std::int64_t priceCents(const Json& menu, const char* section, const char* id) {
+  return std::llround(std::stod(menu[section][id]["prices"]["unit_price"]["price"].get<std::string>()) * 100);
+}
+
+// The grand total in cents of the given menu nodes, taxed at the store's sales tax.
+std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
+  const Json menu = seedData("menu");
+  std::int64_t subtotal = 0;
+  for (const auto& [section, id] : nodes) subtotal += priceCents(menu, section, id);
+  const double rate = std::stod(seedData("fees")["tax"].get<std::string>());
+  return subtotal + std::llround(double(subtotal) * rate);
+}
+
+QString money(std::int64_t cents) { return QString::number(double(cents) / 100.0, 'f', 2); }
+
+// The order's row: closed, with exactly one payment in force, of that method and amount.
+void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, const char* method,
+                                std::int64_t cents) {
+  Json rows;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        rows = BackendHarness::shared().query(
+            "SELECT status, data->'data'->'pay' AS pay FROM app_public.order_tb WHERE id = $1 AND store_id = $2::uuid",
+            {orderId, storeId});
+        return rows.is_array() && rows.size() == 1 && rows[0]["status"] == "CLOSED";
+      },
+      20000))
+      << orderId.toStdString() << " not closed: " << rows.dump();
+  const Json& pay = rows[0]["pay"];
+  ASSERT_TRUE(pay.is_array() && pay.size() == 1) << pay.dump();
+  EXPECT_EQ(pay[0]["method"], method);
+  EXPECT_EQ(pay[0]["status"], "APPROVED");
+  EXPECT_EQ(pay[0]["amount"], money(cents).toStdString());
+  EXPECT_NE(pay[0].value("voided", false), true);
+}
+
+// A signed-in owner of "Demo Store", seeded as scripts/run.sh seeds it, and the
+// program's route table over the real backend client, store parts and terminal bridge.
+struct DemoProgram : testing::RoutedProgram {
+  QTemporaryDir seed;
+  testing::LoopbackPrinter receiptPrinter;
+  testing::LoopbackPrinter kitchenPrinter;
+  QString email = QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+  QString storeId;
+  QString error;
+  host::HostMessenger messenger;
+  std::unique_ptr<Preferences> prefs;
+
+  DemoProgram() { error = setUp(); }
+  ~DemoProgram() {
+    // The open store uses the terminal link and the preferences.
+    frame.reset();
+    router.reset();
+  }
+
+  QString setUp() {
+    BackendHarness& h = BackendHarness::shared();
+    if (!h.ok()) return h.error();
+    if (!receiptPrinter.listening() || !kitchenPrinter.listening()) return QStringLiteral("no loopback printer");
+    const QString user = h.createUser(email);
+    const QString org = firstId(
+        h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
+    storeId = firstId(
+        h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
+    if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
+    const gateway::SeedResult seeded =
+        gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
+    if (!seeded.ok) return QString::fromStdString(seeded.error);
+
+    // The station's terminal link is the program's bridge over the simulated library.
+    host::setUpTerminalChannels(messenger);
+    prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
+    parts->setTerminalSdk(&messenger, prefs.get());
+    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
+    if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
+      return QStringLiteral("code refused");
+    frame->resize(1280, 800);
+    return {};
+  }
+
+  // The first visible widget of that type that matches and belongs to the pages shown
+  // now, not to one that is still fading out.
+  template <typename W>
+  W* find(const std::function<bool(W*)>& match = {}, int ms = 20000) {
+    W* found = nullptr;
+    waitUntil(
+        [&] {
+          if (!settled(frame.get())) return false;
+          for (W* w : frame->findChildren<W*>())
+            if (w->isVisible() && shown(w) && (!match || match(w))) found = w;
+          return found != nullptr;
+        },
+        ms);
+    return found;
+  }
+  // Taps the tile of that key on the home that shows now.
+  bool tapTile(const char* key) {
+    QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
+    if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    return tile != nullptr;
+  }
+  // Taps the button of an op in the bar under the ticket.
+  bool tapAction(const std::string& op) {
+    auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
+    if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return button != nullptr;
+  }
+  // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
+  bool enterPin(const QString& pin) {
+    PinPadSheet* pad = find<PinPadSheet>();
+    if (!pad) return false;
+    QPointer<PinPadSheet> alive(pad);
+    for (QChar digit : pin) {
+      QPushButton* key = nullptr;
+      for (QPushButton* b : pad->findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == QString(digit)) key = b;
+      if (!key) return false;
+      QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+    }
+    return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  }
+};
+
+// The jobs a printer received; a connection that only probed the port is no job.
+std::vector<QByteArray> jobs(const testing::LoopbackPrinter& printer) {
+  std::vector<QByteArray> out;
+  for (const QByteArray& job : printer.prints())
+    if (!job.isEmpty()) out.push_back(job);
+  return out;
+}
+
+QString readable(const QByteArray& job) { return demo_printer::renderEscPos(job).text; }
+
+void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+
+  // The store route opens the seeded store; its first open takes "Counter 1".
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  StoreInitPage* home = p.find<StoreInitPage>({}, 60000);
+  ASSERT_NE(home, nullptr) << p.router->location().toStdString();
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+
+  // Dine In: the entry flow asks for the table.
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr) << "Dine In asks for the table";
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333")) << "the server's PIN";
+
+  // The order page of the new order: the burger with its required doneness and a
+  // priced topping, then an iced tea, tapped as a finger would.
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const QString dineIn = p.router->location().section(u'/', 4, 4);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  // The modifier lines of the order's first line, as "Medium" or "Extra Cheese".
+  auto modifiers = [&] {
+    QStringList names;
+    const auto order = orders->snapshot(dineIn.toStdString());
+    if (!order || order->at("data").at("details").empty()) return names;
+    for (const Json& sub : order->at("data").at("details").at(0).value("subs", Json::array()))
+      names << QString::fromStdString(sub.value("name", ""));
+    return names;
+  };
+  OrderMenuPanel* panel = menu->pane()->panel();
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-build-your-burger"));
+  ASSERT_TRUE(waitUntil([&] { return menu->pane()->editPane() != nullptr; }));
+  OrderItemEditPane* edit = menu->pane()->editPane();
+  // The toppings take a modifier once "No" or "Extra" is chosen.
+  struct Tap {
+    const char* tile;
+    std::function<bool()> done;
+  };
+  const Tap taps[] = {
+      {"mod-tile-mod-medium", [&] { return modifiers() == QStringList{"Medium"}; }},
+      {"action-act-extra",
+       [&] { return edit->chosenAction("mgrp-toppings") == std::optional<std::string>("act-extra"); }},
+      {"mod-tile-mod-cheese",
+       [&] {
+         return modifiers() == QStringList({"Medium", "Extra Cheese"});
+       }},
+  };
+  for (const Tap& t : taps) {
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      // A locked grid's tiles are disabled until the choice that opens it is drawn.
+      for (QWidget* w : edit->findChildren<QWidget*>(QString::fromLatin1(t.tile)))
+        if (w->isVisible() && w->isEnabled()) tile = w;
+      return tile != nullptr;
+    })) << t.tile;
+    tap(tile);
+    ASSERT_TRUE(waitUntil(t.done)) << t.tile << ": " << modifiers().join(", ").toStdString();
+  }
+  tap(edit->okButton());
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-soft"));
+  QCoro::waitFor(panel->tapItem("itm-iced-tea"));
+  const std::int64_t expectedTotal =
+      taxedTotal({{"menu", "itm-build-your-burger"}, {"modifier", "mod-cheese"}, {"menu", "itm-iced-tea"}});
+  ASSERT_FALSE(dineIn.isEmpty()) << p.router->location().toStdString();
+
+  // Send, with the owner's PIN: the ticket reaches the kitchen printer and the
+  // kitchen display gets its job.
+  ASSERT_TRUE(p.tapAction("send"));
+  ASSERT_TRUE(p.enterPin("1111"));
+  ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 20000)) << "no kitchen ticket";
+  const QString ticket = readable(jobs(p.kitchenPrinter).front());
+  for (const char* text : {"Dine In #", "Build Your B", "Medium", "Extra Cheese"})
+    EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
+  EXPECT_FALSE(ticket.contains(QStringLiteral("Iced Tea"))) << "soft drinks have no kitchen printer";
+  Json kds;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        kds = BackendHarness::shared().query(
+            "SELECT station_id, job_type, status, items FROM app_public.kds_jobs WHERE store_id = $1::uuid AND "
+            "order_id = $2",
+            {p.storeId, dineIn});
+        return kds.is_array() && !kds.empty();
+      },
+      20000))
+      << "no KDS job";
+  EXPECT_EQ(kds.size(), 1u) << kds.dump();
+  EXPECT_EQ(kds[0]["station_id"], "Kitchen");
+  const QString kdsItems = QString::fromStdString(kds[0]["items"].dump());
+  EXPECT_TRUE(kdsItems.contains("Build Your Burger") && kdsItems.contains("Extra Cheese")) << kds.dump();
+  EXPECT_FALSE(kdsItems.contains("Iced Tea")) << "soft drinks go to no kitchen display";
+
+  // Back on the table: its open order, then Pay.
+  ASSERT_TRUE(p.tapTile("dinein"));
+  tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-1")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-1") != nullptr; }));
+  tap(tables->nodeButton("table-1"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  EXPECT_EQ(p.router->location().section(u'/', 4, 4), dineIn) << "the table's open order";
+  ASSERT_TRUE(p.tapAction("pay"));
+  ASSERT_TRUE(p.enterPin("1111"));
+
+  // Cash for the whole balance.
+  PayPanel* pay = p.find<PayPanel>();
+  ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
+  ASSERT_NE(pay->payButton(PayMethod::cash), nullptr);
+  tap(pay->payButton(PayMethod::cash));
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.receiptPrinter).size() >= 2; }, 20000)) << "no drawer kick and receipt";
+  const std::vector<QByteArray> counter = jobs(p.receiptPrinter);
+  ASSERT_EQ(counter.size(), 2u);
+  EXPECT_TRUE(demo_printer::renderEscPos(counter[0]).drawerKick) << "the drawer opens first";
+  const demo_printer::EscPosRendering receipt = demo_printer::renderEscPos(counter[1]);
+  EXPECT_FALSE(receipt.drawerKick);
+  EXPECT_EQ(receipt.cuts, 1);
+  const QString total = "$" + money(expectedTotal);
+  for (const QString& text :
+       {QStringLiteral("Paid"), QStringLiteral("Table: 1"), QStringLiteral("Extra Cheese"), QStringLiteral("Iced Tea"),
+        QStringLiteral("Grand Total    ") + total, QStringLiteral("CASH"), total})
+    EXPECT_TRUE(receipt.text.contains(text)) << text.toStdString() << "\n" << receipt.text.toStdString();
+  EXPECT_FALSE(receipt.text.contains(QStringLiteral("Scheduled"))) << receipt.text.toStdString();
+  expectClosedWithOnePayment(p.storeId, dineIn, "CASH", expectedTotal);
+
+  // A to-go order paid by card on the simulated PAX terminal.
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const QString togo = p.router->location().section(u'/', 4, 4);
+  ASSERT_NE(togo, dineIn);
+  panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  // The server who opened it with the Togo tile is still the station's: no PIN to pay.
+  ASSERT_TRUE(p.tapAction("pay"));
+  pay = p.find<PayPanel>();
+  ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
+  ASSERT_NE(pay->payButton(PayMethod::credit_card), nullptr);
+  const std::int64_t cardTotal = taxedTotal({{"menu", "itm-steak-frites"}});
+  auto* terminal = dynamic_cast<terminal::SimulatedTerminalLibrary*>(&terminal::platformTerminalLibrary());
+  ASSERT_NE(terminal, nullptr);
+  const std::size_t batched = terminal->batch().size();
+  const std::size_t printed = jobs(p.receiptPrinter).size();
+  // The first tap chooses the method, the second pays with it.
+  QPointer<QPushButton> choose = pay->payButton(PayMethod::credit_card);
+  tap(choose);
+  ASSERT_TRUE(waitUntil([&] { return !choose && pay->logic().method() == PayMethod::credit_card; }))
+      << "the pay row is drawn again with the card chosen";
+  tap(pay->payButton(PayMethod::credit_card));
+  expectClosedWithOnePayment(p.storeId, togo, "CREDIT", cardTotal);
+  const Json card = BackendHarness::shared().query(
+      "SELECT data->'data'->'pay'->0 AS pay FROM app_public.order_tb WHERE id = $1", {togo})[0]["pay"];
+  EXPECT_EQ(card["gw_kind"], "PAX");
+  EXPECT_EQ(card["ext_info"]["raw_response"]["responseCode"], "000000");
+  const auto batch = terminal->batch();
+  ASSERT_EQ(batch.size(), batched + 1) << "the sale is in the terminal's batch";
+  EXPECT_EQ(QString::fromStdU16String(batch.back().amount), QString::number(cardTotal));
+  EXPECT_EQ(QString::fromStdU16String(batch.back().referenceNumber),
+            QString::fromStdString(card.value("trans_id", "")));
+  // The card slips print, and no drawer opens for a card.
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.receiptPrinter).size() >= printed + 2; }, 20000));
+  std::vector<QByteArray> slips = jobs(p.receiptPrinter);
+  slips.erase(slips.begin(), slips.begin() + std::ptrdiff_t(printed));
+  ASSERT_EQ(slips.size(), 2u);
+  for (const auto& [job, copy] : {std::pair{slips[0], "MERCHANT COPY"}, std::pair{slips[1], "CUSTOMER COPY"}}) {
+    const demo_printer::EscPosRendering slip = demo_printer::renderEscPos(job);
+    EXPECT_TRUE(slip.text.contains(QString::fromLatin1(copy))) << slip.text.toStdString();
+    EXPECT_TRUE(slip.text.contains("$" + money(cardTotal))) << slip.text.toStdString();
+    EXPECT_FALSE(slip.drawerKick);
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
