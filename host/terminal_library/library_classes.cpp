@@ -11,8 +11,8 @@ int LibraryClass::placeOf(std::string_view field) const {
 
 const LibraryClass* findLibraryClass(std::string_view name) {
   // A class several groups share (the multi-merchant block) is the first group's.
-  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses(), manageLibraryClasses(),
-                            reportLibraryClasses()}) {
+  for (const auto& group :
+       {transactionLibraryClasses(), batchLibraryClasses(), manageLibraryClasses(), reportLibraryClasses()}) {
     for (const LibraryClass& c : group) {
       if (name == c.name) return &c;
     }

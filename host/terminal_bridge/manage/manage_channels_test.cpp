@@ -56,11 +56,7 @@ constexpr Method kMethods[] = {
 class ManageChannels : public testing::ManageFixture {
  protected:
   void SetUp() override { POSLinkManageApi::SetUpChannels(messenger, &plugin); }
-  Value decoded(const std::optional<QByteArray>& reply) {
-    if (!reply) return Value("no reply");
-    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
-  }
+  Value decoded(const std::optional<QByteArray>& reply) { return kestrio::host::testing::decodedReply(codec(), reply); }
   Value raw(const Method& m, const Bytes& bytes) {
     return decoded(sendRaw(messenger, "Manage", m.name, toQBytes(bytes)));
   }

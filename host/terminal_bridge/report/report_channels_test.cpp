@@ -10,6 +10,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/report/report_test_support.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/report_samples.h"
 
 namespace POSLinkReport {
@@ -142,6 +143,11 @@ TEST(ReportCodec, EveryClassCrossesBothWaysSetAndAbsent) {
     EXPECT_EQ(call(messenger, codec(), "Report", "echo", Value(List{absent})), Value(List{absent}))
         << record->className();
   }
+}
+
+TEST(ReportCodec, EveryClassCrossesTheProgramsChannelSetAbsentAndEmpty) {
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Report", samples::everyClass(3),
+                                                          samples::everyClassEmpty(), 46u);
 }
 
 }  // namespace
