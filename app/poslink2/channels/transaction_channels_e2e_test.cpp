@@ -36,6 +36,15 @@ TransactionDoCreditRequest credit(TransactionTransactionType type, const char* a
   return request;
 }
 
+// A value of a command menu by its name.
+EnumValue commandValue(const char* enumeration, std::string_view name) {
+  const codec::EnumerationInfo& commands = enumerationNamed(enumeration);
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(commands.count); ++i) {
+    if (std::string_view(EnumValue{&commands, i}.name()) == name) return EnumValue{&commands, i};
+  }
+  throw std::out_of_range(std::string(name));
+}
+
 class TransactionChannelsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -187,14 +196,9 @@ TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTh
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "undefined function");
   }
-  Table debit = TransactionReqData::doCreditData();
-  const codec::EnumerationInfo& commands = enumerationNamed("TransactionCommand");
-  EnumValue doDebit{&commands, 0};
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(commands.count); ++i) {
-    if (std::string_view(EnumValue{&commands, i}.name()) == "DoDebitRequest") doDebit.index = i;
-  }
-  debit.front()->set("kValue", doDebit);
-  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, debit), std::logic_error);
+  Table gift = TransactionReqData::doCreditData();
+  gift.front()->set("kValue", commandValue("TransactionCommand", "DoGiftRequest"));
+  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, gift), std::logic_error);
   EXPECT_EQ(library.transactionCalls().size(), 1u);
 
   // A failed call leaves the response table as it was.
@@ -203,6 +207,71 @@ TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTh
   EXPECT_EQ(failed.error().code, kChannelErrorCode);
   EXPECT_EQ((*findEntry(responses.transactionData(), "Transaction_Response_DoCreditResponse-responseCode"))["kValue"],
             FieldValue("000000"));
+}
+
+struct TableRunCase {
+  const char* command;
+  Table (*request)();
+  const char* member;             // the library member the terminal saw
+  const char* prefix;             // the response table's kIDs
+  std::vector<std::pair<const char*, FieldValue>> filled;  // path -> value after the run
+};
+
+TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTerminal) {
+  connect();
+  const TableRunCase cases[] = {
+      {"DoDebitRequest", &TransactionReqData::doDebitData, "doDebit", "Transaction_Response_DoDebitResponse-",
+       {{"responseCode", FieldValue("000000")},
+        {"amountInformation_approvedAmount", FieldValue("100")},
+        {"hostInformation_hostResponseMessage", FieldValue("APPROVED")},
+        {"transactionType", FieldValue(enumValueOf(TransactionTransactionType::Sale))},
+        {"paymentEmvTag_tc", FieldValue()}}},
+      {"DoCashRequest", &TransactionReqData::doCashData, "doCash", "Transaction_Response_DoCashResponse-",
+       {{"responseMessage", FieldValue("APPROVED")},
+        {"traceInformation_ecrReferenceNumber", FieldValue("1")},
+        {"amountInformation_approvedAmount", FieldValue("100")}}},
+      {"GetCardInformationRequest", &TransactionReqData::getCardInformationData, "getCardInformation",
+       "Transaction_Response_GetCardInformationResponse-",
+       {{"responseCode", FieldValue("000000")},
+        {"maskedPan", FieldValue("************4242")},
+        {"accountInformation_cardType", FieldValue(enumValueOf(TransactionCardType::Visa))},
+        {"fleetCard_odometer", FieldValue()}}},
+  };
+  for (const TableRunCase& c : cases) {
+    SCOPED_TRACE(c.command);
+    // As the console installs a command: the request table names it, the response
+    // table of the command is the store's current one.
+    Table request = c.request();
+    const std::string text = std::string("TransactionCommand.") + c.command;
+    request.front()->set("kValue", commandValue("TransactionCommand", c.command));
+    ResponseDataBase responses;
+    responses.setData(Command::TRANSACTION, *TransactionRspData::queryDataByString(text));
+    const std::size_t callsBefore = library.transactionCalls().size();
+
+    const auto ran = QCoro::waitFor(TransactionViewModel::start(messenger, responses, request));
+    ASSERT_TRUE(ran.ok());
+    ASSERT_EQ(library.transactionCalls().size(), callsBefore + 1);
+    EXPECT_EQ(library.transactionCalls().back().member, c.member);
+    const Table& table = responses.transactionData();
+    for (const auto& [path, value] : c.filled) {
+      const EntryPtr e = findEntry(table, std::string(c.prefix) + path);
+      ASSERT_NE(e, nullptr) << path;
+      EXPECT_EQ((*e)["kValue"], value) << path;
+    }
+  }
+
+  // A command of another group is no Transaction command: nothing is sent.
+  Table batch = TransactionReqData::doDebitData();
+  batch.front()->set("kValue", commandValue("BatchCommand", "BatchCloseRequest"));
+  ResponseDataBase responses;
+  const std::size_t callsBefore = library.transactionCalls().size();
+  try {
+    (void)TransactionViewModel::start(messenger, responses, batch);
+    ADD_FAILURE() << "a batch command ran";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "undefined function");
+  }
+  EXPECT_EQ(library.transactionCalls().size(), callsBefore);
 }
 
 }  // namespace

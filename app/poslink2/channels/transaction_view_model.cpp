@@ -12,22 +12,58 @@ namespace kestrio::poslink {
 
 namespace {
 
-// The group's commands in the order they are compared.
-constexpr std::array<std::string_view, 8> kCommands = {
-    "DoCreditRequest", "DoEbtRequest",   "DoLoyaltyRequest",   "DoCashRequest",
-    "DoGiftRequest",   "DoDebitRequest", "DoQrPaymentRequest", "GetCardInformationRequest"};
+using namespace POSLinkTransaction;
+using Run = QCoro::Task<ChannelResult<codec::RecordPtr>>;
 
-QCoro::Task<ChannelResult<codec::RecordPtr>> sendCredit(BinaryMessenger& messenger, QPointer<ResponseDataBase> store,
-                                                        POSLinkTransaction::TransactionDoCreditRequest credit) {
-  auto reply = co_await POSLinkTransactionApi(messenger).doCredit(std::move(credit));
+// Sends the built request and fills the store's current table from the reply.
+template <typename Response, typename Request>
+Run send(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, Request request,
+         QCoro::Task<ChannelResult<Response>> (POSLinkTransactionApi::*call)(Request),
+         std::function<void(Entry&)> (*fill)(Response)) {
+  POSLinkTransactionApi api(messenger);
+  auto reply = co_await (api.*call)(std::move(request));
   if (!reply) co_return ChannelResult<codec::RecordPtr>::failureOf(reply);
-  auto response = std::make_shared<POSLinkTransaction::TransactionDoCreditResponse>(std::move(reply).value());
-  if (store) {
-    Table& table = store->transactionData();
-    fillResponseTable(table, TransactionRspData::parseRspTransactionDoCreditResponse(*response));
-  }
+  auto response = std::make_shared<Response>(std::move(reply).value());
+  if (store) fillResponseTable(store->transactionData(), fill(*response));
   co_return ChannelResult<codec::RecordPtr>::success(std::move(response));
 }
+
+// A command: its builder runs at once (its errors reach the caller before anything
+// is sent), then the call and the fill.
+struct CommandRun {
+  std::string_view name;
+  Run (*start)(BinaryMessenger&, QPointer<ResponseDataBase>, const Table&);
+};
+
+// The group's commands in the order they are compared; a null start is a command
+// whose tables are not built yet.
+constexpr std::array<CommandRun, 8> kCommands = {{
+    {"DoCreditRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoCreditRequest(t), &POSLinkTransactionApi::doCredit,
+                   &TransactionRspData::parseRspTransactionDoCreditResponse);
+     }},
+    {"DoEbtRequest", nullptr},
+    {"DoLoyaltyRequest", nullptr},
+    {"DoCashRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoCashRequest(t), &POSLinkTransactionApi::doCash,
+                   &TransactionRspData::parseRspTransactionDoCashResponse);
+     }},
+    {"DoGiftRequest", nullptr},
+    {"DoDebitRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoDebitRequest(t), &POSLinkTransactionApi::doDebit,
+                   &TransactionRspData::parseRspTransactionDoDebitResponse);
+     }},
+    {"DoQrPaymentRequest", nullptr},
+    {"GetCardInformationRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formGetCardInformationRequest(t),
+                   &POSLinkTransactionApi::getCardInformation,
+                   &TransactionRspData::parseRspTransactionGetCardInformationResponse);
+     }},
+}};
 
 }  // namespace
 
@@ -38,16 +74,15 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
   const EnumValue* command = request.empty() ? nullptr : (*request.front())["kValue"].get<EnumValue>();
   const bool ours = command != nullptr && command->enumeration != nullptr &&
                     std::string_view(command->enumeration->name) == "TransactionCommand";
-  std::string_view name;
-  for (std::string_view candidate : kCommands) {
-    if (ours && candidate == command->name()) name = candidate;
+  const CommandRun* found = nullptr;
+  for (const CommandRun& candidate : kCommands) {
+    if (ours && candidate.name == command->name()) found = &candidate;
   }
-  if (name.empty()) throw std::runtime_error("undefined function");
-  if (name != "DoCreditRequest") {
-    throw std::logic_error("The Transaction " + std::string(name) + " tables are not available yet.");
+  if (found == nullptr) throw std::runtime_error("undefined function");
+  if (found->start == nullptr) {
+    throw std::logic_error("The Transaction " + std::string(found->name) + " tables are not available yet.");
   }
-  return sendCredit(messenger, QPointer<ResponseDataBase>(&responses),
-                    TransactionReqData::formDoCreditRequest(request));
+  return found->start(messenger, QPointer<ResponseDataBase>(&responses), request);
 }
 
 }  // namespace kestrio::poslink
