@@ -196,9 +196,9 @@ TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTh
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "undefined function");
   }
-  Table gift = TransactionReqData::doCreditData();
-  gift.front()->set("kValue", commandValue("TransactionCommand", "DoGiftRequest"));
-  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, gift), std::logic_error);
+  Table loyalty = TransactionReqData::doCreditData();
+  loyalty.front()->set("kValue", commandValue("TransactionCommand", "DoLoyaltyRequest"));
+  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, loyalty), std::logic_error);
   EXPECT_EQ(library.transactionCalls().size(), 1u);
 
   // A failed call leaves the response table as it was.
@@ -215,7 +215,21 @@ struct TableRunCase {
   const char* member;             // the library member the terminal saw
   const char* prefix;             // the response table's kIDs
   std::vector<std::pair<const char*, FieldValue>> filled;  // path -> value after the run
+  std::vector<std::pair<const char*, std::size_t>> rows;   // list path -> its rows after the run
+  void (*edit)(Table&) = nullptr;                           // what the user typed first
 };
+
+// Two EWIC items under the EBT request's list.
+void twoEwicItems(Table& table) {
+  const auto item = [](const char* data, const char* qty) {
+    FieldList row;
+    for (const auto& [name, value] : {std::pair{"upcPluInd", "0"}, {"upcPluData", data}, {"upcQty", qty}})
+      row.emplace_back(std::make_shared<Entry>(Entry{{"name", name}, {"kValue", value}}));
+    return FieldValue(std::move(row));
+  };
+  findEntry(table, "Transaction_Request_DoEbtRequest-ewicInformation_ewicData")
+      ->set("data", FieldList{item("012345678905", "1"), item("036000291452", "2")});
+}
 
 TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTerminal) {
   connect();
@@ -236,12 +250,23 @@ TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTermi
         {"maskedPan", FieldValue("************4242")},
         {"accountInformation_cardType", FieldValue(enumValueOf(TransactionCardType::Visa))},
         {"fleetCard_odometer", FieldValue()}}},
+      {"DoGiftRequest", &TransactionReqData::doGiftData, "doGift", "Transaction_Response_DoGiftResponse-",
+       {{"responseCode", FieldValue("000000")},
+        {"accountInformation_cardHolder", FieldValue("SIMULATED/CARD")},
+        {"amountInformation_approvedAmount", FieldValue("100")}},
+       {{"taxDetails", 0}}},
+      {"DoEbtRequest", &TransactionReqData::doEbtData, "doEbt", "Transaction_Response_DoEbtResponse-",
+       {{"responseMessage", FieldValue("APPROVED")},
+        {"ewicInformation_earliestBenefitExpiryDate", FieldValue("20271231")}},
+       {{"ewicInformation_ewicBalance", 1}, {"ewicInformation_ewicDetail", 2}},
+       &twoEwicItems},
   };
   for (const TableRunCase& c : cases) {
     SCOPED_TRACE(c.command);
     // As the console installs a command: the request table names it, the response
     // table of the command is the store's current one.
     Table request = c.request();
+    if (c.edit) c.edit(request);
     const std::string text = std::string("TransactionCommand.") + c.command;
     request.front()->set("kValue", commandValue("TransactionCommand", c.command));
     ResponseDataBase responses;
@@ -257,6 +282,20 @@ TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTermi
       const EntryPtr e = findEntry(table, std::string(c.prefix) + path);
       ASSERT_NE(e, nullptr) << path;
       EXPECT_EQ((*e)["kValue"], value) << path;
+    }
+    for (const auto& [path, count] : c.rows) {
+      const EntryPtr e = findEntry(table, std::string(c.prefix) + path);
+      ASSERT_NE(e, nullptr) << path;
+      ASSERT_NE((*e)["data"].get<FieldList>(), nullptr) << path;
+      EXPECT_EQ((*e)["data"].get<FieldList>()->size(), count) << path;
+    }
+    if (c.edit == &twoEwicItems) {
+      // The items reached the terminal and came back as its details, in order.
+      const FieldList& details =
+          *(*findEntry(table, std::string(c.prefix) + "ewicInformation_ewicDetail"))["data"].get<FieldList>();
+      const Entry& data = **(*details[1].get<FieldList>())[1].get<EntryPtr>();
+      EXPECT_EQ(data.name(), "upcPluData");
+      EXPECT_EQ(data["kValue"], FieldValue("036000291452"));
     }
   }
 

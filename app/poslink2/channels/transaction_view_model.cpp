@@ -43,14 +43,22 @@ constexpr std::array<CommandRun, 8> kCommands = {{
        return send(m, s, TransactionReqData::formDoCreditRequest(t), &POSLinkTransactionApi::doCredit,
                    &TransactionRspData::parseRspTransactionDoCreditResponse);
      }},
-    {"DoEbtRequest", nullptr},
+    {"DoEbtRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoEbtRequest(t), &POSLinkTransactionApi::doEbt,
+                   &TransactionRspData::parseRspTransactionDoEbtResponse);
+     }},
     {"DoLoyaltyRequest", nullptr},
     {"DoCashRequest",
      [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
        return send(m, s, TransactionReqData::formDoCashRequest(t), &POSLinkTransactionApi::doCash,
                    &TransactionRspData::parseRspTransactionDoCashResponse);
      }},
-    {"DoGiftRequest", nullptr},
+    {"DoGiftRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoGiftRequest(t), &POSLinkTransactionApi::doGift,
+                   &TransactionRspData::parseRspTransactionDoGiftResponse);
+     }},
     {"DoDebitRequest",
      [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
        return send(m, s, TransactionReqData::formDoDebitRequest(t), &POSLinkTransactionApi::doDebit,

@@ -151,7 +151,7 @@ TEST(CreditTables, CommandTextsChooseTheirTables) {
   EXPECT_EQ(TransactionReqData::queryDataByString("TransactionCommand.DoCreditRequest")->size(), 255u);
   EXPECT_EQ(TransactionRspData::queryDataByString("TransactionCommand.DoCreditRequest.x")->size(), 230u);
   EXPECT_TRUE(TransactionRspData::queryDataByString("TransactionCommand.NoSuchRequest")->empty());
-  EXPECT_THROW(TransactionReqData::queryDataByString("TransactionCommand.DoGiftRequest"), std::logic_error);
+  EXPECT_THROW(TransactionReqData::queryDataByString("TransactionCommand.DoLoyaltyRequest"), std::logic_error);
   EXPECT_EQ(commandEnumerations().size(), 8u);
   EXPECT_EQ(enumerationNamed("ManageCommand").count, 23u);
   EXPECT_EQ(textForm(DataItemType::Boolen), "DataItemType.Boolen");
