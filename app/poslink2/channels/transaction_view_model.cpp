@@ -6,6 +6,7 @@
 #include "app/poslink2/channels/poslink_transaction_api.h"
 #include "app/poslink2/channels/sdk_view_models.h"
 #include "app/poslink2/field_tables/response_data_base.h"
+#include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
@@ -15,7 +16,8 @@ namespace {
 using namespace POSLinkTransaction;
 using Run = QCoro::Task<ChannelResult<codec::RecordPtr>>;
 
-// Sends the built request and fills the store's current table from the reply.
+// Sends the built request and fills the store's current table from the reply; an
+// error of the fill ends the run and reaches the console.
 template <typename Response, typename Request>
 Run send(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, Request request,
          QCoro::Task<ChannelResult<Response>> (POSLinkTransactionApi::*call)(Request),
@@ -24,7 +26,7 @@ Run send(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, Request r
   auto reply = co_await (api.*call)(std::move(request));
   if (!reply) co_return ChannelResult<codec::RecordPtr>::failureOf(reply);
   auto response = std::make_shared<Response>(std::move(reply).value());
-  if (store) fillResponseTable(store->transactionData(), fill(*response));
+  if (store) fillTable(store->transactionData(), fill(*response), "transaction response table");
   co_return ChannelResult<codec::RecordPtr>::success(std::move(response));
 }
 

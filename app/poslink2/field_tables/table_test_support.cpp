@@ -49,6 +49,7 @@ void countLeaves(const codec::Value& v, std::map<std::string, int>& out) {
 }
 
 void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
 }
