@@ -313,5 +313,38 @@ TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTermi
   EXPECT_EQ(library.transactionCalls().size(), callsBefore);
 }
 
+TEST_F(TransactionChannelsE2E, AFillThatFailsOnTheReplyEndsTheRunWithItsError) {
+  // The bridge drops the library's null items, so a program answering with one
+  // stands in for the terminal here.
+  auto reply = std::make_shared<TransactionDoGiftResponse>();
+  reply->responseCode = "000000";
+  reply->taxDetails = std::vector<std::optional<TransactionTaxDetail>>{TransactionTaxDetail(), std::nullopt};
+  reply->transactionBehavior.emplace();
+  reply->transactionBehavior->pinStatusNumber = TransactionPinEntryStatus::PinVerified;
+  host::setChannelHandler(messenger, "Transaction", "doGift", POSLinkTransaction::POSLinkTransactionApi::GetCodec(),
+                          [reply](const Value&, host::ChannelReply send) { send(Value(List{Value(reply)})); });
+  Table request = TransactionReqData::doGiftData();
+  request.front()->set("kValue", commandValue("TransactionCommand", "DoGiftRequest"));
+  ResponseDataBase responses;
+  responses.setData(Command::TRANSACTION, TransactionRspData::doGiftData());
+  // waitFor never returns from a task that throws: catch inside a task of our own.
+  const auto typeErrorOf = [](QCoro::Task<ChannelResult<codec::RecordPtr>> run) -> QCoro::Task<std::string> {
+    try {
+      co_await std::move(run);
+    } catch (const FieldTypeError& e) {
+      co_return e.what();
+    }
+    co_return "";
+  };
+  EXPECT_EQ(QCoro::waitFor(typeErrorOf(TransactionViewModel::start(messenger, responses, request))),
+            "Transaction_Response_DoGiftResponse-taxDetails: an absent item in a list of records");
+  // The entries before the list took the reply, the list and those after kept theirs.
+  const Table& table = responses.transactionData();
+  EXPECT_EQ((*findEntry(table, "Transaction_Response_DoGiftResponse-responseCode"))["kValue"], FieldValue("000000"));
+  EXPECT_FALSE(findEntry(table, "Transaction_Response_DoGiftResponse-taxDetails")->has("data"));
+  EXPECT_EQ((*findEntry(table, "Transaction_Response_DoGiftResponse-transactionBehavior_pinStatusNumber"))["kValue"],
+            FieldValue(enumValueOf(TransactionPinEntryStatus::NotSet)));
+}
+
 }  // namespace
 }  // namespace kestrio::poslink

@@ -18,36 +18,11 @@ constexpr const char* kDebitRsp = "Transaction_Response_DoDebitResponse-";
 constexpr const char* kCashRsp = "Transaction_Response_DoCashResponse-";
 constexpr const char* kCardRsp = "Transaction_Response_GetCardInformationResponse-";
 
-Entry& at(const Table& table, const std::string& kID) {
-  const EntryPtr e = findEntry(table, kID);
-  if (!e) throw std::out_of_range(kID);
-  return *e;
-}
-
-// A record of texts: every field `text` but the ones at `nulls` (records, lists).
-template <typename R>
-R allTexts(const char* text, std::set<std::size_t> nulls = {}) {
-  codec::List fields;
-  for (std::size_t i = 0; i < R::kFieldCount; ++i) fields.push_back(nulls.count(i) ? codec::Value() : codec::Value(text));
-  return R::decode(fields);
-}
-
 TransactionTaxDetail tax(const char* amount) {
   TransactionTaxDetail t;
   t.taxType = TransactionTaxType::StateSalesTax;
   t.taxAmount = amount;
   return t;
-}
-
-// The entries under `path` of a kind, and how many of them hold nothing.
-std::pair<int, int> nullsUnder(const Table& table, const std::string& path, DataItemType kind) {
-  int all = 0, nulls = 0;
-  for (const EntryPtr& e : table) {
-    if (*e->type() != kind || !underPath(*e, path) || e->kID().ends_with("-" + path)) continue;
-    ++all;
-    nulls += (*e)["kValue"].isNull() ? 1 : 0;
-  }
-  return {all, nulls};
 }
 
 void fill(Table& table, std::function<void(Entry&)> step) {
@@ -111,8 +86,8 @@ TEST(DebitCashCardRequests, ABitmapIsLeftOutOnlyWhenBothItsKeysAreFalse) {
   const std::string cards = std::string(kDebitReq) + "transactionBehavior_acceptedCardType";
   for (const Case& c : cases) {
     Table table = TransactionReqData::doDebitData();
-    at(table, cards).set("kGroupArrowOpen", c.open);
-    at(table, cards).set("kBitmapEnable", c.enabled);
+    entryAt(table, cards).set("kGroupArrowOpen", c.open);
+    entryAt(table, cards).set("kBitmapEnable", c.enabled);
     const auto sent = TransactionReqData::formDoDebitRequest(table).transactionBehavior->acceptedCardType;
     ASSERT_EQ(sent.has_value(), c.sent) << c.name;
     if (sent) EXPECT_EQ(leafCounts(sent->encode()), (Leaves{{"bool:true", 22}})) << c.name;
@@ -120,14 +95,14 @@ TEST(DebitCashCardRequests, ABitmapIsLeftOutOnlyWhenBothItsKeysAreFalse) {
 
   // Switched on as the console does it: the 22 flags show and all go out true.
   Table table = TransactionReqData::doDebitData();
-  switchBitmap(table, at(table, cards), true);
-  EXPECT_TRUE(*at(table, cards + "_visa")["kShow"].get<bool>());
+  switchBitmap(table, entryAt(table, cards), true);
+  EXPECT_TRUE(*entryAt(table, cards + "_visa")["kShow"].get<bool>());
   const auto r = TransactionReqData::formDoDebitRequest(table);
   EXPECT_EQ(leafCounts(r.transactionBehavior->acceptedCardType->encode()), (Leaves{{"bool:true", 22}}));
   // Program prompts switched on without touching a flag: four false flags.
   const std::string prompts = std::string(kCashReq) + "transactionBehavior_programPromptsFlag";
   Table cash = TransactionReqData::doCashData();
-  switchBitmap(cash, at(cash, prompts), true);
+  switchBitmap(cash, entryAt(cash, prompts), true);
   EXPECT_EQ(leafCounts(TransactionReqData::formDoCashRequest(cash).transactionBehavior->programPromptsFlag->encode()),
             (Leaves{{"bool:false", 4}}));
 }
@@ -135,10 +110,10 @@ TEST(DebitCashCardRequests, ABitmapIsLeftOutOnlyWhenBothItsKeysAreFalse) {
 TEST(DebitCashCardRequests, AValueOfAnotherKindFailsTheBuild) {
   // Read although its bitmap is switched off.
   Table debit = TransactionReqData::doDebitData();
-  at(debit, std::string(kDebitReq) + "transactionBehavior_transactionPromptBitmap_tax").set("kValue", "yes");
+  entryAt(debit, std::string(kDebitReq) + "transactionBehavior_transactionPromptBitmap_tax").set("kValue", "yes");
   EXPECT_THROW(TransactionReqData::formDoDebitRequest(debit), FieldTypeError);
   Table card = TransactionReqData::getCardInformationData();
-  at(card, "Transaction_Request_GetCardInformationRequest-enableCardUniqueIdentifier").set("kValue", "On");
+  entryAt(card, "Transaction_Request_GetCardInformationRequest-enableCardUniqueIdentifier").set("kValue", "On");
   EXPECT_THROW(TransactionReqData::formGetCardInformationRequest(card), FieldTypeError);
 }
 
@@ -171,10 +146,10 @@ TEST(DebitCashCardRequests, OfTwoEntriesWithOneKIDTheFirstCountsAndListsBecomeRe
     return FieldValue(std::move(r));
   };
   Table lodging = TransactionReqData::doDebitData();
-  at(lodging, std::string(kDebitReq) + "lodging_lodgingItems")
+  entryAt(lodging, std::string(kDebitReq) + "lodging_lodgingItems")
       .set("data", FieldList{row({{"itemType", enumValueOf(TransactionAdditionalChargeItemType::MiniBar)},
                                   {"itemAmount", "12"}})});
-  at(lodging, std::string(kDebitReq) + "lodging_roomRates")
+  entryAt(lodging, std::string(kDebitReq) + "lodging_roomRates")
       .set("data", FieldList{row({{"stayDuration", "2"}}), row({{"roomRateAmount", "90"}})});
   const TransactionDoDebitRequest r = TransactionReqData::formDoDebitRequest(lodging);
   ASSERT_TRUE(r.lodging->lodgingItems && r.lodging->roomRates);
@@ -209,7 +184,7 @@ TEST(DebitCashCardFills, AbsentRecordsGiveNullsUnderThemAndKeepTheirGroups) {
     fill(table, TransactionRspData::parseRspTransactionDoDebitResponse(c.reply));
     EXPECT_EQ(nullsUnder(table, c.path, DataItemType::CellInput), c.cells) << c.name << " " << c.path;
     for (const char* group : {"hostInformation", "hostInformation_additionalResponseData"}) {
-      const Entry& g = at(table, std::string(kDebitRsp) + group);
+      const Entry& g = entryAt(table, std::string(kDebitRsp) + group);
       EXPECT_EQ(g["kValue"], FieldValue("")) << c.name;
       EXPECT_EQ(g["kGroupArrowOpen"], FieldValue(true)) << c.name;
     }
@@ -217,8 +192,8 @@ TEST(DebitCashCardFills, AbsentRecordsGiveNullsUnderThemAndKeepTheirGroups) {
   // The EMV record's 26 fields: 25 texts and the verification method's menu.
   Table table = TransactionRspData::doDebitData();
   fill(table, TransactionRspData::parseRspTransactionDoDebitResponse(noEmv));
-  EXPECT_TRUE(at(table, std::string(kDebitRsp) + "paymentEmvTag_cvm")["kValue"].isNull());
-  EXPECT_EQ(at(table, std::string(kDebitRsp) + "hostInformation_paymentMethod")["kValue"], FieldValue("h"));
+  EXPECT_TRUE(entryAt(table, std::string(kDebitRsp) + "paymentEmvTag_cvm")["kValue"].isNull());
+  EXPECT_EQ(entryAt(table, std::string(kDebitRsp) + "hostInformation_paymentMethod")["kValue"], FieldValue("h"));
 }
 
 TEST(DebitCashCardFills, ListsBecomeRowsOrStayEmpty) {
@@ -244,7 +219,7 @@ TEST(DebitCashCardFills, ListsBecomeRowsOrStayEmpty) {
       reply.vasInformation->vasData = c.vas;
     }
     fill(table, TransactionRspData::parseRspTransactionDoDebitResponse(reply));
-    const Entry& taxes = at(table, std::string(kDebitRsp) + "taxDetails");
+    const Entry& taxes = entryAt(table, std::string(kDebitRsp) + "taxDetails");
     const FieldList& rows = *taxes["data"].get<FieldList>();
     ASSERT_EQ(rows.size(), c.rows) << c.name;
     EXPECT_EQ(taxes["kValue"].get<FieldList>()->size(), 7u) << c.name;  // the template stays
@@ -254,7 +229,7 @@ TEST(DebitCashCardFills, ListsBecomeRowsOrStayEmpty) {
       EXPECT_EQ((*cells[0].get<EntryPtr>())->kID(), std::string(kDebitRsp) + "taxDetails-taxType");
     }
     if (c.rows == 2) EXPECT_EQ((**(*rows[1].get<FieldList>())[1].get<EntryPtr>())["kValue"], FieldValue("4"));
-    EXPECT_EQ(at(table, std::string(kDebitRsp) + "vasInformation_vasData")["data"].get<FieldList>()->size(), c.texts)
+    EXPECT_EQ(entryAt(table, std::string(kDebitRsp) + "vasInformation_vasData")["data"].get<FieldList>()->size(), c.texts)
         << c.name;
   }
 }
@@ -271,12 +246,12 @@ TEST(DebitCashCardFills, AFreshCashTableShowsPlaceholdersUntilFilled) {
   reply.transactionBehavior.emplace();
   reply.transactionBehavior->pinStatusNumber = TransactionPinEntryStatus::PinVerified;
   fill(table, TransactionRspData::parseRspTransactionDoCashResponse(reply));
-  EXPECT_EQ(at(table, std::string(kCashRsp) + "responseCode")["kValue"], FieldValue("000000"));
-  EXPECT_EQ(at(table, std::string(kCashRsp) + "transactionBehavior_pinStatusNumber")["kValue"],
+  EXPECT_EQ(entryAt(table, std::string(kCashRsp) + "responseCode")["kValue"], FieldValue("000000"));
+  EXPECT_EQ(entryAt(table, std::string(kCashRsp) + "transactionBehavior_pinStatusNumber")["kValue"],
             FieldValue(enumValueOf(TransactionPinEntryStatus::PinVerified)));
-  EXPECT_TRUE(at(table, std::string(kCashRsp) + "responseMessage")["kValue"].isNull());
-  EXPECT_TRUE(at(table, std::string(kCashRsp) + "transactionBehavior_userLanguageStatus")["kValue"].isNull());
-  EXPECT_EQ(at(other, std::string(kCashRsp) + "responseMessage")["kValue"], FieldValue(" "));  // its own maps
+  EXPECT_TRUE(entryAt(table, std::string(kCashRsp) + "responseMessage")["kValue"].isNull());
+  EXPECT_TRUE(entryAt(table, std::string(kCashRsp) + "transactionBehavior_userLanguageStatus")["kValue"].isNull());
+  EXPECT_EQ(entryAt(other, std::string(kCashRsp) + "responseMessage")["kValue"], FieldValue(" "));  // its own maps
 }
 
 TEST(DebitCashCardFills, CardInformationFillsItsRecordsApart) {
@@ -286,9 +261,9 @@ TEST(DebitCashCardFills, CardInformationFillsItsRecordsApart) {
   Table table = TransactionRspData::getCardInformationData();
   fill(table, TransactionRspData::parseRspTransactionGetCardInformationResponse(reply));
   EXPECT_EQ(nullsUnder(table, "fleetCard", DataItemType::CellInput), (std::pair{21, 21}));
-  EXPECT_TRUE(at(table, std::string(kCardRsp) + "fleetCard_restrictedProductData")["data"].get<FieldList>()->empty());
-  EXPECT_EQ(at(table, std::string(kCardRsp) + "cardUniqueIdentifier")["kValue"], FieldValue("top"));
-  EXPECT_TRUE(at(table, std::string(kCardRsp) + "accountInformation_cardUniqueIdentifier")["kValue"].isNull());
+  EXPECT_TRUE(entryAt(table, std::string(kCardRsp) + "fleetCard_restrictedProductData")["data"].get<FieldList>()->empty());
+  EXPECT_EQ(entryAt(table, std::string(kCardRsp) + "cardUniqueIdentifier")["kValue"], FieldValue("top"));
+  EXPECT_TRUE(entryAt(table, std::string(kCardRsp) + "accountInformation_cardUniqueIdentifier")["kValue"].isNull());
 
   reply.accountInformation = allTexts<TransactionAccountResponse>("a", {1, 3, 6, 10, 11, 12, 20, 21, 24});
   reply.accountInformation->cardUniqueIdentifier = "inner";
@@ -300,12 +275,12 @@ TEST(DebitCashCardFills, CardInformationFillsItsRecordsApart) {
   reply.fleetCard->restrictedProductData = std::vector<std::optional<TransactionFleetData>>{product};
   fill(table, TransactionRspData::parseRspTransactionGetCardInformationResponse(reply));
   EXPECT_EQ(nullsUnder(table, "accountInformation", DataItemType::CellInput), (std::pair{16, 0}));
-  EXPECT_EQ(at(table, std::string(kCardRsp) + "accountInformation_cardUniqueIdentifier")["kValue"],
+  EXPECT_EQ(entryAt(table, std::string(kCardRsp) + "accountInformation_cardUniqueIdentifier")["kValue"],
             FieldValue("inner"));
-  EXPECT_EQ(at(table, std::string(kCardRsp) + "accountInformation_entryMode")["kValue"],
+  EXPECT_EQ(entryAt(table, std::string(kCardRsp) + "accountInformation_entryMode")["kValue"],
             FieldValue(enumValueOf(TransactionEntryMode::Chip)));
   EXPECT_EQ(nullsUnder(table, "fleetCard", DataItemType::CellInput), (std::pair{21, 20}));
-  const FieldList& rows = *at(table, std::string(kCardRsp) + "fleetCard_restrictedProductData")["data"].get<FieldList>();
+  const FieldList& rows = *entryAt(table, std::string(kCardRsp) + "fleetCard_restrictedProductData")["data"].get<FieldList>();
   ASSERT_EQ(rows.size(), 1u);
   const FieldList& cells = *rows[0].get<FieldList>();
   ASSERT_EQ(cells.size(), 5u);

@@ -1,5 +1,7 @@
 #include "app/poslink2/field_tables/table_test_support.h"
 
+#include <stdexcept>
+
 namespace kestrio::poslink {
 
 std::string describe(const FieldValue& value) {
@@ -67,6 +69,22 @@ bool underPath(const Entry& entry, const std::string& path) {
   if (path.empty() || dash == std::string::npos) return false;
   const std::string own = kID.substr(dash + 1);
   return own == path || own.rfind(path + "_", 0) == 0;
+}
+
+Entry& entryAt(const Table& table, const std::string& kID) {
+  const EntryPtr e = findEntry(table, kID);
+  if (!e) throw std::out_of_range(kID);
+  return *e;
+}
+
+std::pair<int, int> nullsUnder(const Table& table, const std::string& path, DataItemType kind) {
+  int all = 0, nulls = 0;
+  for (const EntryPtr& e : table) {
+    if (e->type() == nullptr || *e->type() != kind || !underPath(*e, path) || e->kID().ends_with("-" + path)) continue;
+    ++all;
+    nulls += (*e)["kValue"].isNull() ? 1 : 0;
+  }
+  return {all, nulls};
 }
 
 std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
