@@ -187,7 +187,7 @@ TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTh
   EXPECT_EQ(library.transactionCalls()[0].request->object("amountInformation")->value("transactionAmount"),
             terminal::PropertyValue(terminal::ComText(u"100")));
 
-  // A command of another group, or of one whose tables are not built, sends nothing.
+  // A command of another group sends nothing.
   Table foreign = TransactionReqData::doCreditData();
   foreign.front()->set("kValue", enumValueOf(TransactionTransactionType::Sale));
   try {
@@ -196,9 +196,6 @@ TEST_F(TransactionChannelsE2E, TheTransactionViewModelRunsTheTablesCommandIntoTh
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "undefined function");
   }
-  Table loyalty = TransactionReqData::doCreditData();
-  loyalty.front()->set("kValue", commandValue("TransactionCommand", "DoLoyaltyRequest"));
-  EXPECT_THROW((void)TransactionViewModel::start(messenger, responses, loyalty), std::logic_error);
   EXPECT_EQ(library.transactionCalls().size(), 1u);
 
   // A failed call leaves the response table as it was.

@@ -37,8 +37,7 @@ struct CommandRun {
   Run (*start)(BinaryMessenger&, QPointer<ResponseDataBase>, const Table&);
 };
 
-// The group's commands in the order they are compared; a null start is a command
-// whose tables are not built yet.
+// The group's commands in the order they are compared.
 constexpr std::array<CommandRun, 8> kCommands = {{
     {"DoCreditRequest",
      [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
@@ -50,7 +49,11 @@ constexpr std::array<CommandRun, 8> kCommands = {{
        return send(m, s, TransactionReqData::formDoEbtRequest(t), &POSLinkTransactionApi::doEbt,
                    &TransactionRspData::parseRspTransactionDoEbtResponse);
      }},
-    {"DoLoyaltyRequest", nullptr},
+    {"DoLoyaltyRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoLoyaltyRequest(t), &POSLinkTransactionApi::doLoyalty,
+                   &TransactionRspData::parseRspTransactionDoLoyaltyResponse);
+     }},
     {"DoCashRequest",
      [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
        return send(m, s, TransactionReqData::formDoCashRequest(t), &POSLinkTransactionApi::doCash,
@@ -66,7 +69,11 @@ constexpr std::array<CommandRun, 8> kCommands = {{
        return send(m, s, TransactionReqData::formDoDebitRequest(t), &POSLinkTransactionApi::doDebit,
                    &TransactionRspData::parseRspTransactionDoDebitResponse);
      }},
-    {"DoQrPaymentRequest", nullptr},
+    {"DoQrPaymentRequest",
+     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
+       return send(m, s, TransactionReqData::formDoQrPaymentRequest(t), &POSLinkTransactionApi::doQrPayment,
+                   &TransactionRspData::parseRspTransactionDoQrPaymentResponse);
+     }},
     {"GetCardInformationRequest",
      [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
        return send(m, s, TransactionReqData::formGetCardInformationRequest(t),
@@ -89,9 +96,6 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
     if (ours && candidate.name == command->name()) found = &candidate;
   }
   if (found == nullptr) throw std::runtime_error("undefined function");
-  if (found->start == nullptr) {
-    throw std::logic_error("The Transaction " + std::string(found->name) + " tables are not available yet.");
-  }
   return found->start(messenger, QPointer<ResponseDataBase>(&responses), request);
 }
 

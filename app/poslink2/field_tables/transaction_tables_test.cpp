@@ -84,6 +84,19 @@ const WholeTable kTables[] = {
      {{"CellInput", 110}, {"Group", 13}, {"Menu", 16}, {"ModelList", 3}}, 0, {{1, 16}, {2, 101}, {3, 25}}, 142,
      "Transaction_Response_DoEbtResponse-responseCode",
      "Transaction_Response_DoEbtResponse-ewicInformation_earliestBenefitExpiryDate", 372, 16},
+    {"LoyaltyRequest", &TransactionReqData::doLoyaltyData, 143,
+     {{"Menu", 23}, {"CellInput", 54}, {"Group", 15}, {"Boolen", 51}}, 22, {{1, 14}, {2, 78}, {3, 51}}, 119,
+     "TransactionCommand", "Transaction_Request_DoLoyaltyRequest-originalTransactionType", 357, 23},
+    {"QrPaymentRequest", &TransactionReqData::doQrPaymentData, 52,
+     {{"Menu", 4}, {"Group", 5}, {"CellInput", 41}, {"ModelList", 2}}, 18, {{1, 7}, {2, 45}}, 52, "TransactionCommand",
+     "Transaction_Request_DoQrPaymentRequest-hostTraceInformation_originalBatchNumber", 168, 4},
+    {"LoyaltyResponse", &TransactionRspData::doLoyaltyData, 137, {{"CellInput", 109}, {"Group", 12}, {"Menu", 16}}, 0,
+     {{1, 14}, {2, 98}, {3, 25}}, 137, "Transaction_Response_DoLoyaltyResponse-responseCode",
+     "Transaction_Response_DoLoyaltyResponse-transactionBehavior_userLanguageStatus", 332, 16},
+    {"QrPaymentResponse", &TransactionRspData::doQrPaymentData, 120,
+     {{"CellInput", 99}, {"Group", 12}, {"Menu", 8}, {"ModelList", 1}}, 0, {{1, 15}, {2, 80}, {3, 25}}, 120,
+     "Transaction_Response_DoQrPaymentResponse-responseCode",
+     "Transaction_Response_DoQrPaymentResponse-transactionBehavior_userLanguageStatus", 263, 8},
 };
 
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
@@ -256,6 +269,66 @@ TEST(TransactionTables, ReplyTablesShareTheirBlocks) {
   for (const FieldValue& o : *indicator["data"].get<FieldList>())
     options.push_back((*o.get<EntryPtr>())->operator[]("data").get<EnumValue>()->name());
   EXPECT_EQ(options, (std::vector<std::string>{"NotSet", "UpcData", "PluData"}));
+}
+
+TEST(TransactionTables, TheLoyaltyTablesMirrorTheCreditRequestAndTheGiftReply) {
+  // Every loyalty request entry stands in the credit request table, alike and in
+  // the same relative order.
+  const Table loyalty = TransactionReqData::doLoyaltyData();
+  const Table credit = TransactionReqData::doCreditData();
+  std::size_t from = 0;
+  for (const EntryPtr& e : loyalty) {
+    std::string kID = e->kID();
+    if (const auto at = kID.find("_DoLoyaltyRequest-"); at != std::string::npos)
+      kID.replace(at, 18, "_DoCreditRequest-");
+    std::size_t i = from;
+    while (i < credit.size() && credit[i]->kID() != kID) ++i;
+    ASSERT_LT(i, credit.size()) << kID << " not after the last entry matched";
+    std::string mine = describe(*e);
+    for (std::size_t at = mine.find("_DoLoyaltyRequest-"); at != std::string::npos; at = mine.find("_DoLoyaltyRequest-"))
+      mine.replace(at, 18, "_DoCreditRequest-");
+    EXPECT_EQ(mine, describe(*credit[i]));
+    from = i + 1;
+  }
+  EXPECT_EQ(describe(TransactionRspData::doLoyaltyData()),
+            describeWithout(TransactionRspData::doGiftData(), {"taxDetails"}, "_DoGiftResponse-",
+                            "_DoLoyaltyResponse-"));
+
+  // Flags 52 to 73 and 80 to 84 shown and true, 75 to 78 and 93 to 112 hidden and false.
+  for (std::size_t n = 52; n <= 112; ++n) {
+    const Entry& e = *loyalty[n - 1];
+    if (*e.type() != DataItemType::Boolen) continue;
+    const bool on = n <= 73 || (n >= 80 && n <= 84);
+    EXPECT_EQ(e["kShow"], FieldValue(on)) << n;
+    EXPECT_EQ(e["kValue"], FieldValue(on)) << n;
+  }
+  const Table reply = TransactionRspData::doLoyaltyData();
+  const Entry& type = *reply[48];
+  EXPECT_EQ(type.kID(), "Transaction_Response_DoLoyaltyResponse-transactionType");
+  const FieldList& options = *type["data"].get<FieldList>();
+  ASSERT_EQ(options.size(), 47u);
+  EXPECT_EQ((*options.front().get<EntryPtr>())->kID(), "Transaction_Response_DoLoyaltyResponse-transactionType_NotSet");
+  EXPECT_EQ((*options.back().get<EntryPtr>())->kID(), "Transaction_Response_DoLoyaltyResponse-transactionType_Reversal");
+  EXPECT_EQ(reply[47]->kID(), "Transaction_Response_DoLoyaltyResponse-hostInformation_paymentMethod");
+  EXPECT_EQ(reply[47]->level(), 2);
+  EXPECT_EQ(reply[46]->level(), 3);
+}
+
+TEST(TransactionTables, TheQrLineItemsCarryTheirOwnTaxColumns) {
+  const Table table = TransactionReqData::doQrPaymentData();
+  const std::string lines = "Transaction_Request_DoQrPaymentRequest-commercialInformation_lineItemDetails";
+  const Entry& items = *findEntry(table, lines);
+  EXPECT_EQ(*items["kClass"].get<std::string>(), "LineItemDetail");
+  const FieldList& columns = *items["kValue"].get<FieldList>();
+  ASSERT_EQ(columns.size(), 11u);
+  const Entry& taxes = **columns[9].get<EntryPtr>();
+  EXPECT_EQ(*taxes.type(), DataItemType::ModelList);
+  EXPECT_EQ(taxes.kID(), lines + "_taxDetails");
+  const FieldList& taxColumns = *taxes["kValue"].get<FieldList>();
+  ASSERT_EQ(taxColumns.size(), 7u);
+  EXPECT_EQ((*taxColumns[0].get<EntryPtr>())->kID(), lines + "_taxDetails_taxType");
+  EXPECT_EQ((**columns[10].get<EntryPtr>()).name(), "lineItemTotal");
+  for (const EntryPtr& e : table) EXPECT_FALSE(e->has("kBitmapEnable")) << e->kID();
 }
 
 }  // namespace
