@@ -214,7 +214,32 @@ struct TableRunCase {
   std::vector<std::pair<const char*, FieldValue>> filled;  // path -> value after the run
   std::vector<std::pair<const char*, std::size_t>> rows;   // list path -> its rows after the run
   void (*edit)(Table&) = nullptr;                           // what the user typed first
+  void (*sent)(const terminal::SimulatedObject&) = nullptr;  // what the terminal must have seen
 };
+
+// A QR line item with a tax row of its own.
+void oneLineItem(Table& table) {
+  const auto cell = [](const char* name, FieldValue value) {
+    return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
+  };
+  auto taxes = std::make_shared<Entry>(Entry{{"name", "taxDetails"}, {"type", DataItemType::ModelList}});
+  taxes->set("data", FieldList{FieldList{cell("taxAmount", "7")}});
+  findEntry(table, "Transaction_Request_DoQrPaymentRequest-commercialInformation_lineItemDetails")
+      ->set("data", FieldList{FieldList{cell("productCode", "SKU-1"), cell("itemQuantity", "2"), taxes}});
+}
+
+void sawOneLineItem(const terminal::SimulatedObject& request) {
+  const terminal::PropertyValue items = request.object("commercialInformation")->value("lineItemDetails");
+  const auto* list = std::get_if<terminal::ObjectArray>(&items);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 1u);
+  const auto item = std::dynamic_pointer_cast<const terminal::SimulatedObject>((*list)[0]);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->value("productCode"), terminal::PropertyValue(terminal::ComText(u"SKU-1")));
+  const terminal::PropertyValue taxes = item->value("taxDetails");
+  ASSERT_NE(std::get_if<terminal::ObjectArray>(&taxes), nullptr);
+  EXPECT_EQ(std::get_if<terminal::ObjectArray>(&taxes)->size(), 1u);
+}
 
 // Two EWIC items under the EBT request's list.
 void twoEwicItems(Table& table) {
@@ -257,6 +282,14 @@ TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTermi
         {"ewicInformation_earliestBenefitExpiryDate", FieldValue("20271231")}},
        {{"ewicInformation_ewicBalance", 1}, {"ewicInformation_ewicDetail", 2}},
        &twoEwicItems},
+      {"DoLoyaltyRequest", &TransactionReqData::doLoyaltyData, "doLoyalty", "Transaction_Response_DoLoyaltyResponse-",
+       {{"responseCode", FieldValue("000000")}, {"amountInformation_approvedAmount", FieldValue("100")}}},
+      {"DoQrPaymentRequest", &TransactionReqData::doQrPaymentData, "doQrPayment",
+       "Transaction_Response_DoQrPaymentResponse-",
+       {{"responseMessage", FieldValue("APPROVED")}, {"traceInformation_ecrReferenceNumber", FieldValue("1")}},
+       {{"taxDetails", 0}},
+       &oneLineItem,
+       &sawOneLineItem},
   };
   for (const TableRunCase& c : cases) {
     SCOPED_TRACE(c.command);
@@ -274,6 +307,7 @@ TEST_F(TransactionChannelsE2E, TheViewModelRunsEachCommandsTablesThroughTheTermi
     ASSERT_TRUE(ran.ok());
     ASSERT_EQ(library.transactionCalls().size(), callsBefore + 1);
     EXPECT_EQ(library.transactionCalls().back().member, c.member);
+    if (c.sent) c.sent(*library.transactionCalls().back().request);
     const Table& table = responses.transactionData();
     for (const auto& [path, value] : c.filled) {
       const EntryPtr e = findEntry(table, std::string(c.prefix) + path);
