@@ -32,6 +32,11 @@ Run send(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, Request r
 
 // A command: its builder runs at once (its errors reach the caller before anything
 // is sent), then the call and the fill.
+template <auto form, auto call, auto fill>
+Run run(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, const Table& table) {
+  return send(messenger, store, form(table), call, fill);
+}
+
 struct CommandRun {
   std::string_view name;
   Run (*start)(BinaryMessenger&, QPointer<ResponseDataBase>, const Table&);
@@ -39,47 +44,23 @@ struct CommandRun {
 
 // The group's commands in the order they are compared.
 constexpr std::array<CommandRun, 8> kCommands = {{
-    {"DoCreditRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoCreditRequest(t), &POSLinkTransactionApi::doCredit,
-                   &TransactionRspData::parseRspTransactionDoCreditResponse);
-     }},
-    {"DoEbtRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoEbtRequest(t), &POSLinkTransactionApi::doEbt,
-                   &TransactionRspData::parseRspTransactionDoEbtResponse);
-     }},
-    {"DoLoyaltyRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoLoyaltyRequest(t), &POSLinkTransactionApi::doLoyalty,
-                   &TransactionRspData::parseRspTransactionDoLoyaltyResponse);
-     }},
-    {"DoCashRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoCashRequest(t), &POSLinkTransactionApi::doCash,
-                   &TransactionRspData::parseRspTransactionDoCashResponse);
-     }},
-    {"DoGiftRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoGiftRequest(t), &POSLinkTransactionApi::doGift,
-                   &TransactionRspData::parseRspTransactionDoGiftResponse);
-     }},
-    {"DoDebitRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoDebitRequest(t), &POSLinkTransactionApi::doDebit,
-                   &TransactionRspData::parseRspTransactionDoDebitResponse);
-     }},
-    {"DoQrPaymentRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formDoQrPaymentRequest(t), &POSLinkTransactionApi::doQrPayment,
-                   &TransactionRspData::parseRspTransactionDoQrPaymentResponse);
-     }},
+    {"DoCreditRequest", &run<&TransactionReqData::formDoCreditRequest, &POSLinkTransactionApi::doCredit,
+                             &TransactionRspData::parseRspTransactionDoCreditResponse>},
+    {"DoEbtRequest", &run<&TransactionReqData::formDoEbtRequest, &POSLinkTransactionApi::doEbt,
+                          &TransactionRspData::parseRspTransactionDoEbtResponse>},
+    {"DoLoyaltyRequest", &run<&TransactionReqData::formDoLoyaltyRequest, &POSLinkTransactionApi::doLoyalty,
+                              &TransactionRspData::parseRspTransactionDoLoyaltyResponse>},
+    {"DoCashRequest", &run<&TransactionReqData::formDoCashRequest, &POSLinkTransactionApi::doCash,
+                           &TransactionRspData::parseRspTransactionDoCashResponse>},
+    {"DoGiftRequest", &run<&TransactionReqData::formDoGiftRequest, &POSLinkTransactionApi::doGift,
+                           &TransactionRspData::parseRspTransactionDoGiftResponse>},
+    {"DoDebitRequest", &run<&TransactionReqData::formDoDebitRequest, &POSLinkTransactionApi::doDebit,
+                            &TransactionRspData::parseRspTransactionDoDebitResponse>},
+    {"DoQrPaymentRequest", &run<&TransactionReqData::formDoQrPaymentRequest, &POSLinkTransactionApi::doQrPayment,
+                                &TransactionRspData::parseRspTransactionDoQrPaymentResponse>},
     {"GetCardInformationRequest",
-     [](BinaryMessenger& m, QPointer<ResponseDataBase> s, const Table& t) {
-       return send(m, s, TransactionReqData::formGetCardInformationRequest(t),
-                   &POSLinkTransactionApi::getCardInformation,
-                   &TransactionRspData::parseRspTransactionGetCardInformationResponse);
-     }},
+     &run<&TransactionReqData::formGetCardInformationRequest, &POSLinkTransactionApi::getCardInformation,
+          &TransactionRspData::parseRspTransactionGetCardInformationResponse>},
 }};
 
 }  // namespace
