@@ -29,9 +29,9 @@ class DeviceRow : public QWidget {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(8, 6, 8, 6);
     auto* name = new QLabel(device.name ? QString::fromStdString(*device.name) : QStringLiteral("Unknown name"), this);
-    name->setStyleSheet(QStringLiteral("color:#2196F3;font-size:14pt;"));
+    name->setStyleSheet(QStringLiteral("color:#2196F3;font-size:14px;"));
     auto* address = new QLabel(QString::fromStdString(device.address.value_or(std::string())), this);
-    address->setStyleSheet(QStringLiteral("color:black;font-size:12pt;"));
+    address->setStyleSheet(QStringLiteral("color:black;font-size:12px;"));
     col->addWidget(name);
     col->addWidget(address);
   }
@@ -63,7 +63,7 @@ BluetoothDialog::BluetoothDialog(BinaryMessenger& messenger, QWidget* parent)
   auto* col = new QVBoxLayout(this);
   auto* title = new QLabel(texts.selectADeviceToConnect(), this);
   title->setObjectName(QStringLiteral("bluetoothDialogTitle"));
-  title->setStyleSheet(QStringLiteral("font-size:18pt;"));
+  title->setStyleSheet(QStringLiteral("font-size:18px;"));
   col->addWidget(title);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);

@@ -63,7 +63,7 @@ LabelledField::LabelledField(const QString& objectName, QWidget* parent) : QWidg
   col->setContentsMargins(0, 6, 0, 6);
   col->setSpacing(2);
   label_ = new QLabel(this);
-  label_->setStyleSheet(QStringLiteral("color:#616161;font-size:12px;"));
+  label_->setStyleSheet(QStringLiteral("font-size:12px;"));
   edit_ = new QLineEdit(this);
   edit_->setObjectName(objectName);
   col->addWidget(label_);

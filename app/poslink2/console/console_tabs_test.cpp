@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,10 +25,9 @@
 #include "app/poslink2/console/log_setting_view.h"
 #include "app/poslink2/console/send_command_view.h"
 #include "app/poslink2/console/setting_view.h"
+#include "app/poslink2/console/test/canned_messenger.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/utils/log.h"
-#include "common/codec/channel_name.h"
-#include "kestrio/host_api.h"
 #include "poslink/android_messages.h"
 #include "poslink/log_set_messages.h"
 #include "poslink/set_messages.h"
@@ -38,28 +38,9 @@ namespace {
 using codec::List;
 using codec::Value;
 
-QString channel(const char* group, const char* method) {
-  return QString::fromStdString(codec::terminalChannelName(group, method));
-}
-
-QByteArray encoded(const codec::StandardCodec& codec, const Value& value) {
-  const codec::Bytes bytes = codec.encodeMessage(value);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-// Answers each channel from its canned reply, at once; a channel without one gets no
-// answer, as when no host serves it.
-class CannedMessenger final : public BinaryMessenger {
- public:
-  void setMessageHandler(const QString&, BinaryMessageHandler) override {}
-  bool hasHandler(const QString& name) const override { return replies.contains(name); }
-  void send(const QString& name, const QByteArray&, std::function<void(const QByteArray&)> onReply) override {
-    sent << name;
-    onReply(replies.value(name));
-  }
-  QHash<QString, QByteArray> replies;
-  QStringList sent;
-};
+using testing::CannedMessenger;
+using testing::channel;
+using testing::encoded;
 
 class ConsoleTabs : public ::testing::Test {
  protected:
@@ -438,10 +419,10 @@ TEST_F(ConsoleTabs, SendTabAppendsTokensAndShowsRawReplies) {
       {raw(std::nullopt, "bad LRC", std::nullopt), "bad LRC"},
   };
   for (const auto& [reply, shown] : replies) {
-    view.responseLabel()->setText("stale");
+    view.responseView()->setPlainText("stale");
     answerAndroid("sendRawCommand", reply);
     ASSERT_TRUE(QCoro::waitFor(model.sendRawCommand()).ok()) << shown;
-    EXPECT_EQ(view.responseLabel()->text(), QLatin1String(shown));
+    EXPECT_EQ(view.responseView()->toPlainText(), QLatin1String(shown));
   }
 
   // An empty response still copies.

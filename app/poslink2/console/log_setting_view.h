@@ -2,6 +2,7 @@
 // The console's Log Setting tab: how the terminal library keeps its log, edited in the
 // shared log model (the console's confirm stores and applies it), and the terminal's
 // log upload.
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -9,7 +10,7 @@
 #include "poslink/log_set_messages.h"
 
 class QCheckBox;
-class QDialog;
+
 class QPushButton;
 
 namespace kestrio::poslink {

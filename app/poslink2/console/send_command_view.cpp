@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -22,7 +23,7 @@ constexpr int kLongPressMs = 500;
 
 QLabel* heading(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet(QStringLiteral("color:black;font-size:14pt;font-weight:500;"));
+  label->setStyleSheet(QStringLiteral("color:black;font-size:14px;font-weight:500;"));
   return label;
 }
 
@@ -52,7 +53,7 @@ SendCommandView::SendCommandView(AndroidViewModel* model, QWidget* parent)
   _requestController = new QLineEdit(body);
   _requestController->setObjectName(QStringLiteral("rawRequest"));
   _requestController->setStyleSheet(
-      QStringLiteral("QLineEdit{color:#2196F3;font-size:14pt;border:none;border-bottom:1px solid #BDBDBD;}"));
+      QStringLiteral("QLineEdit{color:#2196F3;font-size:14px;border:none;border-bottom:1px solid #BDBDBD;}"));
   col->addWidget(_requestController);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(5);
@@ -72,14 +73,16 @@ SendCommandView::SendCommandView(AndroidViewModel* model, QWidget* parent)
   note->setWordWrap(true);
   col->addWidget(note);
   col->addWidget(heading(QStringLiteral("Response:"), body));
-  response_ = new QLabel(body);
+  // A reply is one long run of tokens: it wraps anywhere.
+  response_ = new QPlainTextEdit(body);
   response_->setObjectName(QStringLiteral("rawResponse"));
-  response_->setWordWrap(true);
-  response_->setMinimumHeight(24);
-  response_->setStyleSheet(QStringLiteral("color:#2196F3;font-size:14pt;"));
-  response_->installEventFilter(this);
-  col->addWidget(response_);
-  col->addStretch(1);
+  response_->setReadOnly(true);
+  response_->setWordWrapMode(QTextOption::WrapAnywhere);
+  response_->setFrameShape(QFrame::NoFrame);
+  response_->setMinimumHeight(120);
+  response_->setStyleSheet(QStringLiteral("QPlainTextEdit{color:#2196F3;font-size:14px;background:transparent;}"));
+  response_->viewport()->installEventFilter(this);
+  col->addWidget(response_, 1);
 
   longPress_->setSingleShot(true);
   longPress_->setInterval(kLongPressMs);
@@ -92,8 +95,8 @@ SendCommandView::SendCommandView(AndroidViewModel* model, QWidget* parent)
   connect(_requestController, &QLineEdit::textEdited, this,
           [this](const QString& text) { _viewModel->rawCommand = text.toStdString(); });
   connect(_viewModel, &AndroidViewModel::changed, this,
-          [this] { response_->setText(QString::fromStdString(_viewModel->rawResult)); });
-  response_->setText(QString::fromStdString(_viewModel->rawResult));
+          [this] { response_->setPlainText(QString::fromStdString(_viewModel->rawResult)); });
+  response_->setPlainText(QString::fromStdString(_viewModel->rawResult));
 }
 
 QPushButton* SendCommandView::tokenButton(const QString& label) const {
@@ -109,12 +112,12 @@ void SendCommandView::appendToken(const QString& token) {
 }
 
 void SendCommandView::copyResponse() {
-  QApplication::clipboard()->setText(response_->text());
+  QApplication::clipboard()->setText(response_->toPlainText());
   ToastUtil::showToast(QStringLiteral("Copy to clipboard successful"));
 }
 
 bool SendCommandView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == response_) {
+  if (watched == response_->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) longPress_->start();
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Leave) longPress_->stop();
   }

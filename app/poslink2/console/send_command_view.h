@@ -3,8 +3,8 @@
 // protocol's control characters, and the raw reply. Sending is the console's action.
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -30,7 +30,7 @@ class SendCommandView : public QWidget {
   void copyResponse();
 
   QLineEdit* requestField() const { return _requestController; }
-  QLabel* responseLabel() const { return response_; }
+  QPlainTextEdit* responseView() const { return response_; }
   QPushButton* tokenButton(const QString& label) const;
 
  protected:
@@ -39,7 +39,7 @@ class SendCommandView : public QWidget {
  private:
   AndroidViewModel* _viewModel;
   QLineEdit* _requestController;
-  QLabel* response_;
+  QPlainTextEdit* response_;
   QTimer* longPress_;
 };
 

@@ -42,7 +42,7 @@ void ToastUtil::showToast(const QString& message, ToastLength length) {
   toast->setWordWrap(true);
   toast->setAlignment(Qt::AlignCenter);
   toast->setStyleSheet(
-      QStringLiteral("QLabel#consoleToast{color:white;font-size:16pt;padding:12px 24px;border-radius:25px;"
+      QStringLiteral("QLabel#consoleToast{color:white;font-size:16px;padding:12px 24px;border-radius:25px;"
                      "background:rgba(0,0,0,170);}"));
   toast->setMaximumWidth(qMax(100, host->width() - 40));
   toast->adjustSize();
