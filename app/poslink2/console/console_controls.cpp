@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/poslink2/console/l10n.h"
@@ -81,6 +82,29 @@ QPushButton* blueButton(const QString& text, const QString& objectName, QWidget*
   if (width > 0) b->setFixedWidth(width);
   b->setFixedHeight(height > 0 ? height : 40);
   return b;
+}
+
+QVBoxLayout* scrollingColumn(QWidget* tab) {
+  auto* outer = new QVBoxLayout(tab);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(tab);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* body = new QWidget(scroll);
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(20, 8, 20, 8);
+  scroll->setWidget(body);
+  outer->addWidget(scroll);
+  return col;
+}
+
+void setIfDifferent(QLineEdit* edit, const QString& value) {
+  if (edit->text() != value) edit->setText(value);
+}
+
+void onEdit(QLineEdit* edit, QObject* context, std::function<void(const QString&)> write) {
+  QObject::connect(edit, &QLineEdit::textEdited, context, write);
+  QObject::connect(edit, &QLineEdit::returnPressed, context, [edit, write] { write(edit->text()); });
 }
 
 void centreOnWindow(QWidget* dialog, const QWidget* parent) {

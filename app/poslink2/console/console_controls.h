@@ -13,6 +13,7 @@ class QLineEdit;
 
 class QPushButton;
 class QDialog;
+class QVBoxLayout;
 
 namespace kestrio::poslink {
 
@@ -68,6 +69,15 @@ QPushButton* blueButton(const QString& text, const QString& objectName, QWidget*
 // centred on the window; deleted when closed.
 QDialog* showConsoleMessage(QWidget* parent, const QString& text, const QString& objectName,
                             const QString& button = {});
+// A tab's body: one vertical scrolling column, 20 from the left and right edges.
+QVBoxLayout* scrollingColumn(QWidget* tab);
+
+// Replaces the text only when it differs, so the caret stays.
+void setIfDifferent(QLineEdit* edit, const QString& value);
+
+// Every change, and again the confirmation of the entry, goes to `write`.
+void onEdit(QLineEdit* edit, QObject* context, std::function<void(const QString&)> write);
+
 // Centres a popup dialog on `parent`'s window.
 void centreOnWindow(QWidget* dialog, const QWidget* parent);
 

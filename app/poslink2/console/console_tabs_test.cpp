@@ -219,15 +219,20 @@ TEST_F(ConsoleTabs, PortKeepsDigitsAsTextAndStoredValuesFillTheSameTab) {
   EXPECT_EQ(port->cursorPosition(), 1);
 }
 
+// Focus needs an active window.
+bool showActive(QWidget& view) {
+  view.resize(480, 640);
+  view.show();
+  QApplication::setActiveWindow(&view);
+  return QTest::qWaitForWindowActive(&view);
+}
+
 TEST_F(ConsoleTabs, SearchFocusesFirstThenChecksBluetooth) {
   prefs->setInt("TYPE", 7);
   prefs->setString("MAC_ADDR", "AA:BB");
   auto model = commModel();
   SettingView view(model.get());
-  view.resize(480, 640);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(showActive(view));
   EXPECT_EQ(view.macField()->edit()->text(), "AA:BB");
   QStringList errors;
   setLogSink([&](LogLevel level, const QString& tag, const QString& message, const QString&) {
@@ -259,10 +264,7 @@ TEST_F(ConsoleTabs, BluetoothDialogSearchesWhileOpenAndCloseKeepsTheAddress) {
   prefs->setString("MAC_ADDR", "AA:BB");
   auto model = commModel();
   SettingView view(model.get());
-  view.resize(480, 640);
-  view.show();
-  QApplication::setActiveWindow(&view);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(showActive(view));
   answerAndroid("checkBluetoothEnable", Value(true));
   answerAndroid("startSearchBluetooth", Value(true));
   answerAndroid("stopSearchBluetooth", Value(true));

@@ -10,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/poslink2/channels/comm_setting_view_model.h"
@@ -65,16 +64,6 @@ QString optionalText(const std::optional<std::string>& value) {
 
 QString errorText(const PlatformError& error) { return QString::fromStdString(error.message.value_or(error.code)); }
 
-void setIfDifferent(QLineEdit* edit, const QString& value) {
-  if (edit->text() != value) edit->setText(value);
-}
-
-template <typename Write>
-void onEdit(QLineEdit* edit, QObject* context, Write write) {
-  QObject::connect(edit, &QLineEdit::textEdited, context, write);
-  QObject::connect(edit, &QLineEdit::returnPressed, context, [edit, write] { write(edit->text()); });
-}
-
 }  // namespace
 
 void LogSettingView::setFolderChooser(FolderChooser chooser) { folderChooser() = std::move(chooser); }
@@ -95,16 +84,8 @@ QString LogSettingView::uploadResultText(const POSLinkLogSet::UploadResult& r) {
 LogSettingView::LogSettingView(LogSettingViewModel* model, CommSettingViewModel* commSettings, QWidget* parent)
     : QWidget(parent), model_(model), _commSettingViewModel(commSettings) {
   setObjectName(QStringLiteral("logSettingView"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 8, 20, 8);
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
+  QVBoxLayout* col = scrollingColumn(this);
+  QWidget* body = col->parentWidget();
 
   auto* enableRow = new QHBoxLayout;
   auto* enableLabel = new QLabel(QStringLiteral("Enable"), body);

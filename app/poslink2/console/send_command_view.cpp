@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,16 +37,8 @@ const std::vector<SendCommandView::Token>& SendCommandView::tokens() {
 SendCommandView::SendCommandView(AndroidViewModel* model, QWidget* parent)
     : QWidget(parent), _viewModel(model), longPress_(new QTimer(this)) {
   setObjectName(QStringLiteral("sendCommandView"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 8, 20, 8);
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
+  QVBoxLayout* col = scrollingColumn(this);
+  QWidget* body = col->parentWidget();
 
   col->addWidget(heading(QStringLiteral("Request:"), body));
   _requestController = new QLineEdit(body);

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <array>
 
@@ -43,17 +42,6 @@ std::int64_t timeoutOf(const QString& text) {
   return ok ? value : 0;
 }
 
-void setIfDifferent(QLineEdit* edit, const QString& value) {
-  if (edit->text() != value) edit->setText(value);
-}
-
-// Confirming a field writes it again, as every change does.
-template <typename Write>
-void onEdit(QLineEdit* edit, QObject* context, Write write) {
-  QObject::connect(edit, &QLineEdit::textEdited, context, write);
-  QObject::connect(edit, &QLineEdit::returnPressed, context, [edit, write] { write(edit->text()); });
-}
-
 }  // namespace
 
 const QStringList& SettingView::typeLabels() {
@@ -80,16 +68,8 @@ const QStringList& SettingView::aidlHosts() {
 
 SettingView::SettingView(CommSettingViewModel* model, QWidget* parent) : QWidget(parent), model_(model) {
   setObjectName(QStringLiteral("settingView"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 8, 20, 8);
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
+  QVBoxLayout* col = scrollingColumn(this);
+  QWidget* body = col->parentWidget();
 
   type_ = new DropDownRow(QStringLiteral("commTypeRow"), body);
   type_->setLabel(QStringLiteral("Communication Type"));

@@ -14,6 +14,8 @@
 #include "app/poslink2/console/editors/console_widgets.h"
 #include "app/poslink2/console/editors/field_editors.h"
 #include "app/poslink2/console/toast_util.h"
+#include "app/poslink2/field_tables/table_edits.h"
+#include "app/poslink2/field_tables/transaction_data.h"
 #include "app/utils/log.h"
 
 namespace kestrio::poslink {
@@ -134,6 +136,65 @@ TEST(GroupItemEditor, SwitchFlipsInsetsAndArrowAndOnlyItActsOnASwitchedRow) {
   EXPECT_EQ(lodging.leftInset(), 12);
   QTest::mouseClick(&lodging, Qt::LeftButton, {}, QPoint(5, 25));
   EXPECT_EQ(taps, 1);
+}
+
+// The pane's part, over the credit request table: a switch report sets the group's
+// switch and folds it to match, a row tap folds a group without a switch.
+TEST(GroupItemEditor, OnTheCreditRequestTableTheSwitchAddsAndDropsTheRecord) {
+  Table table = TransactionReqData::doCreditData();
+  const std::string req = "Transaction_Request_DoCreditRequest-";
+  auto entry = [&](const std::string& id) -> Entry& {
+    for (const EntryPtr& e : table)
+      if (e->kID() == id) return *e;
+    throw std::runtime_error("no entry " + id);
+  };
+  auto flag = [](const FieldValue& v) -> std::optional<bool> {
+    return v.get<bool>() ? std::optional<bool>(*v.get<bool>()) : std::nullopt;
+  };
+  auto shownUnder = [&](const std::string& id) {
+    int n = 0;
+    for (const EntryPtr& e : table)
+      if (e->kID().rfind(id + "_", 0) == 0 && flag((*e)["kShow"]).value_or(false)) ++n;
+    return n;
+  };
+  const std::string prompts = req + "transactionBehavior_programPromptsFlag";
+  Entry& group = entry(prompts);
+  GroupItem item({QString::fromStdString(prompts), flag(group["kGroupArrowOpen"]), "programPromptsFlag",
+                  group.level(), 1, flag(group["kBitmapEnable"])},
+                 [] {}, [&](bool on) {
+                   switchBitmap(table, group, on);
+                 });
+  item.resize(400, 50);
+  EXPECT_FALSE(item.arrowShown());
+  EXPECT_EQ(item.leftInset(), group.level() * 15);
+  EXPECT_EQ(shownUnder(prompts), 0);
+  EXPECT_FALSE(TransactionReqData::formDoCreditRequest(table).transactionBehavior->programPromptsFlag.has_value());
+
+  item.switchTapArea()->click();
+  item.setOpen(flag(group["kGroupArrowOpen"]));
+  EXPECT_TRUE(item.arrowShown());
+  EXPECT_TRUE(item.arrowDown());
+  EXPECT_EQ(item.leftInset(), group.level() * 6);
+  EXPECT_EQ(shownUnder(prompts), 4);
+  EXPECT_TRUE(TransactionReqData::formDoCreditRequest(table).transactionBehavior->programPromptsFlag.has_value());
+
+  item.switchTapArea()->click();
+  item.setOpen(flag(group["kGroupArrowOpen"]));
+  EXPECT_EQ(shownUnder(prompts), 0);
+  EXPECT_FALSE(TransactionReqData::formDoCreditRequest(table).transactionBehavior->programPromptsFlag.has_value());
+  QTest::mouseClick(&item, Qt::LeftButton, {}, QPoint(5, 25));
+  EXPECT_EQ(shownUnder(prompts), 0);
+
+  const std::string lodging = req + "lodging";
+  Entry& lodgingGroup = entry(lodging);
+  const int before = shownUnder(lodging);
+  GroupItem lodgingItem({QString::fromStdString(lodging), flag(lodgingGroup["kGroupArrowOpen"]), "lodging",
+                         lodgingGroup.level(), 1, std::nullopt},
+                        [&] { toggleGroup(table, lodgingGroup.level(), lodging); });
+  QTest::mouseClick(&lodgingItem, Qt::LeftButton, {}, QPoint(5, 25));
+  EXPECT_NE(shownUnder(lodging), before);
+  QTest::mouseClick(&lodgingItem, Qt::LeftButton, {}, QPoint(5, 25));
+  EXPECT_EQ(shownUnder(lodging), before);
 }
 
 TEST(ChoiceDialog, HeightsHiddenScrollAndCloseWithoutAChoice) {
