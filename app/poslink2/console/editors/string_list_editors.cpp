@@ -11,6 +11,7 @@
 
 #include "app/poslink2/console/console_controls.h"
 #include "app/poslink2/console/editors/console_widgets.h"
+#include "app/poslink2/console/editors/swipe_card.h"
 #include "app/poslink2/console/toast_util.h"
 
 namespace kestrio::poslink {
@@ -18,64 +19,6 @@ namespace {
 
 constexpr int kLineHeight = 30;
 const QString kBlue = QStringLiteral("#2196F3");
-
-// A card that a sideways swipe of more than a third of its width removes; the red
-// "Delete" band shows behind it while it moves.
-class SwipeCard : public QWidget {
- public:
-  SwipeCard(QWidget* card, std::function<void()> dismissed, QWidget* parent)
-      : QWidget(parent), card_(card), dismissed_(std::move(dismissed)) {
-    auto* band = new QLabel(QStringLiteral("Delete"), this);
-    band->setObjectName(QStringLiteral("deleteBand"));
-    band->setStyleSheet(QStringLiteral("background:red;color:white;padding-left:20px;"));
-    band_ = band;
-    card_->setParent(this);
-    card_->raise();
-    setMinimumHeight(card_->sizeHint().height());
-  }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    band_->setGeometry(rect());
-    card_->setGeometry(QRect(QPoint(offset_, 0), size()));
-  }
-  void mousePressEvent(QMouseEvent* event) override { start_ = event->position().toPoint().x(); }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    offset_ = event->position().toPoint().x() - start_;
-    card_->move(offset_, 0);
-  }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (std::abs(offset_) > width() / 3) {
-      dismissed_();
-      return;
-    }
-    offset_ = 0;
-    card_->move(0, 0);
-  }
-
- private:
-  QWidget* card_;
-  QLabel* band_;
-  std::function<void()> dismissed_;
-  int start_ = 0;
-  int offset_ = 0;
-};
-
-QWidget* titleBar(const QString& title, QWidget* parent, StackButton* left, StackButton* right) {
-  auto* bar = new QWidget(parent);
-  bar->setObjectName(QStringLiteral("listPageBar"));
-  bar->setStyleSheet(QStringLiteral("#listPageBar{background:%1;}").arg(kBlue));
-  bar->setFixedHeight(56);
-  auto* line = new QHBoxLayout(bar);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->addWidget(left);
-  auto* heading = new QLabel(title, bar);
-  heading->setObjectName(QStringLiteral("listPageTitle"));
-  heading->setStyleSheet(QStringLiteral("color:white;font-size:18px;"));
-  line->addWidget(heading, 1);
-  if (right) line->addWidget(right);
-  return bar;
-}
 
 }  // namespace
 
@@ -147,9 +90,9 @@ StringListPage::StringListPage(const QString& name, QStringList texts,
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  col->addWidget(titleBar(QStringLiteral("Add ") + name_, this,
-                          new StackButton(QStringLiteral("admback"), [this] { back(); }, QStringLiteral("←"), Qt::white),
-                          new StackButton(QStringLiteral("admadd"), [this] { addAction(); }, QStringLiteral("+"), Qt::white)));
+  col->addWidget(listPageBar(QStringLiteral("Add ") + name_, this,
+                             new StackButton(QStringLiteral("admback"), [this] { back(); }, QStringLiteral("←"), Qt::white),
+                             {new StackButton(QStringLiteral("admadd"), [this] { addAction(); }, QStringLiteral("+"), Qt::white)}));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
