@@ -239,6 +239,9 @@ void ModelListPages::redraw() {
     }
     auto* tile = new QWidget;
     tile->setObjectName(QStringLiteral("modelRow"));
+    // Opaque, so the "Delete" band shows only when the row is swiped aside.
+    tile->setAttribute(Qt::WA_StyledBackground);
+    tile->setStyleSheet(QStringLiteral("#modelRow{background:white;}"));
     auto* tileCol = new QVBoxLayout(tile);
     tileCol->setContentsMargins(15, 15, 15, 15);
     const bool expanded = !collapsed_.contains(n);

@@ -119,6 +119,7 @@ void StringListPage::redraw() {
   for (int i = 0; i < data_.size(); ++i) {
     auto* card = new QWidget;
     card->setObjectName(QStringLiteral("stringCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#stringCard{background:%1;}").arg(kBlue));
     auto* inner = new QVBoxLayout(card);
     inner->setContentsMargins(0, 10, 0, 0);

@@ -7,6 +7,9 @@
 
 #include "app/poslink2/console/editors/console_widgets.h"
 #include "app/poslink2/console/editors/field_editors.h"
+#include "app/poslink2/console/editors/model_list_editors.h"
+#include "app/poslink2/field_tables/base_view_model.h"
+#include "app/poslink2/field_tables/transaction_data.h"
 
 using namespace kestrio::poslink;
 
@@ -76,5 +79,29 @@ int main(int argc, char** argv) {
   menu->show();
   QApplication::processEvents();
   save(*menu, out + "/console_choice_dialog.png");
+  menu->close();
+
+  // Two tax rows, the second folded, and the first row's dialog.
+  const Table table = TransactionReqData::doCreditData();
+  FieldList rowTemplate;
+  for (const EntryPtr& e : table)
+    if (e->kID() == "Transaction_Request_DoCreditRequest-commercialInformation_taxDetails")
+      rowTemplate = *(*e)["kValue"].get<FieldList>();
+  FieldList rows;
+  for (const char* amount : {"1.50", "0.75"}) {
+    FieldList row = newModelListRow(rowTemplate);
+    for (const FieldValue& cell : row)
+      if ((*cell.get<EntryPtr>())->name() == "taxAmount") (*cell.get<EntryPtr>())->set("kValue", std::string(amount));
+    rows.emplace_back(row);
+  }
+  ModelListPages* page = ModelListPageView::show(&screen, QStringLiteral("taxDetails"), rowTemplate, rows, true, {});
+  page->setCollapsed(1, true);
+  page->show();
+  QApplication::processEvents();
+  save(*page, out + "/console_model_list_page.png");
+  ModelListItemAddDialog* dialog = page->openRow(0);
+  dialog->show();
+  QApplication::processEvents();
+  save(*dialog, out + "/console_model_list_row_dialog.png");
   return failures == 0 ? 0 : 1;
 }
