@@ -13,6 +13,7 @@
 
 #include "app/poslink2/console/editors/console_widgets.h"
 #include "app/poslink2/console/editors/field_editors.h"
+#include "app/poslink2/console/test/bound_toasts.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/field_tables/table_edits.h"
 #include "app/poslink2/field_tables/transaction_data.h"
@@ -277,16 +278,13 @@ TEST(ConsoleControls, StackButtonAndDisplayTextField) {
   QWidget screen;
   screen.resize(400, 300);
   screen.show();
-  ToastUtil::init(&screen);
-  ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
+  testing::BoundToasts toasts(&screen);
   auto* text = new DisplayTextField("[02]OK[03]", &screen);
   EXPECT_TRUE(text->isReadOnly());
   text->copyText();
   EXPECT_EQ(QApplication::clipboard()->text(), "[02]OK[03]");
   ASSERT_NE(ToastUtil::shownToast(), nullptr);
   EXPECT_EQ(ToastUtil::shownToast()->text(), "Copy to clipboard successful");
-  ToastUtil::init(nullptr);
-  ToastUtil::setScheduler({});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/poslink2/console/editors/model_list_editors.h"
+#include "app/poslink2/console/test/bound_toasts.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/transaction_data.h"
@@ -23,15 +24,9 @@ class ModelLists : public ::testing::Test {
   void SetUp() override {
     screen.resize(480, 800);
     screen.show();
-    ToastUtil::init(&screen);
-    ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
     for (const EntryPtr& e : table)
       if (e->kID() == kTaxDetails) taxDetails = e.get();
     ASSERT_NE(taxDetails, nullptr);
-  }
-  void TearDown() override {
-    ToastUtil::init(nullptr);
-    ToastUtil::setScheduler({});
   }
   FieldList rowTemplate() const { return *(*taxDetails)["kValue"].get<FieldList>(); }
   ModelListItem* summary(bool editable) {
@@ -48,6 +43,7 @@ class ModelLists : public ::testing::Test {
   }
 
   QWidget screen;
+  testing::BoundToasts toasts{&screen};
   Table table = TransactionReqData::doCreditData();
   Entry* taxDetails = nullptr;
 };

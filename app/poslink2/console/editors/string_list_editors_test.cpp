@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/poslink2/console/editors/string_list_editors.h"
+#include "app/poslink2/console/test/bound_toasts.h"
 #include "app/poslink2/console/toast_util.h"
 
 namespace kestrio::poslink {
@@ -35,14 +36,9 @@ class StringListPages : public ::testing::Test {
   void SetUp() override {
     screen.resize(480, 800);
     screen.show();
-    ToastUtil::init(&screen);
-    ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
-  }
-  void TearDown() override {
-    ToastUtil::init(nullptr);
-    ToastUtil::setScheduler({});
   }
   QWidget screen;
+  testing::BoundToasts toasts{&screen};
 };
 
 TEST_F(StringListPages, SwipeRemovesRenumbersAndOnlyBackStores) {
