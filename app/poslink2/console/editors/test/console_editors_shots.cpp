@@ -8,6 +8,7 @@
 #include "app/poslink2/console/editors/console_widgets.h"
 #include "app/poslink2/console/editors/field_editors.h"
 #include "app/poslink2/console/editors/model_list_editors.h"
+#include "app/poslink2/console/editors/string_list_editors.h"
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
@@ -47,8 +48,10 @@ int main(int argc, char** argv) {
   col->addWidget(new GroupItem({id + "lodging", true, "lodging", 1, 1, std::nullopt}, {}));
   col->addWidget(new GroupItem({id + "transactionBehavior_programPromptsFlag", true, "programPromptsFlag", 2, 1, true}, {}, {}));
   col->addWidget(new GroupItem({id + "transactionBehavior_entryMode", false, "entryMode", 2, 1, false}, {}, {}));
+  col->addWidget(new StringListItem(1, "additionalInfo", {"A1", "B2", "C3"}, 1, {}));
+  col->addWidget(new ModelListItem({}, 1, "taxDetails", true, std::nullopt, {}));
   col->addStretch(1);
-  request.resize(420, 460);
+  request.resize(420, 580);
   request.show();
   QApplication::processEvents();
   save(request, out + "/console_editors_request.png");
@@ -63,9 +66,10 @@ int main(int argc, char** argv) {
   rcol->addWidget(new BoolenItem({false, 2, 1, "partialApproval"}, {}));
   rcol->addWidget(new GroupItem({rsp + "hostInformation", true, "hostInformation", 1, 2, std::nullopt}, {}));
   rcol->addWidget(new InputItem({rsp + "hostInformation_hostResponseCode", 2, "hostResponseCode", "000", false, std::nullopt, 2, ""}, {}));
+  rcol->addWidget(new StringListItem(1, "additionalInfo", {"A1", "B2", "C3"}, 2, {}));
   rcol->addWidget(new DisplayTextField(QStringLiteral("[02]0[1c]T01[1c]1.59[1c]000000[1c]OK[03]")));
   rcol->addStretch(1);
-  response.resize(420, 380);
+  response.resize(420, 470);
   response.show();
   QApplication::processEvents();
   save(response, out + "/console_editors_response.png");
