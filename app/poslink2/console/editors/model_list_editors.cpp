@@ -372,7 +372,7 @@ ModelListItemAddTextView::ModelListItemAddTextView(const QString& name, const QS
 
 ModelListItemAddDialog::ModelListItemAddDialog(FieldList row, bool editable, const QString& title, QWidget* parent)
     // A popup closes, as a cancel, when tapped outside.
-    : QDialog(parent, Qt::Popup), row_(std::move(row)), editable_(editable), title_(title) {
+    : QDialog(parent, Qt::Popup) {
   setObjectName(QStringLiteral("modelListItemAddDialog"));
   setAttribute(Qt::WA_DeleteOnClose);
   setStyleSheet(QStringLiteral("QDialog#modelListItemAddDialog{background:white;}"));
@@ -382,10 +382,22 @@ ModelListItemAddDialog::ModelListItemAddDialog(FieldList row, bool editable, con
   }
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
+  subView_ = new ModelListItemAddDialogSubView(std::move(row), editable, title, [this](int result) { done(result); },
+                                               this);
+  col->addWidget(subView_);
+  centreOnWindow(this, parent);
+}
+
+ModelListItemAddDialogSubView::ModelListItemAddDialogSubView(FieldList row, bool editable, const QString& title,
+                                                             std::function<void(int)> close, QWidget* parent)
+    : QWidget(parent), row_(std::move(row)), editable_(editable) {
+  setObjectName(QStringLiteral("modelListItemAddDialogSubView"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
   auto* top = new QHBoxLayout;
-  if (editable_) top->addWidget(new StackButton(QStringLiteral("admcancel"), [this] { done(0); }, QStringLiteral("✕")));
+  if (editable_) top->addWidget(new StackButton(QStringLiteral("admcancel"), [close] { close(0); }, QStringLiteral("✕")));
   top->addStretch(1);
-  titleLabel_ = new QLabel(editable_ ? QStringLiteral("Add") : title_, this);
+  titleLabel_ = new QLabel(editable_ ? QStringLiteral("Add") : title, this);
   titleLabel_->setObjectName(QStringLiteral("modelListDialogTitle"));
   titleLabel_->setStyleSheet(kNameStyle);
   top->addWidget(titleLabel_);
@@ -399,7 +411,8 @@ ModelListItemAddDialog::ModelListItemAddDialog(FieldList row, bool editable, con
   top->addSpacing(10);
   top->addWidget(hiddenLabel(QStringLiteral("scrtopl"), 9, this, [this] { _clickScrollTop(); }));
   top->addStretch(1);
-  top->addWidget(new StackButton(QStringLiteral("admconfirm"), [this] { done(1); }, QStringLiteral("✓"), QColor(0x21, 0x96, 0xF3)));
+  top->addWidget(new StackButton(QStringLiteral("admconfirm"), [close] { close(1); }, QStringLiteral("✓"),
+                                 QColor(0x21, 0x96, 0xF3)));
   col->addLayout(top);
   auto* divider = new QFrame(this);
   divider->setFrameShape(QFrame::HLine);
@@ -408,24 +421,23 @@ ModelListItemAddDialog::ModelListItemAddDialog(FieldList row, bool editable, con
   col->addWidget(scroll_, 1);
   scrollAnimation_ = scrollAnimation(scroll_, this);
   redraw();
-  centreOnWindow(this, parent);
 }
 
-QString ModelListItemAddDialog::titleText() const { return titleLabel_->text(); }
+QString ModelListItemAddDialogSubView::titleText() const { return titleLabel_->text(); }
 
-ModelListItemAddTextView* ModelListItemAddDialog::textEntry(const QString& name) const {
+ModelListItemAddTextView* ModelListItemAddDialogSubView::textEntry(const QString& name) const {
   for (ModelListItemAddTextView* view : findChildren<ModelListItemAddTextView*>())
     if (view->property("entryName").toString() == name) return view;
   return nullptr;
 }
 
-QStringList ModelListItemAddDialog::notImplementedTexts() const {
+QStringList ModelListItemAddDialogSubView::notImplementedTexts() const {
   QStringList out;
   for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("notImplemented"))) out << l->text();
   return out;
 }
 
-void ModelListItemAddDialog::redraw() {
+void ModelListItemAddDialogSubView::redraw() {
   clearLayout(items_);
   QWidget* body = items_->parentWidget();
   for (Entry* entry : entriesOf(row_)) {
@@ -473,7 +485,7 @@ void ModelListItemAddDialog::redraw() {
   items_->addStretch(1);
 }
 
-void ModelListItemAddDialog::foldGroup(Entry& group) {
+void ModelListItemAddDialogSubView::foldGroup(Entry& group) {
   const std::string id = group.kID();
   const std::optional<bool> open = flag(group["kGroupArrowOpen"]);
   const bool next = open ? !*open : false;
@@ -485,9 +497,9 @@ void ModelListItemAddDialog::foldGroup(Entry& group) {
   }
 }
 
-void ModelListItemAddDialog::_clickScrollL() { hiddenScroll(taps_, scroll_, scrollAnimation_, this); }
+void ModelListItemAddDialogSubView::_clickScrollL() { hiddenScroll(taps_, scroll_, scrollAnimation_, this); }
 
-void ModelListItemAddDialog::_clickScrollTop() {
+void ModelListItemAddDialogSubView::_clickScrollTop() {
   scrollAnimation_->stop();
   scrollAnimation_->setStartValue(scroll_->verticalScrollBar()->value());
   scrollAnimation_->setEndValue(0);

@@ -101,11 +101,13 @@ class ModelListItemAddTextView : public QWidget {
   QLineEdit* field_ = nullptr;
 };
 
-// The row dialog: the row's entries by kind; closes with "1" (confirm) or "0".
-class ModelListItemAddDialog : public QDialog {
+// The row dialog's body: a top row and the row's entries by kind. `close` ends the
+// dialog with "1" (confirm) or "0" (cancel).
+class ModelListItemAddDialogSubView : public QWidget {
   Q_OBJECT
  public:
-  ModelListItemAddDialog(FieldList row, bool editable, const QString& title, QWidget* parent);
+  ModelListItemAddDialogSubView(FieldList row, bool editable, const QString& title, std::function<void(int)> close,
+                                QWidget* parent);
   const FieldList& row() const { return row_; }
   QString titleText() const;
   // The text entry of the row entry named `name`.
@@ -119,12 +121,27 @@ class ModelListItemAddDialog : public QDialog {
   void foldGroup(Entry& group);
   FieldList row_;
   bool editable_;
-  QString title_;
   QLabel* titleLabel_;
   QScrollArea* scroll_;
   QVBoxLayout* items_;
   QPropertyAnimation* scrollAnimation_;
   int taps_ = 0;
+};
+
+// The row dialog over the screen: as wide as it and 200 less high; a tap outside
+// closes it as a cancel.
+class ModelListItemAddDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ModelListItemAddDialog(FieldList row, bool editable, const QString& title, QWidget* parent);
+  ModelListItemAddDialogSubView* subView() const { return subView_; }
+  const FieldList& row() const { return subView_->row(); }
+  QString titleText() const { return subView_->titleText(); }
+  ModelListItemAddTextView* textEntry(const QString& name) const { return subView_->textEntry(name); }
+  QStringList notImplementedTexts() const { return subView_->notImplementedTexts(); }
+
+ private:
+  ModelListItemAddDialogSubView* subView_;
 };
 
 }  // namespace kestrio::poslink

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/poslink2/console/editors/field_editors.h"
 #include "app/poslink2/console/editors/model_list_editors.h"
 #include "app/poslink2/console/test/bound_toasts.h"
 #include "app/poslink2/console/toast_util.h"
@@ -124,6 +125,30 @@ TEST_F(ModelLists, RowDialogNamesKindsItCannotEdit) {
   ModelListItemAddDialog dialog(row, true, QString(), &screen);
   EXPECT_EQ(dialog.notImplementedTexts(),
             (QStringList{"Type DataItemType.Boolen is not implemented", "Name loose has no type"}));
+}
+
+TEST_F(ModelLists, RowDialogFoldsAGroupOverItsDeeperEntries) {
+  auto cell = [](Entry e) { return FieldValue(std::make_shared<Entry>(std::move(e))); };
+  FieldList row = {cell({{"type", DataItemType::Group}, {"kID", "fleet"}, {"name", "fleet"}, {"level", 1}}),
+                   cell({{"type", DataItemType::CellInput}, {"kID", "fleet_odometer"}, {"name", "odometer"}, {"level", 2}}),
+                   cell({{"type", DataItemType::CellInput}, {"kID", "fleet_driver"}, {"name", "driver"}}),
+                   cell({{"type", DataItemType::CellInput}, {"kID", "other"}, {"name", "other"}, {"level", 2}})};
+  ModelListItemAddDialog dialog(row, true, QString(), &screen);
+  auto hidden = [&](const char* name) {
+    ModelListItemAddTextView* view = dialog.textEntry(QString::fromLatin1(name));
+    return view == nullptr || view->isHidden();
+  };
+  auto tapGroup = [&] {
+    QTest::mouseClick(dialog.findChild<GroupItem*>(), Qt::LeftButton, {}, QPoint(5, 25));
+    QCoreApplication::processEvents();
+  };
+  EXPECT_FALSE(hidden("odometer"));
+  tapGroup();  // no open flag yet: it closes
+  EXPECT_TRUE(hidden("odometer"));
+  EXPECT_FALSE(hidden("driver"));  // no level: left alone
+  EXPECT_FALSE(hidden("other"));
+  tapGroup();
+  EXPECT_FALSE(hidden("odometer"));
 }
 
 }  // namespace
