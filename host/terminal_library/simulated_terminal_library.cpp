@@ -297,6 +297,44 @@ ComText nowStamp() {
   return ComText(text, text + std::strlen(text));
 }
 
+constexpr std::int32_t kUpcData = 1;
+
+// The EWIC benefits left: `balances` product balances and each item of the
+// request's EWIC data back as an accepted detail.
+std::shared_ptr<SimulatedObject> ewicOf(const SimulatedObject& request, int balances) {
+  auto ewic = makeOf("POSLinkSemiIntegration.Util.EwicInformationResponse");
+  ObjectArray balanceList;
+  for (int i = 0; i < balances; ++i) {
+    auto balance = makeOf("POSLinkSemiIntegration.Util.EwicBalance");
+    balance->set("productCode", digits(i + 1, 2));
+    balance->set("subCode", ComText(u"000"));
+    balance->set("balance", textOfNumber(1000 * (i + 1)));
+    balanceList.push_back(balance);
+  }
+  ewic->set("ewicBalance", balanceList);
+  ObjectArray details;
+  const auto asked = request.libraryClass().placeOf("ewicInformation") ? request.object("ewicInformation") : nullptr;
+  if (asked) {
+    const PropertyValue sent = asked->value("ewicData");
+    if (const auto* items = std::get_if<ObjectArray>(&sent)) {
+      for (const auto& item : *items) {
+        const auto data = std::dynamic_pointer_cast<const SimulatedObject>(item);
+        if (!data) continue;
+        auto detail = makeOf("POSLinkSemiIntegration.Util.EwicDetail");
+        detail->set("upcPluInd", kUpcData);
+        for (const char* field : {"upcPluData", "upcPrice", "upcQty"}) {
+          if (auto text = textOf(data->value(field))) detail->set(field, *text);
+        }
+        detail->set("actionCode", ComText(u"00"));
+        details.push_back(detail);
+      }
+    }
+  }
+  ewic->set("ewicDetail", details);
+  ewic->set("earliestBenefitExpiryDate", ComText(u"20271231"));
+  return ewic;
+}
+
 class SimTransactionGroup final : public TransactionGroup {
  public:
   SimTransactionGroup(std::shared_ptr<State> state, int terminal) : state_(std::move(state)), terminal_(terminal) {}
@@ -453,6 +491,9 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
     response->set("traceInformation", std::shared_ptr<LibraryObject>(trace));
   }
   setIfAny(*response, "maskedPan", ComText(kMaskedAccount));
+  if (response->libraryClass().placeOf("ewicInformation") && script.ewicBalances) {
+    response->set("ewicInformation", std::shared_ptr<LibraryObject>(ewicOf(request, *script.ewicBalances)));
+  }
   if (response->libraryClass().placeOf("taxDetails")) {
     switch (script.taxDetails) {
       case TransactionScript::TaxDetails::NullArray:

@@ -512,7 +512,7 @@ FieldList responseRows(const std::string& kID, const std::vector<codec::RecordPt
   for (const codec::RecordPtr& record : records) {
     FieldList row;
     if (item != nullptr) {
-      if (!record) throw std::logic_error(kID + ": a list item without a record");
+      if (!record) throw FieldTypeError(kID + ": an absent item in a list of records");
       if (item->name != std::string_view(record->className())) {
         throw std::logic_error(kID + ": a " + record->className() + " where its list holds another class");
       }
