@@ -10,7 +10,7 @@
 
 namespace kestrio::terminal {
 
-enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray };
+enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray, IntegerArray };
 
 struct LibraryProperty {
   const char* name;         // the message field it carries; nullptr for an unused place
@@ -53,6 +53,8 @@ std::span<const LibraryClass> batchLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
+std::span<const LibraryClass> formLibraryClasses();
+std::span<const LibraryGroup> formLibraryGroups();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);

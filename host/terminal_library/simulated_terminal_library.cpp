@@ -1,6 +1,7 @@
 #include "host/terminal_library/simulated_terminal_library.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -40,6 +41,7 @@ struct SimulatedTerminalLibrary::State {
   std::map<std::string, SimulatedTerminalLibrary::MemberScript> memberScripts;  // by "<accessor>.<member>"
   std::set<std::string, std::less<>> groupsAbsent;
   std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
+  std::shared_ptr<const SimulatedObject> formScreen;  // the last Form request shown
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
   bool closing = false;                       // the library is going: nothing waits any more
@@ -617,6 +619,43 @@ std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const Si
   throw std::invalid_argument("the simulated Batch group has no member " + std::string(member));
 }
 
+// ---- The Form group: the terminal's screen and the customer in front of it.
+
+constexpr std::int32_t kSignatureNotProvided = 1;
+constexpr std::int32_t kSignatureProvided = 2;
+constexpr std::int32_t kTerminalPreferenceBox = 2;  // and the two displays after it
+constexpr const char16_t* kSimulatedSignature = u"10,20^30,40^0,65535^50,60~";
+
+// The customer's answer by default: the first button or label, the default value
+// typed, a signature where a box asks for one; a script sets others over it.
+std::shared_ptr<SimulatedObject> simulateForm(std::string_view member, const SimulatedCall& call) {
+  std::string className = "POSLinkAdmin.Form." + std::string(member) + "Response";
+  className[18] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[18])));
+  auto response = makeOf(className.c_str());
+  response->set("responseCode", ComText(u"000000"));
+  response->set("responseMessage", ComText(u"OK"));
+  if (member == "showDialog") {
+    response->set("buttonNumber", ComText(u"1"));
+  } else if (member == "showDialogForm") {
+    response->set("labelSelected", ComText(u"1"));
+  } else if (member == "inputText") {
+    response->set("text", textOf(call.request.value("defaultValue")).value_or(ComText()));
+  } else if (member == "showTextBox") {
+    const bool boxAsked = integerOf(call.request.value("signatureBox")) >= kTerminalPreferenceBox;
+    response->set("buttonNumber", ComText(u"1"));
+    response->set("signStatus", boxAsked ? kSignatureProvided : kSignatureNotProvided);
+    response->set("signatureData", ComText(boxAsked ? kSimulatedSignature : u""));
+  } else if (member == "removeCard" || member == "showMessageCenter") {
+    response->set("pinpadType", integerOf(call.request.value("pinpadType")));
+  }
+  if (call.carryOut) {
+    std::lock_guard lock(call.state.mutex);
+    call.state.formScreen =
+        member == "clearMessage" ? nullptr : std::make_shared<const SimulatedObject>(call.request);
+  }
+  return response;
+}
+
 // ---- Group objects: the member's simulation, then the test's script over it.
 
 // The groups the terminal simulates, by accessor; a member of any other group
@@ -627,6 +666,7 @@ struct GroupSimulation {
 };
 constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
+    {"form", &simulateForm},
 };
 
 const GroupSimulation* simulationOf(std::string_view accessor) {
@@ -746,6 +786,7 @@ void SimulatedObject::put(int place, PropertyValue value) {
       break;
     case PropertyKind::ObjectArray: fits = std::holds_alternative<ObjectArray>(value); break;
     case PropertyKind::TextArray: fits = std::holds_alternative<TextArray>(value); break;
+    case PropertyKind::IntegerArray: fits = std::holds_alternative<IntegerArray>(value); break;
   }
   if (!fits) {
     throw std::invalid_argument(std::string(class_.name) + " property " + std::to_string(place) +
@@ -846,6 +887,11 @@ std::vector<SafRecord> SimulatedTerminalLibrary::saf() const {
 std::vector<SimulatedTerminalLibrary::GroupCallSeen> SimulatedTerminalLibrary::groupCalls() const {
   std::lock_guard lock(state_->mutex);
   return state_->groupCalls;
+}
+
+std::shared_ptr<const SimulatedObject> SimulatedTerminalLibrary::formScreen() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->formScreen;
 }
 
 std::shared_ptr<SimulatedObject> SimulatedTerminalLibrary::makeObject(std::string_view className) {
