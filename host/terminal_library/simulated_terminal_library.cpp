@@ -777,7 +777,10 @@ void SimulatedObject::put(int place, PropertyValue value) {
   bool fits = false;
   switch (p.kind) {
     case PropertyKind::Unused: break;
-    case PropertyKind::Text: fits = std::holds_alternative<ComText>(value); break;
+    // A null BSTR is a text too, as a response's getter may give one.
+    case PropertyKind::Text:
+      fits = std::holds_alternative<ComText>(value) || std::holds_alternative<std::monostate>(value);
+      break;
     case PropertyKind::Integer:
     case PropertyKind::Flag: fits = std::holds_alternative<std::int32_t>(value); break;
     case PropertyKind::Object:
