@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codec/test/record_test_support.h"
 #include "poslink/batch_messages.h"
 
 namespace POSLinkBatch {
@@ -17,24 +18,10 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkBatchApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
-
-struct ClassRow {
-  const char* name;
-  int typeByte;
-  std::size_t fields;
-  std::function<Value()> make;
-};
-
-template <typename R>
-ClassRow row(const char* name, int typeByte, std::size_t fields) {
-  return {name, typeByte, fields, [] { return tagged(R()); }};
-}
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::row;
+using kestrio::codec::testing::tagged;
+using ClassRow = kestrio::codec::testing::ClassRow;
 
 TEST(BatchMessages, EveryClassHasItsTypeByteAndFieldCount) {
   const std::vector<ClassRow> rows = {

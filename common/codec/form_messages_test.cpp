@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codec/test/record_test_support.h"
 #include "poslink/form_messages.h"
 #include "poslink/form_samples.h"
 
@@ -19,25 +20,11 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkFormApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::row;
+using kestrio::codec::testing::tagged;
+using ClassRow = kestrio::codec::testing::ClassRow;
 Value index(std::int64_t i) { return Value(i); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
-
-struct ClassRow {
-  const char* name;
-  int typeByte;
-  std::size_t fields;
-  std::function<Value()> make;
-};
-
-template <typename R>
-ClassRow row(const char* name, int typeByte, std::size_t fields) {
-  return {name, typeByte, fields, [] { return tagged(R()); }};
-}
 
 TEST(FormMessages, EveryClassHasItsTypeByteAndFieldCount) {
   const std::vector<ClassRow> rows = {
