@@ -23,25 +23,15 @@ using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkBatchApi::ChannelCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+using kestrio::host::testing::emptyRequest;
+using kestrio::host::testing::exceptionReply;
+using Method = kestrio::host::testing::GroupMethod;
 
 // The six methods in slot order, with the type bytes of their request and response.
-struct Method {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
 constexpr Method kMethods[] = {
     {"batchClear", 129, 130, 1},        {"forceBatchClose", 137, 138, 1}, {"batchClose", 131, 132, 2},
     {"deleteTransaction", 135, 136, 8}, {"safUpload", 142, 143, 1},       {"deleteSafFile", 133, 134, 1},
 };
-
-Bytes emptyRequest(const Method& m, std::size_t extra = 0) {
-  Bytes bytes{12, 1, m.request, 12, static_cast<std::uint8_t>(m.requestFields + extra)};
-  for (std::size_t i = 0; i < m.requestFields + extra; ++i) bytes.push_back(0);
-  return bytes;
-}
 
 class BatchChannels : public testing::BatchFixture {
  protected:

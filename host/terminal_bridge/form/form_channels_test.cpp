@@ -23,27 +23,16 @@ using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkFormApi::ChannelCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+using kestrio::host::testing::emptyRequest;
+using kestrio::host::testing::exceptionReply;
+using Method = kestrio::host::testing::GroupMethod;
 
 // The nine methods in slot order, with the type bytes of their request and response.
-struct Method {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
 constexpr Method kMethods[] = {
     {"showMessageCenter", 142, 143, 6}, {"inputText", 130, 131, 7},  {"clearMessage", 128, 129, 1},
     {"showItem", 140, 141, 7},          {"showMessage", 144, 145, 10}, {"showDialog", 138, 139, 7},
     {"showTextBox", 146, 147, 17},      {"showDialogForm", 136, 137, 12}, {"removeCard", 133, 134, 5},
 };
-
-Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields) {
-  Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields)};
-  for (std::size_t i = 0; i < fields; ++i) bytes.push_back(0);
-  return bytes;
-}
-Bytes emptyRequest(const Method& m) { return emptyRequest(m.request, m.requestFields); }
 
 class FormChannels : public testing::FormFixture {
  protected:

@@ -4,12 +4,38 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <optional>
+#include <string>
 
 #include "common/codec/channel_name.h"
 #include "common/codec/standard_codec.h"
 #include "kestrio/host_api.h"
 
 namespace kestrio::host::testing {
+
+// The handlers' own failure reply: [text, "Error", null].
+inline codec::Value exceptionReply(const std::string& text) {
+  return codec::Value(codec::List{codec::Value(text), codec::Value("Error"), codec::Value()});
+}
+
+// One method of a group in its slot order, with the type bytes of its request and
+// response and its request's field count.
+struct GroupMethod {
+  const char* name;
+  std::uint8_t request;
+  std::uint8_t response;
+  std::size_t requestFields;
+};
+
+// The argument list of one request of that type with every field (and `extra`
+// elements past them) null.
+inline codec::Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields, std::size_t extra = 0) {
+  codec::Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields + extra)};
+  bytes.resize(bytes.size() + fields + extra, 0);
+  return bytes;
+}
+inline codec::Bytes emptyRequest(const GroupMethod& m, std::size_t extra = 0) {
+  return emptyRequest(m.request, m.requestFields, extra);
+}
 
 inline QByteArray toQBytes(const codec::Bytes& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
