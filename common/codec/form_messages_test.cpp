@@ -207,8 +207,14 @@ TEST(FormMessages, AnEnumerationOutsideItsValuesOrSentAsTextFails) {
     std::function<bool(std::int64_t)> readsLast;
   };
   const Bound bounds[] = {
-      {"FormHardKey", [](std::int64_t i) { FormStbButton::decode(List{Value(), Value(), index(i)}); }, 13,
-       [](std::int64_t i) { return FormStbButton::decode(List{Value(), Value(), index(i)}).hardKey == FormHardKey::Ok; }},
+      {"FormHardKey",
+       [](std::int64_t i) {
+         FormStbButton::decode(List{Value(), Value(), index(i)});
+       },
+       13,
+       [](std::int64_t i) {
+         return FormStbButton::decode(List{Value(), Value(), index(i)}).hardKey == FormHardKey::Ok;
+       }},
       {"FormInputTextPrompt",
        [](std::int64_t i) {
          List f = nulls(7);

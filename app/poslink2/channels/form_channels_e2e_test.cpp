@@ -114,8 +114,9 @@ TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
 
   std::vector<std::string> members;
   for (const auto& call : library.groupCalls()) members.push_back(call.member);
-  EXPECT_EQ(members, (std::vector<std::string>{"showMessageCenter", "inputText", "showItem", "showMessage", "showDialog",
-                                               "showTextBox", "showDialogForm", "removeCard", "clearMessage"}));
+  EXPECT_EQ(members,
+            (std::vector<std::string>{"showMessageCenter", "inputText", "showItem", "showMessage", "showDialog",
+                                      "showTextBox", "showDialogForm", "removeCard", "clearMessage"}));
 }
 
 using testing::Sent;

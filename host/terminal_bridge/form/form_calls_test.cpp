@@ -145,7 +145,8 @@ TEST_F(FormCalls, ListsAreWrittenOnlyWhenPresentAndTheSkippedPlacesNever) {
     std::vector<std::pair<int, std::optional<PropertyValue>>> expected;
   };
   const Case cases[] = {
-      {"ShowItemAbsent", [](FormFixture& f) { f.run(&POSLinkPluginForm::showItem, FormShowItemRequest()); },
+      {"ShowItemAbsent",
+       [](FormFixture& f) { f.run(&POSLinkPluginForm::showItem, FormShowItemRequest()); },
        {{5, std::nullopt}, {8, std::nullopt}}},
       {"ShowItemEmpty",
        [](FormFixture& f) {
@@ -169,7 +170,8 @@ TEST_F(FormCalls, ListsAreWrittenOnlyWhenPresentAndTheSkippedPlacesNever) {
          f.run(&POSLinkPluginForm::showMessage, r);
        },
        {{11, PropertyValue(TextArray{ComText(u"2"), ComText(u"5")})}}},
-      {"TextBoxAbsent", [](FormFixture& f) { f.run(&POSLinkPluginForm::showTextBox, FormShowTextBoxRequest()); },
+      {"TextBoxAbsent",
+       [](FormFixture& f) { f.run(&POSLinkPluginForm::showTextBox, FormShowTextBoxRequest()); },
        {{8, std::nullopt}}},
       {"TextBoxEmpty",
        [](FormFixture& f) {
@@ -251,7 +253,8 @@ TEST_F(FormCalls, ButtonsArePutAsTheirObjectsOrNull) {
 TEST_F(FormCalls, NullTextsFromTheLibraryArePresentAndEmpty) {
   openTerminal();
   MemberScript nulls;
-  for (const char* field : {"responseCode", "responseMessage", "text"}) nulls.properties.emplace_back(field, PropertyValue());
+  for (const char* field : {"responseCode", "responseMessage", "text"})
+    nulls.properties.emplace_back(field, PropertyValue());
   library.setMemberScript("form", "inputText", nulls);
   const FormInputTextResponse typed = run(&POSLinkPluginForm::inputText, FormInputTextRequest());
   EXPECT_EQ(typed.responseCode, std::optional<std::string>(""));
@@ -273,9 +276,8 @@ TEST_F(FormCalls, NullTextsFromTheLibraryArePresentAndEmpty) {
 
 TEST(FormConversions, HardKeysByExactText) {
   const std::pair<const char*, std::int32_t> keys[] = {
-      {"KEY0", 1},      {"KEY5", 6},       {"KEY9", 10},      {"KEYCLEAR", 11}, {"KEYCANCEL", 12},
-      {"KEYENTER", 13}, {"", 0},           {"key1", 0},       {"KEY10", 0},     {"KEY", 0},
-      {" KEY1", 0},     {"KEYENTER ", 0},  {"Ok", 0},
+      {"KEY0", 1}, {"KEY5", 6},  {"KEY9", 10}, {"KEYCLEAR", 11}, {"KEYCANCEL", 12}, {"KEYENTER", 13}, {"", 0},
+      {"key1", 0}, {"KEY10", 0}, {"KEY", 0},   {" KEY1", 0},     {"KEYENTER ", 0},  {"Ok", 0},
   };
   for (const auto& [text, code] : keys) EXPECT_EQ(hardKeyCode(text), code) << text;
   EXPECT_EQ(hardKeyCodesToLibrary(std::nullopt), std::nullopt);

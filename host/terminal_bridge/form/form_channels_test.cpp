@@ -29,8 +29,8 @@ using Method = kestrio::host::testing::GroupMethod;
 
 // The nine methods in slot order, with the type bytes of their request and response.
 constexpr Method kMethods[] = {
-    {"showMessageCenter", 142, 143, 6}, {"inputText", 130, 131, 7},  {"clearMessage", 128, 129, 1},
-    {"showItem", 140, 141, 7},          {"showMessage", 144, 145, 10}, {"showDialog", 138, 139, 7},
+    {"showMessageCenter", 142, 143, 6}, {"inputText", 130, 131, 7},       {"clearMessage", 128, 129, 1},
+    {"showItem", 140, 141, 7},          {"showMessage", 144, 145, 10},    {"showDialog", 138, 139, 7},
     {"showTextBox", 146, 147, 17},      {"showDialogForm", 136, 137, 12}, {"removeCard", 133, 134, 5},
 };
 

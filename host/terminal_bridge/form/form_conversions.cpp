@@ -5,8 +5,9 @@
 namespace POSLinkForm {
 
 std::int32_t hardKeyCode(std::string_view text) {
-  static constexpr std::array<std::string_view, 13> kKeys = {
-      "KEY0", "KEY1", "KEY2", "KEY3", "KEY4", "KEY5", "KEY6", "KEY7", "KEY8", "KEY9", "KEYCLEAR", "KEYCANCEL", "KEYENTER"};
+  static constexpr std::array<std::string_view, 13> kKeys = {"KEY0",     "KEY1",      "KEY2",    "KEY3", "KEY4",
+                                                             "KEY5",     "KEY6",      "KEY7",    "KEY8", "KEY9",
+                                                             "KEYCLEAR", "KEYCANCEL", "KEYENTER"};
   for (std::size_t i = 0; i < kKeys.size(); ++i) {
     if (text == kKeys[i]) return static_cast<std::int32_t>(i) + 1;
   }
