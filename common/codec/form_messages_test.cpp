@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/codec/test/record_test_support.h"
+#include "common/codec/message_test_support.h"
 #include "poslink/form_messages.h"
 #include "poslink/form_samples.h"
 
@@ -23,11 +23,10 @@ const auto& codec() { return POSLinkFormApiCodecSerializer::instance(); }
 using kestrio::codec::testing::nulls;
 using kestrio::codec::testing::row;
 using kestrio::codec::testing::tagged;
-using ClassRow = kestrio::codec::testing::ClassRow;
 Value index(std::int64_t i) { return Value(i); }
 
 TEST(FormMessages, EveryClassHasItsTypeByteAndFieldCount) {
-  const std::vector<ClassRow> rows = {
+  const std::vector<kestrio::codec::testing::ClassRow> rows = {
       row<FormClearMessageRequest>("FormClearMessageRequest", 128, 1),
       row<FormClearMessageResponse>("FormClearMessageResponse", 129, 2),
       row<FormInputTextRequest>("FormInputTextRequest", 130, 7),
@@ -50,16 +49,7 @@ TEST(FormMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<FormShowTextBoxResponse>("FormShowTextBoxResponse", 147, 6),
       row<FormStbButton>("FormStbButton", 148, 3),
   };
-  for (const ClassRow& r : rows) {
-    const Value value = r.make();
-    EXPECT_STREQ(value.as<kestrio::codec::RecordPtr>()->className(), r.name);
-    const Bytes bytes = codec().encodeMessage(value);
-    ASSERT_EQ(bytes.size(), 3 + r.fields) << r.name;  // type byte, list, count, one null per field
-    EXPECT_EQ(bytes[0], r.typeByte) << r.name;
-    EXPECT_EQ(bytes[1], 12) << r.name;
-    EXPECT_EQ(bytes[2], r.fields) << r.name;
-    EXPECT_EQ(codec().decodeMessage(bytes), value) << r.name;
-  }
+  kestrio::codec::testing::expectTypeTable(codec(), rows);
   // Byte 149 is past the group's classes: the standard codec's, which knows no such kind.
   EXPECT_THROW(codec().decodeMessage(Bytes{149, 12, 0}), kestrio::codec::DecodeError);
 }
@@ -111,7 +101,7 @@ TEST(FormMessages, ItemDetailsTravelTaggedWhileIndicesAreAPlainList) {
   pear.productName = "Pear";
   FormShowItemRequest request;
   request.itemDetails = std::vector<std::optional<FormItemDetail>>{apple, pear};
-  request.itemIndices = std::vector<std::string>{"1", "2"};
+  request.itemIndices = std::vector<std::optional<std::string>>{"1", "2"};
   const List fields = request.encode();
   const List& items = fields[4].as<List>();
   ASSERT_EQ(items.size(), 2u);
@@ -128,6 +118,13 @@ TEST(FormMessages, ItemDetailsTravelTaggedWhileIndicesAreAPlainList) {
   EXPECT_EQ(read.itemDetails->at(0)->productName, "Apple");
   EXPECT_EQ(read.itemDetails->at(0)->unit, FormItemDetailUnit::PerPound);
   EXPECT_EQ(read.itemDetails->at(1)->productName, "Pear");
+
+  // An absent index keeps its place, as a null, there and back.
+  FormShowMessageRequest message;
+  message.itemIndices = std::vector<std::optional<std::string>>{"1", std::nullopt, "3"};
+  EXPECT_EQ(message.encode()[9], Value(List{Value("1"), Value(), Value("3")}));
+  EXPECT_EQ(codec().decodeMessage(codec().encodeMessage(tagged(message))).record<FormShowMessageRequest>().itemIndices,
+            message.itemIndices);
 
   // An empty list stays a present, empty list.
   FormShowItemRequest empty;
@@ -146,7 +143,7 @@ TEST(FormMessages, TheTextBoxKeepsAllSeventeenPositions) {
   box.button1->hardKey = FormHardKey::Ok;
   box.timeout = "30";
   box.enableKeyType = FormEnableKeyType::EnableHardKeyOnly;
-  box.hardKeyList = std::vector<std::string>{"KEY1", "KEYENTER"};
+  box.hardKeyList = std::vector<std::optional<std::string>>{"KEY1", "KEYENTER"};
   box.signatureBox = FormSignatureBoxType::VerticalDisplay;
   box.continuousScreen = FormContinuousScreen::NotGoToIdleScreen;
   box.barcodeName = FormBarcodeName::QrCode;

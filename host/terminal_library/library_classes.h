@@ -13,7 +13,7 @@ namespace kestrio::terminal {
 enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray, IntegerArray };
 
 struct LibraryProperty {
-  const char* name;         // the message field it carries; nullptr for an unused place
+  const char* name;  // the message field it carries; nullptr for an unused place
   PropertyKind kind;
   const char* objectClass;  // the library class of an object or of an array's elements
 };
@@ -50,9 +50,11 @@ struct LibraryGroup {
 
 std::span<const LibraryClass> transactionLibraryClasses();
 std::span<const LibraryClass> batchLibraryClasses();
+std::span<const LibraryClass> reportLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
+std::span<const LibraryGroup> reportLibraryGroups();
 std::span<const LibraryClass> formLibraryClasses();
 std::span<const LibraryGroup> formLibraryGroups();
 

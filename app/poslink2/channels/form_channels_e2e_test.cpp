@@ -65,7 +65,7 @@ TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
   FormShowItemRequest items;
   items.title = "Your order";
   items.itemDetails = std::vector<std::optional<FormItemDetail>>{burger};
-  items.itemIndices = std::vector<std::string>{"1"};
+  items.itemIndices = std::vector<std::optional<std::string>>{"1", std::nullopt};
   const auto shown = QCoro::waitFor(form.showItem(items));
   ASSERT_TRUE(shown.ok());
   EXPECT_EQ(shown.value().responseCode, "000000");
@@ -74,6 +74,9 @@ TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
   const auto* shownItems = std::get_if<terminal::ObjectArray>(&itemsShown);
   ASSERT_NE(shownItems, nullptr);
   ASSERT_EQ(shownItems->size(), 1u);
+  // The absent index reaches the screen as a null string in its place.
+  EXPECT_EQ(library.formScreen()->value("itemIndices"),
+            PropertyValue(terminal::TextArray{terminal::ComText(u"1"), std::nullopt}));
 
   ASSERT_TRUE(QCoro::waitFor(form.showMessage({})).ok());
 
@@ -91,7 +94,7 @@ TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
   FormShowTextBoxRequest sign;
   sign.title = "Please sign";
   sign.signatureBox = FormSignatureBoxType::TerminalPreference;
-  sign.hardKeyList = std::vector<std::string>{"KEYENTER", "KEYCANCEL"};
+  sign.hardKeyList = std::vector<std::optional<std::string>>{"KEYENTER", "KEYCANCEL"};
   const auto signedBox = QCoro::waitFor(form.showTextBox(sign));
   ASSERT_TRUE(signedBox.ok());
   EXPECT_EQ(signedBox.value().signStatus, FormSignatureStatus::SignatureProvided);

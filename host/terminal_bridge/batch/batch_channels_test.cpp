@@ -39,11 +39,7 @@ class BatchChannels : public testing::BatchFixture {
   std::optional<QByteArray> raw(const Method& m, const Bytes& bytes) {
     return sendRaw(messenger, "Batch", m.name, toQBytes(bytes));
   }
-  Value decoded(const std::optional<QByteArray>& reply) {
-    if (!reply) return Value("no reply");
-    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
-  }
+  Value decoded(const std::optional<QByteArray>& reply) { return kestrio::host::testing::decodedReply(codec(), reply); }
 
   kestrio::host::HostMessenger messenger;
 };

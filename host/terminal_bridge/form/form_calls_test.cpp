@@ -152,41 +152,55 @@ TEST_F(FormCalls, ListsAreWrittenOnlyWhenPresentAndTheSkippedPlacesNever) {
        [](FormFixture& f) {
          FormShowItemRequest r;
          r.itemDetails = std::vector<std::optional<FormItemDetail>>{};
-         r.itemIndices = std::vector<std::string>{};
+         r.itemIndices = std::vector<std::optional<std::string>>{};
          f.run(&POSLinkPluginForm::showItem, r);
        },
        {{5, PropertyValue(ObjectArray{})}, {8, PropertyValue(TextArray{})}}},
       {"ShowMessageEmpty",
        [](FormFixture& f) {
          FormShowMessageRequest r;
-         r.itemIndices = std::vector<std::string>{};
+         r.itemIndices = std::vector<std::optional<std::string>>{};
          f.run(&POSLinkPluginForm::showMessage, r);
        },
        {{11, PropertyValue(TextArray{})}}},
       {"ShowMessageIndices",
        [](FormFixture& f) {
          FormShowMessageRequest r;
-         r.itemIndices = std::vector<std::string>{"2", "5"};
+         r.itemIndices = std::vector<std::optional<std::string>>{"2", "5"};
          f.run(&POSLinkPluginForm::showMessage, r);
        },
        {{11, PropertyValue(TextArray{ComText(u"2"), ComText(u"5")})}}},
+      {"ShowItemAbsentIndex",
+       [](FormFixture& f) {
+         FormShowItemRequest r;
+         r.itemIndices = std::vector<std::optional<std::string>>{"3", std::nullopt, "7"};
+         f.run(&POSLinkPluginForm::showItem, r);
+       },
+       {{8, PropertyValue(TextArray{ComText(u"3"), std::nullopt, ComText(u"7")})}}},
       {"TextBoxAbsent",
        [](FormFixture& f) { f.run(&POSLinkPluginForm::showTextBox, FormShowTextBoxRequest()); },
        {{8, std::nullopt}}},
       {"TextBoxEmpty",
        [](FormFixture& f) {
          FormShowTextBoxRequest r;
-         r.hardKeyList = std::vector<std::string>{};
+         r.hardKeyList = std::vector<std::optional<std::string>>{};
          f.run(&POSLinkPluginForm::showTextBox, r);
        },
        {{8, PropertyValue(IntegerArray{})}}},
       {"TextBoxKeys",
        [](FormFixture& f) {
          FormShowTextBoxRequest r;
-         r.hardKeyList = std::vector<std::string>{"KEY0", "KEYENTER", "", "key1"};
+         r.hardKeyList = std::vector<std::optional<std::string>>{"KEY0", "KEYENTER", "", "key1"};
          f.run(&POSLinkPluginForm::showTextBox, r);
        },
        {{8, PropertyValue(IntegerArray{1, 13, 0, 0})}}},
+      {"TextBoxAbsentKey",
+       [](FormFixture& f) {
+         FormShowTextBoxRequest r;
+         r.hardKeyList = std::vector<std::optional<std::string>>{"KEY1", std::nullopt, "KEYCLEAR"};
+         f.run(&POSLinkPluginForm::showTextBox, r);
+       },
+       {{8, PropertyValue(IntegerArray{2, 0, 11})}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,11 +40,7 @@ class FormChannels : public testing::FormFixture {
   std::optional<QByteArray> raw(const Method& m, const Bytes& bytes) {
     return sendRaw(messenger, "Form", m.name, toQBytes(bytes));
   }
-  Value decoded(const std::optional<QByteArray>& reply) {
-    if (!reply) return Value("no reply");
-    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
-  }
+  Value decoded(const std::optional<QByteArray>& reply) { return kestrio::host::testing::decodedReply(codec(), reply); }
 
   kestrio::host::HostMessenger messenger;
 };
@@ -135,9 +131,8 @@ TEST(FormChannelErrors, AReportedErrorIsItsThreePartsWithItsDetailsAsTheyAre) {
       SCOPED_TRACE(m.name);
       const auto reply = sendRaw(messenger, "Form", m.name, toQBytes(emptyRequest(m)));
       ASSERT_TRUE(reply);
-      const Value v = codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                            static_cast<std::size_t>(reply->size()));
-      EXPECT_EQ(v, Value(List{Value(error.code), Value(error.message), error.details}));
+      EXPECT_EQ(kestrio::host::testing::decodedReply(codec(), reply),
+                Value(List{Value(error.code), Value(error.message), error.details}));
     }
   }
 }

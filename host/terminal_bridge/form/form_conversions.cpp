@@ -15,11 +15,11 @@ std::int32_t hardKeyCode(std::string_view text) {
 }
 
 std::optional<kestrio::terminal::PropertyValue> hardKeyCodesToLibrary(
-    const std::optional<std::vector<std::string>>& keys) {
+    const std::optional<std::vector<std::optional<std::string>>>& keys) {
   if (!keys) return std::nullopt;
   kestrio::terminal::IntegerArray codes;
   codes.reserve(keys->size());
-  for (const std::string& key : *keys) codes.push_back(hardKeyCode(key));
+  for (const std::optional<std::string>& key : *keys) codes.push_back(key ? hardKeyCode(*key) : 0);
   return kestrio::terminal::PropertyValue(std::move(codes));
 }
 

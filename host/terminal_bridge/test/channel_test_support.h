@@ -57,13 +57,17 @@ inline std::optional<QByteArray> sendRaw(BinaryMessenger& messenger, const std::
   return reply;
 }
 
-// Encodes `request` with `codec`, sends it and decodes the reply with the same codec.
-inline codec::Value call(BinaryMessenger& messenger, const codec::StandardCodec& codec, const std::string& group,
-                         const std::string& method, const codec::Value& request) {
-  const std::optional<QByteArray> reply = sendRaw(messenger, group, method, toQBytes(codec.encodeMessage(request)));
+// A raw reply decoded with the channel's codec; no reply reads as the text "no reply".
+inline codec::Value decodedReply(const codec::StandardCodec& codec, const std::optional<QByteArray>& reply) {
   if (!reply) return codec::Value("no reply");
   return codec.decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
                              static_cast<std::size_t>(reply->size()));
+}
+
+// Encodes `request` with `codec`, sends it and decodes the reply with the same codec.
+inline codec::Value call(BinaryMessenger& messenger, const codec::StandardCodec& codec, const std::string& group,
+                         const std::string& method, const codec::Value& request) {
+  return decodedReply(codec, sendRaw(messenger, group, method, toQBytes(codec.encodeMessage(request))));
 }
 
 }  // namespace kestrio::host::testing
