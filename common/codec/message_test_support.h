@@ -33,7 +33,8 @@ ClassRow row(const char* name, int typeByte, std::size_t fields) {
   return {name, typeByte, fields, [] { return tagged(R()); }};
 }
 
-// Each class, empty, is its type byte and a list of its field count, and reads back.
+// Each class, with every field absent, travels as its type byte and a list of one
+// null per field, and reads back the same.
 inline void expectTypeTable(const StandardCodec& codec, const std::vector<ClassRow>& rows) {
   for (const ClassRow& r : rows) {
     const Value value = r.make();

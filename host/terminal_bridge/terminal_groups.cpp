@@ -5,6 +5,7 @@
 #include "host/terminal_bridge/form/poslink_plugin_form.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/manage/poslink_plugin_manage.h"
 #include "host/terminal_bridge/report/poslink_plugin_report.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
@@ -40,6 +41,11 @@ void setUpForm(BinaryMessenger& messenger) {
   POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, api);
 }
 
+void setUpManage(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkManage::POSLinkPluginManage(TerminalSession::process());
+  POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, api);
+}
+
 void setUpReport(BinaryMessenger& messenger) {
   static auto* api = new POSLinkReport::POSLinkPluginReport(TerminalSession::process());
   POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, api);
@@ -59,7 +65,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Batch", &setUpBatch},
       {"Device", nullptr},
       {"Form", &setUpForm},
-      {"Manage", nullptr},
+      {"Manage", &setUpManage},
       {"Payload", nullptr},
       {"Ped", nullptr},
       {"Report", &setUpReport},

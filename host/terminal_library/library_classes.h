@@ -50,10 +50,12 @@ struct LibraryGroup {
 
 std::span<const LibraryClass> transactionLibraryClasses();
 std::span<const LibraryClass> batchLibraryClasses();
+std::span<const LibraryClass> manageLibraryClasses();
 std::span<const LibraryClass> reportLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
+std::span<const LibraryGroup> manageLibraryGroups();
 std::span<const LibraryGroup> reportLibraryGroups();
 std::span<const LibraryClass> formLibraryClasses();
 std::span<const LibraryGroup> formLibraryGroups();

@@ -74,9 +74,8 @@ TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
   const auto* shownItems = std::get_if<terminal::ObjectArray>(&itemsShown);
   ASSERT_NE(shownItems, nullptr);
   ASSERT_EQ(shownItems->size(), 1u);
-  // The absent index reaches the screen as a null string in its place.
-  EXPECT_EQ(library.formScreen()->value("itemIndices"),
-            PropertyValue(terminal::TextArray{terminal::ComText(u"1"), std::nullopt}));
+  // The absent index is left out of the list the screen is handed.
+  EXPECT_EQ(library.formScreen()->value("itemIndices"), PropertyValue(terminal::TextArray{terminal::ComText(u"1")}));
 
   ASSERT_TRUE(QCoro::waitFor(form.showMessage({})).ok());
 

@@ -176,7 +176,7 @@ TEST_F(FormCalls, ListsAreWrittenOnlyWhenPresentAndTheSkippedPlacesNever) {
          r.itemIndices = std::vector<std::optional<std::string>>{"3", std::nullopt, "7"};
          f.run(&POSLinkPluginForm::showItem, r);
        },
-       {{8, PropertyValue(TextArray{ComText(u"3"), std::nullopt, ComText(u"7")})}}},
+       {{8, PropertyValue(TextArray{ComText(u"3"), ComText(u"7")})}}},
       {"TextBoxAbsent",
        [](FormFixture& f) { f.run(&POSLinkPluginForm::showTextBox, FormShowTextBoxRequest()); },
        {{8, std::nullopt}}},
@@ -200,7 +200,7 @@ TEST_F(FormCalls, ListsAreWrittenOnlyWhenPresentAndTheSkippedPlacesNever) {
          r.hardKeyList = std::vector<std::optional<std::string>>{"KEY1", std::nullopt, "KEYCLEAR"};
          f.run(&POSLinkPluginForm::showTextBox, r);
        },
-       {{8, PropertyValue(IntegerArray{2, 0, 11})}}},
+       {{8, PropertyValue(IntegerArray{2, 11})}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

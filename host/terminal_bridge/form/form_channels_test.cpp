@@ -9,6 +9,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/form/form_test_support.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/form_samples.h"
 
 namespace POSLinkForm {
@@ -25,7 +26,7 @@ const auto& codec() { return POSLinkFormApi::ChannelCodec(); }
 
 using kestrio::host::testing::emptyRequest;
 using kestrio::host::testing::exceptionReply;
-using Method = kestrio::host::testing::GroupMethod;
+using Method = kestrio::host::testing::ChannelMethod;
 
 // The nine methods in slot order, with the type bytes of their request and response.
 constexpr Method kMethods[] = {
@@ -145,19 +146,9 @@ TEST_F(FormChannels, WithoutAHostObjectNoChannelHasAHandler) {
   }
 }
 
-TEST(FormCodec, EveryClassCrossesBothWaysSetAndEmpty) {
-  kestrio::host::HostMessenger messenger;
-  kestrio::host::setChannelHandler(messenger, "Form", "echo", codec(),
-                                   [](const Value& request, kestrio::host::ChannelReply reply) {
-                                     reply(kestrio::host::SuccessReply(kestrio::host::requestArgument(request)));
-                                   });
-  for (const auto& records : {samples::everyClass(5), samples::everyClassEmpty()}) {
-    ASSERT_EQ(records.size(), 21u);
-    for (const kestrio::codec::RecordPtr& record : records) {
-      const Value sent(record);
-      EXPECT_EQ(call(messenger, codec(), "Form", "echo", Value(List{sent})), Value(List{sent})) << record->className();
-    }
-  }
+TEST(FormCodec, EveryClassCrossesBothWaysSetAbsentAndEmpty) {
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Form", samples::everyClass(5),
+                                                          samples::everyClassEmpty(), 21u);
 }
 
 }  // namespace

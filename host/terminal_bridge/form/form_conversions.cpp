@@ -19,7 +19,9 @@ std::optional<kestrio::terminal::PropertyValue> hardKeyCodesToLibrary(
   if (!keys) return std::nullopt;
   kestrio::terminal::IntegerArray codes;
   codes.reserve(keys->size());
-  for (const std::optional<std::string>& key : *keys) codes.push_back(key ? hardKeyCode(*key) : 0);
+  for (const std::optional<std::string>& key : *keys) {
+    if (key) codes.push_back(hardKeyCode(*key));
+  }
   return kestrio::terminal::PropertyValue(std::move(codes));
 }
 

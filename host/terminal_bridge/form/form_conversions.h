@@ -15,8 +15,8 @@ namespace POSLinkForm {
 // any other text (compared exactly) 0.
 std::int32_t hardKeyCode(std::string_view text);
 
-// An array of the codes, an absent key as 0 in its place; none leaves the property
-// unwritten.
+// An array of the codes, an absent key left out as the library's lists hold no null
+// items; none leaves the property unwritten.
 std::optional<kestrio::terminal::PropertyValue> hardKeyCodesToLibrary(
     const std::optional<std::vector<std::optional<std::string>>>& keys);
 

@@ -10,6 +10,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/report/report_test_support.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/report_samples.h"
 
 namespace POSLinkReport {
@@ -26,9 +27,9 @@ const auto& codec() { return POSLinkReportApi::ChannelCodec(); }
 
 using kestrio::host::testing::emptyRequest;
 using kestrio::host::testing::exceptionReply;
-using Method = kestrio::host::testing::GroupMethod;
 
 // The eight methods in slot order, with the type bytes of their request and response.
+using Method = kestrio::host::testing::ChannelMethod;
 constexpr Method kMethods[] = {
     {"hostReport", 154, 155, 1},        {"historyReport", 149, 150, 1},       {"safSummaryReport", 168, 169, 1},
     {"localFailedReport", 159, 160, 1}, {"localDetailReport", 157, 158, 11},  {"hostDetailReport", 151, 152, 6},
@@ -142,6 +143,11 @@ TEST(ReportCodec, EveryClassCrossesBothWaysSetAndAbsent) {
     EXPECT_EQ(call(messenger, codec(), "Report", "echo", Value(List{absent})), Value(List{absent}))
         << record->className();
   }
+}
+
+TEST(ReportCodec, EveryClassCrossesTheProgramsChannelSetAbsentAndEmpty) {
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Report", samples::everyClass(3),
+                                                          samples::everyClassEmpty(), 46u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QEventLoop>
 #include <QTimer>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,31 +13,6 @@
 #include "kestrio/host_api.h"
 
 namespace kestrio::host::testing {
-
-// The handlers' own failure reply: [text, "Error", null].
-inline codec::Value exceptionReply(const std::string& text) {
-  return codec::Value(codec::List{codec::Value(text), codec::Value("Error"), codec::Value()});
-}
-
-// One method of a group in its slot order, with the type bytes of its request and
-// response and its request's field count.
-struct GroupMethod {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
-
-// The argument list of one request of that type with every field (and `extra`
-// elements past them) null.
-inline codec::Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields, std::size_t extra = 0) {
-  codec::Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields + extra)};
-  bytes.resize(bytes.size() + fields + extra, 0);
-  return bytes;
-}
-inline codec::Bytes emptyRequest(const GroupMethod& m, std::size_t extra = 0) {
-  return emptyRequest(m.request, m.requestFields, extra);
-}
 
 inline QByteArray toQBytes(const codec::Bytes& b) {
   return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
@@ -55,6 +32,33 @@ inline std::optional<QByteArray> sendRaw(BinaryMessenger& messenger, const std::
                  });
   if (!reply) loop.exec();
   return reply;
+}
+
+// The exception reply of a channel: the text, "Error" and no details; the answer a
+// channel handler gives a request it cannot take.
+inline codec::Value exceptionReply(const std::string& text) {
+  return codec::Value(codec::List{codec::Value(text), codec::Value("Error"), codec::Value()});
+}
+
+// A method of a group: its name and the type bytes of its request and response.
+struct ChannelMethod {
+  const char* name;
+  std::uint8_t request;
+  std::uint8_t response;
+  std::size_t requestFields;
+};
+
+// An argument list holding one request of that type byte with every field absent,
+// and `extra` elements past the class's last.
+inline codec::Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields, std::size_t extra = 0) {
+  codec::Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields + extra)};
+  bytes.resize(bytes.size() + fields + extra, 0);
+  return bytes;
+}
+
+// The method's argument list holding its own request with every field absent.
+inline codec::Bytes emptyRequest(const ChannelMethod& m, std::size_t extra = 0) {
+  return emptyRequest(m.request, m.requestFields, extra);
 }
 
 // A raw reply decoded with the channel's codec; no reply reads as the text "no reply".

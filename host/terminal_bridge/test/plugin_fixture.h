@@ -3,8 +3,10 @@
 // the groups' tests: a handshake, and one call of an operation awaited.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "host/terminal_bridge/core/channel_error.h"
 #include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/test/replies.h"
 #include "host/terminal_library/simulated_terminal_library.h"
