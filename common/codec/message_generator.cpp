@@ -35,9 +35,11 @@
 // "item": true marks a class that only travels as an item of a list. The library
 // class's layout is positional (property k carries field k) but for its written
 // exceptions: "neverWritten" and "skippedOnReading" (field names the converters
-// leave out going to and coming from the library) and "conversions" ({field: name}:
-// the value passes through nameToLibrary / nameFromLibrary, declared in the header
-// the table's "library" section names as "conversions").
+// leave out going to and coming from the library), "conversions" ({field: name}:
+// the value passes through nameToLibrary, which gives the property's value or none
+// to leave it unwritten, and nameFromLibrary, declared in the header the table's
+// "library" section names as "conversions") and "libraryKinds" ({field: kind}: the
+// property's kind in the library where a conversion changes it, "IntegerArray").
 //
 // A group served through the kit has two more sections. "methods", in the host
 // interface's slot order: {"method", "request", "response", "member" (the library
@@ -69,7 +71,8 @@ struct Field {
   bool sensitive = false;
   bool neverWritten = false;
   bool skippedOnReading = false;
-  std::string conversion;  // the library conversion's name, or empty
+  std::string conversion;   // the library conversion's name, or empty
+  std::string libraryKind;  // the library property's kind where a conversion changes it
 };
 
 struct Library {
@@ -149,6 +152,14 @@ void readLayout(const nlohmann::ordered_json& lib, Class& cl) {
     fieldOf(name.get<std::string>()).skippedOnReading = true;
   const nlohmann::ordered_json conversions = lib.value("conversions", nlohmann::ordered_json::object());
   for (const auto& [name, conversion] : conversions.items()) fieldOf(name).conversion = conversion.get<std::string>();
+  static const std::set<std::string> kLibraryKinds = {"IntegerArray"};
+  const nlohmann::ordered_json kinds = lib.value("libraryKinds", nlohmann::ordered_json::object());
+  for (const auto& [name, kind] : kinds.items()) {
+    Field& f = fieldOf(name);
+    f.libraryKind = kind.get<std::string>();
+    if (!kLibraryKinds.count(f.libraryKind)) fail(cl.name + "." + name + ": unknown library kind " + f.libraryKind);
+    if (f.conversion.empty()) fail(cl.name + "." + name + ": a library kind needs a conversion");
+  }
 }
 
 // The sections of a group served through the kit: methods, library and sensitive.
@@ -497,6 +508,7 @@ void writeMessages(const Table& t, const std::string& hPath, const std::string& 
 // ---------------------------------------------------------------- library
 
 std::string propertyKind(const Field& f) {
+  if (!f.libraryKind.empty()) return f.libraryKind;
   if (f.kind == "text") return "Text";
   if (f.kind == "flag") return "Flag";
   if (f.kind == "enum" || f.kind == "int") return "Integer";
@@ -619,14 +631,18 @@ void writeConverterDefs(const Table& t, const ConverterSet& set, std::vector<std
       c << "std::shared_ptr<kestrio::terminal::LibraryRecord> " << conv
         << "::ToCom(kestrio::terminal::TerminalLibrary& library,\n"
         << "    kestrio::host::ConverterObject<Message>& converter, const std::optional<Message>& message) {\n"
-        << "  if (!message) return nullptr;\n"
-        << "  kestrio::terminal::LibraryRecord& object = bridge::create(library, converter, kProgId);\n";
+        << "  if (!message) return nullptr;\n";
+      // A class whose every field stays out of the library is made with no property set.
+      const bool writes = std::any_of(cl.fields.begin(), cl.fields.end(), [](const Field& f) { return !f.neverWritten; });
+      if (writes) c << "  kestrio::terminal::LibraryRecord& object = bridge::create(library, converter, kProgId);\n";
+      else c << "  bridge::create(library, converter, kProgId);\n";
       for (const Field& f : cl.fields) {
         if (f.neverWritten) continue;
         const std::string at = std::to_string(f.place);
-        const std::string field =
-            f.conversion.empty() ? "message->" + f.name : f.conversion + "ToLibrary(message->" + f.name + ")";
-        if (f.kind == "text") c << "  bridge::putText(object, " << at << ", " << field << ");\n";
+        const std::string field = "message->" + f.name;
+        if (!f.conversion.empty())
+          c << "  bridge::putConverted(object, " << at << ", " << f.conversion << "ToLibrary(" << field << "));\n";
+        else if (f.kind == "text") c << "  bridge::putText(object, " << at << ", " << field << ");\n";
         else if (f.kind == "enum" || f.kind == "int") c << "  bridge::putInteger(object, " << at << ", " << field << ");\n";
         else if (f.kind == "flag") c << "  bridge::putFlag(object, " << at << ", " << field << ");\n";
         else if (f.kind == "record")

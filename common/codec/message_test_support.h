@@ -20,6 +20,7 @@ Value tagged(const R& record) {
   return Value(std::make_shared<R>(record));
 }
 
+// A class's name, type byte and field count, and an empty record of it.
 struct ClassRow {
   const char* name;
   int typeByte;
@@ -39,7 +40,7 @@ inline void expectTypeTable(const StandardCodec& codec, const std::vector<ClassR
     const Value value = r.make();
     EXPECT_STREQ(value.as<RecordPtr>()->className(), r.name);
     const Bytes bytes = codec.encodeMessage(value);
-    ASSERT_EQ(bytes.size(), 3 + r.fields) << r.name;
+    ASSERT_EQ(bytes.size(), 3 + r.fields) << r.name;  // type byte, list, count, one null per field
     EXPECT_EQ(bytes[0], r.typeByte) << r.name;
     EXPECT_EQ(bytes[1], 12) << r.name;  // the field list
     EXPECT_EQ(bytes[2], r.fields) << r.name;

@@ -2,6 +2,7 @@
 
 #include "host/terminal_bridge/batch/poslink_plugin_batch.h"
 #include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/form/poslink_plugin_form.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
 #include "host/terminal_bridge/manage/poslink_plugin_manage.h"
@@ -35,6 +36,11 @@ void setUpBatch(BinaryMessenger& messenger) {
   POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, api);
 }
 
+void setUpForm(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkForm::POSLinkPluginForm(TerminalSession::process());
+  POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, api);
+}
+
 void setUpManage(BinaryMessenger& messenger) {
   static auto* api = new POSLinkManage::POSLinkPluginManage(TerminalSession::process());
   POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, api);
@@ -58,7 +64,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"LogSet", &setUpLogSet},
       {"Batch", &setUpBatch},
       {"Device", nullptr},
-      {"Form", nullptr},
+      {"Form", &setUpForm},
       {"Manage", &setUpManage},
       {"Payload", nullptr},
       {"Ped", nullptr},

@@ -10,10 +10,10 @@
 
 namespace kestrio::terminal {
 
-enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray };
+enum class PropertyKind : std::uint8_t { Unused, Text, Integer, Flag, Object, ObjectArray, TextArray, IntegerArray };
 
 struct LibraryProperty {
-  const char* name;         // the message field it carries; nullptr for an unused place
+  const char* name;  // the message field it carries; nullptr for an unused place
   PropertyKind kind;
   const char* objectClass;  // the library class of an object or of an array's elements
 };
@@ -57,6 +57,8 @@ std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
 std::span<const LibraryGroup> manageLibraryGroups();
 std::span<const LibraryGroup> reportLibraryGroups();
+std::span<const LibraryClass> formLibraryClasses();
+std::span<const LibraryGroup> formLibraryGroups();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);

@@ -1,6 +1,7 @@
 #include "host/terminal_library/simulated_terminal_library.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -70,6 +71,7 @@ struct SimulatedTerminalLibrary::State {
   std::map<std::string, SimulatedTerminalLibrary::MemberScript> memberScripts;  // by "<accessor>.<member>"
   std::set<std::string, std::less<>> groupsAbsent;
   std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
+  std::shared_ptr<const SimulatedObject> formScreen;  // the last Form request shown
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
   bool closing = false;                       // the library is going: nothing waits any more
@@ -404,8 +406,8 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view me
   const bool hasType = request.libraryClass().placeOf("transactionType") != 0;
   const std::int32_t type = hasType ? integerOf(request.value("transactionType")) : 0;
   ComText amount;
-  if (const auto amounts = request.libraryClass().placeOf("amountInformation") ? request.object("amountInformation")
-                                                                              : nullptr) {
+  if (const auto amounts =
+          request.libraryClass().placeOf("amountInformation") ? request.object("amountInformation") : nullptr) {
     amount = textOf(amounts->value("transactionAmount")).value_or(ComText());
   }
   ComText originalReference, ecrReference;
@@ -729,6 +731,42 @@ std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const Si
   if (member == "safUpload") return safUpload(call);
   if (member == "deleteSafFile") return deleteSafFile(call);
   throw std::invalid_argument("the simulated Batch group has no member " + std::string(member));
+}
+
+// ---- The Form group: the terminal's screen and the customer in front of it.
+
+constexpr std::int32_t kSignatureNotProvided = 1;
+constexpr std::int32_t kSignatureProvided = 2;
+constexpr std::int32_t kTerminalPreferenceBox = 2;  // and the two displays after it
+constexpr const char16_t* kSimulatedSignature = u"10,20^30,40^0,65535^50,60~";
+
+// The customer's answer by default: the first button or label, the default value
+// typed, a signature where a box asks for one; a script sets others over it.
+std::shared_ptr<SimulatedObject> simulateForm(std::string_view member, const SimulatedCall& call) {
+  std::string className = "POSLinkAdmin.Form." + std::string(member) + "Response";
+  className[18] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[18])));
+  auto response = makeOf(className.c_str());
+  response->set("responseCode", ComText(u"000000"));
+  response->set("responseMessage", ComText(u"OK"));
+  if (member == "showDialog") {
+    response->set("buttonNumber", ComText(u"1"));
+  } else if (member == "showDialogForm") {
+    response->set("labelSelected", ComText(u"1"));
+  } else if (member == "inputText") {
+    response->set("text", textOf(call.request.value("defaultValue")).value_or(ComText()));
+  } else if (member == "showTextBox") {
+    const bool boxAsked = integerOf(call.request.value("signatureBox")) >= kTerminalPreferenceBox;
+    response->set("buttonNumber", ComText(u"1"));
+    response->set("signStatus", boxAsked ? kSignatureProvided : kSignatureNotProvided);
+    response->set("signatureData", ComText(boxAsked ? kSimulatedSignature : u""));
+  } else if (member == "removeCard" || member == "showMessageCenter") {
+    response->set("pinpadType", integerOf(call.request.value("pinpadType")));
+  }
+  if (call.carryOut) {
+    std::lock_guard lock(call.state.mutex);
+    call.state.formScreen = member == "clearMessage" ? nullptr : std::make_shared<const SimulatedObject>(call.request);
+  }
+  return response;
 }
 
 // ---- The Manage group object.
@@ -1078,6 +1116,7 @@ constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
     {"manage", &simulateManageGroup},
     {"report", &simulateReport},
+    {"form", &simulateForm},
 };
 
 const GroupSimulation* simulationOf(std::string_view accessor) {
@@ -1191,20 +1230,34 @@ void SimulatedObject::put(int place, PropertyValue value) {
   const LibraryProperty& p = class_.properties[place - 1];
   bool fits = false;
   switch (p.kind) {
-    case PropertyKind::Unused: break;
-    case PropertyKind::Text: fits = std::holds_alternative<ComText>(value); break;
+    case PropertyKind::Unused:
+      break;
+    // A null BSTR is a text too, as a response's getter may give one.
+    case PropertyKind::Text:
+      fits = std::holds_alternative<ComText>(value) || std::holds_alternative<std::monostate>(value);
+      break;
     case PropertyKind::Integer:
-    case PropertyKind::Flag: fits = std::holds_alternative<std::int32_t>(value); break;
+    case PropertyKind::Flag:
+      fits = std::holds_alternative<std::int32_t>(value);
+      break;
     case PropertyKind::Object:
       fits = std::holds_alternative<std::shared_ptr<LibraryObject>>(value) ||
              std::holds_alternative<std::monostate>(value);
       break;
-    case PropertyKind::ObjectArray: fits = std::holds_alternative<ObjectArray>(value); break;
-    case PropertyKind::TextArray: fits = std::holds_alternative<TextArray>(value); break;
+    case PropertyKind::ObjectArray:
+      fits = std::holds_alternative<ObjectArray>(value);
+      break;
+    case PropertyKind::TextArray:
+      fits = std::holds_alternative<TextArray>(value);
+      break;
+    case PropertyKind::IntegerArray:
+      fits = std::holds_alternative<IntegerArray>(value);
+      break;
   }
   if (!fits) {
-    throw std::invalid_argument(std::string(class_.name) + " property " + std::to_string(place) +
-                                (p.kind == PropertyKind::Unused ? " is not the bridge's to set" : " takes another kind"));
+    throw std::invalid_argument(
+        std::string(class_.name) + " property " + std::to_string(place) +
+        (p.kind == PropertyKind::Unused ? " is not the bridge's to set" : " takes another kind"));
   }
   if (p.kind == PropertyKind::Flag && std::get<std::int32_t>(value) != 0 && std::get<std::int32_t>(value) != 1) {
     throw std::invalid_argument(std::string(class_.name) + "." + p.name + " takes 0 or 1");
@@ -1301,6 +1354,11 @@ std::vector<SafRecord> SimulatedTerminalLibrary::saf() const {
 std::vector<SimulatedTerminalLibrary::GroupCallSeen> SimulatedTerminalLibrary::groupCalls() const {
   std::lock_guard lock(state_->mutex);
   return state_->groupCalls;
+}
+
+std::shared_ptr<const SimulatedObject> SimulatedTerminalLibrary::formScreen() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->formScreen;
 }
 
 std::shared_ptr<SimulatedObject> SimulatedTerminalLibrary::makeObject(std::string_view className) {

@@ -186,6 +186,9 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   std::vector<SafRecord> saf() const;
   // The number of the open batch: 1 at first, one more after each close.
   int batchNumber() const;
+  // The Form group's screen: the last request a Form member showed, its
+  // properties as put; none at first and after clearMessage.
+  std::shared_ptr<const SimulatedObject> formScreen() const;
 
   // Shared with every object the library made, so they outlive it safely.
   struct State;

@@ -91,13 +91,16 @@ class LogUploadResult : public virtual LibraryObject {
 };
 
 // A one-dimensional SAFEARRAY, lower bound 0: of objects (VT_UNKNOWN; an element
-// may be null) or of texts (VT_BSTR; an element may be a null BSTR).
+// may be null), of texts (VT_BSTR; an element may be a null BSTR) or of 32-bit
+// integers (VT_INT).
 using ObjectArray = std::vector<std::shared_ptr<LibraryObject>>;
 using TextArray = std::vector<std::optional<ComText>>;
+using IntegerArray = std::vector<std::int32_t>;
 // What one property getter hands back or one setter takes. Null (monostate) is a
 // null BSTR, a null object or a null array; an enumeration or flag is an integer.
 using PropertyValue =
-    std::variant<std::monostate, ComText, std::int32_t, std::shared_ptr<LibraryObject>, ObjectArray, TextArray>;
+    std::variant<std::monostate, ComText, std::int32_t, std::shared_ptr<LibraryObject>, ObjectArray, TextArray,
+                 IntegerArray>;
 
 // A request, response or block object of the library: properties addressed by
 // their place in the interface (1 is the first), each with a getter and a setter.

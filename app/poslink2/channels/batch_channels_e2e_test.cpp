@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/poslink2/channels/group_call_test_support.h"
 #include "app/poslink2/channels/poslink_batch_api.h"
 #include "app/poslink2/channels/poslink_transaction_api.h"
 #include "host/binary_messenger.h"
@@ -101,20 +102,10 @@ TEST_F(BatchChannelsE2E, EachCommandReachesTheTerminalAndAnswers) {
                                                "batchClear", "batchClose"}));
 }
 
-// One command of the six, sent with an empty request; its response's message,
-// and whether that was its only field.
-struct Sent {
-  ChannelResult<std::optional<std::string>> message;
-  bool onlyMessage = false;
-};
+using testing::Sent;
+using testing::sent;
 
-template <typename Response>
-Sent sent(ChannelResult<Response> r) {
-  if (!r) return {ChannelResult<std::optional<std::string>>::failureOf(r), false};
-  Response only;
-  only.responseMessage = r.value().responseMessage;
-  return {ChannelResult<std::optional<std::string>>::success(r.value().responseMessage), r.value() == only};
-}
+// Each command of the six, sent with an empty request.
 
 const std::vector<std::pair<const char*, std::function<Sent(POSLinkBatchApi&)>>>& everyCommand() {
   static const std::vector<std::pair<const char*, std::function<Sent(POSLinkBatchApi&)>>> commands = {

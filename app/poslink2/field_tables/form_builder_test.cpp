@@ -4,6 +4,7 @@
 #include "app/poslink2/field_tables/form_fields.h"
 #include "app/poslink2/field_tables/request_queries.h"
 #include "app/poslink2/field_tables/transaction_data.h"
+#include "poslink/form_messages.h"
 
 namespace kestrio::poslink {
 namespace {
@@ -181,6 +182,20 @@ TEST(RequestListEnumShowTextBoxHardKeyListQuery, ARowGivesTheNameOfItsLastKey) {
   EXPECT_THROW(RequestListEnumShowTextBoxHardKeyListQuery::query(
                    {listEntry(id, FieldList{FieldValue(FieldList{cell("k", "Ok")})})}),
                FieldTypeError);
+}
+
+TEST(RequestListEnumShowTextBoxHardKeyListQuery, EveryKeyOfTheFormEnumerationHasItsText) {
+  const codec::EnumerationInfo& keys = POSLinkForm::enumerationOf(POSLinkForm::FormHardKey::Ok);
+  ASSERT_EQ(keys.count, POSLinkForm::kFormHardKeyCount);
+  const std::string id = RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID;
+  FieldList rows;
+  for (int i = 0; i < static_cast<int>(keys.count); ++i)
+    rows.push_back(FieldValue(FieldList{cell("k", FieldValue(EnumValue{&keys, i}))}));
+  const auto texts = RequestListEnumShowTextBoxHardKeyListQuery::query({listEntry(id, rows)});
+  ASSERT_TRUE(texts.has_value());
+  EXPECT_EQ(*texts, (std::vector<std::optional<std::string>>{"", "KEY0", "KEY1", "KEY2", "KEY3", "KEY4", "KEY5",
+                                                              "KEY6", "KEY7", "KEY8", "KEY9", "KEYCLEAR", "KEYCANCEL",
+                                                              "KEYENTER"}));
 }
 
 TEST(GroupQuery, OnlyASwitchedOffGroupCounts) {

@@ -49,6 +49,10 @@ void putObjects(LibraryRecord& object, int place, terminal::ObjectArray items) {
   object.put(place, std::move(items));
 }
 
+void putConverted(LibraryRecord& object, int place, std::optional<PropertyValue> value) {
+  if (value) object.put(place, std::move(*value));
+}
+
 std::string getText(const LibraryRecord& object, int place) {
   const PropertyValue v = object.get(place);
   const auto* text = std::get_if<terminal::ComText>(&v);

@@ -50,6 +50,9 @@ void putTexts(terminal::LibraryRecord& object, int place,
               const std::optional<std::vector<std::optional<std::string>>>& texts);
 void putObject(terminal::LibraryRecord& object, int place, std::shared_ptr<terminal::LibraryObject> nested);
 void putObjects(terminal::LibraryRecord& object, int place, terminal::ObjectArray items);
+// A field that passes through a conversion: the property value it gave, or nothing
+// written when it gave none.
+void putConverted(terminal::LibraryRecord& object, int place, std::optional<terminal::PropertyValue> value);
 
 template <typename E>
 void putInteger(terminal::LibraryRecord& object, int place, const std::optional<E>& value) {
