@@ -53,6 +53,12 @@ std::span<const LibraryClass> batchLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
+std::span<const LibraryClass> deviceLibraryClasses();
+std::span<const LibraryGroup> deviceLibraryGroups();
+std::span<const LibraryClass> payloadLibraryClasses();
+std::span<const LibraryGroup> payloadLibraryGroups();
+std::span<const LibraryClass> pedLibraryClasses();
+std::span<const LibraryGroup> pedLibraryGroups();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);

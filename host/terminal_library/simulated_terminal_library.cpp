@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "host/terminal_library/library_classes.h"
+#include "host/terminal_library/simulated_device_group.h"
 
 namespace kestrio::terminal {
 
@@ -43,6 +44,7 @@ struct SimulatedTerminalLibrary::State {
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
   bool closing = false;                       // the library is going: nothing waits any more
+  SimulatedDeviceStore device;                // the Device, Payload and PED group objects
 
   void record(std::string event) {
     std::lock_guard lock(mutex);
@@ -617,6 +619,25 @@ std::shared_ptr<SimulatedObject> simulateBatch(std::string_view member, const Si
   throw std::invalid_argument("the simulated Batch group has no member " + std::string(member));
 }
 
+// ---- The Device, Payload and PED group objects.
+
+std::shared_ptr<SimulatedObject> simulateDeviceGroupMember(const char* accessor, std::string_view member,
+                                                           const SimulatedCall& call) {
+  std::lock_guard lock(call.state.mutex);
+  const SimulatedObject* request = call.request.libraryClass().count > 0 ? &call.request : nullptr;
+  return simulateDeviceGroups(accessor, member, call.state.device, request, call.carryOut);
+}
+
+std::shared_ptr<SimulatedObject> simulateDeviceGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("device", member, call);
+}
+std::shared_ptr<SimulatedObject> simulatePayloadGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("payload", member, call);
+}
+std::shared_ptr<SimulatedObject> simulatePedGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("ped", member, call);
+}
+
 // ---- Group objects: the member's simulation, then the test's script over it.
 
 // The groups the terminal simulates, by accessor; a member of any other group
@@ -627,6 +648,9 @@ struct GroupSimulation {
 };
 constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
+    {"device", &simulateDeviceGroup},
+    {"payload", &simulatePayloadGroup},
+    {"ped", &simulatePedGroup},
 };
 
 const GroupSimulation* simulationOf(std::string_view accessor) {
@@ -664,8 +688,12 @@ class SimGroupObject final : public GroupObject {
     std::shared_ptr<SimulatedObject> response;
     if (m.requestClass == nullptr || simRequest) {
       const bool carryOut = code == 0 && !noResponse;
-      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && simRequest) {
-        response = simulation->answer(m.name, SimulatedCall{*state_, *simRequest, carryOut, batchScript});
+      // A member that takes no request is simulated over an object without properties.
+      static constexpr LibraryClass kNoRequest{"", "", "", false, nullptr, 0};
+      const SimulatedObject noRequest(kNoRequest);
+      const SimulatedObject* given = simRequest ? simRequest.get() : (m.requestClass == nullptr ? &noRequest : nullptr);
+      if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && given) {
+        response = simulation->answer(m.name, SimulatedCall{*state_, *given, carryOut, batchScript});
       } else {
         response = makeOf(m.responseClass);
       }
@@ -687,6 +715,37 @@ class SimGroupObject final : public GroupObject {
   const LibraryGroup& group_;
 };
 
+// A group object whose members give command objects (the Device group): the group
+// itself runs nothing, so a bridge that skips the command layer fails its call.
+class SimCommandObject final : public CommandObject {
+ public:
+  SimCommandObject(std::shared_ptr<SimGroupObject> group, int member) : group_(std::move(group)), member_(member) {}
+  TransactionAnswer run(const std::shared_ptr<LibraryRecord>& request) override { return group_->call(member_, request); }
+
+ private:
+  std::shared_ptr<SimGroupObject> group_;
+  int member_;
+};
+
+class SimCommandGroupObject final : public GroupObject, public CommandGroupObject {
+ public:
+  SimCommandGroupObject(std::shared_ptr<SimGroupObject> group, const LibraryGroup& library)
+      : group_(std::move(group)), library_(library) {}
+  TransactionAnswer call(int, const std::shared_ptr<LibraryRecord>&) override {
+    throw std::logic_error(std::string("the ") + library_.accessor + " group runs its commands through command objects");
+  }
+  std::shared_ptr<CommandObject> command(int member) override {
+    if (member < 0 || static_cast<std::size_t>(member) >= library_.count) return nullptr;
+    return std::make_shared<SimCommandObject>(group_, member);
+  }
+
+ private:
+  std::shared_ptr<SimGroupObject> group_;
+  const LibraryGroup& library_;
+};
+
+constexpr std::string_view kCommandLayerGroups[] = {"device"};
+
 std::shared_ptr<GroupObject> SimTerminal::group(std::string_view accessor) {
   const LibraryGroup* group = findLibraryGroup(accessor);
   if (group == nullptr) return nullptr;
@@ -694,7 +753,11 @@ std::shared_ptr<GroupObject> SimTerminal::group(std::string_view accessor) {
     std::lock_guard lock(state_->mutex);
     if (state_->groupsAbsent.count(accessor) > 0) return nullptr;
   }
-  return std::make_shared<SimGroupObject>(state_, id_, *group);
+  auto object = std::make_shared<SimGroupObject>(state_, id_, *group);
+  for (std::string_view layered : kCommandLayerGroups) {
+    if (accessor == layered) return std::make_shared<SimCommandGroupObject>(std::move(object), *group);
+  }
+  return object;
 }
 
 class SimPOSLinkSemi final : public POSLinkSemi {
@@ -943,6 +1006,21 @@ std::vector<SimulatedTerminalLibrary::LogSettingSeen> SimulatedTerminalLibrary::
 int SimulatedTerminalLibrary::liveTerminals() const {
   std::lock_guard lock(state_->mutex);
   return state_->liveTerminals;
+}
+
+void SimulatedTerminalLibrary::setDeviceScript(SimulatedDeviceScript script) {
+  std::lock_guard lock(state_->mutex);
+  state_->device.script = std::move(script);
+}
+
+std::vector<SimulatedPrintout> SimulatedTerminalLibrary::printed() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->device.printed;
+}
+
+std::map<int, ComText> SimulatedTerminalLibrary::cardBlocks() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->device.cardBlocks;
 }
 
 }  // namespace kestrio::terminal

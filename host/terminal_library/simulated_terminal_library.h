@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/terminal_library/simulated_device_group.h"
 #include "host/terminal_library/terminal_library.h"
 
 namespace kestrio::terminal {
@@ -182,6 +184,12 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   std::vector<SafRecord> saf() const;
   // The number of the open batch: 1 at first, one more after each close.
   int batchNumber() const;
+
+  // The Device, Payload and PED group objects: how they answer, what the printer
+  // printed and the MIFARE card's written blocks.
+  void setDeviceScript(SimulatedDeviceScript script);
+  std::vector<SimulatedPrintout> printed() const;
+  std::map<int, ComText> cardBlocks() const;
 
   // Shared with every object the library made, so they outlive it safely.
   struct State;
