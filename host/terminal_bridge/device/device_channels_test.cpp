@@ -183,5 +183,26 @@ TEST(DeviceGroupCodecs, MessagesCrossAsTheirTypeByteAndFieldList) {
   EXPECT_ANY_THROW(device.decodeMessage(Bytes{136, 12, 0}));
 }
 
+TEST(DeviceGroupCodecs, TheCardKeyAndTheDataToEncryptAreNeverDumped) {
+  POSLinkDevice::DeviceMifareCardRequest card;
+  card.password = "A0A1A2A3A4A5";
+  card.blockNumber = "4";
+  POSLinkPed::PedCustomDataEncryptionRequest ped;
+  ped.userData = "4111111111111111";
+  ped.keyIndex = "3";
+  struct Case {
+    std::string dump;
+    const char* secret;
+    const char* field;
+  };
+  const Case cases[] = {{card.dump(), "A0A1A2A3A4A5", "password"}, {ped.dump(), "4111111111111111", "userData"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.dump.find(c.secret), std::string::npos) << c.dump;
+    EXPECT_NE(c.dump.find(c.field), std::string::npos) << c.dump;
+  }
+  EXPECT_NE(card.dump().find("\"4\""), std::string::npos) << card.dump();
+  EXPECT_NE(ped.dump().find("\"3\""), std::string::npos) << ped.dump();
+}
+
 }  // namespace
 }  // namespace kestrio::host
