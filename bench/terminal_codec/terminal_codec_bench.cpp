@@ -28,7 +28,7 @@ SampleRequest fullRequest() {
   r.clerkId = "7";
   r.guestCount = 4;
   r.forcedPrint = true;
-  r.extraFields = std::vector<std::string>{"a", "b"};
+  r.extraFields = std::vector<std::optional<std::string>>{"a", "b"};
   r.rates = std::vector<std::optional<SampleRoomRate>>{SampleRoomRate("1", "1.00", "0.10")};
   r.continuousScreen = SampleEntryMode::Contactless;
   return r;

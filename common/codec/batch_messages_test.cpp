@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codec/message_test_support.h"
 #include "poslink/batch_messages.h"
 
 namespace POSLinkBatch {
@@ -17,27 +18,12 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkBatchApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
-
-struct ClassRow {
-  const char* name;
-  int typeByte;
-  std::size_t fields;
-  std::function<Value()> make;
-};
-
-template <typename R>
-ClassRow row(const char* name, int typeByte, std::size_t fields) {
-  return {name, typeByte, fields, [] { return tagged(R()); }};
-}
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::row;
+using kestrio::codec::testing::tagged;
 
 TEST(BatchMessages, EveryClassHasItsTypeByteAndFieldCount) {
-  const std::vector<ClassRow> rows = {
+  const std::vector<kestrio::codec::testing::ClassRow> rows = {
       row<BatchAdditionalResponseData>("BatchAdditionalResponseData", 128, 25),
       row<BatchBatchClearRequest>("BatchBatchClearRequest", 129, 1),
       row<BatchBatchClearResponse>("BatchBatchClearResponse", 130, 3),
@@ -61,16 +47,7 @@ TEST(BatchMessages, EveryClassHasItsTypeByteAndFieldCount) {
       row<BatchTotalCount>("BatchTotalCount", 148, 7),
       row<BatchTotalTax>("BatchTotalTax", 149, 8),
   };
-  for (const ClassRow& r : rows) {
-    const Value value = r.make();
-    EXPECT_STREQ(value.as<kestrio::codec::RecordPtr>()->className(), r.name);
-    const Bytes bytes = codec().encodeMessage(value);
-    ASSERT_GE(bytes.size(), 3u) << r.name;
-    EXPECT_EQ(bytes[0], r.typeByte) << r.name;
-    EXPECT_EQ(bytes[1], 12) << r.name;  // the field list
-    EXPECT_EQ(bytes[2], r.fields) << r.name;
-    EXPECT_EQ(codec().decodeMessage(bytes), value) << r.name;
-  }
+  kestrio::codec::testing::expectTypeTable(codec(), rows);
 }
 
 TEST(BatchMessages, TheCloseRequestNestsItsMerchantAsAPlainList) {

@@ -25,7 +25,7 @@
 //     class, the host interface with its channel set-up, and the plugin whose
 //     methods run on the terminal call runner (host/terminal_bridge)
 //
-// Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts),
+// Field kinds: "text", "int" (64-bit), "flag", "texts" (list of texts, items may be null),
 // "enum:<Name>", "record:<Class>" (nested, untagged), "records:<Class>" (list of
 // tagged records). A class's type byte is 128 + its place in the group's class
 // names sorted byte by byte. A class may name its terminal-library class:
@@ -318,7 +318,7 @@ std::string cppType(const Field& f) {
   if (f.kind == "text") return "std::optional<std::string>";
   if (f.kind == "int") return "std::optional<std::int64_t>";
   if (f.kind == "flag") return "std::optional<bool>";
-  if (f.kind == "texts") return "std::optional<std::vector<std::string>>";
+  if (f.kind == "texts") return "std::optional<std::vector<std::optional<std::string>>>";
   if (f.kind == "enum" || f.kind == "record") return "std::optional<" + f.target + ">";
   return "std::optional<std::vector<std::optional<" + f.target + ">>>";
 }
@@ -864,7 +864,8 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
       if (f.kind == "text") c << "\"" << f.name << "-\" + std::to_string(seed);\n";
       else if (f.kind == "int") c << "seed + " << n << ";\n";
       else if (f.kind == "flag") c << "(seed + " << n << ") % 2 == 0;\n";
-      else if (f.kind == "texts") c << "std::vector<std::string>{\"a-\" + std::to_string(seed), \"b\"};\n";
+      else if (f.kind == "texts")
+        c << "std::vector<std::optional<std::string>>{\"a-\" + std::to_string(seed), \"b\"};\n";
       else if (f.kind == "enum")
         c << "static_cast<" << f.target << ">((seed + " << n << ") % " << t.enums.at(f.target).values.size() << ");\n";
       else if (f.kind == "record") c << "sample" << f.target << "(seed + 1);\n";
@@ -885,7 +886,7 @@ void writeSamples(const Table& t, const std::string& hPath, const std::string& i
       else if (f.kind == "flag")
         c << "false;\n";
       else if (f.kind == "texts")
-        c << "std::vector<std::string>();\n";
+        c << "std::vector<std::optional<std::string>>();\n";
       else if (f.kind == "enum")
         c << "static_cast<" << f.target << ">(0);\n";
       else if (f.kind == "record")

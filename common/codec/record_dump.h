@@ -35,13 +35,16 @@ inline void field(std::ostream& out, const std::optional<bool>& v) {
   }
 }
 
-inline void field(std::ostream& out, const std::optional<std::vector<std::string>>& v) {
+inline void field(std::ostream& out, const std::optional<std::vector<std::optional<std::string>>>& v) {
   if (!v) {
     out << "null";
     return;
   }
   out << '[';
-  for (std::size_t i = 0; i < v->size(); ++i) out << (i ? ", " : "") << '"' << (*v)[i] << '"';
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    out << (i ? ", " : "");
+    field(out, (*v)[i]);
+  }
   out << ']';
 }
 

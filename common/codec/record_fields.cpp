@@ -24,10 +24,10 @@ std::optional<bool> flag(const Value& v) {
   return v.as<bool>();
 }
 
-std::optional<std::vector<std::string>> texts(const Value& v) {
+std::optional<std::vector<std::optional<std::string>>> texts(const Value& v) {
   if (v.isNull()) return std::nullopt;
-  std::vector<std::string> items;
-  for (const Value& item : v.as<List>()) items.push_back(item.as<std::string>());
+  std::vector<std::optional<std::string>> items;
+  for (const Value& item : v.as<List>()) items.push_back(text(item));
   return items;
 }
 
@@ -40,10 +40,11 @@ std::optional<std::int64_t> enumIndex(const Value& v, std::size_t count, const c
   return index;
 }
 
-Value toValue(const std::optional<std::vector<std::string>>& v) {
+Value toValue(const std::optional<std::vector<std::optional<std::string>>>& v) {
   if (!v) return Value();
   List items;
-  for (const std::string& item : *v) items.emplace_back(item);
+  items.reserve(v->size());
+  for (const std::optional<std::string>& item : *v) items.push_back(toValue(item));
   return Value(std::move(items));
 }
 

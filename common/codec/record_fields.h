@@ -21,7 +21,8 @@ void requireCount(const List& list, std::size_t fieldCount, const char* classNam
 std::optional<std::string> text(const Value& v);
 std::optional<std::int64_t> integer(const Value& v);
 std::optional<bool> flag(const Value& v);
-std::optional<std::vector<std::string>> texts(const Value& v);
+// A list of texts whose items may be null (an absent item).
+std::optional<std::vector<std::optional<std::string>>> texts(const Value& v);
 // The enumeration's index; an index outside [0, count) is an index error.
 std::optional<std::int64_t> enumIndex(const Value& v, std::size_t count, const char* enumName);
 
@@ -55,7 +56,7 @@ std::optional<std::vector<std::optional<R>>> records(const Value& v) {
 inline Value toValue(const std::optional<std::string>& v) { return v ? Value(*v) : Value(); }
 inline Value toValue(const std::optional<std::int64_t>& v) { return v ? Value(*v) : Value(); }
 inline Value toValue(const std::optional<bool>& v) { return v ? Value(*v) : Value(); }
-Value toValue(const std::optional<std::vector<std::string>>& v);
+Value toValue(const std::optional<std::vector<std::optional<std::string>>>& v);
 
 template <typename E>
 Value enumValue(const std::optional<E>& v) {

@@ -43,7 +43,7 @@ TEST(RecordNesting, FullRequestRoundTrips) {
   request.lodging = SampleLodging{"12", std::vector<std::optional<SampleRoomRate>>{SampleRoomRate{"2", "90", "9"}}};
   request.guestCount = 4;
   request.forcedPrint = false;
-  request.extraFields = std::vector<std::string>{"a", ""};
+  request.extraFields = std::vector<std::optional<std::string>>{"a", ""};
   request.rates = std::vector<std::optional<SampleRoomRate>>{};
   request.continuousScreen = SampleEntryMode::Contactless;
   EXPECT_EQ(request.encode()[0], Value(0));
@@ -65,7 +65,7 @@ TEST(RecordDump, ShowsEveryFieldButHidesTheSensitiveOnes) {
   request.transType = SampleEntryMode::Chip;
   request.amount = SampleAmount{"100", std::nullopt, std::nullopt};
   request.authCode = "SECRET1";
-  request.extraFields = std::vector<std::string>{"SECRET2"};
+  request.extraFields = std::vector<std::optional<std::string>>{"SECRET2"};
   request.rates = std::vector<std::optional<SampleRoomRate>>{std::nullopt, SampleRoomRate{"2", "90", "9"}};
   request.guestCount = 3;
   request.forcedPrint = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codec/message_test_support.h"
 #include "poslink/transaction_messages.h"
 #include "poslink/transaction_samples.h"
 
@@ -17,12 +18,8 @@ using kestrio::codec::Value;
 
 const auto& codec() { return POSLinkTransactionApiCodecSerializer::instance(); }
 
-List nulls(std::size_t n) { return List(n, Value()); }
-
-template <typename R>
-Value tagged(const R& record) {
-  return Value(std::make_shared<R>(record));
-}
+using kestrio::codec::testing::nulls;
+using kestrio::codec::testing::tagged;
 
 // Class, type byte, field count: the whole table.
 struct ClassRow {
@@ -238,7 +235,7 @@ TEST(TransactionMessages, ListItemsTravelTaggedAndEmptyListsStayLists) {
   // vasData: null is absent, [] is a present empty list.
   TransactionVasResponse vas;
   EXPECT_FALSE(TransactionVasResponse::decode(vas.encode()).vasData.has_value());
-  vas.vasData = std::vector<std::string>{};
+  vas.vasData = std::vector<std::optional<std::string>>{};
   const TransactionVasResponse emptyVas = TransactionVasResponse::decode(vas.encode());
   ASSERT_TRUE(emptyVas.vasData.has_value());
   EXPECT_TRUE(emptyVas.vasData->empty());

@@ -7,6 +7,7 @@
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
 #include "host/terminal_bridge/payload/poslink_plugin_payload.h"
 #include "host/terminal_bridge/ped/poslink_plugin_ped.h"
+#include "host/terminal_bridge/report/poslink_plugin_report.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 
@@ -51,6 +52,11 @@ void setUpPed(BinaryMessenger& messenger) {
   POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, api);
 }
 
+void setUpReport(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkReport::POSLinkPluginReport(TerminalSession::process());
+  POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, api);
+}
+
 void setUpTransaction(BinaryMessenger& messenger) {
   static auto* api = new POSLinkTransaction::POSLinkPluginTransaction(TerminalSession::process());
   POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, api);
@@ -68,7 +74,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Manage", nullptr},
       {"Payload", &setUpPayload},
       {"Ped", &setUpPed},
-      {"Report", nullptr},
+      {"Report", &setUpReport},
       {"Transaction", &setUpTransaction},
       {"GetReportStatus", &setUpGetReportStatus},
   }};

@@ -50,6 +50,7 @@ struct LibraryGroup {
 
 std::span<const LibraryClass> transactionLibraryClasses();
 std::span<const LibraryClass> batchLibraryClasses();
+std::span<const LibraryClass> reportLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
@@ -59,6 +60,7 @@ std::span<const LibraryClass> payloadLibraryClasses();
 std::span<const LibraryGroup> payloadLibraryGroups();
 std::span<const LibraryClass> pedLibraryClasses();
 std::span<const LibraryGroup> pedLibraryGroups();
+std::span<const LibraryGroup> reportLibraryGroups();
 
 // The class of that name among every group's classes, or nullptr.
 const LibraryClass* findLibraryClass(std::string_view name);

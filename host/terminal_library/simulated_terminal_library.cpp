@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,6 +40,32 @@ struct SimulatedTerminalLibrary::State {
   int batchNumber = 1;
   int lastRecordNumber = 0;
   std::vector<SimulatedTerminalLibrary::SafRecord> saf;
+  // Every transaction the terminal answered (approved or declined), as its reports
+  // show it: the account is kept masked only.
+  struct ReportRecord {
+    int recordNumber = 0;
+    int batchNumber = 0;
+    std::int32_t edcType = 0;
+    std::int32_t transactionType = 0;
+    std::int32_t cardType = 0;
+    bool approved = false;
+    ComText responseMessage;
+    ComText amount;
+    ComText approvedAmount;
+    ComText referenceNumber;
+    ComText ecrReference;
+    ComText authorizationCode;
+    ComText maskedAccount;
+    ComText clerkId;
+    ComText timeStamp;
+  };
+  std::vector<ReportRecord> reportRecords;
+  struct SettledBatch {
+    int number = 0;
+    ComText settlementDate;
+    std::vector<ReportRecord> records;  // the approved ones it settled
+  };
+  std::vector<SettledBatch> settledBatches;
   std::map<std::string, SimulatedTerminalLibrary::MemberScript> memberScripts;  // by "<accessor>.<member>"
   std::set<std::string, std::less<>> groupsAbsent;
   std::vector<SimulatedTerminalLibrary::GroupCallSeen> groupCalls;
@@ -240,6 +268,73 @@ ComText textOfNumber(std::int64_t n) {
   return ComText(s.begin(), s.end());
 }
 
+constexpr const char16_t* kMaskedAccount = u"************4242";
+
+// The tender of a Transaction member, as the reports' EDC type counts it.
+std::int32_t edcTypeOf(std::string_view member) {
+  constexpr std::pair<std::string_view, std::int32_t> kTenders[] = {{"doCredit", 2},   {"doDebit", 3},   {"doEbt", 4},
+                                                                    {"doGift", 5},     {"doLoyalty", 6}, {"doCash", 7},
+                                                                    {"doQrPayment", 8}};
+  for (const auto& [name, edc] : kTenders) {
+    if (member == name) return edc;
+  }
+  return 9;
+}
+
+ComText clerkIdOf(const SimulatedObject& request) {
+  if (request.libraryClass().placeOf("cashierInformation") == 0) return ComText();
+  const auto cashier = request.object("cashierInformation");
+  return cashier ? textOf(cashier->value("clerkId")).value_or(ComText()) : ComText();
+}
+
+// The terminal's clock as its reports write it: YYYYMMDDhhmmss, UTC.
+ComText nowStamp() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &utc);
+  return ComText(text, text + std::strlen(text));
+}
+
+constexpr std::int32_t kUpcData = 1;
+
+// The EWIC benefits left: `balances` product balances and each item of the
+// request's EWIC data back as an accepted detail.
+std::shared_ptr<SimulatedObject> ewicOf(const SimulatedObject& request, int balances) {
+  auto ewic = makeOf("POSLinkSemiIntegration.Util.EwicInformationResponse");
+  ObjectArray balanceList;
+  for (int i = 0; i < balances; ++i) {
+    auto balance = makeOf("POSLinkSemiIntegration.Util.EwicBalance");
+    balance->set("productCode", digits(i + 1, 2));
+    balance->set("subCode", ComText(u"000"));
+    balance->set("balance", textOfNumber(1000 * (i + 1)));
+    balanceList.push_back(balance);
+  }
+  ewic->set("ewicBalance", balanceList);
+  ObjectArray details;
+  const auto asked = request.libraryClass().placeOf("ewicInformation") ? request.object("ewicInformation") : nullptr;
+  if (asked) {
+    const PropertyValue sent = asked->value("ewicData");
+    if (const auto* items = std::get_if<ObjectArray>(&sent)) {
+      for (const auto& item : *items) {
+        const auto data = std::dynamic_pointer_cast<const SimulatedObject>(item);
+        if (!data) continue;
+        auto detail = makeOf("POSLinkSemiIntegration.Util.EwicDetail");
+        detail->set("upcPluInd", kUpcData);
+        for (const char* field : {"upcPluData", "upcPrice", "upcQty"}) {
+          if (auto text = textOf(data->value(field))) detail->set(field, *text);
+        }
+        detail->set("actionCode", ComText(u"00"));
+        details.push_back(detail);
+      }
+    }
+  }
+  ewic->set("ewicDetail", details);
+  ewic->set("earliestBenefitExpiryDate", ComText(u"20271231"));
+  return ewic;
+}
+
 class SimTransactionGroup final : public TransactionGroup {
  public:
   SimTransactionGroup(std::shared_ptr<State> state, int terminal) : state_(std::move(state)), terminal_(terminal) {}
@@ -256,7 +351,8 @@ class SimTransactionGroup final : public TransactionGroup {
 
  private:
   TransactionAnswer call(const char* member, const std::shared_ptr<LibraryRecord>& request);
-  std::shared_ptr<SimulatedObject> answer(const SimulatedObject& request, const TransactionScript& script);
+  std::shared_ptr<SimulatedObject> answer(std::string_view member, const SimulatedObject& request,
+                                          const TransactionScript& script);
 
   std::shared_ptr<State> state_;
   int terminal_;
@@ -298,11 +394,11 @@ TransactionAnswer SimTransactionGroup::call(const char* member, const std::share
     out.response = makeOf(responseClassOf(*sim).c_str());
     return out;
   }
-  out.response = answer(*sim, script);
+  out.response = answer(member, *sim, script);
   return out;
 }
 
-std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObject& request,
+std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(std::string_view member, const SimulatedObject& request,
                                                              const TransactionScript& script) {
   auto response = makeOf(responseClassOf(request).c_str());
   const bool hasType = request.libraryClass().placeOf("transactionType") != 0;
@@ -350,7 +446,13 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
     if (approved && (type == kSale || type == kAuthorization || type == kReturn)) {
       state_->batch.push_back(
           {type, approvedAmount, ComText(), digits(reference, 12), ecrReference, ++state_->lastRecordNumber});
+    } else {
+      ++state_->lastRecordNumber;
     }
+    state_->reportRecords.push_back({state_->lastRecordNumber, batchNumber, edcTypeOf(member), type, kVisa, approved,
+                                     message, amount, approved ? approvedAmount : ComText(u"0"), digits(reference, 12),
+                                     ecrReference, approved ? ComText(u"A") + digits(reference, 5) : ComText(),
+                                     kMaskedAccount, clerkIdOf(request), nowStamp()});
   }
   const ComText referenceNumber = digits(reference, 12);
   response->set("responseCode", ComText(approved ? u"000000" : u"100000"));
@@ -376,7 +478,7 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
   }
   if (response->libraryClass().placeOf("accountInformation")) {
     auto account = makeOf("POSLinkSemiIntegration.Util.AccountResponse");
-    account->set("account", ComText(u"************4242"));
+    account->set("account", ComText(kMaskedAccount));
     account->set("entryMode", kChip);
     account->set("cardType", kVisa);
     account->set("cardHolder", ComText(u"SIMULATED/CARD"));
@@ -388,7 +490,10 @@ std::shared_ptr<SimulatedObject> SimTransactionGroup::answer(const SimulatedObje
     trace->set("ecrReferenceNumber", ecrReference);
     response->set("traceInformation", std::shared_ptr<LibraryObject>(trace));
   }
-  setIfAny(*response, "maskedPan", ComText(u"************4242"));
+  setIfAny(*response, "maskedPan", ComText(kMaskedAccount));
+  if (response->libraryClass().placeOf("ewicInformation") && script.ewicBalances) {
+    response->set("ewicInformation", std::shared_ptr<LibraryObject>(ewicOf(request, *script.ewicBalances)));
+  }
   if (response->libraryClass().placeOf("taxDetails")) {
     switch (script.taxDetails) {
       case TransactionScript::TaxDetails::NullArray:
@@ -448,6 +553,13 @@ ClosedBatch closeBatch(const SimulatedCall& call) {
     closed.entries.swap(call.state.batch);
     closed.number = call.state.batchNumber++;
     call.state.lastRecordNumber = 0;
+    State::SettledBatch settled{closed.number, nowStamp(), {}};
+    for (const BatchEntry& e : closed.entries) {
+      for (const State::ReportRecord& r : call.state.reportRecords) {
+        if (r.referenceNumber == e.referenceNumber) settled.records.push_back(r);
+      }
+    }
+    call.state.settledBatches.push_back(std::move(settled));
   }
   for (const BatchEntry& e : closed.entries) {
     const std::int64_t amount = centsOf(e.amount) + centsOf(e.tip);
@@ -638,6 +750,332 @@ std::shared_ptr<SimulatedObject> simulatePedGroup(std::string_view member, const
   return simulateDeviceGroupMember("ped", member, call);
 }
 
+// ---- The Report group object: reports drawn from the records the terminal keeps.
+
+using ReportRecord = State::ReportRecord;
+
+constexpr std::int32_t kEdcAll = 1;
+constexpr std::int32_t kRetrieveLast = 2;
+constexpr std::int32_t kSuccessfulOnly = 1;
+constexpr std::int32_t kFailedOnly = 2;
+constexpr std::int32_t kSafReportNew = 1;
+constexpr std::int32_t kSafReportFailed = 2;
+
+std::shared_ptr<SimulatedObject> reportResponse(const char* className) {
+  auto response = makeOf(className);
+  response->set("responseCode", ComText(u"000000"));
+  response->set("responseMessage", ComText(u"OK"));
+  return response;
+}
+
+void setObject(SimulatedObject& object, std::string_view field, std::shared_ptr<SimulatedObject> nested) {
+  object.set(field, std::shared_ptr<LibraryObject>(std::move(nested)));
+}
+
+// The records of the open batch: the approved ones still in it, and the declines.
+std::vector<ReportRecord> openRecords(State& state) {
+  std::lock_guard lock(state.mutex);
+  std::vector<ReportRecord> records;
+  for (const ReportRecord& r : state.reportRecords) {
+    if (r.batchNumber != state.batchNumber) continue;
+    const bool inBatch = std::any_of(state.batch.begin(), state.batch.end(),
+                                     [&](const BatchEntry& e) { return e.referenceNumber == r.referenceNumber; });
+    if (!r.approved || inBatch) records.push_back(r);
+  }
+  return records;
+}
+
+// A filter of a request: NotSet (and All, for the EDC type) matches every record.
+bool matches(std::int32_t asked, std::int32_t value, bool allCounts = false) {
+  return asked == 0 || (allCounts && asked == kEdcAll) || asked == value;
+}
+
+// The blocks a report of one record carries, by what its class has.
+void describeRecord(SimulatedObject& response, const ReportRecord& r) {
+  auto host = makeOf("POSLinkSemiIntegration.Report.HostInformationResponse");
+  host->set("hostResponseCode", ComText(r.approved ? u"00" : u"05"));
+  host->set("hostResponseMessage", r.responseMessage);
+  host->set("authorizationCode", r.authorizationCode);
+  host->set("hostReferenceNumber", r.referenceNumber);
+  host->set("batchNumber", textOfNumber(r.batchNumber));
+  setObject(response, "hostInformation", host);
+  response.set("edcType", r.edcType);
+  response.set("transactionType", r.transactionType);
+  auto amounts = makeOf("POSLinkSemiIntegration.Report.AmountResponse");
+  amounts->set("approvedAmount", r.approvedAmount);
+  setObject(response, "amountInformation", amounts);
+  auto account = makeOf("POSLinkSemiIntegration.Report.AccountResponse");
+  account->set("account", r.maskedAccount);
+  account->set("entryMode", kChip);
+  account->set("cardType", r.cardType);
+  setObject(response, "accountInformation", account);
+  auto trace = makeOf("POSLinkSemiIntegration.Report.TraceResponse");
+  trace->set("referenceNumber", r.referenceNumber);
+  trace->set("ecrReferenceNumber", r.ecrReference);
+  trace->set("timeStamp", r.timeStamp);
+  setObject(response, "traceInformation", trace);
+  if (response.libraryClass().placeOf("cashierInformation") != 0) {
+    auto cashier = makeOf("POSLinkSemiIntegration.Report.CashierResponse");
+    cashier->set("clerkId", r.clerkId);
+    setObject(response, "cashierInformation", cashier);
+  }
+}
+
+struct TenderTotals {
+  std::int64_t saleCount = 0, saleCents = 0, returnCount = 0, returnCents = 0, authCount = 0, authCents = 0;
+};
+
+std::shared_ptr<SimulatedObject> localTotalReport(const SimulatedCall& call) {
+  const std::int32_t edc = integerOf(call.request.value("edcType"));
+  const std::int32_t card = integerOf(call.request.value("cardType"));
+  std::map<std::int32_t, TenderTotals> byTender;
+  std::int64_t count = 0;
+  for (const ReportRecord& r : openRecords(call.state)) {
+    if (!r.approved || !matches(edc, r.edcType, true) || !matches(card, r.cardType)) continue;
+    TenderTotals& t = byTender[r.edcType];
+    const std::int64_t cents = centsOf(r.approvedAmount);
+    if (r.transactionType == kReturn) {
+      ++t.returnCount;
+      t.returnCents += cents;
+    } else if (r.transactionType == kAuthorization) {
+      ++t.authCount;
+      t.authCents += cents;
+    } else {
+      ++t.saleCount;
+      t.saleCents += cents;
+    }
+    ++count;
+  }
+  // A tender asked for by name is reported even with nothing in it.
+  if (edc > kEdcAll) byTender.try_emplace(edc);
+  constexpr std::tuple<std::int32_t, const char*, const char*> kBlocks[] = {
+      {2, "creditTotals", "POSLinkSemiIntegration.Report.CreditTotals"},
+      {3, "debitTotals", "POSLinkSemiIntegration.Report.DebitTotals"},
+      {4, "ebtTotals", "POSLinkSemiIntegration.Report.EbtTotals"},
+      {5, "giftTotals", "POSLinkSemiIntegration.Report.GiftTotals"},
+      {6, "loyaltyTotals", "POSLinkSemiIntegration.Report.LoyaltyTotals"},
+      {7, "cashTotals", "POSLinkSemiIntegration.Report.CashTotals"}};
+  auto totals = makeOf("POSLinkSemiIntegration.Report.Totals");
+  for (const auto& [tender, field, className] : kBlocks) {
+    const auto it = byTender.find(tender);
+    if (it == byTender.end()) continue;
+    const TenderTotals& t = it->second;
+    auto block = makeOf(className);
+    // Loyalty counts its sales as redemptions.
+    const bool loyalty = tender == 6;
+    block->set(loyalty ? "redeemCount" : "saleCount", textOfNumber(t.saleCount));
+    block->set(loyalty ? "redeemAmount" : "saleAmount", textOfNumber(t.saleCents));
+    block->set("returnCount", textOfNumber(t.returnCount));
+    block->set("returnAmount", textOfNumber(t.returnCents));
+    if (block->libraryClass().placeOf("authorizationCount") != 0) {
+      block->set("authorizationCount", textOfNumber(t.authCount));
+      block->set("authorizationAmount", textOfNumber(t.authCents));
+    }
+    setObject(*totals, field, block);
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.LocalTotalReportResponse");
+  response->set("edcType", edc);
+  setObject(*response, "totals", totals);
+  response->set("transactionTotals", textOfNumber(count));
+  return response;
+}
+
+std::shared_ptr<SimulatedObject> localDetailReport(const SimulatedCall& call) {
+  const SimulatedObject& q = call.request;
+  const auto text = [&](std::string_view field) { return textOf(q.value(field)).value_or(ComText()); };
+  const std::int32_t result = integerOf(q.value("transactionResultType"));
+  std::vector<ReportRecord> candidates;
+  for (const ReportRecord& r : openRecords(call.state)) {
+    if (!matches(integerOf(q.value("edcType")), r.edcType, true) ||
+        !matches(integerOf(q.value("transactionType")), r.transactionType) ||
+        !matches(integerOf(q.value("cardType")), r.cardType) || (result == kSuccessfulOnly && !r.approved) ||
+        (result == kFailedOnly && r.approved)) {
+      continue;
+    }
+    candidates.push_back(r);
+  }
+  const ComText record = text("recordNumber"), original = text("originalReferenceNumber"),
+                authorization = text("authorizationCode"), ecr = text("ecrReferenceNumber");
+  const ReportRecord* found = nullptr;
+  if (integerOf(q.value("lastTransaction")) == kRetrieveLast) {
+    if (!candidates.empty()) found = &candidates.back();
+  } else {
+    for (const ReportRecord& r : candidates) {
+      if ((!record.empty() && record == textOfNumber(r.recordNumber)) ||
+          (!original.empty() && original == r.referenceNumber) ||
+          (!authorization.empty() && authorization == r.authorizationCode) || (!ecr.empty() && ecr == r.ecrReference)) {
+        found = &r;
+        break;
+      }
+    }
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.LocalDetailReportResponse");
+  response->set("totalRecord", textOfNumber(static_cast<std::int64_t>(candidates.size())));
+  if (found == nullptr) return response;
+  response->set("recordNumber", textOfNumber(found->recordNumber));
+  describeRecord(*response, *found);
+  return response;
+}
+
+std::shared_ptr<SimulatedObject> localFailedReport(const SimulatedCall& call) {
+  auto response = reportResponse("POSLinkSemiIntegration.Report.LocalFailedReportResponse");
+  const std::vector<ReportRecord> records = openRecords(call.state);
+  const auto last = std::find_if(records.rbegin(), records.rend(), [](const ReportRecord& r) { return !r.approved; });
+  if (last != records.rend()) describeRecord(*response, *last);
+  return response;
+}
+
+std::shared_ptr<SimulatedObject> hostDetailReport(const SimulatedCall& call) {
+  const ComText reference = textOf(call.request.value("hostReferenceNumber")).value_or(ComText());
+  const ComText authorization = textOf(call.request.value("authorizationCode")).value_or(ComText());
+  std::optional<ReportRecord> found;
+  {
+    std::lock_guard lock(call.state.mutex);
+    for (const ReportRecord& r : call.state.reportRecords) {
+      if ((!reference.empty() && reference == r.referenceNumber) ||
+          (!authorization.empty() && authorization == r.authorizationCode)) {
+        found = r;
+        break;
+      }
+    }
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.HostDetailReportResponse");
+  if (found) describeRecord(*response, *found);
+  return response;
+}
+
+// The open batch's summary, one line per tender that has approved records.
+std::shared_ptr<SimulatedObject> hostReport(const SimulatedCall& call) {
+  constexpr const char* kTenderNames[] = {"", "", "CREDIT", "DEBIT", "EBT", "GIFT", "LOYALTY", "CASH", "QR", "OTHER"};
+  std::map<std::int32_t, std::pair<std::int64_t, std::int64_t>> byTender;
+  int batch = 0;
+  {
+    std::lock_guard lock(call.state.mutex);
+    batch = call.state.batchNumber;
+  }
+  for (const ReportRecord& r : openRecords(call.state)) {
+    if (!r.approved) continue;
+    auto& [count, cents] = byTender[r.edcType];
+    ++count;
+    cents += r.transactionType == kReturn ? -centsOf(r.approvedAmount) : centsOf(r.approvedAmount);
+  }
+  TextArray lines;
+  const auto line = [&](const std::string& text) { lines.emplace_back(ComText(text.begin(), text.end())); };
+  line("BATCH " + std::to_string(batch));
+  for (const auto& [tender, figures] : byTender) {
+    line(std::string(kTenderNames[tender]) + " COUNT " + std::to_string(figures.first) + " AMOUNT " +
+         std::to_string(figures.second));
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.HostReportResponse");
+  response->set("lineNumber", textOfNumber(static_cast<std::int64_t>(lines.size())));
+  response->set("linesMessage", std::move(lines));
+  response->set("reportType", ComText(u"SUMMARY"));
+  response->set("timeStamp", nowStamp());
+  return response;
+}
+
+// The last settled batch's counts and amounts by tender.
+std::shared_ptr<SimulatedObject> historyReport(const SimulatedCall& call) {
+  std::optional<State::SettledBatch> last;
+  {
+    std::lock_guard lock(call.state.mutex);
+    if (!call.state.settledBatches.empty()) last = call.state.settledBatches.back();
+  }
+  constexpr std::pair<std::int32_t, const char*> kTenders[] = {{2, "credit"}, {3, "debit"},   {4, "ebt"},
+                                                               {5, "gift"},   {6, "loyalty"}, {7, "cash"}};
+  auto counts = makeOf("POSLinkSemiIntegration.Report.EdcTotalCount");
+  auto amounts = makeOf("POSLinkSemiIntegration.Report.EdcTotalAmount");
+  for (const auto& [tender, prefix] : kTenders) {
+    std::int64_t count = 0, cents = 0;
+    if (last) {
+      for (const ReportRecord& r : last->records) {
+        if (r.edcType != tender) continue;
+        ++count;
+        cents += r.transactionType == kReturn ? -centsOf(r.approvedAmount) : centsOf(r.approvedAmount);
+      }
+    }
+    counts->set(std::string(prefix) + "Count", textOfNumber(count));
+    amounts->set(std::string(prefix) + "Amount", textOfNumber(cents));
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.HistoryReportResponse");
+  setObject(*response, "edcTotalCount", counts);
+  setObject(*response, "edcTotalAmount", amounts);
+  if (last) {
+    response->set("timeStamp", last->settlementDate);
+    response->set("batchNumber", textOfNumber(last->number));
+  }
+  return response;
+}
+
+std::shared_ptr<SimulatedObject> getBatchHistoryList(const SimulatedCall& call) {
+  ObjectArray history;
+  {
+    std::lock_guard lock(call.state.mutex);
+    for (const State::SettledBatch& b : call.state.settledBatches) {
+      auto item = makeOf("POSLinkSemiIntegration.Report.BatchHistory");
+      item->set("batchNumber", textOfNumber(b.number));
+      item->set("settlementDate", b.settlementDate);
+      history.push_back(std::move(item));
+    }
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.GetBatchHistoryListResponse");
+  response->set("batchHistoryList", std::move(history));
+  return response;
+}
+
+// The stored offline records the indicator picks, counted by card type.
+std::shared_ptr<SimulatedObject> safSummaryReport(const SimulatedCall& call) {
+  constexpr const char* kCards[] = {"visa",          "masterCard", "amex",     "diners",    "discover",
+                                    "jcb",           "enRoute",    "extended", "visaFleet", "masterCardFleet",
+                                    "fleetOne",      "fleetwide",  "fuelman",  "gascard",   "voyager",
+                                    "wrightExpress", "interac",    "cup",      "maestro",   "sinclair"};
+  // The block's place for each card type index; the rest count as extended.
+  const auto placeOfCard = [](std::int32_t cardType) -> int {
+    constexpr std::pair<std::int32_t, int> kPlaces[] = {
+        {1, 0},   {2, 1},   {3, 2},   {5, 3},   {4, 4},   {7, 5},   {6, 6},   {9, 8},   {10, 9}, {11, 10},
+        {12, 11}, {13, 12}, {14, 13}, {15, 14}, {16, 15}, {17, 16}, {18, 17}, {19, 18}, {20, 19}};
+    for (const auto& [card, place] : kPlaces) {
+      if (card == cardType) return place;
+    }
+    return 7;
+  };
+  const std::int32_t indicator = integerOf(call.request.value("safIndicator"));
+  std::int64_t counts[std::size(kCards)] = {};
+  std::int64_t cents[std::size(kCards)] = {};
+  {
+    std::lock_guard lock(call.state.mutex);
+    for (const SafRecord& r : call.state.saf) {
+      if ((indicator == kSafReportNew && r.failed) || (indicator == kSafReportFailed && !r.failed)) continue;
+      const int place = placeOfCard(r.cardType);
+      ++counts[place];
+      cents[place] += centsOf(r.amount);
+    }
+  }
+  auto count = makeOf("POSLinkSemiIntegration.Report.CardTotalCount");
+  auto amount = makeOf("POSLinkSemiIntegration.Report.CardTotalAmount");
+  for (std::size_t i = 0; i < std::size(kCards); ++i) {
+    count->set(std::string(kCards[i]) + "Count", textOfNumber(counts[i]));
+    amount->set(std::string(kCards[i]) + "Amount", textOfNumber(cents[i]));
+  }
+  auto response = reportResponse("POSLinkSemiIntegration.Report.SafSummaryReportResponse");
+  setObject(*response, "cardTotalCount", count);
+  setObject(*response, "cardTotalAmount", amount);
+  return response;
+}
+
+// The Report group object's simulation: one answer per member, by name.
+std::shared_ptr<SimulatedObject> simulateReport(std::string_view member, const SimulatedCall& call) {
+  if (member == "localTotalReport") return localTotalReport(call);
+  if (member == "localDetailReport") return localDetailReport(call);
+  if (member == "localFailedReport") return localFailedReport(call);
+  if (member == "hostReport") return hostReport(call);
+  if (member == "historyReport") return historyReport(call);
+  if (member == "safSummaryReport") return safSummaryReport(call);
+  if (member == "hostDetailReport") return hostDetailReport(call);
+  if (member == "getBatchHistoryList") return getBatchHistoryList(call);
+  throw std::invalid_argument("the simulated Report group has no member " + std::string(member));
+}
+
 // ---- Group objects: the member's simulation, then the test's script over it.
 
 // The groups the terminal simulates, by accessor; a member of any other group
@@ -651,6 +1089,7 @@ constexpr GroupSimulation kSimulations[] = {
     {"device", &simulateDeviceGroup},
     {"payload", &simulatePayloadGroup},
     {"ped", &simulatePedGroup},
+    {"report", &simulateReport},
 };
 
 const GroupSimulation* simulationOf(std::string_view accessor) {
@@ -689,9 +1128,9 @@ class SimGroupObject final : public GroupObject {
     if (m.requestClass == nullptr || simRequest) {
       const bool carryOut = code == 0 && !noResponse;
       // A member that takes no request is simulated over an object without properties.
-      static constexpr LibraryClass kNoRequest{"", "", "", false, nullptr, 0};
-      const SimulatedObject noRequest(kNoRequest);
-      const SimulatedObject* given = simRequest ? simRequest.get() : (m.requestClass == nullptr ? &noRequest : nullptr);
+      static const LibraryClass kNoRequestClass{"", "", "", false, nullptr, 0};
+      static const SimulatedObject kNoRequest(kNoRequestClass);
+      const SimulatedObject* given = simRequest ? simRequest.get() : m.requestClass == nullptr ? &kNoRequest : nullptr;
       if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && given) {
         response = simulation->answer(m.name, SimulatedCall{*state_, *given, carryOut, batchScript});
       } else {

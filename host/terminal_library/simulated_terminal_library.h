@@ -88,6 +88,9 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
     bool noResult = false;        // nor an execution result
     bool nullGetters = false;     // a response object whose every getter gives null
     TaxDetails taxDetails = TaxDetails::NullArray;
+    // An EBT reply's EWIC record: this many balances, one detail per item the
+    // request sent; none leaves the record absent.
+    std::optional<int> ewicBalances = 1;
     std::chrono::milliseconds latency{0};
     // When set, builds the response object in place of the outcome above.
     std::function<std::shared_ptr<LibraryRecord>(SimulatedTerminalLibrary& library, const SimulatedObject& request)>
@@ -119,7 +122,8 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   // A transaction the terminal stored while offline, waiting for its upload.
   struct SafRecord {
     ComText amount;
-    bool failed = false;  // an upload of it failed before
+    bool failed = false;        // an upload of it failed before
+    std::int32_t cardType = 1;  // Visa
   };
   // How one member of a group object answers, over what the group's simulation does.
   struct MemberScript {

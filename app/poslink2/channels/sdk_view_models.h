@@ -27,8 +27,10 @@ class TransactionViewModel final : public SdkViewModel {
 
   // Completes with the reply record, or the channel's failure. Before anything is
   // sent, and from the call itself: a command of another group throws
-  // std::runtime_error("undefined function"), a command whose tables are not built
-  // yet std::logic_error, a table value of the wrong kind FieldTypeError.
+  // std::runtime_error("undefined function"), a table value of the wrong kind
+  // FieldTypeError. A fill
+  // that fails on the reply (an absent item in a list, a table that changed length)
+  // throws from the awaited task, leaving the entries after the failing one as they were.
   static QCoro::Task<ChannelResult<codec::RecordPtr>> start(BinaryMessenger& messenger, ResponseDataBase& responses,
                                                             Table request);
 };

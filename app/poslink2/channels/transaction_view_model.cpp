@@ -6,28 +6,62 @@
 #include "app/poslink2/channels/poslink_transaction_api.h"
 #include "app/poslink2/channels/sdk_view_models.h"
 #include "app/poslink2/field_tables/response_data_base.h"
+#include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
 
 namespace {
 
-// The group's commands in the order they are compared.
-constexpr std::array<std::string_view, 8> kCommands = {
-    "DoCreditRequest", "DoEbtRequest",   "DoLoyaltyRequest",   "DoCashRequest",
-    "DoGiftRequest",   "DoDebitRequest", "DoQrPaymentRequest", "GetCardInformationRequest"};
+using namespace POSLinkTransaction;
+using Run = QCoro::Task<ChannelResult<codec::RecordPtr>>;
 
-QCoro::Task<ChannelResult<codec::RecordPtr>> sendCredit(BinaryMessenger& messenger, QPointer<ResponseDataBase> store,
-                                                        POSLinkTransaction::TransactionDoCreditRequest credit) {
-  auto reply = co_await POSLinkTransactionApi(messenger).doCredit(std::move(credit));
+// Sends the built request and fills the store's current table from the reply; an
+// error of the fill ends the run and reaches the console.
+template <typename Response, typename Request>
+Run send(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, Request request,
+         QCoro::Task<ChannelResult<Response>> (POSLinkTransactionApi::*call)(Request),
+         std::function<void(Entry&)> (*fill)(Response)) {
+  POSLinkTransactionApi api(messenger);
+  auto reply = co_await (api.*call)(std::move(request));
   if (!reply) co_return ChannelResult<codec::RecordPtr>::failureOf(reply);
-  auto response = std::make_shared<POSLinkTransaction::TransactionDoCreditResponse>(std::move(reply).value());
-  if (store) {
-    Table& table = store->transactionData();
-    fillResponseTable(table, TransactionRspData::parseRspTransactionDoCreditResponse(*response));
-  }
+  auto response = std::make_shared<Response>(std::move(reply).value());
+  if (store) fillTable(store->transactionData(), fill(*response), "transaction response table");
   co_return ChannelResult<codec::RecordPtr>::success(std::move(response));
 }
+
+// A command: its builder runs at once (its errors reach the caller before anything
+// is sent), then the call and the fill.
+template <auto form, auto call, auto fill>
+Run run(BinaryMessenger& messenger, QPointer<ResponseDataBase> store, const Table& table) {
+  return send(messenger, store, form(table), call, fill);
+}
+
+struct CommandRun {
+  std::string_view name;
+  Run (*start)(BinaryMessenger&, QPointer<ResponseDataBase>, const Table&);
+};
+
+// The group's commands in the order they are compared.
+constexpr std::array<CommandRun, 8> kCommands = {{
+    {"DoCreditRequest", &run<&TransactionReqData::formDoCreditRequest, &POSLinkTransactionApi::doCredit,
+                             &TransactionRspData::parseRspTransactionDoCreditResponse>},
+    {"DoEbtRequest", &run<&TransactionReqData::formDoEbtRequest, &POSLinkTransactionApi::doEbt,
+                          &TransactionRspData::parseRspTransactionDoEbtResponse>},
+    {"DoLoyaltyRequest", &run<&TransactionReqData::formDoLoyaltyRequest, &POSLinkTransactionApi::doLoyalty,
+                              &TransactionRspData::parseRspTransactionDoLoyaltyResponse>},
+    {"DoCashRequest", &run<&TransactionReqData::formDoCashRequest, &POSLinkTransactionApi::doCash,
+                           &TransactionRspData::parseRspTransactionDoCashResponse>},
+    {"DoGiftRequest", &run<&TransactionReqData::formDoGiftRequest, &POSLinkTransactionApi::doGift,
+                           &TransactionRspData::parseRspTransactionDoGiftResponse>},
+    {"DoDebitRequest", &run<&TransactionReqData::formDoDebitRequest, &POSLinkTransactionApi::doDebit,
+                            &TransactionRspData::parseRspTransactionDoDebitResponse>},
+    {"DoQrPaymentRequest", &run<&TransactionReqData::formDoQrPaymentRequest, &POSLinkTransactionApi::doQrPayment,
+                                &TransactionRspData::parseRspTransactionDoQrPaymentResponse>},
+    {"GetCardInformationRequest",
+     &run<&TransactionReqData::formGetCardInformationRequest, &POSLinkTransactionApi::getCardInformation,
+          &TransactionRspData::parseRspTransactionGetCardInformationResponse>},
+}};
 
 }  // namespace
 
@@ -38,16 +72,12 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
   const EnumValue* command = request.empty() ? nullptr : (*request.front())["kValue"].get<EnumValue>();
   const bool ours = command != nullptr && command->enumeration != nullptr &&
                     std::string_view(command->enumeration->name) == "TransactionCommand";
-  std::string_view name;
-  for (std::string_view candidate : kCommands) {
-    if (ours && candidate == command->name()) name = candidate;
+  const CommandRun* found = nullptr;
+  for (const CommandRun& candidate : kCommands) {
+    if (ours && candidate.name == command->name()) found = &candidate;
   }
-  if (name.empty()) throw std::runtime_error("undefined function");
-  if (name != "DoCreditRequest") {
-    throw std::logic_error("The Transaction " + std::string(name) + " tables are not available yet.");
-  }
-  return sendCredit(messenger, QPointer<ResponseDataBase>(&responses),
-                    TransactionReqData::formDoCreditRequest(request));
+  if (found == nullptr) throw std::runtime_error("undefined function");
+  return found->start(messenger, QPointer<ResponseDataBase>(&responses), request);
 }
 
 }  // namespace kestrio::poslink

@@ -151,7 +151,9 @@ TEST(CreditTables, CommandTextsChooseTheirTables) {
   EXPECT_EQ(TransactionReqData::queryDataByString("TransactionCommand.DoCreditRequest")->size(), 255u);
   EXPECT_EQ(TransactionRspData::queryDataByString("TransactionCommand.DoCreditRequest.x")->size(), 230u);
   EXPECT_TRUE(TransactionRspData::queryDataByString("TransactionCommand.NoSuchRequest")->empty());
-  EXPECT_THROW(TransactionReqData::queryDataByString("TransactionCommand.DoDebitRequest"), std::logic_error);
+  // Every Transaction command has its tables (a group's unlanded command is the
+  // dispatch test's).
+  EXPECT_EQ(TransactionReqData::queryDataByString("TransactionCommand.DoLoyaltyRequest")->size(), 143u);
   EXPECT_EQ(commandEnumerations().size(), 8u);
   EXPECT_EQ(enumerationNamed("ManageCommand").count, 23u);
   EXPECT_EQ(textForm(DataItemType::Boolen), "DataItemType.Boolen");

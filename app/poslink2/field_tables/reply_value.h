@@ -36,14 +36,12 @@ ReplyValue record(const std::optional<R>& r) {
   return r ? ReplyValue{{}, std::make_shared<R>(*r), {}} : ReplyValue{};
 }
 
-// An absent item holds no record and gives no row.
+// An absent item stays in its place as a null record, which a fill refuses.
 template <typename R>
 ReplyValue records(const std::optional<std::vector<std::optional<R>>>& items) {
   if (!items) return {};
   std::vector<codec::RecordPtr> list;
-  for (const auto& item : *items) {
-    if (item) list.push_back(std::make_shared<R>(*item));
-  }
+  for (const auto& item : *items) list.push_back(item ? std::make_shared<R>(*item) : nullptr);
   return ReplyValue{{}, {}, std::move(list)};
 }
 

@@ -53,7 +53,7 @@ struct ResponseMultipleListModelQuery {
 struct ResponseListModelQuery {
   // One row per record, in order; a kID no response table uses gives empty rows.
   // A record of another class than the kID's list holds is a broken invariant and
-  // throws std::logic_error.
+  // throws std::logic_error; an absent item (a reply may hold one) throws FieldTypeError.
   static FieldList query(const std::string& kID, const std::vector<codec::RecordPtr>& records);
 };
 

@@ -58,7 +58,7 @@ TEST(CreditResponseFill, ASecondReplyReplacesTheFirstAndListsBecomeRows) {
   first.responseMessage = "APPROVED";
   first.taxDetails = std::vector<std::optional<TransactionTaxDetail>>{tax("8"), tax("2")};
   first.vasInformation = TransactionVasResponse();
-  first.vasInformation->vasData = std::vector<std::string>{"one", "two"};
+  first.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", "two"};
   fill(table, first);
   EXPECT_EQ(entryOf(table, "responseMessage")["kValue"], FieldValue("APPROVED"));
   const FieldList& rows = *entryOf(table, "taxDetails")["data"].get<FieldList>();
@@ -81,6 +81,16 @@ TEST(CreditResponseFill, ASecondReplyReplacesTheFirstAndListsBecomeRows) {
   EXPECT_TRUE(entryOf(table, "taxDetails")["data"].get<FieldList>()->empty());
   EXPECT_TRUE(entryOf(table, "vasInformation_vasData")["data"].get<FieldList>()->empty());
   EXPECT_TRUE(entryOf(table, "fleetCard_restrictedProductData")["data"].get<FieldList>()->empty());
+}
+
+TEST(CreditResponseFill, AnAbsentItemOfAReplysTextListKeepsItsPlace) {
+  Table table = TransactionRspData::doCreditData();
+  TransactionDoCreditResponse reply;
+  reply.vasInformation = TransactionVasResponse();
+  reply.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", std::nullopt, "three"};
+  fill(table, reply);
+  const FieldList& vas = *entryOf(table, "vasInformation_vasData")["data"].get<FieldList>();
+  EXPECT_EQ(vas, (FieldList{FieldValue("one"), FieldValue(), FieldValue("three")}));
 }
 
 TEST(CreditResponseFill, TheCreditFillOnAnotherTableGivesNullsAndEmptyLists) {

@@ -408,8 +408,8 @@ std::function<void(Entry&)> fillStep(const GroupTables& group, std::string_view 
           const auto* list = v.value.get<FieldList>();
           if (list == nullptr || v.record || v.records) field::wrongKind(kID, "a list of texts", v.value);
           for (const FieldValue& item : *list) {
-            if (item.isNull()) throw NullValueError(kID + ": an absent item in a list of texts");
-            if (!item.is<std::string>()) field::wrongKind(kID, "a text", item);
+            // A reply's list may hold absent items; they keep their place as null.
+            if (!item.isNull() && !item.is<std::string>()) field::wrongKind(kID, "a text", item);
             texts.push_back(item);
           }
         } else if (v.record || v.records) {
@@ -512,7 +512,7 @@ FieldList responseRows(const std::string& kID, const std::vector<codec::RecordPt
   for (const codec::RecordPtr& record : records) {
     FieldList row;
     if (item != nullptr) {
-      if (!record) throw std::logic_error(kID + ": a list item without a record");
+      if (!record) throw FieldTypeError(kID + ": an absent item in a list of records");
       if (item->name != std::string_view(record->className())) {
         throw std::logic_error(kID + ": a " + record->className() + " where its list holds another class");
       }

@@ -1,5 +1,7 @@
 #include "app/poslink2/field_tables/table_test_support.h"
 
+#include <stdexcept>
+
 namespace kestrio::poslink {
 
 std::string describe(const FieldValue& value) {
@@ -31,6 +33,69 @@ std::string describe(const Entry& entry) {
 std::string describe(const Table& table) {
   std::string out;
   for (const EntryPtr& e : table) out += describe(*e) + "\n";
+  return out;
+}
+
+namespace {
+void countLeaves(const codec::Value& v, std::map<std::string, int>& out) {
+  if (v.isNull()) ++out["null"];
+  else if (v.is<std::string>()) ++out["text:" + v.as<std::string>()];
+  else if (v.is<std::int64_t>()) ++out["int:" + std::to_string(v.as<std::int64_t>())];
+  else if (v.is<bool>()) ++out[v.as<bool>() ? "bool:true" : "bool:false"];
+  else if (v.is<codec::RecordPtr>()) ++out["record"];
+  else if (v.is<codec::List>()) {
+    for (const codec::Value& item : v.as<codec::List>()) countLeaves(item, out);
+  } else {
+    ++out[std::string("other:") + v.kindName()];
+  }
+}
+
+void replaceAll(std::string& s, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+}  // namespace
+
+std::map<std::string, int> leafCounts(const codec::List& fields) {
+  std::map<std::string, int> out;
+  for (const codec::Value& v : fields) countLeaves(v, out);
+  return out;
+}
+
+bool underPath(const Entry& entry, const std::string& path) {
+  const std::string kID = entry.kID();
+  const auto dash = kID.find('-');
+  if (path.empty() || dash == std::string::npos) return false;
+  const std::string own = kID.substr(dash + 1);
+  return own == path || own.rfind(path + "_", 0) == 0;
+}
+
+Entry& entryAt(const Table& table, const std::string& kID) {
+  const EntryPtr e = findEntry(table, kID);
+  if (!e) throw std::out_of_range(kID);
+  return *e;
+}
+
+std::pair<int, int> nullsUnder(const Table& table, const std::string& path, DataItemType kind) {
+  int all = 0, nulls = 0;
+  for (const EntryPtr& e : table) {
+    if (e->type() == nullptr || *e->type() != kind || !underPath(*e, path) || e->kID().ends_with("-" + path)) continue;
+    ++all;
+    nulls += (*e)["kValue"].isNull() ? 1 : 0;
+  }
+  return {all, nulls};
+}
+
+std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
+                            const std::string& to) {
+  std::string out;
+  for (const EntryPtr& e : table) {
+    bool dropped = false;
+    for (const std::string& p : paths) dropped = dropped || underPath(*e, p);
+    if (!dropped) out += describe(*e) + "\n";
+  }
+  replaceAll(out, from, to);
   return out;
 }
 

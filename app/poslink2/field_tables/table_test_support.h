@@ -1,9 +1,13 @@
 #pragma once
 // What the field-table tests share: a table entry written out key by key, and the
 // made-up group's tables.
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/poslink2/field_tables/field_table.h"
+#include "common/codec/value.h"
 
 namespace kestrio::poslink {
 
@@ -20,5 +24,32 @@ const GroupTables& fixtureFixtureTables();
 std::string describe(const FieldValue& value);
 std::string describe(const Entry& entry);
 std::string describe(const Table& table);
+
+// The leaves of an encoded message (records are nested field lists), counted by
+// kind and value: "null", "text:<text>", "int:<index>", "bool:true", "bool:false",
+// "record" for an item of a record list.
+std::map<std::string, int> leafCounts(const codec::List& fields);
+
+// Every entry of `table` whose path (the kID after its "-") is `path` or lies under
+// it; "" matches none.
+bool underPath(const Entry& entry, const std::string& path);
+// The table without the entries under any of `paths`, described with `from`
+// replaced by `to` in every text: what another command's table must equal.
+// The entry with that kID; std::out_of_range without one.
+Entry& entryAt(const Table& table, const std::string& kID);
+// Of the entries of a kind under `path` (the path's own entry left out): how many,
+// and how many of them hold no kValue.
+std::pair<int, int> nullsUnder(const Table& table, const std::string& path, DataItemType kind);
+
+// A record whose every field holds `text` but those at `nulls` (its records and lists).
+template <typename R>
+R allTexts(const char* text, const std::set<std::size_t>& nulls = {}) {
+  codec::List fields;
+  for (std::size_t i = 0; i < R::kFieldCount; ++i) fields.push_back(nulls.count(i) ? codec::Value() : codec::Value(text));
+  return R::decode(fields);
+}
+
+std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
+                            const std::string& to);
 
 }  // namespace kestrio::poslink

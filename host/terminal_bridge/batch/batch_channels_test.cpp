@@ -23,7 +23,7 @@ using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkBatchApi::ChannelCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+using kestrio::host::testing::exceptionReply;
 
 // The six methods in slot order, with the type bytes of their request and response.
 struct Method {
@@ -38,9 +38,7 @@ constexpr Method kMethods[] = {
 };
 
 Bytes emptyRequest(const Method& m, std::size_t extra = 0) {
-  Bytes bytes{12, 1, m.request, 12, static_cast<std::uint8_t>(m.requestFields + extra)};
-  for (std::size_t i = 0; i < m.requestFields + extra; ++i) bytes.push_back(0);
-  return bytes;
+  return kestrio::host::testing::emptyRequest(m.request, m.requestFields, extra);
 }
 
 class BatchChannels : public testing::BatchFixture {
@@ -49,11 +47,7 @@ class BatchChannels : public testing::BatchFixture {
   std::optional<QByteArray> raw(const Method& m, const Bytes& bytes) {
     return sendRaw(messenger, "Batch", m.name, toQBytes(bytes));
   }
-  Value decoded(const std::optional<QByteArray>& reply) {
-    if (!reply) return Value("no reply");
-    return codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
-  }
+  Value decoded(const std::optional<QByteArray>& reply) { return kestrio::host::testing::decodedReply(codec(), reply); }
 
   kestrio::host::HostMessenger messenger;
 };

@@ -30,11 +30,14 @@ void putFlag(LibraryRecord& object, int place, const std::optional<bool>& flag) 
   if (flag) object.put(place, std::int32_t{*flag ? 1 : 0});
 }
 
-void putTexts(LibraryRecord& object, int place, const std::optional<std::vector<std::string>>& texts) {
+void putTexts(LibraryRecord& object, int place, const std::optional<std::vector<std::optional<std::string>>>& texts) {
   if (!texts) return;
   terminal::TextArray items;
   items.reserve(texts->size());
-  for (const std::string& text : *texts) items.emplace_back(utf8ToBstr(text));
+  for (const std::optional<std::string>& text : *texts) {
+    // An absent item goes as a null string, so the array keeps its length.
+    items.push_back(text ? std::optional<terminal::ComText>(utf8ToBstr(*text)) : std::nullopt);
+  }
   object.put(place, std::move(items));
 }
 
@@ -79,11 +82,11 @@ std::optional<std::vector<std::shared_ptr<LibraryRecord>>> getObjects(const Libr
   return records;
 }
 
-std::optional<std::vector<std::string>> getTexts(const LibraryRecord& object, int place) {
+std::optional<std::vector<std::optional<std::string>>> getTexts(const LibraryRecord& object, int place) {
   const PropertyValue v = object.get(place);
   const auto* items = std::get_if<terminal::TextArray>(&v);
   if (!items) return std::nullopt;
-  std::vector<std::string> texts;
+  std::vector<std::optional<std::string>> texts;
   for (const auto& item : *items) {
     if (item) texts.push_back(bstrToUtf8(item));
   }

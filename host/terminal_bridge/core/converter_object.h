@@ -46,7 +46,8 @@ terminal::LibraryRecord& create(terminal::TerminalLibrary& library, ConverterObj
 // record is always set (absent: null); a list only when present.
 void putText(terminal::LibraryRecord& object, int place, const std::optional<std::string>& text);
 void putFlag(terminal::LibraryRecord& object, int place, const std::optional<bool>& flag);
-void putTexts(terminal::LibraryRecord& object, int place, const std::optional<std::vector<std::string>>& texts);
+void putTexts(terminal::LibraryRecord& object, int place,
+              const std::optional<std::vector<std::optional<std::string>>>& texts);
 void putObject(terminal::LibraryRecord& object, int place, std::shared_ptr<terminal::LibraryObject> nested);
 void putObjects(terminal::LibraryRecord& object, int place, terminal::ObjectArray items);
 
@@ -91,7 +92,7 @@ inline std::optional<std::int64_t> getInteger(const terminal::LibraryRecord& obj
 std::shared_ptr<terminal::LibraryRecord> getObject(const terminal::LibraryRecord& object, int place);
 std::optional<std::vector<std::shared_ptr<terminal::LibraryRecord>>> getObjects(const terminal::LibraryRecord& object,
                                                                                  int place);
-std::optional<std::vector<std::string>> getTexts(const terminal::LibraryRecord& object, int place);
+std::optional<std::vector<std::optional<std::string>>> getTexts(const terminal::LibraryRecord& object, int place);
 
 // Warns that the library gave `value` for `field`, outside its enumeration.
 void warnEnumerationOutOfRange(const char* field, std::int32_t value);

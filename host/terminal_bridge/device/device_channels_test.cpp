@@ -16,10 +16,11 @@ namespace {
 using codec::Bytes;
 using codec::List;
 using codec::Value;
+using testing::emptyRequest;
+using testing::exceptionReply;
 using testing::sendRaw;
 using testing::toQBytes;
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
 
 // The six methods of the three groups, with their codec and the type bytes and
 // field counts of their request and response.
@@ -40,17 +41,8 @@ const Method kMethods[] = {
     {"Ped", "customDataEncryption", &POSLinkPed::POSLinkPedApi::ChannelCodec, 128, 5, 129},
 };
 
-// [request] with every field of the class of type byte `type` null.
-Bytes nullRequest(std::uint8_t type, std::uint8_t fields) {
-  Bytes bytes{12, 1, type, 12, fields};
-  bytes.resize(bytes.size() + fields, 0);
-  return bytes;
-}
-
 Value decoded(const Method& m, const std::optional<QByteArray>& reply) {
-  if (!reply) return Value("no reply");
-  return m.codec().decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
-                                 static_cast<std::size_t>(reply->size()));
+  return testing::decodedReply(m.codec(), reply);
 }
 
 class DeviceGroupChannels : public testing::DeviceGroupsFixture {
@@ -78,18 +70,18 @@ TEST_F(DeviceGroupChannels, EveryMethodRefusesBadRequestsWithoutReachingTheTermi
     EXPECT_EQ(empty.as<List>()[1], Value("Error"));
     EXPECT_TRUE(empty.as<List>()[2].isNull());
     // A response sent where the request belongs is another class.
-    const Value wrong = decoded(m, raw(m, nullRequest(m.response, 1)));
+    const Value wrong = decoded(m, raw(m, emptyRequest(m.response, 1)));
     ASSERT_TRUE(wrong.is<List>());
     ASSERT_EQ(wrong.as<List>().size(), 3u);
     EXPECT_EQ(wrong.as<List>()[1], Value("Error"));
   }
   // The printer's request on the MIFARE card's channel.
-  const Value printerOnCard = decoded(kMethods[0], raw(kMethods[0], nullRequest(134, 2)));
+  const Value printerOnCard = decoded(kMethods[0], raw(kMethods[0], emptyRequest(134, 2)));
   ASSERT_TRUE(printerOnCard.is<List>());
   EXPECT_NE(printerOnCard.as<List>()[0].as<std::string>().find("DevicePrinterRequest"), std::string::npos);
   EXPECT_EQ(printerOnCard.as<List>()[1], Value("Error"));
   // An enumeration code outside its list is refused before any operation runs.
-  Bytes outside = nullRequest(128, 2);
+  Bytes outside = emptyRequest(128, 2);
   outside[5] = 3;  // a 32-bit integer
   outside.insert(outside.begin() + 6, {7, 0, 0, 0});
   outside.pop_back();
@@ -101,7 +93,7 @@ TEST_F(DeviceGroupChannels, EveryMethodAnswersAnEmptyRequestWithItsResponse) {
   openTerminal();
   for (const Method& m : kMethods) {
     SCOPED_TRACE(m.name);
-    const auto reply = raw(m, nullRequest(m.request, m.requestFields));
+    const auto reply = raw(m, emptyRequest(m.request, m.requestFields));
     ASSERT_TRUE(reply);
     ASSERT_GE(reply->size(), 3);
     EXPECT_EQ(static_cast<std::uint8_t>((*reply)[0]), 12);
@@ -155,7 +147,7 @@ TEST(DeviceGroupHostErrors, ACallErrorIsAnsweredAsCodeMessageAndDetails) {
   POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &host);
   POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &host);
   for (const Method& m : kMethods) {
-    EXPECT_EQ(decoded(m, sendRaw(messenger, m.group, m.name, toQBytes(nullRequest(m.request, m.requestFields)))),
+    EXPECT_EQ(decoded(m, sendRaw(messenger, m.group, m.name, toQBytes(emptyRequest(m.request, m.requestFields)))),
               Value(List{Value("X"), Value("Y"), Value()}))
         << m.name;
   }

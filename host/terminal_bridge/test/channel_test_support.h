@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <optional>
+#include <string>
 
 #include "common/codec/channel_name.h"
 #include "common/codec/standard_codec.h"
@@ -35,6 +36,26 @@ inline std::optional<QByteArray> sendRaw(BinaryMessenger& messenger, const std::
 inline codec::Value call(BinaryMessenger& messenger, const codec::StandardCodec& codec, const std::string& group,
                          const std::string& method, const codec::Value& request) {
   const std::optional<QByteArray> reply = sendRaw(messenger, group, method, toQBytes(codec.encodeMessage(request)));
+  if (!reply) return codec::Value("no reply");
+  return codec.decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
+                             static_cast<std::size_t>(reply->size()));
+}
+
+// The exception reply of a channel: the text, "Error" and no details.
+inline codec::Value exceptionReply(const std::string& text) {
+  return codec::Value(codec::List{codec::Value(text), codec::Value("Error"), codec::Value()});
+}
+
+// An argument list holding one request of that type byte with every field absent,
+// and `extra` elements past the class's last.
+inline codec::Bytes emptyRequest(std::uint8_t typeByte, std::size_t fields, std::size_t extra = 0) {
+  codec::Bytes bytes{12, 1, typeByte, 12, static_cast<std::uint8_t>(fields + extra)};
+  bytes.resize(bytes.size() + fields + extra, 0);
+  return bytes;
+}
+
+// A raw reply decoded with the channel's codec; no reply reads as the text "no reply".
+inline codec::Value decodedReply(const codec::StandardCodec& codec, const std::optional<QByteArray>& reply) {
   if (!reply) return codec::Value("no reply");
   return codec.decodeMessage(reinterpret_cast<const std::uint8_t*>(reply->constData()),
                              static_cast<std::size_t>(reply->size()));

@@ -205,7 +205,7 @@ TEST(TransactionReading, ArraysSkipNullItemsAndEmptyArraysStayPresent) {
   ASSERT_TRUE(debitRead->taxDetails.has_value());
   EXPECT_TRUE(debitRead->taxDetails->empty());
   ASSERT_TRUE(debitRead->vasInformation && debitRead->vasInformation->vasData);
-  EXPECT_EQ(*debitRead->vasInformation->vasData, std::vector<std::string>{"second"});
+  EXPECT_EQ(*debitRead->vasInformation->vasData, std::vector<std::optional<std::string>>{"second"});
 
   // A second read through the same converter keeps nothing of the first.
   const auto bare = library.makeObject("POSLinkSemiIntegration.Transaction.DoCashResponse");
