@@ -2,14 +2,16 @@
 
 include(GoogleTest)
 
-# Precompiled headers: Qt and JSON, the two that every file pulls in.
+# Precompiled headers: Qt and JSON, the two that every file pulls in. The JSON alias
+# header is in it so every file sees its members declared extern the same way.
 set(KESTRIO_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant>
-    <nlohmann/json.hpp> <string> <vector> <map> <memory> <functional> <optional>)
+    <nlohmann/json.hpp> <kestrio/json.h> <string> <vector> <map> <memory> <functional> <optional>)
 # One header for every target: a per-target copy with debug info is ~150 MB, and
 # a hundred of them filled the CI machine's disk. Everything is compiled -fPIC
 # (see the top CMakeLists) so one .gch is valid for libraries and executables.
 add_library(kestrio_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
 target_link_libraries(kestrio_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
+target_include_directories(kestrio_pch PRIVATE ${PROJECT_SOURCE_DIR}/common)
 target_precompile_headers(kestrio_pch PRIVATE ${KESTRIO_PCH_HEADERS})
 function(kestrio_use_pch target)
   target_precompile_headers(${target} REUSE_FROM kestrio_pch)

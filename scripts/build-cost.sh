@@ -3,7 +3,8 @@
 # build/compile_commands.json without ccache and prints CPU seconds per 1,000 lines,
 # then the headers the sample includes most often.
 #   scripts/build-cost.sh [--build DIR] [--sample N] [--jobs J] [-- EXTRA COMPILER FLAGS]
-# The sample is every k-th source file in path order, so two runs on one tree compare.
+# The sample is the N files whose paths hash lowest, so two runs on one tree compare,
+# and a file added between two runs rarely changes the sample.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build"
@@ -28,7 +29,7 @@ fi
 cmake --build "$build_dir" --target kestrio_pch >/dev/null
 
 exec python3 - "$root" "$build_dir" "$sample" "$jobs" "${extra[@]}" <<'EOF'
-import json, os, re, shlex, subprocess, sys, tempfile, resource, collections
+import json, os, re, shlex, shutil, subprocess, sys, tempfile, resource, collections, hashlib
 from concurrent.futures import ThreadPoolExecutor
 
 root, build_dir = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
@@ -38,9 +39,10 @@ entries = json.load(open(os.path.join(build_dir, "compile_commands.json")))
 src = [e for e in entries
        if e["file"].endswith(".cpp") and os.path.realpath(e["file"]).startswith(root + "/")
        and not os.path.realpath(e["file"]).startswith(build_dir + "/")]
-src.sort(key=lambda e: e["file"])
-step = max(1, len(src) // sample)
-picked = src[::step][:sample]
+def rank(e):
+    rel = os.path.relpath(os.path.realpath(e["file"]), root)
+    return hashlib.sha1(rel.encode()).hexdigest()
+picked = sorted(sorted(src, key=rank)[:sample], key=lambda e: e["file"])
 out_dir = tempfile.mkdtemp(prefix="kestrio-build-cost-")
 
 def command(e, obj):
@@ -74,6 +76,7 @@ def run(idx_e):
 
 with ThreadPoolExecutor(jobs) as pool:
     results = list(pool.map(run, enumerate(picked)))
+shutil.rmtree(out_dir, ignore_errors=True)
 
 total_lines = sum(r[1] for r in results)
 total_cpu = sum(r[2] for r in results)

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/poslink2/console/l10n.h"
 #include "app/router/detached_task.h"
 #include "app/theme/store_look.h"
 #include "app/theme/theme_data.h"
@@ -50,6 +51,8 @@ StoreShell::StoreShell(StoreShellInputs inputs, QWidget* navigator, QWidget* par
   appliedTheme_ = appThemeName(themeNotifier_->currentTheme());
   restyle();
   setLocale(inputs_.look->locale());
+  // After the application's catalogue: the terminal console's own texts.
+  poslink::installConsoleTexts(this, inputs_.look->locale());
   TouchMouseScrollBehavior::install(this);
   connect(themeNotifier_.get(), &ThemeNotifier::changed, this, &StoreShell::onLookChanged);
 }
@@ -74,6 +77,7 @@ void StoreShell::onLookChanged() {
   setLocale(locale);
   if (next.language() != localizations_.language()) {
     localizations_ = next;
+    poslink::installConsoleTexts(this, locale);
     emit localizationsChanged();
   }
 }

@@ -12,6 +12,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
+#include "app/poslink2/console/l10n.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/shell/store_caller_id.h"
 #include "app/shell/store_shell.h"
@@ -47,6 +48,22 @@ TEST(StoreShellStyle, EveryThemeChangeRestylesTheControls) {
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kRole=\"pin-key\"")));       // the controls' rules
     EXPECT_TRUE(shell.styleSheet().contains(QStringLiteral("kestrioRole=\"appBar\"")));  // the theme's own
   }
+}
+
+// The terminal console's texts follow the store's language; a language the console
+// lacks gives its English texts.
+TEST(StoreShellTexts, TheConsoleTextsFollowTheStoresLanguage) {
+  TestStoreLook look(QStringLiteral("modern"), QLocale(QLocale::Chinese, QLocale::China));
+  auto* page = new QWidget;
+  StoreShell shell(StoreShellInputs{QStringLiteral("s1"), &look, {}, {}}, page);
+  EXPECT_EQ(poslink::S::of(page).search(), QStringLiteral("搜索"));
+  look.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(poslink::S::of(page).search(), QStringLiteral("Search"));
+  look.setLocale(QLocale(QLocale::Chinese, QLocale::Taiwan));
+  EXPECT_EQ(poslink::S::of(page).close(), QStringLiteral("关闭"));
+  look.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+  EXPECT_EQ(poslink::S::of(page).close(), QStringLiteral("Close"));
+  EXPECT_FALSE(poslink::S::maybeOf(page).has_value());
 }
 
 // Counts the style changes the store shell is sent: one for each style sheet set on it,

@@ -32,13 +32,14 @@ ClassRow row(const char* name, int typeByte, std::size_t fields) {
   return {name, typeByte, fields, [] { return tagged(R()); }};
 }
 
-// Each class, empty, is its type byte and a list of its field count, and reads back.
+// Each class, with every field absent, travels as its type byte and a list of one
+// null per field, and reads back the same.
 inline void expectTypeTable(const StandardCodec& codec, const std::vector<ClassRow>& rows) {
   for (const ClassRow& r : rows) {
     const Value value = r.make();
     EXPECT_STREQ(value.as<RecordPtr>()->className(), r.name);
     const Bytes bytes = codec.encodeMessage(value);
-    ASSERT_GE(bytes.size(), 3u) << r.name;
+    ASSERT_EQ(bytes.size(), 3 + r.fields) << r.name;
     EXPECT_EQ(bytes[0], r.typeByte) << r.name;
     EXPECT_EQ(bytes[1], 12) << r.name;  // the field list
     EXPECT_EQ(bytes[2], r.fields) << r.name;

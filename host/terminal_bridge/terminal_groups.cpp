@@ -5,6 +5,7 @@
 #include "host/terminal_bridge/device/poslink_plugin_device.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/manage/poslink_plugin_manage.h"
 #include "host/terminal_bridge/payload/poslink_plugin_payload.h"
 #include "host/terminal_bridge/ped/poslink_plugin_ped.h"
 #include "host/terminal_bridge/report/poslink_plugin_report.h"
@@ -42,6 +43,11 @@ void setUpDevice(BinaryMessenger& messenger) {
   POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, api);
 }
 
+void setUpManage(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkManage::POSLinkPluginManage(TerminalSession::process());
+  POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, api);
+}
+
 void setUpPayload(BinaryMessenger& messenger) {
   static auto* api = new POSLinkPayload::POSLinkPluginPayload(TerminalSession::process());
   POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, api);
@@ -71,7 +77,7 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Batch", &setUpBatch},
       {"Device", &setUpDevice},
       {"Form", nullptr},
-      {"Manage", nullptr},
+      {"Manage", &setUpManage},
       {"Payload", &setUpPayload},
       {"Ped", &setUpPed},
       {"Report", &setUpReport},

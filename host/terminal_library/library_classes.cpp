@@ -10,9 +10,10 @@ int LibraryClass::placeOf(std::string_view field) const {
 }
 
 const LibraryClass* findLibraryClass(std::string_view name) {
-  // A class both groups share (the multi-merchant block) is the first group's.
-  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses(), reportLibraryClasses(),
-                            deviceLibraryClasses(), payloadLibraryClasses(), pedLibraryClasses()}) {
+  // A class several groups share (the multi-merchant block) is the first group's.
+  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses(), deviceLibraryClasses(),
+                            manageLibraryClasses(), payloadLibraryClasses(), pedLibraryClasses(),
+                            reportLibraryClasses()}) {
     for (const LibraryClass& c : group) {
       if (name == c.name) return &c;
     }
@@ -28,8 +29,9 @@ int LibraryGroup::memberIndex(std::string_view member) const {
 }
 
 const LibraryGroup* findLibraryGroup(std::string_view accessor) {
-  for (const auto& groups : {transactionLibraryGroups(), batchLibraryGroups(), reportLibraryGroups(),
-                             deviceLibraryGroups(), payloadLibraryGroups(), pedLibraryGroups()}) {
+  for (const auto& groups : {transactionLibraryGroups(), batchLibraryGroups(), deviceLibraryGroups(),
+                             manageLibraryGroups(), payloadLibraryGroups(), pedLibraryGroups(),
+                             reportLibraryGroups()}) {
     for (const LibraryGroup& g : groups) {
       if (accessor == g.accessor) return &g;
     }

@@ -13,6 +13,7 @@
 
 #include "host/terminal_library/library_classes.h"
 #include "host/terminal_library/simulated_device_group.h"
+#include "host/terminal_library/simulated_manage_group.h"
 
 namespace kestrio::terminal {
 
@@ -40,6 +41,7 @@ struct SimulatedTerminalLibrary::State {
   int batchNumber = 1;
   int lastRecordNumber = 0;
   std::vector<SimulatedTerminalLibrary::SafRecord> saf;
+  SimulatedManageStore manage;
   // Every transaction the terminal answered (approved or declined), as its reports
   // show it: the account is kept masked only.
   struct ReportRecord {
@@ -750,6 +752,15 @@ std::shared_ptr<SimulatedObject> simulatePedGroup(std::string_view member, const
   return simulateDeviceGroupMember("ped", member, call);
 }
 
+// ---- The Manage group object.
+
+std::shared_ptr<SimulatedObject> simulateManageGroup(std::string_view member, const SimulatedCall& call) {
+  std::lock_guard lock(call.state.mutex);
+  const ComText serial = call.state.upload ? call.state.upload->serialNumber.value_or(ComText()) : ComText(u"SIM0001");
+  const SimulatedObject* request = call.request.libraryClass().count > 0 ? &call.request : nullptr;
+  return simulateManage(member, call.state.manage, request, call.carryOut, serial);
+}
+
 // ---- The Report group object: reports drawn from the records the terminal keeps.
 
 using ReportRecord = State::ReportRecord;
@@ -1087,6 +1098,7 @@ struct GroupSimulation {
 constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
     {"device", &simulateDeviceGroup},
+    {"manage", &simulateManageGroup},
     {"payload", &simulatePayloadGroup},
     {"ped", &simulatePedGroup},
     {"report", &simulateReport},
@@ -1128,9 +1140,9 @@ class SimGroupObject final : public GroupObject {
     if (m.requestClass == nullptr || simRequest) {
       const bool carryOut = code == 0 && !noResponse;
       // A member that takes no request is simulated over an object without properties.
-      static const LibraryClass kNoRequestClass{"", "", "", false, nullptr, 0};
-      static const SimulatedObject kNoRequest(kNoRequestClass);
-      const SimulatedObject* given = simRequest ? simRequest.get() : m.requestClass == nullptr ? &kNoRequest : nullptr;
+      static constexpr LibraryClass kNoRequest{"", "", "", false, nullptr, 0};
+      const SimulatedObject noRequest(kNoRequest);
+      const SimulatedObject* given = simRequest ? simRequest.get() : (m.requestClass == nullptr ? &noRequest : nullptr);
       if (const GroupSimulation* simulation = simulationOf(group_.accessor); simulation && given) {
         response = simulation->answer(m.name, SimulatedCall{*state_, *given, carryOut, batchScript});
       } else {

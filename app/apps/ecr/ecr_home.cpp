@@ -267,7 +267,7 @@ void EcrHome::showEvent(QShowEvent* event) {
   // Once per screen: the console's size readings and its toasts on this screen.
   initialized_ = true;
   poslink::TTSizeFit::initialize(window());
-  poslink::ToastUtil::init(this, snacks_);
+  poslink::ToastUtil::init(this);
 }
 
 EcrHome::~EcrHome() = default;

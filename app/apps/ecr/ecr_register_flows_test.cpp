@@ -20,6 +20,8 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/channels/poslink_set_api.h"
+#include "app/poslink2/console/console_controls.h"
+#include "app/poslink2/console/setting_view.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
@@ -610,6 +612,27 @@ TEST(EcrRegisterSettings, PaxSaveAndTestOverTheStationsLink) {
   s.library.setReachesTerminal(false);
   QCoro::waitFor(PaxSettings::testConnection(c));
   EXPECT_EQ(snacks.current(), "Connection failed");
+}
+
+TEST(EcrRegisterSettings, PaxPaneShowsTheLinkTabAndSaveStoresItsEdits) {
+  RegisterStation s;
+  auto* model = s.providers.read<poslink::CommSettingViewModel>();
+  QWidget view;
+  SnackBarHost snacks(&view);
+  auto* pane = new PaxSettings({}, {}, model, &view);
+  view.show();
+  auto* tab = pane->findChild<poslink::SettingView*>();
+  ASSERT_NE(tab, nullptr);
+  QLineEdit* ip = tab->ipField()->edit();
+  ip->selectAll();
+  QTest::keyClick(ip, Qt::Key_Backspace);
+  QTest::keyClicks(ip, "10.9.8.7");
+  // Applying reads the stored link back: the typed address survives only if Save
+  // stored it first.
+  QCoro::waitFor(PaxSettings::saveSettings({model, &snacks, &view}));
+  EXPECT_EQ(snacks.current(), "Settings saved");
+  EXPECT_EQ(model->ip, "10.9.8.7");
+  EXPECT_EQ(ip->text(), "10.9.8.7");
 }
 
 TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {

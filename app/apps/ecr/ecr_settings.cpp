@@ -1,7 +1,5 @@
 #include "app/apps/ecr/ecr_settings.h"
 
-#include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +12,7 @@
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
-#include "app/poslink2/console/toast_util.h"
+#include "app/poslink2/console/setting_view.h"
 #include "app/router/detached_task.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_values.h"
@@ -114,58 +112,13 @@ void ecrSnack(SnackSink* snacks, const QPointer<QWidget>& view, const QString& t
   snacks->showSnackBar(bar);
 }
 
-SettingView::SettingView(poslink::CommSettingViewModel* model, QWidget* parent) : QWidget(parent), model_(model) {
-  setObjectName(QStringLiteral("settingView"));
-  auto* form = new QFormLayout(this);
-  type_ = new QComboBox(this);
-  for (const char* name : {"AIDL", "TCP", "HTTP", "HTTPS", "SSL", "USB", "UART", "BT"})
-    type_->addItem(QString::fromLatin1(name));
-  ip_ = new QLineEdit(this);
-  ip_->setObjectName(QStringLiteral("settingViewIp"));
-  port_ = new QLineEdit(this);
-  port_->setObjectName(QStringLiteral("settingViewPort"));
-  timeout_ = new QLineEdit(this);
-  form->addRow(QStringLiteral("Comm Type"), type_);
-  form->addRow(QStringLiteral("IP"), ip_);
-  form->addRow(QStringLiteral("Port"), port_);
-  form->addRow(QStringLiteral("Timeout (ms)"), timeout_);
-  if (model_) {
-    type_->setCurrentIndex(static_cast<int>(model_->type()));
-    ip_->setText(QString::fromStdString(model_->ip.value_or("")));
-    port_->setText(QString::fromStdString(model_->port));
-    timeout_->setText(QString::number(model_->timeout));
-  } else {
-    setEnabled(false);
-  }
-  for (QLineEdit* e : {ip_, port_, timeout_}) connect(e, &QLineEdit::editingFinished, this, &SettingView::store);
-  connect(type_, &QComboBox::activated, this, &SettingView::store);
-}
-
-void SettingView::store() {
-  if (!model_) return;
-  const QString ip = ip_->text().trimmed();
-  model_->ip = ip.isEmpty() ? std::nullopt : std::optional<std::string>(ip.toStdString());
-  model_->port = port_->text().trimmed().toStdString();
-  bool ok = false;
-  const qint64 timeout = timeout_->text().trimmed().toLongLong(&ok);
-  if (ok && timeout > 0) model_->timeout = timeout;
-  if (type_->currentIndex() != static_cast<int>(model_->type()))
-    model_->setType(static_cast<poslink::CommSettingType>(type_->currentIndex()));
-  runDetached([](poslink::CommSettingViewModel* m) -> QCoro::Task<> {
-    const auto saved = co_await m->save();
-    if (!saved.ok())
-      poslink::ToastUtil::show(QStringLiteral("Save failed: ") +
-                               QString::fromStdString(saved.error().message.value_or(saved.error().code)));
-  }(model_));
-}
-
 PaxSettings::PaxSettings(std::function<void()> save, std::function<void()> test, poslink::CommSettingViewModel* model,
                          QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("paxSettings"));
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(new SettingView(model, this), 1);
+  col->addWidget(new poslink::SettingView(model, this), 1);
   auto* row = new QHBoxLayout;
   auto* saveButton = button(QStringLiteral("Save"), false, this);
   auto* testButton = button(QStringLiteral("Test"), true, this);
@@ -185,7 +138,9 @@ QCoro::Task<> PaxSettings::saveSettings(Context c) {
     ecrSnack(c.snacks, c.view, QStringLiteral("Failed to save settings: no terminal link"), false);
     co_return;
   }
-  const auto applied = co_await c.commSettings->setSetting();
+  // The tab only edits the model: Save stores the edits, then applies them (applying
+  // alone would first read the stored values back over the edits).
+  const auto applied = co_await c.commSettings->save();
   if (applied.ok())
     ecrSnack(c.snacks, c.view, QStringLiteral("Settings saved"), true);
   else

@@ -12,7 +12,6 @@
 
 #include "app/apps/ecr/ecr_models.h"
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -35,22 +34,7 @@ struct EcrSettingsDeps {
 // Green or red snack, only while `view` is open.
 void ecrSnack(SnackSink* snacks, const QPointer<QWidget>& view, const QString& text, bool ok);
 
-// The terminal library's link form (link type, IP, port, timeout), kept in the station's
-// preferences as it is edited.
-class SettingView : public QWidget {
-  Q_OBJECT
- public:
-  explicit SettingView(poslink::CommSettingViewModel* model, QWidget* parent = nullptr);
-
- private:
-  void store();
-  poslink::CommSettingViewModel* model_;
-  QComboBox* type_;
-  QLineEdit* ip_;
-  QLineEdit* port_;
-  QLineEdit* timeout_;
-};
-
+// The console's Comm Setting tab above "Save" and "Test".
 class PaxSettings : public QWidget {
   Q_OBJECT
  public:

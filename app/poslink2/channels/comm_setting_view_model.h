@@ -56,6 +56,9 @@ class CommSettingViewModel final : public SdkViewModel {
   int clickCount = 0;
   std::optional<bool> showAidlHost = false;
 
+  // The channels the link's screens reach the terminal host on (the Bluetooth search).
+  BinaryMessenger& messenger() const { return messenger_; }
+
   CommSettingType type() const { return type_; }
   // Notifies; UART then fetches the device list and notifies again, USB applies
   // the in-memory USB setting at once.

@@ -8,19 +8,18 @@ namespace kestrio::poslink {
 
 int TTSizeFit::physicalWidth_ = 0;
 int TTSizeFit::physicalHeight_ = 0;
+double TTSizeFit::pixelRatio_ = 0;
 double TTSizeFit::aspectRatio_ = 0;
-int TTSizeFit::logicalWidth_ = 0;
+bool TTSizeFit::isPortrait_ = false;
 
 void TTSizeFit::initialize(const QWidget* window) {
   if (!window) return;
-  const double ratio = window->devicePixelRatioF();
-  const QSize logical = window->size();
-  physicalWidth_ = static_cast<int>(logical.width() * ratio);
-  physicalHeight_ = static_cast<int>(logical.height() * ratio);
-  aspectRatio_ = physicalWidth_ > 0 ? static_cast<double>(physicalHeight_) / physicalWidth_ : 0;
-  logicalWidth_ = logical.width();
-  logd(QStringLiteral("TTSizeFit"),
-       QStringLiteral("pixel ratio %1, aspect ratio %2").arg(ratio).arg(aspectRatio_, 0, 'f', 3));
+  pixelRatio_ = window->devicePixelRatioF();
+  physicalWidth_ = static_cast<int>(window->width() * pixelRatio_);
+  physicalHeight_ = static_cast<int>(window->height() * pixelRatio_);
+  aspectRatio_ = physicalHeight_ > 0 ? static_cast<double>(physicalWidth_) / physicalHeight_ : 0;
+  logd(QStringLiteral("TTSizeFit"), QStringLiteral("Pixel ratio：%1").arg(pixelRatio_));
+  logd(QStringLiteral("TTSizeFit"), QStringLiteral("Aspect ratio：%1").arg(aspectRatio_));
 }
 
 }  // namespace kestrio::poslink

@@ -9,6 +9,7 @@
 #include "host/terminal_bridge/batch/batch_test_support.h"
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/batch_samples.h"
 
 namespace POSLinkBatch {
@@ -17,29 +18,19 @@ namespace {
 using kestrio::codec::Bytes;
 using kestrio::codec::List;
 using kestrio::codec::Value;
-using kestrio::host::testing::call;
+using kestrio::host::testing::emptyRequest;
+using kestrio::host::testing::exceptionReply;
 using kestrio::host::testing::sendRaw;
 using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkBatchApi::ChannelCodec(); }
 
-using kestrio::host::testing::exceptionReply;
-
 // The six methods in slot order, with the type bytes of their request and response.
-struct Method {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
+using Method = kestrio::host::testing::ChannelMethod;
 constexpr Method kMethods[] = {
     {"batchClear", 129, 130, 1},        {"forceBatchClose", 137, 138, 1}, {"batchClose", 131, 132, 2},
     {"deleteTransaction", 135, 136, 8}, {"safUpload", 142, 143, 1},       {"deleteSafFile", 133, 134, 1},
 };
-
-Bytes emptyRequest(const Method& m, std::size_t extra = 0) {
-  return kestrio::host::testing::emptyRequest(m.request, m.requestFields, extra);
-}
 
 class BatchChannels : public testing::BatchFixture {
  protected:
@@ -137,34 +128,8 @@ TEST_F(BatchChannels, TwoCallsFinishingInReverseOrderEachGetTheirReply) {
 }
 
 TEST(BatchCodec, EveryClassCrossesBothWaysSetAbsentAndEmpty) {
-  kestrio::host::HostMessenger messenger;
-  kestrio::host::setChannelHandler(messenger, "Batch", "echo", codec(),
-                                   [](const Value& request, kestrio::host::ChannelReply reply) {
-                                     reply(kestrio::host::SuccessReply(kestrio::host::requestArgument(request)));
-                                   });
-  struct Form {
-    const char* name;
-    std::vector<kestrio::codec::RecordPtr> records;
-  };
-  const Form forms[] = {{"set", samples::everyClass(3)}, {"empty", samples::everyClassEmpty()}};
-  for (const Form& form : forms) {
-    ASSERT_EQ(form.records.size(), 22u);
-    for (const kestrio::codec::RecordPtr& record : form.records) {
-      const Value sent(record);
-      EXPECT_EQ(call(messenger, codec(), "Batch", "echo", Value(List{sent})), Value(List{sent}))
-          << form.name << " " << record->className();
-    }
-  }
-  // Every class with every field absent: a field list of nulls, read back as absent.
-  for (const kestrio::codec::RecordPtr& record : samples::everyClass(3)) {
-    const Bytes bytes = codec().encodeMessage(Value(record));
-    Bytes nulls{bytes[0], 12, bytes[2]};
-    nulls.resize(3 + bytes[2], 0);
-    const Value absent = codec().decodeMessage(nulls);
-    EXPECT_EQ(call(messenger, codec(), "Batch", "echo", Value(List{absent})), Value(List{absent}))
-        << record->className();
-    EXPECT_FALSE(absent.as<kestrio::codec::RecordPtr>()->equals(*record)) << record->className();
-  }
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Batch", samples::everyClass(3),
+                                                          samples::everyClassEmpty(), 22u);
 }
 
 }  // namespace

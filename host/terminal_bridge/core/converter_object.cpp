@@ -35,8 +35,8 @@ void putTexts(LibraryRecord& object, int place, const std::optional<std::vector<
   terminal::TextArray items;
   items.reserve(texts->size());
   for (const std::optional<std::string>& text : *texts) {
-    // An absent item goes as a null string, so the array keeps its length.
-    items.push_back(text ? std::optional<terminal::ComText>(utf8ToBstr(*text)) : std::nullopt);
+    // The library's lists of texts hold no null items: an absent one is left out.
+    if (text) items.emplace_back(utf8ToBstr(*text));
   }
   object.put(place, std::move(items));
 }

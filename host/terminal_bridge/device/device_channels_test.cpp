@@ -21,24 +21,18 @@ using testing::exceptionReply;
 using testing::sendRaw;
 using testing::toQBytes;
 
-
-// The six methods of the three groups, with their codec and the type bytes and
-// field counts of their request and response.
-struct Method {
+// The six methods of the three groups, with their group and codec.
+struct Method : testing::ChannelMethod {
   const char* group;
-  const char* name;
   const codec::StandardCodec& (*codec)();
-  std::uint8_t request;
-  std::uint8_t requestFields;
-  std::uint8_t response;
 };
 const Method kMethods[] = {
-    {"Device", "mifareCard", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec, 132, 7, 133},
-    {"Device", "cameraScan", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec, 128, 2, 129},
-    {"Device", "printer", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec, 134, 2, 135},
-    {"Device", "cardInsertDetection", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec, 130, 1, 131},
-    {"Payload", "payload", &POSLinkPayload::POSLinkPayloadApi::ChannelCodec, 128, 1, 129},
-    {"Ped", "customDataEncryption", &POSLinkPed::POSLinkPedApi::ChannelCodec, 128, 5, 129},
+    {{"mifareCard", 132, 133, 7}, "Device", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec},
+    {{"cameraScan", 128, 129, 2}, "Device", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec},
+    {{"printer", 134, 135, 2}, "Device", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec},
+    {{"cardInsertDetection", 130, 131, 1}, "Device", &POSLinkDevice::POSLinkDeviceApi::ChannelCodec},
+    {{"payload", 128, 129, 1}, "Payload", &POSLinkPayload::POSLinkPayloadApi::ChannelCodec},
+    {{"customDataEncryption", 128, 129, 5}, "Ped", &POSLinkPed::POSLinkPedApi::ChannelCodec},
 };
 
 Value decoded(const Method& m, const std::optional<QByteArray>& reply) {
@@ -76,12 +70,12 @@ TEST_F(DeviceGroupChannels, EveryMethodRefusesBadRequestsWithoutReachingTheTermi
     EXPECT_EQ(wrong.as<List>()[1], Value("Error"));
   }
   // The printer's request on the MIFARE card's channel.
-  const Value printerOnCard = decoded(kMethods[0], raw(kMethods[0], emptyRequest(134, 2)));
+  const Value printerOnCard = decoded(kMethods[0], raw(kMethods[0], emptyRequest(kMethods[2])));
   ASSERT_TRUE(printerOnCard.is<List>());
   EXPECT_NE(printerOnCard.as<List>()[0].as<std::string>().find("DevicePrinterRequest"), std::string::npos);
   EXPECT_EQ(printerOnCard.as<List>()[1], Value("Error"));
   // An enumeration code outside its list is refused before any operation runs.
-  Bytes outside = emptyRequest(128, 2);
+  Bytes outside = emptyRequest(kMethods[1]);
   outside[5] = 3;  // a 32-bit integer
   outside.insert(outside.begin() + 6, {7, 0, 0, 0});
   outside.pop_back();
@@ -93,7 +87,7 @@ TEST_F(DeviceGroupChannels, EveryMethodAnswersAnEmptyRequestWithItsResponse) {
   openTerminal();
   for (const Method& m : kMethods) {
     SCOPED_TRACE(m.name);
-    const auto reply = raw(m, emptyRequest(m.request, m.requestFields));
+    const auto reply = raw(m, emptyRequest(m));
     ASSERT_TRUE(reply);
     ASSERT_GE(reply->size(), 3);
     EXPECT_EQ(static_cast<std::uint8_t>((*reply)[0]), 12);
@@ -147,7 +141,7 @@ TEST(DeviceGroupHostErrors, ACallErrorIsAnsweredAsCodeMessageAndDetails) {
   POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &host);
   POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &host);
   for (const Method& m : kMethods) {
-    EXPECT_EQ(decoded(m, sendRaw(messenger, m.group, m.name, toQBytes(emptyRequest(m.request, m.requestFields)))),
+    EXPECT_EQ(decoded(m, sendRaw(messenger, m.group, m.name, toQBytes(emptyRequest(m)))),
               Value(List{Value("X"), Value("Y"), Value()}))
         << m.name;
   }

@@ -3,38 +3,30 @@
 // plugins, for those groups' tests: a handshake and one call of an operation awaited.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/device/poslink_plugin_device.h"
 #include "host/terminal_bridge/payload/poslink_plugin_payload.h"
 #include "host/terminal_bridge/ped/poslink_plugin_ped.h"
-#include "host/terminal_bridge/test/replies.h"
-#include "host/terminal_library/simulated_terminal_library.h"
+#include "host/terminal_bridge/test/plugin_fixture.h"
 
 namespace kestrio::host::testing {
 
 class DeviceGroupsFixture : public ::testing::Test {
  public:
-  void openTerminal() {
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
+  void openTerminal() { openSimulatedTerminal(session); }
   // Runs one operation of `plugin` and waits for its one reply; a missing reply or
   // an error reply fails the test.
   template <typename Plugin, typename Request, typename Response>
   Response run(Plugin& plugin, void (Plugin::*operation)(const Request&, std::function<void(ErrorOr<Response>)>),
                const Request& request) {
-    auto replies = std::make_shared<Replies<Response>>();
-    (plugin.*operation)(request, replies->callback());
-    const auto got = replies->waitFor(1);
-    EXPECT_EQ(got.size(), 1u);
-    if (got.empty()) return {};
-    EXPECT_FALSE(got.front().hasError());
-    if (got.front().hasError()) return {};
-    return got.front().value();
+    const std::optional<ErrorOr<Response>> reply = runOperation(plugin, operation, request);
+    if (!reply) return {};
+    EXPECT_FALSE(reply->hasError());
+    if (reply->hasError()) return {};
+    return reply->value();
   }
   // The one recorded call's request puts, as values in order.
   std::vector<terminal::PropertyValue> putsOfLastCall() const {

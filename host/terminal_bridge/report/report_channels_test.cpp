@@ -10,6 +10,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/report/report_test_support.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "poslink/report_samples.h"
 
 namespace POSLinkReport {
@@ -28,12 +29,7 @@ using kestrio::host::testing::emptyRequest;
 using kestrio::host::testing::exceptionReply;
 
 // The eight methods in slot order, with the type bytes of their request and response.
-struct Method {
-  const char* name;
-  std::uint8_t request;
-  std::uint8_t response;
-  std::size_t requestFields;
-};
+using Method = kestrio::host::testing::ChannelMethod;
 constexpr Method kMethods[] = {
     {"hostReport", 154, 155, 1},        {"historyReport", 149, 150, 1},       {"safSummaryReport", 168, 169, 1},
     {"localFailedReport", 159, 160, 1}, {"localDetailReport", 157, 158, 11},  {"hostDetailReport", 151, 152, 6},
@@ -54,7 +50,7 @@ class ReportChannels : public testing::ReportFixture {
 TEST_F(ReportChannels, EveryMethodAnswersItsOwnRequestWithItsResponse) {
   openTerminal();
   for (const Method& m : kMethods) {
-    const auto reply = raw(m.name, emptyRequest(m.request, m.requestFields));
+    const auto reply = raw(m.name, emptyRequest(m));
     ASSERT_TRUE(reply && reply->size() >= 3) << m.name;
     EXPECT_EQ(static_cast<std::uint8_t>((*reply)[2]), m.response) << m.name;
   }
@@ -147,6 +143,11 @@ TEST(ReportCodec, EveryClassCrossesBothWaysSetAndAbsent) {
     EXPECT_EQ(call(messenger, codec(), "Report", "echo", Value(List{absent})), Value(List{absent}))
         << record->className();
   }
+}
+
+TEST(ReportCodec, EveryClassCrossesTheProgramsChannelSetAbsentAndEmpty) {
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Report", samples::everyClass(3),
+                                                          samples::everyClassEmpty(), 46u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 #include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/test/channel_test_support.h"
+#include "host/terminal_bridge/test/codec_round_trip.h"
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 #include "host/terminal_library/simulated_terminal_library.h"
 #include "poslink/transaction_samples.h"
@@ -21,7 +22,7 @@ using kestrio::host::testing::toQBytes;
 
 const auto& codec() { return POSLinkTransactionApi::GetCodec(); }
 
-Value exceptionReply(const std::string& text) { return Value(List{Value(text), Value("Error"), Value()}); }
+using kestrio::host::testing::exceptionReply;
 
 class TransactionChannels : public ::testing::Test {
  protected:
@@ -111,17 +112,9 @@ TEST_F(TransactionChannels, WithoutAHostObjectNoChannelHasAHandler) {
 }
 
 TEST(TransactionCodec, EveryClassWithEveryFieldCrossesBothWays) {
-  kestrio::host::HostMessenger messenger;
   // The program reads the record and sends it back as its reply.
-  kestrio::host::setChannelHandler(messenger, "Transaction", "echo", codec(),
-                                   [](const Value& request, kestrio::host::ChannelReply reply) {
-                                     reply(kestrio::host::SuccessReply(kestrio::host::requestArgument(request)));
-                                   });
-  for (const kestrio::codec::RecordPtr& record : samples::everyClass(5)) {
-    const Value sent(record);
-    EXPECT_EQ(call(messenger, codec(), "Transaction", "echo", Value(List{sent})), Value(List{sent}))
-        << record->className();
-  }
+  kestrio::host::testing::expectEveryClassCrossesBothWays(codec(), "Transaction", samples::everyClass(5),
+                                                          samples::everyClassEmpty(), 69u);
 }
 
 }  // namespace
