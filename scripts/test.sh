@@ -15,7 +15,7 @@ ctest_args=()
 build_targets=()
 tsan_tests=(host_core_test terminal_bridge_test terminal_transaction_test terminal_batch_test terminal_batch_kit_test
             report_status_box_test terminal_channels_e2e_test
-            terminal_manage_test)
+            terminal_device_groups_test terminal_manage_test)
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) build_type=Sanitize; build_dir="$root/build-sanitize" ;;

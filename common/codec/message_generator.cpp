@@ -46,7 +46,8 @@
 // member it calls), "libraryRequest" (the class whose library object is handed to
 // the member, or null for a member that takes none)}. "library": {"accessor" (the
 // terminal's accessor of the group object), "members" (the group object's members
-// in the library's order)}. "sensitive": ["Class.field", ...] marks fields that
+// in the library's order), "commandObjects" (true when each member gives a command
+// object whose one member runs the command)}. "sensitive": ["Class.field", ...] marks fields that
 // are never logged or dumped.
 #include <algorithm>
 #include <cctype>
@@ -122,6 +123,7 @@ struct Table {
   std::vector<Method> methods;
   std::string accessor;  // empty without a "library" section
   std::vector<std::string> members;
+  bool commandObjects = false;  // each member gives a command object that runs the command
   std::string conversionsHeader;
 };
 
@@ -184,6 +186,7 @@ void readKitSections(const nlohmann::ordered_json& table, Table& t) {
     t.accessor = lib.at("accessor").get<std::string>();
     t.members = lib.at("members").get<std::vector<std::string>>();
     t.conversionsHeader = lib.value("conversions", std::string());
+    t.commandObjects = lib.value("commandObjects", false);
     if (std::set<std::string>(t.members.begin(), t.members.end()).size() != t.members.size())
       fail("library: a member twice");
   }
@@ -805,7 +808,8 @@ void writeHost(const Table& t, const std::string& hPath, const std::string& incl
       << "> reply) {\n";
     if (m.libraryRequest.empty()) c << "  (void)request;\n";
     c << "  kestrio::host::startTerminalCall<" << converterName(m.response, t.group) << ">(\n      session_, " << build
-      << ", std::move(reply), kestrio::host::groupMember(\"" << t.accessor << "\", " << m.slot << "));\n}\n\n";
+      << ", std::move(reply), kestrio::host::" << (t.commandObjects ? "groupCommand" : "groupMember") << "(\""
+      << t.accessor << "\", " << m.slot << "));\n}\n\n";
   }
   c << "}  // namespace " << ns << "\n";
   write(cppPath, c.str());

@@ -2,10 +2,13 @@
 
 #include "host/terminal_bridge/batch/poslink_plugin_batch.h"
 #include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/device/poslink_plugin_device.h"
 #include "host/terminal_bridge/form/poslink_plugin_form.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
 #include "host/terminal_bridge/manage/poslink_plugin_manage.h"
+#include "host/terminal_bridge/payload/poslink_plugin_payload.h"
+#include "host/terminal_bridge/ped/poslink_plugin_ped.h"
 #include "host/terminal_bridge/report/poslink_plugin_report.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
@@ -36,6 +39,11 @@ void setUpBatch(BinaryMessenger& messenger) {
   POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, api);
 }
 
+void setUpDevice(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkDevice::POSLinkPluginDevice(TerminalSession::process());
+  POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, api);
+}
+
 void setUpForm(BinaryMessenger& messenger) {
   static auto* api = new POSLinkForm::POSLinkPluginForm(TerminalSession::process());
   POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, api);
@@ -44,6 +52,16 @@ void setUpForm(BinaryMessenger& messenger) {
 void setUpManage(BinaryMessenger& messenger) {
   static auto* api = new POSLinkManage::POSLinkPluginManage(TerminalSession::process());
   POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, api);
+}
+
+void setUpPayload(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkPayload::POSLinkPluginPayload(TerminalSession::process());
+  POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, api);
+}
+
+void setUpPed(BinaryMessenger& messenger) {
+  static auto* api = new POSLinkPed::POSLinkPluginPed(TerminalSession::process());
+  POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, api);
 }
 
 void setUpReport(BinaryMessenger& messenger) {
@@ -63,11 +81,11 @@ const std::array<TerminalGroup, 11>& terminalGroups() {
       {"Set", &setUpSet},
       {"LogSet", &setUpLogSet},
       {"Batch", &setUpBatch},
-      {"Device", nullptr},
+      {"Device", &setUpDevice},
       {"Form", &setUpForm},
       {"Manage", &setUpManage},
-      {"Payload", nullptr},
-      {"Ped", nullptr},
+      {"Payload", &setUpPayload},
+      {"Ped", &setUpPed},
       {"Report", &setUpReport},
       {"Transaction", &setUpTransaction},
       {"GetReportStatus", &setUpGetReportStatus},

@@ -11,7 +11,8 @@ int LibraryClass::placeOf(std::string_view field) const {
 
 const LibraryClass* findLibraryClass(std::string_view name) {
   // A class several groups share (the multi-merchant block) is the first group's.
-  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses(), manageLibraryClasses(),
+  for (const auto& group : {transactionLibraryClasses(), batchLibraryClasses(), deviceLibraryClasses(),
+                            manageLibraryClasses(), payloadLibraryClasses(), pedLibraryClasses(),
                             reportLibraryClasses(), formLibraryClasses()}) {
     for (const LibraryClass& c : group) {
       if (name == c.name) return &c;
@@ -28,7 +29,8 @@ int LibraryGroup::memberIndex(std::string_view member) const {
 }
 
 const LibraryGroup* findLibraryGroup(std::string_view accessor) {
-  for (const auto& groups : {transactionLibraryGroups(), batchLibraryGroups(), manageLibraryGroups(),
+  for (const auto& groups : {transactionLibraryGroups(), batchLibraryGroups(), deviceLibraryGroups(),
+                             manageLibraryGroups(), payloadLibraryGroups(), pedLibraryGroups(),
                              reportLibraryGroups(), formLibraryGroups()}) {
     for (const LibraryGroup& g : groups) {
       if (accessor == g.accessor) return &g;

@@ -50,12 +50,18 @@ struct LibraryGroup {
 
 std::span<const LibraryClass> transactionLibraryClasses();
 std::span<const LibraryClass> batchLibraryClasses();
+std::span<const LibraryClass> deviceLibraryClasses();
 std::span<const LibraryClass> manageLibraryClasses();
+std::span<const LibraryClass> payloadLibraryClasses();
+std::span<const LibraryClass> pedLibraryClasses();
 std::span<const LibraryClass> reportLibraryClasses();
 // The group objects of a group's table: none, or its one group object.
 std::span<const LibraryGroup> transactionLibraryGroups();
 std::span<const LibraryGroup> batchLibraryGroups();
+std::span<const LibraryGroup> deviceLibraryGroups();
 std::span<const LibraryGroup> manageLibraryGroups();
+std::span<const LibraryGroup> payloadLibraryGroups();
+std::span<const LibraryGroup> pedLibraryGroups();
 std::span<const LibraryGroup> reportLibraryGroups();
 std::span<const LibraryClass> formLibraryClasses();
 std::span<const LibraryGroup> formLibraryGroups();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "host/terminal_library/library_classes.h"
+#include "host/terminal_library/simulated_device_group.h"
 #include "host/terminal_library/simulated_manage_group.h"
 
 namespace kestrio::terminal {
@@ -75,6 +76,7 @@ struct SimulatedTerminalLibrary::State {
   int nextReference = 1;
   SimulatedTerminalLibrary* owner = nullptr;  // for scripts; cleared when the library goes
   bool closing = false;                       // the library is going: nothing waits any more
+  SimulatedDeviceStore device;                // the Device, Payload and PED group objects
 
   void record(std::string event) {
     std::lock_guard lock(mutex);
@@ -769,6 +771,25 @@ std::shared_ptr<SimulatedObject> simulateForm(std::string_view member, const Sim
   return response;
 }
 
+// ---- The Device, Payload and PED group objects.
+
+std::shared_ptr<SimulatedObject> simulateDeviceGroupMember(const char* accessor, std::string_view member,
+                                                           const SimulatedCall& call) {
+  std::lock_guard lock(call.state.mutex);
+  const SimulatedObject* request = call.request.libraryClass().count > 0 ? &call.request : nullptr;
+  return simulateDeviceGroups(accessor, member, call.state.device, request, call.carryOut);
+}
+
+std::shared_ptr<SimulatedObject> simulateDeviceGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("device", member, call);
+}
+std::shared_ptr<SimulatedObject> simulatePayloadGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("payload", member, call);
+}
+std::shared_ptr<SimulatedObject> simulatePedGroup(std::string_view member, const SimulatedCall& call) {
+  return simulateDeviceGroupMember("ped", member, call);
+}
+
 // ---- The Manage group object.
 
 std::shared_ptr<SimulatedObject> simulateManageGroup(std::string_view member, const SimulatedCall& call) {
@@ -1114,7 +1135,10 @@ struct GroupSimulation {
 };
 constexpr GroupSimulation kSimulations[] = {
     {"batch", &simulateBatch},
+    {"device", &simulateDeviceGroup},
     {"manage", &simulateManageGroup},
+    {"payload", &simulatePayloadGroup},
+    {"ped", &simulatePedGroup},
     {"report", &simulateReport},
     {"form", &simulateForm},
 };
@@ -1181,6 +1205,37 @@ class SimGroupObject final : public GroupObject {
   const LibraryGroup& group_;
 };
 
+// A group object whose members give command objects (the Device group): the group
+// itself runs nothing, so a bridge that skips the command layer fails its call.
+class SimCommandObject final : public CommandObject {
+ public:
+  SimCommandObject(std::shared_ptr<SimGroupObject> group, int member) : group_(std::move(group)), member_(member) {}
+  TransactionAnswer run(const std::shared_ptr<LibraryRecord>& request) override { return group_->call(member_, request); }
+
+ private:
+  std::shared_ptr<SimGroupObject> group_;
+  int member_;
+};
+
+class SimCommandGroupObject final : public GroupObject, public CommandGroupObject {
+ public:
+  SimCommandGroupObject(std::shared_ptr<SimGroupObject> group, const LibraryGroup& library)
+      : group_(std::move(group)), library_(library) {}
+  TransactionAnswer call(int, const std::shared_ptr<LibraryRecord>&) override {
+    throw std::logic_error(std::string("the ") + library_.accessor + " group runs its commands through command objects");
+  }
+  std::shared_ptr<CommandObject> command(int member) override {
+    if (member < 0 || static_cast<std::size_t>(member) >= library_.count) return nullptr;
+    return std::make_shared<SimCommandObject>(group_, member);
+  }
+
+ private:
+  std::shared_ptr<SimGroupObject> group_;
+  const LibraryGroup& library_;
+};
+
+constexpr std::string_view kCommandLayerGroups[] = {"device"};
+
 std::shared_ptr<GroupObject> SimTerminal::group(std::string_view accessor) {
   const LibraryGroup* group = findLibraryGroup(accessor);
   if (group == nullptr) return nullptr;
@@ -1188,7 +1243,11 @@ std::shared_ptr<GroupObject> SimTerminal::group(std::string_view accessor) {
     std::lock_guard lock(state_->mutex);
     if (state_->groupsAbsent.count(accessor) > 0) return nullptr;
   }
-  return std::make_shared<SimGroupObject>(state_, id_, *group);
+  auto object = std::make_shared<SimGroupObject>(state_, id_, *group);
+  for (std::string_view layered : kCommandLayerGroups) {
+    if (accessor == layered) return std::make_shared<SimCommandGroupObject>(std::move(object), *group);
+  }
+  return object;
 }
 
 class SimPOSLinkSemi final : public POSLinkSemi {
@@ -1456,6 +1515,21 @@ std::vector<SimulatedTerminalLibrary::LogSettingSeen> SimulatedTerminalLibrary::
 int SimulatedTerminalLibrary::liveTerminals() const {
   std::lock_guard lock(state_->mutex);
   return state_->liveTerminals;
+}
+
+void SimulatedTerminalLibrary::setDeviceScript(SimulatedDeviceScript script) {
+  std::lock_guard lock(state_->mutex);
+  state_->device.script = std::move(script);
+}
+
+std::vector<SimulatedPrintout> SimulatedTerminalLibrary::printed() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->device.printed;
+}
+
+std::map<int, ComText> SimulatedTerminalLibrary::cardBlocks() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->device.cardBlocks;
 }
 
 }  // namespace kestrio::terminal

@@ -6,11 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/terminal_library/simulated_device_group.h"
 #include "host/terminal_library/terminal_library.h"
 
 namespace kestrio::terminal {
@@ -189,6 +191,12 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   // The Form group's screen: the last request a Form member showed, its
   // properties as put; none at first and after clearMessage.
   std::shared_ptr<const SimulatedObject> formScreen() const;
+
+  // The Device, Payload and PED group objects: how they answer, what the printer
+  // printed and the MIFARE card's written blocks.
+  void setDeviceScript(SimulatedDeviceScript script);
+  std::vector<SimulatedPrintout> printed() const;
+  std::map<int, ComText> cardBlocks() const;
 
   // Shared with every object the library made, so they outlive it safely.
   struct State;

@@ -145,6 +145,22 @@ class GroupObject : public virtual LibraryObject {
   virtual TransactionAnswer call(int member, const std::shared_ptr<LibraryRecord>& request) = 0;
 };
 
+// A command object: what a member of a group object with a command layer (the
+// Device group) gives; its one member runs the command, with the request object
+// or none.
+class CommandObject : public virtual LibraryObject {
+ public:
+  virtual TransactionAnswer run(const std::shared_ptr<LibraryRecord>& request) = 0;
+};
+
+// A group object whose members each give a command object rather than run the
+// command themselves; asked for through queryInterface on the group object.
+class CommandGroupObject : public virtual LibraryObject {
+ public:
+  // The command object of member `member` (from 0, in the library's order), or none.
+  virtual std::shared_ptr<CommandObject> command(int member) = 0;
+};
+
 class Terminal : public virtual LibraryObject {
  public:
   // Interrupts the command the terminal is waiting in.

@@ -28,48 +28,6 @@ QCoro::Task<ChannelResult<std::int64_t>> POSLinkGetReportStatusApi::getReportSta
 }
 
 namespace {
-const codec::StandardCodec& deviceCodec() { return POSLinkDevice::POSLinkDeviceApiCodecSerializer::instance(); }
-}  // namespace
-
-QCoro::Task<ChannelResult<POSLinkDevice::DeviceMifareCardResponse>> POSLinkDeviceApi::mifareCard(
-    POSLinkDevice::DeviceMifareCardRequest request) {
-  return callRecordChannel<POSLinkDevice::DeviceMifareCardResponse>(messenger_, deviceCodec(), "Device", "mifareCard",
-                                                                    std::move(request));
-}
-
-QCoro::Task<ChannelResult<POSLinkDevice::DeviceCameraScanResponse>> POSLinkDeviceApi::cameraScan(
-    POSLinkDevice::DeviceCameraScanRequest request) {
-  return callRecordChannel<POSLinkDevice::DeviceCameraScanResponse>(messenger_, deviceCodec(), "Device", "cameraScan",
-                                                                    std::move(request));
-}
-
-QCoro::Task<ChannelResult<POSLinkDevice::DevicePrinterResponse>> POSLinkDeviceApi::printer(
-    POSLinkDevice::DevicePrinterRequest request) {
-  return callRecordChannel<POSLinkDevice::DevicePrinterResponse>(messenger_, deviceCodec(), "Device", "printer",
-                                                                 std::move(request));
-}
-
-QCoro::Task<ChannelResult<POSLinkDevice::DeviceCardInsertDetectionResponse>> POSLinkDeviceApi::cardInsertDetection(
-    POSLinkDevice::DeviceCardInsertDetectionRequest request) {
-  return callRecordChannel<POSLinkDevice::DeviceCardInsertDetectionResponse>(messenger_, deviceCodec(), "Device",
-                                                                             "cardInsertDetection", std::move(request));
-}
-
-QCoro::Task<ChannelResult<POSLinkPed::PedCustomDataEncryptionResponse>> POSLinkPedApi::customDataEncryption(
-    POSLinkPed::PedCustomDataEncryptionRequest request) {
-  return callRecordChannel<POSLinkPed::PedCustomDataEncryptionResponse>(
-      messenger_, POSLinkPed::POSLinkPedApiCodecSerializer::instance(), "Ped", "customDataEncryption",
-      std::move(request));
-}
-
-QCoro::Task<ChannelResult<POSLinkPayload::PayloadPayloadResponse>> POSLinkPayloadApi::payload(
-    POSLinkPayload::PayloadPayloadRequest request) {
-  return callRecordChannel<POSLinkPayload::PayloadPayloadResponse>(
-      messenger_, POSLinkPayload::POSLinkPayloadApiCodecSerializer::instance(), "Payload", "payload",
-      std::move(request));
-}
-
-namespace {
 const codec::StandardCodec& androidCodec() { return POSLinkAndroid::POSLinkAndroidApiCodecSerializer::instance(); }
 }  // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
-// The module's clients of the LogSet, GetReportStatus, Device, Ped, Payload and
-// Android groups. None holds state: every call makes its channel, sends once and
-// awaits once. The program has no Android handlers, so those calls fail with
-// "channel-error" there.
+// The module's clients of the LogSet, GetReportStatus and Android groups, and the
+// generated ones of the Device, Ped and Payload groups. None holds state: every
+// call makes its channel, sends once and awaits once. The program has no Android
+// handlers, so those calls fail with "channel-error" there.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,10 +10,10 @@
 
 #include "app/poslink2/channels/channel_call.h"
 #include "poslink/android_messages.h"
-#include "poslink/device_messages.h"
+#include "poslink/device_client.h"
 #include "poslink/log_set_messages.h"
-#include "poslink/payload_messages.h"
-#include "poslink/ped_messages.h"
+#include "poslink/payload_client.h"
+#include "poslink/ped_client.h"
 
 namespace kestrio::poslink {
 
@@ -32,41 +32,6 @@ class POSLinkGetReportStatusApi {
   explicit POSLinkGetReportStatusApi(BinaryMessenger& messenger) : messenger_(messenger) {}
   // The terminal's report status code; waits for the answer without a time limit.
   QCoro::Task<ChannelResult<std::int64_t>> getReportStatus();
-
- private:
-  BinaryMessenger& messenger_;
-};
-
-class POSLinkDeviceApi {
- public:
-  explicit POSLinkDeviceApi(BinaryMessenger& messenger) : messenger_(messenger) {}
-  QCoro::Task<ChannelResult<POSLinkDevice::DeviceMifareCardResponse>> mifareCard(
-      POSLinkDevice::DeviceMifareCardRequest request);
-  QCoro::Task<ChannelResult<POSLinkDevice::DeviceCameraScanResponse>> cameraScan(
-      POSLinkDevice::DeviceCameraScanRequest request);
-  QCoro::Task<ChannelResult<POSLinkDevice::DevicePrinterResponse>> printer(POSLinkDevice::DevicePrinterRequest request);
-  QCoro::Task<ChannelResult<POSLinkDevice::DeviceCardInsertDetectionResponse>> cardInsertDetection(
-      POSLinkDevice::DeviceCardInsertDetectionRequest request);
-
- private:
-  BinaryMessenger& messenger_;
-};
-
-class POSLinkPedApi {
- public:
-  explicit POSLinkPedApi(BinaryMessenger& messenger) : messenger_(messenger) {}
-  QCoro::Task<ChannelResult<POSLinkPed::PedCustomDataEncryptionResponse>> customDataEncryption(
-      POSLinkPed::PedCustomDataEncryptionRequest request);
-
- private:
-  BinaryMessenger& messenger_;
-};
-
-class POSLinkPayloadApi {
- public:
-  explicit POSLinkPayloadApi(BinaryMessenger& messenger) : messenger_(messenger) {}
-  QCoro::Task<ChannelResult<POSLinkPayload::PayloadPayloadResponse>> payload(
-      POSLinkPayload::PayloadPayloadRequest request);
 
  private:
   BinaryMessenger& messenger_;

@@ -1,5 +1,5 @@
-// Module clients → the program's messenger → the bridge's Set, LogSet and
-// GetReportStatus groups → the simulated terminal, and back.
+// Module clients → the program's messenger → the bridge's Set, LogSet,
+// GetReportStatus, Device, Ped and Payload groups → the simulated terminal, and back.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -11,8 +11,11 @@
 #include "app/poslink2/channels/poslink_small_apis.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/device/poslink_plugin_device.h"
 #include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
 #include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/payload/poslink_plugin_payload.h"
+#include "host/terminal_bridge/ped/poslink_plugin_ped.h"
 #include "host/terminal_bridge/set/poslink_plugin_set.h"
 #include "host/terminal_library/simulated_terminal_library.h"
 
@@ -315,17 +318,28 @@ TEST_F(TerminalChannelsE2E, OverlappingReportStatusRequestsEachAnswer) {
   EXPECT_EQ(shown->waitFor(2).size(), 2u);
 }
 
-TEST_F(TerminalChannelsE2E, GroupsWithoutHostHandlersFailWithChannelError) {
+TEST_F(TerminalChannelsE2E, AndroidFailsWithChannelErrorWhileDevicePedAndPayloadAnswer) {
+  POSLinkDevice::POSLinkPluginDevice deviceHost{session};
+  POSLinkPed::POSLinkPluginPed pedHost{session};
+  POSLinkPayload::POSLinkPluginPayload payloadHost{session};
+  POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, &deviceHost);
+  POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &pedHost);
+  POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &payloadHost);
   POSLinkAndroidApi android(messenger);
   EXPECT_EQ(QCoro::waitFor(android.startSearchBluetooth()).error().code, "channel-error");
   EXPECT_EQ(QCoro::waitFor(android.stopSearchBluetooth()).error().code, "channel-error");
   EXPECT_EQ(QCoro::waitFor(android.checkBluetoothEnable()).error().code, "channel-error");
   EXPECT_EQ(QCoro::waitFor(android.getBluetoothDeviceList()).error().code, "channel-error");
   EXPECT_EQ(QCoro::waitFor(android.sendRawCommand("x")).error().code, "channel-error");
-  EXPECT_EQ(QCoro::waitFor(POSLinkDeviceApi(messenger).printer({})).error().code, "channel-error");
-  EXPECT_EQ(QCoro::waitFor(POSLinkPedApi(messenger).customDataEncryption({})).error().code, "channel-error");
-  EXPECT_EQ(QCoro::waitFor(POSLinkPayloadApi(messenger).payload({})).error().message,
-            "Unable to establish connection on channel.");
+  // Before a handshake each is answered that no terminal is open; after it, by the terminal.
+  const std::optional<std::string> noTerminal = "No terminal is open; shake hands first.";
+  EXPECT_EQ(QCoro::waitFor(POSLinkDeviceApi(messenger).printer({})).value().responseMessage, noTerminal);
+  EXPECT_EQ(QCoro::waitFor(POSLinkPedApi(messenger).customDataEncryption({})).value().responseMessage, noTerminal);
+  EXPECT_EQ(QCoro::waitFor(POSLinkPayloadApi(messenger).payload({})).value().responseMessage, noTerminal);
+  connectTcp();
+  EXPECT_EQ(QCoro::waitFor(POSLinkDeviceApi(messenger).printer({})).value().responseCode, "000000");
+  EXPECT_EQ(QCoro::waitFor(POSLinkPedApi(messenger).customDataEncryption({})).value().responseCode, "000000");
+  EXPECT_EQ(QCoro::waitFor(POSLinkPayloadApi(messenger).payload({})).value().responseCode, "000000");
 }
 
 }  // namespace

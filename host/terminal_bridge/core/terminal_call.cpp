@@ -18,6 +18,18 @@ MemberCall groupMember(const char* accessor, int slot) {
   };
 }
 
+MemberCall groupCommand(const char* accessor, int slot) {
+  return [accessor, slot](
+             terminal::Terminal& terminal,
+             const std::shared_ptr<terminal::LibraryRecord>& request) -> std::optional<terminal::TransactionAnswer> {
+    const auto group = terminal::queryInterface<terminal::CommandGroupObject>(terminal.group(accessor));
+    if (!group) return std::nullopt;
+    const std::shared_ptr<terminal::CommandObject> command = group->command(slot);
+    if (!command) return std::nullopt;
+    return command->run(request);
+  };
+}
+
 CallOutcome callTerminal(TerminalSession& session, const RequestBuilder& build, const MemberCall& call,
                          const FailureShape& shape) {
   // The worker's own reference: a handshake may replace the session's terminal

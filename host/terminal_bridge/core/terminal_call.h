@@ -48,6 +48,9 @@ RequestBuilder requestBuilder(const typename RequestConverter::Message& request)
 RequestBuilder noLibraryRequest();
 // Member `slot` (from 0, in the library's order) of the group object behind `accessor`.
 MemberCall groupMember(const char* accessor, int slot);
+// The command object of member `slot` of that group object, run: the Device group's
+// extra layer. No command object answers as no group object.
+MemberCall groupCommand(const char* accessor, int slot);
 
 // How far a call came before its response is read.
 struct CallOutcome {

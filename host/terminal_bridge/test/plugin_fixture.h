@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "host/terminal_bridge/core/channel_error.h"
 #include "host/terminal_bridge/core/terminal_session.h"
@@ -13,24 +14,39 @@
 
 namespace kestrio::host::testing {
 
+// Hands `session` the simulated terminal over TCP, as a handshake does.
+inline void openSimulatedTerminal(TerminalSession& session) {
+  const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
+  session.setTerminal(session.posLinkSemi()->getTerminal(setting));
+  ASSERT_NE(session.currentTerminal(), nullptr);
+}
+
+// Runs one operation of `plugin` and waits for its one reply; a missing reply fails
+// the test and reads as none.
+template <typename Plugin, typename Request, typename Response>
+std::optional<ErrorOr<Response>> runOperation(Plugin& plugin,
+                                              void (Plugin::*operation)(const Request&,
+                                                                        std::function<void(ErrorOr<Response>)>),
+                                              const Request& request) {
+  auto replies = std::make_shared<Replies<Response>>();
+  (plugin.*operation)(request, replies->callback());
+  const auto got = replies->waitFor(1);
+  EXPECT_EQ(got.size(), 1u);
+  if (got.empty()) return std::nullopt;
+  return got.front();
+}
+
 template <typename Plugin>
 class PluginFixture : public ::testing::Test {
  public:
-  void openTerminal() {
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
+  void openTerminal() { openSimulatedTerminal(session); }
   // Runs one operation and waits for its one reply; a missing reply fails the test.
   template <typename Request, typename Response>
   Response run(void (Plugin::*operation)(const Request&, std::function<void(ErrorOr<Response>)>),
                const Request& request) {
-    auto replies = std::make_shared<Replies<Response>>();
-    (plugin.*operation)(request, replies->callback());
-    const auto got = replies->waitFor(1);
-    EXPECT_EQ(got.size(), 1u);
-    if (got.empty() || got.front().hasError()) return {};
-    return got.front().value();
+    const std::optional<ErrorOr<Response>> reply = runOperation(plugin, operation, request);
+    if (!reply || reply->hasError()) return {};
+    return reply->value();
   }
 
   terminal::SimulatedTerminalLibrary library;
