@@ -6,38 +6,25 @@
 
 #include "host/terminal_library/library_classes.h"
 #include "host/terminal_library/simulated_terminal_library.h"
+#include "host/terminal_library/simulated_values.h"
 
 namespace kestrio::terminal {
 
 namespace {
 
+using sim::integerAt;
+using sim::objectOf;
+using sim::textAt;
+
 const ComText kOk = u"000000";
 // A MIFARE Classic 1K card: 16 sectors of 4 blocks.
 constexpr int kCardBlocks = 64;
-
-std::shared_ptr<SimulatedObject> objectOf(const std::string& className) {
-  const LibraryClass* c = findLibraryClass(className);
-  if (c == nullptr) throw std::invalid_argument("no library class " + className);
-  return std::make_shared<SimulatedObject>(*c);
-}
 
 std::shared_ptr<SimulatedObject> answer(const std::string& className, const ComText& code, const ComText& message) {
   auto response = objectOf(className);
   response->set("responseCode", code);
   response->set("responseMessage", message);
   return response;
-}
-
-ComText textAt(const SimulatedObject& object, std::string_view field) {
-  const PropertyValue v = object.value(field);
-  if (const auto* t = std::get_if<ComText>(&v)) return *t;
-  return {};
-}
-
-std::int32_t integerAt(const SimulatedObject& object, std::string_view field) {
-  const PropertyValue v = object.value(field);
-  if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
-  return 0;
 }
 
 // A decimal number in a text, or none for anything else (empty, signs only, letters).

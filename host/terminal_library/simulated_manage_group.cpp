@@ -6,10 +6,15 @@
 
 #include "host/terminal_library/library_classes.h"
 #include "host/terminal_library/simulated_terminal_library.h"
+#include "host/terminal_library/simulated_values.h"
 
 namespace kestrio::terminal {
 
 namespace {
+
+using sim::integerAt;
+using sim::objectOf;
+using sim::textAt;
 
 constexpr const char* kPrefix = "POSLinkAdmin.Manage.";
 const ComText kOk = u"000000";
@@ -18,12 +23,6 @@ const ComText kNotFoundCode = u"100001";
 // lift as "0,65535", the end as "~".
 const ComText kSignature = u"10,20^30,40^0,65535^50,60~";
 
-std::shared_ptr<SimulatedObject> objectOf(const std::string& className) {
-  const LibraryClass* c = findLibraryClass(className);
-  if (c == nullptr) throw std::invalid_argument("no library class " + className);
-  return std::make_shared<SimulatedObject>(*c);
-}
-
 std::shared_ptr<SimulatedObject> answer(std::string_view member, const ComText& code, const ComText& message) {
   std::string name(member);
   name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -31,18 +30,6 @@ std::shared_ptr<SimulatedObject> answer(std::string_view member, const ComText& 
   response->set("responseCode", code);
   response->set("responseMessage", message);
   return response;
-}
-
-ComText textAt(const SimulatedObject& object, std::string_view field) {
-  const PropertyValue v = object.value(field);
-  if (const auto* t = std::get_if<ComText>(&v)) return *t;
-  return {};
-}
-
-std::int32_t integerAt(const SimulatedObject& object, std::string_view field) {
-  const PropertyValue v = object.value(field);
-  if (const auto* i = std::get_if<std::int32_t>(&v)) return *i;
-  return 0;
 }
 
 std::shared_ptr<SimulatedObject> nestedAt(const SimulatedObject& object, std::string_view field) {
