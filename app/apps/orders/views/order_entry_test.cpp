@@ -1,3 +1,4 @@
+#include "app/apps/orders/views/test/offline_order_doubles.h"
 #include "app/apps/orders/views/order_entry_screen.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +25,12 @@
 namespace kestrio {
 namespace {
 
+using testing::NumberingBackend;
+using testing::RecordingSnacks;
+
 using testing::waitUntil;
 
-class NumberingBackend final : public OrderBackend {
- public:
-  int next = 1;
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-};
 
-class RecordingSnacks final : public SnackSink {
- public:
-  QStringList messages;
-  void showSnackBar(SnackBar snack) override { messages << snack.message; }
-};
 
 Json documents() {
   return Json::parse(R"({

@@ -1,3 +1,4 @@
+#include "app/apps/orders/views/test/offline_order_doubles.h"
 #include "app/apps/orders/views/test/order_page_stage.h"
 
 #include "app/apps/orders/views/test/order_ui_test_store.h"
@@ -9,6 +10,8 @@
 
 namespace kestrio::testing {
 namespace {
+
+using testing::RecordingSnacks;
 
 // Daily numbers and version-checked uploads, recorded.
 class RecordingBackend final : public OrderBackend {
@@ -34,11 +37,6 @@ class RecordingBackend final : public OrderBackend {
   }
 };
 
-class RecordingSnacks final : public SnackSink {
- public:
-  QStringList messages;
-  void showSnackBar(SnackBar snack) override { messages << snack.message; }
-};
 
 void run(QCoro::Task<> task) {
   awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "app/apps/orders/views/test/offline_order_doubles.h"
 #include "app/apps/orders/views/dialog_test_support.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/order_ui_dispatcher.h"
@@ -17,28 +18,14 @@
 
 namespace kestrio::dispatcher_fixture {
 
+using testing::NumberingBackend;
+using testing::RecordingSnacks;
+
 using order_ui_dispatcher::handle_order_ui_event;
 using testing::keyOf;
 using testing::waitUntil;
 
-// Hands out daily numbers; every other call finds no backend.
-class NumberingBackend final : public OrderBackend {
- public:
-  int next = 1;
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-};
 
-class RecordingSnacks final : public SnackSink {
- public:
-  QStringList messages;
-  void showSnackBar(SnackBar snack) override { messages << snack.message; }
-};
 
 inline Json documents() {
   return Json::parse(R"({

@@ -1,3 +1,4 @@
+#include "app/apps/orders/views/test/offline_order_doubles.h"
 #include "app/apps/orders/views/test/order_ui_print_stage.h"
 
 #include <QTemporaryDir>
@@ -18,17 +19,8 @@
 namespace kestrio::testing {
 namespace {
 
-class NumberingBackend final : public OrderBackend {
- public:
-  int next = 1;
-  QCoro::Task<OrderBackendResult> rpc(std::string function, Json) override {
-    if (function == "next_daily_seq") co_return OrderBackendResult::success(OrderBackendOutcome::ok, Json(next++));
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-  QCoro::Task<OrderBackendResult> selectOne(std::string, std::string, Json, std::string) override {
-    co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "offline");
-  }
-};
+using testing::NumberingBackend;
+
 
 class Snacks final : public SnackSink {
  public:
