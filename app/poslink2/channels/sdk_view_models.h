@@ -39,48 +39,89 @@ class BatchViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Batch command the request table's first entry names and fills the
+  // store's Batch response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startBatch(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class DeviceViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Device command the request table's first entry names and fills the
+  // store's Device response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startDevice(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class FormViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Form command the request table's first entry names and fills the
+  // store's Form response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startForm(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class ManageViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Manage command the request table's first entry names and fills the
+  // store's Manage response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startManage(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class PayloadViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Payload command the request table's first entry names and fills the
+  // store's Payload response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startPayload(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class PedViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Ped command the request table's first entry names and fills the
+  // store's Ped response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startPed(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class ReportViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Runs the Report command the request table's first entry names and fills the
+  // store's Report response table; fails as TransactionViewModel::start fails.
+  static QCoro::Task<ChannelResult<NoResult>> startReport(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                  Table request);
 };
 
 class ReportStatusViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
   using SdkViewModel::SdkViewModel;
+
+  // Set to end every poll started on this view model; absent when made.
+  std::optional<bool> stopped;
+  // Asks the terminal for its report status every 100 ms and shows each answer in a
+  // short toast, until `stopped` is true.
+  void startPolling(BinaryMessenger& messenger);
 };
 
 class IOSLogViewModel final : public SdkViewModel {
