@@ -16,7 +16,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = "SecureStorage";
+const QString kSecureStorageTag = "SecureStorage";
 const QString kService = "Kestrio";
 // Names (never values) of the keys written to the keyring, so removeAll can find them.
 const QString kKeyIndex = "secure_storage_keys";
@@ -51,7 +51,7 @@ class FileSecureStorage final : public SecureStorage {
     if (!f.open(QIODevice::ReadOnly)) return Json::object();
     Json all = Json::parse(f.readAll().toStdString(), nullptr, false);
     if (!all.is_object()) {
-      logw(kTag, "Secure file store does not parse; starting empty");
+      logw(kSecureStorageTag, "Secure file store does not parse; starting empty");
       return Json::object();
     }
     return all;
@@ -62,13 +62,13 @@ class FileSecureStorage final : public SecureStorage {
     QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile f(file());
     if (!f.open(QIODevice::WriteOnly)) {
-      loge(kTag, "Cannot write the secure file store", f.errorString());
+      loge(kSecureStorageTag, "Cannot write the secure file store", f.errorString());
       return false;
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(QByteArray::fromStdString(all.dump()));
     if (!f.commit()) {
-      loge(kTag, "Cannot write the secure file store", f.errorString());
+      loge(kSecureStorageTag, "Cannot write the secure file store", f.errorString());
       return false;
     }
     QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -138,7 +138,7 @@ class KeychainSecureStorage final : public SecureStorage {
 
  private:
   bool switchToFile(const QString& why) {
-    logw(kTag, "Keyring unavailable, using the owner-only file store", why);
+    logw(kSecureStorageTag, "Keyring unavailable, using the owner-only file store", why);
     fallbackActive_ = true;
     return true;
   }
@@ -153,7 +153,7 @@ class KeychainSecureStorage final : public SecureStorage {
   FileSecureStorage file_;
 };
 
-std::unique_ptr<SecureStorage>& current() {
+std::unique_ptr<SecureStorage>& secureStorageCurrent() {
   static std::unique_ptr<SecureStorage> storage;
   return storage;
 }
@@ -165,21 +165,21 @@ bool& fileOnly() {
 }  // namespace
 
 void resetSecureStorage(bool fileStoreOnly) {
-  current().reset();
+  secureStorageCurrent().reset();
   fileOnly() = fileStoreOnly;
 }
 
 SecureStorage& secureStorage() {
-  if (!current()) {
+  if (!secureStorageCurrent()) {
     // Without a session bus no keyring can answer; asking would only wait for a timeout.
     const bool noBus = qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
     if (fileOnly() || noBus) {
-      current() = std::make_unique<FileSecureStorage>();
+      secureStorageCurrent() = std::make_unique<FileSecureStorage>();
     } else {
-      current() = std::make_unique<KeychainSecureStorage>();
+      secureStorageCurrent() = std::make_unique<KeychainSecureStorage>();
     }
   }
-  return *current();
+  return *secureStorageCurrent();
 }
 
 }  // namespace kestrio

@@ -22,7 +22,7 @@ const Form kFirst{"argon2id$", crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash
 
 std::atomic<std::uint64_t> hashesMade{0};
 
-bool ready() {
+bool codeHashReady() {
   static const bool ok = sodium_init() >= 0;
   return ok;
 }
@@ -39,7 +39,7 @@ const Form* formOf(const std::string& stored) {
 }
 
 std::string hashWith(const Form& form, const std::string& text, const std::string& salt) {
-  if (!ready()) return {};
+  if (!codeHashReady()) return {};
   const QByteArray saltBytes = QByteArray::fromBase64(QByteArray::fromStdString(salt));
   if (saltBytes.size() != crypto_pwhash_SALTBYTES) return {};
   unsigned char out[32];
@@ -55,7 +55,7 @@ std::string hashWith(const Form& form, const std::string& text, const std::strin
 }  // namespace
 
 std::string newCodeSalt() {
-  if (!ready()) return {};
+  if (!codeHashReady()) return {};
   unsigned char salt[crypto_pwhash_SALTBYTES];
   randombytes_buf(salt, sizeof salt);
   return QByteArray(reinterpret_cast<const char*>(salt), sizeof salt).toBase64().toStdString();

@@ -50,32 +50,32 @@ Json DebugSettingsSession::getAllStationLoggingSettings() const {
 
 namespace {
 // Saves, then applies the change to the running file logger.
-QCoro::Task<SaveResult> saveThenApply(QCoro::Task<SaveResult> save, FileLoggerUpdate update) {
-  SaveResult result = co_await std::move(save);
+QCoro::Task<SettingSaveResult> saveThenApply(QCoro::Task<SettingSaveResult> save, FileLoggerUpdate update) {
+  SettingSaveResult result = co_await std::move(save);
   co_await FileLoggerService::instance().updateSettings(update);
   co_return result;
 }
 }  // namespace
 
-QCoro::Task<SaveResult> DebugSettingsSession::setLogLevel(LogLevel level) {
+QCoro::Task<SettingSaveResult> DebugSettingsSession::setLogLevel(LogLevel level) {
   FileLoggerUpdate update;
   update.minLevel = level;
   return saveThenApply(set_curr_and_save({"data", "log_level"}, logLevelName(level)), update);
 }
 
-QCoro::Task<SaveResult> DebugSettingsSession::setLogRetentionDays(int days) {
+QCoro::Task<SettingSaveResult> DebugSettingsSession::setLogRetentionDays(int days) {
   FileLoggerUpdate update;
   update.retentionDays = days;
   return saveThenApply(set_curr_and_save({"data", "log_retention_days"}, days), update);
 }
 
-QCoro::Task<SaveResult> DebugSettingsSession::setStationLoggingEnabled(std::string stationId, bool enabled) {
+QCoro::Task<SettingSaveResult> DebugSettingsSession::setStationLoggingEnabled(std::string stationId, bool enabled) {
   const Json& value = curr({"data", "stations", stationId});
   if (value.is_object()) return set_curr_and_save({"data", "stations", stationId, "enabled"}, enabled);
   return set_curr_and_save({"data", "stations", stationId}, Json{{"enabled", enabled}, {"autoUpload", false}});
 }
 
-QCoro::Task<SaveResult> DebugSettingsSession::setStationAutoUploadEnabled(std::string stationId, bool enabled) {
+QCoro::Task<SettingSaveResult> DebugSettingsSession::setStationAutoUploadEnabled(std::string stationId, bool enabled) {
   const Json& value = curr({"data", "stations", stationId});
   if (value.is_object()) return set_curr_and_save({"data", "stations", stationId, "autoUpload"}, enabled);
   return set_curr_and_save({"data", "stations", stationId}, Json{{"enabled", isTrue(value)}, {"autoUpload", enabled}});

@@ -19,10 +19,10 @@ class DebugSettingsSession : public SettingSession {
   Json getAllStationLoggingSettings() const;
 
   // These two also apply the value to the running file logger.
-  QCoro::Task<SaveResult> setLogLevel(LogLevel level);
-  QCoro::Task<SaveResult> setLogRetentionDays(int days);
-  QCoro::Task<SaveResult> setStationLoggingEnabled(std::string stationId, bool enabled);
-  QCoro::Task<SaveResult> setStationAutoUploadEnabled(std::string stationId, bool enabled);
+  QCoro::Task<SettingSaveResult> setLogLevel(LogLevel level);
+  QCoro::Task<SettingSaveResult> setLogRetentionDays(int days);
+  QCoro::Task<SettingSaveResult> setStationLoggingEnabled(std::string stationId, bool enabled);
+  QCoro::Task<SettingSaveResult> setStationAutoUploadEnabled(std::string stationId, bool enabled);
 };
 
 // "debug", "info", "warn", "error" in any case; info otherwise.

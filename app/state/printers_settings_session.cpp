@@ -74,10 +74,10 @@ const JsonPath& poolPath() {
 
 // Writers that change nothing answer at once; the coroutines below hold no braced
 // lists (g++ 12 mishandles them in coroutine frames).
-QCoro::Task<SaveResult> unchanged() { co_return SaveResult::success(SaveOutcome::saved, std::monostate()); }
+QCoro::Task<SettingSaveResult> unchanged() { co_return SettingSaveResult::success(SettingSaveOutcome::saved, std::monostate()); }
 QCoro::Task<PrinterEditResult> ready(PrinterEditResult result) { co_return result; }
-QCoro::Task<PrinterEditResult> finishEdit(QCoro::Task<SaveResult> save, std::string id) {
-  SaveResult saved = co_await std::move(save);
+QCoro::Task<PrinterEditResult> finishEdit(QCoro::Task<SettingSaveResult> save, std::string id) {
+  SettingSaveResult saved = co_await std::move(save);
   if (!saved.ok()) co_return PrinterEditResult::failure(PrinterEditOutcome::saveFailed, saved.message());
   co_return PrinterEditResult::success(PrinterEditOutcome::saved, id);
 }
@@ -156,7 +156,7 @@ QCoro::Task<PrinterEditResult> PrintersSettingsSession::update_printer(std::stri
   return ready(invalid("Printer not found: " + id));
 }
 
-QCoro::Task<SaveResult> PrintersSettingsSession::remove_printer(std::string id) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::remove_printer(std::string id) {
   Json kept = Json::array();
   const Json list = pool();
   for (const Json& entry : list) {
@@ -175,7 +175,7 @@ Json PrintersSettingsSession::receipt_settings() const {
   return settings;
 }
 
-QCoro::Task<SaveResult> PrintersSettingsSession::set_receipt_settings(Json values) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::set_receipt_settings(Json values) {
   Json settings = receipt_settings();
   if (values.is_object()) {
     for (const auto& [k, v] : values.items()) settings[k] = v;
@@ -198,7 +198,7 @@ Json PrintersSettingsSession::receiptPrinterForStation(const std::string& statio
   return resolved(printer, safeInt(member(printer, "port"), 9100), printer);
 }
 
-QCoro::Task<SaveResult> PrintersSettingsSession::set_receipt_slot_copy(std::string stationId, int slot,
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::set_receipt_slot_copy(std::string stationId, int slot,
                                                                        std::optional<std::string> poolId) {
   const Json& stored = curr({"data", "receipt", "printers"});
   Json rows = stored.is_array() ? stored : Json::array();
@@ -245,7 +245,7 @@ Json PrintersSettingsSession::namedEntries(const char* section) const {
   return safeListOfMaps(curr({"data", section, "printers"}));
 }
 
-QCoro::Task<SaveResult> PrintersSettingsSession::setNamed(const char* section, std::string name, Json entry) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::setNamed(const char* section, std::string name, Json entry) {
   Json list = namedEntries(section);
   Json copy = entry.is_object() ? entry : Json::object();
   copy["name"] = name;
@@ -261,7 +261,7 @@ QCoro::Task<SaveResult> PrintersSettingsSession::setNamed(const char* section, s
   return set_curr_and_save(JsonPath{"data", section, "printers"}, std::move(list));
 }
 
-QCoro::Task<SaveResult> PrintersSettingsSession::removeNamed(const char* section, std::string name) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::removeNamed(const char* section, std::string name) {
   const Json list = namedEntries(section);
   Json kept = Json::array();
   for (const Json& entry : list) {
@@ -272,19 +272,19 @@ QCoro::Task<SaveResult> PrintersSettingsSession::removeNamed(const char* section
 }
 
 Json PrintersSettingsSession::kitchen_printers() const { return namedEntries("kitchen"); }
-QCoro::Task<SaveResult> PrintersSettingsSession::set_kitchen_printer(std::string name, Json entry) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::set_kitchen_printer(std::string name, Json entry) {
   return setNamed("kitchen", std::move(name), std::move(entry));
 }
-QCoro::Task<SaveResult> PrintersSettingsSession::remove_kitchen_printer(std::string name) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::remove_kitchen_printer(std::string name) {
   return removeNamed("kitchen", std::move(name));
 }
 Json PrintersSettingsSession::kitchen_settings() const { return asMap(curr({"data", "kitchen", "settings"})); }
 
 Json PrintersSettingsSession::package_printers() const { return namedEntries("package"); }
-QCoro::Task<SaveResult> PrintersSettingsSession::set_package_printer(std::string name, Json entry) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::set_package_printer(std::string name, Json entry) {
   return setNamed("package", std::move(name), std::move(entry));
 }
-QCoro::Task<SaveResult> PrintersSettingsSession::remove_package_printer(std::string name) {
+QCoro::Task<SettingSaveResult> PrintersSettingsSession::remove_package_printer(std::string name) {
   return removeNamed("package", std::move(name));
 }
 Json PrintersSettingsSession::package_settings() const { return asMap(curr({"data", "package", "settings"})); }

@@ -23,25 +23,25 @@ class PrintersSettingsSession : public SettingSession {
   Json pool_labels_by_id() const;
   QCoro::Task<PrinterEditResult> add_printer(Json entry);
   QCoro::Task<PrinterEditResult> update_printer(std::string id, Json fields);
-  QCoro::Task<SaveResult> remove_printer(std::string id);
+  QCoro::Task<SettingSaveResult> remove_printer(std::string id);
 
   Json receipt_settings() const;
-  QCoro::Task<SaveResult> set_receipt_settings(Json values);
+  QCoro::Task<SettingSaveResult> set_receipt_settings(Json values);
   Json receipt_rows_for_station(const std::string& stationId) const;
   // {ip, port, printerName, entry} or null.
   Json receiptPrinterForStation(const std::string& stationId) const;
-  QCoro::Task<SaveResult> set_receipt_slot_copy(std::string stationId, int slot, std::optional<std::string> poolId);
+  QCoro::Task<SettingSaveResult> set_receipt_slot_copy(std::string stationId, int slot, std::optional<std::string> poolId);
 
   Json kitchen_printers() const;
-  QCoro::Task<SaveResult> set_kitchen_printer(std::string name, Json entry);
-  QCoro::Task<SaveResult> remove_kitchen_printer(std::string name);
+  QCoro::Task<SettingSaveResult> set_kitchen_printer(std::string name, Json entry);
+  QCoro::Task<SettingSaveResult> remove_kitchen_printer(std::string name);
   Json kitchen_settings() const;
   Json lookupKitchenPrinter(const std::string& name) const;
   std::vector<DropdownItem> kitchen_printer_dropdown_items() const;
 
   Json package_printers() const;
-  QCoro::Task<SaveResult> set_package_printer(std::string name, Json entry);
-  QCoro::Task<SaveResult> remove_package_printer(std::string name);
+  QCoro::Task<SettingSaveResult> set_package_printer(std::string name, Json entry);
+  QCoro::Task<SettingSaveResult> remove_package_printer(std::string name);
   Json package_settings() const;
   static std::vector<std::string> packKindsFor(const Json& entry);
 
@@ -50,8 +50,8 @@ class PrintersSettingsSession : public SettingSession {
 
  private:
   Json namedEntries(const char* section) const;
-  QCoro::Task<SaveResult> setNamed(const char* section, std::string name, Json entry);
-  QCoro::Task<SaveResult> removeNamed(const char* section, std::string name);
+  QCoro::Task<SettingSaveResult> setNamed(const char* section, std::string name, Json entry);
+  QCoro::Task<SettingSaveResult> removeNamed(const char* section, std::string name);
 };
 
 }  // namespace kestrio

@@ -11,7 +11,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = "SettingSession";
+const QString kSettingSessionTag = "SettingSession";
 
 const Json& nullJson() {
   static const Json null;
@@ -23,8 +23,8 @@ const Json& at(const Json& root, const JsonPath& path) {
   return found ? *found : nullJson();
 }
 
-SaveResult saved() { return SaveResult::success(SaveOutcome::saved, {}); }
-SaveResult failed(const std::string& message) { return SaveResult::failure(SaveOutcome::failed, message); }
+SettingSaveResult saved() { return SettingSaveResult::success(SettingSaveOutcome::saved, {}); }
+SettingSaveResult failed(const std::string& message) { return SettingSaveResult::failure(SettingSaveOutcome::failed, message); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ Json SettingSession::addMeta(Json document) const {
 
 Json SettingSession::storedForm() const { return before_write(deepClone(curr_)); }
 
-SaveResult SettingSession::writeStep() {
+SettingSaveResult SettingSession::writeStep() {
   Json written;
   try {
     written = storedForm();
@@ -113,14 +113,14 @@ void SettingSession::replaceCurrQuietly(const JsonPath& path, Json value) {
   updateDirty();
 }
 
-QCoro::Task<SaveResult> SettingSession::save() {
+QCoro::Task<SettingSaveResult> SettingSession::save() {
   QPointer<SettingSession> self(this);
   co_await prepare_write();
   if (!self) co_return failed("The document was closed");
   syncDirty_ = true;
-  SaveResult result = writeStep();
+  SettingSaveResult result = writeStep();
   if (!result.ok()) {
-    loge(kTag, "Save of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
+    loge(kSettingSessionTag, "Save of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
     emit saveFailed(QString::fromStdString(result.message()));
     co_return result;
   }
@@ -129,27 +129,27 @@ QCoro::Task<SaveResult> SettingSession::save() {
   co_return result;
 }
 
-QCoro::Task<SaveResult> SettingSession::set_curr_and_save(JsonPath path, Json value) {
+QCoro::Task<SettingSaveResult> SettingSession::set_curr_and_save(JsonPath path, Json value) {
   curr_ = setIn(curr_, path, std::move(value));
   co_return co_await save();
 }
 
-QCoro::Task<SaveResult> SettingSession::saveFromSync(std::optional<std::int64_t> revision) {
+QCoro::Task<SettingSaveResult> SettingSession::saveFromSync(std::optional<std::int64_t> revision) {
   QPointer<SettingSession> self(this);
   co_await prepare_write();
   if (!self) co_return failed("The document was closed");
   if (revision) cloudRev_ = *revision;
   syncDirty_ = false;
-  SaveResult result = writeStep();
+  SettingSaveResult result = writeStep();
   if (!result.ok()) {
-    loge(kTag, "Sync write of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
+    loge(kSettingSessionTag, "Sync write of " + QString::fromStdString(key_) + " failed", QString::fromStdString(result.message()));
     co_return result;
   }
   emit changed();
   co_return result;
 }
 
-QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument, bool persistDefault) {
+QCoro::Task<SettingSaveResult> SettingSession::load(std::optional<Json> defaultDocument, bool persistDefault) {
   std::optional<Json> stored = box_->get(key_);
   if (stored && stored->is_object()) {
     Json copy = *stored;
@@ -167,7 +167,7 @@ QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument
     co_return saved();
   }
   bool mayPersist = persistDefault;
-  SaveResult result = saved();
+  SettingSaveResult result = saved();
   if (stored) {
     // A value that parses but is no document (a list, a text) is kept under another key
     // before anything can replace it.
@@ -179,10 +179,10 @@ QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument
     StorageResult put = box_->putSync(aside, *stored);
     if (put.ok()) put = box_->removeSync(key_);
     if (put.ok()) {
-      logw(kTag, "Stored value of " + QString::fromStdString(key_) + " is not a document",
+      logw(kSettingSessionTag, "Stored value of " + QString::fromStdString(key_) + " is not a document",
            "kept as " + QString::fromStdString(aside));
     } else {
-      loge(kTag, "Setting aside the stored value of " + QString::fromStdString(key_) + " failed",
+      loge(kSettingSessionTag, "Setting aside the stored value of " + QString::fromStdString(key_) + " failed",
            QString::fromStdString(put.message()));
       mayPersist = false;
       result = failed(put.message());
@@ -199,7 +199,7 @@ QCoro::Task<SaveResult> SettingSession::load(std::optional<Json> defaultDocument
     persisted["cloud_rev"] = 0;
     StorageResult put = box_->putSync(key_, persisted);
     if (!put.ok()) {
-      loge(kTag, "Writing the default of " + QString::fromStdString(key_) + " failed",
+      loge(kSettingSessionTag, "Writing the default of " + QString::fromStdString(key_) + " failed",
            QString::fromStdString(put.message()));
       result = failed(put.message());
     }

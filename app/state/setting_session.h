@@ -17,8 +17,8 @@ namespace kestrio {
 class LocalBox;
 class SettingsSyncSink;
 
-enum class SaveOutcome { saved, failed };
-using SaveResult = Result<SaveOutcome, std::monostate>;
+enum class SettingSaveOutcome { saved, failed };
+using SettingSaveResult = Result<SettingSaveOutcome, std::monostate>;
 
 class SettingSession : public QObject {
   Q_OBJECT
@@ -48,15 +48,15 @@ class SettingSession : public QObject {
 
   // Writes curr to the box and marks the document for sync. A failure is logged once
   // and also announced through saveFailed, for callers that did not wait.
-  QCoro::Task<SaveResult> save();
+  QCoro::Task<SettingSaveResult> save();
   // set_curr without its notification, then save. Callers may drop the task; the
   // outcome still reaches saveFailed.
-  QCoro::Task<SaveResult> set_curr_and_save(JsonPath path, Json value);
+  QCoro::Task<SettingSaveResult> set_curr_and_save(JsonPath path, Json value);
   // After a push or pull: takes the revision (when given), clears syncDirty, writes.
-  QCoro::Task<SaveResult> saveFromSync(std::optional<std::int64_t> revision);
+  QCoro::Task<SettingSaveResult> saveFromSync(std::optional<std::int64_t> revision);
 
   // Loads the box value, else the default (written to the box when persist is set).
-  QCoro::Task<SaveResult> load(std::optional<Json> defaultDocument, bool persistDefault);
+  QCoro::Task<SettingSaveResult> load(std::optional<Json> defaultDocument, bool persistDefault);
 
   // The document as it would be stored: curr after before_write. The sync service
   // pushes this form, after prepareWrite.
@@ -82,7 +82,7 @@ class SettingSession : public QObject {
  private:
   Json addMeta(Json document) const;
   void updateDirty();
-  SaveResult writeStep();
+  SettingSaveResult writeStep();
 
   const std::string key_;
   std::shared_ptr<LocalBox> box_;

@@ -182,7 +182,7 @@ TEST_F(SettingSessionTest, FailedSaveReachesTheCallerAndKeepsState) {
   const Json before = *store_.box()->get("workflow");
   notified_ = 0;
   // A non-finite number has no JSON text form, so the write cannot happen.
-  SaveResult result = awaitTask(s->set_curr_and_save({"data", "rate"}, std::numeric_limits<double>::infinity()));
+  SettingSaveResult result = awaitTask(s->set_curr_and_save({"data", "rate"}, std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(result.ok());
   EXPECT_FALSE(announced.isEmpty());
   EXPECT_TRUE(sync.marked.empty());

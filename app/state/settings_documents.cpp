@@ -120,14 +120,14 @@ Json SettingsDocuments::demoSeed() {
   return seed;
 }
 
-QCoro::Task<SaveResult> SettingsDocuments::load(const Json& seed) {
-  SaveResult result = co_await debug_->load(emptyDocument(), false);
+QCoro::Task<SettingSaveResult> SettingsDocuments::load(const Json& seed) {
+  SettingSaveResult result = co_await debug_->load(emptyDocument(), false);
   std::vector<std::string> loaded;
   if (seed.is_object()) {
     for (const auto& [key, entry] : seed.items()) {
       SettingSession* s = session(key);
       if (!s) continue;
-      SaveResult one = co_await s->load(std::optional<Json>(entry), true);
+      SettingSaveResult one = co_await s->load(std::optional<Json>(entry), true);
       if (!one.ok() && result.ok()) result = std::move(one);
       loaded.push_back(key);
     }
@@ -135,7 +135,7 @@ QCoro::Task<SaveResult> SettingsDocuments::load(const Json& seed) {
   for (SettingSession* s : ordered_) {
     if (s == debug_.get() || std::find(loaded.begin(), loaded.end(), s->key()) != loaded.end()) continue;
     if (s->box()->contains(s->key())) {
-      SaveResult one = co_await s->load(std::nullopt, false);
+      SettingSaveResult one = co_await s->load(std::nullopt, false);
       if (!one.ok() && result.ok()) result = std::move(one);
     }
   }

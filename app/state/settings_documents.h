@@ -31,7 +31,7 @@ class SettingsDocuments {
   // Loads "debug" first with {"data": {}} (not persisted), then every entry of the seed
   // in its order as that document's default (persisted), then every other document the
   // box holds, so a key the seed lacks is still loaded and never overwritten unseen.
-  QCoro::Task<SaveResult> load(const Json& seed);
+  QCoro::Task<SettingSaveResult> load(const Json& seed);
   // The first-run seed: "assets/demo/settings.json" with the demo menu as menu.data.
   static Json demoSeed();
 

@@ -104,7 +104,7 @@ QCoro::Task<SyncStatus> SettingsSyncService::pushFrom(std::string key, std::int6
     setStatus(key, SyncStatus::conflict);
     co_return SyncStatus::conflict;
   }
-  SaveResult saved = co_await session->saveFromSync(answer->cloudRev);
+  SettingSaveResult saved = co_await session->saveFromSync(answer->cloudRev);
   if (!saved.ok()) {
     loge(kTag, "Error syncing " + q(key) + ": " + q(saved.message()));
     setStatus(key, SyncStatus::error);
@@ -131,7 +131,7 @@ QCoro::Task<SyncStatus> SettingsSyncService::pullOne(std::string key) {
       setStatus(key, SyncStatus::error);
       co_return SyncStatus::error;
     }
-    SaveResult saved = co_await session->saveFromSync(fetched.value()->cloudRev);
+    SettingSaveResult saved = co_await session->saveFromSync(fetched.value()->cloudRev);
     if (!saved.ok()) {
       loge(kTag, "Error pulling " + q(key) + ": " + q(saved.message()));
       setStatus(key, SyncStatus::error);
@@ -192,7 +192,7 @@ QCoro::Task<std::map<std::string, SyncStatus>> SettingsSyncService::checkAndPull
         result[key] = SyncStatus::error;
         continue;
       }
-      SaveResult saved = co_await session->saveFromSync(envelope.cloudRev);
+      SettingSaveResult saved = co_await session->saveFromSync(envelope.cloudRev);
       if (!saved.ok()) {
         loge(kTag, "Error updating " + q(key) + ": " + q(saved.message()));
         result[key] = SyncStatus::error;

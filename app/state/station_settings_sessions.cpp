@@ -101,11 +101,11 @@ Json MessagingSettingsSession::getTemplate(const std::string& id) const {
   return templ.is_object() ? templ : Json();
 }
 
-QCoro::Task<SaveResult> MessagingSettingsSession::setTemplate(std::string id, Json templ) {
+QCoro::Task<SettingSaveResult> MessagingSettingsSession::setTemplate(std::string id, Json templ) {
   return set_curr_and_save({"data", "templates", id}, std::move(templ));
 }
 
-QCoro::Task<SaveResult> MessagingSettingsSession::setTemplateActive(std::string id, bool active) {
+QCoro::Task<SettingSaveResult> MessagingSettingsSession::setTemplateActive(std::string id, bool active) {
   return set_curr_and_save({"data", "templates", id, "is_active"}, active);
 }
 
@@ -115,7 +115,7 @@ Json MessagingSettingsSession::getOperation(const std::string& name) const {
   return Json{{"enabled", false}, {"email", ""}, {"sms_enabled", false}, {"phone", ""}};
 }
 
-QCoro::Task<SaveResult> MessagingSettingsSession::setOperation(std::string name, bool enabled, std::string email,
+QCoro::Task<SettingSaveResult> MessagingSettingsSession::setOperation(std::string name, bool enabled, std::string email,
                                                                std::string phone, bool smsEnabled) {
   Json op = {
       {"enabled", enabled}, {"email", std::move(email)}, {"sms_enabled", smsEnabled}, {"phone", std::move(phone)}};

@@ -46,10 +46,10 @@ class MessagingSettingsSession : public SettingSession {
   explicit MessagingSettingsSession(std::shared_ptr<LocalBox> box) : SettingSession("messaging", std::move(box)) {}
   Json getTemplates() const;
   Json getTemplate(const std::string& id) const;
-  QCoro::Task<SaveResult> setTemplate(std::string id, Json templ);
-  QCoro::Task<SaveResult> setTemplateActive(std::string id, bool active);
+  QCoro::Task<SettingSaveResult> setTemplate(std::string id, Json templ);
+  QCoro::Task<SettingSaveResult> setTemplateActive(std::string id, bool active);
   Json getOperation(const std::string& name) const;
-  QCoro::Task<SaveResult> setOperation(std::string name, bool enabled, std::string email, std::string phone,
+  QCoro::Task<SettingSaveResult> setOperation(std::string name, bool enabled, std::string email, std::string phone,
                                        bool smsEnabled);
 };
 

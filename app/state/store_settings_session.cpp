@@ -12,7 +12,7 @@ std::vector<std::string> StoreSettingsSession::get_store_init_page() const {
   return textList(curr({"data", "store_init_page"})).value_or(std::vector<std::string>{});
 }
 
-QCoro::Task<SaveResult> StoreSettingsSession::set_store_init_page(std::vector<std::string> keys) {
+QCoro::Task<SettingSaveResult> StoreSettingsSession::set_store_init_page(std::vector<std::string> keys) {
   return set_curr_and_save({"data", "store_init_page"}, Json(std::move(keys)));
 }
 
@@ -23,7 +23,7 @@ int StoreSettingsSession::get_snackbar_duration() const {
   return 2;
 }
 
-QCoro::Task<SaveResult> StoreSettingsSession::set_snackbar_duration(int seconds) {
+QCoro::Task<SettingSaveResult> StoreSettingsSession::set_snackbar_duration(int seconds) {
   return set_curr_and_save({"data", "snackbar_duration"}, seconds);
 }
 
@@ -33,7 +33,7 @@ std::string StoreSettingsSession::get_selected_lan2() const {
   return "zh";
 }
 
-QCoro::Task<SaveResult> StoreSettingsSession::set_selected_lan2(std::string code) {
+QCoro::Task<SettingSaveResult> StoreSettingsSession::set_selected_lan2(std::string code) {
   return set_curr_and_save({"data", "selected_lan2"}, std::move(code));
 }
 

@@ -12,11 +12,11 @@ class StoreSettingsSession : public SettingSession {
   explicit StoreSettingsSession(std::shared_ptr<LocalBox> box) : SettingSession("store", std::move(box)) {}
 
   std::vector<std::string> get_store_init_page() const;
-  QCoro::Task<SaveResult> set_store_init_page(std::vector<std::string> keys);
+  QCoro::Task<SettingSaveResult> set_store_init_page(std::vector<std::string> keys);
   int get_snackbar_duration() const;
-  QCoro::Task<SaveResult> set_snackbar_duration(int seconds);
+  QCoro::Task<SettingSaveResult> set_snackbar_duration(int seconds);
   std::string get_selected_lan2() const;
-  QCoro::Task<SaveResult> set_selected_lan2(std::string code);
+  QCoro::Task<SettingSaveResult> set_selected_lan2(std::string code);
   // Language code to label, in stored order.
   Json get_supported_languages() const;
 };

@@ -84,7 +84,7 @@ std::optional<std::vector<std::string>> UsersSettingsSession::get_station_init_p
   return textList(member(member(data(), stationId), "store_init_page"));
 }
 
-QCoro::Task<SaveResult> UsersSettingsSession::set_station_init_page(const std::string& stationId,
+QCoro::Task<SettingSaveResult> UsersSettingsSession::set_station_init_page(const std::string& stationId,
                                                                     std::optional<std::vector<std::string>> keys) {
   Json value = keys ? Json(*keys) : Json();
   return set_curr_and_save({"data", stationId, "store_init_page"}, std::move(value));

@@ -25,7 +25,7 @@ class UsersSettingsSession : public SettingSession {
   Json getGroupsForUser(const std::string& userId) const;
   std::vector<std::string> station_ids() const;
   std::optional<std::vector<std::string>> get_station_init_page(const std::string& stationId) const;
-  QCoro::Task<SaveResult> set_station_init_page(const std::string& stationId,
+  QCoro::Task<SettingSaveResult> set_station_init_page(const std::string& stationId,
                                                 std::optional<std::vector<std::string>> keys);
   bool isStationCashDrawerEnabled(const std::string& stationId) const;
   bool isCodeUsed(const std::string& code, const std::string& ownId) const;

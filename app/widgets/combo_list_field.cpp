@@ -13,7 +13,7 @@
 
 namespace kestrio {
 namespace {
-QToolButton* iconButton(const QString& glyph, const QString& tip, QWidget* parent) {
+QToolButton* comboListFieldIconButton(const QString& glyph, const QString& tip, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setText(glyph);
   b->setToolTip(tip);
@@ -32,7 +32,7 @@ ComboListField::ComboListField(const QString& label, std::vector<combo_list::Ent
   labelWidget_ = new QLabel(label, this);
   ui::setRole(labelWidget_, "fieldlabel");
   head->addWidget(labelWidget_);
-  revert_ = iconButton(QStringLiteral("↺"), QStringLiteral("Revert ") + label, this);
+  revert_ = comboListFieldIconButton(QStringLiteral("↺"), QStringLiteral("Revert ") + label, this);
   ui::setState(revert_, "danger", true);
   revert_->setVisible(false);
   revert_->setEnabled(offerRevert);
@@ -44,7 +44,7 @@ ComboListField::ComboListField(const QString& label, std::vector<combo_list::Ent
     head->addWidget(box_);
   }
   head->addStretch();
-  add_ = iconButton(QStringLiteral("+"), QStringLiteral("Add"), this);
+  add_ = comboListFieldIconButton(QStringLiteral("+"), QStringLiteral("Add"), this);
   connect(add_, &QToolButton::clicked, this, &ComboListField::addRow);
   head->addWidget(add_);
   col->addLayout(head);
@@ -130,13 +130,13 @@ void ComboListField::rebuild() {
             [this, combo, i](int index) { setValue(i, combo->itemData(index).toString()); });
     fb->addWidget(combo);
     row->addWidget(frame, 1);
-    auto* up = iconButton(QStringLiteral("↑"), QStringLiteral("Up"), line);
+    auto* up = comboListFieldIconButton(QStringLiteral("↑"), QStringLiteral("Up"), line);
     up->setEnabled(editable() && i > 0);
     connect(up, &QToolButton::clicked, this, [this, i] { move(i, -1); });
-    auto* down = iconButton(QStringLiteral("↓"), QStringLiteral("Down"), line);
+    auto* down = comboListFieldIconButton(QStringLiteral("↓"), QStringLiteral("Down"), line);
     down->setEnabled(editable() && i < values_.size() - 1);
     connect(down, &QToolButton::clicked, this, [this, i] { move(i, +1); });
-    auto* remove = iconButton(QStringLiteral("⊖"), QStringLiteral("Remove"), line);
+    auto* remove = comboListFieldIconButton(QStringLiteral("⊖"), QStringLiteral("Remove"), line);
     remove->setEnabled(editable());
     connect(remove, &QToolButton::clicked, this, [this, i] { removeAt(i); });
     row->addWidget(up);

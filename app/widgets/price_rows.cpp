@@ -6,7 +6,7 @@
 namespace kestrio::price_rows {
 namespace {
 
-QString textOf(const Json& row, const char* key) {
+QString priceRowsTextOf(const Json& row, const char* key) {
   if (!row.is_object() || !row.contains(key) || row[key].is_null()) return {};
   const Json& v = row[key];
   return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
@@ -35,15 +35,15 @@ double readPrice(const QString& text) {
 
 Json sanitize(const Json& row) {
   Json out = row.is_object() ? row : Json::object();
-  out["size"] = textOf(row, "size").toStdString();
+  out["size"] = priceRowsTextOf(row, "size").toStdString();
   out["price"] = priceOf(row);
-  out["lan2"] = textOf(row, "lan2").toStdString();
+  out["lan2"] = priceRowsTextOf(row, "lan2").toStdString();
   out["prefix"] = prefixOf(row);
   return out;
 }
 
 bool rowEqual(const Json& a, const Json& b) {
-  return textOf(a, "size") == textOf(b, "size") && priceOf(a) == priceOf(b) && textOf(a, "lan2") == textOf(b, "lan2") &&
+  return priceRowsTextOf(a, "size") == priceRowsTextOf(b, "size") && priceOf(a) == priceOf(b) && priceRowsTextOf(a, "lan2") == priceRowsTextOf(b, "lan2") &&
          prefixOf(a) == prefixOf(b);
 }
 

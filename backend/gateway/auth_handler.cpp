@@ -70,7 +70,7 @@ HttpResponse AuthCall::error(int status, const std::string& code, const std::str
   return r;
 }
 
-std::string lower(std::string s) {
+std::string authHandlerLower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -140,7 +140,7 @@ HttpResponse AuthCall::run() {
 HttpResponse AuthCall::otp(bool resend) {
   const GatewayConfig& cfg = gw_.config();
   std::string email =
-      body_.contains("email") && body_["email"].is_string() ? lower(body_["email"].get<std::string>()) : "";
+      body_.contains("email") && body_["email"].is_string() ? authHandlerLower(body_["email"].get<std::string>()) : "";
   std::string phoneIn = body_.contains("phone") && body_["phone"].is_string() ? body_["phone"].get<std::string>() : "";
   if (!email.empty() && !phoneIn.empty())
     return error(400, "validation_failed", "Only an email address or phone number should be provided");
@@ -267,7 +267,7 @@ HttpResponse AuthCall::verify() {
     for (char c : body_["token"].get<std::string>())
       if (c != '-' && c != ' ') token += c;
   std::string who =
-      channel == "email" ? lower(body_["email"].get<std::string>()) : normalPhone(body_["phone"].get<std::string>());
+      channel == "email" ? authHandlerLower(body_["email"].get<std::string>()) : normalPhone(body_["phone"].get<std::string>());
   HttpResponse invalid = error(403, "otp_expired", "Token has expired or is invalid");
   if (who.empty() || token.empty()) return invalid;
   PgError perr;
@@ -419,7 +419,7 @@ HttpResponse AuthCall::token() {
 
 bool AuthCall::bearerClaims(Json* claims, HttpResponse* err) {
   std::string h = req_.header("authorization");
-  if (h.size() < 8 || lower(h.substr(0, 7)) != "bearer ") {
+  if (h.size() < 8 || authHandlerLower(h.substr(0, 7)) != "bearer ") {
     *err = error(401, "no_authorization", "This endpoint requires a Bearer token");
     return false;
   }

@@ -29,7 +29,7 @@ const Json& listOf(const char* key) {
   return it != data.end() && it->is_array() ? *it : none;
 }
 
-std::string text(const Json& map, const char* key) {
+std::string placesProxyText(const Json& map, const char* key) {
   auto it = map.find(key);
   return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -51,18 +51,18 @@ std::string folded(const std::string& s) {
 }
 
 std::string streetOf(const Json& place) {
-  const std::string number = text(place, "street_number");
-  const std::string route = text(place, "route");
+  const std::string number = placesProxyText(place, "street_number");
+  const std::string route = placesProxyText(place, "route");
   return number.empty() ? route : number + " " + route;
 }
 
 std::string descriptionOf(const Json& place) {
-  return streetOf(place) + ", " + text(place, "locality") + ", " + text(place, "state") + ", USA";
+  return streetOf(place) + ", " + placesProxyText(place, "locality") + ", " + placesProxyText(place, "state") + ", USA";
 }
 
 const Json* placeById(const std::string& id) {
   for (const Json& p : listOf("places"))
-    if (text(p, "place_id") == id) return &p;
+    if (placesProxyText(p, "place_id") == id) return &p;
   return nullptr;
 }
 
@@ -76,19 +76,19 @@ const Json* placeByAddress(const std::string& address) {
 }
 
 Json autocomplete(const Json& request) {
-  const std::string query = folded(text(request, "query"));
+  const std::string query = folded(placesProxyText(request, "query"));
   Json predictions = Json::array();
   if (query.size() >= 3) {
     for (const Json& p : listOf("places")) {
       const std::string description = descriptionOf(p);
       if (folded(description).find(query) == std::string::npos) continue;
-      const bool hasNumber = !text(p, "street_number").empty();
+      const bool hasNumber = !placesProxyText(p, "street_number").empty();
       predictions.push_back(Json{
           {"description", description},
-          {"place_id", text(p, "place_id")},
+          {"place_id", placesProxyText(p, "place_id")},
           {"types", hasNumber ? Json::array({"street_address", "geocode"}) : Json::array({"route", "geocode"})},
           {"structured_formatting", Json{{"main_text", streetOf(p)},
-                                         {"secondary_text", text(p, "locality") + ", " + text(p, "state") + ", USA"}}},
+                                         {"secondary_text", placesProxyText(p, "locality") + ", " + placesProxyText(p, "state") + ", USA"}}},
       });
     }
   }
@@ -100,18 +100,18 @@ Json component(const std::string& longName, const std::string& shortName, Json t
 }
 
 Json placeDetails(const Json& request) {
-  const Json* p = placeById(text(request, "place_id"));
+  const Json* p = placeById(placesProxyText(request, "place_id"));
   if (!p) return Json{{"status", "NOT_FOUND"}};
   Json components = Json::array();
-  if (!text(*p, "street_number").empty())
-    components.push_back(component(text(*p, "street_number"), text(*p, "street_number"), {"street_number"}));
-  components.push_back(component(text(*p, "route"), text(*p, "route"), {"route"}));
-  components.push_back(component(text(*p, "locality"), text(*p, "locality"), {"locality", "political"}));
+  if (!placesProxyText(*p, "street_number").empty())
+    components.push_back(component(placesProxyText(*p, "street_number"), placesProxyText(*p, "street_number"), {"street_number"}));
+  components.push_back(component(placesProxyText(*p, "route"), placesProxyText(*p, "route"), {"route"}));
+  components.push_back(component(placesProxyText(*p, "locality"), placesProxyText(*p, "locality"), {"locality", "political"}));
   components.push_back(
-      component(text(*p, "state_long"), text(*p, "state"), {"administrative_area_level_1", "political"}));
+      component(placesProxyText(*p, "state_long"), placesProxyText(*p, "state"), {"administrative_area_level_1", "political"}));
   components.push_back(component("United States", "US", {"country", "political"}));
-  if (!text(*p, "postal_code").empty())
-    components.push_back(component(text(*p, "postal_code"), text(*p, "postal_code"), {"postal_code"}));
+  if (!placesProxyText(*p, "postal_code").empty())
+    components.push_back(component(placesProxyText(*p, "postal_code"), placesProxyText(*p, "postal_code"), {"postal_code"}));
   return Json{{"status", "OK"},
               {"result", Json{{"address_components", components},
                               {"formatted_address", descriptionOf(*p)},
@@ -129,12 +129,12 @@ double haversineMeters(const Json& a, const Json& b) {
 }
 
 Json distance(const Json& request) {
-  const Json* from = placeByAddress(text(request, "origin"));
-  const Json* to = placeByAddress(text(request, "destination"));
+  const Json* from = placeByAddress(placesProxyText(request, "origin"));
+  const Json* to = placeByAddress(placesProxyText(request, "destination"));
   if (!from || !to) return Json{{"routes", Json::array()}};
   const std::string a = folded(streetOf(*from)), b = folded(streetOf(*to));
   for (const Json& r : listOf("routes")) {
-    const std::string rf = text(r, "from"), rt = text(r, "to");
+    const std::string rf = placesProxyText(r, "from"), rt = placesProxyText(r, "to");
     if ((rf == a && rt == b) || (rf == b && rt == a))
       return Json{
           {"routes", Json::array({Json{{"distanceMeters", r["distanceMeters"]}, {"duration", r["duration"]}}})}};
@@ -147,7 +147,7 @@ Json distance(const Json& request) {
 }
 
 Json geocode(const Json& request) {
-  const Json* p = placeByAddress(text(request, "address"));
+  const Json* p = placeByAddress(placesProxyText(request, "address"));
   if (!p)
     return Json{
         {"status", "ZERO_RESULTS"}, {"results", Json::array()}, {"error_message", "No place matches the address"}};
@@ -155,14 +155,14 @@ Json geocode(const Json& request) {
       {"status", "OK"},
       {"results",
        Json::array({Json{{"formatted_address", descriptionOf(*p)},
-                         {"place_id", text(*p, "place_id")},
+                         {"place_id", placesProxyText(*p, "place_id")},
                          {"geometry", Json{{"location", Json{{"lat", (*p)["lat"]}, {"lng", (*p)["lng"]}}}}}}})}};
 }
 
 }  // namespace
 
 PlacesReply placesProxy(const Json& request) {
-  const std::string action = text(request, "action");
+  const std::string action = placesProxyText(request, "action");
   if (action == "autocomplete") return {200, autocomplete(request)};
   if (action == "place-details") return {200, placeDetails(request)};
   if (action == "distance") return {200, distance(request)};

@@ -41,7 +41,7 @@ std::optional<std::int64_t> numberOf(const ComText& text) {
   return value;
 }
 
-ComText textOf(std::int64_t value) {
+ComText simulatedDeviceGroupTextOf(std::int64_t value) {
   const std::string s = std::to_string(value);
   return ComText(s.begin(), s.end());
 }
@@ -99,8 +99,8 @@ std::shared_ptr<SimulatedObject> mifareCard(SimulatedDeviceStore& store, const S
     if (!amount || *amount < 0) return mifareFailure(u"100015", u"INVALID VALUE");
     result = command == Increase ? *current + *amount : *current - *amount;
   }
-  if (carryOut) store.cardBlocks[*target] = textOf(result);
-  return mifareAnswer(textOf(result));
+  if (carryOut) store.cardBlocks[*target] = simulatedDeviceGroupTextOf(result);
+  return mifareAnswer(simulatedDeviceGroupTextOf(result));
 }
 
 std::shared_ptr<SimulatedObject> simulateDevice(std::string_view member, SimulatedDeviceStore& store,

@@ -17,13 +17,13 @@ using sim::objectOf;
 using sim::textAt;
 
 constexpr const char* kPrefix = "POSLinkAdmin.Manage.";
-const ComText kOk = u"000000";
-const ComText kNotFoundCode = u"100001";
+const ComText kManageOk = u"000000";
+const ComText kManageNotFoundCode = u"100001";
 // A drawing in the terminal's signature text: points "x,y" joined by "^", a pen
 // lift as "0,65535", the end as "~".
 const ComText kSignature = u"10,20^30,40^0,65535^50,60~";
 
-std::shared_ptr<SimulatedObject> answer(std::string_view member, const ComText& code, const ComText& message) {
+std::shared_ptr<SimulatedObject> manageAnswer(std::string_view member, const ComText& code, const ComText& message) {
   std::string name(member);
   name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
   auto response = objectOf(kPrefix + name + "Response");
@@ -68,7 +68,7 @@ ComText fileNameOf(const ComText& location) {
 }
 
 std::shared_ptr<SimulatedObject> init(const ComText& serialNumber) {
-  auto response = answer("init", kOk, u"OK");
+  auto response = manageAnswer("init", kManageOk, u"OK");
   response->set("sn", serialNumber);
   response->set("modelName", ComText(u"A920"));
   response->set("osVersion", ComText(u"PayDroid 7.1"));
@@ -98,7 +98,7 @@ std::shared_ptr<SimulatedObject> setVariable(SimulatedManageStore& store, const 
     if (name.empty() || !carryOut) continue;
     store.variables[{edc, name}] = textAt(request, "variableValue" + std::to_string(i));
   }
-  auto response = answer("setVariable", kOk, u"OK");
+  auto response = manageAnswer("setVariable", kManageOk, u"OK");
   if (auto merchant = nestedAt(request, "multiMerchant"))
     response->set("multiMerchant", std::shared_ptr<LibraryObject>(copyAs(*merchant, merchant->libraryClass().name)));
   return response;
@@ -106,7 +106,7 @@ std::shared_ptr<SimulatedObject> setVariable(SimulatedManageStore& store, const 
 
 std::shared_ptr<SimulatedObject> getVariable(const SimulatedManageStore& store, const SimulatedObject& request) {
   const std::int32_t edc = integerAt(request, "edcType");
-  auto response = answer("getVariable", kOk, u"OK");
+  auto response = manageAnswer("getVariable", kManageOk, u"OK");
   for (int i = 1; i <= 5; ++i) {
     const auto it = store.variables.find({edc, textAt(request, "variableName" + std::to_string(i))});
     response->set("variableValue" + std::to_string(i), it == store.variables.end() ? ComText() : it->second);
@@ -117,7 +117,7 @@ std::shared_ptr<SimulatedObject> getVariable(const SimulatedManageStore& store, 
 }
 
 std::shared_ptr<SimulatedObject> getSafParameters(const SimulatedManageStore& store) {
-  auto response = answer("getSafParameters", kOk, u"OK");
+  auto response = manageAnswer("getSafParameters", kManageOk, u"OK");
   if (!store.safParameters) return response;
   const SimulatedObject& saf = *store.safParameters;
   for (const char* field : {"safMode", "maxNumber", "totalCeilingAmount", "uploadMode", "autoUploadIntervalTime",
@@ -138,7 +138,7 @@ std::shared_ptr<SimulatedObject> getSafParameters(const SimulatedManageStore& st
 
 std::shared_ptr<SimulatedObject> inputAccount() {
   // The test card, swiped.
-  auto response = answer("inputAccount", kOk, u"OK");
+  auto response = manageAnswer("inputAccount", kManageOk, u"OK");
   response->set("entryMode", std::int32_t{2});  // Swipe
   response->set("track1Data", ComText(u"B4111111111111111^TEST/CARD^28121010000000000000"));
   response->set("track2Data", ComText(u"4111111111111111=28121010000000000000"));
@@ -157,9 +157,9 @@ std::shared_ptr<SimulatedObject> tokenAdministrative(SimulatedManageStore& store
   enum Command : std::int32_t { Lookup = 1, Delete = 2, Duplicate = 3, Update = 4 };
   const ComText token = textAt(request, "token");
   const auto it = store.tokens.find(token);
-  if (it == store.tokens.end()) return answer("tokenAdministrative", kNotFoundCode, u"TOKEN NOT FOUND");
+  if (it == store.tokens.end()) return manageAnswer("tokenAdministrative", kManageNotFoundCode, u"TOKEN NOT FOUND");
   const std::int32_t command = integerAt(request, "tokenCommand");
-  auto response = answer("tokenAdministrative", kOk, u"OK");
+  auto response = manageAnswer("tokenAdministrative", kManageOk, u"OK");
   const auto fill = [&](const ComText& t, const SimulatedManageStore::Token& entry) {
     response->set("token", t);
     response->set("tokenSn", entry.tokenSn);
@@ -194,15 +194,15 @@ std::shared_ptr<SimulatedObject> tokenAdministrative(SimulatedManageStore& store
       break;
     }
     default:
-      return answer("tokenAdministrative", u"100002", u"INVALID COMMAND");
+      return manageAnswer("tokenAdministrative", u"100002", u"INVALID COMMAND");
   }
   return response;
 }
 
 std::shared_ptr<SimulatedObject> checkFile(const SimulatedManageStore& store, const SimulatedObject& request) {
   const auto it = store.files.find(textAt(request, "fileName"));
-  if (it == store.files.end()) return answer("checkFile", kNotFoundCode, u"FILE NOT FOUND");
-  auto response = answer("checkFile", kOk, u"OK");
+  if (it == store.files.end()) return manageAnswer("checkFile", kManageNotFoundCode, u"FILE NOT FOUND");
+  auto response = manageAnswer("checkFile", kManageOk, u"OK");
   response->set("checkSum", checksumOf(it->second));
   return response;
 }
@@ -210,9 +210,9 @@ std::shared_ptr<SimulatedObject> checkFile(const SimulatedManageStore& store, co
 std::shared_ptr<SimulatedObject> deleteImage(SimulatedManageStore& store, const SimulatedObject& request,
                                              bool carryOut) {
   const auto it = store.images.find(textAt(request, "imageName"));
-  if (it == store.images.end()) return answer("deleteImage", kNotFoundCode, u"IMAGE NOT FOUND");
+  if (it == store.images.end()) return manageAnswer("deleteImage", kManageNotFoundCode, u"IMAGE NOT FOUND");
   if (carryOut) store.images.erase(it);
-  return answer("deleteImage", kOk, u"OK");
+  return manageAnswer("deleteImage", kManageOk, u"OK");
 }
 
 // The file is kept under the last segment of its location, with the location as
@@ -221,9 +221,9 @@ std::shared_ptr<SimulatedObject> updateResourceFile(SimulatedManageStore& store,
                                                     bool carryOut) {
   const ComText location = textAt(request, "fileUrl");
   const ComText name = fileNameOf(location);
-  if (name.empty()) return answer("updateResourceFile", u"100003", u"INVALID FILE");
+  if (name.empty()) return manageAnswer("updateResourceFile", u"100003", u"INVALID FILE");
   if (carryOut) store.files[name] = location;
-  return answer("updateResourceFile", kOk, u"OK");
+  return manageAnswer("updateResourceFile", kManageOk, u"OK");
 }
 
 }  // namespace
@@ -247,15 +247,15 @@ std::shared_ptr<SimulatedObject> simulateManage(std::string_view member, Simulat
   if (member == "getVariable") return getVariable(store, needs());
   if (member == "setSafParameters") {
     if (carryOut) store.safParameters = std::make_shared<const SimulatedObject>(needs());
-    return answer(member, kOk, u"OK");
+    return manageAnswer(member, kManageOk, u"OK");
   }
   if (member == "getSafParameters") return getSafParameters(store);
   if (member == "doSignature") {
     if (carryOut) store.signatureTaken = true;
-    return answer(member, kOk, u"OK");
+    return manageAnswer(member, kManageOk, u"OK");
   }
   if (member == "getSignature") {
-    auto response = answer(member, kOk, u"OK");
+    auto response = manageAnswer(member, kManageOk, u"OK");
     response->set("signatureData", store.signatureTaken ? kSignature : ComText());
     return response;
   }
@@ -265,7 +265,7 @@ std::shared_ptr<SimulatedObject> simulateManage(std::string_view member, Simulat
   if (member == "deleteImage") return deleteImage(store, needs(), carryOut);
   if (member == "updateResourceFile") return updateResourceFile(store, needs(), carryOut);
   if (member == "configurePin") {
-    auto response = answer(member, kOk, u"OK");
+    auto response = manageAnswer(member, kManageOk, u"OK");
     response->set("hostResponseCode", ComText(u"00"));
     response->set("hostResponseMessage", ComText(u"APPROVED"));
     response->set("hostDetailedMessage", ComText());
@@ -278,7 +278,7 @@ std::shared_ptr<SimulatedObject> simulateManage(std::string_view member, Simulat
       "printBatchReport", "reprint", "reboot", "resetScreen", "clearCardBuffer", "updatePaymentParameters",
       "uploadLogs", "setApplePayVasParameters", "setGoogleSmartTapParameters", "vasPushData"};
   for (std::string_view plain : kPlain) {
-    if (member == plain) return answer(member, kOk, u"OK");
+    if (member == plain) return manageAnswer(member, kManageOk, u"OK");
   }
   throw std::invalid_argument("the simulated Manage group has no member " + std::string(member));
 }

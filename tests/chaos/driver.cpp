@@ -37,7 +37,7 @@ namespace {
 using backend::BackendHarness;
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-std::string textOf(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string driverTextOf(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 struct StationDir {
   std::string name;
@@ -142,7 +142,7 @@ BoxView readBox(const StationDir& st) {
     for (const auto& entry : *value) {
       Json order = Json::parse(entry.is_string() ? entry.get<std::string>() : entry.dump(), nullptr, false);
       if (!order.is_object()) continue;
-      const std::string id = textOf(order.value("uuid", Json(nullptr)));
+      const std::string id = driverTextOf(order.value("uuid", Json(nullptr)));
       into[id] = std::move(order);
     }
   };
@@ -169,7 +169,7 @@ std::vector<const Json*> entries(const Json& order, const char* list, const std:
     auto it = t["data"].find(list);
     if (it == t["data"].end() || !it->is_array()) return;
     for (const auto& e : *it)
-      if (e.is_object() && textOf(e.value("id", Json(nullptr))) == id) out.push_back(&e);
+      if (e.is_object() && driverTextOf(e.value("id", Json(nullptr))) == id) out.push_back(&e);
   });
   return out;
 }
@@ -269,7 +269,7 @@ void checkBox(const StationDir& st, const Model& m, const BoxView& box, Checker&
   for (const auto& [id, order] : box.orders) {
     const Json& seq = order.value("daily_seq", Json(nullptr));
     if (!seq.is_number() || seq.get<double>() <= 0) continue;  // not numbered yet
-    auto key = std::make_pair(textOf(order.value("y_m_d", Json(""))), seq.get<std::int64_t>());
+    auto key = std::make_pair(driverTextOf(order.value("y_m_d", Json(""))), seq.get<std::int64_t>());
     if (auto [it, fresh] = numbers.emplace(key, id); !fresh)
       c.duplicated(st.name + ": daily number " + std::to_string(key.second) + " on orders " + it->second + " and " + id);
   }

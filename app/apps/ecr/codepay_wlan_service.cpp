@@ -45,7 +45,7 @@ QCoro::Task<> leaveSignal() { co_await QCoro::sleepFor(std::chrono::milliseconds
 
 std::string nowMillis() { return std::to_string(QDateTime::currentMSecsSinceEpoch()); }
 
-std::optional<std::string> textAt(const Json& map, const char* key) {
+std::optional<std::string> codepayWlanServiceTextAt(const Json& map, const char* key) {
   if (!map.is_object()) return std::nullopt;
   auto it = map.find(key);
   if (it == map.end()) return std::nullopt;
@@ -141,11 +141,11 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_processTransaction(const 
     const auto config = _getWlanConfig();
     if (!config)
       co_return EcrTransactionResult::error("CodePay WLAN not configured. Please configure IP address in settings.");
-    const auto ip = textAt(*config, "ip");
+    const auto ip = codepayWlanServiceTextAt(*config, "ip");
     if (!ip || ip->empty()) co_return EcrTransactionResult::error("CodePay WLAN IP address not configured");
     used.ip = ip;
     used.port = intOr(*config, "port", kDefaultPort);
-    used.appId = nonEmpty(textAt(*config, "app_id"));
+    used.appId = nonEmpty(codepayWlanServiceTextAt(*config, "app_id"));
     used.timeout = intOr(*config, "timeout", 60000);
   }
 
@@ -281,7 +281,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
 
 EcrTransactionResult CodePayWlanService::_parseResult(const Json& reply, const std::string& merchantOrderNo,
                                                       const WlanConnectionSettings& used) {
-  const std::string code = textAt(reply, "response_code").value_or("");
+  const std::string code = codepayWlanServiceTextAt(reply, "response_code").value_or("");
   const bool codeOk = CodePayResponseCode::isSuccess(code);
 
   // Business data: an object, or a text holding one. A text's status counts like an
@@ -293,17 +293,17 @@ EcrTransactionResult CodePayWlanService::_parseResult(const Json& reply, const s
     else if (it->is_string())
       biz = objectFromText(it->get<std::string>());
   }
-  const auto status = biz ? textAt(*biz, "trans_status") : std::nullopt;
-  const auto type = biz ? textAt(*biz, "trans_type") : std::nullopt;
+  const auto status = biz ? codepayWlanServiceTextAt(*biz, "trans_status") : std::nullopt;
+  const auto type = biz ? codepayWlanServiceTextAt(*biz, "trans_type") : std::nullopt;
 
   EcrTransactionResult r;
   r.success = codeOk && (!status || CodePayTransStatus::isSuccess(*status));
-  const bool isTip = textAt(reply, "topic") == std::optional<std::string>(kTopicTipAdjustment) ||
+  const bool isTip = codepayWlanServiceTextAt(reply, "topic") == std::optional<std::string>(kTopicTipAdjustment) ||
                      type == std::optional<std::string>(trans_type::tipAdjustment);
   if (r.success) {
     r.message = isTip ? "Tip Adjusted" : "Approved";
   } else {
-    const auto msg = textAt(reply, "response_msg");
+    const auto msg = codepayWlanServiceTextAt(reply, "response_msg");
     r.message = msg && !msg->empty() ? *msg : CodePayResponseCode::getMessage(code);
   }
   r.rawResponse = reply;
@@ -312,33 +312,33 @@ EcrTransactionResult CodePayWlanService::_parseResult(const Json& reply, const s
     r.referenceNumber = merchantOrderNo;
     return r;
   }
-  r.referenceNumber = textAt(*biz, "merchant_order_no");
-  if (!r.referenceNumber) r.referenceNumber = textAt(*biz, "trans_no");
+  r.referenceNumber = codepayWlanServiceTextAt(*biz, "merchant_order_no");
+  if (!r.referenceNumber) r.referenceNumber = codepayWlanServiceTextAt(*biz, "trans_no");
   if (!r.referenceNumber) r.referenceNumber = merchantOrderNo;
 
   if (isTip) {
-    const auto tip = textAt(*biz, "tip_adjustment_amount");
+    const auto tip = codepayWlanServiceTextAt(*biz, "tip_adjustment_amount");
     if (r.success && tip && !tip->empty()) {
       // The reply's amount reads as whole cents.
       r.message = "Tip Adjusted: $" + *CodePayUtils::centsToDollars(*tip);
     }
     return r;
   }
-  r.approvalCode = textAt(*biz, "auth_code");
-  r.cardType = CodePayPaymentMethod::buildDisplayType(textAt(*biz, "pay_method_id"), textAt(*biz, "card_type"));
-  const auto cardNo = textAt(*biz, "card_no");
-  r.maskedAccount = cardNo && !cardNo->empty() ? cardNo : textAt(*biz, "masked_account");
-  auto approved = textAt(*biz, "approved_amount");
-  if (!approved) approved = textAt(*biz, "order_amount");
+  r.approvalCode = codepayWlanServiceTextAt(*biz, "auth_code");
+  r.cardType = CodePayPaymentMethod::buildDisplayType(codepayWlanServiceTextAt(*biz, "pay_method_id"), codepayWlanServiceTextAt(*biz, "card_type"));
+  const auto cardNo = codepayWlanServiceTextAt(*biz, "card_no");
+  r.maskedAccount = cardNo && !cardNo->empty() ? cardNo : codepayWlanServiceTextAt(*biz, "masked_account");
+  auto approved = codepayWlanServiceTextAt(*biz, "approved_amount");
+  if (!approved) approved = codepayWlanServiceTextAt(*biz, "order_amount");
   if (approved) r.approvedAmount = CodePayUtils::dollarsToCents(*approved);
-  r.entryMode = CodePayEntryMode::getName(textAt(*biz, "entry_mode"));
+  r.entryMode = CodePayEntryMode::getName(codepayWlanServiceTextAt(*biz, "entry_mode"));
   return r;
 }
 
 QCoro::Task<bool> CodePayWlanService::testConnection() {
   const auto config = _getWlanConfig();
   if (!config) co_return false;
-  const auto ip = textAt(*config, "ip");
+  const auto ip = codepayWlanServiceTextAt(*config, "ip");
   if (!ip || ip->empty()) co_return false;
   const std::int64_t port = intOr(*config, "port", kDefaultPort);
 

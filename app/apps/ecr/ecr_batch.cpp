@@ -23,10 +23,10 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("ECR Batch");
+const QString kEcrBatchTag = QStringLiteral("ECR Batch");
 using settings::textOf;
 
-std::string textAt(const Json& map, const char* key) {
+std::string ecrBatchTextAt(const Json& map, const char* key) {
   if (!map.is_object()) return {};
   auto it = map.find(key);
   return it == map.end() ? std::string() : textOf(*it).value_or(std::string());
@@ -67,11 +67,11 @@ StationLink linkOf(const Json& settings) {
   StationLink l;
   if (!settings.is_object()) return l;
   if (settings.contains("comm_type")) {
-    const std::string t = textAt(settings, "comm_type");
+    const std::string t = ecrBatchTextAt(settings, "comm_type");
     if (!t.empty()) l.type = settings::upper(t);
   }
-  l.ip = textAt(settings, "ip");
-  if (settings.contains("port") && !textAt(settings, "port").empty()) l.port = textAt(settings, "port");
+  l.ip = ecrBatchTextAt(settings, "ip");
+  if (settings.contains("port") && !ecrBatchTextAt(settings, "port").empty()) l.port = ecrBatchTextAt(settings, "port");
   if (auto it = settings.find("timeout"); it != settings.end() && it->is_number_integer())
     l.timeout = it->get<std::int64_t>();
   return l;
@@ -102,7 +102,7 @@ Json EcrBatch::stationSettings() const {
 }
 
 std::string EcrBatch::stationIp(const Json& settings, const std::string& station) {
-  return settings.is_object() && settings.contains(station) ? textAt(settings[station], "ip") : std::string();
+  return settings.is_object() && settings.contains(station) ? ecrBatchTextAt(settings[station], "ip") : std::string();
 }
 
 void EcrBatch::_toggleBatchStation(const std::string& station) {
@@ -181,7 +181,7 @@ QCoro::Task<> EcrBatch::_saveBatchResult(QDateTime bizDate, std::string commType
     }
   }
   if (!error) co_return;
-  loge(kTag, QStringLiteral("Failed to save batch result"), QString::fromStdString(*error));
+  loge(kEcrBatchTag, QStringLiteral("Failed to save batch result"), QString::fromStdString(*error));
   // The log is what staff keep of the run: a result missing from the backend must show.
   if (self) self->_appendBatchLog(QStringLiteral("  Failed to save batch result: ") + QString::fromStdString(*error));
 }
@@ -419,12 +419,12 @@ void EcrBatch::_printBatchLog() {
     const Json rows = store->documents().printers().receipt_rows_for_station(store->station()->toStdString());
     if (rows.is_array() && !rows.empty() && rows[0].is_object()) {
       const Json printer = rows[0].value("printer", Json::object());
-      ip = QString::fromStdString(textAt(printer, "ip"));
+      ip = QString::fromStdString(ecrBatchTextAt(printer, "ip"));
       port = static_cast<int>(safeInt(printer.value("port", Json()), 9100));
     }
   }
   if (ip.isEmpty() && store)
-    ip = QString::fromStdString(textAt(store->documents().printers().curr({"data"}), "receipt_ip"));
+    ip = QString::fromStdString(ecrBatchTextAt(store->documents().printers().curr({"data"}), "receipt_ip"));
   if (ip.isEmpty()) {
     if (deps_.snack) deps_.snack(QStringLiteral("No receipt printer configured"), 4000);
     return;

@@ -31,10 +31,10 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("ECR");
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kOrange(0xEF, 0x6C, 0x00);
+const QString kEcrHomeTag = QStringLiteral("ECR");
+const QColor kEcrHomeGreen(0x2E, 0x7D, 0x32);
+const QColor kEcrHomeRed(0xD3, 0x2F, 0x2F);
+const QColor kEcrHomeOrange(0xEF, 0x6C, 0x00);
 
 enum Action { kOk = 1, kPrint = 2 };
 
@@ -47,10 +47,10 @@ std::string settings_text(const Json& map, const char* key) {
 // Cancel goes to the terminal bridge whatever the provider; the dialog then closes.
 QCoro::Task<> sendCancel(poslink::POSLinkSetApi* setApi, QPointer<EcrRegisterDialog> dialog, QString failure) {
   if (!setApi) {
-    loge(kTag, failure, QStringLiteral("no terminal link"));
+    loge(kEcrHomeTag, failure, QStringLiteral("no terminal link"));
   } else {
     const auto answer = co_await setApi->cancel();
-    if (!answer.ok()) loge(kTag, failure, q(answer.error().message.value_or(answer.error().code)));
+    if (!answer.ok()) loge(kEcrHomeTag, failure, q(answer.error().message.value_or(answer.error().code)));
   }
   if (dialog && dialog->isVisible()) dialog->done(0);
 }
@@ -132,7 +132,7 @@ QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpe
       });
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
     } catch (const std::exception& e) {
-      loge(kTag, QStringLiteral("ECR: Error marking order as refunded"), QString::fromUtf8(e.what()));
+      loge(kEcrHomeTag, QStringLiteral("ECR: Error marking order as refunded"), QString::fromUtf8(e.what()));
     }
     notifyEcrOperation(*s.store, s.notices, QStringLiteral("refund"),
                        Json{{"daily_seq", context.dailySeq()},
@@ -170,10 +170,10 @@ QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpera
         }
       });
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
-      logi(kTag, QStringLiteral("ECR: Marked order and payment as voided"),
+      logi(kEcrHomeTag, QStringLiteral("ECR: Marked order and payment as voided"),
            QStringLiteral("orderId=%1, paymentId=%2").arg(q(context.orderId()), q(paymentId)));
     } catch (const std::exception& e) {
-      loge(kTag, QStringLiteral("ECR: Error marking order as voided"), QString::fromUtf8(e.what()));
+      loge(kEcrHomeTag, QStringLiteral("ECR: Error marking order as voided"), QString::fromUtf8(e.what()));
     }
   }
   if (home && !(op->cancelled && !result.success)) {
@@ -208,10 +208,10 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
         }
       });
       (void)co_await s.orders->upsertOrderRemote(context.orderId());
-      logi(kTag, QStringLiteral("ECR: Updated order with tip"),
+      logi(kEcrHomeTag, QStringLiteral("ECR: Updated order with tip"),
            QStringLiteral("orderId=%1, tip=$%2").arg(q(context.orderId()), q(tip)));
     } catch (const std::exception& e) {
-      loge(kTag, QStringLiteral("ECR: Error updating order with tip"), QString::fromUtf8(e.what()));
+      loge(kEcrHomeTag, QStringLiteral("ECR: Error updating order with tip"), QString::fromUtf8(e.what()));
     }
   }
   if (!home || (op->cancelled && !result.success)) co_return;
@@ -304,12 +304,12 @@ void EcrHome::_handleBackPress() {
 }
 
 void EcrHome::_onSaleTransaction(std::int64_t amountCents) {
-  logd(kTag, QStringLiteral("ECR Sale"), QStringLiteral("amount=%1 cents").arg(amountCents));
+  logd(kEcrHomeTag, QStringLiteral("ECR Sale"), QStringLiteral("amount=%1 cents").arg(amountCents));
   _processNewTransaction(EcrMode::sale, amountCents);
 }
 
 void EcrHome::_onSimpleRefundTransaction(std::int64_t amountCents) {
-  logd(kTag, QStringLiteral("ECR Simple Refund"), QStringLiteral("amount=%1 cents").arg(amountCents));
+  logd(kEcrHomeTag, QStringLiteral("ECR Simple Refund"), QStringLiteral("amount=%1 cents").arg(amountCents));
   _processNewTransaction(EcrMode::refund, amountCents);
 }
 
@@ -325,7 +325,7 @@ void EcrHome::_processNewTransaction(EcrMode mode, std::int64_t amountCents) {
 }
 
 void EcrHome::_onRefundTransaction(EcrPaymentContext context, std::int64_t amountCents) {
-  logd(kTag, QStringLiteral("ECR Refund"),
+  logd(kEcrHomeTag, QStringLiteral("ECR Refund"),
        QStringLiteral("amount=%1 cents, origRef=%2").arg(amountCents).arg(q(context.referenceNumber())));
   if (!activeProvider()) {
     _showNoProviderError();
@@ -338,7 +338,7 @@ void EcrHome::_onRefundTransaction(EcrPaymentContext context, std::int64_t amoun
 }
 
 void EcrHome::_onVoidTransaction(EcrPaymentContext context) {
-  logd(kTag, QStringLiteral("ECR Void"),
+  logd(kEcrHomeTag, QStringLiteral("ECR Void"),
        QStringLiteral("ticket=#%1, ref=%2").arg(context.dailySeq()).arg(q(context.referenceNumber())));
   const bool localOnly = !activeProvider();
   if (localOnly && !context.gatewayKind().empty()) {
@@ -352,7 +352,7 @@ void EcrHome::_onVoidTransaction(EcrPaymentContext context) {
 }
 
 void EcrHome::_onTipAdjustTransaction(EcrPaymentContext context, std::int64_t tipCents) {
-  logd(kTag, QStringLiteral("ECR Tip Adjust"),
+  logd(kEcrHomeTag, QStringLiteral("ECR Tip Adjust"),
        QStringLiteral("tip=%1 cents, ref=%2").arg(tipCents).arg(q(context.referenceNumber())));
   const bool localOnly = !activeProvider();
   if (localOnly && !context.gatewayKind().empty()) {
@@ -405,7 +405,7 @@ QPointer<EcrRegisterDialog> EcrHome::processingDialog(const QString& title, cons
 }
 
 void EcrHome::_showNoProviderError() {
-  auto* d = new EcrRegisterDialog(QStringLiteral("⚠"), kRed, QStringLiteral("Declined"), this);
+  auto* d = new EcrRegisterDialog(QStringLiteral("⚠"), kEcrHomeRed, QStringLiteral("Declined"), this);
   d->setObjectName(QStringLiteral("ecrNoProviderDialog"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->addText(QStringLiteral("No payment provider enabled. Please configure payment settings."));
@@ -424,19 +424,19 @@ void EcrHome::afterResult(bool approved, std::optional<std::string> remainingCen
 void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult> recorded, EcrTransactionResult r,
                                            bool partial, std::int64_t remainingCents) {
   QString glyph = QStringLiteral("✓"), title = QStringLiteral("Approved");
-  QColor color = kGreen;
+  QColor color = kEcrHomeGreen;
   if (r.success && !recorded) {
     glyph = QStringLiteral("⚠");
     title = QStringLiteral("Approved but not recorded");
-    color = kOrange;
+    color = kEcrHomeOrange;
   } else if (r.success && partial) {
     glyph = QStringLiteral("⚠");
     title = QStringLiteral("Partial Payment");
-    color = kOrange;
+    color = kEcrHomeOrange;
   } else if (!r.success) {
     glyph = QStringLiteral("✕");
     title = QStringLiteral("Declined");
-    color = kRed;
+    color = kEcrHomeRed;
   }
   auto* d = new EcrRegisterDialog(glyph, color, title, this);
   d->setObjectName(QStringLiteral("ecrResultDialog"));
@@ -452,7 +452,7 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
     auto* box = new QFrame(d);
     box->setObjectName(QStringLiteral("ecrPartialBox"));
     box->setStyleSheet(
-        QStringLiteral("#ecrPartialBox{background:%1;border-radius:8px;}").arg(ui::css(ui::withAlpha(kOrange, 0.12))));
+        QStringLiteral("#ecrPartialBox{background:%1;border-radius:8px;}").arg(ui::css(ui::withAlpha(kEcrHomeOrange, 0.12))));
     auto* col = new QVBoxLayout(box);
     auto* head = new QLabel(QStringLiteral("Partial Payment Warning"), box);
     head->setStyleSheet(QStringLiteral("font-weight:700;color:#E65100;"));
@@ -479,7 +479,7 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
       if (!self) co_return;
       if (recorded && self->deps().orders) {
         const SaveResult pushed = co_await self->deps().orders->upsertOrderRemote(recorded->orderId);
-        if (!pushed.ok()) loge(kTag, QStringLiteral("ECR: Error upserting order"), q(pushed.message()));
+        if (!pushed.ok()) loge(kEcrHomeTag, QStringLiteral("ECR: Error upserting order"), q(pushed.message()));
       }
       if (self) self->afterResult(approved, rest);
     }(self, recorded, approved, rest, code == kPrint));
@@ -489,7 +489,7 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
 
 void EcrHome::_showVoidResultDialog(int dailySeq, std::string orderId, EcrTransactionResult r) {
   showStoredPaymentResult(StoredResult{"ecrVoidResultDialog", QStringLiteral("Voided"), QStringLiteral("Void Failed"),
-                                       QStringLiteral("VOID"), kRed},
+                                       QStringLiteral("VOID"), kEcrHomeRed},
                           dailySeq, std::move(orderId), r);
 }
 
@@ -503,7 +503,7 @@ void EcrHome::_showTipAdjustResultDialog(int dailySeq, std::string orderId, EcrT
 
 void EcrHome::showStoredPaymentResult(const StoredResult& kind, int dailySeq, std::string orderId,
                                       const EcrTransactionResult& r) {
-  auto* d = new EcrRegisterDialog(r.success ? QStringLiteral("✓") : QStringLiteral("✕"), r.success ? kGreen : kRed,
+  auto* d = new EcrRegisterDialog(r.success ? QStringLiteral("✓") : QStringLiteral("✕"), r.success ? kEcrHomeGreen : kEcrHomeRed,
                                   r.success ? kind.approvedTitle : kind.failedTitle, this);
   d->setObjectName(QString::fromLatin1(kind.objectName));
   d->setAttribute(Qt::WA_DeleteOnClose);
@@ -558,7 +558,7 @@ QCoro::Task<> EcrHome::_printMerchantCopyForOrder(std::string orderId) {
     (void)co_await ReceiptPrintService::printCustomerCopy(context, *order, std::nullopt, true);
     say(QStringLiteral("Merchant & customer copy sent to printer"));
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("ECR Print failed"), QString::fromUtf8(e.what()));
+    loge(kEcrHomeTag, QStringLiteral("ECR Print failed"), QString::fromUtf8(e.what()));
     say(QStringLiteral("Print failed: ") + QString::fromUtf8(e.what()));
   }
 }

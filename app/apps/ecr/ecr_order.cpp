@@ -10,7 +10,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("EcrOrder");
+const QString kEcrOrderTag = QStringLiteral("EcrOrder");
 
 std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 std::string localTime(const QDateTime& now) { return now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(); }
@@ -234,7 +234,7 @@ QCoro::Task<std::optional<EcrOrderResult>> EcrOrder::createEcrOrder(std::string 
     co_await orders_.editOrder(orderId, [&in](Json& ticket) { applyRecord(ticket, in); });
     stored = true;
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("EcrOrder: Error creating order"), QString::fromUtf8(e.what()));
+    loge(kEcrOrderTag, QStringLiteral("EcrOrder: Error creating order"), QString::fromUtf8(e.what()));
   }
   if (!stored) {
     if (!orderId.empty()) co_await orders_.discardLocalOrder(orderId);
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<EcrOrderResult>> EcrOrder::createEcrOrder(std::string 
   try {
     seq = co_await orders_.ensureDailySeq(orderId);
   } catch (const std::exception& e) {
-    logw(kTag, QStringLiteral("EcrOrder: No daily number"), QString::fromUtf8(e.what()));
+    logw(kEcrOrderTag, QStringLiteral("EcrOrder: No daily number"), QString::fromUtf8(e.what()));
   }
   co_return EcrOrderResult{orderId, seq ? static_cast<int>(*seq) : -1};
 }

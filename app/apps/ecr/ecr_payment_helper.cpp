@@ -17,7 +17,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("ECR Payment");
+const QString kEcrPaymentHelperTag = QStringLiteral("ECR Payment");
 const QColor kGreen(0x2e, 0x7d, 0x32);
 const QColor kRed(0xc6, 0x28, 0x28);
 
@@ -70,13 +70,13 @@ void styleLike(QWidget* dialog, QWidget* from) { ui::applyStyle(dialog, ui::pale
 // The cancel goes to the PAX terminal link whatever the provider; the operation runs on.
 QCoro::Task<> cancelOnTerminal(poslink::POSLinkSetApi* setApi, QPointer<EcrProcessingDialog> dialog) {
   if (!setApi) {
-    loge(kTag, QStringLiteral("ECR Payment: Error cancelling transaction"), QStringLiteral("no terminal link"));
+    loge(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Error cancelling transaction"), QStringLiteral("no terminal link"));
   } else {
     const auto answer = co_await setApi->cancel();
     if (answer.ok())
-      logd(kTag, QStringLiteral("ECR Payment: Transaction cancelled by user"));
+      logd(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Transaction cancelled by user"));
     else
-      loge(kTag, QStringLiteral("ECR Payment: Error cancelling transaction"),
+      loge(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Error cancelling transaction"),
            QString::fromStdString(answer.error().message.value_or(answer.error().code)));
   }
   if (dialog) dialog->done(QDialog::Rejected);
@@ -241,7 +241,7 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithD
     // The terminal's answer still counts: a charge that went through despite the
     // Cancel must reach the ticket, anything else ends as cancelled.
     if (!result.success) co_return std::nullopt;
-    logi(kTag, QStringLiteral("ECR Payment: Approved after cancel"), QString::fromStdString(result.toString()));
+    logi(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Approved after cancel"), QString::fromStdString(result.toString()));
     if (context_.view) co_await _showResultDialog(result, mode);
     co_return result;
   }

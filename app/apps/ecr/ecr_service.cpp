@@ -11,7 +11,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("EcrService");
+const QString kEcrServiceTag = QStringLiteral("EcrService");
 
 std::string nullOr(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
 
@@ -46,7 +46,7 @@ ProviderLookup EcrService::lookupProvider() const {
     if (payment.isCodePayWlanEnabled(id)) return {PaymentProvider::codepayWlan};
     return {};
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("EcrService: Error reading payment settings"), QString::fromUtf8(e.what()));
+    loge(kEcrServiceTag, QStringLiteral("EcrService: Error reading payment settings"), QString::fromUtf8(e.what()));
     return {std::nullopt, false};
   }
 }
@@ -77,7 +77,7 @@ std::optional<TcpConnectionSettings> EcrService::getCurrentTcpSettings() const {
     }
     return TcpConnectionSettings{comm.ip, comm.port, comm.timeout, name};
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("EcrService: Error reading comm settings"), QString::fromUtf8(e.what()));
+    loge(kEcrServiceTag, QStringLiteral("EcrService: Error reading comm settings"), QString::fromUtf8(e.what()));
     return std::nullopt;
   }
 }

@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::int64_t kDefaultPort = 35779;
 const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kEcrSettingsRed(0xC6, 0x28, 0x28);
 
 QString errorOf(const poslink::PlatformError& e) {
   return QString::fromStdString(e.message ? *e.message : e.code);
@@ -107,7 +107,7 @@ void ecrSnack(SnackSink* snacks, const QPointer<QWidget>& view, const QString& t
   if (!snacks || !view) return;
   SnackBar bar;
   bar.message = text;
-  bar.background = ok ? kGreen : kRed;
+  bar.background = ok ? kGreen : kEcrSettingsRed;
   bar.durationMs = 3000;
   snacks->showSnackBar(bar);
 }

@@ -37,7 +37,7 @@ UseTexts textsFor(StoreRequestFormUse use) {
   return {"", "", "", "%1"};
 }
 
-QString errorText(const supabase::SupabaseError& error) {
+QString storeRequestFormErrorText(const supabase::SupabaseError& error) {
   return error.message.isEmpty() ? error.toString() : error.message;
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<void> StoreRequestForm::send(StoreRequestInput in) {
     co_return;
   }
   // The form stays open with what was typed, and says why.
-  setReason(QString::fromUtf8(texts.failure).arg(errorText(result.error())));
+  setReason(QString::fromUtf8(texts.failure).arg(storeRequestFormErrorText(result.error())));
   updateConfirm();
 }
 

@@ -9,9 +9,9 @@
 namespace kestrio::supabase {
 namespace {
 
-const QString kTag = QStringLiteral("Realtime");
+const QString kRealtimeChannelTag = QStringLiteral("Realtime");
 
-QString textOf(const Json& json, const char* key) {
+QString realtimeChannelTextOf(const Json& json, const char* key) {
   if (!json.is_object()) return {};
   auto it = json.find(key);
   if (it == json.end() || !it->is_string()) return {};
@@ -166,10 +166,10 @@ void RealtimeChannel::handleMessage(const PhoenixMessage& message) {
   if (event == QLatin1String("postgres_changes")) {
     if (state_ == State::joined) dispatchChange(message.payload);
   } else if (event == QLatin1String("system")) {
-    if (textOf(message.payload, "status") == QLatin1String("error")) {
+    if (realtimeChannelTextOf(message.payload, "status") == QLatin1String("error")) {
       state_ = State::errored;
       report(ChannelStatus::channelError,
-             SupabaseError::make(SupabaseError::Kind::http, textOf(message.payload, "message")));
+             SupabaseError::make(SupabaseError::Kind::http, realtimeChannelTextOf(message.payload, "message")));
     }
   } else if (event == QLatin1String("phx_error")) {
     if (state_ == State::joining || state_ == State::joined) {
@@ -194,10 +194,10 @@ void RealtimeChannel::handleMessage(const PhoenixMessage& message) {
 
 void RealtimeChannel::onJoinReply(const Json& payload) {
   joinTimer_.stop();
-  if (textOf(payload, "status") != QLatin1String("ok")) {
+  if (realtimeChannelTextOf(payload, "status") != QLatin1String("ok")) {
     state_ = State::errored;
     Json response = payload.is_object() && payload.contains("response") ? payload["response"] : Json::object();
-    QString reason = textOf(response, "reason");
+    QString reason = realtimeChannelTextOf(response, "reason");
     report(ChannelStatus::channelError,
            SupabaseError::make(SupabaseError::Kind::http, reason.isEmpty() ? QStringLiteral("join refused") : reason, 0,
                                reason.section(QLatin1Char(':'), 0, 0)));
@@ -221,7 +221,7 @@ void RealtimeChannel::onJoinReply(const Json& payload) {
 void RealtimeChannel::dispatchChange(const Json& payload) {
   std::optional<RealtimeChange> change = RealtimeChange::fromPayload(payload);
   if (!change) {
-    logw(kTag, QStringLiteral("Unreadable change on ") + topic_);
+    logw(kRealtimeChannelTag, QStringLiteral("Unreadable change on ") + topic_);
     return;
   }
   for (const Binding& binding : bindings_) {
@@ -237,7 +237,7 @@ void RealtimeChannel::dispatchChange(const Json& payload) {
 }
 
 void RealtimeChannel::report(ChannelStatus status, std::optional<SupabaseError> error) {
-  logi(kTag, QStringLiteral("%1 %2").arg(topic_, QLatin1String(channelStatusName(status))),
+  logi(kRealtimeChannelTag, QStringLiteral("%1 %2").arg(topic_, QLatin1String(channelStatusName(status))),
        error ? error->toString() : QString());
   StatusCallback callback = statusCallback_;
   if (callback) callback(status, error);

@@ -11,7 +11,7 @@
 
 namespace kestrio::supabase {
 namespace {
-const QString kTag = QStringLiteral("Realtime");
+const QString kRealtimeClientTag = QStringLiteral("Realtime");
 }
 
 RealtimeClient::RealtimeClient(SupabaseClient& client) : client_(client) {
@@ -96,7 +96,7 @@ void RealtimeClient::onConnected() {
   reconnectAttempt_ = 0;
   pendingHeartbeat_.reset();
   heartbeatTimer_.start(client_.options().realtime.heartbeatInterval);
-  logi(kTag, QStringLiteral("Socket open"));
+  logi(kRealtimeClientTag, QStringLiteral("Socket open"));
   for (const auto& channel : channels_) channel->handleSocketOpen();
 }
 
@@ -108,7 +108,7 @@ void RealtimeClient::onDisconnected() {
   open_ = false;
   heartbeatTimer_.stop();
   pendingHeartbeat_.reset();
-  logw(kTag, QStringLiteral("Socket closed"), reason);
+  logw(kRealtimeClientTag, QStringLiteral("Socket closed"), reason);
   // Channels report on a copy: a status callback may remove its channel.
   std::vector<RealtimeChannel*> current;
   for (const auto& channel : channels_) current.push_back(channel.get());
@@ -124,7 +124,7 @@ void RealtimeClient::scheduleReconnect() {
   if (socket_ || reconnectTimer_.isActive()) return;
   if (!anyChannelWantsRejoin()) return;
   std::chrono::milliseconds delay = reconnectDelay(reconnectAttempt_++);
-  logi(kTag, QStringLiteral("Reconnecting in %1 ms").arg(delay.count()));
+  logi(kRealtimeClientTag, QStringLiteral("Reconnecting in %1 ms").arg(delay.count()));
   reconnectTimer_.start(delay);
 }
 
@@ -157,7 +157,7 @@ void RealtimeClient::onHeartbeat() {
   if (!isConnected()) return;
   if (pendingHeartbeat_) {
     // The last beat went unanswered: the connection is dead even if TCP has not noticed.
-    logw(kTag, QStringLiteral("Heartbeat not answered, closing the socket"));
+    logw(kRealtimeClientTag, QStringLiteral("Heartbeat not answered, closing the socket"));
     socket_->abort();
     onDisconnected();
     return;

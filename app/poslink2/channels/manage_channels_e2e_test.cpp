@@ -37,14 +37,14 @@ class ManageChannelsE2E : public ::testing::Test {
 };
 
 // A command's answer, as far as every command has one.
-struct Sent {
+struct ManageSent {
   ChannelResult<std::optional<std::string>> code;
   std::optional<std::string> message;
   bool onlyMessage = false;
 };
 
 template <typename Response>
-Sent sent(ChannelResult<Response> r) {
+ManageSent manageSent(ChannelResult<Response> r) {
   if (!r) return {ChannelResult<std::optional<std::string>>::failureOf(r), std::nullopt, false};
   Response only;
   only.responseMessage = r.value().responseMessage;
@@ -52,20 +52,20 @@ Sent sent(ChannelResult<Response> r) {
           r.value() == only};
 }
 
-using Send = std::function<Sent(POSLinkManageApi&)>;
+using ManageSend = std::function<ManageSent(POSLinkManageApi&)>;
 
 // Every command once, in slot order, each with a request the terminal carries out.
-const std::vector<std::pair<const char*, Send>>& everyCommand() {
-  static const std::vector<std::pair<const char*, Send>> commands = {
+const std::vector<std::pair<const char*, ManageSend>>& everyManageCommand() {
+  static const std::vector<std::pair<const char*, ManageSend>> commands = {
       {"deleteImage",
        [](POSLinkManageApi& m) {
          ManageDeleteImageRequest r;
          r.imageName = "banner.png";
-         return sent(QCoro::waitFor(m.deleteImage(r)));
+         return manageSent(QCoro::waitFor(m.deleteImage(r)));
        }},
       {"uploadLogs",
        [](POSLinkManageApi& m) {
-         return sent(QCoro::waitFor(m.uploadLogs(ManageUploadLogsRequest(ManageLogTimeRange::SevenCalendarDays))));
+         return manageSent(QCoro::waitFor(m.uploadLogs(ManageUploadLogsRequest(ManageLogTimeRange::SevenCalendarDays))));
        }},
       {"doSignature",
        [](POSLinkManageApi& m) {
@@ -73,68 +73,68 @@ const std::vector<std::pair<const char*, Send>>& everyCommand() {
          r.uploadFlag = ManageUploadFlag::NotUploadToHost;
          r.edcType = ManageEdcType::Credit;
          r.timeout = "300";
-         return sent(QCoro::waitFor(m.doSignature(r)));
+         return manageSent(QCoro::waitFor(m.doSignature(r)));
        }},
-      {"vasPushData", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.vasPushData({}))); }},
+      {"vasPushData", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.vasPushData({}))); }},
       {"configurePin",
        [](POSLinkManageApi& m) {
-         return sent(QCoro::waitFor(m.configurePin(ManageConfigurePinRequest(ManageConfigurePinType::ChangePin))));
+         return manageSent(QCoro::waitFor(m.configurePin(ManageConfigurePinRequest(ManageConfigurePinType::ChangePin))));
        }},
       {"tokenAdministrative",
        [](POSLinkManageApi& m) {
          ManageTokenAdministrativeRequest r;
          r.tokenCommand = ManageTokenCommand::Lookup;
          r.token = "SIMTOKEN0001";
-         return sent(QCoro::waitFor(m.tokenAdministrative(r)));
+         return manageSent(QCoro::waitFor(m.tokenAdministrative(r)));
        }},
       {"printBatchReport",
        [](POSLinkManageApi& m) {
-         return sent(
+         return manageSent(
              QCoro::waitFor(m.printBatchReport(ManagePrintBatchReportRequest("7", ManageBatchReportPrintFlag::Full))));
        }},
-      {"init", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.init({}))); }},
+      {"init", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.init({}))); }},
       {"setGoogleSmartTapParameters",
-       [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.setGoogleSmartTapParameters({}))); }},
+       [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.setGoogleSmartTapParameters({}))); }},
       {"checkFile",
        [](POSLinkManageApi& m) {
-         return sent(QCoro::waitFor(m.checkFile(ManageCheckFileRequest(std::string("logo.bmp")))));
+         return manageSent(QCoro::waitFor(m.checkFile(ManageCheckFileRequest(std::string("logo.bmp")))));
        }},
-      {"clearCardBuffer", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.clearCardBuffer({}))); }},
-      {"setSafParameters", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.setSafParameters({}))); }},
+      {"clearCardBuffer", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.clearCardBuffer({}))); }},
+      {"setSafParameters", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.setSafParameters({}))); }},
       {"setApplePayVasParameters",
-       [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.setApplePayVasParameters({}))); }},
-      {"getSafParameters", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.getSafParameters({}))); }},
-      {"getSignature", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.getSignature({}))); }},
-      {"resetScreen", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.resetScreen({}))); }},
-      {"getVariable", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.getVariable({}))); }},
+       [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.setApplePayVasParameters({}))); }},
+      {"getSafParameters", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.getSafParameters({}))); }},
+      {"getSignature", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.getSignature({}))); }},
+      {"resetScreen", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.resetScreen({}))); }},
+      {"getVariable", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.getVariable({}))); }},
       {"reprint",
        [](POSLinkManageApi& m) {
          ManageReprintRequest r;
          r.printLastReceipt = "1";
          r.receiptPrintFlag = ManageReceiptPrintFlag::CustomerOnly;
-         return sent(QCoro::waitFor(m.reprint(r)));
+         return manageSent(QCoro::waitFor(m.reprint(r)));
        }},
       {"updateResourceFile",
        [](POSLinkManageApi& m) {
          ManageUpdateResourceFileRequest r;
          r.fileUrl = "https://files.example/resources/menu.png";
          r.fileType = ManageFileType::ResourceFile;
-         return sent(QCoro::waitFor(m.updateResourceFile(r)));
+         return manageSent(QCoro::waitFor(m.updateResourceFile(r)));
        }},
-      {"inputAccount", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.inputAccount({}))); }},
+      {"inputAccount", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.inputAccount({}))); }},
       {"updatePaymentParameters",
-       [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.updatePaymentParameters({}))); }},
-      {"reboot", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.reboot({}))); }},
-      {"setVariable", [](POSLinkManageApi& m) { return sent(QCoro::waitFor(m.setVariable({}))); }},
+       [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.updatePaymentParameters({}))); }},
+      {"reboot", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.reboot({}))); }},
+      {"setVariable", [](POSLinkManageApi& m) { return manageSent(QCoro::waitFor(m.setVariable({}))); }},
   };
   return commands;
 }
 
 TEST_F(ManageChannelsE2E, EachCommandReachesItsMemberAndIsCarriedOut) {
   openTerminal();
-  ASSERT_EQ(everyCommand().size(), 23u);
-  for (const auto& [name, send] : everyCommand()) {
-    const Sent s = send(manage);
+  ASSERT_EQ(everyManageCommand().size(), 23u);
+  for (const auto& [name, send] : everyManageCommand()) {
+    const ManageSent s = send(manage);
     ASSERT_TRUE(s.code.ok()) << name;
     EXPECT_EQ(s.code.value(), "000000") << name;
     EXPECT_EQ(s.message, "OK") << name;
@@ -144,8 +144,8 @@ TEST_F(ManageChannelsE2E, EachCommandReachesItsMemberAndIsCarriedOut) {
 }
 
 TEST_F(ManageChannelsE2E, WithoutAHandshakeEveryCommandIsAnsweredWithTheNoTerminalText) {
-  for (const auto& [name, send] : everyCommand()) {
-    const Sent s = send(manage);
+  for (const auto& [name, send] : everyManageCommand()) {
+    const ManageSent s = send(manage);
     ASSERT_TRUE(s.code.ok()) << name;
     EXPECT_EQ(s.message, "No terminal is open; shake hands first.") << name;
     EXPECT_TRUE(s.onlyMessage) << name;
@@ -155,8 +155,8 @@ TEST_F(ManageChannelsE2E, WithoutAHandshakeEveryCommandIsAnsweredWithTheNoTermin
 
 TEST_F(ManageChannelsE2E, WithoutTheProgramsHandlersEveryCommandFailsWithChannelError) {
   POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, nullptr);
-  for (const auto& [name, send] : everyCommand()) {
-    const Sent s = send(manage);
+  for (const auto& [name, send] : everyManageCommand()) {
+    const ManageSent s = send(manage);
     ASSERT_FALSE(s.code.ok()) << name;
     EXPECT_EQ(s.code.error().code, kChannelErrorCode) << name;
   }

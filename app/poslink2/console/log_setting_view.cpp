@@ -58,7 +58,7 @@ class ProgressDialog : public QDialog {
   bool finished_ = false;
 };
 
-QString optionalText(const std::optional<std::string>& value) {
+QString logSettingViewOptionalText(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(std::string()));
 }
 
@@ -77,8 +77,8 @@ QString LogSettingView::uploadResultText(const POSLinkLogSet::UploadResult& r) {
   const QString successful = r.isSuccessful ? (*r.isSuccessful ? QStringLiteral("true") : QStringLiteral("false"))
                                             : QString();
   return QStringLiteral("isSuccessful:%1, sn:%2, terminalUploadErrorCode:%3, posLinkUploadErrorCode:%4")
-      .arg(successful, optionalText(r.sn), optionalText(r.terminalUploadErrorCode),
-           optionalText(r.posLinkUploadErrorCode));
+      .arg(successful, logSettingViewOptionalText(r.sn), logSettingViewOptionalText(r.terminalUploadErrorCode),
+           logSettingViewOptionalText(r.posLinkUploadErrorCode));
 }
 
 LogSettingView::LogSettingView(LogSettingViewModel* model, CommSettingViewModel* commSettings, QWidget* parent)

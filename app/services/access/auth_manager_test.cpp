@@ -5,7 +5,7 @@
 namespace kestrio {
 namespace {
 
-Json users() {
+Json authManagerUsers() {
   return Json::parse(R"({
     "boss": {"kind": "EMPLOYEE", "type": "ADMIN", "code": "1"},
     "cashier": {"kind": "EMPLOYEE", "code": "2"},
@@ -77,7 +77,7 @@ TEST(AuthManager, RequestAccessRules) {
     if (c.pinned) in.pinnedServer = QString(c.pinned);
     if (c.server) in.server = QString(c.server);
     if (!c.workflow.is_null()) in.workflowData = c.workflow;
-    in.usersData = users();
+    in.usersData = authManagerUsers();
     QStringList padKeys;
     PinPadPrompt pad = [&](QString key) -> QCoro::Task<std::optional<QString>> {
       padKeys << key;

@@ -8,7 +8,7 @@
 namespace kestrio {
 namespace {
 
-const QString kType = QStringLiteral("cust_disp");
+const QString kCustDispHelperType = QStringLiteral("cust_disp");
 
 }  // namespace
 
@@ -35,14 +35,14 @@ QCoro::Task<> CustDispHelper::setDisplay(QString orderId, QString status, Json o
   Json header{{"order_id", orderId.toStdString()}, {"status", status.toStdString()}};
   std::optional<Json> payload;
   if (!orderData.is_null()) payload = std::move(orderData);
-  co_await messages_.sendMsg(kType, pairedStation_, std::move(header), status, std::move(payload));
+  co_await messages_.sendMsg(kCustDispHelperType, pairedStation_, std::move(header), status, std::move(payload));
 }
 
 QCoro::Task<> CustDispHelper::clearDisplay() {
   // Built outside the co_await: string literals inside it trip the compiler.
   const QString idle = QStringLiteral("idle");
   Json header{{"status", "idle"}};
-  co_await messages_.sendMsg(kType, pairedStation_, std::move(header), idle);
+  co_await messages_.sendMsg(kCustDispHelperType, pairedStation_, std::move(header), idle);
 }
 
 }  // namespace kestrio

@@ -18,7 +18,7 @@ std::vector<std::string> processedIdsIn(const LocalBox* box) {
 }
 
 // Only the station the settings name.
-bool autoStation(const std::optional<Json>& settings, const std::optional<QString>& station) {
+bool khManagerAutoStation(const std::optional<Json>& settings, const std::optional<QString>& station) {
   const std::optional<QString> named = settingsStation(settings);
   return named && station && *named == *station;
 }
@@ -26,7 +26,7 @@ bool autoStation(const std::optional<Json>& settings, const std::optional<QStrin
 }  // namespace
 
 KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, QObject* parent)
-    : DeliveryManager({kTag, QStringLiteral("KH"), QStringLiteral("KH: ")}, autoStation, std::move(readers), parent),
+    : DeliveryManager({kTag, QStringLiteral("KH"), QStringLiteral("KH: ")}, khManagerAutoStation, std::move(readers), parent),
       processedOrderIds_(processedIdsIn(box.get())) {}
 
 KhManager::~KhManager() { dispose(); }

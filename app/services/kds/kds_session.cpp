@@ -19,7 +19,7 @@ namespace {
 
 using settings::member;
 
-const QString kTag = QStringLiteral("KdsSession");
+const QString kKdsSessionTag = QStringLiteral("KdsSession");
 
 std::string text(const Json& value) { return settings::textOr(value); }
 
@@ -87,7 +87,7 @@ KdsSession::KdsSession(QString kdsId, QString station, QString storeId, Deps dep
   subscription_.emplace(
       events_, filterKey_, StoreEntityType::kdsJob, [this](const StoreEvent& event) { handleStoreEvent(event); }, this,
       [this] { fetchPendingJobs(); });
-  logd(kTag, QStringLiteral("KDS Session: Registered handler for KDS job events (station %1)").arg(station_));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Registered handler for KDS job events (station %1)").arg(station_));
 }
 
 KdsSession::~KdsSession() { dispose(); }
@@ -132,7 +132,7 @@ std::vector<Json> KdsSession::getJobsByStatus(const QString& status) const {
 void KdsSession::loadCachedJobs() {
   const auto stored = box_ ? box_->get(storageKey().toStdString()) : std::nullopt;
   if (!stored || !stored->is_string()) {
-    logd(kTag, QStringLiteral("KDS Session: No cached jobs found for station %1").arg(station_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: No cached jobs found for station %1").arg(station_));
     return;
   }
   jobs_ = Json::object();
@@ -143,9 +143,9 @@ void KdsSession::loadCachedJobs() {
       if (!job.is_object()) throw std::invalid_argument("cached job " + id + " is not a map");
       jobs_[id] = job;
     }
-    logd(kTag, QStringLiteral("KDS Session: Loaded %1 cached jobs for station %2").arg(jobs_.size()).arg(station_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Loaded %1 cached jobs for station %2").arg(jobs_.size()).arg(station_));
   } catch (const std::exception& e) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to load cached jobs: %1").arg(QString::fromUtf8(e.what())));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to load cached jobs: %1").arg(QString::fromUtf8(e.what())));
   }
   notify();
 }
@@ -154,7 +154,7 @@ void KdsSession::persistJobs() {
   if (!box_) return;
   StorageResult written = box_->putSync(storageKey().toStdString(), Json(jobs_.dump()));
   if (!written.ok()) {
-    logd(kTag,
+    logd(kKdsSessionTag,
          QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(written.message())));
   }
 }
@@ -168,7 +168,7 @@ QCoro::Task<> KdsSession::refresh() { co_await fetchPendingJobs(); }
 
 QCoro::Task<bool> KdsSession::fetchPendingJobs() {
   if (kdsId_.isEmpty()) {
-    logd(kTag, QStringLiteral("KDS Session: No KDS ID for station %1").arg(station_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: No KDS ID for station %1").arg(station_));
     co_return true;
   }
   QPointer<KdsSession> self(this);
@@ -190,7 +190,7 @@ QCoro::Task<bool> KdsSession::fetchPendingJobs() {
   bool ok = result.ok();
   if (!ok) {
     error_ = result.error().toString();
-    logd(kTag, QStringLiteral("KDS Session: Failed to fetch pending jobs: %1").arg(*error_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to fetch pending jobs: %1").arg(*error_));
   } else {
     const Json rows = result->data.is_array() ? result->data : Json::array();
     for (const Json& row : rows) {
@@ -201,7 +201,7 @@ QCoro::Task<bool> KdsSession::fetchPendingJobs() {
       if (!self || disposed_) co_return false;
     }
     persistJobs();
-    logd(kTag, QStringLiteral("KDS Session: Fetched %1 pending jobs for station %2 (KDS ID: %3), auto-set to preparing")
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Fetched %1 pending jobs for station %2 (KDS ID: %3), auto-set to preparing")
                    .arg(rows.size())
                    .arg(station_, kdsId_));
   }
@@ -212,7 +212,7 @@ QCoro::Task<bool> KdsSession::fetchPendingJobs() {
 
 void KdsSession::handleStoreEvent(const StoreEvent& event) {
   if (disposed_) return;
-  logd(kTag, QStringLiteral("KDS Session: Received %1 for job %2").arg(toText(event.eventType), event.entityId));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Received %1 for job %2").arg(toText(event.eventType), event.entityId));
   switch (event.eventType) {
     case StoreEventType::insert:
       fetchAndAcknowledgeJob(event.entityId);
@@ -249,7 +249,7 @@ QCoro::Task<> KdsSession::fetchAndAcknowledgeJob(QString jobId) {
   JobRead read = co_await readJob(jobId);
   if (!self || disposed_) co_return;
   if (!read.error.isEmpty()) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to fetch and acknowledge job %1: %2").arg(jobId, read.error));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to fetch and acknowledge job %1: %2").arg(jobId, read.error));
     co_return;
   }
   if (read.row.is_null()) co_return;
@@ -260,7 +260,7 @@ QCoro::Task<> KdsSession::fetchAndAcknowledgeJob(QString jobId) {
     persistJobs();
     notify();
     if (co_await updateJobStatus(jobId, QStringLiteral("preparing")) && self) {
-      logd(kTag, QStringLiteral("KDS Session: Auto-acknowledged job %1 (set to preparing)").arg(jobId));
+      logd(kKdsSessionTag, QStringLiteral("KDS Session: Auto-acknowledged job %1 (set to preparing)").arg(jobId));
     }
     co_return;
   }
@@ -278,7 +278,7 @@ QCoro::Task<> KdsSession::fetchJob(QString jobId) {
   JobRead read = co_await readJob(jobId);
   if (!self || disposed_) co_return;
   if (!read.error.isEmpty()) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to fetch job %1: %2").arg(jobId, read.error));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to fetch job %1: %2").arg(jobId, read.error));
     co_return;
   }
   if (read.row.is_null()) co_return;
@@ -310,7 +310,7 @@ QCoro::Task<bool> KdsSession::updateJobStatus(QString jobId, QString status) {
     failure = QStringLiteral("job %1 not found").arg(jobId);
   }
   if (!failure.isEmpty()) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to update job status: %1").arg(failure));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to update job status: %1").arg(failure));
     co_return false;
   }
   const std::string id = jobId.toStdString();
@@ -324,7 +324,7 @@ QCoro::Task<bool> KdsSession::updateJobStatus(QString jobId, QString status) {
     persistJobs();
     notify();
   }
-  logd(kTag, QStringLiteral("KDS Session: Updated job %1 to %2").arg(jobId, status));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Updated job %1 to %2").arg(jobId, status));
   co_return true;
 }
 
@@ -342,18 +342,18 @@ QCoro::Task<> KdsSession::triggerAutoPrint(Json job) {
   const Json& entry = member(stations, kdsId_.toStdString());
   if (!stations.is_object() || !entry.is_object()) co_return;
   if (!settings::isTrue(member(entry, "auto_print"))) {
-    logd(kTag, QStringLiteral("KDS Session: Auto-print not enabled for station %1").arg(kdsId_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Auto-print not enabled for station %1").arg(kdsId_));
     co_return;
   }
   const QString printerId = QString::fromStdString(text(member(entry, "printer_id")));
   if (printerId.isEmpty()) {
-    logd(kTag, QStringLiteral("KDS Session: No printer configured for station %1").arg(kdsId_));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: No printer configured for station %1").arg(kdsId_));
     co_return;
   }
   const Json& name = member(entry, "name");
   std::optional<QString> displayName;
   if (!name.is_null()) displayName = QString::fromStdString(text(name));
-  logd(kTag, QStringLiteral("KDS Session: Triggering auto-print for job %1 on printer %2")
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Triggering auto-print for job %1 on printer %2")
                  .arg(QString::fromStdString(text(member(job, "id"))), printerId));
   co_await print_(std::move(job), std::move(displayName), printerId);
 }
@@ -390,30 +390,30 @@ QCoro::Task<bool> KdsSession::cancelJob(QString jobId) {
                     .execute();
   if (!self || disposed_) co_return false;
   if (!result.ok()) {
-    logd(kTag, QStringLiteral("KDS Session: Failed to cancel job: %1").arg(result.error().toString()));
+    logd(kKdsSessionTag, QStringLiteral("KDS Session: Failed to cancel job: %1").arg(result.error().toString()));
     co_return false;
   }
   jobs_.erase(jobId.toStdString());
   persistJobs();
   notify();
-  logd(kTag, QStringLiteral("KDS Session: Cancelled job %1").arg(jobId));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Cancelled job %1").arg(jobId));
   co_return true;
 }
 
 QCoro::Task<ReloadResult> KdsSession::resetForNewBusinessDay() {
   QPointer<KdsSession> self(this);
-  logd(kTag, QStringLiteral("KDS Session: Resetting for new business day"));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Resetting for new business day"));
   jobs_ = Json::object();
   if (box_) {
     StorageResult removed = box_->removeSync(storageKey().toStdString());
     if (!removed.ok())
-      logd(kTag,
+      logd(kKdsSessionTag,
            QStringLiteral("KDS Session: Failed to persist jobs: %1").arg(QString::fromStdString(removed.message())));
   }
   notify();
   const bool fetched = co_await fetchPendingJobs();
   if (!self) co_return ReloadResult::failure(ReloadOutcome::failed, "the kitchen display closed");
-  logd(kTag, QStringLiteral("KDS Session: Reset complete for new business day"));
+  logd(kKdsSessionTag, QStringLiteral("KDS Session: Reset complete for new business day"));
   if (!fetched) co_return ReloadResult::failure(ReloadOutcome::failed, error_.value_or(QString()).toStdString());
   co_return ReloadResult::success(ReloadOutcome::reloaded, {});
 }

@@ -6,7 +6,7 @@
 
 namespace kestrio {
 namespace {
-const QString kTag = QStringLiteral("KdsSessionManager");
+const QString kKdsSessionManagerTag = QStringLiteral("KdsSessionManager");
 }  // namespace
 
 KdsSessionManager::KdsSessionManager(QString station, QString storeId, KdsSession::Deps deps)
@@ -29,14 +29,14 @@ void KdsSessionManager::updateSessions() {
   if (kdsId.isEmpty() && session_) {
     session_->disconnect(this);
     session_.reset();
-    logd(kTag, QStringLiteral("KDS Manager: Disabled KDS for station %1").arg(station_));
+    logd(kKdsSessionManagerTag, QStringLiteral("KDS Manager: Disabled KDS for station %1").arg(station_));
     emit changed();
     return;
   }
   if (!kdsId.isEmpty() && !session_ && !station_.isEmpty()) {
     session_ = std::make_unique<KdsSession>(kdsId, station_, storeId_, deps_);
     connect(session_.get(), &KdsSession::changed, this, &KdsSessionManager::changed);
-    logd(kTag, QStringLiteral("KDS Manager: Enabled KDS for station %1 with KDS ID: %2").arg(station_, kdsId));
+    logd(kKdsSessionManagerTag, QStringLiteral("KDS Manager: Enabled KDS for station %1 with KDS ID: %2").arg(station_, kdsId));
   }
   emit changed();
 }

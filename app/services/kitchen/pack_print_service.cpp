@@ -11,7 +11,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("Pack");
+const QString kPackPrintServiceTag = QStringLiteral("Pack");
 using settings::member;
 using settings::textOr;
 
@@ -31,10 +31,10 @@ QCoro::Task<bool> printSlip(Json order, Json config, PoolPrinterConn conn, IoPri
   try {
     ReceiptPrinter printer(options);
     PrintResult sent = co_await printer.printDefault(std::move(order), std::move(config));
-    if (!sent.ok()) logw(kTag, QStringLiteral("Packing slip did not reach the printer: %1").arg(QString::fromStdString(sent.message())));
+    if (!sent.ok()) logw(kPackPrintServiceTag, QStringLiteral("Packing slip did not reach the printer: %1").arg(QString::fromStdString(sent.message())));
     co_return sent.ok();
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("Packing slip print failed: %1").arg(QString::fromUtf8(e.what())));
+    loge(kPackPrintServiceTag, QStringLiteral("Packing slip print failed: %1").arg(QString::fromUtf8(e.what())));
     co_return false;
   }
 }
@@ -134,7 +134,7 @@ QCoro::Task<bool> PackPrintService::printQueued(Json order, const PrintersSettin
     Json config = slipConfig(printers->package_settings(), entry, *conn, station);
     co_return co_await printSlip(std::move(order), std::move(config), std::move(*conn), station.transport);
   }
-  logw(kTag, QStringLiteral("Queued pack job for \"%1\": no such package printer here").arg(QString::fromStdString(name)));
+  logw(kPackPrintServiceTag, QStringLiteral("Queued pack job for \"%1\": no such package printer here").arg(QString::fromStdString(name)));
   co_return false;
 }
 

@@ -11,7 +11,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("LiveOrderCoordinator");
+const QString kLiveOrderCoordinatorTag = QStringLiteral("LiveOrderCoordinator");
 
 }  // namespace
 
@@ -34,25 +34,25 @@ LiveOrderCoordinator::LiveOrderCoordinator(QString storeId, OrderSession& orders
 LiveOrderCoordinator::~LiveOrderCoordinator() { stop(); }
 
 QCoro::Task<bool> LiveOrderCoordinator::start() {
-  logd(kTag, QStringLiteral("LiveOrderCoordinator.start() called. _isActive=%1, eventsService.hashCode=%2")
+  logd(kLiveOrderCoordinatorTag, QStringLiteral("LiveOrderCoordinator.start() called. _isActive=%1, eventsService.hashCode=%2")
                  .arg(active_ ? QStringLiteral("true") : QStringLiteral("false"), events_.hash()));
   if (active_) {
-    logd(kTag, QStringLiteral("LiveOrderCoordinator.start() skipped - already active"));
+    logd(kLiveOrderCoordinatorTag, QStringLiteral("LiveOrderCoordinator.start() skipped - already active"));
     co_return true;
   }
   incoming_ =
       incomingFactory_ ? incomingFactory_(orders_, station_) : std::make_unique<SyncOnlyIncomingHandler>(orders_);
 
-  logd(kTag,
+  logd(kLiveOrderCoordinatorTag,
        QStringLiteral("LiveOrderCoordinator._startWatching: Creating OrderStateWatcher with eventsService(hashCode=%1)")
            .arg(events_.hash()));
   watcher_ = std::make_unique<OrderStateWatcher>(
       [this](const std::string& orderId, const Json& payload) { _handleOrderStateChange(orderId, payload); }, events_);
   watcher_->start();
-  logd(kTag, QStringLiteral("LiveOrderCoordinator._startWatching: OrderStateWatcher started successfully"));
+  logd(kLiveOrderCoordinatorTag, QStringLiteral("LiveOrderCoordinator._startWatching: OrderStateWatcher started successfully"));
   gapConnection_ = connect(&events_, &StoreEventsService::gapTooLarge, this, [this] { _reloadOrders(); });
   active_ = true;
-  logd(kTag, QStringLiteral("LiveOrderCoordinator.start() completed. _isActive=true"));
+  logd(kLiveOrderCoordinatorTag, QStringLiteral("LiveOrderCoordinator.start() completed. _isActive=true"));
   co_return true;
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
     // Stopped or gone while the read ran: the store is closing, its session with it.
     if (!self || !active_) co_return;
     if (!row.ok()) {
-      loge(kTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromStdString(row.message())));
+      loge(kLiveOrderCoordinatorTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromStdString(row.message())));
       co_return;
     }
     const Json& found = row.value();
@@ -103,17 +103,17 @@ QCoro::Task<> LiveOrderCoordinator::_fetchAndSyncOrder(std::string orderId) {
         break;
     }
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromUtf8(e.what())));
+    loge(kLiveOrderCoordinatorTag, QStringLiteral("Error fetching order %1: %2").arg(id, QString::fromUtf8(e.what())));
   }
 }
 
 QCoro::Task<> LiveOrderCoordinator::_reloadOrders() {
-  logi(kTag,
+  logi(kLiveOrderCoordinatorTag,
        QStringLiteral("Events of the outage were not back-filled, reading the orders of store %1 again").arg(storeId_));
   auto result = co_await orders_.fetchTodayAllOrders();
   if (!result.ok()) {
     logw(
-        kTag,
+        kLiveOrderCoordinatorTag,
         QStringLiteral("Reading the orders after the outage failed: %1").arg(QString::fromStdString(result.message())));
   }
 }

@@ -5,7 +5,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("OperationNotification");
+const QString kOperationNotificationServiceTag = QStringLiteral("OperationNotification");
 
 QString textAt(const Json& map, const char* key) {
   if (!map.is_object() || !map.contains(key)) return {};
@@ -60,9 +60,9 @@ QCoro::Task<> OperationNotificationService::notify(QString operation, Json setti
       request["order_data"] = std::move(orderData);
       try {
         co_await store.call(QStringLiteral("send-email"), std::move(request));
-        logi(kTag, QStringLiteral("Operation email sent: %1 -> %2").arg(operation, email));
+        logi(kOperationNotificationServiceTag, QStringLiteral("Operation email sent: %1 -> %2").arg(operation, email));
       } catch (const std::exception& e) {
-        loge(kTag, QStringLiteral("Operation email failed: %1 -> %2").arg(operation, email), QString::fromUtf8(e.what()));
+        loge(kOperationNotificationServiceTag, QStringLiteral("Operation email failed: %1 -> %2").arg(operation, email), QString::fromUtf8(e.what()));
       }
     }
     if (switchOn(settings, "sms_enabled") && !phone.isEmpty()) {
@@ -75,13 +75,13 @@ QCoro::Task<> OperationNotificationService::notify(QString operation, Json setti
       request["type"] = "receipt";
       try {
         co_await store.call(QStringLiteral("send-sms"), std::move(request));
-        logi(kTag, QStringLiteral("Operation SMS sent: %1 -> %2").arg(operation, phone));
+        logi(kOperationNotificationServiceTag, QStringLiteral("Operation SMS sent: %1 -> %2").arg(operation, phone));
       } catch (const std::exception& e) {
-        loge(kTag, QStringLiteral("Operation SMS failed: %1 -> %2").arg(operation, phone), QString::fromUtf8(e.what()));
+        loge(kOperationNotificationServiceTag, QStringLiteral("Operation SMS failed: %1 -> %2").arg(operation, phone), QString::fromUtf8(e.what()));
       }
     }
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("OperationNotificationService.notify failed"), QString::fromUtf8(e.what()));
+    loge(kOperationNotificationServiceTag, QStringLiteral("OperationNotificationService.notify failed"), QString::fromUtf8(e.what()));
   }
 }
 

@@ -12,8 +12,8 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("CouponService");
-const QString kTable = QStringLiteral("coupon_tb");
+const QString kCouponServiceTag = QStringLiteral("CouponService");
+const QString kCouponServiceTable = QStringLiteral("coupon_tb");
 
 using settings::trimmed;
 
@@ -22,14 +22,14 @@ std::string upperCode(const std::string& code) {
 }
 
 // Text or null; anything else is a reply the program cannot read.
-Json textField(const Json& row, const char* key) {
+Json couponServiceTextField(const Json& row, const char* key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return nullptr;
   if (!it->is_string()) throw std::invalid_argument(std::string(key) + " is not text");
   return *it;
 }
 
-CouponResult failed(std::string message) {
+CouponResult couponServiceFailed(std::string message) {
   CouponResult result;
   result.message = std::move(message);
   return result;
@@ -47,13 +47,13 @@ CouponResult CouponResult::fromRow(const Json& row) {
     result.success = it->get<bool>();
     break;
   }
-  const Json message = textField(row, "message");
+  const Json message = couponServiceTextField(row, "message");
   if (message.is_string()) result.message = message.get<std::string>();
-  result.couponId = textField(row, "coupon_id");
-  result.redemptionId = textField(row, "redemption_id");
-  result.redemptionCode = textField(row, "redemption_code");
-  result.discountType = textField(row, "discount_type");
-  result.discountScope = textField(row, "discount_scope");
+  result.couponId = couponServiceTextField(row, "coupon_id");
+  result.redemptionId = couponServiceTextField(row, "redemption_id");
+  result.redemptionCode = couponServiceTextField(row, "redemption_code");
+  result.discountType = couponServiceTextField(row, "discount_type");
+  result.discountScope = couponServiceTextField(row, "discount_scope");
   if (auto it = row.find("discount_amount"); it != row.end() && !it->is_null()) {
     if (!it->is_number()) throw std::invalid_argument("discount_amount is not a number");
     result.discountAmount = it->get<double>();
@@ -76,7 +76,7 @@ QCoro::Task<> CouponService::loadCoupons() {
   QPointer<CouponService> self(this);
   loading_ = true;
   // The store id goes through the client's encoded filter, never spliced into its text.
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCouponServiceTable);
   query.select()
       .eq(QStringLiteral("org_id"), orgId_.toStdString())
       .or_({supabase::cond::eq(QStringLiteral("org_wide"), true),
@@ -87,7 +87,7 @@ QCoro::Task<> CouponService::loadCoupons() {
   if (reply.ok()) {
     coupons_ = mapRows(reply->data);
   } else {
-    loge(kTag, QStringLiteral("Failed to load coupons: %1").arg(reply.error().toString()));
+    loge(kCouponServiceTag, QStringLiteral("Failed to load coupons: %1").arg(reply.error().toString()));
     coupons_.clear();
   }
   loading_ = false;
@@ -112,12 +112,12 @@ QCoro::Task<Json> CouponService::createCoupon(CouponDraft draft) {
                                           : Json(nullptr)},
            {"org_wide", draft.orgWide},
            {"active", true}};
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCouponServiceTable);
   query.insert(std::move(row)).select().single();
   auto reply = co_await query.execute();
   if (!self) co_return Json(nullptr);
   if (!reply.ok()) {
-    loge(kTag, QStringLiteral("Failed to create coupon: %1").arg(reply.error().toString()));
+    loge(kCouponServiceTag, QStringLiteral("Failed to create coupon: %1").arg(reply.error().toString()));
     emit changed();
     co_return Json(nullptr);
   }
@@ -127,13 +127,13 @@ QCoro::Task<Json> CouponService::createCoupon(CouponDraft draft) {
 }
 
 QCoro::Task<bool> CouponService::updateCoupon(std::string couponId, Json changes) {
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCouponServiceTable);
   query.update(std::move(changes)).eq(QStringLiteral("id"), couponId).select();
   co_return co_await write(std::move(query), QStringLiteral("Failed to update coupon: %1"));
 }
 
 QCoro::Task<bool> CouponService::deleteCoupon(std::string couponId) {
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCouponServiceTable);
   query.delete_().eq(QStringLiteral("id"), couponId).select();
   co_return co_await write(std::move(query), QStringLiteral("Failed to delete coupon: %1"));
 }
@@ -143,7 +143,7 @@ QCoro::Task<bool> CouponService::write(supabase::PostgrestQuery query, QString f
   const auto problem = co_await writeRows(std::move(query), QStringLiteral("no coupon with that id"));
   if (!self) co_return !problem;
   if (problem) {
-    loge(kTag, failureText.arg(*problem));
+    loge(kCouponServiceTag, failureText.arg(*problem));
     emit changed();
     co_return false;
   }
@@ -152,12 +152,12 @@ QCoro::Task<bool> CouponService::write(supabase::PostgrestQuery query, QString f
 }
 
 QCoro::Task<bool> CouponService::isCodeUsed(std::string code) {
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCouponServiceTable);
   query.select(QStringLiteral("id")).eq(QStringLiteral("org_id"), orgId_.toStdString())
       .eq(QStringLiteral("code"), upperCode(code)).limit(1);
   auto reply = co_await query.execute();
   if (!reply.ok()) {
-    loge(kTag, QStringLiteral("Failed to check coupon code: %1").arg(reply.error().toString()));
+    loge(kCouponServiceTag, QStringLiteral("Failed to check coupon code: %1").arg(reply.error().toString()));
     co_return false;
   }
   co_return reply->data.is_array() && !reply->data.empty();
@@ -174,10 +174,10 @@ QCoro::Task<CouponResult> CouponService::redeemCoupon(std::string couponCode, st
   CouponResult result;
   switch (readFirstRow(reply, result, problem)) {
     case ReplyRead::empty:
-      co_return failed("No response");
+      co_return couponServiceFailed("No response");
     case ReplyRead::failed:
-      loge(kTag, QStringLiteral("Coupon redemption failed: %1").arg(QString::fromStdString(problem)));
-      co_return failed(std::move(problem));
+      loge(kCouponServiceTag, QStringLiteral("Coupon redemption failed: %1").arg(QString::fromStdString(problem)));
+      co_return couponServiceFailed(std::move(problem));
     case ReplyRead::ok:
       break;
   }
@@ -189,7 +189,7 @@ QCoro::Task<Json> CouponService::lookupRedemption(std::string redemptionCode) {
   Json args{{"p_org_id", orgId_.toStdString()}, {"p_code", trimmed(redemptionCode)}};
   auto reply = co_await client_.rpc(QStringLiteral("coupon_lookup_redemption"), std::move(args)).execute();
   if (!reply.ok()) {
-    loge(kTag, QStringLiteral("Failed to look up redemption: %1").arg(reply.error().toString()));
+    loge(kCouponServiceTag, QStringLiteral("Failed to look up redemption: %1").arg(reply.error().toString()));
     co_return Json(nullptr);
   }
   const Json& rows = reply->data;
@@ -205,7 +205,7 @@ QCoro::Task<bool> CouponService::useRedemption(std::string code, std::string ord
             {"p_store_id", storeId_.toStdString()}};
   auto reply = co_await client_.rpc(QStringLiteral("coupon_use_redemption"), std::move(args)).execute();
   if (!reply.ok()) {
-    loge(kTag, QStringLiteral("Failed to use redemption: %1").arg(reply.error().toString()));
+    loge(kCouponServiceTag, QStringLiteral("Failed to use redemption: %1").arg(reply.error().toString()));
     co_return false;
   }
   const Json& rows = reply->data;
@@ -216,7 +216,7 @@ QCoro::Task<bool> CouponService::useRedemption(std::string code, std::string ord
 QCoro::Task<std::vector<Json>> CouponService::readRows(supabase::PostgrestQuery query, QString failureText) {
   auto reply = co_await query.execute();
   if (!reply.ok()) {
-    loge(kTag, failureText.arg(reply.error().toString()));
+    loge(kCouponServiceTag, failureText.arg(reply.error().toString()));
     co_return std::vector<Json>{};
   }
   co_return mapRows(reply->data);

@@ -13,8 +13,8 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("CustomerService");
-const QString kTable = QStringLiteral("customer_tb");
+const QString kCustomerServiceTag = QStringLiteral("CustomerService");
+const QString kCustomerServiceTable = QStringLiteral("customer_tb");
 // The form keys written under their own names.
 constexpr const char* kFormKeys[] = {"name", "point", "ticket", "checkin", "spending",
                                      "street", "city", "state", "zip", "email"};
@@ -38,11 +38,11 @@ std::int64_t CustomerService::pointsPerDollar() const {
 }
 
 QCoro::Task<Json> CustomerService::getByPhone(std::string phone) {
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCustomerServiceTable);
   query.select().eq(QStringLiteral("store_id"), storeId_.toStdString()).eq(QStringLiteral("phone"), phone).limit(1);
   auto reply = co_await query.execute();
   if (!reply.ok()) {
-    logw(kTag, QStringLiteral("Failed to fetch customer by phone: %1").arg(reply.error().toString()));
+    logw(kCustomerServiceTag, QStringLiteral("Failed to fetch customer by phone: %1").arg(reply.error().toString()));
     co_return Json(nullptr);
   }
   const Json& rows = reply->data;
@@ -60,14 +60,14 @@ QCoro::Task<bool> CustomerService::update(std::string phone, Json form) {
                                                   Qt::ISODateWithMs);
     if (visit.isValid()) values["last_visit"] = visit.toString(Qt::ISODateWithMs).toStdString();
   }
-  auto query = client_.from(kTable);
+  auto query = client_.from(kCustomerServiceTable);
   query.update(std::move(values))
       .eq(QStringLiteral("store_id"), storeId_.toStdString())
       .eq(QStringLiteral("phone"), phone)
       .select(QStringLiteral("phone"));
   auto reply = co_await query.execute();
   if (!reply.ok() || !reply->data.is_array() || reply->data.empty()) {
-    logw(kTag, QStringLiteral("Failed to update customer: %1")
+    logw(kCustomerServiceTag, QStringLiteral("Failed to update customer: %1")
                    .arg(reply.ok() ? QStringLiteral("no customer with that phone") : reply.error().toString()));
     co_return false;
   }
@@ -80,7 +80,7 @@ QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounte
             {"p_ticket", counters.ticket},           {"p_spending", counters.spending}};
   auto reply = co_await client_.rpc(QStringLiteral("customer_add_counters"), std::move(args)).execute();
   if (!reply.ok()) {
-    logw(kTag, QStringLiteral("Failed to update customer counters: %1").arg(reply.error().toString()));
+    logw(kCustomerServiceTag, QStringLiteral("Failed to update customer counters: %1").arg(reply.error().toString()));
     co_return Json(nullptr);
   }
   const Json& rows = reply->data;
@@ -95,7 +95,7 @@ QCoro::Task<std::optional<std::int64_t>> CustomerService::redeemPoints(std::stri
   spend.point = -needed;
   const Json row = co_await addCounters(std::move(phone), spend);
   if (!row.is_object() || !row.value("point", Json()).is_number_integer()) {
-    logw(kTag, QStringLiteral("Failed to redeem points: %1").arg(QStringLiteral("not redeemed")));
+    logw(kCustomerServiceTag, QStringLiteral("Failed to redeem points: %1").arg(QStringLiteral("not redeemed")));
     co_return std::nullopt;
   }
   co_return row["point"].get<std::int64_t>();

@@ -8,7 +8,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("PrintJob");
+const QString kPrintJobServiceTag = QStringLiteral("PrintJob");
 const Json kNone;
 
 const Json& at(const Json& map, const std::string& key) {
@@ -59,10 +59,10 @@ QCoro::Task<bool> PrintJobService::queue(Json order, QString printType, QString 
   const Json inserted = row(order, printType, targetStation, extra, QDateTime::currentDateTime());
   auto result = co_await client_.from(QStringLiteral("kds_jobs")).insert(inserted).execute();
   if (!result.ok()) {
-    loge(kTag, QStringLiteral("PrintJob: Failed to queue job: %1\n").arg(result.error().toString()));
+    loge(kPrintJobServiceTag, QStringLiteral("PrintJob: Failed to queue job: %1\n").arg(result.error().toString()));
     co_return false;
   }
-  logd(kTag, QStringLiteral("PrintJob: Queued %1 job for station %2 (order %3)")
+  logd(kPrintJobServiceTag, QStringLiteral("PrintJob: Queued %1 job for station %2 (order %3)")
                  .arg(printType, targetStation, QString::fromStdString(textOf(at(order, "uuid")))));
   co_return true;
 }

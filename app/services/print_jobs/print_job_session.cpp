@@ -16,7 +16,7 @@ const QString kTag = QStringLiteral("PrintJobSession");
 
 Json printTypes() { return Json::array({"receipt", "kitchen", "pack"}); }
 
-QString text(const Json& value) { return QString::fromStdString(settings::textOr(value)); }
+QString printJobSessionText(const Json& value) { return QString::fromStdString(settings::textOr(value)); }
 
 // Procedure arguments are built outside the coroutines: g++ 12 mishandles braced
 // initialiser lists in coroutine frames.
@@ -96,7 +96,7 @@ QCoro::Task<> PrintJobSession::fetchPendingJobs() {
   const Json rows = result->data.is_array() ? result->data : Json::array();
   logd(kTag, QStringLiteral("PrintJobSession: Found %1 pending print jobs").arg(rows.size()));
   for (const Json& row : rows) {
-    const QString id = text(settings::member(row, "id"));
+    const QString id = printJobSessionText(settings::member(row, "id"));
     if (id.isEmpty()) continue;
     co_await claimAndExecute(id);
     if (!self || disposed_) co_return;
@@ -154,7 +154,7 @@ QCoro::Task<std::optional<PrintJobSession::JobFailure>> PrintJobSession::execute
     loge(kTag, QStringLiteral("PrintJobSession: Failed to fetch job %1: the order is not a map\n").arg(jobId));
     co_return JobFailure{QStringLiteral("Job %1 order data is not a map").arg(jobId), true};
   }
-  const QString printType = text(settings::member(items, "print_type"));
+  const QString printType = printJobSessionText(settings::member(items, "print_type"));
   logd(kTag, QStringLiteral("PrintJobSession: Executing %1 print job %2").arg(printType, jobId));
   if (printType != QLatin1String("receipt") && printType != QLatin1String("kitchen") &&
       printType != QLatin1String("pack")) {
@@ -178,7 +178,7 @@ QCoro::Task<QString> PrintJobSession::finishJob(QString jobId, bool ok, QString 
     loge(kTag, QStringLiteral("PrintJobSession: Failed to mark job %1 as served: %2\n").arg(jobId, why));
     co_return QString();
   }
-  const QString status = text(settings::member(result->data.at(0), "status"));
+  const QString status = printJobSessionText(settings::member(result->data.at(0), "status"));
   if (status == QLatin1String("served")) logd(kTag, QStringLiteral("PrintJobSession: Completed job %1").arg(jobId));
   co_return status;
 }

@@ -13,7 +13,7 @@ namespace kestrio {
 using settings::member;
 namespace {
 
-const QString kTag = QStringLiteral("ReceiptDelivery");
+const QString kReceiptDeliveryServiceTag = QStringLiteral("ReceiptDelivery");
 QString ticketOf(const Json& order) { return ReceiptPrinter::textOf(member(order, "daily_seq")); }
 
 Json orderIdOf(const Json& order) {
@@ -40,7 +40,7 @@ Json publicConfig(const QString& storeName) {
 QCoro::Task<DeliveryResult> render(supabase::SupabaseClient& client, QString publicWebBase, QString storeId, Json order,
                                    ReceiptConfig config, QString logLabel) {
   const QByteArray pdf = PdfReceiptService::generateReceipt(config, order, {}, publicWebBase);
-  logd(kTag, QStringLiteral("%1: %2 bytes").arg(logLabel).arg(pdf.size()));
+  logd(kReceiptDeliveryServiceTag, QStringLiteral("%1: %2 bytes").arg(logLabel).arg(pdf.size()));
   QCoro::Task<DeliveryResult> stored = ReceiptDeliveryService::_uploadPdfRaw(client, std::move(publicWebBase),
                                                                              std::move(storeId), std::move(order), pdf);
   co_return co_await std::move(stored);
@@ -156,7 +156,7 @@ QCoro::Task<DeliveryResult> sendText(supabase::SupabaseClient& client, Sender se
   QCoro::Task<DeliveryResult> sent =
       invoke(client, QStringLiteral("send-sms"), smsRequest(sender.storeId, phone, body, order), stored.value());
   DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt texted%1 to ").arg(sender.what) + phone);
+  if (result.ok()) logi(kReceiptDeliveryServiceTag, QStringLiteral("Receipt texted%1 to ").arg(sender.what) + phone);
   co_return result;
 }
 
@@ -171,7 +171,7 @@ QCoro::Task<DeliveryResult> sendEmail(supabase::SupabaseClient& client, Sender s
                    ReceiptDeliveryService::_emailHtml(ticket, sender.storeName, stored.value()), order);
   QCoro::Task<DeliveryResult> sent = invoke(client, QStringLiteral("send-email"), request, stored.value());
   DeliveryResult result = co_await std::move(sent);
-  if (result.ok()) logi(kTag, QStringLiteral("Receipt emailed%1 to ").arg(sender.what) + email);
+  if (result.ok()) logi(kReceiptDeliveryServiceTag, QStringLiteral("Receipt emailed%1 to ").arg(sender.what) + email);
   co_return result;
 }
 

@@ -10,9 +10,9 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("OrderSession");
+const QString kOrderSessionTicketsTag = QStringLiteral("OrderSession");
 
-std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : (v.is_null() ? "" : v.dump()); }
+std::string orderSessionTicketsText(const Json& v) { return v.is_string() ? v.get<std::string>() : (v.is_null() ? "" : v.dump()); }
 
 }  // namespace
 
@@ -76,11 +76,11 @@ QCoro::Task<std::optional<std::int64_t>> OrderSession::fetchAndSetDailySeq(std::
 }
 
 QCoro::Task<std::optional<std::int64_t>> OrderSession::fetchNextDailyTicketSeqForOrder(Json order) {
-  const std::string kind = order.contains("kind") ? text(order["kind"]) : std::string{};
+  const std::string kind = order.contains("kind") ? orderSessionTicketsText(order["kind"]) : std::string{};
   std::int64_t start = safeInt(order.value("daily_start_seq", Json(nullptr)), 1);
   const Json byKind = order.value("daily_start_by_kind", Json(nullptr));
   if (byKind.is_object() && !kind.empty() && byKind.contains(kind)) start = safeInt(byKind[kind], 0);
-  std::string key = order.contains("y_m_d") ? text(order["y_m_d"]) : std::string{};
+  std::string key = order.contains("y_m_d") ? orderSessionTicketsText(order["y_m_d"]) : std::string{};
   if (byKind == Json(true) && !kind.empty()) key = kind + ":" + key;
 
   // Built outside the co_await: string literals inside it trip the compiler.
@@ -131,7 +131,7 @@ const Json& entryAt(const Json& ticket, const char* block, const char* key) {
 void ensureSplits(Json& ticket, int n) {
   ensureOrig(ticket);
   Json splits = ticket.contains("splits") && ticket["splits"].is_array() ? ticket["splits"] : Json::array();
-  std::string parent = ticket.contains("id") && !text(ticket["id"]).empty() ? text(ticket["id"]) : text(ticket["uuid"]);
+  std::string parent = ticket.contains("id") && !orderSessionTicketsText(ticket["id"]).empty() ? orderSessionTicketsText(ticket["id"]) : orderSessionTicketsText(ticket["uuid"]);
   while (static_cast<int>(splits.size()) < n) {
     Json copy = Json::parse(ticket.dump());
     copy.erase("orig");
@@ -226,14 +226,14 @@ void OrderSession::startHoldTimer() {
   const Json users = settingsData("users");
   const Json entry = users.contains(station) && users[station].is_object() ? users[station] : Json::object();
   const bool release = entry.value("release_order", Json(false)) == Json(true);
-  logd(kTag, QString::fromStdString("_startHoldTimer: stationId=" + station +
+  logd(kOrderSessionTicketsTag, QString::fromStdString("_startHoldTimer: stationId=" + station +
                                     ", release_order=" + (release ? "true" : "false")));
   if (!release) return;
   holdTimer_ = deps_.timers->create();
   holdTimer_->start(std::chrono::seconds(60), true, [this] {
     if (!holdCheckRunning_) holdTick_.emplace(_checkExpiredHolds());
   });
-  logd(kTag, QStringLiteral("_startHoldTimer: timer started (60s interval)"));
+  logd(kOrderSessionTicketsTag, QStringLiteral("_startHoldTimer: timer started (60s interval)"));
 }
 
 QCoro::Task<> OrderSession::_checkExpiredHolds() {
@@ -248,25 +248,25 @@ QCoro::Task<> OrderSession::_checkExpiredHolds() {
     for (const auto& order : live) {
       const Json open = order.value("open", Json(false));
       if (!(open == Json(true) || (open.is_number() && open.get<double>() == 1.0))) continue;
-      const std::string uuid = order.contains("uuid") ? text(order["uuid"]) : std::string{};
+      const std::string uuid = order.contains("uuid") ? orderSessionTicketsText(order["uuid"]) : std::string{};
       if (uuid.empty()) continue;
       std::vector<std::string> lines;
       for (const auto& line : order.value("data", Json::object()).value("details", Json::array())) {
         if (!line.is_object() ||
-            QString::fromStdString(text(line.value("status", Json("")))).toUpper() != QLatin1String("HOLD"))
+            QString::fromStdString(orderSessionTicketsText(line.value("status", Json("")))).toUpper() != QLatin1String("HOLD"))
           continue;
-        const QString till = QString::fromStdString(text(line.value("hold_till", Json(""))));
+        const QString till = QString::fromStdString(orderSessionTicketsText(line.value("hold_till", Json(""))));
         if (till.isEmpty()) continue;
         QDateTime at = QDateTime::fromString(till, Qt::ISODate);
         if (!at.isValid()) at = QDateTime::fromString(till, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!at.isValid()) at = QDateTime::fromString(till, QStringLiteral("yyyy-MM-dd HH:mm"));
-        if (at.isValid() && at <= nowTime) lines.push_back(text(line.value("id", Json(""))));
+        if (at.isValid() && at <= nowTime) lines.push_back(orderSessionTicketsText(line.value("id", Json(""))));
       }
       if (!lines.empty()) due.emplace_back(uuid, std::move(lines));
     }
     for (auto& [uuid, lines] : due) co_await releaseAndSendItems(uuid, std::move(lines));
   } catch (const std::exception& e) {
-    loge(kTag, QStringLiteral("OrderSession: _checkExpiredHolds error: %1").arg(QString::fromUtf8(e.what())));
+    loge(kOrderSessionTicketsTag, QStringLiteral("OrderSession: _checkExpiredHolds error: %1").arg(QString::fromUtf8(e.what())));
   }
   holdCheckRunning_ = false;
 }
@@ -278,7 +278,7 @@ QCoro::Task<> OrderSession::releaseAndSendItems(std::string id, std::vector<std:
         [&](Json& o) {
           for (auto& line : o["data"]["details"])
             if (line.is_object() &&
-                std::find(lineIds.begin(), lineIds.end(), text(line.value("id", Json("")))) != lineIds.end())
+                std::find(lineIds.begin(), lineIds.end(), orderSessionTicketsText(line.value("id", Json("")))) != lineIds.end())
               line["status"] = "PENDING";
           o["data"]["order"]["hold"] = Json{{"ts", ""}};
         },
@@ -286,10 +286,10 @@ QCoro::Task<> OrderSession::releaseAndSendItems(std::string id, std::vector<std:
     auto snap = snapshot(id);
     const bool receiptAfter = settingsData("workflow").value("auto_receipt_after_kitchen", Json(false)) == Json(true);
     if (snap && deps_.sendToKitchen) co_await deps_.sendToKitchen(*this, id, *snap, receiptAfter);
-    logi(kTag, QString::fromStdString("OrderSession: auto-released " + std::to_string(lineIds.size()) +
+    logi(kOrderSessionTicketsTag, QString::fromStdString("OrderSession: auto-released " + std::to_string(lineIds.size()) +
                                       " held items on " + id));
   } catch (const std::exception& e) {
-    loge(kTag, QString::fromStdString("OrderSession: _releaseAndSendItems for " + id + " failed: " + e.what()));
+    loge(kOrderSessionTicketsTag, QString::fromStdString("OrderSession: _releaseAndSendItems for " + id + " failed: " + e.what()));
   }
 }
 

@@ -15,7 +15,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("PublicStoreBoundary");
+const QString kPublicStoreBoundaryTag = QStringLiteral("PublicStoreBoundary");
 
 Json listAt(const LocalBox& box, const std::string& key) {
   const std::optional<Json> value = box.get(key);
@@ -138,7 +138,7 @@ QCoro::Task<> PublicStoreBoundary::prime(std::shared_ptr<Opened> opened) {
 }
 
 void PublicStoreBoundary::showError(const QString& text) {
-  logw(kTag, text);
+  logw(kPublicStoreBoundaryTag, text);
   errorLabel_->setText(text);
   stack_->setCurrentWidget(errorLabel_);
   emit settled();

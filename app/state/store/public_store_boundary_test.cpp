@@ -12,10 +12,7 @@
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/test/fake_store_backend.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
+#include "common/testing/qt_print.h"
 
 namespace kestrio {
 namespace {

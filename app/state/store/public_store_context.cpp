@@ -10,7 +10,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("PublicStoreContext");
+const QString kPublicStoreContextTag = QStringLiteral("PublicStoreContext");
 
 QString textOf(const Json& v) {
   if (v.is_string()) return QString::fromStdString(v.get<std::string>());
@@ -61,19 +61,19 @@ QCoro::Task<bool> PublicStoreContext::fetchOnlineSettings() {
     take(reply.value());
     const StorageResult put = co_await box_->put("online_settings", reply.value());
     if (!put.ok())
-      logw(kTag, QStringLiteral("Could not keep the online settings"), QString::fromStdString(put.message()));
-    logi(kTag, QStringLiteral("Loaded online settings for store %1").arg(storeId_));
+      logw(kPublicStoreContextTag, QStringLiteral("Could not keep the online settings"), QString::fromStdString(put.message()));
+    logi(kPublicStoreContextTag, QStringLiteral("Loaded online settings for store %1").arg(storeId_));
     co_return true;
   }
   if (!reply.ok())
-    loge(kTag, QStringLiteral("Error fetching online settings"), QString::fromStdString(reply.message()));
+    loge(kPublicStoreContextTag, QStringLiteral("Error fetching online settings"), QString::fromStdString(reply.message()));
   if (cached && cached->is_object()) {
     take(*cached);
-    logd(kTag, reply.ok()
+    logd(kPublicStoreContextTag, reply.ok()
                    ? QStringLiteral("Loaded online settings from cache for store %1").arg(storeId_)
                    : QStringLiteral("Loaded online settings from cache (after error) for store %1").arg(storeId_));
   } else if (reply.ok()) {
-    logw(kTag, QStringLiteral("No online settings found for store %1").arg(storeId_));
+    logw(kPublicStoreContextTag, QStringLiteral("No online settings found for store %1").arg(storeId_));
   }
   co_return false;
 }
@@ -90,11 +90,11 @@ QCoro::Task<> PublicStoreContext::load() {
     // order from old items and prices; the kept copy serves only when offline.
     if (fresh) {
       const StorageResult put = co_await box_->put("menu", document);
-      if (!put.ok()) logw(kTag, QStringLiteral("Could not keep the menu"), QString::fromStdString(put.message()));
+      if (!put.ok()) logw(kPublicStoreContextTag, QStringLiteral("Could not keep the menu"), QString::fromStdString(put.message()));
     }
     auto session = std::make_unique<MenuSession>(box_);
-    const SaveResult loaded = co_await session->load(document, true);
-    if (!loaded.ok()) logw(kTag, QStringLiteral("Menu load failed"), QString::fromStdString(loaded.message()));
+    const SettingSaveResult loaded = co_await session->load(document, true);
+    if (!loaded.ok()) logw(kPublicStoreContextTag, QStringLiteral("Menu load failed"), QString::fromStdString(loaded.message()));
     menu_ = std::move(session);
   }
   emit changed();
@@ -142,14 +142,14 @@ QCoro::Task<> PublicStoreContext::toggleLocale() {
 QCoro::Task<> PublicStoreContext::setLocale(QString languageCode) {
   locale_ = StoreContext::canonicalLanguage(languageCode);
   const StorageResult put = co_await box_->put("locale", locale_.toStdString());
-  if (!put.ok()) logw(kTag, QStringLiteral("Could not keep the language"), QString::fromStdString(put.message()));
+  if (!put.ok()) logw(kPublicStoreContextTag, QStringLiteral("Could not keep the language"), QString::fromStdString(put.message()));
   emit changed();
 }
 
 QCoro::Task<> PublicStoreContext::setTheme(QString name) {
   theme_ = name;
   const StorageResult put = co_await box_->put("theme", name.toStdString());
-  if (!put.ok()) logw(kTag, QStringLiteral("Could not keep the theme"), QString::fromStdString(put.message()));
+  if (!put.ok()) logw(kPublicStoreContextTag, QStringLiteral("Could not keep the theme"), QString::fromStdString(put.message()));
   emit changed();
 }
 

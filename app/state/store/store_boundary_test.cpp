@@ -22,11 +22,7 @@
 #include "app/state/store/test/fake_clock.h"
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/widgets/ui_style.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << list.join(", ").toStdString(); }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
-QT_END_NAMESPACE
+#include "common/testing/qt_print.h"
 
 namespace kestrio {
 namespace {

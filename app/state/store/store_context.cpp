@@ -53,7 +53,7 @@ QCoro::Task<StoreContextResult> StoreContext::load() {
   const Json seed = seed_();
   if (!seed.is_object() || seed.empty())
     co_return R::failure(StoreContextOutcome::failed, "the demo settings asset is missing or unreadable");
-  const SaveResult loaded = co_await documents_->load(seed);
+  const SettingSaveResult loaded = co_await documents_->load(seed);
   if (!loaded.ok()) co_return R::failure(StoreContextOutcome::failed, loaded.message());
   emit changed();
   co_return R::success(StoreContextOutcome::ok, {});

@@ -60,7 +60,7 @@ std::string textAt(const Json& map, const char* key) {
   if (it->is_number()) return it->dump();
   return {};
 }
-std::string trimmed(const std::string& s) {
+std::string deliveryCustomerInfoTrimmed(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
@@ -83,10 +83,10 @@ DeliveryCustomerInfo customerInfoFromOrder(const Json& order) {
   };
   DeliveryCustomerInfo info;
   info.phone = firstOf({{&c, "phone"}, {&order, "cust_phone"}});
-  info.name = trimmed(textAt(c, "name"));
+  info.name = deliveryCustomerInfoTrimmed(textAt(c, "name"));
   if (info.name.empty()) {
-    const std::string first = trimmed(textAt(c, "first_name")), last = trimmed(textAt(c, "last_name"));
-    info.name = trimmed(first + (first.empty() || last.empty() ? "" : " ") + last);
+    const std::string first = deliveryCustomerInfoTrimmed(textAt(c, "first_name")), last = deliveryCustomerInfoTrimmed(textAt(c, "last_name"));
+    info.name = deliveryCustomerInfoTrimmed(first + (first.empty() || last.empty() ? "" : " ") + last);
   }
   info.addr1 = firstOf({{&c, "addr1"}, {&c, "street"}});
   info.city = textAt(c, "city");

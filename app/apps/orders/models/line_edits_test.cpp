@@ -11,7 +11,7 @@ Json item(const std::string& id, const char* status, const char* count, const st
               {"status", status}, {"count", count}, {"subs", std::move(subs)}};
 }
 
-Json ticketOf(Json details) { return Json{{"data", {{"details", std::move(details)}}}}; }
+Json lineEditsTicketOf(Json details) { return Json{{"data", {{"details", std::move(details)}}}}; }
 
 std::vector<std::string> column(const Json& ticket, const char* key) {
   std::vector<std::string> out;
@@ -75,7 +75,7 @@ TEST(ChangeDetailQty, KitchenLifeOfALine) {
       {"unreadable count reads as 1", {item("a", "PENDING", "x")}, "a", 1, false, {"2"}, {"PENDING"}},
   };
   for (const auto& c : cases) {
-    Json ticket = ticketOf(c.details);
+    Json ticket = lineEditsTicketOf(c.details);
     EXPECT_EQ(changeDetailQtyInTicket(ticket, c.target, c.change, 42), c.removed) << c.name;
     EXPECT_EQ(column(ticket, "count"), c.counts) << c.name;
     EXPECT_EQ(column(ticket, "status"), c.statuses) << c.name;
@@ -83,7 +83,7 @@ TEST(ChangeDetailQty, KitchenLifeOfALine) {
 }
 
 TEST(ChangeDetailQty, SplitLinesGetNewIdsAndModifierStatuses) {
-  Json ticket = ticketOf({item("a", "PLACED", "3", "coke", Json::array({Json{{"id", "m"}, {"status", "PLACED"}}}))});
+  Json ticket = lineEditsTicketOf({item("a", "PLACED", "3", "coke", Json::array({Json{{"id", "m"}, {"status", "PLACED"}}}))});
   changeDetailQtyInTicket(ticket, "a", -1, 7);
   changeDetailQtyInTicket(ticket, "a", 1, 8);
   const Json& d = ticket["data"]["details"];
@@ -96,7 +96,7 @@ TEST(ChangeDetailQty, SplitLinesGetNewIdsAndModifierStatuses) {
   EXPECT_EQ(d[0]["subs"][0]["status"], "PLACED");
 
   Json single =
-      ticketOf({item("b", "PLACED", "1", "coke",
+      lineEditsTicketOf({item("b", "PLACED", "1", "coke",
                      Json::array({Json{{"id", "m"}, {"status", "PLACED"}, {"node", {{"status", "PLACED"}}}}}))});
   changeDetailQtyInTicket(single, "b", -1, 9);
   EXPECT_EQ(single["data"]["details"][0]["subs"][0]["node"]["status"], "TO_VOID");
@@ -108,7 +108,7 @@ Json modLine(const std::string& id, const char* count, const char* status = "PEN
 
 TEST(ModifierEdits, GroupMaximum) {
   const std::vector<std::string> group = {"m1", "m2", "m3"};
-  Json ticket = ticketOf({item("a", "PENDING", "1", "burger", Json::array({modLine("m1", "1"), modLine("m2", "1")}))});
+  Json ticket = lineEditsTicketOf({item("a", "PENDING", "1", "burger", Json::array({modLine("m1", "1"), modLine("m2", "1")}))});
   EXPECT_FALSE(changeModifierQtyInTicket(ticket, "a", "m1", 1, group, 2, 1));
   EXPECT_EQ(ticket["data"]["details"][0]["subs"][0]["count"], "1");
   EXPECT_EQ(updateModifierQtyInTicket(ticket, "a", "m1", 2, group, 2), ModResult::maxReached);
@@ -121,13 +121,13 @@ TEST(ModifierEdits, GroupMaximum) {
   EXPECT_EQ(ticket["data"]["details"][0]["subs"].size(), 1u);
 
   // Max 3, group total 2, asking to go from 1 to 5 gives 2.
-  Json capped = ticketOf({item("a", "PENDING", "1", "burger", Json::array({modLine("m1", "1"), modLine("m2", "1")}))});
+  Json capped = lineEditsTicketOf({item("a", "PENDING", "1", "burger", Json::array({modLine("m1", "1"), modLine("m2", "1")}))});
   EXPECT_EQ(updateModifierQtyInTicket(capped, "a", "m1", 5, group, 3), ModResult::success);
   EXPECT_EQ(capped["data"]["details"][0]["subs"][0]["count"], "2");
 }
 
 TEST(ModifierEdits, PlacedModifierLines) {
-  Json ticket = ticketOf({item("a", "PLACED", "1", "burger", Json::array({modLine("m1", "2", "PLACED")}))});
+  Json ticket = lineEditsTicketOf({item("a", "PLACED", "1", "burger", Json::array({modLine("m1", "2", "PLACED")}))});
   changeModifierQtyInTicket(ticket, "a", "m1", -1, {}, -1, 5);
   Json subs = ticket["data"]["details"][0]["subs"];
   ASSERT_EQ(subs.size(), 2u);
@@ -147,7 +147,7 @@ TEST(ModifierEdits, PlacedModifierLines) {
 
 TEST(ModifierEdits, ChoosingPositionsAndRepeats) {
   Json ticket =
-      ticketOf({item("a", "PENDING", "1", "burger",
+      lineEditsTicketOf({item("a", "PENDING", "1", "burger",
                      Json::array({modLine("s1", "1", "PENDING", true), modLine("x", "1"), modLine("y", "1")}))});
   ticket["data"]["details"][0]["order_id"] = "o1";
   ticket["selected"] = Json{{"detail_id", "a"}, {"mod_id", "x"}};
@@ -181,7 +181,7 @@ TEST(ModifierEdits, ChoosingPositionsAndRepeats) {
 }
 
 TEST(LineEdits, RemoveGivesAVoidCountBack) {
-  Json ticket = ticketOf({item("a", "PLACED", "2"), item("v", "TO_VOID", "1"), item("b", "PENDING", "1")});
+  Json ticket = lineEditsTicketOf({item("a", "PLACED", "2"), item("v", "TO_VOID", "1"), item("b", "PENDING", "1")});
   removeDetailFromTicket(ticket, "v");
   EXPECT_EQ(column(ticket, "id"), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(column(ticket, "count"), (std::vector<std::string>{"3", "1"}));
@@ -190,7 +190,7 @@ TEST(LineEdits, RemoveGivesAVoidCountBack) {
 }
 
 TEST(LineEdits, SizeChangeRenamesAndKeepsBaseName) {
-  Json ticket = ticketOf({Json{{"id", "a"},
+  Json ticket = lineEditsTicketOf({Json{{"id", "a"},
                                {"name", "Coke"},
                                {"base_name", "Coke"},
                                {"base_lan2", "可乐"},

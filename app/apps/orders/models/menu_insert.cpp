@@ -10,7 +10,7 @@
 namespace kestrio {
 namespace {
 
-std::string asText(const Json& v) {
+std::string menuInsertAsText(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_null()) return {};
   return v.dump();
@@ -33,7 +33,7 @@ std::string trimmed(const std::string& s) { return QString::fromStdString(s).tri
 std::vector<std::string> textList(const Json& list) {
   std::vector<std::string> out;
   if (!list.is_array()) return out;
-  for (const auto& v : list) out.push_back(asText(v));
+  for (const auto& v : list) out.push_back(menuInsertAsText(v));
   return out;
 }
 
@@ -56,7 +56,7 @@ std::vector<std::string> routed(const MenuNodeFn& menu, const std::string& itemI
     const Json extra = field(settings, listKey);
     if (!extra.is_array()) continue;
     for (const auto& v : extra) {
-      const std::string id = asText(v);
+      const std::string id = menuInsertAsText(v);
       if (!id.empty() && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
     }
   }
@@ -72,17 +72,17 @@ std::vector<std::string> popupGroups(const Json& node) {
   return textList(data);
 }
 
-std::string upper(const Json& v) { return QString::fromStdString(asText(v)).toUpper().toStdString(); }
+std::string upper(const Json& v) { return QString::fromStdString(menuInsertAsText(v)).toUpper().toStdString(); }
 
 bool absorbs(const Json& line, const std::string& itemId, const std::string& name) {
   if (!line.is_object()) return false;
   const std::string status = upper(field(line, "status"));
   for (const char* sent : {"PLACED", "VOID", "TO_VOID", "HOLD", "DELETE"})
     if (status == sent) return false;
-  if (asText(field(line, "item_id")) != itemId) return false;
+  if (menuInsertAsText(field(line, "item_id")) != itemId) return false;
   const Json subs = field(line, "subs");
   if (subs.is_array() && !subs.empty()) return false;
-  if (asText(field(line, "name")) != name) return false;
+  if (menuInsertAsText(field(line, "name")) != name) return false;
   const Json id = field(line, "id");
   return id.is_string() && !id.get<std::string>().empty();
 }
@@ -105,7 +105,7 @@ _MenuPriceInfo _extractPriceInfo(const std::string& serviceKind, const Json& ite
   if (!entry.is_object()) return {};
   const Json price = field(entry, "price");
   std::optional<std::string> text;
-  if (!price.is_null()) text = trimmed(asText(price));
+  if (!price.is_null()) text = trimmed(menuInsertAsText(price));
   _MenuPriceInfo info;
   const Json subs = field(entry, "sub_prices");
   if (subs.is_array())
@@ -113,7 +113,7 @@ _MenuPriceInfo _extractPriceInfo(const std::string& serviceKind, const Json& ite
       if (s.is_object()) info.subPrices.push_back(s);
   if (info.subPrices.size() == 1) {
     const Json only = field(info.subPrices[0], "price");
-    text = only.is_null() ? std::nullopt : std::optional<std::string>(asText(only));
+    text = only.is_null() ? std::nullopt : std::optional<std::string>(menuInsertAsText(only));
   } else if (info.subPrices.size() >= 2) {
     info.hasSubPrices = true;
   }
@@ -122,14 +122,14 @@ _MenuPriceInfo _extractPriceInfo(const std::string& serviceKind, const Json& ite
 }
 
 std::string _extractTax(bool categoryLiquor, const Json& item, const std::string& serviceKind, const Json& taxInfo) {
-  const std::string own = asText(field(item, "tax_percent"));
+  const std::string own = menuInsertAsText(field(item, "tax_percent"));
   if (field(item, "self_tax") == Json(true) && !own.empty()) return own;
-  const std::string online = asText(field(taxInfo, "online_tax"));
+  const std::string online = menuInsertAsText(field(taxInfo, "online_tax"));
   if (field(taxInfo, "online_sep") == Json(true) && serviceKind == "online_delivery" && !online.empty()) return online;
-  const std::string liquor = asText(field(taxInfo, "liquor_tax"));
+  const std::string liquor = menuInsertAsText(field(taxInfo, "liquor_tax"));
   if (categoryLiquor && !liquor.empty()) return liquor;
   const Json tax = field(taxInfo, "tax");
-  return tax.is_null() ? std::string("0.000") : asText(tax);
+  return tax.is_null() ? std::string("0.000") : menuInsertAsText(tax);
 }
 
 std::vector<std::string> _extractKitchenPrinters(const MenuNodeFn& menu, const std::string& itemId,
@@ -160,8 +160,8 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
 
   const Json item = nodeOf(menu, "menu", itemId);
   const Json category = nodeOf(menu, "menu", catId);
-  const std::string name = asText(field(item, "name"));
-  std::string lan2 = asText(field(item, "lan2"));
+  const std::string name = menuInsertAsText(field(item, "name"));
+  std::string lan2 = menuInsertAsText(field(item, "lan2"));
   if (lan2.empty()) lan2 = name;
   const bool liquor = safeBool(field(category, "liquor"));
 
@@ -173,11 +173,11 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
 
   Json& details = _ensureDetailsList(ticket);
   const Json selected = field(ticket, "selected");
-  const std::string selectedId = asText(field(selected, "detail_id"));
+  const std::string selectedId = menuInsertAsText(field(selected, "detail_id"));
   auto selectedPos = [&]() -> int {
     if (selectedId.empty()) return -1;
     for (std::size_t i = 0; i < details.size(); ++i)
-      if (details[i].is_object() && asText(field(details[i], "id")) == selectedId) return static_cast<int>(i);
+      if (details[i].is_object() && menuInsertAsText(field(details[i], "id")) == selectedId) return static_cast<int>(i);
     return -1;
   };
 
@@ -208,8 +208,8 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
   Json line = detailTemplate(orderId, now);
   line["order_id"] = orderId;
   line["item_id"] = itemId;
-  std::string menuId = asText(field(item, "id"));
-  if (menuId.empty()) menuId = asText(field(item, "uuid"));
+  std::string menuId = menuInsertAsText(field(item, "id"));
+  if (menuId.empty()) menuId = menuInsertAsText(field(item, "uuid"));
   line["menu_id"] = menuId;
   line["cat_id"] = catId;
   line["name"] = name;
@@ -225,7 +225,7 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
   line["parent"] = "";
   line["extra_dollar"] = "0";
   line["extra_dollar_v"] = 0.0;
-  line["sub_price_id"] = price.hasSubPrices ? asText(field(price.subPrices[0], "id")) : std::string{};
+  line["sub_price_id"] = price.hasSubPrices ? menuInsertAsText(field(price.subPrices[0], "id")) : std::string{};
   line["has_sub_prices"] = price.hasSubPrices;
   line["sub_prices"] = price.subPrices;
   line["prompt_price"] = field(item, "prompt_price");
@@ -236,12 +236,12 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
   line["kds"] = toJsonList(kds);
   line["no_disc"] = safeBool(field(category, "no_disc"));
   line["liquor"] = liquor;
-  line["cat_code"] = asText(field(category, "code"));
-  line["item_code"] = asText(field(item, "code"));
+  line["cat_code"] = menuInsertAsText(field(category, "code"));
+  line["item_code"] = menuInsertAsText(field(item, "code"));
   for (const char* flag : {"indi_cut", "no_zero_mod_print", "quick_group", "as_mod"})
     line[flag] = safeBool(field(item, flag));
   const Json perc = field(item, "perc_disc");
-  line["perc_disc"] = perc.is_null() ? std::string("0.00") : asText(perc);
+  line["perc_disc"] = perc.is_null() ? std::string("0.00") : menuInsertAsText(perc);
   if (price.hasSubPrices) {
     const Json& first = price.subPrices[0];
     line["unit_price"] = field(first, "price");
@@ -260,7 +260,7 @@ std::string insertDetailFromMenuIntoTicket(const std::string& catId, Json* event
     if (at >= 0) position = at + 1;
   }
   position = std::clamp(position, 0, static_cast<int>(details.size()));
-  const std::string id = asText(line["id"]);
+  const std::string id = menuInsertAsText(line["id"]);
   details.insert(details.begin() + position, std::move(line));
   return id;
 }

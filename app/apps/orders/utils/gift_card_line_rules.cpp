@@ -9,7 +9,7 @@ namespace {
 using ticket_read::at;
 using ticket_read::textOf;
 
-bool ticketHolds(const Json& ticket, const std::string& number) {
+bool giftCardLineRulesTicketHolds(const Json& ticket, const std::string& number) {
   const Json& lines = at(at(ticket, "data"), "details");
   if (!lines.is_array()) return false;
   for (const Json& line : lines)
@@ -58,7 +58,7 @@ Json giftCardLine(const std::string& cardNumber, double amount, bool reload, std
 }
 
 bool holdsCard(const Json& order, const std::string& cardNumber) {
-  return anyTicket(order, [&cardNumber](const Json& ticket) { return ticketHolds(ticket, cardNumber); });
+  return anyTicket(order, [&cardNumber](const Json& ticket) { return giftCardLineRulesTicketHolds(ticket, cardNumber); });
 }
 
 }  // namespace kestrio::gift_card_rules

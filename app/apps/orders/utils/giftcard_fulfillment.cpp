@@ -7,9 +7,9 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("GiftCardFulfillment");
+const QString kGiftcardFulfillmentTag = QStringLiteral("GiftCardFulfillment");
 
-std::string textAt(const Json& map, const char* key) {
+std::string giftcardFulfillmentTextAt(const Json& map, const char* key) {
   if (!map.is_object()) return {};
   auto it = map.find(key);
   if (it == map.end() || it->is_null()) return {};
@@ -18,8 +18,8 @@ std::string textAt(const Json& map, const char* key) {
 
 bool selected(const Json& line) {
   if (!line.is_object()) return false;
-  const QString kind = QString::fromStdString(textAt(line, "kind")).toUpper();
-  const QString status = QString::fromStdString(textAt(line, "status")).toUpper();
+  const QString kind = QString::fromStdString(giftcardFulfillmentTextAt(line, "kind")).toUpper();
+  const QString status = QString::fromStdString(giftcardFulfillmentTextAt(line, "status")).toUpper();
   return kind == QLatin1String("GIFTCARD") && line.value("gc_fulfilled", Json(false)) != Json(true) &&
          status != QLatin1String("VOID") && status != QLatin1String("TO_VOID");
 }
@@ -62,7 +62,7 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
     if (!selected(data["details"][i])) continue;
     ++result.processed;
     const Json line = data["details"][i];
-    const std::string card = textAt(line, "gc_card_number");
+    const std::string card = giftcardFulfillmentTextAt(line, "gc_card_number");
     const Json amountValue = line.value("gc_amount", Json(nullptr));
     const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
     if (card.empty() || !(amount > 0)) {
@@ -91,18 +91,18 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       }
       if (!tx.success) {
         ++result.failed;
-        loge(kTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + masked(tx.message, card)));
+        loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + masked(tx.message, card)));
         continue;
       }
       Json& target = data["details"][i];
       target["gc_fulfilled"] = true;
       target["gc_tx_id"] = tx.txId;
       target["gc_new_balance"] = tx.newBalance;
-      logi(kTag,
+      logi(kGiftcardFulfillmentTag,
            QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
     } catch (const std::exception& e) {
       ++result.failed;
-      loge(kTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));
+      loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));
     }
   }
   co_return result;

@@ -5,7 +5,7 @@
 namespace kestrio::order_split {
 namespace {
 
-Json line(const std::string& id, Json count, Json extra = Json::object()) {
+Json orderSplitRulesLine(const std::string& id, Json count, Json extra = Json::object()) {
   Json l{{"id", id}, {"name", id}, {"count", count}, {"unit_price", "2.00"}, {"subs", Json::array()}};
   for (auto& [k, v] : extra.items()) l[k] = v;
   return l;
@@ -39,11 +39,11 @@ TEST(OrderSplitRules, DivideLineSplitsCountsAndNames) {
     double count, modCount;
     std::string lineName, lan;
   } cases[] = {
-      {"third of one", line("a", 1, {{"subs", {{{"count", 2}}}}}), 3, 1.0 / 3, 2.0 / 3, "a 1/3", ""},
-      {"modifier 2 into 4", line("b", "3", {{"subs", {{{"count", "2"}}}}, {"lan", "B"}}), 4, 0.75, 0.5, "b 1/4",
+      {"third of one", orderSplitRulesLine("a", 1, {{"subs", {{{"count", 2}}}}}), 3, 1.0 / 3, 2.0 / 3, "a 1/3", ""},
+      {"modifier 2 into 4", orderSplitRulesLine("b", "3", {{"subs", {{{"count", "2"}}}}, {"lan", "B"}}), 4, 0.75, 0.5, "b 1/4",
        "B 1/4"},
       {"no name", Json{{"count", 2}, {"unit_price", "2.00"}, {"subs", {{{"count", 1}}}}}, 2, 1.0, 0.5, " 1/2", ""},
-      {"twice divided", line("c 1/2", 1, {{"subs", {{{"count", 1}}}}}), 2, 0.5, 0.5, "c 1/2 1/2", ""},
+      {"twice divided", orderSplitRulesLine("c 1/2", 1, {{"subs", {{{"count", 1}}}}}), 2, 0.5, 0.5, "c 1/2 1/2", ""},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +57,8 @@ TEST(OrderSplitRules, DivideLineSplitsCountsAndNames) {
 }
 
 TEST(OrderSplitRules, EvenSplitFillsOnlyTheNewTicketsAndEmptiesTheMaster) {
-  Json order = ticket(Json::array({line("a", 3), line("b", 1)}), Json::array({pay("APPROVED")}));
-  order["splits"] = Json::array({ticket(Json::array({line("kept", 1)})), ticket(Json::array()), ticket(Json::array())});
+  Json order = ticket(Json::array({orderSplitRulesLine("a", 3), orderSplitRulesLine("b", 1)}), Json::array({pay("APPROVED")}));
+  order["splits"] = Json::array({ticket(Json::array({orderSplitRulesLine("kept", 1)})), ticket(Json::array()), ticket(Json::array())});
   distributeEvenly(order, 2, [](int t, int k) { return "id-" + std::to_string(t) + "-" + std::to_string(k); });
   EXPECT_TRUE(order["data"]["details"].empty());
   EXPECT_EQ(order["data"]["pay"].size(), 1u) << "the master keeps its payments";
@@ -75,7 +75,7 @@ TEST(OrderSplitRules, EvenSplitFillsOnlyTheNewTicketsAndEmptiesTheMaster) {
 
 TEST(OrderSplitRules, RemoveEmptySplitsKeepsLinesAndApprovedPayments) {
   Json order = Json::object();
-  order["splits"] = Json::array({ticket(Json::array()), ticket(Json::array({line("a", 1)})),
+  order["splits"] = Json::array({ticket(Json::array()), ticket(Json::array({orderSplitRulesLine("a", 1)})),
                                  ticket(Json::array(), Json::array({pay("approved")})),
                                  ticket(Json::array(), Json::array({pay("DECLINED")}))});
   removeEmptySplits(order);
@@ -85,7 +85,7 @@ TEST(OrderSplitRules, RemoveEmptySplitsKeepsLinesAndApprovedPayments) {
 }
 
 TEST(OrderSplitRules, ItemSplitPutsTheCopiesRightAfterTheLine) {
-  Json t = ticket(Json::array({line("x", 1), line("a", 3), line("y", 1)}));
+  Json t = ticket(Json::array({orderSplitRulesLine("x", 1), orderSplitRulesLine("a", 3), orderSplitRulesLine("y", 1)}));
   ASSERT_TRUE(splitLineInPlace(t, "a", 3, [](int p, int i) { return "s-" + std::to_string(p) + "-" + std::to_string(i); }));
   std::vector<std::string> ids;
   for (const Json& l : t["data"]["details"]) ids.push_back(l["id"]);
@@ -112,10 +112,10 @@ TEST(OrderSplitRules, PaymentInForce) {
 }
 
 TEST(OrderSplitRules, CombineAndRevert) {
-  Json order = ticket(Json::array({line("m", 1)}));
-  order["orig"] = ticket(Json::array({line("m", 1), line("s", 1)}));
-  order["splits"] = Json::array({ticket(Json::array({line("s", 1)}), Json::array({pay("APPROVED")})),
-                                 ticket(Json::array({line("t", 1)}))});
+  Json order = ticket(Json::array({orderSplitRulesLine("m", 1)}));
+  order["orig"] = ticket(Json::array({orderSplitRulesLine("m", 1), orderSplitRulesLine("s", 1)}));
+  order["splits"] = Json::array({ticket(Json::array({orderSplitRulesLine("s", 1)}), Json::array({pay("APPROVED")})),
+                                 ticket(Json::array({orderSplitRulesLine("t", 1)}))});
   Json combined = order;
   combineSplits(combined);
   EXPECT_TRUE(combined["splits"].empty());
@@ -142,7 +142,7 @@ TEST(OrderSplitRules, CombineAndRevert) {
 
 TEST(OrderSplitRules, MergeCandidates) {
   auto order = [](Json extra) {
-    Json o = ticket(Json::array({line("a", 1)}));
+    Json o = ticket(Json::array({orderSplitRulesLine("a", 1)}));
     o["uuid"] = "o1";
     o["open"] = true;
     for (auto& [k, v] : extra.items()) o[k] = v;
@@ -169,9 +169,9 @@ TEST(OrderSplitRules, MergeCandidates) {
       {"payment voided", voidedPay, true},
   };
   for (const Case& c : cases) EXPECT_EQ(isMergeCandidate(c.order), c.offered) << c.name;
-  Json expected = line("a", 1, {{"status", "PLACED"}});
+  Json expected = orderSplitRulesLine("a", 1, {{"status", "PLACED"}});
   expected["id"] = "merged-42-3";
-  EXPECT_EQ(mergedLine(line("a", 1, {{"status", "PLACED"}}), 42, 3), expected);
+  EXPECT_EQ(mergedLine(orderSplitRulesLine("a", 1, {{"status", "PLACED"}}), 42, 3), expected);
 }
 
 TEST(OrderSplitRules, TileFromOrderPrefersFacts) {

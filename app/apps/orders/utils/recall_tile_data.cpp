@@ -24,7 +24,7 @@ std::string orderText(const Json& order, const char* key, const char* otherKey) 
   return textOf(has(order, key) ? at(order, key) : at(order, otherKey));
 }
 
-std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+std::string recallTileDataUpper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
 
 bool isTrueOrText(const Json& v) { return v == Json(true) || v == Json("true"); }
 
@@ -39,7 +39,7 @@ std::int64_t readSplitCount(const Json& order, const Json& facts) {
 
 bool readState(const Json& order, const Json& facts, const std::string& status, const char* word1,
                const char* word2, const char* key) {
-  const std::string s = upper(status);
+  const std::string s = recallTileDataUpper(status);
   if (s == word1 || s == word2) return true;
   if (at(at(at(order, "data"), "order"), key) == Json(true)) return true;
   return isTrueOrText(at(facts, key));
@@ -114,7 +114,7 @@ std::string _formatCreatedAt(const RecallTileData& data) {
 }
 
 std::string _formatServiceTime(const RecallTileData& data) {
-  if (upper(data.service_kind) == "ASAP") return "ASAP";
+  if (recallTileDataUpper(data.service_kind) == "ASAP") return "ASAP";
   if (data.service_time.empty()) return {};
   auto time = parseTicketDateTime(data.service_time);
   return time ? clock12(*time) : data.service_time;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kNoticeMs = 4000;
 
-QString textOf(const Json& value) {
+QString giftCardDialogTextOf(const Json& value) {
   if (value.is_string()) return QString::fromStdString(value.get<std::string>());
   return value.is_null() ? QString() : QString::fromStdString(value.dump());
 }
@@ -185,7 +185,7 @@ class GiftCardDialog : public OrderDialogFrame {
         if (inOrg) other = co_await inOrg(number);
         if (!guard) co_return;
         if (other.is_object()) {
-          QString store = textOf(other.value("store_id", Json()));
+          QString store = giftCardDialogTextOf(other.value("store_id", Json()));
           if (store.isEmpty()) store = QStringLiteral("unknown");
           message = QStringLiteral("Card belongs to store %1 (not shared)").arg(store);
           foreign = true;

@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kWide = 600;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString orderDetailsDialogQ(const std::string& s) { return QString::fromStdString(s); }
 
 QFrame* divider(QWidget* parent, bool vertical = false) {
   auto* line = new QFrame(parent);
@@ -53,7 +53,7 @@ QLabel* text(const QString& t, QWidget* parent, const QString& style = {}) {
 QString printMessage(const PrintResult& result, const QString& okText) {
   if (result) return okText;
   if (result.outcome() == PrintOutcome::noPrinter) return QStringLiteral("No receipt printer configured");
-  return QStringLiteral("Print failed: ") + q(result.message());
+  return QStringLiteral("Print failed: ") + orderDetailsDialogQ(result.message());
 }
 
 }  // namespace
@@ -179,7 +179,7 @@ QWidget* OrderDetailsDialog::buildInformation() {
 
   // Identity.
   auto* identity = new QHBoxLayout;
-  identity->addWidget(text(q(recall::shortOrderId(tile_.order_id)), box,
+  identity->addWidget(text(orderDetailsDialogQ(recall::shortOrderId(tile_.order_id)), box,
                            QStringLiteral("font-weight: bold; font-family: monospace; font-size: 14pt;")));
   auto* copy = new QToolButton(box);
   copy->setText(QStringLiteral("⧉"));
@@ -187,13 +187,13 @@ QWidget* OrderDetailsDialog::buildInformation() {
   copy->setObjectName(QStringLiteral("copyOrderId"));
   const std::string id = tile_.order_id;
   connect(copy, &QToolButton::clicked, this, [this, id] {
-    QApplication::clipboard()->setText(q(id));
+    QApplication::clipboard()->setText(orderDetailsDialogQ(id));
     message(QStringLiteral("Order ID copied"));
   });
   identity->addWidget(copy);
   identity->addStretch();
   const std::string build = recall::buildNoOf(facts, order);
-  if (!build.empty()) identity->addWidget(text(QStringLiteral("v") + q(build), box, muted));
+  if (!build.empty()) identity->addWidget(text(QStringLiteral("v") + orderDetailsDialogQ(build), box, muted));
   col->addLayout(identity);
 
   // Delivery platform.
@@ -202,13 +202,13 @@ QWidget* OrderDetailsDialog::buildInformation() {
     const Json& number = order.contains("kh_number") && !order["kh_number"].is_null() ? order["kh_number"] : kh;
     auto jsonText = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
     auto* row = new QHBoxLayout;
-    row->addWidget(text(QStringLiteral("KH #") + q(jsonText(number)), box,
+    row->addWidget(text(QStringLiteral("KH #") + orderDetailsDialogQ(jsonText(number)), box,
                         QStringLiteral("font-family: monospace; font-size: 9pt;")));
     auto* khCopy = new QToolButton(box);
     khCopy->setText(QStringLiteral("⧉"));
     const std::string khText = jsonText(kh);
     connect(khCopy, &QToolButton::clicked, this, [this, khText] {
-      QApplication::clipboard()->setText(q(khText));
+      QApplication::clipboard()->setText(orderDetailsDialogQ(khText));
       message(QStringLiteral("KH Order ID copied"));
     });
     row->addWidget(khCopy);
@@ -236,18 +236,18 @@ QWidget* OrderDetailsDialog::buildInformation() {
     dot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 5px;").arg(reached ? ui::css(primary) : "#bdbdbd"));
     step->addWidget(dot, 0, Qt::AlignHCenter);
-    step->addWidget(text(q(line[i].label), box, reached ? QStringLiteral("font-weight: 600;") : QString()), 0,
+    step->addWidget(text(orderDetailsDialogQ(line[i].label), box, reached ? QStringLiteral("font-weight: 600;") : QString()), 0,
                     Qt::AlignHCenter);
-    if (reached) step->addWidget(text(q(line[i].time), box, QStringLiteral("font-size: 10pt;")), 0, Qt::AlignHCenter);
+    if (reached) step->addWidget(text(orderDetailsDialogQ(line[i].time), box, QStringLiteral("font-size: 10pt;")), 0, Qt::AlignHCenter);
     steps->addLayout(step);
   }
   col->addLayout(steps);
 
   // Customer.
-  col->addWidget(text(tile_.customer_name.empty() ? QStringLiteral("Customer") : q(tile_.customer_name), box,
+  col->addWidget(text(tile_.customer_name.empty() ? QStringLiteral("Customer") : orderDetailsDialogQ(tile_.customer_name), box,
                       QStringLiteral("font-weight: bold;")));
-  if (!tile_.customer_phone.empty()) col->addWidget(text(q(tile_.customer_phone), box));
-  if (!tile_.address.empty()) col->addWidget(text(q(tile_.address), box, muted));
+  if (!tile_.customer_phone.empty()) col->addWidget(text(orderDetailsDialogQ(tile_.customer_phone), box));
+  if (!tile_.address.empty()) col->addWidget(text(orderDetailsDialogQ(tile_.address), box, muted));
 
   // Summary.
   col->addWidget(text(QStringLiteral("Summary"), box, QStringLiteral("font-weight: bold; font-size: 12pt;")));
@@ -261,8 +261,8 @@ QWidget* OrderDetailsDialog::buildInformation() {
     chip->setStyleSheet(QStringLiteral("#summaryChip { border: 1px solid #e0e0e0; border-radius: 8px; }"));
     auto* c = new QVBoxLayout(chip);
     c->setContentsMargins(10, 6, 10, 6);
-    c->addWidget(text(q(label), chip, muted));
-    c->addWidget(text(q(recall::formatMoneyValue(Json(amount))), chip, QStringLiteral("font-weight: bold;")));
+    c->addWidget(text(orderDetailsDialogQ(label), chip, muted));
+    c->addWidget(text(orderDetailsDialogQ(recall::formatMoneyValue(Json(amount))), chip, QStringLiteral("font-weight: bold;")));
     chips->addWidget(chip, n / 4, n % 4);
     ++n;
   }
@@ -353,7 +353,7 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
                                                     : std::string())
                              .toUpper();
   const Json& ref = pay.contains("trans_id") ? pay["trans_id"] : Json();
-  const QString reference = ref.is_null() ? QString() : q(ref.is_string() ? ref.get<std::string>() : ref.dump());
+  const QString reference = ref.is_null() ? QString() : orderDetailsDialogQ(ref.is_string() ? ref.get<std::string>() : ref.dump());
   QString shown;
   if (method == QLatin1String("CREDIT") && !reference.isEmpty()) {
     const auto merchant =

@@ -39,9 +39,9 @@ namespace {
 using entry_json::at;
 using entry_json::textOf;
 
-const QString kTag = QStringLiteral("OrderEntryScreen");
+const QString kOrderEntryScreenTag = QStringLiteral("OrderEntryScreen");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString orderEntryScreenQ(const std::string& s) { return QString::fromStdString(s); }
 
 bool isNewOrder(const QString& id) { return id.isEmpty() || id == u"new"; }
 
@@ -223,7 +223,7 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
         allowed = canCreateTickets(docData("users"), server);
       } catch (const std::exception& e) {
         // A check that cannot be made refuses: nobody gets tickets by a broken document.
-        loge(kTag, QStringLiteral("can_ticket check failed"), QString::fromUtf8(e.what()));
+        loge(kOrderEntryScreenTag, QStringLiteral("can_ticket check failed"), QString::fromUtf8(e.what()));
       }
       if (!allowed) {
         _error = QStringLiteral("You do not have permission to create tickets.");
@@ -258,7 +258,7 @@ QCoro::Task<> OrderEntryScreen::_createOrder() {
 }
 
 void OrderEntryScreen::navigateToOrder(const std::string& id) {
-  if (deps_.go) deps_.go(R::store(inputs_.storeId) + QStringLiteral("/orders/") + q(id), QVariant());
+  if (deps_.go) deps_.go(R::store(inputs_.storeId) + QStringLiteral("/orders/") + orderEntryScreenQ(id), QVariant());
 }
 
 QCoro::Task<> OrderEntryScreen::_onTableSelected(QString tableId, QString roomId) {
@@ -268,7 +268,7 @@ QCoro::Task<> OrderEntryScreen::_onTableSelected(QString tableId, QString roomId
   try {
     co_await _onTableSelectedInner(std::move(tableId), std::move(roomId));
   } catch (const std::exception& e) {
-    logw(kTag, QStringLiteral("table choice failed"), QString::fromUtf8(e.what()));
+    logw(kOrderEntryScreenTag, QStringLiteral("table choice failed"), QString::fromUtf8(e.what()));
   }
   if (self) _tableBusy = false;
 }
@@ -390,7 +390,7 @@ void OrderEntryScreen::_startCustDisp(const std::string& orderId) {
 void OrderEntryScreen::_broadcastOrderSnapshot(const std::string& orderId) {
   if (!_custDisp) return;
   std::optional<Json> snapshot = deps_.orders->snapshot(orderId);
-  runDetached(_custDisp->setDisplay(q(orderId), QStringLiteral("order"), snapshot ? *snapshot : Json()));
+  runDetached(_custDisp->setDisplay(orderEntryScreenQ(orderId), QStringLiteral("order"), snapshot ? *snapshot : Json()));
 }
 
 void OrderEntryScreen::_stopCustDisp() {
@@ -431,7 +431,7 @@ QWidget* OrderEntryScreen::readyView() {
     l->addWidget(spinner, 0, Qt::AlignCenter);
     return page;
   }
-  if (deps_.orderPage) return deps_.orderPage(q(*_orderUuid), _initialEvent);
+  if (deps_.orderPage) return deps_.orderPage(orderEntryScreenQ(*_orderUuid), _initialEvent);
   // Until the order page hosts the order, the screen names it and leads back.
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("orderReadySummary"));
@@ -439,7 +439,7 @@ QWidget* OrderEntryScreen::readyView() {
   l->setContentsMargins(0, 0, 0, 0);
   const std::optional<Json> order = deps_.orders->snapshot(*_orderUuid);
   const std::string seq = order ? textOf(at(*order, "daily_seq")) : std::string();
-  auto* bar = new AppBar(seq.empty() || seq == "0" ? QStringLiteral("Order") : QStringLiteral("Order #%1").arg(q(seq)),
+  auto* bar = new AppBar(seq.empty() || seq == "0" ? QStringLiteral("Order") : QStringLiteral("Order #%1").arg(orderEntryScreenQ(seq)),
                          false, page);
   bar->showBackButton();
   connect(bar, &AppBar::backRequested, this, &OrderEntryScreen::_exitFlow);
@@ -447,18 +447,18 @@ QWidget* OrderEntryScreen::readyView() {
   l->addStretch();
   QStringList lines;
   if (!order) {
-    lines << QStringLiteral("Order %1 is not on this station.").arg(q(*_orderUuid));
+    lines << QStringLiteral("Order %1 is not on this station.").arg(orderEntryScreenQ(*_orderUuid));
   } else {
     const std::string kind = textOf(at(*order, "kind"));
     lines << QStringLiteral("%1 order is open").arg(DeliveryCustomerInfoPage::_getKindLabel(kind));
     const std::string table = textOf(at(*order, "table_name"));
-    if (!table.empty()) lines << QStringLiteral("Table %1").arg(q(table));
+    if (!table.empty()) lines << QStringLiteral("Table %1").arg(orderEntryScreenQ(table));
     const Json& guests = at(*order, "guest_count");
     if (guests.is_number_integer() && guests.get<int>() > 0)
       lines << QStringLiteral("%1 guests").arg(guests.get<int>());
     const Json& customer = at(at(*order, "data"), "customer");
     const std::string name = textOf(at(customer, "name")), phone = textOf(at(customer, "phone"));
-    if (!name.empty() || !phone.empty()) lines << q(name + (name.empty() || phone.empty() ? "" : " · ") + phone);
+    if (!name.empty() || !phone.empty()) lines << orderEntryScreenQ(name + (name.empty() || phone.empty() ? "" : " · ") + phone);
   }
   for (const QString& line : lines) {
     auto* label = new QLabel(line);

@@ -24,11 +24,11 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("OrderItemEdit");
+const QString kOrderItemEditTag = QStringLiteral("OrderItemEdit");
 
 using ticket_read::textOf;
 
-bool isTrue(const Json& map, const char* key) {
+bool orderItemEditIsTrue(const Json& map, const char* key) {
   auto it = map.find(key);
   return it != map.end() && it->is_boolean() && it->get<bool>();
 }
@@ -39,7 +39,7 @@ QColor argbOr(const Json& node, const char* key, const QColor& fallback, bool* f
   return c ? QColor::fromRgba(*c) : fallback;
 }
 
-QColor blend(const QColor& a, const QColor& b, double t) {
+QColor orderItemEditBlend(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                           a.blueF() + (b.blueF() - a.blueF()) * t, 1.0);
 }
@@ -118,7 +118,7 @@ class _ModTile : public QWidget {
       border = QColor(0x9E, 0x9E, 0x9E);
       ink = QColor(0x75, 0x75, 0x75);
     } else if (count > 0) {
-      fill = hasBg ? blend(bg, primary, 0.35) : QColor(primary.red(), primary.green(), primary.blue(), 51);
+      fill = hasBg ? orderItemEditBlend(bg, primary, 0.35) : QColor(primary.red(), primary.green(), primary.blue(), 51);
       border = primary;
       width = 2.5;
     } else {
@@ -360,7 +360,7 @@ void OrderItemEditPane::rebuild() {
   const bool placed = QString::fromStdString(textOf(l.value("status", Json("")))).toUpper() == "PLACED";
   _showAll = modButtonPressed_ && mod_rules::settingOn(settings_, "mod_show_all");
   const mod_rules::MenuReader menu = env_.modifierMenu();
-  if (!isTrue(l, "has_mods") || _showAll) {
+  if (!orderItemEditIsTrue(l, "has_mods") || _showAll) {
     groups_ = mod_rules::_extract_general_mod_groups(menu);
   } else {
     std::vector<std::string> ids;
@@ -374,7 +374,7 @@ void OrderItemEditPane::rebuild() {
 
   // The structure: sub prices, groups and layout; tiles update in place within it.
   std::string structure = std::string(tabbed ? "tabs:" : "sections:") + std::to_string(_tabIndex) + ":" +
-                          (isTrue(l, "has_sub_prices") ? "sub:" : "") + l.value("sub_prices", Json()).dump() +
+                          (orderItemEditIsTrue(l, "has_sub_prices") ? "sub:" : "") + l.value("sub_prices", Json()).dump() +
                           (placed ? ":placed" : "");
   for (const auto& g : groups_) {
     structure += "|" + g.id;
@@ -389,7 +389,7 @@ void OrderItemEditPane::rebuild() {
     content_ = new QWidget(this);
     auto* col = new QVBoxLayout(content_);
     col->setContentsMargins(0, 0, 0, 0);
-    if (isTrue(l, "has_sub_prices")) {
+    if (orderItemEditIsTrue(l, "has_sub_prices")) {
       col->addWidget(new QLabel(QStringLiteral("Choose option"), content_));
       auto* chipRow = new _SubPriceGrid(content_);
       for (const Json& sp : l.value("sub_prices", Json::array())) {
@@ -628,7 +628,7 @@ QCoro::Task<> OrderItemEditPane::tapTile(std::string groupId, std::string modId)
     rebuild();
     co_return;
   }
-  logd(kTag, QString::fromStdString("Tile tap: item=" + item.name + ", itemMax=" + std::to_string(item.max) +
+  logd(kOrderItemEditTag, QString::fromStdString("Tile tap: item=" + item.name + ", itemMax=" + std::to_string(item.max) +
                                     ", count=" + std::to_string(k) + ", nextCount=" + std::to_string(*next)));
   if (*next > 0) {
     if (auto refusal = mod_rules::_checkCanIncrease(group, modId, *next, &item, _showAll, _selectedMods)) {
@@ -688,7 +688,7 @@ QCoro::Task<> OrderItemEditPane::_setModQty(std::string modId, std::int64_t qty,
   if (!found) co_return;
   const mod_rules::ModGroup group = *found;
   const mod_rules::ModItem* item = _activeModItem ? &*_activeModItem : nullptr;
-  logd(kTag, QString::fromStdString("_setModQty: modId=" + modId + ", qty=" + std::to_string(qty) +
+  logd(kOrderItemEditTag, QString::fromStdString("_setModQty: modId=" + modId + ", qty=" + std::to_string(qty) +
                                     ", _activeModItem=" + (item ? item->name : std::string()) +
                                     ", itemMax=" + std::to_string(item ? item->max : -1)));
   if (auto refusal = mod_rules::_checkCanIncrease(group, modId, qty, item, _showAll, _selectedMods)) {

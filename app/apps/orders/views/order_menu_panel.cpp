@@ -233,7 +233,7 @@ class _MenuTileGrid : public QWidget {
 };
 
 namespace {
-QFrame* divider(QWidget* parent) {
+QFrame* orderMenuPanelDivider(QWidget* parent) {
   auto* f = new QFrame(parent);
   f->setFrameShape(QFrame::HLine);
   f->setFixedHeight(1);
@@ -254,9 +254,9 @@ OrderMenuPanel::OrderMenuPanel(OrderPageEnv env, std::string orderId, int idx, I
   layout->setContentsMargins(6, 6, 6, 6);
   layout->setSpacing(6);
   groupGrid_ = new _MenuTileGrid(groupModel_, false, this);
-  groupDivider_ = divider(this);
+  groupDivider_ = orderMenuPanelDivider(this);
   catGrid_ = new _MenuTileGrid(catModel_, false, this);
-  catDivider_ = divider(this);
+  catDivider_ = orderMenuPanelDivider(this);
   itemScroll_ = new QScrollArea(this);
   itemScroll_->setFrameShape(QFrame::NoFrame);
   itemScroll_->setWidgetResizable(true);

@@ -25,7 +25,7 @@ QFrame* divider(QWidget* parent, bool vertical) {
   return f;
 }
 
-std::string opOf(const Json& map) {
+std::string orderPayPageOpOf(const Json& map) {
   auto it = map.is_object() ? map.find("op") : map.end();
   return map.is_object() && it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -138,7 +138,7 @@ QCoro::Task<Json> OrderPayPage::_handleUiEventImpl(Json event) {
 
 QCoro::Task<Json> OrderPayPage::_handleUiEventPost(Json result) {
   QPointer<OrderPayPage> self(this);
-  const std::string op = opOf(result);
+  const std::string op = orderPayPageOpOf(result);
   // The order page saves and leaves on these, whatever the void or close came to.
   if (op == "order_void" || op == "order_close") {
     Json followUp = Json::object();

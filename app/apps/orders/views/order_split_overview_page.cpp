@@ -24,7 +24,7 @@
 namespace kestrio {
 namespace {
 
-QFrame* divider(QWidget* parent, bool vertical = true) {
+QFrame* orderSplitOverviewPageDivider(QWidget* parent, bool vertical = true) {
   auto* line = new QFrame(parent);
   line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
   line->setFixedWidth(vertical ? 1 : QWIDGETSIZE_MAX);
@@ -33,7 +33,7 @@ QFrame* divider(QWidget* parent, bool vertical = true) {
   return line;
 }
 
-std::string opOf(const Json& event) {
+std::string orderSplitOverviewPageOpOf(const Json& event) {
   return event.is_object() && event.contains("op") && event["op"].is_string() ? event["op"].get<std::string>()
                                                                                : std::string();
 }
@@ -58,7 +58,7 @@ OrderSplitOverviewPage::OrderSplitOverviewPage(OrderPageEnv env, const StoreRece
   _eventPipelineMaster = std::make_unique<EventPipeline<Json>>(
       // Pre: what a master event means on this screen.
       [self, orders, id](Json event) -> QCoro::Task<Json> {
-        const std::string op = opOf(event);
+        const std::string op = orderSplitOverviewPageOpOf(event);
         if (op == "pay_rest" && orders && orders->allSplitsEmpty(id)) {
           event["op"] = "split_pay";
         } else if (op == "double_tap_detail" && self) {
@@ -73,7 +73,7 @@ OrderSplitOverviewPage::OrderSplitOverviewPage(OrderPageEnv env, const StoreRece
       },
       // Post: the rest moved into a new last split, which is paid next.
       [self, orders, id](Json result) -> QCoro::Task<Json> {
-        if (opOf(result) == "pay_rest" && self && orders) {
+        if (orderSplitOverviewPageOpOf(result) == "pay_rest" && self && orders) {
           self->selectSplit(orders->lastSplitIdx(id));
           Json pay = Json::object();
           pay["op"] = "split_pay";
@@ -83,7 +83,7 @@ OrderSplitOverviewPage::OrderSplitOverviewPage(OrderPageEnv env, const StoreRece
       });
   _eventPipelineSub = std::make_unique<EventPipeline<Json>>(
       [](Json event) -> QCoro::Task<Json> {
-        if (opOf(event) == "double_tap_detail") event["op"] = "to_master";
+        if (orderSplitOverviewPageOpOf(event) == "double_tap_detail") event["op"] = "to_master";
         co_return event;
       },
       [self, hostCb, id](Json event) -> QCoro::Task<Json> {
@@ -290,9 +290,9 @@ QWidget* OrderSplitOverviewPage::_buildLandscapeBody() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   row->addWidget(masterColumn(body), 3);
-  row->addWidget(divider(body));
+  row->addWidget(orderSplitOverviewPageDivider(body));
   row->addWidget(splitColumn(body), 3);
-  row->addWidget(divider(body));
+  row->addWidget(orderSplitOverviewPageDivider(body));
 
   auto* side = new QWidget(body);
   side->setObjectName(QStringLiteral("splitSidePanel"));
@@ -434,7 +434,7 @@ QWidget* OrderSplitOverviewPage::_buildAllSplitsFullScreen() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
   for (int i = 0; i < count; ++i) {
-    if (i > 0) row->addWidget(divider(strip));
+    if (i > 0) row->addWidget(orderSplitOverviewPageDivider(strip));
     auto* column = new QFrame(strip);
     column->setObjectName(QStringLiteral("splitColumn%1").arg(i));
     column->setFixedWidth(kColumnWidth);

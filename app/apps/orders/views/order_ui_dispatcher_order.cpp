@@ -12,7 +12,7 @@
 namespace kestrio::order_ui_dispatcher {
 namespace {
 
-std::string textOf(const Json& value) {
+std::string orderUiDispatcherOrderTextOf(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
   return value.dump();
@@ -112,8 +112,8 @@ QCoro::Task<> _handleChangeTable(OrderUiContext ctx) {
   const Json order = session->snapshot(ctx.orderId, -1).value_or(Json::object());
   const Json facts = order.value("facts", Json::object());
   auto place = [&](const char* key) {
-    if (has(facts, key)) return textOf(facts[key]);
-    return has(order, key) ? textOf(order[key]) : std::string();
+    if (has(facts, key)) return orderUiDispatcherOrderTextOf(facts[key]);
+    return has(order, key) ? orderUiDispatcherOrderTextOf(order[key]) : std::string();
   };
   const Json house = _houseData(ctx.context);
   std::vector<Json> orders;
@@ -139,7 +139,7 @@ QCoro::Task<> _handleChangeServer(OrderUiContext ctx) {
   const Json employees = _employees(ctx.context);
   if (!employees.is_array() || employees.empty()) co_return;
   const Json order = session->snapshot(ctx.orderId, -1).value_or(Json::object());
-  const std::string current = has(order, "server_id") ? textOf(order["server_id"]) : std::string();
+  const std::string current = has(order, "server_id") ? orderUiDispatcherOrderTextOf(order["server_id"]) : std::string();
   const auto chosen = co_await _showServerSelectionDialog(ctx.context.page, current, employees);
   if (!chosen) co_return;
   if (_workflowOn(ctx.context, "transferred_server_must_clockin") && !_isAdminUser(ctx.context, *chosen)) {

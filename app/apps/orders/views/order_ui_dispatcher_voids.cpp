@@ -59,7 +59,7 @@ QPushButton* redButton(const QString& text) {
   return b;
 }
 
-QLabel* titleLabel(const QString& text) {
+QLabel* orderUiDispatcherVoidsTitleLabel(const QString& text) {
   auto* title = new QLabel(text);
   QFont f = title->font();
   f.setPixelSize(20);
@@ -73,7 +73,7 @@ QCoro::Task<bool> askDialog(QWidget* over, QString title, QStringList lines, QSt
                             std::function<void(QVBoxLayout*)> extra = {}) {
   auto* frame = new OrderDialogFrame(over, 440);
   auto* layout = new QVBoxLayout(frame->card());
-  layout->addWidget(titleLabel(title));
+  layout->addWidget(orderUiDispatcherVoidsTitleLabel(title));
   for (const QString& line : lines) {
     auto* text = new QLabel(line);
     text->setWordWrap(true);

@@ -1,5 +1,5 @@
 // The print messages' snack, apart from the order session's headers (both name a
-// SaveOutcome).
+// SettingSaveOutcome).
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/snack.h"

@@ -25,7 +25,7 @@
 namespace kestrio {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString recallSearchPaneQ(const std::string& s) { return QString::fromStdString(s); }
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
 }  // namespace
@@ -40,14 +40,14 @@ std::vector<supabase::FilterNode> buildOrderSearchFilters(const OrderSearchCrite
   if (c.kind && !c.kind->empty()) out.push_back(cond::eq(QStringLiteral("kind"), *c.kind));
   if (c.source && !c.source->empty()) out.push_back(cond::eq(QStringLiteral("source"), *c.source));
   if (c.payment)
-    if (auto column = recall::paymentFlagFor(*c.payment)) out.push_back(cond::eq(q(*column), true));
+    if (auto column = recall::paymentFlagFor(*c.payment)) out.push_back(cond::eq(recallSearchPaneQ(*column), true));
   for (const auto& label : c.statuses)
-    if (auto column = recall::statusFlagFor(label)) out.push_back(cond::eq(q(*column), true));
+    if (auto column = recall::statusFlagFor(label)) out.push_back(cond::eq(recallSearchPaneQ(*column), true));
   if (auto seq = parseInt64(trimmed(c.orderNumber))) out.push_back(cond::eq(QStringLiteral("daily_seq"), *seq));
   const auto like = [&](const char* column, const std::string& value) {
     const std::string t = trimmed(value);
     if (!t.empty())
-      out.push_back(cond::ilike(QString::fromLatin1(column), QStringLiteral("%") + supabase::escapeLikePattern(q(t)) + "%"));
+      out.push_back(cond::ilike(QString::fromLatin1(column), QStringLiteral("%") + supabase::escapeLikePattern(recallSearchPaneQ(t)) + "%"));
   };
   like("server_name", c.server);
   if (const std::string card = trimmed(c.card); !card.empty())
@@ -208,7 +208,7 @@ QCoro::Task<> RecallSearchPane::_executeSearch() {
     page_ = 0;
     selected_.reset();
   } else {
-    error_ = q(reply.message());
+    error_ = recallSearchPaneQ(reply.message());
   }
   loading_ = false;
   redraw();
@@ -253,7 +253,7 @@ QCoro::Task<> RecallSearchPane::_showDetails(RecallTileData record) {
   auto row = co_await env.backend->selectOne(std::move(table), std::move(column), std::move(byId), std::string());
   if (!self) co_return;
   if (!row) {
-    env.page.snack(QStringLiteral("Failed to load order: ") + q(row.message()));
+    env.page.snack(QStringLiteral("Failed to load order: ") + recallSearchPaneQ(row.message()));
     co_return;
   }
   const Json& value = row.value();

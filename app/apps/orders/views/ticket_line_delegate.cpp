@@ -13,7 +13,7 @@
 namespace kestrio {
 namespace {
 
-constexpr int kPad = 6;
+constexpr int kTicketLineDelegatePad = 6;
 constexpr int kHPad = 8;
 constexpr int kBarHeight = 32;
 constexpr int kQtyWidth = 34;
@@ -23,14 +23,14 @@ constexpr int kModIndent = 16;
 constexpr int kModQtyWidth = 28;
 constexpr int kChipHeight = 20;
 constexpr int kModChipHeight = 26;
-const QColor kHoldOrange(0xFF, 0xB7, 0x4D);
+const QColor kTicketLineDelegateHoldOrange(0xFF, 0xB7, 0x4D);
 const QString kPauseGlyph = QStringLiteral("\u23F8");
 const QString kCheckGlyph = QStringLiteral("\u2713");
 
 QColor lineBarColour(LineState s, const ui::Palette& pal) {
   switch (s) {
     case LineState::placed: return QColor(0xF4, 0x43, 0x36);
-    case LineState::hold: return kHoldOrange;
+    case LineState::hold: return kTicketLineDelegateHoldOrange;
     case LineState::toVoid:
     case LineState::voided: return pal.error;
     case LineState::pending: break;
@@ -47,7 +47,7 @@ QColor modBarColour(ModState s, const ui::Palette& pal) {
   return ui::withAlpha(pal.outline, 0.7);
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString ticketLineDelegateQ(const std::string& s) { return QString::fromStdString(s); }
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -55,7 +55,7 @@ QColor mix(const QColor& a, const QColor& b, qreal t) {
 }
 
 QString modChipText(const ModRowContent& m) {
-  return m.qtyText ? q(*m.qtyText) + QStringLiteral("\u00D7 ") + q(m.name) : q(m.name);
+  return m.qtyText ? ticketLineDelegateQ(*m.qtyText) + QStringLiteral("\u00D7 ") + ticketLineDelegateQ(m.name) : ticketLineDelegateQ(m.name);
 }
 
 }  // namespace
@@ -85,29 +85,29 @@ TicketLineDelegate::Geometry TicketLineDelegate::geometry(const TicketLineConten
   const QFontMetrics chipFm(chip_);
 
   const int barWidth = line.selected ? 6 : 4;
-  const int priceWidth = std::max(kPriceColumn, priceFm.horizontalAdvance(q(line.priceText)) + 4);
+  const int priceWidth = std::max(kPriceColumn, priceFm.horizontalAdvance(ticketLineDelegateQ(line.priceText)) + 4);
   int right = width - kHPad - priceWidth;
   g.price = QRect(right, 0, priceWidth, 0);
-  right -= kPad;
+  right -= kTicketLineDelegatePad;
   const auto chipWidth = [&](const QString& text, bool icon) { return chipFm.horizontalAdvance(text) + 14 + (icon ? 16 : 0); };
   // Hold time nearest the price, the discount before it.
   std::vector<QRect> chips;
   if (line.holdChip) {
-    const int w = chipWidth(q(*line.holdChip), true);
+    const int w = chipWidth(ticketLineDelegateQ(*line.holdChip), true);
     chips.push_back(QRect(right - w, 0, w, kChipHeight));
     right -= w + 4;
   }
   if (line.discChip) {
-    const int w = chipWidth(q(*line.discChip), false);
+    const int w = chipWidth(ticketLineDelegateQ(*line.discChip), false);
     chips.insert(chips.begin(), QRect(right - w, 0, w, kChipHeight));
     right -= w + 4;
   }
   g.bar = QRect(2, 0, barWidth, kBarHeight);
   g.qty = QRect(g.bar.right() + 6, 0, kQtyWidth, 0);
   const int labelLeft = g.qty.right() + 6;
-  g.labelLines = twoLineText(labelFm, q(line.label), std::max(10, right - labelLeft));
+  g.labelLines = twoLineText(labelFm, ticketLineDelegateQ(line.label), std::max(10, right - labelLeft));
   const int labelHeight = static_cast<int>(g.labelLines.size()) * labelFm.lineSpacing();
-  const int mainHeight = std::max(kBarHeight, labelHeight) + 2 * kPad;
+  const int mainHeight = std::max(kBarHeight, labelHeight) + 2 * kTicketLineDelegatePad;
   g.main = QRect(0, 0, width, mainHeight);
   const int mid = mainHeight / 2;
   g.bar.moveTop(mid - kBarHeight / 2);
@@ -121,7 +121,7 @@ TicketLineDelegate::Geometry TicketLineDelegate::geometry(const TicketLineConten
   if (!line.subPrices.empty()) {
     int x = kHPad;
     for (const auto& chip : line.subPrices) {
-      const int w = std::max(kSubPriceMinWidth, QFontMetrics(label_).horizontalAdvance(q(chip.text)) + 24);
+      const int w = std::max(kSubPriceMinWidth, QFontMetrics(label_).horizontalAdvance(ticketLineDelegateQ(chip.text)) + 24);
       if (x > kHPad && x + w > width - kHPad) {
         x = kHPad;
         y += kSubPriceHeight + 6;
@@ -139,7 +139,7 @@ TicketLineDelegate::Geometry TicketLineDelegate::geometry(const TicketLineConten
       for (const auto& m : line.mods) {
         const QFontMetrics fm(m.selected ? modBold_ : mod_);
         int w = 4 + 6 + fm.horizontalAdvance(modChipText(m)) + 12 + (m.selected ? 16 : 0);
-        if (m.priceText) w += 6 + fm.horizontalAdvance(q(*m.priceText));
+        if (m.priceText) w += 6 + fm.horizontalAdvance(ticketLineDelegateQ(*m.priceText));
         w = std::min(w, rowWidth);
         if (x > left && x + w > left + rowWidth) {
           x = left;
@@ -153,9 +153,9 @@ TicketLineDelegate::Geometry TicketLineDelegate::geometry(const TicketLineConten
     } else {
       for (const auto& m : line.mods) {
         const QFontMetrics fm(m.selected ? modBold_ : mod_);
-        const int priceW = m.priceText ? fm.horizontalAdvance(q(*m.priceText)) + 8 : 0;
+        const int priceW = m.priceText ? fm.horizontalAdvance(ticketLineDelegateQ(*m.priceText)) + 8 : 0;
         const int nameW = std::max(10, rowWidth - kModQtyWidth - 3 - 12 - priceW - 8);
-        QStringList names = twoLineText(fm, q(m.name), nameW);
+        QStringList names = twoLineText(fm, ticketLineDelegateQ(m.name), nameW);
         if (names.isEmpty()) names << QString();
         const int h = std::max(24, static_cast<int>(names.size()) * fm.lineSpacing() + 6);
         g.mods.push_back(QRect(left, y, rowWidth, h));
@@ -257,7 +257,7 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
 
   p.setPen(pal.onSurface);
   p.setFont(qty_);
-  drawText(p, g.qty, Qt::AlignCenter, q(line.qtyText), struck);
+  drawText(p, g.qty, Qt::AlignCenter, ticketLineDelegateQ(line.qtyText), struck);
 
   p.setFont(line.labelBold ? labelBold_ : label_);
   const int ls = QFontMetrics(p.font()).lineSpacing();
@@ -268,14 +268,14 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
   p.setFont(chip_);
   std::size_t chip = 0;
   if (line.discChip)
-    paintChip(p, g.chips[chip++], q(*line.discChip), pal.errorContainer, pal.onErrorContainer, QColor(), 0, 4);
+    paintChip(p, g.chips[chip++], ticketLineDelegateQ(*line.discChip), pal.errorContainer, pal.onErrorContainer, QColor(), 0, 4);
   if (line.holdChip)
-    paintChip(p, g.chips[chip], kPauseGlyph + QLatin1Char(' ') + q(*line.holdChip), ui::withAlpha(kHoldOrange, 0.3),
-              pal.onSurface, kHoldOrange, 1, 4);
+    paintChip(p, g.chips[chip], kPauseGlyph + QLatin1Char(' ') + ticketLineDelegateQ(*line.holdChip), ui::withAlpha(kTicketLineDelegateHoldOrange, 0.3),
+              pal.onSurface, kTicketLineDelegateHoldOrange, 1, 4);
 
   p.setFont(price_);
   p.setPen(pal.onSurface);
-  drawText(p, g.price, Qt::AlignRight | Qt::AlignVCenter, q(line.priceText), struck);
+  drawText(p, g.price, Qt::AlignRight | Qt::AlignVCenter, ticketLineDelegateQ(line.priceText), struck);
 
   if (struck) {
     p.setPen(QPen(pal.error, 1.5));
@@ -286,7 +286,7 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
   for (std::size_t i = 0; i < line.subPrices.size(); ++i) {
     const auto& sp = line.subPrices[i];
     p.setFont(sp.selected ? labelBold_ : label_);
-    paintChip(p, g.subPrices[i], q(sp.text), sp.selected ? ui::withAlpha(pal.primary, 0.12) : pal.surface,
+    paintChip(p, g.subPrices[i], ticketLineDelegateQ(sp.text), sp.selected ? ui::withAlpha(pal.primary, 0.12) : pal.surface,
               pal.onSurface, sp.selected ? pal.primary : pal.outline, sp.selected ? 1.5 : 1, 8);
   }
 
@@ -311,7 +311,7 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
       }
       p.setPen(pal.onSurface);
       QString text = modChipText(m);
-      if (m.priceText) text += QLatin1Char(' ') + q(*m.priceText);
+      if (m.priceText) text += QLatin1Char(' ') + ticketLineDelegateQ(*m.priceText);
       drawText(p, QRect(x, r.top(), r.right() - x - 4, r.height()), Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(text, Qt::ElideRight, r.right() - x - 4), modStruck);
     } else {
@@ -321,17 +321,17 @@ void TicketLineDelegate::paintLine(QPainter& p, const TicketLineContent& line, c
       p.setPen(pal.onSurfaceVariant);
       if (m.qtyText)
         p.drawText(QRect(r.left(), r.top(), kModQtyWidth, r.height()), Qt::AlignCenter,
-                   QLatin1Char('(') + q(*m.qtyText) + QLatin1Char(')'));
+                   QLatin1Char('(') + ticketLineDelegateQ(*m.qtyText) + QLatin1Char(')'));
       p.setPen(Qt::NoPen);
       p.setBrush(modBarColour(m.state, pal));
       p.drawRect(QRect(r.left() + kModQtyWidth, r.center().y() - 8, 3, 16));
       const int nameLeft = r.left() + kModQtyWidth + 3 + 6;
       int priceW = 0;
       if (m.priceText) {
-        priceW = fm.horizontalAdvance(q(*m.priceText)) + 8;
+        priceW = fm.horizontalAdvance(ticketLineDelegateQ(*m.priceText)) + 8;
         p.setPen(m.selected ? pal.secondary : pal.onSurface);
         drawText(p, QRect(r.right() - priceW - 4, r.top(), priceW, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                 q(*m.priceText), modStruck);
+                 ticketLineDelegateQ(*m.priceText), modStruck);
       }
       p.setPen(pal.onSurface);
       const QStringList& names = g.modNames[i];

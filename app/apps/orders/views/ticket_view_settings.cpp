@@ -1,5 +1,5 @@
 // The settings documents as the ticket views read them. Kept apart from the views that
-// include the order session: both headers declare a SaveOutcome of their own.
+// include the order session: both headers declare a SettingSaveOutcome of their own.
 #include "app/apps/orders/views/ticket_view_env.h"
 #include "app/state/setting_session.h"
 

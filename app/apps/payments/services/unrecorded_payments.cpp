@@ -10,7 +10,7 @@
 namespace kestrio {
 namespace {
 
-const QString kTag = QStringLiteral("UnrecordedPayments");
+const QString kUnrecordedPaymentsTag = QStringLiteral("UnrecordedPayments");
 
 bool hasPayment(const Json& ticket, const std::string& id) {
   const Json* pay = findIn(ticket, {"data", "pay"});
@@ -52,7 +52,7 @@ QCoro::Task<bool> UnrecordedPayments::keep(std::string orderId, int idx, Json pa
   Json list = pending();
   list.push_back(Json{{"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(payment)}});
   const auto written = co_await session_.writeString(kBoxKey, list.dump());
-  if (!written.ok()) loge(kTag, QStringLiteral("Could not keep an unrecorded payment: %1").arg(QString::fromStdString(written.message())));
+  if (!written.ok()) loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep an unrecorded payment: %1").arg(QString::fromStdString(written.message())));
   co_return written.ok();
 }
 
@@ -77,9 +77,9 @@ QCoro::Task<int> UnrecordedPayments::flush() {
       const BaseOrderSession::EditFn append = appendPaymentEdit(payment);
       co_await session_.editOrder(orderId, append, idx);
       ++appended;
-      logi(kTag, QStringLiteral("Recorded a kept payment on order %1").arg(QString::fromStdString(orderId)));
+      logi(kUnrecordedPaymentsTag, QStringLiteral("Recorded a kept payment on order %1").arg(QString::fromStdString(orderId)));
     } catch (const std::exception& e) {
-      loge(kTag, QStringLiteral("Kept payment still not recorded: %1").arg(QString::fromUtf8(e.what())));
+      loge(kUnrecordedPaymentsTag, QStringLiteral("Kept payment still not recorded: %1").arg(QString::fromUtf8(e.what())));
       left.push_back(entry);
     }
   }

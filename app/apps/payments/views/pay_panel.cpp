@@ -29,7 +29,7 @@ namespace {
 using settings::textOr;
 using settings::upper;
 
-std::string text(const Json& record, const char* key, const char* fallback = "") {
+std::string payPanelText(const Json& record, const char* key, const char* fallback = "") {
   if (!record.is_object() || !record.contains(key)) return fallback;
   return textOr(record.value(key, Json(nullptr)));
 }
@@ -262,9 +262,9 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
-  const std::string method = upper(text(record, "method"));
-  const std::string id = text(record, "id");
-  const std::string transId = text(record, "trans_id");
+  const std::string method = upper(payPanelText(record, "method"));
+  const std::string id = payPanelText(record, "id");
+  const std::string transId = payPanelText(record, "trans_id");
   const Json ext =
       record.is_object() && record.value("ext_info", Json(nullptr)).is_object() ? record["ext_info"] : Json(nullptr);
   const std::string gateway = payment_voids::gatewayOf(record, true);
@@ -325,7 +325,7 @@ QWidget* PayPanel::_buildBottomPayRow(QWidget* parent) {
     b->setStyleSheet(QStringLiteral("padding:0 4px;"));
     int count = 0;
     for (const Json& p : payments)
-      if (upper(text(p, "status")) == "APPROVED" && upper(text(p, "method")) == info.storedWord) ++count;
+      if (upper(payPanelText(p, "status")) == "APPROVED" && upper(payPanelText(p, "method")) == info.storedWord) ++count;
     b->setProperty("badge", count);
     if (count > 0) {
       auto* badge = new QLabel(QString::number(count), b);

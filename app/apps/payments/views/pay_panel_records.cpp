@@ -16,7 +16,7 @@ namespace kestrio {
 namespace {
 
 const QColor kSuccess(0x2e, 0x7d, 0x32);
-const QColor kError(0xd3, 0x2f, 0x2f);
+const QColor kPayPanelRecordsError(0xd3, 0x2f, 0x2f);
 
 using settings::textOr;
 using settings::upper;
@@ -60,7 +60,7 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   const Json ext = record.value("ext_info", Json::object());
   const std::string card = ext.is_object() ? textOr(ext.value("card_number", Json(nullptr))) : std::string();
   if (card.empty()) {
-    snack(QStringLiteral("Cannot void: Gift card number not found"), kError);
+    snack(QStringLiteral("Cannot void: Gift card number not found"), kPayPanelRecordsError);
     co_return;
   }
   const double amount = payment_voids::amountOf(record);
@@ -69,13 +69,13 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   if (!co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance)) co_return;
   if (gone()) co_return;
   if (!context_.giftCards) {
-    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kError);
+    snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kPayPanelRecordsError);
     co_return;
   }
   const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId_, paymentId);
   if (gone()) co_return;
   if (!credit.success) {
-    snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), kError);
+    snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), kPayPanelRecordsError);
     co_return;
   }
   Json keys = credit.keys;

@@ -15,7 +15,7 @@
 namespace kestrio {
 namespace {
 
-Json declined(Json record, const char* message) {
+Json payPanelTendersDeclined(Json record, const char* message) {
   record["status"] = "DECLINED";
   record["msg"] = message;
   return record;
@@ -54,7 +54,7 @@ Json redeemed(Json record, const char* kind, const std::string& last4, const cha
 
 QCoro::Task<Json> PayPanelLogic::_handleOnlinePay(Json record) {
   const auto platform = co_await showOnlinePayDialog(dialogParent());
-  if (!platform) co_return declined(std::move(record), "Online payment cancelled");
+  if (!platform) co_return payPanelTendersDeclined(std::move(record), "Online payment cancelled");
   const std::string name = platform->toStdString();
   record["last4"] = name;
   record["card_type"] = name;
@@ -67,7 +67,7 @@ QCoro::Task<Json> PayPanelLogic::_handleOnlinePay(Json record) {
 QCoro::Task<Json> PayPanelLogic::_handleOnHousePay(Json record) {
   const bool confirmed =
       co_await showOnHousePayDialog(dialogParent(), QString::fromStdString(ticketNumber(readTicket())), _payAmount);
-  if (!confirmed) co_return declined(std::move(record), "On house payment cancelled");
+  if (!confirmed) co_return payPanelTendersDeclined(std::move(record), "On house payment cancelled");
   record["msg"] = "On house payment";
   record["tender"] = "0.00";
   co_return record;
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog() {
 
 QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
   const auto paid = co_await _showGiftCardPayDialog();
-  if (!paid) co_return declined(std::move(record), "Gift card payment cancelled");
+  if (!paid) co_return payPanelTendersDeclined(std::move(record), "Gift card payment cancelled");
   const std::string card = settings::textOr(paid->value("card_number", Json(nullptr)));
   const Json txId = paid->value("tx_id", Json(nullptr));
   record = redeemed(std::move(record), "GIFTCARD", card, "Gift card redeemed",
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog() {
 
 QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
   const auto paid = co_await _showPointsPayDialog();
-  if (!paid) co_return declined(std::move(record), "Points payment cancelled");
+  if (!paid) co_return payPanelTendersDeclined(std::move(record), "Points payment cancelled");
   const std::string phone = settings::textOr(paid->value("phone", Json(nullptr)));
   record = redeemed(std::move(record), "POINTS", phone, "Points redeemed",
                     safeFloat(paid->value("amount", Json(nullptr)), 0.0));

@@ -19,14 +19,14 @@ namespace {
 using settings::textOr;
 using settings::upper;
 
-QString text(const Json& record, const char* key, const char* fallback = "") {
+QString paymentRecordsViewText(const Json& record, const char* key, const char* fallback = "") {
   if (!record.contains(key)) return QString::fromUtf8(fallback);
   return QString::fromStdString(textOr(record.value(key, Json(nullptr))));
 }
 
-double number(const Json& record, const char* key) { return safeFloat(record.value(key, Json(nullptr)), 0.0); }
+double paymentRecordsViewNumber(const Json& record, const char* key) { return safeFloat(record.value(key, Json(nullptr)), 0.0); }
 
-QString dollars(double v) { return QStringLiteral("$") + QString::fromStdString(moneyText(v)); }
+QString paymentRecordsViewDollars(double v) { return QStringLiteral("$") + QString::fromStdString(moneyText(v)); }
 
 QLabel* badge(const QString& word, const QColor& colour, QWidget* parent) {
   auto* label = new QLabel(word, parent);
@@ -52,8 +52,8 @@ class PaymentCard : public QFrame {
     col->setContentsMargins(m, m, m, m);
     col->setSpacing(2);
     auto* badges = new QHBoxLayout;
-    const QString method = text(record, "method");
-    const QString action = text(record, "action", "SALE");
+    const QString method = paymentRecordsViewText(record, "method");
+    const QString action = paymentRecordsViewText(record, "action", "SALE");
     badges->addWidget(badge(method, payment_records_view::getMethodColor(method), this));
     badges->addWidget(
         badge(action, action.toUpper() == "VOID" ? QColor(0xd3, 0x2f, 0x2f) : QColor(0x2e, 0x7d, 0x32), this));
@@ -149,29 +149,29 @@ QColor getMethodColor(const QString& method) {
 
 std::vector<std::pair<QString, QString>> cardRows(const Json& record, bool compact) {
   std::vector<std::pair<QString, QString>> rows;
-  const QString method = text(record, "method");
+  const QString method = paymentRecordsViewText(record, "method");
   const bool credit = method.toUpper() == "CREDIT";
-  const bool voided = text(record, "action", "SALE").toUpper() == "VOID";
-  rows.emplace_back(QStringLiteral("Amount"), dollars(number(record, "amount")));
-  if (number(record, "tip") > 0) rows.emplace_back(QStringLiteral("Tip"), dollars(number(record, "tip")));
-  rows.emplace_back(QStringLiteral("Card #"), record.contains("last4") ? text(record, "last4") : method);
+  const bool voided = paymentRecordsViewText(record, "action", "SALE").toUpper() == "VOID";
+  rows.emplace_back(QStringLiteral("Amount"), paymentRecordsViewDollars(paymentRecordsViewNumber(record, "amount")));
+  if (paymentRecordsViewNumber(record, "tip") > 0) rows.emplace_back(QStringLiteral("Tip"), paymentRecordsViewDollars(paymentRecordsViewNumber(record, "tip")));
+  rows.emplace_back(QStringLiteral("Card #"), record.contains("last4") ? paymentRecordsViewText(record, "last4") : method);
   if (compact) return rows;
-  if (credit && !text(record, "trans_id").isEmpty())
-    rows.emplace_back(QStringLiteral("Ref #"), text(record, "trans_id"));
-  if (credit && !text(record, "entry_mode").isEmpty())
-    rows.emplace_back(QStringLiteral("Entry"), text(record, "entry_mode"));
-  const QString station = text(record, "station");
-  rows.emplace_back(QStringLiteral("Cashier"), text(record, "cashier") + (station.isEmpty() ? "" : "@" + station));
-  rows.emplace_back(QStringLiteral("Date"), formatDateTime(text(record, "created_at")));
-  if (number(record, "cd") > 0)
+  if (credit && !paymentRecordsViewText(record, "trans_id").isEmpty())
+    rows.emplace_back(QStringLiteral("Ref #"), paymentRecordsViewText(record, "trans_id"));
+  if (credit && !paymentRecordsViewText(record, "entry_mode").isEmpty())
+    rows.emplace_back(QStringLiteral("Entry"), paymentRecordsViewText(record, "entry_mode"));
+  const QString station = paymentRecordsViewText(record, "station");
+  rows.emplace_back(QStringLiteral("Cashier"), paymentRecordsViewText(record, "cashier") + (station.isEmpty() ? "" : "@" + station));
+  rows.emplace_back(QStringLiteral("Date"), formatDateTime(paymentRecordsViewText(record, "created_at")));
+  if (paymentRecordsViewNumber(record, "cd") > 0)
     rows.emplace_back(QStringLiteral("Msg."),
-                      QStringLiteral("cd applied ") + QString::fromStdString(moneyText(number(record, "cd"))));
+                      QStringLiteral("cd applied ") + QString::fromStdString(moneyText(paymentRecordsViewNumber(record, "cd"))));
   if (voided) {
-    const QString voidStation = text(record, "void_station");
-    const QString by = text(record, "void_by") + (voidStation.isEmpty() ? "" : "@" + voidStation);
+    const QString voidStation = paymentRecordsViewText(record, "void_station");
+    const QString by = paymentRecordsViewText(record, "void_by") + (voidStation.isEmpty() ? "" : "@" + voidStation);
     if (!by.isEmpty()) rows.emplace_back(QStringLiteral("Void by"), by);
-    if (!text(record, "void_at").isEmpty())
-      rows.emplace_back(QStringLiteral("Void at"), formatDateTime(text(record, "void_at")));
+    if (!paymentRecordsViewText(record, "void_at").isEmpty())
+      rows.emplace_back(QStringLiteral("Void at"), formatDateTime(paymentRecordsViewText(record, "void_at")));
   }
   return rows;
 }

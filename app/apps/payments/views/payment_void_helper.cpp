@@ -19,7 +19,7 @@ namespace {
 using settings::textOr;
 using settings::upper;
 
-const QString kTag = QStringLiteral("PaymentVoidHelper");
+const QString kPaymentVoidHelperTag = QStringLiteral("PaymentVoidHelper");
 
 std::string text(const Json& record, const char* key) { return textOr(record.value(key, Json(nullptr))); }
 
@@ -43,7 +43,7 @@ void PaymentVoidHelper::message(const QString& text, bool success) {
 QCoro::Task<bool> PaymentVoidHelper::_requireAuth() {
   if (!host_.store) co_return false;
   const auto answer = co_await requestStoreAccess(*host_.store, QStringLiteral("pay_void"), host_.pad);
-  if (!answer.ok()) logw(kTag, QStringLiteral("Access to pay_void refused"), QString::fromStdString(answer.message()));
+  if (!answer.ok()) logw(kPaymentVoidHelperTag, QStringLiteral("Access to pay_void refused"), QString::fromStdString(answer.message()));
   co_return answer.ok() && answer.value().granted;
 }
 

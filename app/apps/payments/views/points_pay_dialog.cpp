@@ -20,7 +20,7 @@
 namespace kestrio {
 namespace {
 
-QString dollarsText(double dollars) { return QString::fromStdString(moneyText(dollars)); }
+QString pointsPayDialogDollarsText(double dollars) { return QString::fromStdString(moneyText(dollars)); }
 
 void tint(QLineEdit* field, bool target) {
   field->setStyleSheet(QStringLiteral("font-size:18px;border:1px solid palette(mid);border-radius:6px;padding:7px;%1")
@@ -171,7 +171,7 @@ QCoro::Task<> PointsPayDialog::searchCustomer() {
     phone_ = digits;
     balance_ = rate_ > 0 ? static_cast<double>(points) / rate_ : 0.0;
     target_ = Target::amount;
-    amountField_->setText(dollarsText(std::min(*balance_, centsToDollars(custPayCents_))));
+    amountField_->setText(pointsPayDialogDollarsText(std::min(*balance_, centsToDollars(custPayCents_))));
     amountField_->setFocus();
   }
   refresh();
@@ -214,7 +214,7 @@ void PointsPayDialog::refresh() {
   tint(phoneField_, target_ == Target::phone);
   tint(amountField_, target_ == Target::amount);
   balanceBox_->setVisible(found_ && balance_.has_value());
-  if (balance_) balanceLine_->setText(QStringLiteral("$") + dollarsText(*balance_));
+  if (balance_) balanceLine_->setText(QStringLiteral("$") + pointsPayDialogDollarsText(*balance_));
   messageLine_->setVisible(message_.has_value());
   messageLine_->setText(message_.value_or(QString()));
   busy_->setVisible(searching_ || processing_);

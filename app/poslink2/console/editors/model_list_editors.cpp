@@ -22,7 +22,7 @@
 namespace kestrio::poslink {
 namespace {
 
-const QString kNameStyle = QStringLiteral("color:black;font-size:14px;font-weight:500;");
+const QString kModelListEditorsNameStyle = QStringLiteral("color:black;font-size:14px;font-weight:500;");
 
 QString text(const FieldValue& v) {
   const auto* s = v.get<std::string>();
@@ -61,7 +61,7 @@ class ArrowRow : public QWidget {
     line->setContentsMargins(15, 0, 15, 0);
     auto* label = new QLabel(name, this);
     label->setObjectName(QStringLiteral("arrowRowName"));
-    label->setStyleSheet(kNameStyle);
+    label->setStyleSheet(kModelListEditorsNameStyle);
     line->addWidget(label);
     line->addStretch(1);
     centre_ = new QLabel(centre, this);
@@ -152,7 +152,7 @@ ModelListItem::ModelListItem(FieldList rowTemplate, std::int64_t level, const QS
   auto* line = new QHBoxLayout(this);
   line->setContentsMargins(static_cast<int>(level) * 15, 0, 15, 0);
   auto* label = new QLabel(name_, this);
-  label->setStyleSheet(kNameStyle);
+  label->setStyleSheet(kModelListEditorsNameStyle);
   line->addWidget(label);
   line->addStretch(1);
   count_ = new QLabel(countText(), this);
@@ -349,7 +349,7 @@ ModelListItemAddTextView::ModelListItemAddTextView(const QString& name, const QS
   }
   auto* line = new QHBoxLayout(this);
   auto* label = new QLabel(editable ? name : name + u':', this);
-  label->setStyleSheet(kNameStyle);
+  label->setStyleSheet(kModelListEditorsNameStyle);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("modelListTextField"));
   field_->setText(value);
@@ -399,7 +399,7 @@ ModelListItemAddDialogSubView::ModelListItemAddDialogSubView(FieldList row, bool
   top->addStretch(1);
   titleLabel_ = new QLabel(editable_ ? QStringLiteral("Add") : title, this);
   titleLabel_->setObjectName(QStringLiteral("modelListDialogTitle"));
-  titleLabel_->setStyleSheet(kNameStyle);
+  titleLabel_->setStyleSheet(kModelListEditorsNameStyle);
   top->addWidget(titleLabel_);
   if (editable_) {
     top->addWidget(hiddenLabel(QStringLiteral("kbdown"), 9, this, [this] {
