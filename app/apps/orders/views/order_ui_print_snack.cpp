@@ -1,5 +1,4 @@
-// The print messages' snack, apart from the order session's headers (both name a
-// SettingSaveOutcome).
+// The print messages' snack.
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/snack.h"

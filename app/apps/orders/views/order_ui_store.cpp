@@ -1,6 +1,5 @@
 // What the dispatcher reads of the open store: its settings documents, its server, the
-// PIN pad's lookups and its snack bar. Kept apart from the order session's sources: the
-// order and settings headers each name their own SettingSaveOutcome.
+// PIN pad's lookups and its snack bar.
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/services/access/auth_utils.h"
 #include "app/services/access/store_access.h"

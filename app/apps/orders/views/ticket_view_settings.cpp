@@ -1,5 +1,4 @@
-// The settings documents as the ticket views read them. Kept apart from the views that
-// include the order session: both headers declare a SettingSaveOutcome of their own.
+// The settings documents as the ticket views read them.
 #include "app/apps/orders/views/ticket_view_env.h"
 #include "app/state/setting_session.h"
 
