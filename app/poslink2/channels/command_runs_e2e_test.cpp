@@ -70,9 +70,9 @@ struct GroupStart {
 };
 
 const GroupStart kStarts[] = {
-    {Command::BATCH, &BatchViewModel::startBatch},     {Command::MANAGE, &ManageViewModel::startManage},
-    {Command::REPORT, &ReportViewModel::startReport},  {Command::DEVICE, &DeviceViewModel::startDevice},
-    {Command::FORM, &FormViewModel::startForm},        {Command::PAYLOAD, &PayloadViewModel::startPayload},
+    {Command::BATCH, &BatchViewModel::startBatch},    {Command::MANAGE, &ManageViewModel::startManage},
+    {Command::REPORT, &ReportViewModel::startReport}, {Command::DEVICE, &DeviceViewModel::startDevice},
+    {Command::FORM, &FormViewModel::startForm},       {Command::PAYLOAD, &PayloadViewModel::startPayload},
     {Command::PED, &PedViewModel::startPed},
 };
 
@@ -129,7 +129,8 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
       if (own->requestTable && own->responseTable && fallback.responseTable) {
         // As the console runs it: the command's own request table, an empty store.
         ++landed;
-        Table request = *queryDataByString(tables, TableSide::Request, std::string(tables.commands->name) + "." + command);
+        Table request =
+            *queryDataByString(tables, TableSide::Request, std::string(tables.commands->name) + "." + command);
         ran = QCoro::waitFor(g.start(messenger, responses, request));
       } else {
         const auto reply = QCoro::waitFor(runCommand(groupCalls(g.group), testing::runnerTables(g.group), messenger,
