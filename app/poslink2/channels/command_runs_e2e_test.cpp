@@ -76,10 +76,10 @@ const GroupStart kStarts[] = {
     {Command::PED, &PedViewModel::startPed},
 };
 
-std::string methodOf(const std::string& command) {
-  std::string method = command.substr(0, command.size() - std::string("Request").size());
-  method[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(method[0])));
-  return method;
+std::vector<std::string> kIDs(const Table& table) {
+  std::vector<std::string> ids;
+  for (const EntryPtr& e : table) ids.push_back(e->kID());
+  return ids;
 }
 
 class CommandRunsE2E : public ::testing::Test {
@@ -132,6 +132,8 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
         Table request =
             *queryDataByString(tables, TableSide::Request, std::string(tables.commands->name) + "." + command);
         ran = QCoro::waitFor(g.start(messenger, responses, request));
+        // The reply landed in the group's default response table, made in the empty slot.
+        if (ran.ok()) EXPECT_EQ(kIDs(responses.data(g.group)), kIDs(defaultTable(tables, TableSide::Response)));
       } else {
         const auto reply = QCoro::waitFor(runCommand(groupCalls(g.group), testing::runnerTables(g.group), messenger,
                                                      responses, testing::commandOnly(g.group, command)));
@@ -140,7 +142,7 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
       ASSERT_TRUE(ran.ok()) << ran.error().code << " " << ran.error().message.value_or("");
       const std::vector<std::string> answered = messenger.answered();
       ASSERT_EQ(answered.size(), before + 1);
-      EXPECT_EQ(answered.back(), codec::terminalChannelName(tables.group, methodOf(command)));
+      EXPECT_EQ(answered.back(), codec::terminalChannelName(tables.group, testing::methodOf(command)));
       EXPECT_TRUE(responses.holds(g.group));
     }
   }

@@ -55,13 +55,6 @@ const CommandTables& defaultCommand(Command group) {
   return g.entries[static_cast<std::size_t>(g.defaultCommand)];
 }
 
-// "deleteImage" for "DeleteImageRequest".
-std::string methodOf(const std::string& command) {
-  std::string method = command.substr(0, command.size() - std::string("Request").size());
-  method[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(method[0])));
-  return method;
-}
-
 // A reply whose every top-level text field holds "<field>!" and every other field
 // is absent.
 codec::RecordPtr textsOnly(const MessageClass& cls) {
@@ -143,7 +136,7 @@ TEST_F(CommandRuns, TheReplyFillsTheGroupsDefaultTableInAnEmptySlot) {
     // One request of the command's class, on the channel of the method of its name.
     ASSERT_EQ(messenger.sent.size(), 1u);
     EXPECT_EQ(messenger.sent[0].channel.toStdString(),
-              codec::terminalChannelName(groupTables(c.group).group, methodOf(command.command)));
+              codec::terminalChannelName(groupTables(c.group).group, testing::methodOf(command.command)));
     const Value request = testing::decoded(c.codec(), messenger.sent[0].message);
     EXPECT_STREQ(request.as<List>().at(0).as<codec::RecordPtr>()->className(), command.requestClass);
 

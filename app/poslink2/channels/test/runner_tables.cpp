@@ -118,6 +118,12 @@ std::string responsePrefix(const char* group, const std::string& command) {
   return std::string(group) + "_Response_" + cmd + "Response-";
 }
 
+std::string methodOf(const std::string& command) {
+  std::string method = command.substr(0, command.size() - std::string("Request").size());
+  method[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(method[0])));
+  return method;
+}
+
 const MessageClass& messageClass(const char* name) {
   const MessageClass* cls = builtInTables().findClass(name);
   if (cls == nullptr) throw std::out_of_range(name);
