@@ -2,12 +2,15 @@
 // record lists of the Form and Manage requests that the list queries know.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "app/poslink2/field_tables/message_access.h"
 #include "app/poslink2/field_tables/request_queries.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
+#include "poslink/form_field_tables.h"
 #include "poslink/form_messages.h"
 #include "poslink/manage_messages.h"
 
@@ -135,6 +138,303 @@ TEST(FormManageListQueries, EveryRecordListOfTheRequestTablesIsOneTheQueryKnows)
     }
   }
   EXPECT_GT(lists, 0);
+}
+
+// ---- the tables as built
+
+// One entry in short: its path (the kID after the table's prefix), its kind and what
+// sets it apart: "digits" and the unit of a request cell, a menu's enumeration,
+// default and option count, a list's kClass.
+std::string shape(const Entry& e, const std::string& prefix) {
+  const std::string kID = e.kID();
+  std::string out = (kID.rfind(prefix, 0) == 0 ? kID.substr(prefix.size()) : kID) + " " + dataItemTypeName(*e.type());
+  if (const auto* a = e["kTextAttribute"].get<std::int64_t>(); a && *a == 1) out += " digits";
+  if (const auto* u = e["kUnit"].get<std::string>(); u && !u->empty()) out += " " + *u;
+  if (const auto* v = e["kValue"].get<EnumValue>()) {
+    out += std::string(" ") + v->enumeration->name + "=" + v->name() + "/" +
+           std::to_string(e["data"].get<FieldList>()->size());
+  }
+  if (const auto* c = e["kClass"].get<std::string>()) out += " " + *c;
+  return out;
+}
+
+struct FormTable {
+  const char* name;
+  Table (*build)();
+  bool request;
+  std::vector<std::string> entries;  // shape() of each, in order
+};
+
+constexpr const char* kCommandMenu = "FormCommand Menu FormCommand=ShowMessageCenterRequest/9";
+constexpr const char* kPinpads = "pinpadType Menu FormPinpadType=NotSet/5";
+constexpr const char* kScreen = "continuousScreen Menu FormContinuousScreen=NotSet/3";
+constexpr const char* kTimeout = "timeout CellInput digits 0.1s";
+
+const FormTable kFormTables[] = {
+    {"ShowMessageCenterRequest",
+     &FormReqData::showMessageCenterData,
+     true,
+     {kCommandMenu, "title CellInput", "message1 CellInput", "message2 CellInput", kTimeout, kPinpads,
+      "iconName CellInput"}},
+    {"ShowMessageCenterResponse",
+     &FormRspData::showMessageCenterData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", kPinpads}},
+    {"ShowMessageRequest",
+     &FormReqData::showMessageData,
+     true,
+     {kCommandMenu, "title CellInput", "displayMessage1 CellInput", "displayMessage2 CellInput",
+      "textPushedMode Menu FormTextPushedMode=NotSet/3", "taxLine CellInput", "totalLine CellInput",
+      "imageName CellInput", "imageDescription CellInput", "lineItemAction Menu FormLineItemAction=NotSet/4",
+      "itemIndices StringList"}},
+    {"ShowMessageResponse",
+     &FormRspData::showMessageData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput"}},
+    {"ClearMessageRequest", &FormReqData::clearMessageData, true, {kCommandMenu}},
+    {"ClearMessageResponse",
+     &FormRspData::clearMessageData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput"}},
+    {"ShowItemRequest",
+     &FormReqData::showItemData,
+     true,
+     {kCommandMenu, "title CellInput", "textPushedMode Menu FormTextPushedMode=NotSet/3", "taxLine CellInput",
+      "totalLine CellInput", "itemDetails ModelList ItemDetail", "lineItemAction Menu FormLineItemAction=NotSet/4",
+      "itemIndices StringList"}},
+    {"ShowItemResponse", &FormRspData::showItemData, false, {"responseCode CellInput", "responseMessage CellInput"}},
+    {"ShowDialogRequest",
+     &FormReqData::showDialogData,
+     true,
+     {kCommandMenu, "title CellInput", "button1 Group", "button1_name CellInput", "button2 Group",
+      "button2_name CellInput", "button3 Group", "button3_name CellInput", "button4 Group", "button4_name CellInput",
+      kTimeout, kScreen}},
+    {"ShowDialogResponse",
+     &FormRspData::showDialogData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", "buttonNumber CellInput"}},
+    {"RemoveCardRequest",
+     &FormReqData::removeCardData,
+     true,
+     {kCommandMenu, "message1 CellInput", "message2 CellInput", kScreen, kPinpads, "icon CellInput"}},
+    {"RemoveCardResponse",
+     &FormRspData::removeCardData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", kPinpads}},
+    {"ShowTextBoxRequest",
+     &FormReqData::showTextBoxData,
+     true,
+     {kCommandMenu,
+      "title CellInput",
+      "text CellInput",
+      "button1 Group",
+      "button1_name CellInput",
+      "button1_color CellInput",
+      "button1_hardKey Menu FormHardKey=NotSet/14",
+      "button2 Group",
+      "button2_name CellInput",
+      "button2_color CellInput",
+      "button2_hardKey Menu FormHardKey=NotSet/14",
+      "button3 Group",
+      "button3_name CellInput",
+      "button3_color CellInput",
+      "button3_hardKey Menu FormHardKey=NotSet/14",
+      kTimeout,
+      "enableKeyType Menu FormEnableKeyType=NotSet/3",
+      "hardKeyList ModelList HardKey",
+      "signatureBox Menu FormSignatureBoxType=NotSet/5",
+      kScreen,
+      "barcodeName Menu FormBarcodeName=NotSet/8",
+      "barcodeData CellInput",
+      "inputTextTitle CellInput",
+      "inputText Menu FormInputTextType=NotSet/3",
+      "inputType Menu FormInputType=NotSet/9",
+      "minLength CellInput digits",
+      "maxLength CellInput digits"}},
+    {"ShowTextBoxResponse",
+     &FormRspData::showTextBoxData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", "buttonNumber CellInput",
+      "signStatus Menu FormSignatureStatus=NotSet/3", "signatureData CellInput", "text CellInput"}},
+    {"InputTextRequest",
+     &FormReqData::inputTextData,
+     true,
+     {kCommandMenu, "title Menu FormInputTextPrompt=NotSet/32", "inputType Menu FormInputType=NotSet/9",
+      "minLength CellInput digits", "maxLength CellInput digits", "defaultValue CellInput", kTimeout, kScreen}},
+    {"InputTextResponse",
+     &FormRspData::inputTextData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", "text CellInput"}},
+    {"ShowDialogFormRequest",
+     &FormReqData::showDialogFormData,
+     true,
+     {kCommandMenu, "title CellInput", "label1 CellInput", "label1Property Menu FormLabelProperty=NotSet/3",
+      "label2 CellInput", "label2Property Menu FormLabelProperty=NotSet/3", "label3 CellInput",
+      "label3Property Menu FormLabelProperty=NotSet/3", "label4 CellInput",
+      "label4Property Menu FormLabelProperty=NotSet/3", "buttonType Menu FormButtonType=NotSet/3", kTimeout, kScreen}},
+    {"ShowDialogFormResponse",
+     &FormRspData::showDialogFormData,
+     false,
+     {"responseCode CellInput", "responseMessage CellInput", "labelSelected CellInput"}},
+};
+
+TEST(FormTables, EachTableHoldsItsEntriesInOrder) {
+  for (const FormTable& t : kFormTables) {
+    SCOPED_TRACE(t.name);
+    const std::string prefix = std::string("Form_") + (t.request ? "Request_" : "Response_") + t.name + "-";
+    const Table table = t.build();
+    std::vector<std::string> shapes;
+    for (const EntryPtr& e : table) shapes.push_back(shape(*e, prefix));
+    EXPECT_EQ(shapes, t.entries);
+  }
+}
+
+TEST(FormTables, EveryEntryHasTheStandardShapeOfItsKind) {
+  for (const FormTable& t : kFormTables) {
+    SCOPED_TRACE(t.name);
+    const Table table = t.build();
+    for (std::size_t i = t.request ? 1 : 0; i < table.size(); ++i) {
+      const Entry& e = *table[i];
+      const std::string kID = e.kID();
+      SCOPED_TRACE(kID);
+      const std::vector<std::string> path = pathSegments(kID.substr(kID.find('-') + 1));
+      EXPECT_EQ(e.name(), path.back());
+      EXPECT_EQ(e.level(), static_cast<std::int64_t>(path.size()));
+      EXPECT_EQ(e["kEnable"], FieldValue(t.request));
+      EXPECT_EQ(e["kShow"], FieldValue(true));
+      switch (*e.type()) {
+        case DataItemType::CellInput:
+          EXPECT_EQ(e["kValue"], FieldValue(t.request ? "" : " "));
+          EXPECT_EQ(e.has("kTextAttribute"), t.request);
+          EXPECT_EQ(e.has("kUnit"), t.request);
+          break;
+        case DataItemType::Menu: {
+          EXPECT_EQ(e["kMenuID"], FieldValue(kID + "_menubtn"));
+          const FieldList& options = *e["data"].get<FieldList>();
+          const EnumValue shown = *e["kValue"].get<EnumValue>();
+          // The whole enumeration, in its order, each option on the menu's kID.
+          ASSERT_EQ(options.size(), shown.enumeration->count);
+          for (std::size_t o = 0; o < options.size(); ++o) {
+            const Entry& option = **options[o].get<EntryPtr>();
+            EXPECT_EQ(option["data"], FieldValue(EnumValue{shown.enumeration, static_cast<std::int32_t>(o)}));
+            EXPECT_EQ(option.kID(), kID + "_" + shown.enumeration->values[o]);
+          }
+          break;
+        }
+        case DataItemType::Group:
+          EXPECT_EQ(e["kValue"], FieldValue(""));
+          EXPECT_EQ(e["kGroupArrowOpen"], FieldValue(true));
+          EXPECT_FALSE(e.has("kBitmapEnable"));
+          break;
+        case DataItemType::StringList:
+          EXPECT_EQ(e["kValue"], FieldValue(" "));
+          EXPECT_FALSE(e.has("data"));
+          break;
+        case DataItemType::ModelList:
+          EXPECT_FALSE(e.has("data"));
+          break;
+        default:
+          ADD_FAILURE() << "a Form table holds no " << dataItemTypeName(*e.type());
+      }
+    }
+  }
+}
+
+std::vector<std::string> optionIDs(const Entry& menu) {
+  std::vector<std::string> ids;
+  for (const FieldValue& o : *menu["data"].get<FieldList>()) ids.push_back((*o.get<EntryPtr>())->kID());
+  return ids;
+}
+
+std::vector<std::string> keysOf(const Entry& e) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : e.values()) keys.push_back(key);
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+TEST(FormTables, TheHardKeyMenusAndTheirListsRowTemplate) {
+  const Table box = FormReqData::showTextBoxData();
+  const std::string prefix = "Form_Request_ShowTextBoxRequest-";
+  const std::vector<std::string> keys{"NotSet", "Key0", "Key1", "Key2", "Key3",  "Key4",   "Key5",
+                                      "Key6",   "Key7", "Key8", "Key9", "Clear", "Cancel", "Ok"};
+  const auto optionsOn = [&](const std::string& kID) {
+    std::vector<std::string> ids;
+    for (const std::string& k : keys) ids.push_back(kID + "_" + k);
+    return ids;
+  };
+  for (const char* button : {"button1", "button2", "button3"}) {
+    const std::string kID = prefix + button + "_hardKey";
+    EXPECT_EQ(optionIDs(entryAt(box, kID)), optionsOn(kID)) << button;
+  }
+  EXPECT_EQ(optionIDs(entryAt(box, prefix + "button1_hardKey")).at(1),
+            "Form_Request_ShowTextBoxRequest-button1_hardKey_Key0");
+
+  // One menu cell on the list's own kID, with exactly these keys.
+  const Entry& list = entryAt(box, RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID);
+  const FieldList& cells = *list["kValue"].get<FieldList>();
+  ASSERT_EQ(cells.size(), 1u);
+  const Entry& cell = **cells[0].get<EntryPtr>();
+  EXPECT_EQ(keysOf(cell), (std::vector<std::string>{"data", "kID", "kShow", "kValue", "level", "name", "type"}));
+  EXPECT_EQ(cell["type"], FieldValue(DataItemType::Menu));
+  EXPECT_EQ(cell.kID(), list.kID());
+  EXPECT_EQ(cell.name(), "hardKeyList");
+  EXPECT_EQ(cell["kShow"], FieldValue(true));
+  EXPECT_EQ(cell.level(), 1);
+  EXPECT_EQ(cell["kValue"], FieldValue(enumValueOf(FormHardKey::NotSet)));
+  EXPECT_EQ(optionIDs(cell), optionsOn(list.kID()));
+  EXPECT_EQ(optionIDs(cell).at(11), "Form_Request_ShowTextBoxRequest-hardKeyList_Clear");
+}
+
+TEST(FormTables, TheItemDetailRowTemplate) {
+  const Table items = FormReqData::showItemData();
+  const Entry& list = entryAt(items, kItemDetails);
+  std::vector<std::string> names;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    const Entry& cell = **c.get<EntryPtr>();
+    names.push_back(cell.name());
+    EXPECT_EQ(cell.kID(), std::string(kItemDetails) + "_" + cell.name());
+    if (cell.name() != "unit") {
+      EXPECT_EQ(keysOf(cell), (std::vector<std::string>{"kID", "name", "type"})) << cell.name();
+      EXPECT_EQ(cell["type"], FieldValue(DataItemType::CellInput)) << cell.name();
+      continue;
+    }
+    EXPECT_EQ(keysOf(cell), (std::vector<std::string>{"data", "kID", "kShow", "kValue", "level", "name", "type"}));
+    EXPECT_EQ(cell["type"], FieldValue(DataItemType::Menu));
+    EXPECT_EQ(cell["kValue"], FieldValue(enumValueOf(FormItemDetailUnit::NotSet)));
+    const std::string unit = std::string(kItemDetails) + "_unit";
+    EXPECT_EQ(optionIDs(cell),
+              (std::vector<std::string>{unit + "_NotSet", unit + "_PerItem", unit + "_PerPound", unit + "_PerFoot"}));
+    EXPECT_EQ(optionIDs(cell).at(2), "Form_Request_ShowItemRequest-itemDetails_unit_PerPound");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"productName", "pluCode", "price", "unit", "unitPrice", "tax", "quantity",
+                                             "productImageName", "productImageDescription"}));
+}
+
+TEST(FormTables, EachBuildIsANewTableAndTheDispatchersFollowTheMenu) {
+  const Table first = FormReqData::showDialogData();
+  const Table second = FormReqData::showDialogData();
+  first[3]->set("kValue", "Yes");
+  EXPECT_EQ((*second[3])["kValue"], FieldValue(""));
+  const FormTable* requests[9] = {};
+  const char* commands[] = {"ShowMessageCenterRequest", "InputTextRequest",      "ClearMessageRequest",
+                            "ShowItemRequest",          "ShowMessageRequest",    "ShowDialogRequest",
+                            "ShowTextBoxRequest",       "ShowDialogFormRequest", "RemoveCardRequest"};
+  for (const FormTable& t : kFormTables) {
+    for (int i = 0; i < 9; ++i) {
+      if (t.request && std::string(t.name) == commands[i]) requests[i] = &t;
+    }
+  }
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(commands[i]);
+    ASSERT_NE(requests[i], nullptr);
+    const std::string text = std::string("FormCommand.") + commands[i];
+    EXPECT_EQ(describe(*FormReqData::queryDataByString(text)), describe(requests[i]->build()));
+    const std::string reply = std::string(commands[i]).replace(std::strlen(commands[i]) - 7, 7, "Response");
+    const Table response = *FormRspData::queryDataByString("x." + std::string(commands[i]) + ".y");
+    ASSERT_FALSE(response.empty());
+    EXPECT_EQ(response.front()->kID(), "Form_Response_" + reply + "-responseCode");
+  }
 }
 
 }  // namespace
