@@ -437,5 +437,263 @@ TEST(FormTables, EachBuildIsANewTableAndTheDispatchersFollowTheMenu) {
   }
 }
 
+// ---- the request builders
+
+using Leaves = std::map<std::string, int>;
+
+// Each command's request from a table, encoded: what the terminal is sent.
+struct FormCommandCase {
+  const char* name;
+  Table (*build)();
+  codec::List (*form)(const Table&);
+  Leaves fresh;  // the leaves of the request built from an untouched table
+};
+
+template <auto Form>
+codec::List encoded(const Table& table) {
+  return Form(table).encode();
+}
+
+const FormCommandCase kFormCommands[] = {
+    {"ShowMessageCenter",
+     &FormReqData::showMessageCenterData,
+     &encoded<&FormReqData::formShowMessageCenterRequest>,
+     {{"text:", 5}, {"int:0", 1}}},
+    {"InputText",
+     &FormReqData::inputTextData,
+     &encoded<&FormReqData::formInputTextRequest>,
+     {{"text:", 4}, {"int:0", 3}}},
+    {"ClearMessage", &FormReqData::clearMessageData, &encoded<&FormReqData::formClearMessageRequest>, {{"null", 1}}},
+    // The item list and the indices stay absent while the console has added no rows.
+    {"ShowItem",
+     &FormReqData::showItemData,
+     &encoded<&FormReqData::formShowItemRequest>,
+     {{"text:", 3}, {"int:0", 2}, {"null", 2}}},
+    {"ShowMessage",
+     &FormReqData::showMessageData,
+     &encoded<&FormReqData::formShowMessageRequest>,
+     {{"text:", 7}, {"int:0", 2}, {"null", 1}}},
+    {"ShowDialog",
+     &FormReqData::showDialogData,
+     &encoded<&FormReqData::formShowDialogRequest>,
+     {{"text:", 6}, {"int:0", 1}}},
+    {"ShowTextBox",
+     &FormReqData::showTextBoxData,
+     &encoded<&FormReqData::formShowTextBoxRequest>,
+     {{"text:", 13}, {"int:0", 9}, {"null", 1}}},
+    {"ShowDialogForm",
+     &FormReqData::showDialogFormData,
+     &encoded<&FormReqData::formShowDialogFormRequest>,
+     {{"text:", 6}, {"int:0", 6}}},
+    {"RemoveCard",
+     &FormReqData::removeCardData,
+     &encoded<&FormReqData::formRemoveCardRequest>,
+     {{"text:", 3}, {"int:0", 2}}},
+};
+
+TEST(FormRequests, AnUntouchedTableGivesEmptyTextsAndNotSetMenus) {
+  for (const FormCommandCase& c : kFormCommands) {
+    SCOPED_TRACE(c.name);
+    const Table table = c.build();
+    const std::string before = describe(table);
+    EXPECT_EQ(leafCounts(c.form(table)), c.fresh);
+    EXPECT_EQ(describe(table), before);  // read, never written
+  }
+}
+
+TEST(FormRequests, ATableOfAnotherCommandGivesEveryFieldAbsent) {
+  for (std::size_t i = 0; i < std::size(kFormCommands); ++i) {
+    const FormCommandCase& c = kFormCommands[i];
+    const FormCommandCase& other = kFormCommands[(i + 1) % std::size(kFormCommands)];
+    SCOPED_TRACE(std::string(c.name) + " over " + other.name);
+    for (const auto& [leaf, count] : leafCounts(c.form(other.build()))) EXPECT_EQ(leaf, "null") << count;
+  }
+}
+
+TEST(FormRequests, TheMessageCentreSendsWhatWasTyped) {
+  Table table = FormReqData::showMessageCenterData();
+  const std::string at = "Form_Request_ShowMessageCenterRequest-";
+  entryAt(table, at + "title").set("kValue", "Kestrio");
+  entryAt(table, at + "timeout").set("kValue", "300");
+  entryAt(table, at + "pinpadType").set("kValue", enumValueOf(FormPinpadType::RnibPinpad));
+  const FormShowMessageCenterRequest r = FormReqData::formShowMessageCenterRequest(table);
+  EXPECT_EQ(r, FormShowMessageCenterRequest("Kestrio", "", "", "300", FormPinpadType::RnibPinpad, ""));
+  // A menu holding a value of another enumeration fails the build.
+  entryAt(table, at + "pinpadType").set("kValue", enumValueOf(FormContinuousScreen::Default));
+  EXPECT_THROW(FormReqData::formShowMessageCenterRequest(table), FieldTypeError);
+}
+
+TEST(FormRequests, ClearMessageNeverSendsItsPlaceholder) {
+  const Table table = FormReqData::clearMessageData();
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_FALSE(FormReqData::formClearMessageRequest(table).classID.has_value());
+}
+
+TEST(FormRequests, TheDialogsFourButtonsAreAlwaysBuilt) {
+  const std::string at = "Form_Request_ShowDialogRequest-";
+  const FormSdButton unnamed{""};
+  const FormShowDialogRequest fresh = FormReqData::formShowDialogRequest(FormReqData::showDialogData());
+  EXPECT_EQ(fresh, FormShowDialogRequest("", unnamed, unnamed, unnamed, unnamed, "", FormContinuousScreen::NotSet));
+
+  Table named = FormReqData::showDialogData();
+  entryAt(named, at + "button2_name").set("kValue", "Yes");
+  const FormShowDialogRequest yes = FormReqData::formShowDialogRequest(named);
+  EXPECT_EQ(yes.button2, FormSdButton{"Yes"});
+  // Folding or altering a button's group entry changes nothing that is sent.
+  for (const char* group : {"button1", "button2", "button3", "button4"}) {
+    Entry& g = entryAt(named, at + group);
+    g.set("kGroupArrowOpen", false);
+    g.set("kBitmapEnable", false);
+    g.set("kValue", "changed");
+  }
+  EXPECT_EQ(FormReqData::formShowDialogRequest(named), yes);
+
+  // Without the name entries the four records still go out, their names absent.
+  Table bare;
+  for (const EntryPtr& e : FormReqData::showDialogData()) {
+    if (e->name() != "name") bare.push_back(e);
+  }
+  ASSERT_EQ(bare.size(), 8u);
+  const FormSdButton nameless{std::nullopt};
+  EXPECT_EQ(FormReqData::formShowDialogRequest(bare),
+            FormShowDialogRequest("", nameless, nameless, nameless, nameless, "", FormContinuousScreen::NotSet));
+}
+
+// A hard-key list row made from the list's template, set to a key.
+FieldValue keyRow(const Entry& list, FormHardKey key) {
+  FieldList cells;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    EntryPtr cell = deepCopy(*c.get<EntryPtr>());
+    cell->set("kValue", enumValueOf(key));
+    cells.emplace_back(std::move(cell));
+  }
+  return FieldValue(std::move(cells));
+}
+
+TEST(FormRequests, TheTextBoxsButtonsAndHardKeys) {
+  const std::string at = "Form_Request_ShowTextBoxRequest-";
+  Table table = FormReqData::showTextBoxData();
+  const FormStbButton blank{"", "", FormHardKey::NotSet};
+  const FormShowTextBoxRequest fresh = FormReqData::formShowTextBoxRequest(table);
+  EXPECT_EQ(fresh,
+            FormShowTextBoxRequest("", "", blank, blank, blank, "", FormEnableKeyType::NotSet, std::nullopt,
+                                   FormSignatureBoxType::NotSet, FormContinuousScreen::NotSet, FormBarcodeName::NotSet,
+                                   "", "", FormInputTextType::NotSet, FormInputType::NotSet, "", ""));
+
+  Entry& list = entryAt(table, RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID);
+  list.set("data", FieldList{});
+  EXPECT_EQ(FormReqData::formShowTextBoxRequest(table).hardKeyList, std::vector<std::optional<std::string>>{});
+  list.set("data", FieldList{keyRow(list, FormHardKey::Key1), keyRow(list, FormHardKey::Ok),
+                             keyRow(list, FormHardKey::NotSet)});
+  entryAt(table, at + "button3_name").set("kValue", "Done");
+  entryAt(table, at + "button3_color").set("kValue", "00FF00");
+  entryAt(table, at + "button3_hardKey").set("kValue", enumValueOf(FormHardKey::Key9));
+  entryAt(table, at + "button3").set("kGroupArrowOpen", false);
+  const FormShowTextBoxRequest keyed = FormReqData::formShowTextBoxRequest(table);
+  EXPECT_EQ(keyed.hardKeyList, (std::vector<std::optional<std::string>>{"KEY1", "KEYENTER", ""}));
+  EXPECT_EQ(keyed.button3, FormStbButton("Done", "00FF00", FormHardKey::Key9));
+  EXPECT_EQ(keyed.button1, blank);
+
+  // Without the button entries the three records are still built, their fields absent.
+  Table bare;
+  for (const EntryPtr& e : table) {
+    if (e->kID().find("-button") == std::string::npos) bare.push_back(e);
+  }
+  ASSERT_EQ(bare.size(), 15u);
+  const FormShowTextBoxRequest buttonless = FormReqData::formShowTextBoxRequest(bare);
+  const FormStbButton empty{};
+  EXPECT_EQ(buttonless.button1, empty);
+  EXPECT_EQ(buttonless.button2, empty);
+  EXPECT_EQ(buttonless.button3, empty);
+  EXPECT_EQ(buttonless.hardKeyList, keyed.hardKeyList);
+}
+
+TEST(FormRequests, ItemIndicesComeFromTheListsData) {
+  struct Case {
+    const char* name;
+    Table (*build)();
+    std::optional<std::vector<std::optional<std::string>>> (*indices)(const Table&);
+  };
+  const Case cases[] = {
+      {"ShowMessage", &FormReqData::showMessageData,
+       [](const Table& t) { return FormReqData::formShowMessageRequest(t).itemIndices; }},
+      {"ShowItem", &FormReqData::showItemData,
+       [](const Table& t) { return FormReqData::formShowItemRequest(t).itemIndices; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table table = c.build();
+    EXPECT_FALSE(c.indices(table).has_value());  // no data: absent, not empty
+    Entry& list = entryAt(table, std::string("Form_Request_") + c.name + "Request-itemIndices");
+    list.set("data", FieldList{FieldValue("3"), FieldValue("1")});
+    EXPECT_EQ(c.indices(table), (std::vector<std::optional<std::string>>{"3", "1"}));
+    list.set("data", FieldList{});
+    EXPECT_EQ(c.indices(table), std::vector<std::optional<std::string>>{});
+  }
+}
+
+// An item row made from the list's template, its cells set by name.
+FieldValue itemRow(const Entry& list, const std::map<std::string, FieldValue>& values) {
+  FieldList cells;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    EntryPtr cell = deepCopy(*c.get<EntryPtr>());
+    if (const auto it = values.find(cell->name()); it != values.end()) cell->set("kValue", it->second);
+    cells.emplace_back(std::move(cell));
+  }
+  return FieldValue(std::move(cells));
+}
+
+TEST(FormRequests, ItemDetailsAreOneRecordPerRowInRowOrder) {
+  Table table = FormReqData::showItemData();
+  EXPECT_FALSE(FormReqData::formShowItemRequest(table).itemDetails.has_value());
+  Entry& list = entryAt(table, kItemDetails);
+  list.set("data", FieldList{});
+  EXPECT_EQ(FormReqData::formShowItemRequest(table).itemDetails, std::vector<std::optional<FormItemDetail>>{});
+  list.set("data", FieldList{itemRow(list, {{"productName", "Coffee"}, {"price", "350"}, {"quantity", "2"}}),
+                             itemRow(list, {{"productName", "Beans"},
+                                            {"unit", enumValueOf(FormItemDetailUnit::PerPound)},
+                                            {"unitPrice", "1299"},
+                                            {"productImageDescription", "A bag"}})});
+  const auto details = FormReqData::formShowItemRequest(table).itemDetails;
+  ASSERT_TRUE(details.has_value());
+  ASSERT_EQ(details->size(), 2u);
+  // Template cells the console left alone send nothing.
+  EXPECT_EQ((*details)[0], FormItemDetail("Coffee", std::nullopt, "350", FormItemDetailUnit::NotSet, std::nullopt,
+                                          std::nullopt, "2", std::nullopt, std::nullopt));
+  EXPECT_EQ((*details)[1], FormItemDetail("Beans", std::nullopt, std::nullopt, FormItemDetailUnit::PerPound, "1299",
+                                          std::nullopt, std::nullopt, std::nullopt, "A bag"));
+}
+
+TEST(FormRequests, TextInputAndDialogFormFromTheirMenus) {
+  Table input = FormReqData::inputTextData();
+  const std::string in = "Form_Request_InputTextRequest-";
+  EXPECT_EQ(FormReqData::formInputTextRequest(input),
+            FormInputTextRequest(FormInputTextPrompt::NotSet, FormInputType::NotSet, "", "", "", "",
+                                 FormContinuousScreen::NotSet));
+  entryAt(input, in + "title").set("kValue", enumValueOf(FormInputTextPrompt::EnterPassword));
+  entryAt(input, in + "maxLength").set("kValue", "12");
+  const FormInputTextRequest typed = FormReqData::formInputTextRequest(input);
+  EXPECT_EQ(typed.title, FormInputTextPrompt::EnterPassword);
+  EXPECT_EQ(typed.maxLength, "12");
+  // The title is a prompt, never a free text.
+  entryAt(input, in + "title").set("kValue", "Enter your name");
+  EXPECT_THROW(FormReqData::formInputTextRequest(input), FieldTypeError);
+
+  Table dialog = FormReqData::showDialogFormData();
+  const std::string df = "Form_Request_ShowDialogFormRequest-";
+  EXPECT_EQ(FormReqData::formShowDialogFormRequest(dialog),
+            FormShowDialogFormRequest("", "", FormLabelProperty::NotSet, "", FormLabelProperty::NotSet, "",
+                                      FormLabelProperty::NotSet, "", FormLabelProperty::NotSet, FormButtonType::NotSet,
+                                      "", FormContinuousScreen::NotSet));
+  entryAt(dialog, df + "label3").set("kValue", "Extra napkins");
+  entryAt(dialog, df + "label3Property").set("kValue", enumValueOf(FormLabelProperty::Checked));
+  entryAt(dialog, df + "buttonType").set("kValue", enumValueOf(FormButtonType::CheckBox));
+  const FormShowDialogFormRequest chosen = FormReqData::formShowDialogFormRequest(dialog);
+  EXPECT_EQ(chosen.label3, "Extra napkins");
+  EXPECT_EQ(chosen.label3Property, FormLabelProperty::Checked);
+  EXPECT_EQ(chosen.label2Property, FormLabelProperty::NotSet);
+  EXPECT_EQ(chosen.buttonType, FormButtonType::CheckBox);
+}
+
 }  // namespace
 }  // namespace kestrio::poslink
