@@ -695,5 +695,130 @@ TEST(FormRequests, TextInputAndDialogFormFromTheirMenus) {
   EXPECT_EQ(chosen.buttonType, FormButtonType::CheckBox);
 }
 
+// ---- the replies
+
+struct FormFillCase {
+  const char* name;
+  Table (*build)();
+  std::function<void(Entry&)> full;     // a reply with every field
+  std::vector<FieldValue> values;       // what the table then holds, in order
+  std::function<void(Entry&)> partial;  // a reply with only its response code
+};
+
+std::vector<FormFillCase> fillCases() {
+  const FieldValue ok("000000"), done("Done");
+  return {
+      {"ShowMessageCenter",
+       &FormRspData::showMessageCenterData,
+       FormRspData::parseRspFormShowMessageCenterResponse({"000000", "Done", FormPinpadType::ExternalPinpad}),
+       {ok, done, enumValueOf(FormPinpadType::ExternalPinpad)},
+       FormRspData::parseRspFormShowMessageCenterResponse({"100001", std::nullopt, std::nullopt})},
+      {"InputText",
+       &FormRspData::inputTextData,
+       FormRspData::parseRspFormInputTextResponse({"000000", "Done", "42"}),
+       {ok, done, "42"},
+       FormRspData::parseRspFormInputTextResponse({"100001", std::nullopt, std::nullopt})},
+      {"ClearMessage",
+       &FormRspData::clearMessageData,
+       FormRspData::parseRspFormClearMessageResponse({"000000", "Done"}),
+       {ok, done},
+       FormRspData::parseRspFormClearMessageResponse({"100001", std::nullopt})},
+      {"ShowItem",
+       &FormRspData::showItemData,
+       FormRspData::parseRspFormShowItemResponse({"000000", "Done"}),
+       {ok, done},
+       FormRspData::parseRspFormShowItemResponse({"100001", std::nullopt})},
+      {"ShowMessage",
+       &FormRspData::showMessageData,
+       FormRspData::parseRspFormShowMessageResponse({"000000", "Done"}),
+       {ok, done},
+       FormRspData::parseRspFormShowMessageResponse({"100001", std::nullopt})},
+      {"ShowDialog",
+       &FormRspData::showDialogData,
+       FormRspData::parseRspFormShowDialogResponse({"000000", "Done", "2"}),
+       {ok, done, "2"},
+       FormRspData::parseRspFormShowDialogResponse({"100001", std::nullopt, std::nullopt})},
+      {"ShowTextBox",
+       &FormRspData::showTextBoxData,
+       FormRspData::parseRspFormShowTextBoxResponse(
+           {"000000", "Done", "1", FormSignatureStatus::SignatureProvided, "10,20^30,40~", "typed"}),
+       {ok, done, "1", enumValueOf(FormSignatureStatus::SignatureProvided), "10,20^30,40~", "typed"},
+       FormRspData::parseRspFormShowTextBoxResponse({"100001", {}, {}, {}, {}, {}})},
+      {"ShowDialogForm",
+       &FormRspData::showDialogFormData,
+       FormRspData::parseRspFormShowDialogFormResponse({"000000", "Done", "3"}),
+       {ok, done, "3"},
+       FormRspData::parseRspFormShowDialogFormResponse({"100001", std::nullopt, std::nullopt})},
+      {"RemoveCard",
+       &FormRspData::removeCardData,
+       FormRspData::parseRspFormRemoveCardResponse({"000000", "Done", FormPinpadType::InternalPinpad}),
+       {ok, done, enumValueOf(FormPinpadType::InternalPinpad)},
+       FormRspData::parseRspFormRemoveCardResponse({"100001", std::nullopt, std::nullopt})},
+  };
+}
+
+std::vector<FieldValue> valuesOf(const Table& table) {
+  std::vector<FieldValue> values;
+  for (const EntryPtr& e : table) values.push_back((*e)["kValue"]);
+  return values;
+}
+
+TEST(FormFills, EachReplyFillsItsTableAndASecondReplyLeavesNothingOfTheFirst) {
+  for (const FormFillCase& c : fillCases()) {
+    SCOPED_TRACE(c.name);
+    Table table = c.build();
+    fillTable(table, c.full, c.name);
+    EXPECT_EQ(valuesOf(table), c.values);
+    fillTable(table, c.partial, c.name);
+    std::vector<FieldValue> rest(c.values.size(), FieldValue());
+    rest[0] = FieldValue("100001");
+    EXPECT_EQ(valuesOf(table), rest);
+    for (const EntryPtr& e : table) EXPECT_EQ((*e)["kShow"], FieldValue(true)) << e->kID();
+  }
+}
+
+TEST(FormFills, AFillOverAnotherCommandsTableEmptiesIt) {
+  const std::vector<FormFillCase> cases = fillCases();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const FormFillCase& other = cases[(i + 1) % cases.size()];
+    SCOPED_TRACE(std::string(cases[i].name) + " over " + other.name);
+    Table table = other.build();
+    fillTable(table, cases[i].full, other.name);
+    EXPECT_EQ(valuesOf(table), std::vector<FieldValue>(table.size()));
+  }
+}
+
+TEST(FormFills, TheLookupsAnswerTheirOwnKIDsOnly) {
+  const FormShowMessageCenterResponse centre{"000000", "Done", FormPinpadType::RnibPinpad};
+  EXPECT_EQ(
+      FormRspData::_parseFormShowMessageCenterResponse("Form_Response_ShowMessageCenterResponse-pinpadType", centre)
+          .value,
+      FieldValue(enumValueOf(FormPinpadType::RnibPinpad)));
+  const FormShowTextBoxResponse box{"000000", "Done", "2", FormSignatureStatus::SignatureNotProvided, "", "x"};
+  EXPECT_EQ(FormRspData::_parseFormShowTextBoxResponse("Form_Response_ShowTextBoxResponse-signStatus", box).value,
+            FieldValue(enumValueOf(FormSignatureStatus::SignatureNotProvided)));
+  EXPECT_EQ(FormRspData::_parseFormShowTextBoxResponse("Form_Response_ShowTextBoxResponse-text", box).value,
+            FieldValue("x"));
+  for (const char* kID :
+       {"Form_Response_RemoveCardResponse-pinpadType", "Form_Request_ShowMessageCenterRequest-pinpadType", "pinpadType",
+        "Form_Response_ShowMessageCenterResponse-", ""}) {
+    EXPECT_TRUE(FormRspData::_parseFormShowMessageCenterResponse(kID, centre).value.isNull()) << kID;
+  }
+  EXPECT_TRUE(
+      FormRspData::_parseFormShowTextBoxResponse("Form_Response_ShowDialogResponse-buttonNumber", box).value.isNull());
+  EXPECT_TRUE(FormRspData::_parseFormShowDialogResponse("Form_Response_ShowTextBoxResponse-buttonNumber",
+                                                        FormShowDialogResponse{"0", "m", "2"})
+                  .value.isNull());
+}
+
+TEST(FormFills, AnEntryWithoutAKindOrATextKIDFailsTheFill) {
+  const auto fill = FormRspData::parseRspFormShowDialogResponse({"000000", "Done", "2"});
+  Entry untyped{{"kID", "Form_Response_ShowDialogResponse-buttonNumber"}, {"kValue", " "}};
+  EXPECT_THROW(fill(untyped), FieldTypeError);
+  Entry numbered{{"type", DataItemType::CellInput}, {"kID", 7}, {"kValue", " "}};
+  EXPECT_THROW(fill(numbered), FieldTypeError);
+  EXPECT_EQ(numbered["kValue"], FieldValue(" "));
+}
+
 }  // namespace
 }  // namespace kestrio::poslink
