@@ -8,16 +8,11 @@
 #include <functional>
 #include <optional>
 
-#include "app/poslink2/channels/poslink_form_api.h"
+#include "app/poslink2/channels/form_client_fixture.h"
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/form/poslink_plugin_form.h"
-#include "host/terminal_library/library_classes.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 #include "poslink/form_field_tables.h"
 
 namespace kestrio::poslink {
@@ -43,17 +38,6 @@ void set(Table& table, const std::string& kID, const std::string& key, FieldValu
   const EntryPtr e = findEntry(table, kID);
   if (!e) throw std::out_of_range(kID);
   e->set(key, std::move(value));
-}
-
-// A list row made from the list entry's template, each cell named in `values` set.
-FieldValue rowOf(const Table& table, const std::string& kID, const std::map<std::string, FieldValue>& values) {
-  FieldList cells;
-  for (const FieldValue& c : *(*findEntry(table, kID))["kValue"].get<FieldList>()) {
-    EntryPtr cell = deepCopy(*c.get<EntryPtr>());
-    if (const auto it = values.find(cell->name()); it != values.end()) cell->set("kValue", it->second);
-    cells.emplace_back(std::move(cell));
-  }
-  return FieldValue(std::move(cells));
 }
 
 struct RoundTrip {
@@ -107,9 +91,9 @@ std::vector<RoundTrip> roundTrips() {
        [](Table& t) {
          const std::string list = "Form_Request_ShowItemRequest-itemDetails";
          set(t, list, "data",
-             FieldList{
-                 rowOf(t, list, {{"productName", "Burger"}, {"price", "1250"}}),
-                 rowOf(t, list, {{"productName", "Beans"}, {"unit", enumValueOf(FormItemDetailUnit::PerPound)}})});
+             FieldList{templateRow(*findEntry(t, list), {{"productName", "Burger"}, {"price", "1250"}}),
+                       templateRow(*findEntry(t, list),
+                                   {{"productName", "Beans"}, {"unit", enumValueOf(FormItemDetailUnit::PerPound)}})});
          set(t, "Form_Request_ShowItemRequest-itemIndices", "data", FieldList{FieldValue("1"), FieldValue("2")});
        },
        &run<&FormReqData::formShowItemRequest, &POSLinkFormApi::showItem, &FormRspData::parseRspFormShowItemResponse>,
@@ -153,8 +137,8 @@ std::vector<RoundTrip> roundTrips() {
          set(t, "Form_Request_ShowTextBoxRequest-signatureBox", "kValue",
              enumValueOf(FormSignatureBoxType::TerminalPreference));
          set(t, list, "data",
-             FieldList{rowOf(t, list, {{"hardKeyList", enumValueOf(FormHardKey::Ok)}}),
-                       rowOf(t, list, {{"hardKeyList", enumValueOf(FormHardKey::Cancel)}})});
+             FieldList{templateRow(*findEntry(t, list), {{"hardKeyList", enumValueOf(FormHardKey::Ok)}}),
+                       templateRow(*findEntry(t, list), {{"hardKeyList", enumValueOf(FormHardKey::Cancel)}})});
        },
        &run<&FormReqData::formShowTextBoxRequest, &POSLinkFormApi::showTextBox,
             &FormRspData::parseRspFormShowTextBoxResponse>,
@@ -198,20 +182,12 @@ std::vector<RoundTrip> roundTrips() {
   };
 }
 
-class FormTablesE2E : public ::testing::Test {
+class FormTablesE2E : public testing::FormClientFixture {
  protected:
   void SetUp() override {
-    POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, &formHost);
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
+    FormClientFixture::SetUp();
+    openTerminal();
   }
-
-  SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkForm::POSLinkPluginForm formHost{session};
-  host::HostMessenger messenger;  // last: shut down first, so late replies are dropped
-  POSLinkFormApi form{messenger};
 };
 
 TEST_F(FormTablesE2E, EachCommandsTableReachesTheScreenAndItsReplyFillsTheResponseTable) {

@@ -25,16 +25,6 @@ constexpr const char* kUsages = "Manage_Request_VasPushDataRequest-googleSmartTa
 constexpr const char* kNewServices = "Manage_Request_VasPushDataRequest-googleSmartTapPushService_googleNewService";
 constexpr const char* kItemDetails = "Form_Request_ShowItemRequest-itemDetails";
 
-EntryPtr cell(const std::string& name, FieldValue value) {
-  return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
-}
-
-EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows) {
-  auto e = std::make_shared<Entry>(Entry{{"kID", kID}, {"type", DataItemType::ModelList}});
-  if (rows) e->set("data", std::move(*rows));
-  return e;
-}
-
 FieldValue row(std::initializer_list<EntryPtr> cells) { return FieldValue(FieldList(cells.begin(), cells.end())); }
 
 template <typename R>
@@ -559,17 +549,6 @@ TEST(FormRequests, TheDialogsFourButtonsAreAlwaysBuilt) {
             FormShowDialogRequest("", nameless, nameless, nameless, nameless, "", FormContinuousScreen::NotSet));
 }
 
-// A hard-key list row made from the list's template, set to a key.
-FieldValue keyRow(const Entry& list, FormHardKey key) {
-  FieldList cells;
-  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
-    EntryPtr cell = deepCopy(*c.get<EntryPtr>());
-    cell->set("kValue", enumValueOf(key));
-    cells.emplace_back(std::move(cell));
-  }
-  return FieldValue(std::move(cells));
-}
-
 TEST(FormRequests, TheTextBoxsButtonsAndHardKeys) {
   const std::string at = "Form_Request_ShowTextBoxRequest-";
   Table table = FormReqData::showTextBoxData();
@@ -583,8 +562,9 @@ TEST(FormRequests, TheTextBoxsButtonsAndHardKeys) {
   Entry& list = entryAt(table, RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID);
   list.set("data", FieldList{});
   EXPECT_EQ(FormReqData::formShowTextBoxRequest(table).hardKeyList, std::vector<std::optional<std::string>>{});
-  list.set("data", FieldList{keyRow(list, FormHardKey::Key1), keyRow(list, FormHardKey::Ok),
-                             keyRow(list, FormHardKey::NotSet)});
+  list.set("data", FieldList{templateRow(list, {{"hardKeyList", enumValueOf(FormHardKey::Key1)}}),
+                             templateRow(list, {{"hardKeyList", enumValueOf(FormHardKey::Ok)}}),
+                             templateRow(list, {{"hardKeyList", enumValueOf(FormHardKey::NotSet)}})});
   entryAt(table, at + "button3_name").set("kValue", "Done");
   entryAt(table, at + "button3_color").set("kValue", "00FF00");
   entryAt(table, at + "button3_hardKey").set("kValue", enumValueOf(FormHardKey::Key9));
@@ -632,28 +612,17 @@ TEST(FormRequests, ItemIndicesComeFromTheListsData) {
   }
 }
 
-// An item row made from the list's template, its cells set by name.
-FieldValue itemRow(const Entry& list, const std::map<std::string, FieldValue>& values) {
-  FieldList cells;
-  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
-    EntryPtr cell = deepCopy(*c.get<EntryPtr>());
-    if (const auto it = values.find(cell->name()); it != values.end()) cell->set("kValue", it->second);
-    cells.emplace_back(std::move(cell));
-  }
-  return FieldValue(std::move(cells));
-}
-
 TEST(FormRequests, ItemDetailsAreOneRecordPerRowInRowOrder) {
   Table table = FormReqData::showItemData();
   EXPECT_FALSE(FormReqData::formShowItemRequest(table).itemDetails.has_value());
   Entry& list = entryAt(table, kItemDetails);
   list.set("data", FieldList{});
   EXPECT_EQ(FormReqData::formShowItemRequest(table).itemDetails, std::vector<std::optional<FormItemDetail>>{});
-  list.set("data", FieldList{itemRow(list, {{"productName", "Coffee"}, {"price", "350"}, {"quantity", "2"}}),
-                             itemRow(list, {{"productName", "Beans"},
-                                            {"unit", enumValueOf(FormItemDetailUnit::PerPound)},
-                                            {"unitPrice", "1299"},
-                                            {"productImageDescription", "A bag"}})});
+  list.set("data", FieldList{templateRow(list, {{"productName", "Coffee"}, {"price", "350"}, {"quantity", "2"}}),
+                             templateRow(list, {{"productName", "Beans"},
+                                                {"unit", enumValueOf(FormItemDetailUnit::PerPound)},
+                                                {"unitPrice", "1299"},
+                                                {"productImageDescription", "A bag"}})});
   const auto details = FormReqData::formShowItemRequest(table).itemDetails;
   ASSERT_TRUE(details.has_value());
   ASSERT_EQ(details->size(), 2u);

@@ -2,6 +2,7 @@
 // What the field-table tests share: a table entry written out key by key, and the
 // made-up group's tables.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,14 @@ R allTexts(const char* text, const std::set<std::size_t>& nulls = {}) {
   for (std::size_t i = 0; i < R::kFieldCount; ++i) fields.push_back(nulls.count(i) ? codec::Value() : codec::Value(text));
   return R::decode(fields);
 }
+
+// A cell of a list row: its name and value.
+EntryPtr cell(const std::string& name, FieldValue value);
+// A ModelList entry with the kID, holding `rows` as its data when given.
+EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows);
+// A row of a list entry made from its template: copies of the template's cells, those
+// named in `values` set to them.
+FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values);
 
 std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
                             const std::string& to);
