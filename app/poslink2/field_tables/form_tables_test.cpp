@@ -92,42 +92,36 @@ TEST(FormManageListQueries, AbsentEmptyAndMalformedLists) {
                FieldTypeError);
 }
 
-// Every list entry of a request table, and every list cell inside a row template.
-void forEachList(const Table& table, const std::function<void(const Entry&)>& visit) {
-  for (const EntryPtr& e : table) {
-    if (e->type() == nullptr || *e->type() != DataItemType::ModelList) continue;
-    visit(*e);
-    if (const auto* cells = (*e)["kValue"].get<FieldList>()) {
-      Table nested;
-      for (const FieldValue& c : *cells) {
-        if (const auto* p = c.get<EntryPtr>()) nested.push_back(*p);
-      }
-      forEachList(nested, visit);
-    }
+// Every record list of a message class, records inside records and lists included:
+// its path and item class.
+void forEachRecordList(const MessageClass& cls, const std::string& at,
+                       const std::function<void(const std::string&, const MessageClass&)>& visit) {
+  for (const MessageField& f : cls.fields) {
+    const std::string path = at.empty() ? std::string(f.name) : at + "_" + f.name;
+    if (f.access == FieldAccess::Records) visit(path, f.target());
+    if (f.access == FieldAccess::Records || f.access == FieldAccess::Record) forEachRecordList(f.target(), path, visit);
   }
 }
 
-TEST(FormManageListQueries, EveryRecordListOfTheRequestTablesIsOneTheQueryKnows) {
+TEST(FormManageListQueries, EveryRecordListOfEveryRequestIsOneTheQueryKnows) {
   int lists = 0;
   for (const GroupTables& group : builtInTables().groups) {
     for (const CommandTables& command : group.entries) {
-      if (command.requestTable == nullptr) continue;
-      forEachList(buildTable(group, command.requestTable), [&](const Entry& list) {
-        const std::string kID = list.kID();
-        if (kID == RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID) return;
+      const MessageClass* cls = command.requestClass ? group.source().findClass(command.requestClass) : nullptr;
+      if (cls == nullptr) continue;
+      forEachRecordList(*cls, "", [&](const std::string& path, const MessageClass& item) {
+        const std::string kID = command.requestPrefix + path;
         SCOPED_TRACE(kID);
         ++lists;
         const QueryValue found = RequestListModelQuery::query(kID, {listEntry(kID, FieldList{row({})})});
         ASSERT_TRUE(found.records.has_value());
         ASSERT_EQ(found.records->size(), 1u);
-        // The row's class is the group's name for the list's kClass.
-        const auto* kClass = list["kClass"].get<std::string>();
-        ASSERT_NE(kClass, nullptr);
-        EXPECT_EQ(found.records->front()->className(), std::string(group.group) + *kClass);
+        EXPECT_STREQ(found.records->front()->className(), item.name);
       });
     }
   }
-  EXPECT_GT(lists, 0);
+  // The seventeen Transaction lists, the three of the VAS push and the item details.
+  EXPECT_EQ(lists, 21);
 }
 
 // ---- the tables as built
