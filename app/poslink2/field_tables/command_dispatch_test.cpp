@@ -168,9 +168,17 @@ TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOn
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (hasDefaultTables(g.group)) continue;
     const std::string name = commandGroupName(g.group);
+    const GroupTables& tables = groupTables(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
+      if (hasDefaultTables(g.group)) {
+        // The first read builds the default command's table, later reads give that same list.
+        Table& first = store->data(g.group);
+        EXPECT_EQ(&store->data(g.group), &first) << name;
+        const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
+        EXPECT_EQ(describe(first), describe(defaultTable(tables, side))) << name;
+        continue;
+      }
       try {
         store->data(g.group);
         ADD_FAILURE() << name << " built a table it does not have";
@@ -221,10 +229,23 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (hasDefaultTables(g.group)) continue;
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    if (hasDefaultTables(g.group)) {
+      // Every command of the group switches to its own tables, its value in the command menu.
+      for (std::size_t i = 0; i < tables.entries.size(); ++i) {
+        const CommandTables& c = tables.entries[i];
+        if (c.requestTable == nullptr || c.responseTable == nullptr) continue;
+        const EnumValue value{tables.commands, static_cast<std::int32_t>(i)};
+        pane.checkCmd(requests, responses, value, nullptr);
+        EXPECT_EQ(requests.data(g.group).front()->operator[]("kValue"), FieldValue(value)) << c.command;
+        EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, c.responseTable))) << c.command;
+      }
+      pane.forceRefresh(requests);
+      EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
+      continue;
+    }
     EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
     // A command of the group is taken as the group's, and asks for its tables.
     try {

@@ -61,6 +61,26 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 }  // namespace
 
+EntryPtr cell(const std::string& name, FieldValue value) {
+  return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
+}
+
+EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows) {
+  auto e = std::make_shared<Entry>(Entry{{"kID", kID}, {"type", DataItemType::ModelList}});
+  if (rows) e->set("data", std::move(*rows));
+  return e;
+}
+
+FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values) {
+  FieldList cells;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    EntryPtr copy = deepCopy(*c.get<EntryPtr>());
+    if (const auto it = values.find(copy->name()); it != values.end()) copy->set("kValue", it->second);
+    cells.emplace_back(std::move(copy));
+  }
+  return FieldValue(std::move(cells));
+}
+
 std::map<std::string, int> leafCounts(const codec::List& fields) {
   std::map<std::string, int> out;
   for (const codec::Value& v : fields) countLeaves(v, out);

@@ -2,6 +2,7 @@
 // What the field-table tests share: a table entry written out key by key, and the
 // made-up group's tables.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,14 @@ R allTexts(const char* text, const std::set<std::size_t>& nulls = {}) {
   for (std::size_t i = 0; i < R::kFieldCount; ++i) fields.push_back(nulls.count(i) ? codec::Value() : codec::Value(text));
   return R::decode(fields);
 }
+
+// A cell of a list row: its name and value.
+EntryPtr cell(const std::string& name, FieldValue value);
+// A ModelList entry with the kID, holding `rows` as its data when given.
+EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows);
+// A row of a list entry made from its template: copies of the template's cells, those
+// named in `values` set to them.
+FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values);
 
 // The field-table generator run by hand over a copy of a test folder's data files
 // (under app/poslink2/field_tables/) in which one file of `group` is replaced (none
