@@ -10,7 +10,6 @@
 #include "app/poslink2/field_tables/transaction_data.h"
 #include "poslink/device_field_tables.h"
 #include "poslink/fixture_field_tables.h"
-#include "poslink/form_field_tables.h"
 #include "poslink/manage_field_tables.h"
 #include "poslink/payload_field_tables.h"
 #include "poslink/ped_field_tables.h"
@@ -121,23 +120,12 @@ TEST(DeviceTables, EveryTableRowByRow) {
 
 // ---- dispatch
 
-struct DispatchGroup {
-  Command group;
-  std::optional<Table> (*request)(std::string_view);
-  std::optional<Table> (*response)(std::string_view);
-};
-
-constexpr DispatchGroup kFive[] = {
-    {Command::MANAGE, &ManageReqData::queryDataByString, &ManageRspData::queryDataByString},
-    {Command::FORM, &FormReqData::queryDataByString, &FormRspData::queryDataByString},
-    {Command::DEVICE, &DeviceReqData::queryDataByString, &DeviceRspData::queryDataByString},
-    {Command::PED, &PedReqData::queryDataByString, &PedRspData::queryDataByString},
-    {Command::PAYLOAD, &PayloadReqData::queryDataByString, &PayloadRspData::queryDataByString},
-};
-
 TEST(DeviceTables, TheFiveGroupsDispatchOnTheSecondPartAlone) {
-  for (const DispatchGroup& g : kFive) {
+  int groups = 0;
+  for (const GroupDispatch& g : everyGroupDispatch()) {
     const GroupTables& tables = groupTables(g.group);
+    if (!tables.emptyUntilLanded) continue;  // the Transaction, Batch and Report groups
+    ++groups;
     SCOPED_TRACE(tables.group);
     const std::string name = tables.commands->name;
     for (const char* text : {"", "CustomDataEncryptionRequest", "PayloadRequest"}) {
@@ -161,6 +149,7 @@ TEST(DeviceTables, TheFiveGroupsDispatchOnTheSecondPartAlone) {
       EXPECT_EQ(describe(*response), c.responseTable ? describe(buildTable(tables, c.responseTable)) : "") << text;
     }
   }
+  EXPECT_EQ(groups, 5);
   EXPECT_EQ(describe(*PedReqData::queryDataByString("Anything.CustomDataEncryptionRequest.more")),
             describe(PedReqData::customDataEncryptionData()));
   struct Row {
