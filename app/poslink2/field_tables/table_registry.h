@@ -105,8 +105,7 @@ std::optional<CommandRoute> routeOf(const FieldValue& command);
 // The field names of a kID's path ("a_b_c" gives a, b, c).
 std::vector<std::string> pathSegments(std::string_view path);
 
-// The item class of a list kID of the module's request or response tables, or nullptr.
-const MessageClass* requestListClass(std::string_view kID);
+// The item class of a list kID of the module's response tables, or nullptr.
 const MessageClass* responseListClass(std::string_view kID);
 // One record per row of the list entry with that kID (absent while it has no data).
 std::optional<std::vector<codec::RecordPtr>> requestRecords(const Table& table, const std::string& kID,
