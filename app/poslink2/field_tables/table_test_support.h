@@ -4,9 +4,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "app/poslink2/field_tables/command_group.h"
 #include "app/poslink2/field_tables/field_table.h"
 #include "common/codec/value.h"
 
@@ -57,6 +60,14 @@ EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows);
 // A row of a list entry made from its template: copies of the template's cells, those
 // named in `values` set to them.
 FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values);
+
+// Each group's two dispatchers, in the order the stores keep the groups.
+struct GroupDispatch {
+  Command group;
+  std::optional<Table> (*request)(std::string_view);
+  std::optional<Table> (*response)(std::string_view);
+};
+std::span<const GroupDispatch> everyGroupDispatch();
 
 // The field-table generator run by hand over a copy of a test folder's data files
 // (under app/poslink2/field_tables/) in which one file of `group` is replaced (none
