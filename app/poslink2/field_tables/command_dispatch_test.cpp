@@ -151,6 +151,12 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
+// Whether the group's default command has its tables yet.
+bool landed(Command group) {
+  const GroupTables& tables = groupTables(group);
+  return tables.entries[static_cast<std::size_t>(tables.defaultCommand)].requestTable != nullptr;
+}
+
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
@@ -158,6 +164,13 @@ TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOn
     if (g.group == Command::TRANSACTION) continue;
     const std::string name = commandGroupName(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
+      if (landed(g.group)) {
+        const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
+        Table& built = store->data(g.group);
+        EXPECT_EQ(&store->data(g.group), &built) << name;
+        EXPECT_EQ(describe(built), describe(defaultTable(groupTables(g.group), side))) << name;
+        continue;
+      }
       try {
         store->data(g.group);
         ADD_FAILURE() << name << " built a table it does not have";
@@ -212,6 +225,22 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
+    if (landed(g.group)) {
+      // The last command's tables in place, its value in the command menu.
+      const std::size_t last = tables.commands->count - 1;
+      if (tables.entries[last].requestTable == nullptr) continue;
+      pane.checkCmd(requests, responses, EnumValue{tables.commands, static_cast<std::int32_t>(last)}, nullptr);
+      const Table& request = requests.data(g.group);
+      EXPECT_EQ((*request.front())["kValue"], FieldValue(EnumValue{tables.commands, static_cast<std::int32_t>(last)}))
+          << tables.group;
+      EXPECT_EQ(request.size(), buildTable(tables, tables.entries[last].requestTable).size()) << tables.group;
+      EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, tables.entries[last].responseTable)))
+          << tables.group;
+      pane.forceRefresh(requests);
+      EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
+      continue;
+    }
     EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
     // A command of the group is taken as the group's, and asks for its tables.
     try {
@@ -220,7 +249,6 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     } catch (const std::logic_error& e) {
       EXPECT_NE(std::string(e.what()).find(tables.commands->values[0]), std::string::npos) << e.what();
     }
-    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
   }
 }
 
