@@ -49,38 +49,126 @@ struct WholeTable {
 };
 
 const WholeTable kTables[] = {
-    {"BatchClearRequest", &BatchReqData::batchClearData, 2, {{"Menu", 2}}, {{1, 2}}, 0, 6 + 9, 0, "BatchCommand",
+    {"BatchClearRequest",
+     &BatchReqData::batchClearData,
+     2,
+     {{"Menu", 2}},
+     {{1, 2}},
+     0,
+     6 + 9,
+     0,
+     "BatchCommand",
      "Batch_Request_BatchClearRequest-edcType"},
-    {"BatchClearResponse", &BatchRspData::batchClearData, 18, {{"CellInput", 14}, {"Group", 1}, {"Menu", 3}},
-     {{1, 3}, {2, 15}}, 0, 3 + 47 + 5, 0, "Batch_Response_BatchClearResponse-responseCode",
+    {"BatchClearResponse",
+     &BatchRspData::batchClearData,
+     18,
+     {{"CellInput", 14}, {"Group", 1}, {"Menu", 3}},
+     {{1, 3}, {2, 15}},
+     0,
+     3 + 47 + 5,
+     0,
+     "Batch_Response_BatchClearResponse-responseCode",
      "Batch_Response_BatchClearResponse-torInformation_reversalStatus"},
-    {"ForceBatchCloseRequest", &BatchReqData::forceBatchCloseData, 2, {{"Menu", 1}, {"CellInput", 1}}, {{1, 2}}, 1, 6,
-     0, "BatchCommand", "Batch_Request_ForceBatchCloseRequest-timeStamp"},
-    {"ForceBatchCloseResponse", &BatchRspData::forceBatchCloseData, 73, {{"CellInput", 67}, {"Group", 3}, {"Menu", 3}},
-     {{1, 13}, {2, 35}, {3, 25}}, 0, 3 + 47 + 5, 0, "Batch_Response_ForceBatchCloseResponse-responseCode",
+    {"ForceBatchCloseRequest",
+     &BatchReqData::forceBatchCloseData,
+     2,
+     {{"Menu", 1}, {"CellInput", 1}},
+     {{1, 2}},
+     1,
+     6,
+     0,
+     "BatchCommand",
+     "Batch_Request_ForceBatchCloseRequest-timeStamp"},
+    {"ForceBatchCloseResponse",
+     &BatchRspData::forceBatchCloseData,
+     73,
+     {{"CellInput", 67}, {"Group", 3}, {"Menu", 3}},
+     {{1, 13}, {2, 35}, {3, 25}},
+     0,
+     3 + 47 + 5,
+     0,
+     "Batch_Response_ForceBatchCloseResponse-responseCode",
      "Batch_Response_ForceBatchCloseResponse-torInformation_reversalStatus"},
-    {"BatchCloseRequest", &BatchReqData::batchCloseData, 5, {{"Menu", 1}, {"CellInput", 3}, {"Group", 1}},
-     {{1, 3}, {2, 2}}, 2, 6, 0, "BatchCommand", "Batch_Request_BatchCloseRequest-multiMerchant_multiMerchantName"},
+    {"BatchCloseRequest",
+     &BatchReqData::batchCloseData,
+     5,
+     {{"Menu", 1}, {"CellInput", 3}, {"Group", 1}},
+     {{1, 3}, {2, 2}},
+     2,
+     6,
+     0,
+     "BatchCommand",
+     "Batch_Request_BatchCloseRequest-multiMerchant_multiMerchantName"},
     // totalTaxes: 8 cells and 15 tax types; merchantTotals: 39 entries and the nested 8 and 15.
-    {"BatchCloseResponse", &BatchRspData::batchCloseData, 110,
-     {{"CellInput", 97}, {"Group", 8}, {"Menu", 3}, {"ModelList", 2}}, {{1, 22}, {2, 63}, {3, 25}}, 0, 3 + 47 + 5,
-     8 + 15 + 39 + 8 + 15, "Batch_Response_BatchCloseResponse-responseCode",
+    {"BatchCloseResponse",
+     &BatchRspData::batchCloseData,
+     110,
+     {{"CellInput", 97}, {"Group", 8}, {"Menu", 3}, {"ModelList", 2}},
+     {{1, 22}, {2, 63}, {3, 25}},
+     0,
+     3 + 47 + 5,
+     8 + 15 + 39 + 8 + 15,
+     "Batch_Response_BatchCloseResponse-responseCode",
      "Batch_Response_BatchCloseResponse-merchantTotals"},
-    {"DeleteTransactionRequest", &BatchReqData::deleteTransactionData, 9, {{"Menu", 4}, {"CellInput", 5}}, {{1, 9}}, 2,
-     6 + 9 + 47 + 34, 0, "BatchCommand", "Batch_Request_DeleteTransactionRequest-globalUid"},
-    {"DeleteTransactionResponse", &BatchRspData::deleteTransactionData, 18,
-     {{"CellInput", 14}, {"Group", 1}, {"Menu", 3}}, {{1, 3}, {2, 15}}, 0, 3 + 47 + 5, 0,
+    {"DeleteTransactionRequest",
+     &BatchReqData::deleteTransactionData,
+     9,
+     {{"Menu", 4}, {"CellInput", 5}},
+     {{1, 9}},
+     2,
+     6 + 9 + 47 + 34,
+     0,
+     "BatchCommand",
+     "Batch_Request_DeleteTransactionRequest-globalUid"},
+    {"DeleteTransactionResponse",
+     &BatchRspData::deleteTransactionData,
+     18,
+     {{"CellInput", 14}, {"Group", 1}, {"Menu", 3}},
+     {{1, 3}, {2, 15}},
+     0,
+     3 + 47 + 5,
+     0,
      "Batch_Response_DeleteTransactionResponse-responseCode",
      "Batch_Response_DeleteTransactionResponse-torInformation_reversalStatus"},
-    {"SafUploadRequest", &BatchReqData::safUploadData, 2, {{"Menu", 2}}, {{1, 2}}, 0, 6 + 4, 0, "BatchCommand",
+    {"SafUploadRequest",
+     &BatchReqData::safUploadData,
+     2,
+     {{"Menu", 2}},
+     {{1, 2}},
+     0,
+     6 + 4,
+     0,
+     "BatchCommand",
      "Batch_Request_SafUploadRequest-safIndicator"},
-    {"SafUploadResponse", &BatchRspData::safUploadData, 25, {{"CellInput", 21}, {"Group", 1}, {"Menu", 3}},
-     {{1, 10}, {2, 15}}, 0, 3 + 47 + 5, 0, "Batch_Response_SafUploadResponse-responseCode",
+    {"SafUploadResponse",
+     &BatchRspData::safUploadData,
+     25,
+     {{"CellInput", 21}, {"Group", 1}, {"Menu", 3}},
+     {{1, 10}, {2, 15}},
+     0,
+     3 + 47 + 5,
+     0,
+     "Batch_Response_SafUploadResponse-responseCode",
      "Batch_Response_SafUploadResponse-torInformation_reversalStatus"},
-    {"DeleteSafFileRequest", &BatchReqData::deleteSafFileData, 2, {{"Menu", 2}}, {{1, 2}}, 0, 6 + 4, 0, "BatchCommand",
+    {"DeleteSafFileRequest",
+     &BatchReqData::deleteSafFileData,
+     2,
+     {{"Menu", 2}},
+     {{1, 2}},
+     0,
+     6 + 4,
+     0,
+     "BatchCommand",
      "Batch_Request_DeleteSafFileRequest-safIndicator"},
-    {"DeleteSafFileResponse", &BatchRspData::deleteSafFileData, 19, {{"CellInput", 15}, {"Group", 1}, {"Menu", 3}},
-     {{1, 4}, {2, 15}}, 0, 3 + 47 + 5, 0, "Batch_Response_DeleteSafFileResponse-responseCode",
+    {"DeleteSafFileResponse",
+     &BatchRspData::deleteSafFileData,
+     19,
+     {{"CellInput", 15}, {"Group", 1}, {"Menu", 3}},
+     {{1, 4}, {2, 15}},
+     0,
+     3 + 47 + 5,
+     0,
+     "Batch_Response_DeleteSafFileResponse-responseCode",
      "Batch_Response_DeleteSafFileResponse-torInformation_reversalStatus"},
 };
 
@@ -167,8 +255,8 @@ TEST(BatchTables, MenusCellsAndGroupsStartAsTheirSideShowsThem) {
         EXPECT_TRUE(isTrue((*e)["kGroupArrowOpen"])) << e->kID();
         EXPECT_FALSE(e->has("kBitmapEnable")) << e->kID();
       } else if (kindIs(*e, DataItemType::Menu)) {
-        const auto menu = std::find_if(std::begin(kMenus), std::end(kMenus),
-                                       [&](const MenuCase& m) { return e->name() == m.name; });
+        const auto menu =
+            std::find_if(std::begin(kMenus), std::end(kMenus), [&](const MenuCase& m) { return e->name() == m.name; });
         ASSERT_NE(menu, std::end(kMenus)) << e->kID();
         seen.insert(menu->name);
         const FieldList& options = listAt(*e, "data");
@@ -196,7 +284,8 @@ TEST(BatchTables, TheMerchantNameSitsInItsGroupsRun) {
   std::size_t at = 0;
   while (table[at]->kID() != group) ++at;
   std::vector<std::string> run;
-  for (std::size_t i = at + 1; i < table.size() && table[i]->level() > table[at]->level(); ++i) run.push_back(table[i]->kID());
+  for (std::size_t i = at + 1; i < table.size() && table[i]->level() > table[at]->level(); ++i)
+    run.push_back(table[i]->kID());
   EXPECT_EQ(run, (std::vector<std::string>{group + "_multiMerchantId", group + "_multiMerchantName"}));
 }
 
@@ -360,21 +449,36 @@ struct FormCase {
 
 const std::vector<FormCase>& forms() {
   static const std::vector<FormCase> cases = {
-      {"BatchClear", &BatchReqData::batchClearData,
-       [](const Table& t) { return BatchReqData::formBatchClearRequest(t).encode(); }, {{"int:0", 1}}, {{"null", 1}}},
-      {"ForceBatchClose", &BatchReqData::forceBatchCloseData,
-       [](const Table& t) { return BatchReqData::formForceBatchCloseRequest(t).encode(); }, {{"text:", 1}},
+      {"BatchClear",
+       &BatchReqData::batchClearData,
+       [](const Table& t) { return BatchReqData::formBatchClearRequest(t).encode(); },
+       {{"int:0", 1}},
+       {{"null", 1}}},
+      {"ForceBatchClose",
+       &BatchReqData::forceBatchCloseData,
+       [](const Table& t) { return BatchReqData::formForceBatchCloseRequest(t).encode(); },
+       {{"text:", 1}},
        {{"null", 1}}},
       // The merchant record is always built: its two texts count, present or null.
-      {"BatchClose", &BatchReqData::batchCloseData,
-       [](const Table& t) { return BatchReqData::formBatchCloseRequest(t).encode(); }, {{"text:", 3}}, {{"null", 3}}},
-      {"DeleteTransaction", &BatchReqData::deleteTransactionData,
+      {"BatchClose",
+       &BatchReqData::batchCloseData,
+       [](const Table& t) { return BatchReqData::formBatchCloseRequest(t).encode(); },
+       {{"text:", 3}},
+       {{"null", 3}}},
+      {"DeleteTransaction",
+       &BatchReqData::deleteTransactionData,
        [](const Table& t) { return BatchReqData::formDeleteTransactionRequest(t).encode(); },
-       {{"int:0", 3}, {"text:", 5}}, {{"null", 8}}},
-      {"SafUpload", &BatchReqData::safUploadData,
-       [](const Table& t) { return BatchReqData::formSafUploadRequest(t).encode(); }, {{"int:0", 1}}, {{"null", 1}}},
-      {"DeleteSafFile", &BatchReqData::deleteSafFileData,
-       [](const Table& t) { return BatchReqData::formDeleteSafFileRequest(t).encode(); }, {{"int:0", 1}},
+       {{"int:0", 3}, {"text:", 5}},
+       {{"null", 8}}},
+      {"SafUpload",
+       &BatchReqData::safUploadData,
+       [](const Table& t) { return BatchReqData::formSafUploadRequest(t).encode(); },
+       {{"int:0", 1}},
+       {{"null", 1}}},
+      {"DeleteSafFile",
+       &BatchReqData::deleteSafFileData,
+       [](const Table& t) { return BatchReqData::formDeleteSafFileRequest(t).encode(); },
+       {{"int:0", 1}},
        {{"null", 1}}},
   };
   return cases;
@@ -428,7 +532,8 @@ FieldValue lastOption(const Table& table, const std::string& kID) {
 
 TEST(BatchForms, PickedOptionsAndTypedTextsAreSent) {
   Table clear = BatchReqData::batchClearData();
-  entryAt(clear, "Batch_Request_BatchClearRequest-edcType").set("kValue", lastOption(clear, "Batch_Request_BatchClearRequest-edcType"));
+  entryAt(clear, "Batch_Request_BatchClearRequest-edcType")
+      .set("kValue", lastOption(clear, "Batch_Request_BatchClearRequest-edcType"));
   EXPECT_EQ(BatchReqData::formBatchClearRequest(clear).edcType, BatchEdcType::QrPayment);
 
   Table del = BatchReqData::deleteTransactionData();
@@ -450,7 +555,8 @@ TEST(BatchForms, PickedOptionsAndTypedTextsAreSent) {
   entryAt(saf, indicator).set("kValue", lastOption(saf, indicator));
   EXPECT_EQ(BatchReqData::formDeleteSafFileRequest(saf).safIndicator, BatchSafIndicator::DeleteAllSafRecords);
   Table upload = BatchReqData::safUploadData();
-  entryAt(upload, "Batch_Request_SafUploadRequest-safIndicator").set("kValue", enumValueOf(BatchSafIndicator::FailedTransactionRecords));
+  entryAt(upload, "Batch_Request_SafUploadRequest-safIndicator")
+      .set("kValue", enumValueOf(BatchSafIndicator::FailedTransactionRecords));
   EXPECT_EQ(BatchReqData::formSafUploadRequest(upload).safIndicator, BatchSafIndicator::FailedTransactionRecords);
   // The command menu is not what the form reads.
   entryAt(upload, "BatchCommand").set("kValue", "not a command");
@@ -476,7 +582,8 @@ TEST(BatchForms, AValueOfAnotherKindIsATypeError) {
       {"BatchClose", "Batch_Request_BatchCloseRequest-multiMerchant_multiMerchantName", false},
   };
   for (const WrongValue& c : cases) {
-    const auto f = std::find_if(forms().begin(), forms().end(), [&](const FormCase& x) { return std::string(x.name) == c.form; });
+    const auto f =
+        std::find_if(forms().begin(), forms().end(), [&](const FormCase& x) { return std::string(x.name) == c.form; });
     ASSERT_NE(f, forms().end());
     Table table = f->table();
     entryAt(table, c.kID).set("kValue", c.value);
@@ -504,7 +611,9 @@ const std::vector<LookupCase>& lookups() {
   using namespace POSLinkBatch::samples;
   static const std::vector<LookupCase> cases = {
       {"BatchClear", &BatchRspData::batchClearData,
-       [](std::string_view k) { return BatchRspData::_parseBatchBatchClearResponse(k, sampleBatchBatchClearResponse(1)); },
+       [](std::string_view k) {
+         return BatchRspData::_parseBatchBatchClearResponse(k, sampleBatchBatchClearResponse(1));
+       },
        BatchRspData::parseRspBatchBatchClearResponse(sampleBatchBatchClearResponse(1))},
       {"ForceBatchClose", &BatchRspData::forceBatchCloseData,
        [](std::string_view k) {
@@ -512,7 +621,9 @@ const std::vector<LookupCase>& lookups() {
        },
        BatchRspData::parseRspBatchForceBatchCloseResponse(sampleBatchForceBatchCloseResponse(1))},
       {"BatchClose", &BatchRspData::batchCloseData,
-       [](std::string_view k) { return BatchRspData::_parseBatchBatchCloseResponse(k, sampleBatchBatchCloseResponse(1)); },
+       [](std::string_view k) {
+         return BatchRspData::_parseBatchBatchCloseResponse(k, sampleBatchBatchCloseResponse(1));
+       },
        BatchRspData::parseRspBatchBatchCloseResponse(sampleBatchBatchCloseResponse(1))},
       {"DeleteTransaction", &BatchRspData::deleteTransactionData,
        [](std::string_view k) {
@@ -520,7 +631,9 @@ const std::vector<LookupCase>& lookups() {
        },
        BatchRspData::parseRspBatchDeleteTransactionResponse(sampleBatchDeleteTransactionResponse(1))},
       {"SafUpload", &BatchRspData::safUploadData,
-       [](std::string_view k) { return BatchRspData::_parseBatchSafUploadResponse(k, sampleBatchSafUploadResponse(1)); },
+       [](std::string_view k) {
+         return BatchRspData::_parseBatchSafUploadResponse(k, sampleBatchSafUploadResponse(1));
+       },
        BatchRspData::parseRspBatchSafUploadResponse(sampleBatchSafUploadResponse(1))},
       {"DeleteSafFile", &BatchRspData::deleteSafFileData,
        [](std::string_view k) {
@@ -556,31 +669,42 @@ TEST(BatchLookups, EachAnswersExactlyItsOwnTablesKIDs) {
 
 TEST(BatchLookups, RecordsListsAndValuesAlongTheirPaths) {
   const BatchForceBatchCloseResponse force = samples::sampleBatchForceBatchCloseResponse(1);
-  const ReplyValue additional =
-      BatchRspData::_parseBatchForceBatchCloseResponse(std::string(kForceRsp) + "hostInformation_additionalResponseData", force);
+  const ReplyValue additional = BatchRspData::_parseBatchForceBatchCloseResponse(
+      std::string(kForceRsp) + "hostInformation_additionalResponseData", force);
   const auto* record = dynamic_cast<const BatchAdditionalResponseData*>(additional.record.get());
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(*record, *force.hostInformation->additionalResponseData);
-  EXPECT_EQ(BatchRspData::_parseBatchForceBatchCloseResponse(std::string(kForceRsp) + "hostInformation_additionalResponseData_emvTags", force).value,
+  EXPECT_EQ(BatchRspData::_parseBatchForceBatchCloseResponse(
+                std::string(kForceRsp) + "hostInformation_additionalResponseData_emvTags", force)
+                .value,
             FieldValue(*force.hostInformation->additionalResponseData->emvTags));
   EXPECT_FALSE(answered(BatchRspData::_parseBatchForceBatchCloseResponse(std::string(kCloseRsp) + "timeStamp", force)));
-  EXPECT_FALSE(answered(BatchRspData::_parseBatchForceBatchCloseResponse("Batch_Request_ForceBatchCloseRequest-timeStamp", force)));
+  EXPECT_FALSE(answered(
+      BatchRspData::_parseBatchForceBatchCloseResponse("Batch_Request_ForceBatchCloseRequest-timeStamp", force)));
 
   BatchBatchCloseResponse close = samples::sampleBatchBatchCloseResponse(1);
-  const ReplyValue merchants = BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "merchantTotals", close);
+  const ReplyValue merchants =
+      BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "merchantTotals", close);
   ASSERT_TRUE(merchants.records.has_value());
   EXPECT_EQ(merchants.records->size(), close.merchantTotals->size());
-  const ReplyValue host = BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "hostInformation", close);
+  const ReplyValue host =
+      BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "hostInformation", close);
   ASSERT_NE(dynamic_cast<const BatchHostInformationResponse*>(host.record.get()), nullptr);
-  EXPECT_EQ(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "torInformation_originalTransactionType", close).value,
+  EXPECT_EQ(BatchRspData::_parseBatchBatchCloseResponse(
+                std::string(kCloseRsp) + "torInformation_originalTransactionType", close)
+                .value,
             FieldValue(enumValueOf(*close.torInformation->originalTransactionType)));
   // Through an absent record: nothing.
   close.hostInformation->additionalResponseData.reset();
   close.torInformation.reset();
-  EXPECT_FALSE(answered(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "hostInformation_additionalResponseData_aci", close)));
-  EXPECT_TRUE(answered(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "hostInformation_paymentMethod", close)));
-  EXPECT_FALSE(answered(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "torInformation_reversalStatus", close)));
-  EXPECT_FALSE(answered(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "totalTaxes_taxType", close)));
+  EXPECT_FALSE(answered(BatchRspData::_parseBatchBatchCloseResponse(
+      std::string(kCloseRsp) + "hostInformation_additionalResponseData_aci", close)));
+  EXPECT_TRUE(answered(
+      BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "hostInformation_paymentMethod", close)));
+  EXPECT_FALSE(answered(
+      BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "torInformation_reversalStatus", close)));
+  EXPECT_FALSE(
+      answered(BatchRspData::_parseBatchBatchCloseResponse(std::string(kCloseRsp) + "totalTaxes_taxType", close)));
 }
 
 TEST(BatchFills, ACodeWithoutTheReversalRecordEmptiesItsRowsAndKeepsTheGroup) {
@@ -640,7 +764,8 @@ TEST(BatchFills, ForceBatchCloseWithOnlyCodeAndMessage) {
   reply.hostInformation = allTexts<BatchHostInformationResponse>("h", {18});
   fillTable(table, BatchRspData::parseRspBatchForceBatchCloseResponse(reply), "forceBatchClose");
   EXPECT_EQ(nullsUnder(table, "hostInformation", DataItemType::CellInput), std::make_pair(44, 25));
-  EXPECT_EQ(nullsUnder(table, "hostInformation_additionalResponseData", DataItemType::CellInput), std::make_pair(25, 25));
+  EXPECT_EQ(nullsUnder(table, "hostInformation_additionalResponseData", DataItemType::CellInput),
+            std::make_pair(25, 25));
 }
 
 BatchMerchantTotal merchant(const char* mid, std::vector<std::optional<BatchTotalTax>> taxes) {
