@@ -238,6 +238,24 @@ const MenuCase kMenus[] = {
     {"reversalStatus", 5, "NotSet", "ReversalSuccess"},
 };
 
+using Keys = std::set<std::string>;
+Keys keysOf(const Entry& e) {
+  Keys keys;
+  for (const auto& [key, value] : e.values()) keys.insert(key);
+  return keys;
+}
+
+// The keys each kind of entry carries, whatever their order.
+Keys keysFor(DataItemType kind, bool request) {
+  const Keys common{"type", "kID", "name", "level", "kEnable", "kShow", "kValue"};
+  Keys keys = common;
+  if (kind == DataItemType::Menu) keys.insert({"kMenuID", "data"});
+  if (kind == DataItemType::Group) keys.insert("kGroupArrowOpen");
+  if (kind == DataItemType::ModelList) keys.insert("kClass");
+  if (kind == DataItemType::CellInput && request) keys.insert({"kTextAttribute", "kUnit"});
+  return keys;
+}
+
 TEST(BatchTables, MenusCellsAndGroupsStartAsTheirSideShowsThem) {
   std::set<std::string> seen;
   for (const WholeTable& t : kTables) {
@@ -245,11 +263,14 @@ TEST(BatchTables, MenusCellsAndGroupsStartAsTheirSideShowsThem) {
     const Table table = t.build();
     const bool request = std::string(t.name).ends_with("Request");
     for (const EntryPtr& e : table) {
+      EXPECT_EQ(keysOf(*e), keysFor(*e->type(), request)) << describe(*e);
       EXPECT_EQ(isTrue((*e)["kEnable"]), request) << e->kID();
       EXPECT_TRUE(isTrue((*e)["kShow"])) << e->kID();
       if (kindIs(*e, DataItemType::CellInput)) {
         EXPECT_EQ((*e)["kValue"], FieldValue(request ? "" : " ")) << e->kID();
-        EXPECT_EQ(e->has("kUnit"), request) << e->kID();
+        if (request) {
+          EXPECT_EQ((*e)["kUnit"], FieldValue("")) << e->kID();
+        }
       } else if (kindIs(*e, DataItemType::Group)) {
         EXPECT_EQ((*e)["kValue"], FieldValue("")) << e->kID();
         EXPECT_TRUE(isTrue((*e)["kGroupArrowOpen"])) << e->kID();
@@ -309,16 +330,10 @@ TEST(BatchTables, TheBatchCloseListsCarryTheirTemplates) {
   EXPECT_EQ(item(taxTemplate[7]).name(), "cashTotalTaxAmount");
 
   // The keys of each kind of template entry.
-  using Keys = std::set<std::string>;
   const Keys cell{"type", "kID", "name"};
   const Keys group{"type", "kID", "name", "level", "kEnable", "kShow", "kValue", "kGroupArrowOpen"};
   const Keys member{"type", "kID", "name", "level", "kEnable", "kShow", "kValue"};
   const Keys list{"type", "kID", "name", "kShow", "kClass", "kValue"};
-  const auto keysOf = [](const Entry& e) {
-    Keys keys;
-    for (const auto& [key, value] : e.values()) keys.insert(key);
-    return keys;
-  };
   const FieldList& merchantTemplate = listAt(merchants, "kValue");
   ASSERT_EQ(merchantTemplate.size(), 39u);
   std::map<std::string, int> kinds;
