@@ -540,39 +540,28 @@ struct LookupCase {
   std::function<void(Entry&)> fill;
 };
 
+template <typename R>
+LookupCase lookupCase(const char* name, Table (*table)(), ReplyValue (*parse)(std::string_view, const R&),
+                      std::function<void(Entry&)> (*fill)(R), const R& reply) {
+  return {name, table, [parse, reply](std::string_view kID) { return parse(kID, reply); }, fill(reply)};
+}
+
 const std::vector<LookupCase>& lookups() {
   using namespace POSLinkBatch::samples;
+  using B = BatchRspData;
   static const std::vector<LookupCase> cases = {
-      {"BatchClear", &BatchRspData::batchClearData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchBatchClearResponse(k, sampleBatchBatchClearResponse(1));
-       },
-       BatchRspData::parseRspBatchBatchClearResponse(sampleBatchBatchClearResponse(1))},
-      {"ForceBatchClose", &BatchRspData::forceBatchCloseData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchForceBatchCloseResponse(k, sampleBatchForceBatchCloseResponse(1));
-       },
-       BatchRspData::parseRspBatchForceBatchCloseResponse(sampleBatchForceBatchCloseResponse(1))},
-      {"BatchClose", &BatchRspData::batchCloseData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchBatchCloseResponse(k, sampleBatchBatchCloseResponse(1));
-       },
-       BatchRspData::parseRspBatchBatchCloseResponse(sampleBatchBatchCloseResponse(1))},
-      {"DeleteTransaction", &BatchRspData::deleteTransactionData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchDeleteTransactionResponse(k, sampleBatchDeleteTransactionResponse(1));
-       },
-       BatchRspData::parseRspBatchDeleteTransactionResponse(sampleBatchDeleteTransactionResponse(1))},
-      {"SafUpload", &BatchRspData::safUploadData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchSafUploadResponse(k, sampleBatchSafUploadResponse(1));
-       },
-       BatchRspData::parseRspBatchSafUploadResponse(sampleBatchSafUploadResponse(1))},
-      {"DeleteSafFile", &BatchRspData::deleteSafFileData,
-       [](std::string_view k) {
-         return BatchRspData::_parseBatchDeleteSafFileResponse(k, sampleBatchDeleteSafFileResponse(1));
-       },
-       BatchRspData::parseRspBatchDeleteSafFileResponse(sampleBatchDeleteSafFileResponse(1))},
+      lookupCase("BatchClear", &B::batchClearData, &B::_parseBatchBatchClearResponse,
+                 &B::parseRspBatchBatchClearResponse, sampleBatchBatchClearResponse(1)),
+      lookupCase("ForceBatchClose", &B::forceBatchCloseData, &B::_parseBatchForceBatchCloseResponse,
+                 &B::parseRspBatchForceBatchCloseResponse, sampleBatchForceBatchCloseResponse(1)),
+      lookupCase("BatchClose", &B::batchCloseData, &B::_parseBatchBatchCloseResponse,
+                 &B::parseRspBatchBatchCloseResponse, sampleBatchBatchCloseResponse(1)),
+      lookupCase("DeleteTransaction", &B::deleteTransactionData, &B::_parseBatchDeleteTransactionResponse,
+                 &B::parseRspBatchDeleteTransactionResponse, sampleBatchDeleteTransactionResponse(1)),
+      lookupCase("SafUpload", &B::safUploadData, &B::_parseBatchSafUploadResponse, &B::parseRspBatchSafUploadResponse,
+                 sampleBatchSafUploadResponse(1)),
+      lookupCase("DeleteSafFile", &B::deleteSafFileData, &B::_parseBatchDeleteSafFileResponse,
+                 &B::parseRspBatchDeleteSafFileResponse, sampleBatchDeleteSafFileResponse(1)),
   };
   return cases;
 }
