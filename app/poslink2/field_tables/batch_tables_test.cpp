@@ -132,6 +132,10 @@ TEST(BatchTables, EachTableHasItsEntriesKindsLevelsOptionsAndEnds) {
     EXPECT_EQ(below.size(), static_cast<std::size_t>(t.templates));
     EXPECT_EQ(table.front()->kID(), t.first);
     EXPECT_EQ(table.back()->kID(), t.last);
+    // The console marks a failed connection in a response table's first two rows.
+    if (std::string(t.name).ends_with("Response")) {
+      EXPECT_EQ(table[1]->name(), "responseMessage");
+    }
     ids.insert(ids.end(), below.begin(), below.end());
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   }
