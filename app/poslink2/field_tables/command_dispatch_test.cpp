@@ -79,9 +79,15 @@ TEST(CommandDispatch, EachGroupsDispatchersFollowItsOwnCommands) {
     EXPECT_FALSE(g.request(tables.commands->values[0]).has_value());
     EXPECT_TRUE(g.request(name + ".NoSuchRequest")->empty());
     EXPECT_TRUE(g.response(name + "." + tables.commands->values[0] + "x")->empty());
-    // A command whose files have not landed says so by name.
+    // A command whose files have not landed says so by name, or gives an empty table
+    // where the group's console refuses one.
     for (const CommandTables& c : tables.entries) {
       if (c.requestTable != nullptr) continue;
+      if (tables.emptyUntilLanded) {
+        EXPECT_TRUE(g.request(name + "." + c.command)->empty()) << c.command;
+        if (c.responseTable == nullptr) EXPECT_TRUE(g.response(name + "." + c.command)->empty()) << c.command;
+        continue;
+      }
       try {
         g.request(name + "." + c.command);
         ADD_FAILURE() << c.command << " built a table it does not have";
@@ -151,20 +157,20 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
-// Whether the group's default command has its tables yet.
-bool landed(Command group) {
+// Whether the group's default command's tables have landed.
+bool hasDefaultTables(Command group) {
   const GroupTables& tables = groupTables(group);
-  return tables.entries[static_cast<std::size_t>(tables.defaultCommand)].requestTable != nullptr;
+  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  return c.requestTable != nullptr && c.responseTable != nullptr;
 }
 
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
     const std::string name = commandGroupName(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
-      if (landed(g.group)) {
+      if (hasDefaultTables(g.group)) {
         const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
         Table& built = store->data(g.group);
         EXPECT_EQ(&store->data(g.group), &built) << name;
@@ -221,22 +227,20 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
     EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
-    if (landed(g.group)) {
-      // The last command's tables in place, its value in the command menu.
-      const std::size_t last = tables.commands->count - 1;
-      if (tables.entries[last].requestTable == nullptr) continue;
-      pane.checkCmd(requests, responses, EnumValue{tables.commands, static_cast<std::int32_t>(last)}, nullptr);
+    if (hasDefaultTables(g.group)) {
+      // The last command's tables in place, its value in the command menu; then the default again.
+      const auto last = static_cast<std::int32_t>(tables.commands->count - 1);
+      const CommandTables& c = tables.entries[static_cast<std::size_t>(last)];
+      if (c.requestTable == nullptr || c.responseTable == nullptr) continue;
+      pane.checkCmd(requests, responses, EnumValue{tables.commands, last}, nullptr);
       const Table& request = requests.data(g.group);
-      EXPECT_EQ((*request.front())["kValue"], FieldValue(EnumValue{tables.commands, static_cast<std::int32_t>(last)}))
-          << tables.group;
-      EXPECT_EQ(request.size(), buildTable(tables, tables.entries[last].requestTable).size()) << tables.group;
-      EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, tables.entries[last].responseTable)))
-          << tables.group;
+      EXPECT_EQ((*request.front())["kValue"], FieldValue(EnumValue{tables.commands, last})) << tables.group;
+      EXPECT_EQ(request.size(), buildTable(tables, c.requestTable).size()) << tables.group;
+      EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, c.responseTable))) << tables.group;
       pane.forceRefresh(requests);
       EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
       continue;
