@@ -90,18 +90,6 @@ const WholeTable kTables[] = {
 };
 // clang-format on
 
-// The kIDs of a template's entries, their options and nested templates.
-void templateIds(const FieldList& cells, std::vector<std::string>& out) {
-  for (const FieldValue& c : cells) {
-    const Entry& cell = item(c);
-    out.push_back(cell.kID());
-    if (kindIs(cell, DataItemType::Menu)) {
-      for (const FieldValue& o : listAt(cell, "data")) out.push_back(item(o).kID());
-    }
-    if (kindIs(cell, DataItemType::ModelList)) templateIds(listAt(cell, "kValue"), out);
-  }
-}
-
 TEST(BatchTables, EachTableHasItsEntriesKindsLevelsOptionsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);
@@ -109,34 +97,28 @@ TEST(BatchTables, EachTableHasItsEntriesKindsLevelsOptionsAndEnds) {
     ASSERT_EQ(table.size(), t.entries);
     std::map<std::string, int> kinds;
     std::map<std::int64_t, int> levels;
-    std::vector<std::string> ids, below;
-    int digits = 0, options = 0;
+    std::vector<std::string> ids, menuIDs;  // ids: entries, options and templates
+    std::size_t digits = 0, options = 0;
     for (const EntryPtr& e : table) {
       ++kinds[dataItemTypeName(*e->type())];
       ++levels[e->level()];
-      ids.push_back(e->kID());
-      if (const auto* m = (*e)["kMenuID"].get<std::string>()) ids.push_back(*m);
-      if (kindIs(*e, DataItemType::Menu)) {
-        for (const FieldValue& o : listAt(*e, "data")) {
-          ids.push_back(item(o).kID());
-          ++options;
-        }
-      }
-      if (kindIs(*e, DataItemType::ModelList)) templateIds(listAt(*e, "kValue"), below);
+      collectIds(*e, ids);
+      if (const auto* m = (*e)["kMenuID"].get<std::string>()) menuIDs.push_back(*m);
+      if (kindIs(*e, DataItemType::Menu)) options += listAt(*e, "data").size();
       if (const auto* a = (*e)["kTextAttribute"].get<std::int64_t>(); a && *a == 1) ++digits;
     }
     EXPECT_EQ(kinds, t.kinds);
     EXPECT_EQ(levels, t.levels);
-    EXPECT_EQ(digits, t.digits);
-    EXPECT_EQ(options, t.options);
-    EXPECT_EQ(below.size(), static_cast<std::size_t>(t.templates));
+    EXPECT_EQ(digits, static_cast<std::size_t>(t.digits));
+    EXPECT_EQ(options, static_cast<std::size_t>(t.options));
+    EXPECT_EQ(ids.size() - table.size() - options, static_cast<std::size_t>(t.templates));
     EXPECT_EQ(table.front()->kID(), t.first);
     EXPECT_EQ(table.back()->kID(), t.last);
     // The console marks a failed connection in a response table's first two rows.
     if (std::string(t.name).ends_with("Response")) {
       EXPECT_EQ(table[1]->name(), "responseMessage");
     }
-    ids.insert(ids.end(), below.begin(), below.end());
+    ids.insert(ids.end(), menuIDs.begin(), menuIDs.end());
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
   }
 }
@@ -583,8 +565,8 @@ TEST(BatchLookups, EachAnswersExactlyItsOwnTablesKIDs) {
         }
         if (kindIs(*e, DataItemType::Menu) || kindIs(*e, DataItemType::ModelList)) {
           std::vector<std::string> below;
-          templateIds(kindIs(*e, DataItemType::Menu) ? listAt(*e, "data") : listAt(*e, "kValue"), below);
-          for (const std::string& id : below) EXPECT_FALSE(answered(l.lookup(id))) << id;
+          collectIds(*e, below);
+          for (std::size_t i = 1; i < below.size(); ++i) EXPECT_FALSE(answered(l.lookup(below[i]))) << below[i];
         }
       }
     }
