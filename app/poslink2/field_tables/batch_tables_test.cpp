@@ -307,6 +307,7 @@ TEST(BatchDispatch, TheSecondPartOfTheTextChoosesBothTables) {
       {"ReportCommand.SafUploadRequest", &BatchReqData::safUploadData, &BatchRspData::safUploadData, false},
       {"BatchCommand.SafUploadRequest.HostReportRequest", &BatchReqData::safUploadData, &BatchRspData::safUploadData,
        false},
+      {"ReportCommand.SafUploadRequest.x", &BatchReqData::safUploadData, &BatchRspData::safUploadData, false},
       {"BatchCommand", nullptr, nullptr, false},
       {"DeleteSafFileRequest", nullptr, nullptr, false},
       {"BatchCommand.", nullptr, nullptr, true},
