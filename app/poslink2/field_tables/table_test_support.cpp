@@ -6,6 +6,15 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "poslink/batch_field_tables.h"
+#include "poslink/device_field_tables.h"
+#include "poslink/form_field_tables.h"
+#include "poslink/manage_field_tables.h"
+#include "poslink/payload_field_tables.h"
+#include "poslink/ped_field_tables.h"
+#include "poslink/report_field_tables.h"
+#include "poslink/transaction_field_tables.h"
+
 namespace kestrio::poslink {
 
 std::string describe(const FieldValue& value) {
@@ -87,6 +96,20 @@ std::map<std::string, int> leafCounts(const codec::List& fields) {
   return out;
 }
 
+void collectIds(const Entry& e, std::vector<std::string>& kIDs) {
+  kIDs.push_back(e.kID());
+  if (e.type() && *e.type() == DataItemType::Menu) {
+    if (const auto* options = e["data"].get<FieldList>()) {
+      for (const FieldValue& o : *options) kIDs.push_back((*o.get<EntryPtr>())->kID());
+    }
+  }
+  if (e.type() && *e.type() == DataItemType::ModelList) {
+    if (const auto* cells = e["kValue"].get<FieldList>()) {
+      for (const FieldValue& c : *cells) collectIds(**c.get<EntryPtr>(), kIDs);
+    }
+  }
+}
+
 bool underPath(const Entry& entry, const std::string& path) {
   const std::string kID = entry.kID();
   const auto dash = kID.find('-');
@@ -121,6 +144,20 @@ std::string describeWithout(const Table& table, const std::vector<std::string>& 
   }
   replaceAll(out, from, to);
   return out;
+}
+
+std::span<const GroupDispatch> everyGroupDispatch() {
+  static constexpr GroupDispatch kGroups[] = {
+      {Command::TRANSACTION, &TransactionReqData::queryDataByString, &TransactionRspData::queryDataByString},
+      {Command::MANAGE, &ManageReqData::queryDataByString, &ManageRspData::queryDataByString},
+      {Command::BATCH, &BatchReqData::queryDataByString, &BatchRspData::queryDataByString},
+      {Command::REPORT, &ReportReqData::queryDataByString, &ReportRspData::queryDataByString},
+      {Command::DEVICE, &DeviceReqData::queryDataByString, &DeviceRspData::queryDataByString},
+      {Command::FORM, &FormReqData::queryDataByString, &FormRspData::queryDataByString},
+      {Command::PAYLOAD, &PayloadReqData::queryDataByString, &PayloadRspData::queryDataByString},
+      {Command::PED, &PedReqData::queryDataByString, &PedRspData::queryDataByString},
+  };
+  return kGroups;
 }
 
 GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body) {
