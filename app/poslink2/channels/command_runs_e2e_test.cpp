@@ -155,6 +155,22 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
       ASSERT_EQ(answered.size(), before + 1);
       EXPECT_EQ(answered.back(), codec::terminalChannelName(tables.group, testing::methodOf(command)));
       EXPECT_TRUE(responses.holds(g.group));
+
+      if (own->requestTable && own->responseTable) {
+        // With the command's own response table in the slot, as the console installs
+        // it, the terminal's response message replaces the table's own value.
+        const std::string text = std::string(tables.commands->name) + "." + command;
+        const std::string kID = testing::responsePrefix(tables.group, command) + "responseMessage";
+        responses.setData(g.group, *queryDataByString(tables, TableSide::Response, text));
+        const EntryPtr message = findEntry(responses.data(g.group), kID);
+        ASSERT_NE(message, nullptr);
+        const FieldValue built = (*message)["kValue"];
+        Table request = *queryDataByString(tables, TableSide::Request, text);
+        request.front()->set("kValue", (*testing::commandOnly(g.group, command).front())["kValue"]);
+        ASSERT_TRUE(QCoro::waitFor(g.start(messenger, responses, request)).ok());
+        ASSERT_NE((*message)["kValue"].get<std::string>(), nullptr);
+        EXPECT_NE((*message)["kValue"], built);
+      }
     }
   }
   EXPECT_EQ(rows, 52u + 8u);  // the seven groups' 6 + 23 + 8 + 4 + 9 + 1 + 1, and the Transaction group's 8
