@@ -151,6 +151,13 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
+// Whether the group's default command has both its tables.
+bool defaultTablesLanded(Command group) {
+  const GroupTables& tables = groupTables(group);
+  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  return c.requestTable != nullptr && c.responseTable != nullptr;
+}
+
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
@@ -158,6 +165,13 @@ TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOn
     if (g.group == Command::TRANSACTION) continue;
     const std::string name = commandGroupName(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
+      if (defaultTablesLanded(g.group)) {
+        const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
+        Table& built = store->data(g.group);
+        EXPECT_EQ(describe(built), describe(defaultTable(groupTables(g.group), side))) << name;
+        EXPECT_EQ(&store->data(g.group), &built) << name;
+        continue;
+      }
       try {
         store->data(g.group);
         ADD_FAILURE() << name << " built a table it does not have";
@@ -212,6 +226,17 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    if (defaultTablesLanded(g.group)) {
+      // The group's first command installs its own tables.
+      pane.forceRefresh(requests);
+      ASSERT_TRUE(pane.dataSource().has_value()) << tables.group;
+      EXPECT_EQ(describe(*pane.dataSource()), describe(defaultTable(tables, TableSide::Request))) << tables.group;
+      pane.checkCmd(requests, responses, EnumValue{tables.commands, 0}, nullptr);
+      EXPECT_EQ(describe(responses.data(g.group)), describe(defaultTable(tables, TableSide::Response)))
+          << tables.group;
+      EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
+      continue;
+    }
     EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
     // A command of the group is taken as the group's, and asks for its tables.
     try {
