@@ -512,5 +512,277 @@ TEST(ReportListRows, ARecordOfAnotherClassGivesNoRows) {
                std::logic_error);
 }
 
+// ---- the local total, host detail and local detail replies
+
+constexpr const char* kTotal = "Report_Response_LocalTotalReportResponse-";
+constexpr const char* kHostDetail = "Report_Response_HostDetailReportResponse-";
+constexpr const char* kDetail = "Report_Response_LocalDetailReportResponse-";
+
+const WholeTable kDetailTables[] = {
+    {"LocalTotalResponse", &ReportRspData::localTotalReportData, 93, {{"CellInput", 85}, {"Group", 7}, {"Menu", 1}},
+     {{1, 5}, {2, 6}, {3, 82}}, 0, 10, "Report_Response_LocalTotalReportResponse-responseCode",
+     "Report_Response_LocalTotalReportResponse-transactionTotals"},
+    {"HostDetailResponse", &ReportRspData::hostDetailReportData, 143, {{"CellInput", 114}, {"Group", 10}, {"Menu", 19}},
+     {{1, 14}, {2, 104}, {3, 25}}, 0, 250, "Report_Response_HostDetailReportResponse-responseCode",
+     "Report_Response_HostDetailReportResponse-motoECommerceInformation_currentInstallment"},
+    {"LocalDetailResponse", &ReportRspData::localDetailReportData, 188,
+     {{"CellInput", 152}, {"Group", 15}, {"Menu", 20}, {"ModelList", 1}}, {{1, 21}, {2, 142}, {3, 25}}, 0, 262,
+     "Report_Response_LocalDetailReportResponse-responseCode",
+     "Report_Response_LocalDetailReportResponse-fpsInformation_fpsReceipt"},
+};
+
+TEST(ReportDetailTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
+  for (const WholeTable& t : kDetailTables) {
+    SCOPED_TRACE(t.name);
+    const Table table = t.build();
+    ASSERT_EQ(table.size(), t.entries);
+    std::map<std::string, int> kinds;
+    std::map<std::int64_t, int> levels;
+    int options = 0;
+    for (const EntryPtr& e : table) {
+      ++kinds[dataItemTypeName(*e->type())];
+      ++levels[e->level()];
+      EXPECT_EQ((*e)["kEnable"], FieldValue(false)) << e->kID();
+      if (*e->type() != DataItemType::Menu) continue;
+      options += static_cast<int>(optionCount(*e));
+      // Every menu starts at its first option, NotSet.
+      ASSERT_GT(optionCount(*e), 0u) << e->kID();
+      EXPECT_EQ((*e)["kValue"], option(*e, 0)["data"]) << e->kID();
+      EXPECT_STREQ((*e)["kValue"].get<EnumValue>()->name(), "NotSet") << e->kID();
+      EXPECT_EQ(option(*e, 0).kID(), e->kID() + "_NotSet");
+    }
+    EXPECT_EQ(kinds, t.kinds);
+    EXPECT_EQ(levels, t.levels);
+    EXPECT_EQ(options, t.options);
+    EXPECT_EQ(table.front()->kID(), t.first);
+    EXPECT_EQ(table.back()->kID(), t.last);
+
+    Table other = t.build();
+    for (const EntryPtr& e : other) e->set("kValue", "changed");
+    EXPECT_EQ(describe(t.build()), describe(table));
+  }
+  const Table detail = ReportRspData::localDetailReportData();
+  const Entry& fleet = entryAt(detail, std::string(kDetail) + "fleetCard_restrictedProductData");
+  EXPECT_EQ(fleet["kClass"], FieldValue("FleetData"));
+  EXPECT_EQ(fleet.level(), 2);
+  EXPECT_FALSE(fleet.has("data"));
+  const FieldList& columns = *fleet["kValue"].get<FieldList>();
+  ASSERT_EQ(columns.size(), 5u);
+  EXPECT_EQ((*columns[0].get<EntryPtr>())->kID(), fleet.kID() + "_productCode");
+  EXPECT_EQ((*columns[4].get<EntryPtr>())->kID(), fleet.kID() + "_unitOfMeasure");
+  const Table host = ReportRspData::hostDetailReportData();
+  EXPECT_EQ(optionCount(entryAt(host, std::string(kHostDetail) + "transactionType")), 47u);
+  EXPECT_EQ(optionCount(entryAt(host, std::string(kHostDetail) + "motoECommerceInformation_transactionType")), 4u);
+  EXPECT_EQ(option(entryAt(host, std::string(kHostDetail) + "edcType"), 9).kID(), std::string(kHostDetail) + "edcType_Other");
+}
+
+TEST(ReportDetailTables, TheLocalFailedTableIsAPartOfTheLocalDetailOne) {
+  const Table failed = ReportRspData::localFailedReportData();
+  const Table detail = ReportRspData::localDetailReportData();
+  const auto swapped = [](const Entry& e) {
+    std::string text = describe(e);
+    for (std::size_t at; (at = text.find("LocalFailedReportResponse")) != std::string::npos;)
+      text.replace(at, std::string("LocalFailedReportResponse").size(), "LocalDetailReportResponse");
+    return text;
+  };
+  std::size_t from = 0;
+  std::vector<bool> matched(detail.size(), false);
+  for (const EntryPtr& e : failed) {
+    const std::string wanted = swapped(*e);
+    std::size_t at = from;
+    while (at < detail.size() && describe(*detail[at]) != wanted) ++at;
+    ASSERT_LT(at, detail.size()) << e->kID() << " is not in the local detail table after entry " << from;
+    matched[at] = true;
+    from = at + 1;
+  }
+  // The others: the record counters, the original transaction type and the records
+  // from the cashier's to the FPS information with everything under them.
+  const std::set<std::string> ownPaths = {"totalRecord", "recordNumber", "originalTransactionType"};
+  const std::vector<std::string> ownRecords = {"cashierInformation", "commercialInformation", "restaurant",
+                                               "multiMerchant",      "reportEmvTag",          "fleetCard",
+                                               "torInformation",     "hostTraceInformation",  "transactionBehavior",
+                                               "fpsInformation"};
+  int others = 0;
+  for (std::size_t i = 0; i < detail.size(); ++i) {
+    if (matched[i]) continue;
+    ++others;
+    const std::string path = detail[i]->kID().substr(std::string(kDetail).size());
+    bool under = ownPaths.count(path) > 0;
+    for (const std::string& r : ownRecords) under = under || underPath(*detail[i], r);
+    EXPECT_TRUE(under) << path;
+  }
+  EXPECT_EQ(others, 86);
+}
+
+// The texts a sample reply holds ("<field>-<seed>", a record's seed one above its
+// owner's) and its enumeration values ((seed + place) modulo the values) in every
+// cell and menu after a fill: each entry read its own field.
+void expectSampleValues(const Table& table, int seed) {
+  std::map<std::string, int> places;  // per record path, the fields met so far
+  for (const EntryPtr& e : table) {
+    const std::string kID = e->kID();
+    const std::string path = kID.substr(kID.find('-') + 1);
+    const auto cut = path.rfind('_');
+    const int place = places[cut == std::string::npos ? std::string() : path.substr(0, cut)]++;
+    const int at = seed + static_cast<int>(e->level()) - 1;
+    const FieldValue& v = (*e)["kValue"];
+    if (*e->type() == DataItemType::CellInput) {
+      EXPECT_EQ(v, FieldValue(e->name() + "-" + std::to_string(at))) << kID;
+    } else if (*e->type() == DataItemType::Menu) {
+      ASSERT_NE(v.get<EnumValue>(), nullptr) << kID;
+      EXPECT_EQ(v, option(*e, static_cast<std::size_t>(at + place) % optionCount(*e))["data"]) << kID;
+    }
+  }
+}
+
+TEST(ReportDetailTables, EveryResponseTableTakesEachValueFromItsOwnField) {
+  Table total = ReportRspData::localTotalReportData();
+  fill(total, &ReportRspData::parseRspReportLocalTotalReportResponse, samples::sampleReportLocalTotalReportResponse(3));
+  expectSampleValues(total, 3);
+  Table host = ReportRspData::hostDetailReportData();
+  fill(host, &ReportRspData::parseRspReportHostDetailReportResponse, samples::sampleReportHostDetailReportResponse(4));
+  expectSampleValues(host, 4);
+  ReportLocalDetailReportResponse detailReply = samples::sampleReportLocalDetailReportResponse(5);
+  detailReply.fleetCard->restrictedProductData =
+      std::vector<std::optional<ReportFleetData>>{samples::sampleReportFleetData(1), samples::sampleReportFleetData(2)};
+  Table detail = ReportRspData::localDetailReportData();
+  fill(detail, &ReportRspData::parseRspReportLocalDetailReportResponse, detailReply);
+  expectSampleValues(detail, 5);
+  Table failed = ReportRspData::localFailedReportData();
+  fill(failed, &ReportRspData::parseRspReportLocalFailedReportResponse, samples::sampleReportLocalFailedReportResponse(6));
+  expectSampleValues(failed, 6);
+  Table saf = ReportRspData::safSummaryReportData();
+  fill(saf, &ReportRspData::parseRspReportSafSummaryReportResponse, samples::sampleReportSafSummaryReportResponse(7));
+  expectSampleValues(saf, 7);
+  Table history = ReportRspData::historyReportData();
+  fill(history, &ReportRspData::parseRspReportHistoryReportResponse, samples::sampleReportHistoryReportResponse(8));
+  expectSampleValues(history, 8);
+  Table lines = ReportRspData::hostReportData();
+  fill(lines, &ReportRspData::parseRspReportHostReportResponse, samples::sampleReportHostReportResponse(9));
+  expectSampleValues(lines, 9);
+  for (const Table* t : {&total, &host, &detail, &failed, &saf, &history}) expectGroupsAsBuilt(*t);
+}
+
+TEST(ReportDetailTables, TheLocalTotalWithoutTotalsOrWithCashAlone) {
+  ReportLocalTotalReportResponse reply = samples::sampleReportLocalTotalReportResponse(1);
+  reply.totals.reset();
+  Table table = ReportRspData::localTotalReportData();
+  fill(table, &ReportRspData::parseRspReportLocalTotalReportResponse, reply);
+  EXPECT_EQ(nullsUnder(table, "totals", DataItemType::CellInput), std::make_pair(82, 82));
+  for (const char* path : {"responseCode", "responseMessage", "edcType", "transactionTotals"}) {
+    EXPECT_FALSE(entryAt(table, std::string(kTotal) + path)["kValue"].isNull()) << path;
+  }
+
+  reply.totals = ReportTotals();
+  reply.totals->cashTotals = samples::sampleReportCashTotals(1);
+  reply.edcType.reset();
+  fill(table, &ReportRspData::parseRspReportLocalTotalReportResponse, reply);
+  EXPECT_EQ(nullsUnder(table, "totals", DataItemType::CellInput), std::make_pair(82, 78));
+  EXPECT_EQ(nullsUnder(table, "totals_cashTotals", DataItemType::CellInput), std::make_pair(4, 0));
+  EXPECT_EQ(entryAt(table, std::string(kTotal) + "totals_cashTotals_returnAmount")["kValue"],
+            FieldValue("returnAmount-1"));
+  const Entry& edc = entryAt(table, std::string(kTotal) + "edcType");
+  EXPECT_TRUE(edc["kValue"].isNull());
+  EXPECT_EQ(optionCount(edc), 10u);
+  expectGroupsAsBuilt(table);
+}
+
+// How many of a table's kIDs read as nothing from a reply.
+template <typename R>
+int nothingIn(const Table& table, ReplyValue (*read)(std::string_view, const R&), const R& reply) {
+  int nothing = 0;
+  for (const EntryPtr& e : table) {
+    const ReplyValue v = read(e->kID(), reply);
+    nothing += v.value.isNull() && !v.record && !v.records ? 1 : 0;
+  }
+  return nothing;
+}
+
+TEST(ReportDetailTables, TheHostDetailReaderKeepsItsFieldsApart) {
+  const Table table = ReportRspData::hostDetailReportData();
+  const auto read = &ReportRspData::_parseReportHostDetailReportResponse;
+  ReportHostDetailReportResponse reply = samples::sampleReportHostDetailReportResponse(1);
+  EXPECT_EQ(nothingIn(table, read, reply), 0);
+  ReportHostDetailReportResponse noHost = reply;
+  noHost.hostInformation.reset();
+  EXPECT_EQ(nothingIn(table, read, noHost), 46);
+  ReportHostDetailReportResponse noAdditional = reply;
+  noAdditional.hostInformation->additionalResponseData.reset();
+  EXPECT_EQ(nothingIn(table, read, noAdditional), 26);
+
+  reply.edcType = ReportEdcType::Credit;
+  reply.transactionType = ReportTransactionType::Return;
+  reply.motoECommerceInformation->transactionType = ReportMotoECommerceTransactionType::Installment;
+  reply.torInformation->reverseAmount = "125";
+  reply.torInformation->reversalStatus = ReportReversalStatus::Timeout;
+  Table filled = ReportRspData::hostDetailReportData();
+  fill(filled, &ReportRspData::parseRspReportHostDetailReportResponse, reply);
+  EXPECT_EQ(filled[48]->operator[]("kValue"), FieldValue(enumValueOf(ReportEdcType::Credit)));
+  EXPECT_EQ(entryAt(filled, std::string(kHostDetail) + "transactionType")["kValue"],
+            FieldValue(enumValueOf(ReportTransactionType::Return)));
+  EXPECT_EQ(entryAt(filled, std::string(kHostDetail) + "motoECommerceInformation_transactionType")["kValue"],
+            FieldValue(enumValueOf(ReportMotoECommerceTransactionType::Installment)));
+  EXPECT_EQ(entryAt(filled, std::string(kHostDetail) + "torInformation_reverseAmount")["kValue"], FieldValue("125"));
+  EXPECT_EQ(entryAt(filled, std::string(kHostDetail) + "torInformation_reversalStatus")["kValue"],
+            FieldValue(enumValueOf(ReportReversalStatus::Timeout)));
+  EXPECT_EQ(entryAt(filled, std::string(kHostDetail) + "torInformation_batchNumber")["kValue"],
+            FieldValue("batchNumber-2"));
+  expectGroupsAsBuilt(filled);
+  EXPECT_NE(read(std::string(kHostDetail) + "torInformation", reply).record, nullptr);
+  for (const char* kID : {"", kHostDetail, "Report_Response_HostDetailReportResponse-ResponseCode",
+                          "Report_Response_LocalDetailReportResponse-responseCode"}) {
+    EXPECT_TRUE(read(kID, reply).value.isNull()) << kID;
+  }
+}
+
+TEST(ReportDetailTables, TheLocalDetailFleetListAndReversal) {
+  const auto read = &ReportRspData::_parseReportLocalDetailReportResponse;
+  ReportLocalDetailReportResponse reply = samples::sampleReportLocalDetailReportResponse(1);
+  reply.fleetCard->restrictedProductData =
+      std::vector<std::optional<ReportFleetData>>{samples::sampleReportFleetData(1), samples::sampleReportFleetData(2)};
+  const std::string fleetID = std::string(kDetail) + "fleetCard_restrictedProductData";
+  const ReplyValue list = read(fleetID, reply);
+  ASSERT_TRUE(list.records.has_value());
+  ASSERT_EQ(list.records->size(), 2u);
+  EXPECT_TRUE(list.records->at(1)->equals(samples::sampleReportFleetData(2)));
+  for (const std::string kID : {fleetID + "_productCode", fleetID + "-productCode", std::string(kDetail) + "edcType_menubtn",
+                                std::string(kDetail) + "edcType_Credit", std::string(kDetail) + "responseCode ",
+                                std::string("Report_Response_LocalFailedReportResponse-responseCode"),
+                                std::string("Report_Response_HostReportResponse-responseCode")}) {
+    const ReplyValue v = read(kID, reply);
+    EXPECT_TRUE(v.value.isNull() && !v.record && !v.records) << kID;
+  }
+  EXPECT_NE(read(std::string(kDetail) + "restaurant", reply).record, nullptr);
+
+  Table table = ReportRspData::localDetailReportData();
+  fill(table, &ReportRspData::parseRspReportLocalDetailReportResponse, reply);
+  const FieldList& rows = *entryAt(table, fleetID)["data"].get<FieldList>();
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[1].get<FieldList>()->size(), 5u);
+  const Entry& code = **rows[1].get<FieldList>()->at(0).get<EntryPtr>();
+  EXPECT_EQ(code.kID(), fleetID + "-productCode");
+  EXPECT_EQ(code["kValue"], FieldValue("productCode-2"));
+  EXPECT_EQ(entryAt(table, fleetID)["kValue"].get<FieldList>()->size(), 5u);
+  EXPECT_EQ(table[51]->kID(), std::string(kDetail) + "transactionType");
+  EXPECT_EQ(table[52]->kID(), std::string(kDetail) + "originalTransactionType");
+  EXPECT_EQ(table[171]->kID(), std::string(kDetail) + "torInformation_originalTransactionType");
+  EXPECT_EQ(table[51]->operator[]("kValue"), FieldValue(enumValueOf(*reply.transactionType)));
+  EXPECT_EQ(table[52]->operator[]("kValue"), FieldValue(enumValueOf(*reply.originalTransactionType)));
+  EXPECT_EQ(table[171]->operator[]("kValue"), FieldValue(enumValueOf(*reply.torInformation->originalTransactionType)));
+  EXPECT_EQ(entryAt(table, std::string(kDetail) + "hostInformation_additionalResponseData_posEntryMode")["kValue"],
+            FieldValue("posEntryMode-3"));
+  EXPECT_NE(entryAt(table, std::string(kDetail) + "accountInformation_entryMode")["kValue"].get<EnumValue>(), nullptr);
+
+  reply.fleetCard.reset();
+  reply.torInformation.reset();
+  fill(table, &ReportRspData::parseRspReportLocalDetailReportResponse, reply);
+  EXPECT_EQ(nullsUnder(table, "fleetCard", DataItemType::CellInput), std::make_pair(21, 21));
+  EXPECT_EQ(entryAt(table, fleetID)["data"], FieldValue(FieldList{}));
+  EXPECT_EQ(nullsUnder(table, "torInformation", DataItemType::CellInput), std::make_pair(12, 12));
+  EXPECT_EQ(nullsUnder(table, "torInformation", DataItemType::Menu), std::make_pair(3, 3));
+  EXPECT_FALSE(table[51]->operator[]("kValue").isNull());
+  expectGroupsAsBuilt(table);
+}
+
 }  // namespace
 }  // namespace kestrio::poslink
