@@ -5,23 +5,14 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include "app/poslink2/channels/poslink_batch_api.h"
-#include "app/poslink2/channels/poslink_report_api.h"
-#include "app/poslink2/channels/poslink_transaction_api.h"
+#include "app/poslink2/channels/report_channels_fixture.h"
 #include "app/poslink2/field_tables/table_registry.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/report/poslink_plugin_report.h"
-#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 #include "poslink/report_field_tables.h"
 
 namespace kestrio::poslink {
 namespace {
 
 using namespace POSLinkReport;
-using terminal::SimulatedTerminalLibrary;
 
 const FieldValue& valueAt(const Table& table, const std::string& kID) {
   const EntryPtr e = findEntry(table, kID);
@@ -38,22 +29,11 @@ FieldValue optionNamed(const Entry& menu, std::string_view name) {
   throw std::out_of_range(std::string(name));
 }
 
-class ReportTablesE2E : public ::testing::Test {
+class ReportTablesE2E : public testing::ReportChannelsFixture {
  protected:
   void SetUp() override {
-    POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, &reportHost);
-    POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
-    POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
-  void sale(const char* cents) {
-    POSLinkTransaction::TransactionDoCreditRequest request;
-    request.transactionType = POSLinkTransaction::TransactionTransactionType::Sale;
-    request.amountInformation = POSLinkTransaction::TransactionAmountRequest();
-    request.amountInformation->transactionAmount = cents;
-    ASSERT_TRUE(QCoro::waitFor(transaction.doCredit(request)).ok());
+    ReportChannelsFixture::SetUp();
+    openTerminal();
   }
 
   // The request table of the command, as the console installs it on a menu choice.
@@ -74,30 +54,15 @@ class ReportTablesE2E : public ::testing::Test {
     const ChannelResult<Response> reply = QCoro::waitFor((report.*call)(*typed));
     if (!reply.ok()) throw std::runtime_error("the channel failed");
     Table response = *ReportRspData::queryDataByString(std::string("ReportCommand.") + route->tables->command);
-    fillTable(response, fillStep(*route->group, route->tables->responseTable, std::make_shared<Response>(reply.value())),
+    fillTable(response,
+              fillStep(*route->group, route->tables->responseTable, std::make_shared<Response>(reply.value())),
               "report response table");
     return response;
   }
-
-  SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkReport::POSLinkPluginReport reportHost{session};
-  POSLinkBatch::POSLinkPluginBatch batchHost{session};
-  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
-  host::HostMessenger messenger;  // last: shut down first, so late replies are dropped
-  POSLinkReportApi report{messenger};
-  POSLinkBatchApi batch{messenger};
-  POSLinkTransactionApi transaction{messenger};
 };
 
 TEST_F(ReportTablesE2E, EveryReportFillsItsTableFromTheTerminal) {
-  sale("1250");
-  sale("750");
-  SimulatedTerminalLibrary::TransactionScript decline;
-  decline.outcome = SimulatedTerminalLibrary::TransactionScript::Outcome::Decline;
-  library.setTransactionScript(decline);
-  sale("400");
-  library.setTransactionScript({});
+  twoSalesAndADecline();
 
   Table totalRequest = requestFor("LocalTotalReportRequest");
   totalRequest[1]->set("kValue", optionNamed(*totalRequest[1], "Credit"));
@@ -139,7 +104,8 @@ TEST_F(ReportTablesE2E, EveryReportFillsItsTableFromTheTerminal) {
   EXPECT_EQ(valueAt(saf, "Report_Response_SafSummaryReportResponse-cardTotalAmount_sinclairAmount"), FieldValue("0"));
 
   const Table lines = run(requestFor("HostReportRequest"), &POSLinkReportApi::hostReport);
-  const FieldList& text = *(*findEntry(lines, "Report_Response_HostReportResponse-linesMessage"))["data"].get<FieldList>();
+  const FieldList& text =
+      *(*findEntry(lines, "Report_Response_HostReportResponse-linesMessage"))["data"].get<FieldList>();
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(text[1], FieldValue("CREDIT COUNT 2 AMOUNT 2000"));
   EXPECT_EQ(valueAt(lines, "Report_Response_HostReportResponse-lineNumber"), FieldValue("2"));

@@ -232,8 +232,7 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
       ASSERT_TRUE(pane.dataSource().has_value()) << tables.group;
       EXPECT_EQ(describe(*pane.dataSource()), describe(defaultTable(tables, TableSide::Request))) << tables.group;
       pane.checkCmd(requests, responses, EnumValue{tables.commands, 0}, nullptr);
-      EXPECT_EQ(describe(responses.data(g.group)), describe(defaultTable(tables, TableSide::Response)))
-          << tables.group;
+      EXPECT_EQ(describe(responses.data(g.group)), describe(defaultTable(tables, TableSide::Response))) << tables.group;
       EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
       continue;
     }

@@ -43,55 +43,127 @@ struct WholeTable {
 };
 
 const WholeTable kTables[] = {
-    {"HostReportRequest", &ReportReqData::hostReportData, 1, {{"Menu", 1}}, {{1, 1}}, 0, 0, "ReportCommand",
+    {"HostReportRequest",
+     &ReportReqData::hostReportData,
+     1,
+     {{"Menu", 1}},
+     {{1, 1}},
+     0,
+     0,
+     "ReportCommand",
      "ReportCommand"},
-    {"LocalTotalRequest", &ReportReqData::localTotalReportData, 3, {{"Menu", 3}}, {{1, 3}}, 0, 9 + 34, "ReportCommand",
+    {"LocalTotalRequest",
+     &ReportReqData::localTotalReportData,
+     3,
+     {{"Menu", 3}},
+     {{1, 3}},
+     0,
+     9 + 34,
+     "ReportCommand",
      "Report_Request_LocalTotalReportRequest-cardType"},
-    {"HostDetailRequest", &ReportReqData::hostDetailReportData, 7, {{"Menu", 4}, {"CellInput", 3}}, {{1, 7}}, 0,
-     9 + 47 + 34, "ReportCommand", "Report_Request_HostDetailReportRequest-hostReferenceNumber"},
-    {"LocalDetailRequest", &ReportReqData::localDetailReportData, 14, {{"Menu", 6}, {"CellInput", 7}, {"Group", 1}},
-     {{1, 12}, {2, 2}}, 3, 9 + 47 + 34 + 3 + 4, "ReportCommand",
+    {"HostDetailRequest",
+     &ReportReqData::hostDetailReportData,
+     7,
+     {{"Menu", 4}, {"CellInput", 3}},
+     {{1, 7}},
+     0,
+     9 + 47 + 34,
+     "ReportCommand",
+     "Report_Request_HostDetailReportRequest-hostReferenceNumber"},
+    {"LocalDetailRequest",
+     &ReportReqData::localDetailReportData,
+     14,
+     {{"Menu", 6}, {"CellInput", 7}, {"Group", 1}},
+     {{1, 12}, {2, 2}},
+     3,
+     9 + 47 + 34 + 3 + 4,
+     "ReportCommand",
      "Report_Request_LocalDetailReportRequest-transactionResultType"},
-    {"SafSummaryRequest", &ReportReqData::safSummaryReportData, 2, {{"Menu", 2}}, {{1, 2}}, 0, 4, "ReportCommand",
+    {"SafSummaryRequest",
+     &ReportReqData::safSummaryReportData,
+     2,
+     {{"Menu", 2}},
+     {{1, 2}},
+     0,
+     4,
+     "ReportCommand",
      "Report_Request_SafSummaryReportRequest-safIndicator"},
-    {"HostReportResponse", &ReportRspData::hostReportData, 6, {{"CellInput", 5}, {"StringList", 1}}, {{1, 6}}, 0, 0,
-     "Report_Response_HostReportResponse-responseCode", "Report_Response_HostReportResponse-timeStamp"},
-    {"BatchHistoryResponse", &ReportRspData::getBatchHistoryListData, 3, {{"CellInput", 2}, {"ModelList", 1}},
-     {{1, 3}}, 0, 0, "Report_Response_GetBatchHistoryListResponse-responseCode", kBatchHistoryRows},
-    {"HistoryResponse", &ReportRspData::historyReportData, 18, {{"CellInput", 16}, {"Group", 2}}, {{1, 6}, {2, 12}},
-     0, 0, "Report_Response_HistoryReportResponse-responseCode", "Report_Response_HistoryReportResponse-batchNumber"},
-    {"SafSummaryResponse", &ReportRspData::safSummaryReportData, 44, {{"CellInput", 42}, {"Group", 2}},
-     {{1, 4}, {2, 40}}, 0, 0, "Report_Response_SafSummaryReportResponse-responseCode",
+    {"HostReportResponse",
+     &ReportRspData::hostReportData,
+     6,
+     {{"CellInput", 5}, {"StringList", 1}},
+     {{1, 6}},
+     0,
+     0,
+     "Report_Response_HostReportResponse-responseCode",
+     "Report_Response_HostReportResponse-timeStamp"},
+    {"BatchHistoryResponse",
+     &ReportRspData::getBatchHistoryListData,
+     3,
+     {{"CellInput", 2}, {"ModelList", 1}},
+     {{1, 3}},
+     0,
+     0,
+     "Report_Response_GetBatchHistoryListResponse-responseCode",
+     kBatchHistoryRows},
+    {"HistoryResponse",
+     &ReportRspData::historyReportData,
+     18,
+     {{"CellInput", 16}, {"Group", 2}},
+     {{1, 6}, {2, 12}},
+     0,
+     0,
+     "Report_Response_HistoryReportResponse-responseCode",
+     "Report_Response_HistoryReportResponse-batchNumber"},
+    {"SafSummaryResponse",
+     &ReportRspData::safSummaryReportData,
+     44,
+     {{"CellInput", 42}, {"Group", 2}},
+     {{1, 4}, {2, 40}},
+     0,
+     0,
+     "Report_Response_SafSummaryReportResponse-responseCode",
      "Report_Response_SafSummaryReportResponse-cardTotalAmount_sinclairAmount"},
-    {"LocalFailedResponse", &ReportRspData::localFailedReportData, 102, {{"CellInput", 86}, {"Group", 5}, {"Menu", 11}},
-     {{1, 8}, {2, 69}, {3, 25}}, 0, 134, "Report_Response_LocalFailedReportResponse-responseCode",
+    {"LocalFailedResponse",
+     &ReportRspData::localFailedReportData,
+     102,
+     {{"CellInput", 86}, {"Group", 5}, {"Menu", 11}},
+     {{1, 8}, {2, 69}, {3, 25}},
+     0,
+     134,
+     "Report_Response_LocalFailedReportResponse-responseCode",
      "Report_Response_LocalFailedReportResponse-traceInformation_globalUid"},
 };
+
+// The table's size, kinds, levels, digits-only cells, options and ends, every entry
+// shown, without a switch and with a kID of its own.
+void expectShape(const WholeTable& t, const Table& table) {
+  ASSERT_EQ(table.size(), t.entries);
+  std::map<std::string, int> kinds;
+  std::map<std::int64_t, int> levels;
+  int digits = 0, options = 0;
+  std::set<std::string> kIDs;
+  for (const EntryPtr& e : table) {
+    ++kinds[dataItemTypeName(*e->type())];
+    ++levels[e->level()];
+    EXPECT_TRUE(kIDs.insert(e->kID()).second) << e->kID();
+    if (const auto* a = (*e)["kTextAttribute"].get<std::int64_t>(); a && *a == 1) ++digits;
+    if (*e->type() == DataItemType::Menu && e->kID() != "ReportCommand") options += static_cast<int>(optionCount(*e));
+    EXPECT_EQ((*e)["kShow"], FieldValue(true)) << e->kID();
+    EXPECT_FALSE(e->has("kBitmapEnable")) << e->kID();
+  }
+  EXPECT_EQ(kinds, t.kinds);
+  EXPECT_EQ(levels, t.levels);
+  EXPECT_EQ(digits, t.digits);
+  EXPECT_EQ(options, t.options);
+  EXPECT_EQ(table.front()->kID(), t.first);
+  EXPECT_EQ(table.back()->kID(), t.last);
+}
 
 TEST(ReportTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);
-    const Table table = t.build();
-    ASSERT_EQ(table.size(), t.entries);
-    std::map<std::string, int> kinds;
-    std::map<std::int64_t, int> levels;
-    int digits = 0, options = 0;
-    std::set<std::string> kIDs;
-    for (const EntryPtr& e : table) {
-      ++kinds[dataItemTypeName(*e->type())];
-      ++levels[e->level()];
-      EXPECT_TRUE(kIDs.insert(e->kID()).second) << e->kID();
-      if (const auto* a = (*e)["kTextAttribute"].get<std::int64_t>(); a && *a == 1) ++digits;
-      if (*e->type() == DataItemType::Menu && e->kID() != "ReportCommand") options += static_cast<int>(optionCount(*e));
-      EXPECT_EQ((*e)["kShow"], FieldValue(true)) << e->kID();
-      EXPECT_FALSE(e->has("kBitmapEnable")) << e->kID();
-    }
-    EXPECT_EQ(kinds, t.kinds);
-    EXPECT_EQ(levels, t.levels);
-    EXPECT_EQ(digits, t.digits);
-    EXPECT_EQ(options, t.options);
-    EXPECT_EQ(table.front()->kID(), t.first);
-    EXPECT_EQ(table.back()->kID(), t.last);
+    expectShape(t, t.build());
   }
 }
 
@@ -146,10 +218,9 @@ TEST(ReportTables, RequestMenusOfferTheirValuesAndTheEdcTypesStopBeforeOther) {
 }
 
 TEST(ReportTables, EveryRequestTableOpensWithTheCommandMenuAtHostReport) {
-  const std::vector<std::string> commands = {"HostReportRequest",        "HistoryReportRequest",
-                                             "SafSummaryReportRequest",  "LocalFailedReportRequest",
-                                             "LocalDetailReportRequest", "HostDetailReportRequest",
-                                             "LocalTotalReportRequest",  "GetBatchHistoryListRequest"};
+  const std::vector<std::string> commands = {
+      "HostReportRequest",        "HistoryReportRequest",    "SafSummaryReportRequest", "LocalFailedReportRequest",
+      "LocalDetailReportRequest", "HostDetailReportRequest", "LocalTotalReportRequest", "GetBatchHistoryListRequest"};
   for (const WholeTable& t : kTables) {
     const Table table = t.build();
     if (table.front()->kID() != "ReportCommand") continue;
@@ -188,9 +259,9 @@ TEST(ReportTables, EachKindOfEntryHoldsExactlyItsKeysInItsOrder) {
     const bool request = table.front()->kID() == "ReportCommand";
     for (std::size_t i = 0; i < table.size(); ++i) {
       const Entry& e = *table[i];
-      const std::string kind = request && i == 0 ? std::string("command")
-                                                 : std::string(request ? "request " : "response ") +
-                                                       dataItemTypeName(*e.type());
+      const std::string kind = request && i == 0
+                                   ? std::string("command")
+                                   : std::string(request ? "request " : "response ") + dataItemTypeName(*e.type());
       seen.insert(kind);
       std::vector<std::string> keys;
       for (const auto& [key, v] : e.values()) keys.push_back(key);
@@ -364,11 +435,11 @@ TEST(ReportFills, AnAbsentRecordEmptiesItsCellsAndLeavesTheRest) {
     EXPECT_EQ(safTable[i]->operator[]("kValue"), FieldValue(safTable[i]->name() + "-2")) << i;
   }
   expectGroupsAsBuilt(safTable);
-  EXPECT_EQ(ReportRspData::_parseReportSafSummaryReportResponse(std::string(kSaf) + "cardTotalAmount_visaAmount", saf)
-                .value,
-            FieldValue("visaAmount-2"));
-  EXPECT_TRUE(ReportRspData::_parseReportSafSummaryReportResponse(std::string(kSaf) + "cardTotalCount", saf)
-                  .record == nullptr);
+  EXPECT_EQ(
+      ReportRspData::_parseReportSafSummaryReportResponse(std::string(kSaf) + "cardTotalAmount_visaAmount", saf).value,
+      FieldValue("visaAmount-2"));
+  EXPECT_TRUE(ReportRspData::_parseReportSafSummaryReportResponse(std::string(kSaf) + "cardTotalCount", saf).record ==
+              nullptr);
   EXPECT_NE(ReportRspData::_parseReportSafSummaryReportResponse(std::string(kSaf) + "cardTotalAmount", saf).record,
             nullptr);
 }
@@ -400,9 +471,10 @@ TEST(ReportFills, TheLocalFailedReaderWalksItsRecords) {
   ReportLocalFailedReportResponse visa;
   visa.accountInformation = ReportAccountResponse();
   visa.accountInformation->cardType = ReportCardType::Visa;
-  EXPECT_EQ(ReportRspData::_parseReportLocalFailedReportResponse(std::string(kFailed) + "accountInformation_cardType", visa)
-                .value,
-            FieldValue(enumValueOf(ReportCardType::Visa)));
+  EXPECT_EQ(
+      ReportRspData::_parseReportLocalFailedReportResponse(std::string(kFailed) + "accountInformation_cardType", visa)
+          .value,
+      FieldValue(enumValueOf(ReportCardType::Visa)));
 
   Table table = ReportRspData::localFailedReportData();
   fill(table, &ReportRspData::parseRspReportLocalFailedReportResponse, noHost);
@@ -497,16 +569,16 @@ TEST(ReportListRows, FleetAndBatchHistoryRowsHoldTheirFieldsInOrder) {
   EXPECT_EQ((**history[0].get<FieldList>()->at(0).get<EntryPtr>())["kValue"], FieldValue("batchNumber-1"));
   EXPECT_TRUE((**history[1].get<FieldList>()->at(0).get<EntryPtr>())["kValue"].isNull());
 
-  const FieldList unknown = ResponseListModelQuery::query(
-      "Report_Response_LocalDetailReportResponse-fleetCard", {std::make_shared<ReportFleetData>(),
-                                                              std::make_shared<ReportFleetData>()});
+  const FieldList unknown =
+      ResponseListModelQuery::query("Report_Response_LocalDetailReportResponse-fleetCard",
+                                    {std::make_shared<ReportFleetData>(), std::make_shared<ReportFleetData>()});
   ASSERT_EQ(unknown.size(), 2u);
   EXPECT_TRUE(unknown[0].get<FieldList>()->empty() && unknown[1].get<FieldList>()->empty());
 }
 
 TEST(ReportListRows, ARecordOfAnotherClassGivesNoRows) {
-  EXPECT_THROW(ResponseListModelQuery::query(kFleetRows, {std::make_shared<ReportFleetData>(),
-                                                          std::make_shared<ReportBatchHistory>()}),
+  EXPECT_THROW(ResponseListModelQuery::query(
+                   kFleetRows, {std::make_shared<ReportFleetData>(), std::make_shared<ReportBatchHistory>()}),
                std::logic_error);
   EXPECT_THROW(ResponseListModelQuery::query(kBatchHistoryRows, {std::make_shared<ReportFleetData>()}),
                std::logic_error);
@@ -519,14 +591,31 @@ constexpr const char* kHostDetail = "Report_Response_HostDetailReportResponse-";
 constexpr const char* kDetail = "Report_Response_LocalDetailReportResponse-";
 
 const WholeTable kDetailTables[] = {
-    {"LocalTotalResponse", &ReportRspData::localTotalReportData, 93, {{"CellInput", 85}, {"Group", 7}, {"Menu", 1}},
-     {{1, 5}, {2, 6}, {3, 82}}, 0, 10, "Report_Response_LocalTotalReportResponse-responseCode",
+    {"LocalTotalResponse",
+     &ReportRspData::localTotalReportData,
+     93,
+     {{"CellInput", 85}, {"Group", 7}, {"Menu", 1}},
+     {{1, 5}, {2, 6}, {3, 82}},
+     0,
+     10,
+     "Report_Response_LocalTotalReportResponse-responseCode",
      "Report_Response_LocalTotalReportResponse-transactionTotals"},
-    {"HostDetailResponse", &ReportRspData::hostDetailReportData, 143, {{"CellInput", 114}, {"Group", 10}, {"Menu", 19}},
-     {{1, 14}, {2, 104}, {3, 25}}, 0, 250, "Report_Response_HostDetailReportResponse-responseCode",
+    {"HostDetailResponse",
+     &ReportRspData::hostDetailReportData,
+     143,
+     {{"CellInput", 114}, {"Group", 10}, {"Menu", 19}},
+     {{1, 14}, {2, 104}, {3, 25}},
+     0,
+     250,
+     "Report_Response_HostDetailReportResponse-responseCode",
      "Report_Response_HostDetailReportResponse-motoECommerceInformation_currentInstallment"},
-    {"LocalDetailResponse", &ReportRspData::localDetailReportData, 188,
-     {{"CellInput", 152}, {"Group", 15}, {"Menu", 20}, {"ModelList", 1}}, {{1, 21}, {2, 142}, {3, 25}}, 0, 262,
+    {"LocalDetailResponse",
+     &ReportRspData::localDetailReportData,
+     188,
+     {{"CellInput", 152}, {"Group", 15}, {"Menu", 20}, {"ModelList", 1}},
+     {{1, 21}, {2, 142}, {3, 25}},
+     0,
+     262,
      "Report_Response_LocalDetailReportResponse-responseCode",
      "Report_Response_LocalDetailReportResponse-fpsInformation_fpsReceipt"},
 };
@@ -535,27 +624,16 @@ TEST(ReportDetailTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   for (const WholeTable& t : kDetailTables) {
     SCOPED_TRACE(t.name);
     const Table table = t.build();
-    ASSERT_EQ(table.size(), t.entries);
-    std::map<std::string, int> kinds;
-    std::map<std::int64_t, int> levels;
-    int options = 0;
+    expectShape(t, table);
     for (const EntryPtr& e : table) {
-      ++kinds[dataItemTypeName(*e->type())];
-      ++levels[e->level()];
       EXPECT_EQ((*e)["kEnable"], FieldValue(false)) << e->kID();
       if (*e->type() != DataItemType::Menu) continue;
-      options += static_cast<int>(optionCount(*e));
       // Every menu starts at its first option, NotSet.
       ASSERT_GT(optionCount(*e), 0u) << e->kID();
       EXPECT_EQ((*e)["kValue"], option(*e, 0)["data"]) << e->kID();
       EXPECT_STREQ((*e)["kValue"].get<EnumValue>()->name(), "NotSet") << e->kID();
       EXPECT_EQ(option(*e, 0).kID(), e->kID() + "_NotSet");
     }
-    EXPECT_EQ(kinds, t.kinds);
-    EXPECT_EQ(levels, t.levels);
-    EXPECT_EQ(options, t.options);
-    EXPECT_EQ(table.front()->kID(), t.first);
-    EXPECT_EQ(table.back()->kID(), t.last);
 
     Table other = t.build();
     for (const EntryPtr& e : other) e->set("kValue", "changed");
@@ -573,7 +651,8 @@ TEST(ReportDetailTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   const Table host = ReportRspData::hostDetailReportData();
   EXPECT_EQ(optionCount(entryAt(host, std::string(kHostDetail) + "transactionType")), 47u);
   EXPECT_EQ(optionCount(entryAt(host, std::string(kHostDetail) + "motoECommerceInformation_transactionType")), 4u);
-  EXPECT_EQ(option(entryAt(host, std::string(kHostDetail) + "edcType"), 9).kID(), std::string(kHostDetail) + "edcType_Other");
+  EXPECT_EQ(option(entryAt(host, std::string(kHostDetail) + "edcType"), 9).kID(),
+            std::string(kHostDetail) + "edcType_Other");
 }
 
 TEST(ReportDetailTables, TheLocalFailedTableIsAPartOfTheLocalDetailOne) {
@@ -598,10 +677,9 @@ TEST(ReportDetailTables, TheLocalFailedTableIsAPartOfTheLocalDetailOne) {
   // The others: the record counters, the original transaction type and the records
   // from the cashier's to the FPS information with everything under them.
   const std::set<std::string> ownPaths = {"totalRecord", "recordNumber", "originalTransactionType"};
-  const std::vector<std::string> ownRecords = {"cashierInformation", "commercialInformation", "restaurant",
-                                               "multiMerchant",      "reportEmvTag",          "fleetCard",
-                                               "torInformation",     "hostTraceInformation",  "transactionBehavior",
-                                               "fpsInformation"};
+  const std::vector<std::string> ownRecords = {
+      "cashierInformation", "commercialInformation", "restaurant",           "multiMerchant",       "reportEmvTag",
+      "fleetCard",          "torInformation",        "hostTraceInformation", "transactionBehavior", "fpsInformation"};
   int others = 0;
   for (std::size_t i = 0; i < detail.size(); ++i) {
     if (matched[i]) continue;
@@ -649,7 +727,8 @@ TEST(ReportDetailTables, EveryResponseTableTakesEachValueFromItsOwnField) {
   fill(detail, &ReportRspData::parseRspReportLocalDetailReportResponse, detailReply);
   expectSampleValues(detail, 5);
   Table failed = ReportRspData::localFailedReportData();
-  fill(failed, &ReportRspData::parseRspReportLocalFailedReportResponse, samples::sampleReportLocalFailedReportResponse(6));
+  fill(failed, &ReportRspData::parseRspReportLocalFailedReportResponse,
+       samples::sampleReportLocalFailedReportResponse(6));
   expectSampleValues(failed, 6);
   Table saf = ReportRspData::safSummaryReportData();
   fill(saf, &ReportRspData::parseRspReportSafSummaryReportResponse, samples::sampleReportSafSummaryReportResponse(7));
@@ -745,10 +824,11 @@ TEST(ReportDetailTables, TheLocalDetailFleetListAndReversal) {
   ASSERT_TRUE(list.records.has_value());
   ASSERT_EQ(list.records->size(), 2u);
   EXPECT_TRUE(list.records->at(1)->equals(samples::sampleReportFleetData(2)));
-  for (const std::string kID : {fleetID + "_productCode", fleetID + "-productCode", std::string(kDetail) + "edcType_menubtn",
-                                std::string(kDetail) + "edcType_Credit", std::string(kDetail) + "responseCode ",
-                                std::string("Report_Response_LocalFailedReportResponse-responseCode"),
-                                std::string("Report_Response_HostReportResponse-responseCode")}) {
+  for (const std::string kID :
+       {fleetID + "_productCode", fleetID + "-productCode", std::string(kDetail) + "edcType_menubtn",
+        std::string(kDetail) + "edcType_Credit", std::string(kDetail) + "responseCode ",
+        std::string("Report_Response_LocalFailedReportResponse-responseCode"),
+        std::string("Report_Response_HostReportResponse-responseCode")}) {
     const ReplyValue v = read(kID, reply);
     EXPECT_TRUE(v.value.isNull() && !v.record && !v.records) << kID;
   }
