@@ -218,13 +218,14 @@ TEST(TableGenerator, TheFillAndItsWalkStopAtTheFirstBadEntry) {
   }
 }
 
-// The generator run by hand over a copy of the fixture in which one file is changed.
+// The generator run by hand over a copy of the fixture in which one file is changed
+// (and, when given, the command file).
 struct RunResult {
   int exitCode;
   QString output;
 };
 
-RunResult generate(const QString& alphaRequest) {
+RunResult generate(const QString& alphaRequest, const QString& commands = {}) {
   const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/test";
   const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
   QTemporaryDir dir;
@@ -238,9 +239,16 @@ RunResult generate(const QString& alphaRequest) {
   file.open(QIODevice::WriteOnly);
   file.write(alphaRequest.toUtf8());
   file.close();
+  QString commandFile = source + "/fixture_commands.json";
+  if (!commands.isEmpty()) {
+    commandFile = dir.path() + "/commands.json";
+    QFile c(commandFile);
+    c.open(QIODevice::WriteOnly);
+    c.write(commands.toUtf8());
+  }
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(generator, {"fieldtables", source + "/fixture_commands.json", dir.path() + "/tables", dir.path() + "/out",
+  p.start(generator, {"fieldtables", commandFile, dir.path() + "/tables", dir.path() + "/out",
                       "fixture", ":/kestrio/field_tables/fixture.json", "Fixture=" + source + "/fixture.json"});
   p.waitForFinished(60000);
   return {p.exitCode(), QString::fromUtf8(p.readAll())};
@@ -278,6 +286,31 @@ TEST(TableGenerator, RefusesAFileNamingItAndThePath) {
   };
   for (const RefusedCase& c : cases) {
     const RunResult r = generate(head + c.body);
+    EXPECT_NE(r.exitCode, 0) << c.name;
+    EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
+  }
+}
+
+TEST(TableGenerator, RefusesAnEntryItsGroupsLayoutDoesNotDescribe) {
+  const QString request = R"({"class": "FixtureAlphaRequest", "prefix": "Fixture_Request_AlphaRequest-"})";
+  const QString group =
+      R"({"group": "Fixture", "enum": "FixtureCommand", "values": ["AlphaRequest", "BetaRequest", "GammaRequest", )"
+      R"("DeltaRequest", "EpsilonRequest"], "layout": "strict"})";
+  const QString menu = R"("kEnable", "level", "name", "kID", "kMenuID", "type", "kShow", "kValue")";
+  const RefusedCase cases[] = {
+      {"NoSuchLayout", R"({"other": {}})", "no layout strict for the Fixture group"},
+      {"NoCommandMenu", R"({"strict": {"request": {}}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no command menu entry"},
+      {"KeyTheEntryHoldsAndTheLayoutLacks", R"({"strict": {"command": [MENU]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no data"},
+      {"KeyTheLayoutWantsAndTheEntryLacks", R"({"strict": {"command": [MENU, "data", "kUnit"]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout wants a kUnit"},
+      {"KindWithoutALayout", R"({"strict": {"command": [MENU, "data"], "request": {}}})",
+       "fixture/alpha_request.json: Fixture_Request_AlphaRequest-amount: the Fixture layout has no CellInput entry"},
+  };
+  for (const RefusedCase& c : cases) {
+    const QString layouts = QString::fromUtf8(c.body).replace("MENU", menu);
+    const RunResult r = generate(request, R"({"groups": [)" + group + R"(], "layouts": )" + layouts + "}");
     EXPECT_NE(r.exitCode, 0) << c.name;
     EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
   }
