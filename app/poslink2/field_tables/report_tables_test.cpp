@@ -6,7 +6,9 @@
 #include <map>
 #include <set>
 
+#include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/request_queries.h"
+#include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
 #include "poslink/report_field_tables.h"
@@ -296,6 +298,14 @@ TEST(ReportTables, TwoBuildsShareNoEntryOrOption) {
     }
     EXPECT_EQ(describe(b), before);
   }
+}
+
+TEST(ReportTables, TheStoresStartTheReportGroupWithTheHostReportTables) {
+  RequestDataBase requests;
+  ResponseDataBase responses;
+  EXPECT_EQ(describe(requests.reportData()), describe(ReportReqData::hostReportData()));
+  EXPECT_EQ(describe(responses.reportData()), describe(ReportRspData::hostReportData()));
+  EXPECT_EQ(&responses.reportData(), &responses.reportData());
 }
 
 // ---- request dispatch and forms
