@@ -151,6 +151,13 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
+// Whether both tables of the group's default command have landed.
+bool landed(Command group) {
+  const GroupTables& tables = groupTables(group);
+  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  return c.requestTable != nullptr && c.responseTable != nullptr;
+}
+
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
@@ -158,6 +165,12 @@ TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOn
     if (g.group == Command::TRANSACTION) continue;
     const std::string name = commandGroupName(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
+      if (landed(g.group)) {
+        Table& first = store->data(g.group);
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_EQ(&store->data(g.group), &first) << name;
+        continue;
+      }
       try {
         store->data(g.group);
         ADD_FAILURE() << name << " built a table it does not have";
@@ -212,6 +225,17 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    if (landed(g.group)) {
+      pane.forceRefresh(requests);
+      ASSERT_TRUE(pane.dataSource().has_value()) << tables.group;
+      EXPECT_EQ(describe(*pane.dataSource()), describe(defaultTable(tables, TableSide::Request))) << tables.group;
+      EXPECT_EQ(requests.data(g.group).front(), pane.dataSource()->front()) << tables.group;
+      const FieldValue first = EnumValue{tables.commands, 0};
+      pane.checkCmd(requests, responses, first, nullptr);
+      EXPECT_EQ((*requests.data(g.group).front())["kValue"], first) << tables.group;
+      EXPECT_EQ(commandGroupOf(first), g.group);
+      continue;
+    }
     EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
     // A command of the group is taken as the group's, and asks for its tables.
     try {
