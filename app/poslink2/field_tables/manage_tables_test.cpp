@@ -86,11 +86,52 @@ const WholeTable kTables[] = {
      {{1, 6}}, "expiryDate"},
     {"InputAccountResponse", &ManageRspData::inputAccountData, false, 12, {{"CellInput", 11}, {"Menu", 1}}, 0, 0, 9,
      {{1, 12}}, "etb"},
+    {"DoSignatureRequest", &ManageReqData::doSignatureData, true, 6, {{"Menu", 4}, {"CellInput", 2}}, 1, 1, 14,
+     {{1, 6}}, "continuousScreen"},
+    {"DoSignatureResponse", &ManageRspData::doSignatureData, false, 2, {{"CellInput", 2}}, 0, 0, 0, {{1, 2}},
+     "responseMessage"},
+    {"GetSignatureResponse", &ManageRspData::getSignatureData, false, 4, {{"CellInput", 3}, {"ExpandButton", 1}}, 0, 0,
+     0, {{1, 4}}, "expandButton"},
+    {"ConfigurePinRequest", &ManageReqData::configurePinData, true, 2, {{"Menu", 2}}, 0, 0, 4, {{1, 2}},
+     "configurePinType"},
+    {"ConfigurePinResponse", &ManageRspData::configurePinData, false, 5, {{"CellInput", 5}}, 0, 0, 0, {{1, 5}},
+     "hostDetailedMessage"},
+    {"SetSafParametersRequest", &ManageReqData::setSafParametersData, true, 54,
+     {{"Menu", 5}, {"CellInput", 46}, {"Group", 3}}, 46, 0, 15, {{1, 11}, {2, 43}},
+     "offlineInformation_durationOfflineInDays"},
+    {"SetSafParametersResponse", &ManageRspData::setSafParametersData, false, 2, {{"CellInput", 2}}, 0, 0, 0, {{1, 2}},
+     "responseMessage"},
+    {"GetSafParametersResponse", &ManageRspData::getSafParametersData, false, 55,
+     {{"Menu", 4}, {"CellInput", 48}, {"Group", 3}}, 0, 0, 15, {{1, 12}, {2, 43}},
+     "offlineInformation_durationOfflineInDays"},
+    {"SetGoogleSmartTapParametersRequest", &ManageReqData::setGoogleSmartTapParametersData, true, 49,
+     {{"Menu", 5}, {"Group", 3}, {"Boolen", 36}, {"CellInput", 5}}, 2, 0, 16, {{1, 3}, {2, 10}, {3, 36}},
+     "googleSmartTapData_oseToPpse"},
+    {"SetGoogleSmartTapParametersResponse", &ManageRspData::setGoogleSmartTapParametersData, false, 2,
+     {{"CellInput", 2}}, 0, 0, 0, {{1, 2}}, "responseMessage"},
+    {"SetApplePayVasParametersRequest", &ManageReqData::setApplePayVasParametersData, true, 7,
+     {{"Menu", 3}, {"Group", 1}, {"CellInput", 2}, {"StringList", 1}}, 0, 0, 8, {{1, 3}, {2, 4}},
+     "applePayVasData_keyFileMapping"},
+    {"SetApplePayVasParametersResponse", &ManageRspData::setApplePayVasParametersData, false, 2, {{"CellInput", 2}}, 0,
+     0, 0, {{1, 2}}, "responseMessage"},
+    {"VasPushDataRequest", &ManageReqData::vasPushDataData, true, 36,
+     {{"Menu", 4}, {"Group", 2}, {"Boolen", 26}, {"CellInput", 1}, {"ModelList", 3}}, 1, 0, 13, {{1, 3}, {2, 7}, {3, 26}},
+     "googleSmartTapPushService_endTap"},
+    {"VasPushDataResponse", &ManageRspData::vasPushDataData, false, 2, {{"CellInput", 2}}, 0, 0, 0, {{1, 2}},
+     "responseMessage"},
 };
 
 // The menus that do not start on their first option.
 const std::map<std::string, std::string> kMenuDefaults = {
     {"Manage_Request_UpdateResourceFileRequest-fileType", "ResourceFile"},
+    {"Manage_Request_SetGoogleSmartTapParametersRequest-vasMode", "VasOnly"},
+    {"Manage_Request_SetGoogleSmartTapParametersRequest-googleSmartTapData_security", "Normal"},
+    {"Manage_Request_SetGoogleSmartTapParametersRequest-googleSmartTapData_endTap", "NormalFlow"},
+    {"Manage_Request_SetGoogleSmartTapParametersRequest-googleSmartTapData_oseToPpse", "NormalFlow"},
+    {"Manage_Request_SetApplePayVasParametersRequest-vasMode", "VasOnly"},
+    {"Manage_Request_VasPushDataRequest-vasMode", "VasOnly"},
+    {"Manage_Request_VasPushDataRequest-googleSmartTapPushService_security", "Normal"},
+    {"Manage_Request_VasPushDataRequest-googleSmartTapPushService_endTap", "NormalFlow"},
 };
 
 std::string prefixOf(const WholeTable& t) {
@@ -98,7 +139,7 @@ std::string prefixOf(const WholeTable& t) {
 }
 
 TEST(ManageTables, EachTableHasItsEntriesKindsInputsOptionsAndLevels) {
-  ASSERT_EQ(std::size(kTables), 26u);
+  ASSERT_EQ(std::size(kTables), 40u);
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);
     const Table table = t.build();
@@ -142,13 +183,15 @@ TEST(ManageTables, EveryEntryFollowsTheStandardShapeOfItsKindAndSide) {
       EXPECT_TRUE(ids.insert(kID).second);
       ASSERT_EQ(kID.rfind(prefix, 0), 0u);
       const std::vector<std::string> segments = pathSegments(kID.substr(prefix.size()));
-      EXPECT_EQ(e.name(), segments.back());
+      if (*e.type() != DataItemType::ExpandButton) EXPECT_EQ(e.name(), segments.back());
       EXPECT_EQ(e.level(), static_cast<std::int64_t>(segments.size()));
       if (segments.size() > 1) {
         const std::string parent = kID.substr(0, kID.size() - segments.back().size() - 1);
         const EntryPtr group = findEntry(table, parent);
         ASSERT_NE(group, nullptr);
         EXPECT_EQ(*group->type(), DataItemType::Group);
+        // Flags belong to bitmap groups, every other member to a plain one.
+        EXPECT_EQ(group->has("kBitmapEnable"), *e.type() == DataItemType::Boolen);
         EXPECT_LT(std::find(table.begin(), table.end(), group) - table.begin(), static_cast<std::ptrdiff_t>(i));
       }
       EXPECT_EQ(e["kEnable"], FieldValue(t.request));
@@ -170,17 +213,32 @@ TEST(ManageTables, EveryEntryFollowsTheStandardShapeOfItsKindAndSide) {
           const auto special = kMenuDefaults.find(kID);
           const FieldValue& first = (**options.front().get<EntryPtr>())["data"];
           EXPECT_STREQ(valueName(e["kValue"]), special == kMenuDefaults.end() ? valueName(first) : special->second.c_str());
-          EXPECT_STREQ(valueName(first), "NotSet");
+          EXPECT_STREQ(valueName(first), e.name() == "uploadFlag" ? "NotUploadToHost" : "NotSet");
           break;
         }
         case DataItemType::Group:
           EXPECT_EQ(e["kValue"], FieldValue(""));
+          // A bitmap group starts switched off and closed, a plain one open.
+          EXPECT_EQ(e["kGroupArrowOpen"], FieldValue(!e.has("kBitmapEnable")));
+          if (e.has("kBitmapEnable")) EXPECT_EQ(e["kBitmapEnable"], FieldValue(false));
           break;
         case DataItemType::Boolen:
           EXPECT_EQ(e["kValue"], FieldValue(false));
           break;
-        default:
-          ADD_FAILURE() << "no entry of this kind here";
+        case DataItemType::StringList:
+          EXPECT_EQ(e["kValue"], FieldValue(" "));
+          EXPECT_FALSE(e.has("data"));
+          break;
+        case DataItemType::ModelList:
+          EXPECT_TRUE(e["kValue"].is<FieldList>());
+          EXPECT_TRUE(e["kClass"].is<std::string>());
+          EXPECT_FALSE(e.has("data"));
+          break;
+        case DataItemType::ExpandButton:
+          EXPECT_EQ(e.name(), "View Signature");
+          EXPECT_EQ(e["kValue"], FieldValue("View Signature"));
+          EXPECT_EQ(e.values().size(), 7u);  // type, kID, name, level, kEnable, kShow, kValue
+          break;
       }
     }
   }
@@ -199,7 +257,7 @@ TEST(ManageTables, EveryEdcTypeMenuOffersNineValuesWithoutOther) {
           << e->kID();
     }
   }
-  EXPECT_EQ(menus, 5);
+  EXPECT_EQ(menus, 6);
 }
 
 TEST(ManageTables, TheCommandMenuHeadsEveryRequestTableAtDeleteImage) {
@@ -280,6 +338,9 @@ TEST(ManageDispatch, TheCommandsWithoutParametersShareTheCommandMenuAlone) {
                  {"ResetScreenRequest", &ManageRspData::resetScreenData},
                  {"UpdatePaymentParametersRequest", &ManageRspData::updatePaymentParametersData},
                  {"RebootRequest", &ManageRspData::rebootData},
+                 {"GetSafParametersRequest", &ManageRspData::getSafParametersData},
+                 {"GetSignatureRequest", &ManageRspData::getSignatureData},
+                 {"SetSafParametersRequest", &ManageRspData::setSafParametersData},
                  {"CheckFileRequest", &ManageRspData::checkFileData},
                  {"SetVariableRequest", &ManageRspData::setVariableData}};
   for (const auto& r : replies) {
@@ -287,6 +348,13 @@ TEST(ManageDispatch, TheCommandsWithoutParametersShareTheCommandMenuAlone) {
     EXPECT_EQ(describe(*ManageRspData::queryDataByString(text)), describe(r.response())) << r.command;
   }
   EXPECT_EQ(ManageReqData::queryDataByString("ManageCommand.InputAccountRequest")->size(), 14u);
+  EXPECT_EQ(ManageReqData::queryDataByString("ManageCommand.SetSafParametersRequest")->size(), 54u);
+  EXPECT_EQ(ManageRspData::queryDataByString("ManageCommand.GetSafParametersRequest")->size(), 55u);
+  // Every command of the group has both its tables.
+  for (const CommandTables& c : groupTables(Command::MANAGE).entries) {
+    EXPECT_NE(c.requestTable, nullptr) << c.command;
+    EXPECT_NE(c.responseTable, nullptr) << c.command;
+  }
 }
 
 TEST(ManageDispatch, ANewStoreHoldsTheDeleteImageTables) {
