@@ -138,5 +138,90 @@ TEST_F(ManageTablesE2E, AResourceFileNamedInItsTableIsThenFoundByCheckFile) {
   EXPECT_EQ(sum->size(), 8u);
 }
 
+TEST_F(ManageTablesE2E, SafParametersSetThroughTheirTableComeBackInTheGetTable) {
+  Table set = ManageReqData::setSafParametersData();
+  constexpr const char* kSet = "Manage_Request_SetSafParametersRequest-";
+  put(set, std::string(kSet) + "safMode", enumValueOf(ManageSafMode::OfflineTillBatch));
+  put(set, std::string(kSet) + "maxNumber", "50");
+  put(set, std::string(kSet) + "ceilingAmountPerCardType_visa", "5000");
+  put(set, std::string(kSet) + "haloPerCardType_sinclair", "10");
+  put(set, std::string(kSet) + "uploadMode", enumValueOf(ManageSafUploadMode::SilentAutoUpload));
+  put(set, std::string(kSet) + "offlineInformation_durationOfflineInDays", "2");
+  const Table stored = filled(ManageRspData::setSafParametersData(),
+                              QCoro::waitFor(manage.setSafParameters(ManageReqData::formSetSafParametersRequest(set))),
+                              &ManageRspData::parseRspManageSetSafParametersResponse);
+  EXPECT_EQ(valueAt(stored, "Manage_Response_SetSafParametersResponse-responseCode"), FieldValue("000000"));
+
+  const Table got = filled(
+      ManageRspData::getSafParametersData(),
+      QCoro::waitFor(manage.getSafParameters(ManageReqData::formGetSafParametersRequest(ManageReqData::initData()))),
+      &ManageRspData::parseRspManageGetSafParametersResponse);
+  constexpr const char* kGet = "Manage_Response_GetSafParametersResponse-";
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "safMode"), FieldValue(enumValueOf(ManageSafMode::OfflineTillBatch)));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "maxNumber"), FieldValue("50"));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "ceilingAmountPerCardType_visa"), FieldValue("5000"));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "ceilingAmountPerCardType_amex"), FieldValue(""));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "haloPerCardType_sinclair"), FieldValue("10"));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "uploadMode"), FieldValue(enumValueOf(ManageSafUploadMode::SilentAutoUpload)));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "offlineInformation_durationOfflineInDays"), FieldValue("2"));
+}
+
+TEST_F(ManageTablesE2E, ASignatureTakenThroughItsTableFillsTheSignatureCell) {
+  const Table taken = filled(
+      ManageRspData::doSignatureData(),
+      QCoro::waitFor(manage.doSignature(ManageReqData::formDoSignatureRequest(ManageReqData::doSignatureData()))),
+      &ManageRspData::parseRspManageDoSignatureResponse);
+  EXPECT_EQ(valueAt(taken, "Manage_Response_DoSignatureResponse-responseCode"), FieldValue("000000"));
+  const Table read = filled(
+      ManageRspData::getSignatureData(),
+      QCoro::waitFor(manage.getSignature(ManageReqData::formGetSignatureRequest(ManageReqData::initData()))),
+      &ManageRspData::parseRspManageGetSignatureResponse);
+  EXPECT_EQ(valueAt(read, "Manage_Response_GetSignatureResponse-signatureData"), FieldValue("10,20^30,40^0,65535^50,60~"));
+  EXPECT_EQ(valueAt(read, "Manage_Response_GetSignatureResponse-expandButton"), FieldValue("View Signature"));
+}
+
+TEST_F(ManageTablesE2E, TheVasCommandsWithARowPerListFillTheirReplyTables) {
+  Table google = ManageReqData::setGoogleSmartTapParametersData();
+  put(google, "Manage_Request_SetGoogleSmartTapParametersRequest-googleSmartTapData_collectId", "12345");
+  put(google, "Manage_Request_SetGoogleSmartTapParametersRequest-googleSmartTapData_merchantName", "Kestrio Diner");
+  const Table googleReply = filled(
+      ManageRspData::setGoogleSmartTapParametersData(),
+      QCoro::waitFor(manage.setGoogleSmartTapParameters(ManageReqData::formSetGoogleSmartTapParametersRequest(google))),
+      &ManageRspData::parseRspManageSetGoogleSmartTapParametersResponse);
+
+  Table apple = ManageReqData::setApplePayVasParametersData();
+  put(apple, "Manage_Request_SetApplePayVasParametersRequest-applePayVasData_merchantId", "pass.example.kestrio");
+  findEntry(apple, "Manage_Request_SetApplePayVasParametersRequest-applePayVasData_keyFileMapping")
+      ->set("data", FieldList{"pass.example.kestrio=keys/a.pem"});
+  const Table appleReply = filled(
+      ManageRspData::setApplePayVasParametersData(),
+      QCoro::waitFor(manage.setApplePayVasParameters(ManageReqData::formSetApplePayVasParametersRequest(apple))),
+      &ManageRspData::parseRspManageSetApplePayVasParametersResponse);
+
+  Table push = ManageReqData::vasPushDataData();
+  constexpr const char* kPush = "Manage_Request_VasPushDataRequest-googleSmartTapPushService_";
+  for (const char* list : {"googleServiceUsage", "googleServiceUpdate", "googleNewService"}) {
+    const EntryPtr entry = findEntry(push, std::string(kPush) + list);
+    ASSERT_NE(entry, nullptr) << list;
+    FieldList row;
+    for (const FieldValue& cell : *(*entry)["kValue"].get<FieldList>()) {
+      EntryPtr copy = deepCopy(*cell.get<EntryPtr>());
+      if (*copy->type() == DataItemType::CellInput) copy->set("kValue", "1");
+      row.emplace_back(copy);
+    }
+    entry->set("data", FieldList{FieldValue(std::move(row))});
+  }
+  const ManageVasPushDataRequest pushRequest = ManageReqData::formVasPushDataRequest(push);
+  ASSERT_EQ(pushRequest.googleSmartTapPushService->googleServiceUsage->size(), 1u);
+  const Table pushReply = filled(ManageRspData::vasPushDataData(), QCoro::waitFor(manage.vasPushData(pushRequest)),
+                                 &ManageRspData::parseRspManageVasPushDataResponse);
+
+  for (const Table* reply : {&googleReply, &appleReply, &pushReply}) {
+    ASSERT_EQ(reply->size(), 2u);
+    EXPECT_EQ((*(*reply)[0])["kValue"], FieldValue("000000")) << (*reply)[0]->kID();
+    EXPECT_EQ((*(*reply)[1])["kValue"], FieldValue("OK")) << (*reply)[1]->kID();
+  }
+}
+
 }  // namespace
 }  // namespace kestrio::poslink
