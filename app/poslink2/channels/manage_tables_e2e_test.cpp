@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
+#include <QtGlobal>
+#include <mutex>
+
 #include "app/poslink2/channels/poslink_manage_api.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "host/binary_messenger.h"
@@ -43,6 +46,14 @@ class ManageTablesE2E : public ::testing::Test {
   host::HostMessenger messenger;  // last: shut down first, so late replies are dropped
   POSLinkManageApi manage{messenger};
 };
+
+std::mutex capturedMutex;
+std::string captured;
+
+void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
+  std::lock_guard lock(capturedMutex);
+  captured += message.toStdString() + "\n";
+}
 
 const FieldValue& valueAt(const Table& table, const std::string& kID) {
   const EntryPtr e = findEntry(table, kID);
@@ -108,13 +119,21 @@ TEST_F(ManageTablesE2E, ATokenLookupAndACardEntryFillTheirTables) {
   EXPECT_EQ(valueAt(looked, "Manage_Response_TokenAdministrativeResponse-expiryDate"), FieldValue("1228"));
   EXPECT_EQ(valueAt(looked, "Manage_Response_TokenAdministrativeResponse-maskedPan"), FieldValue("411111******1111"));
 
+  // The card's number and tracks reach the table for the response pane, and no log line.
+  const QtMessageHandler previous = qInstallMessageHandler(&capture);
   const Table account = filled(
       ManageRspData::inputAccountData(),
       QCoro::waitFor(manage.inputAccount(ManageReqData::formInputAccountRequest(ManageReqData::inputAccountData()))),
       &ManageRspData::parseRspManageInputAccountResponse);
+  qInstallMessageHandler(previous);
   EXPECT_EQ(valueAt(account, "Manage_Response_InputAccountResponse-entryMode"), FieldValue(enumValueOf(ManageEntryMode::Swipe)));
   EXPECT_EQ(valueAt(account, "Manage_Response_InputAccountResponse-pan"), FieldValue("4111111111111111"));
-  EXPECT_TRUE(valueAt(account, "Manage_Response_InputAccountResponse-track2Data").is<std::string>());
+  const auto* track2 = valueAt(account, "Manage_Response_InputAccountResponse-track2Data").get<std::string>();
+  ASSERT_NE(track2, nullptr);
+  std::lock_guard lock(capturedMutex);
+  for (const std::string& secret : {std::string("4111111111111111"), *track2}) {
+    EXPECT_EQ(captured.find(secret), std::string::npos) << captured;
+  }
 }
 
 TEST_F(ManageTablesE2E, AResourceFileNamedInItsTableIsThenFoundByCheckFile) {
