@@ -32,8 +32,7 @@ class ManageTablesE2E : public ::testing::Test {
 
   // The reply of a call, filled into a fresh response table.
   template <typename Response>
-  Table filled(Table table, ChannelResult<Response> reply,
-               std::function<void(Entry&)> (*step)(Response)) {
+  Table filled(Table table, ChannelResult<Response> reply, std::function<void(Entry&)> (*step)(Response)) {
     EXPECT_TRUE(reply.ok());
     if (!reply.ok()) return table;
     fillTable(table, step(reply.value()), "Manage response table");
@@ -69,8 +68,9 @@ void put(Table& table, const std::string& kID, FieldValue value) {
 
 TEST_F(ManageTablesE2E, InitFillsTheTerminalsDescriptionAndOpensItsBitmap) {
   const Table request = ManageReqData::initData();
-  const Table table = filled(ManageRspData::initData(), QCoro::waitFor(manage.init(ManageReqData::formInitRequest(request))),
-                             &ManageRspData::parseRspManageInitResponse);
+  const Table table =
+      filled(ManageRspData::initData(), QCoro::waitFor(manage.init(ManageReqData::formInitRequest(request))),
+             &ManageRspData::parseRspManageInitResponse);
   constexpr const char* kRsp = "Manage_Response_InitResponse-";
   EXPECT_EQ(valueAt(table, std::string(kRsp) + "responseCode"), FieldValue("000000"));
   EXPECT_EQ(valueAt(table, std::string(kRsp) + "sn"), FieldValue("SIM0001"));
@@ -112,9 +112,10 @@ TEST_F(ManageTablesE2E, ATokenLookupAndACardEntryFillTheirTables) {
   Table token = ManageReqData::tokenAdministrativeData();
   put(token, "Manage_Request_TokenAdministrativeRequest-tokenCommand", enumValueOf(ManageTokenCommand::Lookup));
   put(token, "Manage_Request_TokenAdministrativeRequest-token", "SIMTOKEN0001");
-  const Table looked = filled(ManageRspData::tokenAdministrativeData(),
-                              QCoro::waitFor(manage.tokenAdministrative(ManageReqData::formTokenAdministrativeRequest(token))),
-                              &ManageRspData::parseRspManageTokenAdministrativeResponse);
+  const Table looked =
+      filled(ManageRspData::tokenAdministrativeData(),
+             QCoro::waitFor(manage.tokenAdministrative(ManageReqData::formTokenAdministrativeRequest(token))),
+             &ManageRspData::parseRspManageTokenAdministrativeResponse);
   EXPECT_EQ(valueAt(looked, "Manage_Response_TokenAdministrativeResponse-responseCode"), FieldValue("000000"));
   EXPECT_EQ(valueAt(looked, "Manage_Response_TokenAdministrativeResponse-expiryDate"), FieldValue("1228"));
   EXPECT_EQ(valueAt(looked, "Manage_Response_TokenAdministrativeResponse-maskedPan"), FieldValue("411111******1111"));
@@ -126,7 +127,8 @@ TEST_F(ManageTablesE2E, ATokenLookupAndACardEntryFillTheirTables) {
       QCoro::waitFor(manage.inputAccount(ManageReqData::formInputAccountRequest(ManageReqData::inputAccountData()))),
       &ManageRspData::parseRspManageInputAccountResponse);
   qInstallMessageHandler(previous);
-  EXPECT_EQ(valueAt(account, "Manage_Response_InputAccountResponse-entryMode"), FieldValue(enumValueOf(ManageEntryMode::Swipe)));
+  EXPECT_EQ(valueAt(account, "Manage_Response_InputAccountResponse-entryMode"),
+            FieldValue(enumValueOf(ManageEntryMode::Swipe)));
   EXPECT_EQ(valueAt(account, "Manage_Response_InputAccountResponse-pan"), FieldValue("4111111111111111"));
   const auto* track2 = valueAt(account, "Manage_Response_InputAccountResponse-track2Data").get<std::string>();
   ASSERT_NE(track2, nullptr);
@@ -139,10 +141,10 @@ TEST_F(ManageTablesE2E, ATokenLookupAndACardEntryFillTheirTables) {
 TEST_F(ManageTablesE2E, AResourceFileNamedInItsTableIsThenFoundByCheckFile) {
   Table update = ManageReqData::updateResourceFileData();
   put(update, "Manage_Request_UpdateResourceFileRequest-fileUrl", "https://files.example/resources/menu.png");
-  const Table updated = filled(
-      ManageRspData::updateResourceFileData(),
-      QCoro::waitFor(manage.updateResourceFile(ManageReqData::formUpdateResourceFileRequest(update))),
-      &ManageRspData::parseRspManageUpdateResourceFileResponse);
+  const Table updated =
+      filled(ManageRspData::updateResourceFileData(),
+             QCoro::waitFor(manage.updateResourceFile(ManageReqData::formUpdateResourceFileRequest(update))),
+             &ManageRspData::parseRspManageUpdateResourceFileResponse);
   EXPECT_EQ(valueAt(updated, "Manage_Response_UpdateResourceFileResponse-responseCode"), FieldValue("000000"));
   EXPECT_TRUE(valueAt(updated, "Manage_Response_UpdateResourceFileResponse-responseMessage").is<std::string>());
 
@@ -181,7 +183,8 @@ TEST_F(ManageTablesE2E, SafParametersSetThroughTheirTableComeBackInTheGetTable) 
   EXPECT_EQ(valueAt(got, std::string(kGet) + "ceilingAmountPerCardType_visa"), FieldValue("5000"));
   EXPECT_EQ(valueAt(got, std::string(kGet) + "ceilingAmountPerCardType_amex"), FieldValue(""));
   EXPECT_EQ(valueAt(got, std::string(kGet) + "haloPerCardType_sinclair"), FieldValue("10"));
-  EXPECT_EQ(valueAt(got, std::string(kGet) + "uploadMode"), FieldValue(enumValueOf(ManageSafUploadMode::SilentAutoUpload)));
+  EXPECT_EQ(valueAt(got, std::string(kGet) + "uploadMode"),
+            FieldValue(enumValueOf(ManageSafUploadMode::SilentAutoUpload)));
   EXPECT_EQ(valueAt(got, std::string(kGet) + "offlineInformation_durationOfflineInDays"), FieldValue("2"));
 }
 
@@ -191,11 +194,12 @@ TEST_F(ManageTablesE2E, ASignatureTakenThroughItsTableFillsTheSignatureCell) {
       QCoro::waitFor(manage.doSignature(ManageReqData::formDoSignatureRequest(ManageReqData::doSignatureData()))),
       &ManageRspData::parseRspManageDoSignatureResponse);
   EXPECT_EQ(valueAt(taken, "Manage_Response_DoSignatureResponse-responseCode"), FieldValue("000000"));
-  const Table read = filled(
-      ManageRspData::getSignatureData(),
-      QCoro::waitFor(manage.getSignature(ManageReqData::formGetSignatureRequest(ManageReqData::initData()))),
-      &ManageRspData::parseRspManageGetSignatureResponse);
-  EXPECT_EQ(valueAt(read, "Manage_Response_GetSignatureResponse-signatureData"), FieldValue("10,20^30,40^0,65535^50,60~"));
+  const Table read =
+      filled(ManageRspData::getSignatureData(),
+             QCoro::waitFor(manage.getSignature(ManageReqData::formGetSignatureRequest(ManageReqData::initData()))),
+             &ManageRspData::parseRspManageGetSignatureResponse);
+  EXPECT_EQ(valueAt(read, "Manage_Response_GetSignatureResponse-signatureData"),
+            FieldValue("10,20^30,40^0,65535^50,60~"));
   EXPECT_EQ(valueAt(read, "Manage_Response_GetSignatureResponse-expandButton"), FieldValue("View Signature"));
 }
 
@@ -212,10 +216,10 @@ TEST_F(ManageTablesE2E, TheVasCommandsWithARowPerListFillTheirReplyTables) {
   put(apple, "Manage_Request_SetApplePayVasParametersRequest-applePayVasData_merchantId", "pass.example.kestrio");
   findEntry(apple, "Manage_Request_SetApplePayVasParametersRequest-applePayVasData_keyFileMapping")
       ->set("data", FieldList{"pass.example.kestrio=keys/a.pem"});
-  const Table appleReply = filled(
-      ManageRspData::setApplePayVasParametersData(),
-      QCoro::waitFor(manage.setApplePayVasParameters(ManageReqData::formSetApplePayVasParametersRequest(apple))),
-      &ManageRspData::parseRspManageSetApplePayVasParametersResponse);
+  const Table appleReply =
+      filled(ManageRspData::setApplePayVasParametersData(),
+             QCoro::waitFor(manage.setApplePayVasParameters(ManageReqData::formSetApplePayVasParametersRequest(apple))),
+             &ManageRspData::parseRspManageSetApplePayVasParametersResponse);
 
   Table push = ManageReqData::vasPushDataData();
   constexpr const char* kPush = "Manage_Request_VasPushDataRequest-googleSmartTapPushService_";

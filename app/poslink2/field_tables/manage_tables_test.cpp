@@ -36,6 +36,7 @@ struct WholeTable {
   const char* last;  // the last entry's path
 };
 
+// clang-format off
 const WholeTable kTables[] = {
     {"InitRequest", &ManageReqData::initData, true, 1, {{"Menu", 1}}, 0, 0, 0, {{1, 1}}, nullptr},
     {"DeleteImageRequest", &ManageReqData::deleteImageData, true, 2, {{"Menu", 1}, {"CellInput", 1}}, 0, 0, 0,
@@ -120,6 +121,7 @@ const WholeTable kTables[] = {
     {"VasPushDataResponse", &ManageRspData::vasPushDataData, false, 2, {{"CellInput", 2}}, 0, 0, 0, {{1, 2}},
      "responseMessage"},
 };
+// clang-format on
 
 // The menus that do not start on their first option.
 const std::map<std::string, std::string> kMenuDefaults = {
@@ -212,7 +214,8 @@ TEST(ManageTables, EveryEntryFollowsTheStandardShapeOfItsKindAndSide) {
           }
           const auto special = kMenuDefaults.find(kID);
           const FieldValue& first = (**options.front().get<EntryPtr>())["data"];
-          EXPECT_STREQ(valueName(e["kValue"]), special == kMenuDefaults.end() ? valueName(first) : special->second.c_str());
+          EXPECT_STREQ(valueName(e["kValue"]),
+                       special == kMenuDefaults.end() ? valueName(first) : special->second.c_str());
           EXPECT_STREQ(valueName(first), e.name() == "uploadFlag" ? "NotUploadToHost" : "NotSet");
           break;
         }
@@ -251,7 +254,8 @@ TEST(ManageTables, EveryEdcTypeMenuOffersNineValuesWithoutOther) {
       if (e->name() != "edcType") continue;
       ++menus;
       std::vector<std::string> names;
-      for (const FieldValue& o : *(*e)["data"].get<FieldList>()) names.push_back(valueName((**o.get<EntryPtr>())["data"]));
+      for (const FieldValue& o : *(*e)["data"].get<FieldList>())
+        names.push_back(valueName((**o.get<EntryPtr>())["data"]));
       EXPECT_EQ(names, (std::vector<std::string>{"NotSet", "All", "Credit", "Debit", "Ebt", "Gift", "Loyalty", "Cash",
                                                  "QrPayment"}))
           << e->kID();
@@ -313,9 +317,10 @@ TEST(ManageTables, InitNamesTwoEntriesTouchscreenFoundApartByKID) {
 
 // ---- dispatch and stores
 
-constexpr const char* kWithoutParameters[] = {"InitRequest",        "ClearCardBufferRequest",         "GetSafParametersRequest",
-                                              "GetSignatureRequest", "ResetScreenRequest",             "UpdatePaymentParametersRequest",
-                                              "RebootRequest"};
+constexpr const char* kWithoutParameters[] = {
+    "InitRequest",         "ClearCardBufferRequest", "GetSafParametersRequest",
+    "GetSignatureRequest", "ResetScreenRequest",     "UpdatePaymentParametersRequest",
+    "RebootRequest"};
 
 TEST(ManageDispatch, TheCommandsWithoutParametersShareTheCommandMenuAlone) {
   const std::string init = describe(ManageReqData::initData());
@@ -385,8 +390,8 @@ TEST(ManageRequests, TheCommandsWithoutParametersEachReadTheirOwnAbsentClassID) 
 
   // Each builder reads its own command's kID and no other's.
   Table marked = ManageReqData::initData();
-  marked.push_back(std::make_shared<Entry>(
-      Entry{{"kID", "Manage_Request_ClearCardBufferRequest-classID"}, {"kValue", "marked"}}));
+  marked.push_back(
+      std::make_shared<Entry>(Entry{{"kID", "Manage_Request_ClearCardBufferRequest-classID"}, {"kValue", "marked"}}));
   EXPECT_EQ(ManageReqData::formClearCardBufferRequest(marked).classID, "marked");
   EXPECT_FALSE(ManageReqData::formInitRequest(marked).classID.has_value());
   EXPECT_FALSE(ManageReqData::formRebootRequest(marked).classID.has_value());
@@ -443,13 +448,14 @@ TEST(ManageRequests, UntouchedTablesSendEmptyTextsAndNotSetMenus) {
       {"GetVariable", ManageReqData::formGetVariableRequest(ManageReqData::getVariableData()).encode(), 7, 1},
       {"SetVariable", ManageReqData::formSetVariableRequest(ManageReqData::setVariableData()).encode(), 12, 1},
       {"Reprint", ManageReqData::formReprintRequest(ManageReqData::reprintData()).encode(), 4, 2},
-      {"PrintBatchReport", ManageReqData::formPrintBatchReportRequest(ManageReqData::printBatchReportData()).encode(), 1,
-       1},
+      {"PrintBatchReport", ManageReqData::formPrintBatchReportRequest(ManageReqData::printBatchReportData()).encode(),
+       1, 1},
       {"TokenAdministrative",
        ManageReqData::formTokenAdministrativeRequest(ManageReqData::tokenAdministrativeData()).encode(), 3, 2},
       {"InputAccount", ManageReqData::formInputAccountRequest(ManageReqData::inputAccountData()).encode(), 4, 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(leafCounts(c.fields), (Leaves{{"text:", c.texts}, {"int:0", c.notSet}})) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(leafCounts(c.fields), (Leaves{{"text:", c.texts}, {"int:0", c.notSet}})) << c.name;
 
   const ManageGetVariableRequest get = ManageReqData::formGetVariableRequest(ManageReqData::getVariableData());
   EXPECT_EQ(get.multiMerchant, ManageMultiMerchant(std::string(), std::string()));
@@ -469,12 +475,14 @@ TEST(ManageRequests, ChosenValuesAndTypedTextsGoAsTheyStand) {
   EXPECT_EQ(t.expiryDate, " 1228");
 
   Table batch = ManageReqData::printBatchReportData();
-  entryAt(batch, "Manage_Request_PrintBatchReportRequest-printFlag").set("kValue", enumValueOf(ManageBatchReportPrintFlag::Full));
+  entryAt(batch, "Manage_Request_PrintBatchReportRequest-printFlag")
+      .set("kValue", enumValueOf(ManageBatchReportPrintFlag::Full));
   EXPECT_EQ(ManageReqData::formPrintBatchReportRequest(batch).printFlag, ManageBatchReportPrintFlag::Full);
 
   Table account = ManageReqData::inputAccountData();
   Entry& type = entryAt(account, "Manage_Request_InputAccountRequest-transactionType");
-  for (const auto& [chosen, value] : {std::pair{ManageTransactionType::VoidSale, 18}, {ManageTransactionType::Reversal, 46}}) {
+  for (const auto& [chosen, value] :
+       {std::pair{ManageTransactionType::VoidSale, 18}, {ManageTransactionType::Reversal, 46}}) {
     type.set("kValue", (**(*type["data"].get<FieldList>())[value].get<EntryPtr>())["data"]);
     EXPECT_EQ(ManageReqData::formInputAccountRequest(account).transactionType, chosen);
   }
@@ -534,9 +542,11 @@ TEST(ManageFills, InitSwitchesItsBitmapOnAndShowsEveryFlagWhateverTheReplyHolds)
   EXPECT_TRUE((*table[21])["kValue"].isNull());
   for (const EntryPtr& e : table) EXPECT_FALSE(isTrue((*e)["kEnable"])) << e->kID();
 
-  EXPECT_EQ(ManageRspData::_parseManageInitResponse(std::string(kInit) + "hardwareConfigurationBitmap_printer", reply).value,
-            FieldValue(true));
-  EXPECT_TRUE(ManageRspData::_parseManageInitResponse("Manage_Response_RebootResponse-responseCode", reply).value.isNull());
+  EXPECT_EQ(
+      ManageRspData::_parseManageInitResponse(std::string(kInit) + "hardwareConfigurationBitmap_printer", reply).value,
+      FieldValue(true));
+  EXPECT_TRUE(
+      ManageRspData::_parseManageInitResponse("Manage_Response_RebootResponse-responseCode", reply).value.isNull());
   EXPECT_TRUE(ManageRspData::_parseManageInitResponse(std::string(kInit) + "classID", reply).value.isNull());
 }
 
@@ -564,8 +574,10 @@ TEST(ManageFills, AFieldTheReplyLacksBecomesNull) {
     fill(c.table, c.step);
     for (std::size_t i = 0; i < c.table.size(); ++i) {
       const FieldValue& v = (*c.table[i])["kValue"];
-      if (i == c.lacking) EXPECT_TRUE(v.isNull()) << c.name << " " << i;
-      else if (*c.table[i]->type() == DataItemType::CellInput) EXPECT_EQ(v, FieldValue("t")) << c.name << " " << i;
+      if (i == c.lacking)
+        EXPECT_TRUE(v.isNull()) << c.name << " " << i;
+      else if (*c.table[i]->type() == DataItemType::CellInput)
+        EXPECT_EQ(v, FieldValue("t")) << c.name << " " << i;
       EXPECT_TRUE(isTrue((*c.table[i])["kShow"])) << c.name << " " << i;
     }
   }
@@ -595,9 +607,8 @@ TEST(ManageFills, VariablesFillTheirCellsAndLeaveTheMerchantGroupOpen) {
   EXPECT_FALSE(table[7]->has("kBitmapEnable"));
 
   Table set = ManageRspData::setVariableData();
-  fill(set, ManageRspData::parseRspManageSetVariableResponse(
-                ManageSetVariableResponse(std::string("000000"), std::string("OK"),
-                                          ManageMultiMerchant(std::string("9"), std::nullopt))));
+  fill(set, ManageRspData::parseRspManageSetVariableResponse(ManageSetVariableResponse(
+                std::string("000000"), std::string("OK"), ManageMultiMerchant(std::string("9"), std::nullopt))));
   EXPECT_EQ((*set[3])["kValue"], FieldValue("9"));
   EXPECT_TRUE((*set[4])["kValue"].isNull());
 }
@@ -608,7 +619,7 @@ TEST(ManageFills, AReplyOfAnotherCommandEmptiesEveryValue) {
   fill(table, ManageRspData::parseRspManageRebootResponse(allTexts<ManageRebootResponse>("x")));
   for (const EntryPtr& e : table) EXPECT_TRUE((*e)["kValue"].isNull()) << e->kID();
   EXPECT_EQ(ManageRspData::_parseManageRebootResponse("Manage_Response_RebootResponse-responseCode",
-                                                     allTexts<ManageRebootResponse>("x"))
+                                                      allTexts<ManageRebootResponse>("x"))
                 .value,
             FieldValue("x"));
 }

@@ -22,10 +22,10 @@ constexpr const char* kGoogle = "Manage_Request_SetGoogleSmartTapParametersReque
 constexpr const char* kApple = "Manage_Request_SetApplePayVasParametersRequest-applePayVasData_";
 constexpr const char* kPush = "Manage_Request_VasPushDataRequest-googleSmartTapPushService_";
 
-constexpr const char* kCardTypes[] = {"visa",     "masterCard", "amex",     "diners",          "discover",
-                                      "jcb",      "enRoute",    "visaFleet", "masterCardFleet", "fleetOne",
-                                      "fleetwide", "fuelman",   "gascard",  "voyager",         "wrightExpress",
-                                      "extended", "interac",    "cup",      "maestro",         "sinclair"};
+constexpr const char* kCardTypes[] = {"visa",      "masterCard", "amex",      "diners",          "discover",
+                                      "jcb",       "enRoute",    "visaFleet", "masterCardFleet", "fleetOne",
+                                      "fleetwide", "fuelman",    "gascard",   "voyager",         "wrightExpress",
+                                      "extended",  "interac",    "cup",       "maestro",         "sinclair"};
 
 // The table without the entries under `path`.
 Table without(Table table, const std::string& path) {
@@ -107,8 +107,9 @@ TEST(ManageVasTables, ThePushListsCarryTheirRowTemplates) {
       EXPECT_STREQ(cell["kValue"].get<EnumValue>()->name(), "NotSet");
       const FieldList& options = *cell["data"].get<FieldList>();
       EXPECT_EQ(options.size(), c.options);
-      EXPECT_EQ((*options.back().get<EntryPtr>())->kID(),
-                kID + "_" + name + "_" + (*options.back().get<EntryPtr>())->operator[]("data").get<EnumValue>()->name());
+      EXPECT_EQ(
+          (*options.back().get<EntryPtr>())->kID(),
+          kID + "_" + name + "_" + (*options.back().get<EntryPtr>())->operator[]("data").get<EnumValue>()->name());
     }
   }
 }
@@ -125,7 +126,8 @@ TEST(ManageVasRequests, SignaturePinAndSafTablesUntouchedSendTheirStartsAndAbsen
   EXPECT_EQ(ManageReqData::formConfigurePinRequest(ManageReqData::configurePinData()).configurePinType,
             ManageConfigurePinType::NotSet);
 
-  const ManageSetSafParametersRequest saf = ManageReqData::formSetSafParametersRequest(ManageReqData::setSafParametersData());
+  const ManageSetSafParametersRequest saf =
+      ManageReqData::formSetSafParametersRequest(ManageReqData::setSafParametersData());
   EXPECT_EQ(leafCounts(saf.encode()), (Leaves{{"int:0", 4}, {"text:", 46}}));
   ASSERT_TRUE(saf.ceilingAmountPerCardType && saf.haloPerCardType && saf.offlineInformation);
   EXPECT_EQ(leafCounts(saf.haloPerCardType->encode()), (Leaves{{"text:", 20}}));
@@ -189,19 +191,22 @@ TEST(ManageVasRequests, GoogleSmartTapFlagRecordsFollowTheirGroupsSwitch) {
     const char* name;
     Table table;
   } sent[] = {
-      {"Opened", [] {
+      {"Opened",
+       [] {
          Table t = ManageReqData::setGoogleSmartTapParametersData();
          entryAt(t, std::string(kGoogle) + "serviceType").set("kGroupArrowOpen", true);
          return t;
        }()},
-      {"NoGroupEntry", withoutEntry(ManageReqData::setGoogleSmartTapParametersData(), std::string(kGoogle) + "serviceType")},
+      {"NoGroupEntry",
+       withoutEntry(ManageReqData::setGoogleSmartTapParametersData(), std::string(kGoogle) + "serviceType")},
   };
   for (const auto& c : sent) {
     const auto r = ManageReqData::formSetGoogleSmartTapParametersRequest(c.table);
     ASSERT_TRUE(r.googleSmartTapData) << c.name;
     ASSERT_TRUE(r.googleSmartTapData->serviceType) << c.name;
   }
-  EXPECT_EQ(leafCounts(ManageReqData::formSetGoogleSmartTapParametersRequest(sent[0].table).googleSmartTapData->serviceType->encode()),
+  EXPECT_EQ(leafCounts(ManageReqData::formSetGoogleSmartTapParametersRequest(sent[0].table)
+                           .googleSmartTapData->serviceType->encode()),
             (Leaves{{"bool:false", 10}}));
 
   // A flag is tested even while its group is off.
@@ -220,7 +225,8 @@ TEST(ManageVasRequests, ApplePayKeyFileMappingsGoAsStoredAndAreAbsentWithoutData
   EXPECT_EQ(fresh.applePayVasData->urlMode, ManageUrlMode::NotSet);
   EXPECT_FALSE(fresh.applePayVasData->keyFileMapping.has_value());
 
-  entryAt(table, std::string(kApple) + "keyFileMapping").set("data", FieldList{"pass.kestrio=keys/a.pem", "loyalty=keys/b.pem"});
+  entryAt(table, std::string(kApple) + "keyFileMapping")
+      .set("data", FieldList{"pass.kestrio=keys/a.pem", "loyalty=keys/b.pem"});
   EXPECT_EQ(ManageReqData::formSetApplePayVasParametersRequest(table).applePayVasData->keyFileMapping,
             (std::vector<std::optional<std::string>>{"pass.kestrio=keys/a.pem", "loyalty=keys/b.pem"}));
   entryAt(table, std::string(kApple) + "keyFileMapping").set("data", FieldList{});
@@ -242,7 +248,8 @@ TEST(ManageVasRequests, PushListsBecomeItemsRowByRowAndStayAbsentWithoutRows) {
   EXPECT_EQ(push.endTap, ManageEndTap::NormalFlow);
 
   Entry& updates = entryAt(table, std::string(kPush) + "googleServiceUpdate");
-  updates.set("data", FieldList{rowOf(updates, {{"updateId", "U1"}, {"updateOperation", enumValueOf(ManageUpdateOperation::AddBalance)}}),
+  updates.set("data", FieldList{rowOf(updates, {{"updateId", "U1"},
+                                                {"updateOperation", enumValueOf(ManageUpdateOperation::AddBalance)}}),
                                 rowOf(updates, {{"updateId", "U2"}, {"updatePayload", "5.00"}})});
   entryAt(table, std::string(kPush) + "googleNewService").set("data", FieldList{});
   switchBitmap(table, entryAt(table, std::string(kPush) + "googleSmartTapCap"), true);
@@ -270,7 +277,8 @@ TEST(ManageVasRequests, PushListsBecomeItemsRowByRowAndStayAbsentWithoutRows) {
 TEST(ManageVasFills, TheSignatureFillsItsCellAndLeavesTheButtonAsBuilt) {
   const Table fresh = ManageRspData::getSignatureData();
   const std::string button = describe(*fresh[3]);
-  for (const std::optional<std::string>& data : {std::optional<std::string>("10,20^30,40^0,65535~"), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& data :
+       {std::optional<std::string>("10,20^30,40^0,65535~"), std::optional<std::string>()}) {
     Table table = ManageRspData::getSignatureData();
     fill(table, ManageRspData::parseRspManageGetSignatureResponse(
                     ManageGetSignatureResponse(std::string("000000"), std::string("OK"), data)));
@@ -279,7 +287,7 @@ TEST(ManageVasFills, TheSignatureFillsItsCellAndLeavesTheButtonAsBuilt) {
     EXPECT_EQ(table[2]->name(), "signatureData");
   }
   EXPECT_TRUE(ManageRspData::_parseManageGetSignatureResponse("Manage_Response_GetSignatureResponse-expandButton",
-                                                             allTexts<ManageGetSignatureResponse>("x"))
+                                                              allTexts<ManageGetSignatureResponse>("x"))
                   .value.isNull());
 
   Table pin = ManageRspData::configurePinData();
@@ -296,7 +304,8 @@ TEST(ManageVasFills, SafParametersFillByRecordAndANullThroughAnAbsentOne) {
   reply.maxNumber = "50";
   reply.ceilingAmountPerCardType = allTexts<ManageCardAmount>("100");
   reply.ceilingAmountPerCardType->sinclair = "7";
-  reply.offlineInformation = ManageOfflineInformationResponse(std::string("20261217080000"), std::nullopt, std::string("1"));
+  reply.offlineInformation =
+      ManageOfflineInformationResponse(std::string("20261217080000"), std::nullopt, std::string("1"));
   Table table = ManageRspData::getSafParametersData();
   fill(table, ManageRspData::parseRspManageGetSafParametersResponse(reply));
   EXPECT_EQ((*table[2])["kValue"], FieldValue(enumValueOf(ManageSafMode::StayOffline)));
@@ -329,7 +338,8 @@ TEST(ManageVasFills, TheVasRepliesShowTheirCodeAndMessage) {
        ManageRspData::parseRspManageSetGoogleSmartTapParametersResponse(
            allTexts<ManageSetGoogleSmartTapParametersResponse>("r", {1}))},
       {"ApplePay", ManageRspData::setApplePayVasParametersData(),
-       ManageRspData::parseRspManageSetApplePayVasParametersResponse(allTexts<ManageSetApplePayVasParametersResponse>("r", {1}))},
+       ManageRspData::parseRspManageSetApplePayVasParametersResponse(
+           allTexts<ManageSetApplePayVasParametersResponse>("r", {1}))},
       {"PushData", ManageRspData::vasPushDataData(),
        ManageRspData::parseRspManageVasPushDataResponse(allTexts<ManageVasPushDataResponse>("r", {1}))},
       {"DoSignature", ManageRspData::doSignatureData(),
