@@ -9,6 +9,7 @@
 
 #include "app/poslink2/channels/poslink_manage_api.h"
 #include "app/poslink2/field_tables/table_registry.h"
+#include "app/poslink2/field_tables/table_test_support.h"
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/terminal_session.h"
 #include "host/terminal_bridge/manage/poslink_plugin_manage.h"
@@ -223,19 +224,20 @@ TEST_F(ManageTablesE2E, TheVasCommandsWithARowPerListFillTheirReplyTables) {
 
   Table push = ManageReqData::vasPushDataData();
   constexpr const char* kPush = "Manage_Request_VasPushDataRequest-googleSmartTapPushService_";
-  for (const char* list : {"googleServiceUsage", "googleServiceUpdate", "googleNewService"}) {
+  const std::pair<const char*, std::map<std::string, FieldValue>> rows[] = {
+      {"googleServiceUsage", {{"usageId", "1"}, {"state", enumValueOf(ManageServiceState::Success)}}},
+      {"googleServiceUpdate", {{"updateId", "2"}, {"updatePayload", "5.00"}}},
+      {"googleNewService", {{"type", enumValueOf(ManageNewServiceType::Receipt)}, {"url", "https://kestrio.example"}}}};
+  for (const auto& [list, values] : rows) {
     const EntryPtr entry = findEntry(push, std::string(kPush) + list);
     ASSERT_NE(entry, nullptr) << list;
-    FieldList row;
-    for (const FieldValue& cell : *(*entry)["kValue"].get<FieldList>()) {
-      EntryPtr copy = deepCopy(*cell.get<EntryPtr>());
-      if (*copy->type() == DataItemType::CellInput) copy->set("kValue", "1");
-      row.emplace_back(copy);
-    }
-    entry->set("data", FieldList{FieldValue(std::move(row))});
+    entry->set("data", FieldList{templateRow(*entry, values)});
   }
   const ManageVasPushDataRequest pushRequest = ManageReqData::formVasPushDataRequest(push);
   ASSERT_EQ(pushRequest.googleSmartTapPushService->googleServiceUsage->size(), 1u);
+  ASSERT_EQ(pushRequest.googleSmartTapPushService->googleNewService->size(), 1u);
+  EXPECT_EQ((*pushRequest.googleSmartTapPushService->googleNewService)[0]->type, ManageNewServiceType::Receipt);
+  EXPECT_EQ((*pushRequest.googleSmartTapPushService->googleServiceUpdate)[0]->updatePayload, "5.00");
   const Table pushReply = filled(ManageRspData::vasPushDataData(), QCoro::waitFor(manage.vasPushData(pushRequest)),
                                  &ManageRspData::parseRspManageVasPushDataResponse);
 

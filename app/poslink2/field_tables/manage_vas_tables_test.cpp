@@ -39,17 +39,6 @@ Table withoutEntry(Table table, const std::string& kID) {
   return table;
 }
 
-// A row made from a list entry's template, its cells set by name.
-FieldValue rowOf(const Entry& list, const std::map<std::string, FieldValue>& values) {
-  FieldList row;
-  for (const FieldValue& cell : *list["kValue"].get<FieldList>()) {
-    EntryPtr copy = deepCopy(*cell.get<EntryPtr>());
-    if (const auto it = values.find(copy->name()); it != values.end()) copy->set("kValue", it->second);
-    row.emplace_back(copy);
-  }
-  return FieldValue(std::move(row));
-}
-
 void fill(Table& table, std::function<void(Entry&)> step) { fillTable(table, step, "Manage response table"); }
 
 // ---- the tables' particular shapes
@@ -248,9 +237,10 @@ TEST(ManageVasRequests, PushListsBecomeItemsRowByRowAndStayAbsentWithoutRows) {
   EXPECT_EQ(push.endTap, ManageEndTap::NormalFlow);
 
   Entry& updates = entryAt(table, std::string(kPush) + "googleServiceUpdate");
-  updates.set("data", FieldList{rowOf(updates, {{"updateId", "U1"},
-                                                {"updateOperation", enumValueOf(ManageUpdateOperation::AddBalance)}}),
-                                rowOf(updates, {{"updateId", "U2"}, {"updatePayload", "5.00"}})});
+  updates.set("data",
+              FieldList{templateRow(updates, {{"updateId", "U1"},
+                                              {"updateOperation", enumValueOf(ManageUpdateOperation::AddBalance)}}),
+                        templateRow(updates, {{"updateId", "U2"}, {"updatePayload", "5.00"}})});
   entryAt(table, std::string(kPush) + "googleNewService").set("data", FieldList{});
   switchBitmap(table, entryAt(table, std::string(kPush) + "googleSmartTapCap"), true);
   const ManageGoogleSmartTapPushService r = *ManageReqData::formVasPushDataRequest(table).googleSmartTapPushService;
@@ -268,7 +258,7 @@ TEST(ManageVasRequests, PushListsBecomeItemsRowByRowAndStayAbsentWithoutRows) {
 
   // A cell holding a value of another enumeration fails the build.
   Entry& usage = entryAt(table, std::string(kPush) + "googleServiceUsage");
-  usage.set("data", FieldList{rowOf(usage, {{"state", enumValueOf(ManageUpdateOperation::Free)}})});
+  usage.set("data", FieldList{templateRow(usage, {{"state", enumValueOf(ManageUpdateOperation::Free)}})});
   EXPECT_THROW(ManageReqData::formVasPushDataRequest(table), FieldTypeError);
 }
 
