@@ -208,6 +208,7 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
     if (hasDefaultTables(g.group)) {
       // Every command of the group switches to its own tables, its value in the command menu.
       for (std::size_t i = 0; i < tables.entries.size(); ++i) {
@@ -230,7 +231,6 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     } catch (const std::logic_error& e) {
       EXPECT_NE(std::string(e.what()).find(tables.commands->values[0]), std::string::npos) << e.what();
     }
-    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
   }
 }
 

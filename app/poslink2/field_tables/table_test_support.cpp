@@ -96,6 +96,20 @@ std::map<std::string, int> leafCounts(const codec::List& fields) {
   return out;
 }
 
+void collectIds(const Entry& e, std::vector<std::string>& kIDs) {
+  kIDs.push_back(e.kID());
+  if (e.type() && *e.type() == DataItemType::Menu) {
+    if (const auto* options = e["data"].get<FieldList>()) {
+      for (const FieldValue& o : *options) kIDs.push_back((*o.get<EntryPtr>())->kID());
+    }
+  }
+  if (e.type() && *e.type() == DataItemType::ModelList) {
+    if (const auto* cells = e["kValue"].get<FieldList>()) {
+      for (const FieldValue& c : *cells) collectIds(**c.get<EntryPtr>(), kIDs);
+    }
+  }
+}
+
 bool underPath(const Entry& entry, const std::string& path) {
   const std::string kID = entry.kID();
   const auto dash = kID.find('-');

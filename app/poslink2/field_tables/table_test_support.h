@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/poslink2/field_tables/command_group.h"
 #include "app/poslink2/field_tables/field_table.h"
@@ -33,6 +34,10 @@ std::string describe(const Table& table);
 // kind and value: "null", "text:<text>", "int:<index>", "bool:true", "bool:false",
 // "record" for an item of a record list.
 std::map<std::string, int> leafCounts(const codec::List& fields);
+
+// The entry's kID, then those of its menu options and of its list's template
+// entries (with their options and nested templates), in order.
+void collectIds(const Entry& entry, std::vector<std::string>& kIDs);
 
 // Every entry of `table` whose path (the kID after its "-") is `path` or lies under
 // it; "" matches none.
