@@ -144,7 +144,7 @@ TEST(CreditTables, EachBuildHasItsOwnEntriesAndCopiesShareOrNotAsAsked) {
   EXPECT_EQ(store.batchData().front()->kID(), "BatchCommand");
   ResponseDataBase responses;
   EXPECT_EQ(&responses.transactionData(), &responses.transactionData());
-  EXPECT_THROW(responses.manageData(), std::logic_error);
+  EXPECT_THROW(responses.reportData(), std::logic_error);
 }
 
 TEST(CreditTables, CommandTextsChooseTheirTables) {
