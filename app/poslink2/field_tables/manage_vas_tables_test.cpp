@@ -4,12 +4,15 @@
 // into them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "app/poslink2/field_tables/table_edits.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
 #include "poslink/manage_field_tables.h"
+#include "poslink/report_field_tables.h"
 
 namespace kestrio::poslink {
 namespace {
@@ -57,6 +60,17 @@ TEST(ManageVasTables, CardTypesKeepTheirRecordsOrderInEveryGroup) {
       EXPECT_EQ(c.table[c.halos + i]->name(), kCardTypes[i]);
     }
   }
+  // The report's SAF totals keep their own record order: `extended` right after `enRoute`.
+  const Table saf = ReportRspData::safSummaryReportData();
+  const auto at = [&](const std::string& kID) {
+    const auto it = std::find_if(saf.begin(), saf.end(), [&](const EntryPtr& e) { return e->kID() == kID; });
+    return it - saf.begin();
+  };
+  const std::string counts = "Report_Response_SafSummaryReportResponse-cardTotalCount_";
+  EXPECT_EQ(at(counts + "extendedCount"), at(counts + "enRouteCount") + 1);
+  EXPECT_EQ(at(counts + "interacCount"), at(counts + "wrightExpressCount") + 1);
+  EXPECT_LT(at(counts + "extendedCount"), static_cast<std::ptrdiff_t>(saf.size()));
+
   // The reply repeats the request's entries 1 to 53 under its own kIDs, read-only.
   const Table request = ManageReqData::setSafParametersData();
   const Table reply = ManageRspData::getSafParametersData();
