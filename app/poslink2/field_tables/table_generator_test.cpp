@@ -215,15 +215,16 @@ TEST(TableGenerator, TheFillAndItsWalkStopAtTheFirstBadEntry) {
   }
 }
 
-// The generator run by hand over a copy of the fixture in which one file is changed.
+// The generator run by hand over a copy of the fixture in which one file is changed
+// (and, when given, the command file).
 struct RunResult {
   int exitCode;
   QString output;
 };
 
-RunResult generate(const QString& alphaRequest) {
+RunResult generate(const QString& alphaRequest, const QString& commands = {}) {
   const GeneratorRun run = runGenerator({"test", "fixture_commands.json", "Fixture", "fixture.json"},
-                                        "alpha_request.json", alphaRequest.toStdString());
+                                        "alpha_request.json", alphaRequest.toStdString(), commands.toStdString());
   return {run.exitCode, QString::fromStdString(run.output)};
 }
 
@@ -259,6 +260,31 @@ TEST(TableGenerator, RefusesAFileNamingItAndThePath) {
   };
   for (const RefusedCase& c : cases) {
     const RunResult r = generate(head + c.body);
+    EXPECT_NE(r.exitCode, 0) << c.name;
+    EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
+  }
+}
+
+TEST(TableGenerator, RefusesAnEntryItsGroupsLayoutDoesNotDescribe) {
+  const QString request = R"({"class": "FixtureAlphaRequest", "prefix": "Fixture_Request_AlphaRequest-"})";
+  const QString group =
+      R"({"group": "Fixture", "enum": "FixtureCommand", "values": ["AlphaRequest", "BetaRequest", "GammaRequest", )"
+      R"("DeltaRequest", "EpsilonRequest"], "layout": "strict"})";
+  const QString menu = R"("kEnable", "level", "name", "kID", "kMenuID", "type", "kShow", "kValue")";
+  const RefusedCase cases[] = {
+      {"NoSuchLayout", R"({"other": {}})", "no layout strict for the Fixture group"},
+      {"NoCommandMenu", R"({"strict": {"request": {}}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no command menu entry"},
+      {"KeyTheEntryHoldsAndTheLayoutLacks", R"({"strict": {"command": [MENU]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no data"},
+      {"KeyTheLayoutWantsAndTheEntryLacks", R"({"strict": {"command": [MENU, "data", "kUnit"]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout wants a kUnit"},
+      {"KindWithoutALayout", R"({"strict": {"command": [MENU, "data"], "request": {}}})",
+       "fixture/alpha_request.json: Fixture_Request_AlphaRequest-amount: the Fixture layout has no CellInput entry"},
+  };
+  for (const RefusedCase& c : cases) {
+    const QString layouts = QString::fromUtf8(c.body).replace("MENU", menu);
+    const RunResult r = generate(request, R"({"groups": [)" + group + R"(], "layouts": )" + layouts + "}");
     EXPECT_NE(r.exitCode, 0) << c.name;
     EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
   }

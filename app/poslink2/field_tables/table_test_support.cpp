@@ -160,7 +160,8 @@ std::span<const GroupDispatch> everyGroupDispatch() {
   return kGroups;
 }
 
-GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body) {
+GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body,
+                          const std::string& commands) {
   const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/" + fixture.dir;
   const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
   const QString folder = "tables/" + QString::fromUtf8(fixture.group).toLower();
@@ -177,9 +178,16 @@ GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& fi
     if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + replaced.toStdString());
     out.write(QByteArray::fromStdString(body));
   }
+  QString commandFile = source + "/" + fixture.commands;
+  if (!commands.empty()) {
+    commandFile = dir.path() + "/commands.json";
+    QFile out(commandFile);
+    if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + commandFile.toStdString());
+    out.write(QByteArray::fromStdString(commands));
+  }
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(generator, {"fieldtables", source + "/" + fixture.commands, dir.path() + "/tables", dir.path() + "/out",
+  p.start(generator, {"fieldtables", commandFile, dir.path() + "/tables", dir.path() + "/out",
                       "fixture", ":/kestrio/field_tables/fixture.json",
                       QString::fromUtf8(fixture.group) + "=" + source + "/" + fixture.messages});
   p.waitForFinished(60000);

@@ -88,7 +88,9 @@ struct GeneratorRun {
   std::string output;
   std::string prototypes;  // <source>.json, empty when the run failed
 };
-GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body);
+// `commands`, when not empty, stands in for the fixture's command file.
+GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body,
+                          const std::string& commands = {});
 
 std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
                             const std::string& to);
