@@ -1,11 +1,10 @@
 // Every command of the Manage, Batch, Report, Device, Form, Payload and PED groups,
-// and of the Transaction group whose runner they share, from a request table through the runner, the program's
-// messenger and bridge to the simulated terminal and back into the response store. Where a command's field tables have
-// landed the view model's own start runs it; the others run on the tables made from their reply classes.
+// and of the Transaction group whose runner they share, from its request table
+// through the view model's start, the program's messenger and bridge to the
+// simulated terminal, and back into the response store.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include <iostream>
 #include <mutex>
 
 #include "app/poslink2/channels/command_runs.h"
@@ -118,63 +117,48 @@ class CommandRunsE2E : public ::testing::Test {
   AnswerRecorder messenger;  // last: shut down first, so late replies are dropped
 };
 
+// A command's own request table as the console installs it: its menu on the command
+// (a table is built showing the group's default).
+Table requestOf(Command group, const std::string& text, const std::string& command) {
+  Table request = *queryDataByString(groupTables(group), TableSide::Request, text);
+  request.front()->set("kValue", (*testing::commandOnly(group, command).front())["kValue"]);
+  return request;
+}
+
 TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
-  std::size_t rows = 0, landed = 0;
+  std::size_t rows = 0;
   for (const GroupStart& g : kStarts) {
     const GroupTables& tables = groupTables(g.group);
-    const CommandTables& fallback = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
     for (const CommandCall& call : groupCalls(g.group).calls) {
       const std::string command = call.command;
-      SCOPED_TRACE(std::string(tables.group) + "." + command);
+      const std::string text = std::string(tables.commands->name) + "." + command;
+      SCOPED_TRACE(text);
       ++rows;
-      const CommandTables* own = nullptr;
-      for (const CommandTables& c : tables.entries) {
-        if (command == c.command) own = &c;
-      }
-      ASSERT_NE(own, nullptr);
+
+      // An empty store: the reply lands in the group's default response table.
       const std::size_t before = messenger.answered().size();
       ResponseDataBase responses;
-      ChannelResult<NoResult> ran;
-      if (own->requestTable && own->responseTable && fallback.responseTable) {
-        // As the console runs it: the command's own request table, its menu on the
-        // command (a table is built showing the group's default), an empty store.
-        ++landed;
-        Table request =
-            *queryDataByString(tables, TableSide::Request, std::string(tables.commands->name) + "." + command);
-        request.front()->set("kValue", (*testing::commandOnly(g.group, command).front())["kValue"]);
-        ran = QCoro::waitFor(g.start(messenger, responses, request));
-        // The reply landed in the group's default response table, made in the empty slot.
-        if (ran.ok()) EXPECT_EQ(kIDs(responses.data(g.group)), kIDs(defaultTable(tables, TableSide::Response)));
-      } else {
-        const auto reply = QCoro::waitFor(runCommand(groupCalls(g.group), testing::runnerTables(g.group), messenger,
-                                                     responses, testing::commandOnly(g.group, command)));
-        ran = reply ? ChannelResult<NoResult>::success({}) : ChannelResult<NoResult>::failureOf(reply);
-      }
+      const auto ran = QCoro::waitFor(g.start(messenger, responses, requestOf(g.group, text, command)));
       ASSERT_TRUE(ran.ok()) << ran.error().code << " " << ran.error().message.value_or("");
       const std::vector<std::string> answered = messenger.answered();
       ASSERT_EQ(answered.size(), before + 1);
       EXPECT_EQ(answered.back(), codec::terminalChannelName(tables.group, testing::methodOf(command)));
-      EXPECT_TRUE(responses.holds(g.group));
+      ASSERT_TRUE(responses.holds(g.group));
+      EXPECT_EQ(kIDs(responses.data(g.group)), kIDs(defaultTable(tables, TableSide::Response)));
 
-      if (own->requestTable && own->responseTable) {
-        // With the command's own response table in the slot, as the console installs
-        // it, the terminal's response message replaces the table's own value.
-        const std::string text = std::string(tables.commands->name) + "." + command;
-        const std::string kID = testing::responsePrefix(tables.group, command) + "responseMessage";
-        responses.setData(g.group, *queryDataByString(tables, TableSide::Response, text));
-        const EntryPtr message = findEntry(responses.data(g.group), kID);
-        ASSERT_NE(message, nullptr);
-        const FieldValue built = (*message)["kValue"];
-        Table request = *queryDataByString(tables, TableSide::Request, text);
-        request.front()->set("kValue", (*testing::commandOnly(g.group, command).front())["kValue"]);
-        ASSERT_TRUE(QCoro::waitFor(g.start(messenger, responses, request)).ok());
-        ASSERT_NE((*message)["kValue"].get<std::string>(), nullptr);
-        EXPECT_NE((*message)["kValue"], built);
-      }
+      // The command's own response table in the slot: the terminal's response message
+      // replaces the table's own value.
+      responses.setData(g.group, *queryDataByString(tables, TableSide::Response, text));
+      const EntryPtr message =
+          findEntry(responses.data(g.group), testing::responsePrefix(tables.group, command) + "responseMessage");
+      ASSERT_NE(message, nullptr);
+      const FieldValue built = (*message)["kValue"];
+      ASSERT_TRUE(QCoro::waitFor(g.start(messenger, responses, requestOf(g.group, text, command))).ok());
+      ASSERT_NE((*message)["kValue"].get<std::string>(), nullptr);
+      EXPECT_NE((*message)["kValue"], built);
     }
   }
   EXPECT_EQ(rows, 52u + 8u);  // the seven groups' 6 + 23 + 8 + 4 + 9 + 1 + 1, and the Transaction group's 8
-  std::cout << landed << " of " << rows << " commands ran on their own field tables\n";
 }
 
 }  // namespace
