@@ -928,6 +928,7 @@ struct CommandEnum {
   std::string group, name;
   std::vector<std::string> values;
   int defaultIndex = 0;
+  nlohmann::ordered_json layout;  // the group's key order per entry kind, null for none
 };
 
 std::string lowerFirst(std::string s) {
@@ -1296,6 +1297,36 @@ struct TableExpander {
   }
 };
 
+// An entry with its keys in the order the group's layout gives its kind ("command" for
+// the command menu, else "request" or "response" and the entry's type). An entry that
+// lacks a key of its layout or carries one it lacks is refused: the layout says which
+// keys an entry holds, not only their order.
+OJson laidOut(const OJson& entry, const CommandEnum& ce, const TableFile& tf, bool commandMenu) {
+  const std::string kID = entry.at("kID").get<std::string>();
+  const std::string type = entry.at("type").get<std::string>();
+  const OJson* order = nullptr;
+  if (commandMenu) {
+    if (ce.layout.contains("command")) order = &ce.layout.at("command");
+  } else {
+    const char* side = tf.request ? "request" : "response";
+    if (ce.layout.contains(side) && ce.layout.at(side).contains(type)) order = &ce.layout.at(side).at(type);
+  }
+  if (!order) {
+    fail(tf.file + ": " + kID + ": the " + ce.group + " layout has no " + (commandMenu ? "command menu" : type) +
+         " entry");
+  }
+  OJson out = OJson::object();
+  for (const auto& k : *order) {
+    const std::string key = k.get<std::string>();
+    if (!entry.contains(key)) fail(tf.file + ": " + kID + ": the " + ce.group + " layout wants a " + key);
+    out[key] = entry.at(key);
+  }
+  for (const auto& [key, v] : entry.items()) {
+    if (!out.contains(key)) fail(tf.file + ": " + kID + ": the " + ce.group + " layout has no " + key);
+  }
+  return out;
+}
+
 TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& path, const std::string& display) {
   std::ifstream in(path);
   if (!in) fail("cannot read " + path);
@@ -1352,6 +1383,9 @@ TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& p
   x.flatten(tf.cls, "", 1);
   x.addExtras();
   x.checkNamed();
+  if (!ce.layout.is_null()) {
+    for (size_t i = 0; i < x.entries.size(); ++i) x.entries[i] = laidOut(x.entries[i], ce, tf, tf.request && i == 0);
+  }
   std::set<std::string> ids;
   for (const OJson& e : x.entries) {
     const std::string id = e.at("kID").get<std::string>();
@@ -1608,6 +1642,12 @@ void writeFieldTables(const std::vector<std::string>& args) {
     const auto it = std::find(g.commands.values.begin(), g.commands.values.end(), def);
     if (it == g.commands.values.end()) fail(commandsPath + ": " + def + " is not a value of " + g.commands.name);
     g.commands.defaultIndex = static_cast<int>(it - g.commands.values.begin());
+    if (c.contains("layout")) {
+      const std::string name = c.at("layout").get<std::string>();
+      if (!commands.contains("layouts") || !commands.at("layouts").contains(name))
+        fail(commandsPath + ": no layout " + name + " for the " + g.commands.group + " group");
+      g.commands.layout = commands.at("layouts").at(name);
+    }
     const std::string folder = lowerAll(g.commands.group);
     std::vector<std::filesystem::path> files;
     if (std::filesystem::is_directory(tablesDir + "/" + folder)) {
