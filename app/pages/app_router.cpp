@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
@@ -13,6 +15,7 @@
 #include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/apps/orders/views/order_entry_screen.h"
+#include "app/pages/store/hardware_route.h"
 #include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"
 #include "app/pages/store_app/store_app_dynamic.h"
@@ -238,11 +241,33 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             }),
             {}, standard, kStoreShell),
       route("/s/:storeId/admin/:section",
-            inStore([t](const RouteMatch& m, StoreShell&) { return placeholder(t, "AdminDynamic", m, {"section"}); }),
+            inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
+              // TODO(hardware administration issue): HardwareEditSub with its eleven panels.
+              if (m.param(QStringLiteral("section")) == u"hardware") {
+                Router* router = t->router;
+                const QString admin = R::store(m.param(QStringLiteral("storeId"))) + QStringLiteral("/admin");
+                if (QWidget* page = createHardwareRoute(shell, [router, admin] { router->go(admin); })) return page;
+              }
+              return placeholder(t, "AdminDynamic", m, {"section"});
+            }),
             {}, standard, kStoreShell),
       route("/s/:storeId/admin",
-            inStore([t](const RouteMatch& m, StoreShell&) { return placeholder(t, "AdminHome", m, {}); }), {}, standard,
-            kStoreShell),
+            inStore([t](const RouteMatch& m, StoreShell&) -> QWidget* {
+              // TODO(admin shell issue): AdminHome with its tiles; until then the one
+              // section that is built is offered beside the stand-in.
+              auto* home = new QWidget;
+              auto* col = new QVBoxLayout(home);
+              col->setContentsMargins(0, 0, 0, 0);
+              auto* hardware = new QPushButton(QStringLiteral("Hardware"), home);
+              hardware->setObjectName(QStringLiteral("adminHardware"));
+              Router* router = t->router;
+              const QString section = R::store(m.param(QStringLiteral("storeId"))) + QStringLiteral("/admin/hardware");
+              QObject::connect(hardware, &QPushButton::clicked, home, [router, section] { router->go(section); });
+              col->addWidget(hardware);
+              col->addWidget(placeholder(t, "AdminHome", m, {}), 1);
+              return home;
+            }),
+            {}, standard, kStoreShell),
   };
 
   auto router = std::make_unique<Router>(std::move(shells), std::move(routes));

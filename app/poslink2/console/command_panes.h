@@ -96,7 +96,7 @@ class BaseView : public QWidget {
  private:
   BaseViewModel* model_;
   BaseRequestWidget* list_;
-  ResponseDataBase* responses_;
+  QPointer<ResponseDataBase> responses_;
   Command command_;
 };
 
