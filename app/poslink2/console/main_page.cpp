@@ -345,7 +345,10 @@ void MainPage::redrawBar() {
 
   const CurrentTabEnum tab = currentTab();
   const bool requestSide = !mainPage_ || mainPage_->status;
-  const auto add = [this](QWidget* w) { barLine_->addWidget(w); };
+  const auto add = [this](QWidget* w) {
+    barLine_->addWidget(w);
+    w->show();
+  };
   const auto button = [this](const char* label, const char* glyph, std::function<void()> tap) {
     return new StackButton(QString::fromLatin1(label), std::move(tap), QString::fromUtf8(glyph), Qt::white, bar_);
   };
