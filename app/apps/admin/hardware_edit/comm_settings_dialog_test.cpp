@@ -1,0 +1,211 @@
+// The payment-terminal dialog end to end, offscreen: the hardware page's action opens
+// it, the console runs commands through the program's messenger and bridge on the
+// simulated terminal, and closing it leaves the store's link settings and takes
+// everything the dialog made.
+#include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
+#include "app/platform/local_box.h"
+#include "app/platform/preferences.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/poslink2/console/command_panes.h"
+#include "app/poslink2/console/editors/field_editors.h"
+#include "app/poslink2/console/receipt_view.h"
+#include "app/poslink2/console/toast_util.h"
+#include "app/poslink2/field_tables/base_view_model.h"
+#include "app/poslink2/field_tables/request_data_base.h"
+#include "app/poslink2/field_tables/response_data_base.h"
+#include "host/binary_messenger.h"
+#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
+#include "host/terminal_bridge/core/terminal_session.h"
+#include "host/terminal_bridge/device/poslink_plugin_device.h"
+#include "host/terminal_bridge/form/poslink_plugin_form.h"
+#include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
+#include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
+#include "host/terminal_bridge/manage/poslink_plugin_manage.h"
+#include "host/terminal_bridge/payload/poslink_plugin_payload.h"
+#include "host/terminal_bridge/ped/poslink_plugin_ped.h"
+#include "host/terminal_bridge/report/poslink_plugin_report.h"
+#include "host/terminal_bridge/set/poslink_plugin_set.h"
+#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
+#include "host/terminal_library/simulated_terminal_library.h"
+
+namespace kestrio {
+namespace {
+
+using namespace poslink;
+
+std::string valueOf(const Table& table, const char* name) {
+  for (const EntryPtr& e : table)
+    if (e && e->name() == name) {
+      const auto* s = (*e)["kValue"].get<std::string>();
+      return s ? *s : std::string();
+    }
+  return "(no entry)";
+}
+
+// Any entry holding a value the reply wrote: the table's default values are empty
+// on the response side.
+bool filled(const Table& table) {
+  for (const EntryPtr& e : table) {
+    const DataItemType* type = e ? e->type() : nullptr;
+    if (type == nullptr || *type != DataItemType::CellInput) continue;
+    const auto* s = (*e)["kValue"].get<std::string>();
+    if (s != nullptr && !s->empty()) return true;
+  }
+  return false;
+}
+
+QString shownMessage() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == u"consoleMessage" && w->isVisible())
+      return w->findChild<QLabel*>(QStringLiteral("consoleMessageText"))->text();
+  return {};
+}
+
+class CommSettingsDialogE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
+    prefs->setInt("TYPE", 1);
+    prefs->setString("IP", "127.0.0.1");
+    prefs->setString("PORT", "10009");
+    POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &setHost);
+    POSLinkLogSet::POSLinkLogSetApi::SetUpChannels(messenger, &logSetHost);
+    POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, &statusHost);
+    POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
+    POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
+    POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, &deviceHost);
+    POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, &formHost);
+    POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, &manageHost);
+    POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &payloadHost);
+    POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &pedHost);
+    POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, &reportHost);
+    link = std::make_unique<CommSettingViewModel>(messenger, *prefs);
+    ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
+    window.resize(1280, 800);
+    window.show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    ToastUtil::init(nullptr);
+    ToastUtil::setScheduler({});
+  }
+
+  QTemporaryDir dir;
+  std::unique_ptr<Preferences> prefs;
+  terminal::SimulatedTerminalLibrary library;
+  host::TerminalSession session{library};
+  POSLinkSet::POSLinkPluginSet setHost{session};
+  POSLinkLogSet::POSLinkPluginLogSet logSetHost{session};
+  POSLinkGetReportStatus::POSLinkPluginGetReportStatus statusHost{session};
+  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
+  POSLinkBatch::POSLinkPluginBatch batchHost{session};
+  POSLinkDevice::POSLinkPluginDevice deviceHost{session};
+  POSLinkForm::POSLinkPluginForm formHost{session};
+  POSLinkManage::POSLinkPluginManage manageHost{session};
+  POSLinkPayload::POSLinkPluginPayload payloadHost{session};
+  POSLinkPed::POSLinkPluginPed pedHost{session};
+  POSLinkReport::POSLinkPluginReport reportHost{session};
+  host::HostMessenger messenger;  // after the hosts: shut down first, so late replies are dropped
+  std::unique_ptr<CommSettingViewModel> link;
+  QWidget window;
+};
+
+TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLinkWhenClosed) {
+  auto* hardware = new HardwareEditSub({[] { return QStringLiteral("Counter 1"); }, link.get(), prefs.get(), {}},
+                                       &window);
+  hardware->resize(window.size());
+  hardware->show();
+  EXPECT_EQ(hardware->configureButton()->toolTip(), QStringLiteral("Configure Current Station"));
+  hardware->configureButton()->click();
+  QApplication::processEvents();
+  QPointer<_CommSettingsDialog> dialog = hardware->dialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_TRUE(dialog->isModal());
+  EXPECT_EQ(dialog->heading()->text(), QStringLiteral("Configure Counter 1"));
+  EXPECT_GE(dialog->width(), 400);
+  EXPECT_GE(dialog->height(), 400);
+  EXPECT_EQ(dialog->objects().commSettings, link.get()) << "the store's link settings are lent";
+  MainPage* page = dialog->page();
+  ASSERT_FALSE(page->portrait());
+
+  link->setCurrentTab(CurrentTabEnum::TAB_TRANSACTION);
+  QCoro::waitFor(page->startAction());
+  ASSERT_EQ(shownMessage(), QString());
+  const Table& sale = dialog->objects().responses->transactionData();
+  EXPECT_EQ(valueOf(sale, "responseCode"), "000000");
+  CommonHomeView* view = page->homeView(Command::TRANSACTION);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->selector()->currentIndex(), 1);
+  QWidget* codeRow = nullptr;
+  for (const EntryPtr& e : view->responsePane()->model()->showList())
+    if (e->name() == "responseCode") codeRow = view->responsePane()->list()->rowFor(QString::fromStdString(e->kID()));
+  ASSERT_NE(qobject_cast<InputItem*>(codeRow), nullptr);
+  EXPECT_EQ(qobject_cast<InputItem*>(codeRow)->field()->text(), QStringLiteral("000000")) << "the pane shows the reply";
+  EXPECT_TRUE(page->actionLabels().contains(QStringLiteral("receipt")));
+  auto* receipt = qobject_cast<ReceiptView*>(page->openReceipt());
+  ASSERT_NE(receipt, nullptr);
+  EXPECT_EQ(receipt->items().amountItem, *page->receipt().approvedAmount);
+  EXPECT_FALSE(receipt->items().amountItem.isEmpty());
+  EXPECT_EQ(receipt->items().transactionTypeItem, QStringLiteral("Credit Sale:"));
+  receipt->close();
+
+  const std::pair<CurrentTabEnum, Command> others[] = {
+      {CurrentTabEnum::TAB_BATCH, Command::BATCH},     {CurrentTabEnum::TAB_MANAGE, Command::MANAGE},
+      {CurrentTabEnum::TAB_FORM, Command::FORM},       {CurrentTabEnum::TAB_DEVICE, Command::DEVICE},
+      {CurrentTabEnum::TAB_PAYLOAD, Command::PAYLOAD}, {CurrentTabEnum::TAB_PED, Command::PED},
+      {CurrentTabEnum::TAB_REPORT, Command::REPORT},
+  };
+  for (const auto& [tab, group] : others) {
+    SCOPED_TRACE(commandGroupName(group));
+    link->setCurrentTab(tab);
+    QApplication::processEvents();
+    bool landed = true;
+    try {
+      (void)dialog->objects().requests->data(group);
+    } catch (const std::logic_error&) {
+      landed = false;
+    }
+    QCoro::waitFor(page->startAction());
+    EXPECT_FALSE(page->isBusy());
+    if (landed) {
+      EXPECT_EQ(shownMessage(), QString());
+      EXPECT_TRUE(filled(dialog->objects().responses->data(group))) << "the reply fills the group's table";
+      EXPECT_EQ(page->homeView(group)->selector()->currentIndex(), 1);
+    } else {
+      // Until the group's tables land its tab says so and sends nothing.
+      EXPECT_TRUE(shownMessage().contains(QString::fromLatin1(commandGroupName(group)))) << shownMessage().toStdString();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"consoleMessage") w->close();
+  }
+
+  const QList<QObject*> made = dialog->ownObjects();
+  std::vector<QPointer<QObject>> watched(made.begin(), made.end());
+  QPointer<MainPage> pageWatch(page);
+  dialog->findChild<QPushButton*>(QStringLiteral("commSettingsClose"))->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_FALSE(dialog);
+  EXPECT_FALSE(pageWatch);
+  for (const QPointer<QObject>& object : watched) EXPECT_FALSE(object) << "everything the dialog made is gone";
+  EXPECT_EQ(link->ip, std::optional<std::string>("127.0.0.1")) << "the store keeps its link settings";
+  EXPECT_EQ(link->type(), CommSettingType::TCP);
+  EXPECT_EQ(prefs->getString("IP"), std::optional<QString>(QStringLiteral("127.0.0.1")));
+}
+
+}  // namespace
+}  // namespace kestrio
