@@ -948,6 +948,18 @@ std::string quoted(const std::string& s) { return nlohmann::ordered_json(s).dump
 
 using OJson = nlohmann::ordered_json;
 
+// The groups whose tables share one set of conventions, so their data files say only
+// what departs from it: kIDs "<Group>_Request_<Command>-<path>" and
+// "<Group>_Response_<Reply>-<path>", every request timeout in digits with the unit
+// "0.1s" and no other unit, every record of flags only a bitmap group that starts
+// closed and off, a Manage edcType menu without Other, an ExpandButton showing its
+// caption, and a command whose tables have not landed dispatching to an empty table.
+bool followsConventions(const std::string& group) {
+  static const std::set<std::string> kGroups = {"Manage", "Form", "Device", "Ped", "Payload"};
+  return kGroups.count(group) != 0;
+}
+constexpr const char* kTimeoutUnit = "0.1s";
+
 // One data file expanded against its message class.
 struct TableFile {
   std::string file;  // as named in errors: <group folder>/<stem>.json
@@ -991,8 +1003,11 @@ struct TableExpander {
   std::vector<int> optionsOf(const std::string& path, const Enum& en) {
     std::vector<int> out;
     const OJson* subset = value("options", path);
+    // The terminal takes no edcType Other from these commands.
+    const bool withoutOther = followsConventions(t.group) && en.name == "ManageEdcType";
     if (!subset) {
-      for (size_t i = 0; i < en.values.size(); ++i) out.push_back(static_cast<int>(i));
+      for (size_t i = 0; i < en.values.size(); ++i)
+        if (!withoutOther || en.values[i] != "Other") out.push_back(static_cast<int>(i));
       return out;
     }
     use("options", path);
@@ -1001,6 +1016,7 @@ struct TableExpander {
       const std::string name = v.get<std::string>();
       if (std::find(en.values.begin(), en.values.end(), name) == en.values.end())
         error(path, "the option " + name + " is not a value of " + en.name);
+      if (withoutOther && name == "Other") error(path, "an edcType menu never offers Other");
       wanted.insert(name);
     }
     for (size_t i = 0; i < en.values.size(); ++i)
@@ -1135,6 +1151,13 @@ struct TableExpander {
     return cells;
   }
 
+  inline static const OJson kClosedBitmap = OJson::object();
+  bool onlyFlags(const std::string& cls) const {
+    const std::vector<Field>& fields = t.classes.at(cls).fields;
+    return !fields.empty() &&
+           std::all_of(fields.begin(), fields.end(), [](const Field& f) { return f.kind == "flag"; });
+  }
+
   std::string shortOf(const std::string& cls) const {
     return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
   }
@@ -1169,12 +1192,15 @@ struct TableExpander {
             use("defaults", path);
           }
           e["kValue"] = def;
-          e["kTextAttribute"] = has("digits", path) ? 1 : 2;
+          const bool timeout = followsConventions(t.group) && f.name == "timeout";
+          e["kTextAttribute"] = timeout || has("digits", path) ? 1 : 2;
           use("digits", path);
-          std::string unit;
+          std::string unit = timeout ? kTimeoutUnit : "";
           if (const OJson* u = value("units", path)) {
             unit = u->get<std::string>();
             use("units", path);
+            if (followsConventions(t.group) && (!timeout || unit != kTimeoutUnit))
+              error(path, std::string("only a timeout shows a unit, and that is ") + kTimeoutUnit);
           }
           e["kUnit"] = unit;
         } else {
@@ -1214,8 +1240,10 @@ struct TableExpander {
           use("switchable", path);
           switchable.push_back(path);
         }
-        if (const OJson* b = value("bitmaps", path)) {
-          use("bitmaps", path);
+        const OJson* b = value("bitmaps", path);
+        if (b) use("bitmaps", path);
+        else if (followsConventions(t.group) && onlyFlags(f.target)) b = &kClosedBitmap;
+        if (b) {
           const bool on = b->value("on", false);
           const bool show = b->value("show", on);
           const bool all = b->value("flags", on);
@@ -1266,6 +1294,7 @@ struct TableExpander {
       OJson e = base(x.at("type").get<std::string>().c_str(), tf.prefix + path, x.value("name", path),
                      x.value("level", 1), x.value("kShow", true));
       if (x.contains("kValue")) e["kValue"] = x.at("kValue");
+      else if (followsConventions(t.group) && x.at("type") == "ExpandButton") e["kValue"] = e["name"];
       auto at = entries.end();
       if (x.contains("after")) {
         const std::string after = tf.prefix + x.at("after").get<std::string>();
@@ -1356,7 +1385,13 @@ TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& p
   const std::string command = tf.request ? tf.shortName : withoutSuffix(tf.shortName, "Response") + "Request";
   if (std::find(ce.values.begin(), ce.values.end(), command) == ce.values.end())
     fail(display + ": " + command + " is not a value of " + ce.name);
-  tf.prefix = spec.at("prefix").get<std::string>();
+  if (followsConventions(t.group)) {
+    const std::string own = t.group + (tf.request ? "_Request_" : "_Response_") + tf.shortName + "-";
+    tf.prefix = spec.value("prefix", own);
+    if (tf.prefix != own) fail(display + ": the prefix of a " + tf.cls + " table is " + own);
+  } else {
+    tf.prefix = spec.at("prefix").get<std::string>();
+  }
   if (spec.contains("commands")) {
     if (!tf.request) fail(display + ": only a request table serves further commands");
     for (const auto& c : spec.at("commands")) {
@@ -1595,7 +1630,8 @@ void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& sou
   for (size_t i = 0; i < groups.size(); ++i) {
     const FieldGroup& g = groups[i];
     c << "    {" << quoted(g.commands.group) << ", &kCommandEnumerations[" << i << "], " << g.commands.defaultIndex
-      << ", k" << g.commands.group << "Commands, &source},\n";
+      << ", k" << g.commands.group << "Commands, &source, "
+      << (followsConventions(g.commands.group) ? "true" : "false") << "},\n";
   }
   c << "};\n\nconst codec::EnumerationInfo* findEnumeration(std::string_view name) {\n"
     << "  for (const codec::EnumerationInfo& e : kCommandEnumerations)\n    if (name == e.name) return &e;\n";

@@ -79,9 +79,15 @@ TEST(CommandDispatch, EachGroupsDispatchersFollowItsOwnCommands) {
     EXPECT_FALSE(g.request(tables.commands->values[0]).has_value());
     EXPECT_TRUE(g.request(name + ".NoSuchRequest")->empty());
     EXPECT_TRUE(g.response(name + "." + tables.commands->values[0] + "x")->empty());
-    // A command whose files have not landed says so by name.
+    // A command whose files have not landed says so by name, or gives an empty table
+    // where the group's console refuses one.
     for (const CommandTables& c : tables.entries) {
       if (c.requestTable != nullptr) continue;
+      if (tables.emptyUntilLanded) {
+        EXPECT_TRUE(g.request(name + "." + c.command)->empty()) << c.command;
+        if (c.responseTable == nullptr) EXPECT_TRUE(g.response(name + "." + c.command)->empty()) << c.command;
+        continue;
+      }
       try {
         g.request(name + "." + c.command);
         ADD_FAILURE() << c.command << " built a table it does not have";
@@ -151,11 +157,18 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
+// Whether the group's default command's tables have landed.
+bool hasDefaultTables(Command group) {
+  const GroupTables& tables = groupTables(group);
+  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  return c.requestTable != nullptr && c.responseTable != nullptr;
+}
+
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
+    if (hasDefaultTables(g.group)) continue;
     const std::string name = commandGroupName(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
       try {
@@ -208,7 +221,7 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
+    if (hasDefaultTables(g.group)) continue;
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;

@@ -143,7 +143,7 @@ TEST(CreditTables, EachBuildHasItsOwnEntriesAndCopiesShareOrNotAsAsked) {
   EXPECT_THROW(store.batchData(), std::logic_error);
   ResponseDataBase responses;
   EXPECT_EQ(&responses.transactionData(), &responses.transactionData());
-  EXPECT_THROW(responses.pedData(), std::logic_error);
+  EXPECT_THROW(responses.manageData(), std::logic_error);
 }
 
 TEST(CreditTables, CommandTextsChooseTheirTables) {

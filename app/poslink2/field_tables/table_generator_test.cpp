@@ -3,10 +3,7 @@
 // files it refuses, each refusal naming the file and the path.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QString>
 
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
@@ -225,25 +222,9 @@ struct RunResult {
 };
 
 RunResult generate(const QString& alphaRequest) {
-  const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/test";
-  const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
-  QTemporaryDir dir;
-  QDir(dir.path()).mkpath("tables/fixture");
-  QDir(dir.path()).mkpath("out");
-  for (const QString& name : QDir(source + "/tables/fixture").entryList({"*.json"})) {
-    QFile::copy(source + "/tables/fixture/" + name, dir.path() + "/tables/fixture/" + name);
-  }
-  QFile::remove(dir.path() + "/tables/fixture/alpha_request.json");
-  QFile file(dir.path() + "/tables/fixture/alpha_request.json");
-  file.open(QIODevice::WriteOnly);
-  file.write(alphaRequest.toUtf8());
-  file.close();
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(generator, {"fieldtables", source + "/fixture_commands.json", dir.path() + "/tables", dir.path() + "/out",
-                      "fixture", ":/kestrio/field_tables/fixture.json", "Fixture=" + source + "/fixture.json"});
-  p.waitForFinished(60000);
-  return {p.exitCode(), QString::fromUtf8(p.readAll())};
+  const GeneratorRun run = runGenerator({"test", "fixture_commands.json", "Fixture", "fixture.json"},
+                                        "alpha_request.json", alphaRequest.toStdString());
+  return {run.exitCode, QString::fromStdString(run.output)};
 }
 
 struct RefusedCase {

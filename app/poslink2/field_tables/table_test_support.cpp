@@ -1,5 +1,9 @@
 #include "app/poslink2/field_tables/table_test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace kestrio::poslink {
@@ -97,6 +101,35 @@ std::string describeWithout(const Table& table, const std::vector<std::string>& 
   }
   replaceAll(out, from, to);
   return out;
+}
+
+GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body) {
+  const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/" + fixture.dir;
+  const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
+  const QString folder = "tables/" + QString::fromUtf8(fixture.group).toLower();
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(folder);
+  QDir(dir.path()).mkpath("out");
+  for (const QString& name : QDir(source + "/" + folder).entryList({"*.json"})) {
+    QFile::copy(source + "/" + folder + "/" + name, dir.path() + "/" + folder + "/" + name);
+  }
+  if (!file.empty()) {
+    const QString replaced = dir.path() + "/" + folder + "/" + QString::fromStdString(file);
+    QFile::remove(replaced);
+    QFile out(replaced);
+    if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + replaced.toStdString());
+    out.write(QByteArray::fromStdString(body));
+  }
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(generator, {"fieldtables", source + "/" + fixture.commands, dir.path() + "/tables", dir.path() + "/out",
+                      "fixture", ":/kestrio/field_tables/fixture.json",
+                      QString::fromUtf8(fixture.group) + "=" + source + "/" + fixture.messages});
+  p.waitForFinished(60000);
+  GeneratorRun run{p.exitCode(), p.readAll().toStdString(), {}};
+  QFile prototypes(dir.path() + "/out/fixture.json");
+  if (run.exitCode == 0 && prototypes.open(QIODevice::ReadOnly)) run.prototypes = prototypes.readAll().toStdString();
+  return run;
 }
 
 }  // namespace kestrio::poslink

@@ -49,6 +49,22 @@ R allTexts(const char* text, const std::set<std::size_t>& nulls = {}) {
   return R::decode(fields);
 }
 
+// The field-table generator run by hand over a copy of a test folder's data files
+// (under app/poslink2/field_tables/) in which one file of `group` is replaced (none
+// when `file` is empty): its exit code, what it printed, and the prototypes it wrote.
+struct GeneratorFixture {
+  const char* dir;       // "test"
+  const char* commands;  // "fixture_commands.json"
+  const char* group;     // "Fixture", whose files are under tables/fixture/ and messages in `messages`
+  const char* messages;  // "fixture.json"
+};
+struct GeneratorRun {
+  int exitCode;
+  std::string output;
+  std::string prototypes;  // <source>.json, empty when the run failed
+};
+GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body);
+
 std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
                             const std::string& to);
 
