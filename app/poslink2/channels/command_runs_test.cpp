@@ -55,13 +55,6 @@ const CommandTables& defaultCommand(Command group) {
   return g.entries[static_cast<std::size_t>(g.defaultCommand)];
 }
 
-// "deleteImage" for "DeleteImageRequest".
-std::string methodOf(const std::string& command) {
-  std::string method = command.substr(0, command.size() - std::string("Request").size());
-  method[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(method[0])));
-  return method;
-}
-
 // A reply whose every top-level text field holds "<field>!" and every other field
 // is absent.
 codec::RecordPtr textsOnly(const MessageClass& cls) {
@@ -93,8 +86,7 @@ Table defaultResponseTable(Command group) { return defaultTable(testing::runnerT
 class CommandRuns : public ::testing::Test {
  protected:
   ChannelResult<codec::RecordPtr> run(Command group, const Table& request) {
-    return QCoro::waitFor(
-        runCommand(groupCalls(group), testing::runnerTables(group), messenger, responses, request));
+    return QCoro::waitFor(runCommand(groupCalls(group), testing::runnerTables(group), messenger, responses, request));
   }
   Table defaultRequest(Command group) { return testing::commandOnly(group, defaultCommand(group).command); }
 
@@ -143,8 +135,8 @@ TEST_F(CommandRuns, TheReplyFillsTheGroupsDefaultTableInAnEmptySlot) {
 
     // One request of the command's class, on the channel of the method of its name.
     ASSERT_EQ(messenger.sent.size(), 1u);
-    EXPECT_EQ(messenger.sent[0].channel.toStdString(), codec::terminalChannelName(
-                                                           groupTables(c.group).group, methodOf(command.command)));
+    EXPECT_EQ(messenger.sent[0].channel.toStdString(),
+              codec::terminalChannelName(groupTables(c.group).group, testing::methodOf(command.command)));
     const Value request = testing::decoded(c.codec(), messenger.sent[0].message);
     EXPECT_STREQ(request.as<List>().at(0).as<codec::RecordPtr>()->className(), command.requestClass);
 

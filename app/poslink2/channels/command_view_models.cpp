@@ -26,8 +26,8 @@ QCoro::Task<ChannelResult<codec::RecordPtr>> TransactionViewModel::start(BinaryM
   return poslink::start(Command::TRANSACTION, messenger, responses, request);
 }
 
-QCoro::Task<ChannelResult<NoResult>> BatchViewModel::startBatch(BinaryMessenger& messenger,
-                                                                ResponseDataBase& responses, Table request) {
+QCoro::Task<ChannelResult<NoResult>> BatchViewModel::startBatch(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                                Table request) {
   return withoutReply(poslink::start(Command::BATCH, messenger, responses, request));
 }
 
@@ -36,8 +36,8 @@ QCoro::Task<ChannelResult<NoResult>> DeviceViewModel::startDevice(BinaryMessenge
   return withoutReply(poslink::start(Command::DEVICE, messenger, responses, request));
 }
 
-QCoro::Task<ChannelResult<NoResult>> FormViewModel::startForm(BinaryMessenger& messenger,
-                                                              ResponseDataBase& responses, Table request) {
+QCoro::Task<ChannelResult<NoResult>> FormViewModel::startForm(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                              Table request) {
   return withoutReply(poslink::start(Command::FORM, messenger, responses, request));
 }
 
@@ -51,8 +51,8 @@ QCoro::Task<ChannelResult<NoResult>> PayloadViewModel::startPayload(BinaryMessen
   return withoutReply(poslink::start(Command::PAYLOAD, messenger, responses, request));
 }
 
-QCoro::Task<ChannelResult<NoResult>> PedViewModel::startPed(BinaryMessenger& messenger,
-                                                            ResponseDataBase& responses, Table request) {
+QCoro::Task<ChannelResult<NoResult>> PedViewModel::startPed(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                            Table request) {
   return withoutReply(poslink::start(Command::PED, messenger, responses, request));
 }
 

@@ -35,8 +35,8 @@ QByteArray statusReply(std::int64_t status) {
 }
 
 QByteArray statusFailure() {
-  const Value error(Map{{Value("code"), Value("Error")}, {Value("message"), Value("no terminal")},
-                        {Value("details"), Value()}});
+  const Value error(
+      Map{{Value("code"), Value("Error")}, {Value("message"), Value("no terminal")}, {Value("details"), Value()}});
   return testing::encoded(codec::StandardCodec::instance(), Value(Map{{Value("error"), error}}));
 }
 
@@ -148,8 +148,9 @@ TEST_F(ReportStatusPoll, AFailedCommandStillEndsThePollAtTheNextTick) {
   model.startPolling(messenger);
   timers[0]->fire();
   ResponseDataBase responses;
-  const auto ran = QCoro::waitFor(runCommand(groupCalls(Command::BATCH), testing::runnerTables(Command::BATCH),
-                                             messenger, responses, testing::commandOnly(Command::BATCH, "BatchCloseRequest")));
+  const auto ran =
+      QCoro::waitFor(runCommand(groupCalls(Command::BATCH), testing::runnerTables(Command::BATCH), messenger, responses,
+                                testing::commandOnly(Command::BATCH, "BatchCloseRequest")));
   EXPECT_EQ(ran.error().code, "E1");
   model.stopped = true;
 

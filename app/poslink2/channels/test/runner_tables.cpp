@@ -16,8 +16,8 @@ namespace kestrio::poslink::testing {
 namespace {
 
 Json cell(const std::string& kID, const std::string& name, int level) {
-  return Json{{"type", "CellInput"}, {"kID", kID}, {"name", name}, {"level", level}, {"kShow", true},
-              {"kValue", "stale"}};
+  return Json{{"type", "CellInput"}, {"kID", kID},    {"name", name},
+              {"level", level},      {"kShow", true}, {"kValue", "stale"}};
 }
 
 Json entries(const MessageClass& reply, const std::string& prefix) {
@@ -35,12 +35,15 @@ Json entries(const MessageClass& reply, const std::string& prefix) {
         out.push_back(cell(kID, f.name, 1));
         break;
       case FieldAccess::Enumeration:
-        out.push_back(Json{{"type", "Menu"}, {"kID", kID}, {"name", f.name}, {"level", 1},
+        out.push_back(Json{{"type", "Menu"},
+                           {"kID", kID},
+                           {"name", f.name},
+                           {"level", 1},
                            {"kValue", Json{{"$e", Json::array({f.enumeration().name, 1})}}}});
         break;
       case FieldAccess::Flag:
-        out.push_back(Json{{"type", "Boolen"}, {"kID", kID}, {"name", f.name}, {"level", 1}, {"kShow", false},
-                           {"kValue", false}});
+        out.push_back(Json{
+            {"type", "Boolen"}, {"kID", kID}, {"name", f.name}, {"level", 1}, {"kShow", false}, {"kValue", false}});
         break;
       case FieldAccess::Records:
         out.push_back(Json{{"type", "ModelList"}, {"kID", kID}, {"name", f.name}, {"level", 1}});
@@ -49,8 +52,8 @@ Json entries(const MessageClass& reply, const std::string& prefix) {
         out.push_back(Json{{"type", "StringList"}, {"kID", kID}, {"name", f.name}, {"level", 1}});
         break;
       case FieldAccess::Record:
-        out.push_back(Json{{"type", "Group"}, {"kID", kID}, {"name", f.name}, {"level", 1},
-                           {"kGroupArrowOpen", false}});
+        out.push_back(
+            Json{{"type", "Group"}, {"kID", kID}, {"name", f.name}, {"level", 1}, {"kGroupArrowOpen", false}});
         for (const MessageField& sub : f.target().fields) {
           if (sub.access == FieldAccess::Text) out.push_back(cell(kID + "_" + sub.name, sub.name, 2));
         }
@@ -85,7 +88,9 @@ Fixture& fixture() {
       for (const CommandTables& c : g.entries) {
         const std::string prefix = responsePrefix(g.group, c.command);
         f->names.push_back(std::string("runner/") + c.command);
-        tables[f->names.back()] = Json{{"class", c.responseClass}, {"prefix", prefix}, {"request", false},
+        tables[f->names.back()] = Json{{"class", c.responseClass},
+                                       {"prefix", prefix},
+                                       {"request", false},
                                        {"entries", entries(messageClass(c.responseClass), prefix)}};
         f->commands[i].push_back(
             {c.command, nullptr, f->names.back().c_str(), c.requestClass, c.responseClass, c.requestPrefix});
@@ -97,8 +102,8 @@ Fixture& fixture() {
     if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + f->file);
     out.write(QByteArray::fromStdString(Json{{"tables", tables}}.dump()));
     out.close();
-    f->source = TableSource{f->file.c_str(), [] {}, builtIn.findEnumeration, builtIn.findClass, f->groups,
-                            builtIn.commandEnumerations};
+    f->source = TableSource{f->file.c_str(),   [] {},     builtIn.findEnumeration,
+                            builtIn.findClass, f->groups, builtIn.commandEnumerations};
     return f;
   }();
   return *made;
@@ -111,6 +116,12 @@ const TableSource& fixtureSource() { return fixture().source; }
 std::string responsePrefix(const char* group, const std::string& command) {
   const std::string cmd = command.substr(0, command.size() - std::string("Request").size());
   return std::string(group) + "_Response_" + cmd + "Response-";
+}
+
+std::string methodOf(const std::string& command) {
+  std::string method = command.substr(0, command.size() - std::string("Request").size());
+  method[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(method[0])));
+  return method;
 }
 
 const MessageClass& messageClass(const char* name) {

@@ -24,6 +24,8 @@ const GroupTables& runnerTables(Command group);
 
 // "<Group>_Response_<Cmd>Response-" for a command value name "<Cmd>Request".
 std::string responsePrefix(const char* group, const std::string& command);
+// The client method of a command value name: "deleteImage" for "DeleteImageRequest".
+std::string methodOf(const std::string& command);
 // The message class of that name among the module's.
 const MessageClass& messageClass(const char* name);
 // A request table that holds only its command menu, on `command` of the group.
