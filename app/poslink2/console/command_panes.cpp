@@ -94,7 +94,11 @@ BaseRequestWidget::BaseRequestWidget(int side, BaseViewModel* model, PaneStores 
   list_->setWidgetResizable(true);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->viewport()->setAutoFillBackground(true);
+  list_->viewport()->setPalette(p);
   auto* body = new QWidget(list_);
+  body->setAutoFillBackground(true);
+  body->setPalette(p);
   rows_ = new QVBoxLayout(body);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(0);

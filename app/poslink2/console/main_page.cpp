@@ -31,6 +31,9 @@
 #include "app/router/detached_task.h"
 #include "common/codec/value.h"
 
+// The tab icons live in this library's resource, which a static library must load.
+static void initConsoleImages() { Q_INIT_RESOURCE(console_images); }
+
 namespace kestrio::poslink {
 namespace {
 
@@ -64,6 +67,8 @@ QString errorText(const PlatformError& error) {
 
 // The icon, tinted when asked.
 QPixmap icon(CurrentTabEnum tab, const QColor& tint) {
+  static const bool loaded = (initConsoleImages(), true);
+  (void)loaded;
   QPixmap source(homeItemIcon(tab));
   if (source.isNull()) return source;
   QPixmap scaled = source.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation);

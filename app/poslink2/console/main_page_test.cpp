@@ -287,6 +287,11 @@ TEST_F(ConsolePage, SendCmdIsOfferedByNeitherBarNorDrawer) {
   const QStringList bar = p.bottomBarLabels();
   EXPECT_EQ(bar.size(), 10);
   EXPECT_FALSE(bar.contains(QStringLiteral("Send Cmd")));
+  for (QPushButton* item : p.findChildren<QPushButton*>(QStringLiteral("bottomItem"))) {
+    const auto* image = item->findChild<QLabel*>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixmap().size(), QSize(20, 20)) << item->property("label").toString().toStdString();
+  }
   p.resize(600, 1000);
   QApplication::processEvents();
   ASSERT_TRUE(p.portrait());

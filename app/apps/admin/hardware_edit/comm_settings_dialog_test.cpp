@@ -143,6 +143,11 @@ TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLin
   ASSERT_FALSE(page->portrait());
 
   link->setCurrentTab(CurrentTabEnum::TAB_TRANSACTION);
+  library.setReachesTerminal(false);
+  QCoro::waitFor(page->startAction());
+  EXPECT_EQ(valueOf(dialog->objects().responses->transactionData(), "responseCode"), "ERROR");
+  EXPECT_TRUE(page->homeView(Command::TRANSACTION)->responsePane()->list()->showsError());
+  library.setReachesTerminal(true);
   QCoro::waitFor(page->startAction());
   ASSERT_EQ(shownMessage(), QString());
   const Table& sale = dialog->objects().responses->transactionData();
