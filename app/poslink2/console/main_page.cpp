@@ -61,10 +61,6 @@ constexpr std::array<TabRow, kTabCount> kTabs = {{
 
 const TabRow& rowOf(CurrentTabEnum tab) { return kTabs[static_cast<std::size_t>(tab)]; }
 
-QString errorText(const PlatformError& error) {
-  return QString::fromStdString(error.message.value_or(error.code));
-}
-
 // The icon, tinted when asked.
 QPixmap icon(CurrentTabEnum tab, const QColor& tint) {
   static const bool loaded = (initConsoleImages(), true);
@@ -380,7 +376,7 @@ void MainPage::redrawBar() {
     }
   } else if (tab == CurrentTabEnum::TAB_SEND_COMMAND) {
     if (isBusy_) {
-      if (isExecuting_) add(stopButton());
+      if (isExecuting_ && (!portrait_ || requestSide)) add(stopButton());
       add(new Spinner(bar_));
     } else {
       add(button("play", "▶", [self] {

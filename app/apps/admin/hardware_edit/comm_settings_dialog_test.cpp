@@ -210,6 +210,22 @@ TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLin
   EXPECT_EQ(link->ip, std::optional<std::string>("127.0.0.1")) << "the store keeps its link settings";
   EXPECT_EQ(link->type(), CommSettingType::TCP);
   EXPECT_EQ(prefs->getString("IP"), std::optional<QString>(QStringLiteral("127.0.0.1")));
+
+  // A second opening shows its own objects, nothing of the first.
+  hardware->configureButton()->click();
+  QApplication::processEvents();
+  QPointer<_CommSettingsDialog> again = hardware->dialog();
+  ASSERT_TRUE(again);
+  link->setCurrentTab(CurrentTabEnum::TAB_TRANSACTION);
+  QCoro::waitFor(again->page()->startAction());
+  EXPECT_EQ(shownMessage(), QString());
+  EXPECT_EQ(valueOf(again->objects().responses->transactionData(), "responseCode"), "000000");
+  CommonHomeView* second = again->page()->homeView(Command::TRANSACTION);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->selector()->currentIndex(), 1);
+  EXPECT_EQ(second->responsePane()->model()->dataSource()->front(),
+            again->objects().responses->transactionData().front());
+  again->close();
 }
 
 }  // namespace
