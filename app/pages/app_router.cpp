@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
@@ -253,18 +252,13 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             {}, standard, kStoreShell),
       route("/s/:storeId/admin",
             inStore([t](const RouteMatch& m, StoreShell&) -> QWidget* {
-              // TODO(admin shell issue): AdminHome with its tiles; until then the one
-              // section that is built is offered beside the stand-in.
-              auto* home = new QWidget;
-              auto* col = new QVBoxLayout(home);
-              col->setContentsMargins(0, 0, 0, 0);
-              auto* hardware = new QPushButton(QStringLiteral("Hardware"), home);
-              hardware->setObjectName(QStringLiteral("adminHardware"));
+              // TODO(admin shell issue): AdminHome with its tiles; until then the stand-in
+              // offers the one section that is built.
+              auto* home = static_cast<UnavailablePage*>(placeholder(t, "AdminHome", m, {}));
               Router* router = t->router;
               const QString section = R::store(m.param(QStringLiteral("storeId"))) + QStringLiteral("/admin/hardware");
-              QObject::connect(hardware, &QPushButton::clicked, home, [router, section] { router->go(section); });
-              col->addWidget(hardware);
-              col->addWidget(placeholder(t, "AdminHome", m, {}), 1);
+              home->addShortcut(QStringLiteral("Hardware"), [router, section] { router->go(section); })
+                  ->setObjectName(QStringLiteral("adminHardware"));
               return home;
             }),
             {}, standard, kStoreShell),
