@@ -80,6 +80,19 @@ struct AppFixture {
   }
 };
 
+// The program's own store boundary over the least store parts and a fake backend.
+struct ProgramStores {
+  QTemporaryDir dir;
+  std::unique_ptr<StorePartsFactory> parts = makeLeastStoreParts();
+  testing::FakeStoreBackend backend;
+  void wire(AppFixture& f) {
+    f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
+        *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
+        [this](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
+        [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
+  }
+};
+
 struct RouteCase {
   const char* name;
   bool signedIn;
@@ -192,14 +205,9 @@ TEST(AppRouter, StoreRoutesSayWhenNoStoreSessionExists) {
 }
 
 TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
-  QTemporaryDir dir;
-  auto parts = makeLeastStoreParts();
-  testing::FakeStoreBackend backend;
+  ProgramStores stores;
   AppFixture f(/*withStores=*/false);
-  f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
-      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
-      [&dir](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
-      [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
+  stores.wire(f);
   f.auth.signedIn = true;
   f.go("/s/7");
   ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }))
@@ -213,14 +221,9 @@ TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
 }
 
 TEST(AppRouter, AdminHomeLeadsToTheHardwareSectionAndItsTerminalAction) {
-  QTemporaryDir dir;
-  auto parts = makeLeastStoreParts();
-  testing::FakeStoreBackend backend;
+  ProgramStores stores;
   AppFixture f(/*withStores=*/false);
-  f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
-      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
-      [&dir](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
-      [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
+  stores.wire(f);
   f.auth.signedIn = true;
   f.go("/s/7");
   ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }));

@@ -233,8 +233,9 @@ void MainPage::layoutPage() {
   if (responses_) responses_->setPortrait(portrait_);
   if (!portrait_) {
     std::erase_if(homeItems_, [](const HomeItem& item) { return item.tab == CurrentTabEnum::TAB_SEND_COMMAND; });
-  } else {
     closeDrawer();
+  } else if (drawer_) {
+    openDrawer();  // drawn again with the link model, as the rest of the page
   }
   showBody();
   redrawBar();
@@ -537,12 +538,6 @@ void MainPage::openDrawer() {
   shade->show();
   shade->raise();
   drawer_ = shade;
-  if (commSettings_) {
-    // Redrawn with the link model, as the rest of the page.
-    connect(commSettings_, &SdkViewModel::changed, shade, [this] {
-      if (drawer_) openDrawer();
-    });
-  }
 }
 
 void MainPage::closeDrawer() {

@@ -19,6 +19,7 @@
 #include "app/poslink2/console/command_panes.h"
 #include "app/poslink2/console/main_page.h"
 #include "app/poslink2/console/test/canned_messenger.h"
+#include "app/poslink2/console/test/table_values.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/request_data_base.h"
@@ -78,14 +79,7 @@ void setValue(Table& table, const char* name, std::string value) {
     }
 }
 
-std::string valueOf(const Table& table, const char* name) {
-  for (const EntryPtr& e : table)
-    if (e && e->name() == name) {
-      const auto* s = (*e)["kValue"].get<std::string>();
-      return s ? *s : std::string();
-    }
-  return "(no entry)";
-}
+using testing::valueOf;
 
 POSLinkTransaction::TransactionDoCreditResponse approvedSale() {
   using namespace POSLinkTransaction;

@@ -10,49 +10,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
-#include "app/platform/local_box.h"
-#include "app/platform/preferences.h"
+#include "app/apps/admin/hardware_edit/test/console_terminal.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/console/command_panes.h"
 #include "app/poslink2/console/editors/field_editors.h"
 #include "app/poslink2/console/receipt_view.h"
+#include "app/poslink2/console/test/table_values.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/field_tables/base_view_model.h"
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/batch/poslink_plugin_batch.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/device/poslink_plugin_device.h"
-#include "host/terminal_bridge/form/poslink_plugin_form.h"
-#include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
-#include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
-#include "host/terminal_bridge/manage/poslink_plugin_manage.h"
-#include "host/terminal_bridge/payload/poslink_plugin_payload.h"
-#include "host/terminal_bridge/ped/poslink_plugin_ped.h"
-#include "host/terminal_bridge/report/poslink_plugin_report.h"
-#include "host/terminal_bridge/set/poslink_plugin_set.h"
-#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 namespace kestrio {
 namespace {
 
 using namespace poslink;
 
-std::string valueOf(const Table& table, const char* name) {
-  for (const EntryPtr& e : table)
-    if (e && e->name() == name) {
-      const auto* s = (*e)["kValue"].get<std::string>();
-      return s ? *s : std::string();
-    }
-  return "(no entry)";
-}
+using poslink::testing::valueOf;
 
 // Any entry holding a value the reply wrote: the table's default values are empty
 // on the response side.
@@ -76,23 +54,7 @@ QString shownMessage() {
 class CommSettingsDialogE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
-    prefs->setInt("TYPE", 1);
-    prefs->setString("IP", "127.0.0.1");
-    prefs->setString("PORT", "10009");
-    POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &setHost);
-    POSLinkLogSet::POSLinkLogSetApi::SetUpChannels(messenger, &logSetHost);
-    POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, &statusHost);
-    POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
-    POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
-    POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, &deviceHost);
-    POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, &formHost);
-    POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, &manageHost);
-    POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &payloadHost);
-    POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &pedHost);
-    POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, &reportHost);
-    link = std::make_unique<CommSettingViewModel>(messenger, *prefs);
+    link = std::make_unique<CommSettingViewModel>(station.messenger, *station.prefs);
     ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
     window.resize(1280, 800);
     window.show();
@@ -103,28 +65,13 @@ class CommSettingsDialogE2E : public ::testing::Test {
     ToastUtil::setScheduler({});
   }
 
-  QTemporaryDir dir;
-  std::unique_ptr<Preferences> prefs;
-  terminal::SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkSet::POSLinkPluginSet setHost{session};
-  POSLinkLogSet::POSLinkPluginLogSet logSetHost{session};
-  POSLinkGetReportStatus::POSLinkPluginGetReportStatus statusHost{session};
-  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
-  POSLinkBatch::POSLinkPluginBatch batchHost{session};
-  POSLinkDevice::POSLinkPluginDevice deviceHost{session};
-  POSLinkForm::POSLinkPluginForm formHost{session};
-  POSLinkManage::POSLinkPluginManage manageHost{session};
-  POSLinkPayload::POSLinkPluginPayload payloadHost{session};
-  POSLinkPed::POSLinkPluginPed pedHost{session};
-  POSLinkReport::POSLinkPluginReport reportHost{session};
-  host::HostMessenger messenger;  // after the hosts: shut down first, so late replies are dropped
+  kestrio::testing::ConsoleTerminal station;
   std::unique_ptr<CommSettingViewModel> link;
   QWidget window;
 };
 
 TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLinkWhenClosed) {
-  auto* hardware = new HardwareEditSub({[] { return QStringLiteral("Counter 1"); }, link.get(), prefs.get(), {}},
+  auto* hardware = new HardwareEditSub({[] { return QStringLiteral("Counter 1"); }, link.get(), station.prefs.get(), {}},
                                        &window);
   hardware->resize(window.size());
   hardware->show();
@@ -143,11 +90,11 @@ TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLin
   ASSERT_FALSE(page->portrait());
 
   link->setCurrentTab(CurrentTabEnum::TAB_TRANSACTION);
-  library.setReachesTerminal(false);
+  station.library.setReachesTerminal(false);
   QCoro::waitFor(page->startAction());
   EXPECT_EQ(valueOf(dialog->objects().responses->transactionData(), "responseCode"), "ERROR");
   EXPECT_TRUE(page->homeView(Command::TRANSACTION)->responsePane()->list()->showsError());
-  library.setReachesTerminal(true);
+  station.library.setReachesTerminal(true);
   QCoro::waitFor(page->startAction());
   ASSERT_EQ(shownMessage(), QString());
   const Table& sale = dialog->objects().responses->transactionData();
@@ -209,7 +156,7 @@ TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLin
   for (const QPointer<QObject>& object : watched) EXPECT_FALSE(object) << "everything the dialog made is gone";
   EXPECT_EQ(link->ip, std::optional<std::string>("127.0.0.1")) << "the store keeps its link settings";
   EXPECT_EQ(link->type(), CommSettingType::TCP);
-  EXPECT_EQ(prefs->getString("IP"), std::optional<QString>(QStringLiteral("127.0.0.1")));
+  EXPECT_EQ(station.prefs->getString("IP"), std::optional<QString>(QStringLiteral("127.0.0.1")));
 
   // A second opening shows its own objects, nothing of the first.
   hardware->configureButton()->click();

@@ -12,20 +12,13 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
-#include "app/platform/local_box.h"
-#include "app/platform/preferences.h"
+#include "app/apps/admin/hardware_edit/test/console_terminal.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/poslink2/console/console_runs.h"
 #include "app/poslink2/console/l10n.h"
 #include "app/poslink2/console/receipt_view.h"
 #include "app/poslink2/console/toast_util.h"
 #include "host/binary_messenger.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/get_report_status/poslink_plugin_get_report_status.h"
-#include "host/terminal_bridge/log_set/poslink_plugin_log_set.h"
-#include "host/terminal_bridge/set/poslink_plugin_set.h"
-#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 using namespace kestrio;
 using namespace kestrio::poslink;
@@ -70,22 +63,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   ToastUtil::setScheduler([](std::chrono::milliseconds, QObject*, std::function<void()>) {});
 
-  QTemporaryDir dir;
-  Preferences prefs(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
-  prefs.setInt("TYPE", 1);
-  prefs.setString("IP", "127.0.0.1");
-  prefs.setString("PORT", "10009");
-  terminal::SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkSet::POSLinkPluginSet setHost{session};
-  POSLinkLogSet::POSLinkPluginLogSet logSetHost{session};
-  POSLinkGetReportStatus::POSLinkPluginGetReportStatus statusHost{session};
-  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
-  host::HostMessenger messenger;
-  POSLinkSet::POSLinkSetApi::SetUpChannels(messenger, &setHost);
-  POSLinkLogSet::POSLinkLogSetApi::SetUpChannels(messenger, &logSetHost);
-  POSLinkGetReportStatus::POSLinkGetReportStatusApi::SetUpChannels(messenger, &statusHost);
-  POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
+  kestrio::testing::ConsoleTerminal station;
+  Preferences& prefs = *station.prefs;
+  terminal::SimulatedTerminalLibrary& library = station.library;
+  host::HostMessenger& messenger = station.messenger;
   CommSettingViewModel link(messenger, prefs);
   QApplication::processEvents();
 
