@@ -139,8 +139,9 @@ TEST(CreditTables, EachBuildHasItsOwnEntriesAndCopiesShareOrNotAsAsked) {
   EXPECT_EQ(*(*fresh[amount])["kValue"].get<std::string>(), "100");
   EXPECT_NE(fresh[amount], stored[amount]);
 
-  // Groups whose tables come with their own issue say so.
-  EXPECT_THROW(store.batchData(), std::logic_error);
+  // Groups whose tables come with their own issue say so (the dispatch test has
+  // every group); Batch builds its default.
+  EXPECT_EQ(store.batchData().front()->kID(), "BatchCommand");
   ResponseDataBase responses;
   EXPECT_EQ(&responses.transactionData(), &responses.transactionData());
   EXPECT_THROW(responses.manageData(), std::logic_error);

@@ -6,6 +6,15 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "poslink/batch_field_tables.h"
+#include "poslink/device_field_tables.h"
+#include "poslink/form_field_tables.h"
+#include "poslink/manage_field_tables.h"
+#include "poslink/payload_field_tables.h"
+#include "poslink/ped_field_tables.h"
+#include "poslink/report_field_tables.h"
+#include "poslink/transaction_field_tables.h"
+
 namespace kestrio::poslink {
 
 std::string describe(const FieldValue& value) {
@@ -61,10 +70,44 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 }  // namespace
 
+EntryPtr cell(const std::string& name, FieldValue value) {
+  return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
+}
+
+EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows) {
+  auto e = std::make_shared<Entry>(Entry{{"kID", kID}, {"type", DataItemType::ModelList}});
+  if (rows) e->set("data", std::move(*rows));
+  return e;
+}
+
+FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values) {
+  FieldList cells;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    EntryPtr copy = deepCopy(*c.get<EntryPtr>());
+    if (const auto it = values.find(copy->name()); it != values.end()) copy->set("kValue", it->second);
+    cells.emplace_back(std::move(copy));
+  }
+  return FieldValue(std::move(cells));
+}
+
 std::map<std::string, int> leafCounts(const codec::List& fields) {
   std::map<std::string, int> out;
   for (const codec::Value& v : fields) countLeaves(v, out);
   return out;
+}
+
+void collectIds(const Entry& e, std::vector<std::string>& kIDs) {
+  kIDs.push_back(e.kID());
+  if (e.type() && *e.type() == DataItemType::Menu) {
+    if (const auto* options = e["data"].get<FieldList>()) {
+      for (const FieldValue& o : *options) kIDs.push_back((*o.get<EntryPtr>())->kID());
+    }
+  }
+  if (e.type() && *e.type() == DataItemType::ModelList) {
+    if (const auto* cells = e["kValue"].get<FieldList>()) {
+      for (const FieldValue& c : *cells) collectIds(**c.get<EntryPtr>(), kIDs);
+    }
+  }
 }
 
 bool underPath(const Entry& entry, const std::string& path) {
@@ -101,6 +144,20 @@ std::string describeWithout(const Table& table, const std::vector<std::string>& 
   }
   replaceAll(out, from, to);
   return out;
+}
+
+std::span<const GroupDispatch> everyGroupDispatch() {
+  static constexpr GroupDispatch kGroups[] = {
+      {Command::TRANSACTION, &TransactionReqData::queryDataByString, &TransactionRspData::queryDataByString},
+      {Command::MANAGE, &ManageReqData::queryDataByString, &ManageRspData::queryDataByString},
+      {Command::BATCH, &BatchReqData::queryDataByString, &BatchRspData::queryDataByString},
+      {Command::REPORT, &ReportReqData::queryDataByString, &ReportRspData::queryDataByString},
+      {Command::DEVICE, &DeviceReqData::queryDataByString, &DeviceRspData::queryDataByString},
+      {Command::FORM, &FormReqData::queryDataByString, &FormRspData::queryDataByString},
+      {Command::PAYLOAD, &PayloadReqData::queryDataByString, &PayloadRspData::queryDataByString},
+      {Command::PED, &PedReqData::queryDataByString, &PedRspData::queryDataByString},
+  };
+  return kGroups;
 }
 
 GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body) {
