@@ -179,7 +179,9 @@ Run runCommand(const GroupCalls& calls, const GroupTables& tables, BinaryMesseng
   const CommandCall* call = matching(calls, tables, request);
   if (call == nullptr) throw std::runtime_error("undefined function");
   const CommandTables& command = commandTables(tables, call->command);
-  if (command.responseTable == nullptr) {
+  // Refused before sending: a reply with no table to take it would be lost.
+  const CommandTables& fallback = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  if (command.responseTable == nullptr || (!responses.holds(calls.group) && fallback.responseTable == nullptr)) {
     throw std::logic_error("The " + std::string(call->command) + " tables are not available yet.");
   }
   std::shared_ptr<codec::Record> built = formRequest(tables, command, request);

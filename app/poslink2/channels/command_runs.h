@@ -43,7 +43,8 @@ const GroupCalls& groupCalls(Command group);
 // fill of `tables` (the module's own in the program). Not a coroutine: a command the
 // group does not handle throws std::runtime_error("undefined function"), and a table
 // value of the wrong kind the builder's FieldTypeError, before anything is sent; a
-// command whose response table has not landed throws std::logic_error naming it.
+// command whose response table (or, with the slot empty, the group's default one)
+// has not landed throws std::logic_error naming it.
 // The task completes with the reply, or the channel's failure, which leaves the
 // response table as it was; an empty response slot gets the group's default table
 // first. A fill that fails on the reply throws from the task.

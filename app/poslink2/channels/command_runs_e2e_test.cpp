@@ -1,8 +1,7 @@
-// Every command of the Manage, Batch, Report, Device, Form, Payload and PED groups
-// from a request table through the runner, the program's messenger and bridge to
-// the simulated terminal and back into the response store. Where a command's field
-// tables have landed the view model's own start runs it; the others run on the
-// tables made from their reply classes.
+// Every command of the Manage, Batch, Report, Device, Form, Payload and PED groups,
+// and of the Transaction group whose runner they share, from a request table through the runner, the program's
+// messenger and bridge to the simulated terminal and back into the response store. Where a command's field tables have
+// landed the view model's own start runs it; the others run on the tables made from their reply classes.
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
@@ -24,6 +23,7 @@
 #include "host/terminal_bridge/payload/poslink_plugin_payload.h"
 #include "host/terminal_bridge/ped/poslink_plugin_ped.h"
 #include "host/terminal_bridge/report/poslink_plugin_report.h"
+#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 #include "host/terminal_library/simulated_terminal_library.h"
 
 namespace kestrio::poslink {
@@ -69,11 +69,18 @@ struct GroupStart {
   Start start;
 };
 
+QCoro::Task<ChannelResult<NoResult>> startTransaction(BinaryMessenger& messenger, ResponseDataBase& responses,
+                                                      Table request) {
+  const auto reply = co_await TransactionViewModel::start(messenger, responses, std::move(request));
+  if (!reply) co_return ChannelResult<NoResult>::failureOf(reply);
+  co_return ChannelResult<NoResult>::success({});
+}
+
 const GroupStart kStarts[] = {
-    {Command::BATCH, &BatchViewModel::startBatch},    {Command::MANAGE, &ManageViewModel::startManage},
-    {Command::REPORT, &ReportViewModel::startReport}, {Command::DEVICE, &DeviceViewModel::startDevice},
-    {Command::FORM, &FormViewModel::startForm},       {Command::PAYLOAD, &PayloadViewModel::startPayload},
-    {Command::PED, &PedViewModel::startPed},
+    {Command::TRANSACTION, &startTransaction},           {Command::BATCH, &BatchViewModel::startBatch},
+    {Command::MANAGE, &ManageViewModel::startManage},    {Command::REPORT, &ReportViewModel::startReport},
+    {Command::DEVICE, &DeviceViewModel::startDevice},    {Command::FORM, &FormViewModel::startForm},
+    {Command::PAYLOAD, &PayloadViewModel::startPayload}, {Command::PED, &PedViewModel::startPed},
 };
 
 std::vector<std::string> kIDs(const Table& table) {
@@ -85,6 +92,7 @@ std::vector<std::string> kIDs(const Table& table) {
 class CommandRunsE2E : public ::testing::Test {
  protected:
   void SetUp() override {
+    POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, &transactionHost);
     POSLinkBatch::POSLinkBatchApi::SetUpChannels(messenger, &batchHost);
     POSLinkManage::POSLinkManageApi::SetUpChannels(messenger, &manageHost);
     POSLinkReport::POSLinkReportApi::SetUpChannels(messenger, &reportHost);
@@ -99,6 +107,7 @@ class CommandRunsE2E : public ::testing::Test {
 
   terminal::SimulatedTerminalLibrary library;
   host::TerminalSession session{library};
+  POSLinkTransaction::POSLinkPluginTransaction transactionHost{session};
   POSLinkBatch::POSLinkPluginBatch batchHost{session};
   POSLinkManage::POSLinkPluginManage manageHost{session};
   POSLinkReport::POSLinkPluginReport reportHost{session};
@@ -127,10 +136,12 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
       ResponseDataBase responses;
       ChannelResult<NoResult> ran;
       if (own->requestTable && own->responseTable && fallback.responseTable) {
-        // As the console runs it: the command's own request table, an empty store.
+        // As the console runs it: the command's own request table, its menu on the
+        // command (a table is built showing the group's default), an empty store.
         ++landed;
         Table request =
             *queryDataByString(tables, TableSide::Request, std::string(tables.commands->name) + "." + command);
+        request.front()->set("kValue", (*testing::commandOnly(g.group, command).front())["kValue"]);
         ran = QCoro::waitFor(g.start(messenger, responses, request));
         // The reply landed in the group's default response table, made in the empty slot.
         if (ran.ok()) EXPECT_EQ(kIDs(responses.data(g.group)), kIDs(defaultTable(tables, TableSide::Response)));
@@ -146,7 +157,7 @@ TEST_F(CommandRunsE2E, EveryCommandReachesTheClientMethodOfItsName) {
       EXPECT_TRUE(responses.holds(g.group));
     }
   }
-  EXPECT_EQ(rows, 52u);
+  EXPECT_EQ(rows, 52u + 8u);  // the seven groups' 6 + 23 + 8 + 4 + 9 + 1 + 1, and the Transaction group's 8
   std::cout << landed << " of " << rows << " commands ran on their own field tables\n";
 }
 

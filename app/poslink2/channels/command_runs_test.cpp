@@ -217,5 +217,31 @@ TEST_F(CommandRuns, AFailureLeavesTheResponseTableAsItWasAndReachesTheCaller) {
   }
 }
 
+TEST_F(CommandRuns, ACommandWhoseReplyWouldFindNoTableIsRefusedBeforeSending) {
+  messenger.answer = [](const QString&, const QByteArray&) { return QByteArray(); };
+  // Manage, with its default command's response table missing, and then also the
+  // response table of the command run.
+  const GroupTables& full = testing::runnerTables(Command::MANAGE);
+  std::vector<CommandTables> entries(full.entries.begin(), full.entries.end());
+  const std::size_t fallback = static_cast<std::size_t>(full.defaultCommand);
+  entries[fallback].responseTable = nullptr;
+  GroupTables partial = full;
+  partial.entries = entries;
+  const Table request = testing::commandOnly(Command::MANAGE, "RebootRequest");
+
+  EXPECT_THROW((void)runCommand(groupCalls(Command::MANAGE), partial, messenger, responses, request), std::logic_error);
+  EXPECT_TRUE(messenger.sent.empty());
+  // A table in the slot takes the reply, so the default is not needed.
+  responses.setData(Command::MANAGE, defaultResponseTable(Command::MANAGE));
+  (void)QCoro::waitFor(runCommand(groupCalls(Command::MANAGE), partial, messenger, responses, request));
+  EXPECT_EQ(messenger.sent.size(), 1u);
+
+  for (CommandTables& c : entries) {
+    if (std::string_view(c.command) == "RebootRequest") c.responseTable = nullptr;
+  }
+  EXPECT_THROW((void)runCommand(groupCalls(Command::MANAGE), partial, messenger, responses, request), std::logic_error);
+  EXPECT_EQ(messenger.sent.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kestrio::poslink

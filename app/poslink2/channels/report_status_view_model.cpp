@@ -51,7 +51,7 @@ struct ReportStatusViewModel::Poll {
 
 ReportStatusViewModel::ReportStatusViewModel(QObject* parent)
     : SdkViewModel(parent),
-      toast_([](const QString& text) { logi(kTag, QStringLiteral("Report status: ") + text); }),
+      toast_([](const QString& text) { logd(kTag, QStringLiteral("Report status: ") + text); }),
       timers_([](std::chrono::milliseconds period, std::function<void()> tick) -> std::unique_ptr<PollTimer> {
         return std::make_unique<QtPollTimer>(period, std::move(tick));
       }) {}

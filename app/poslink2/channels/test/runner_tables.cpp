@@ -76,8 +76,9 @@ struct Fixture {
 const TableSource& fixtureSource();
 
 Fixture& fixture() {
-  static Fixture* made = [] {
-    auto* f = new Fixture;
+  // Destroyed at exit, which removes its folder.
+  static const std::unique_ptr<Fixture> made = [] {
+    auto f = std::make_unique<Fixture>();
     const TableSource& builtIn = builtInTables();
     Json tables = Json::object();
     std::size_t total = 0;
@@ -87,7 +88,7 @@ Fixture& fixture() {
       const GroupTables& g = builtIn.groups[i];
       for (const CommandTables& c : g.entries) {
         const std::string prefix = responsePrefix(g.group, c.command);
-        f->names.push_back(std::string("runner/") + c.command);
+        f->names.push_back(std::string("runner/") + g.group + "/" + c.command);
         tables[f->names.back()] = Json{{"class", c.responseClass},
                                        {"prefix", prefix},
                                        {"request", false},
