@@ -1,6 +1,7 @@
 #include "app/poslink2/console/console_runs.h"
 
 #include "app/poslink2/channels/sdk_view_models.h"
+#include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 
 namespace kestrio::poslink {
@@ -36,7 +37,10 @@ ConsoleRuns consoleRuns(BinaryMessenger& messenger) {
   runs.run = [&messenger](Command group, ResponseDataBase& responses, Table table) {
     return runGroup(messenger, group, responses, std::move(table));
   };
-  runs.startPolling = [&messenger](ReportStatusViewModel& poll) { poll.startPolling(messenger); };
+  runs.startPolling = [&messenger](ReportStatusViewModel& poll) {
+    poll.setToastSink([](const QString& text) { ToastUtil::showToast(text); });
+    poll.startPolling(messenger);
+  };
   return runs;
 }
 

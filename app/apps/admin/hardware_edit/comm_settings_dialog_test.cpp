@@ -125,22 +125,11 @@ TEST_F(CommSettingsDialogE2E, RunsEveryTabOnTheTerminalAndLeavesOnlyTheStoresLin
     SCOPED_TRACE(commandGroupName(group));
     link->setCurrentTab(tab);
     QApplication::processEvents();
-    bool landed = true;
-    try {
-      (void)dialog->objects().requests->data(group);
-    } catch (const std::logic_error&) {
-      landed = false;
-    }
     QCoro::waitFor(page->startAction());
     EXPECT_FALSE(page->isBusy());
-    if (landed) {
-      EXPECT_EQ(shownMessage(), QString());
-      EXPECT_TRUE(filled(dialog->objects().responses->data(group))) << "the reply fills the group's table";
-      EXPECT_EQ(page->homeView(group)->selector()->currentIndex(), 1);
-    } else {
-      // Until the group's tables land its tab says so and sends nothing.
-      EXPECT_TRUE(shownMessage().contains(QString::fromLatin1(commandGroupName(group)))) << shownMessage().toStdString();
-    }
+    EXPECT_EQ(shownMessage(), QString());
+    EXPECT_TRUE(filled(dialog->objects().responses->data(group))) << "the reply fills the group's table";
+    EXPECT_EQ(page->homeView(group)->selector()->currentIndex(), 1);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == u"consoleMessage") w->close();
   }
