@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/guards/auth_gate.h"
 #include "app/guards/test_auth_source.h"
 #include "app/guards/test_station_session.h"
@@ -75,6 +77,19 @@ struct AppFixture {
     QWidget* page = router->currentPage();
     if (page && page->isVisibleTo(&root)) return describe(page);
     return describe(root.page());
+  }
+};
+
+// The program's own store boundary over the least store parts and a fake backend.
+struct ProgramStores {
+  QTemporaryDir dir;
+  std::unique_ptr<StorePartsFactory> parts = makeLeastStoreParts();
+  testing::FakeStoreBackend backend;
+  void wire(AppFixture& f) {
+    f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
+        *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
+        [this](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
+        [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
   }
 };
 
@@ -190,14 +205,9 @@ TEST(AppRouter, StoreRoutesSayWhenNoStoreSessionExists) {
 }
 
 TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
-  QTemporaryDir dir;
-  auto parts = makeLeastStoreParts();
-  testing::FakeStoreBackend backend;
+  ProgramStores stores;
   AppFixture f(/*withStores=*/false);
-  f.services.storeBoundary = makeStoreBoundaryFactory(StoreBoundaryWiring{
-      *parts, backend, systemClock(), qtTimers(), nullptr, nullptr, nullptr,
-      [&dir](const QString& name) { return LocalBox::openFile(dir.filePath(name + ".db"), name); },
-      [&f] { return f.router->location(); }, [&f](const QString& location) { f.router->go(location); }});
+  stores.wire(f);
   f.auth.signedIn = true;
   f.go("/s/7");
   ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }))
@@ -208,6 +218,27 @@ TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
   EXPECT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
   EXPECT_EQ(boundary->session()->box()->name(), "store_7");
   EXPECT_NE(boundary->providers()->read<StoreContext>(), nullptr);
+}
+
+TEST(AppRouter, AdminHomeLeadsToTheHardwareSectionAndItsTerminalAction) {
+  ProgramStores stores;
+  AppFixture f(/*withStores=*/false);
+  stores.wire(f);
+  f.auth.signedIn = true;
+  f.go("/s/7");
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }));
+  f.go("/s/7/admin");
+  EXPECT_EQ(f.shown(), "AdminHome()");
+  auto* hardware = f.root.findChild<QPushButton*>(QStringLiteral("adminHardware"));
+  ASSERT_NE(hardware, nullptr);
+  hardware->click();
+  settle();
+  EXPECT_EQ(f.router->location(), "/s/7/admin/hardware");
+  auto* page = qobject_cast<HardwareEditSub*>(f.router->currentPage());
+  ASSERT_NE(page, nullptr) << "shown instead: " << f.shown().toStdString();
+  // The least store parts offer no terminal link: there is nothing to configure.
+  EXPECT_FALSE(page->configureButton()->isEnabled());
+  EXPECT_EQ(page->configureButton()->toolTip(), QStringLiteral("Configure Current Station"));
 }
 
 TEST(AppRouter, PlaceholdersLeadBack) {

@@ -928,6 +928,7 @@ struct CommandEnum {
   std::string group, name;
   std::vector<std::string> values;
   int defaultIndex = 0;
+  nlohmann::ordered_json layout;  // the group's key order per entry kind, null for none
 };
 
 std::string lowerFirst(std::string s) {
@@ -946,6 +947,18 @@ std::string withoutSuffix(const std::string& s, const std::string& suffix) {
 std::string quoted(const std::string& s) { return nlohmann::ordered_json(s).dump(); }
 
 using OJson = nlohmann::ordered_json;
+
+// The groups whose tables share one set of conventions, so their data files say only
+// what departs from it: kIDs "<Group>_Request_<Command>-<path>" and
+// "<Group>_Response_<Reply>-<path>", every request timeout in digits with the unit
+// "0.1s" and no other unit, every record of flags only a bitmap group that starts
+// closed and off, a Manage edcType menu without Other, an ExpandButton showing its
+// caption, and a command whose tables have not landed dispatching to an empty table.
+bool followsConventions(const std::string& group) {
+  static const std::set<std::string> kGroups = {"Manage", "Form", "Device", "Ped", "Payload"};
+  return kGroups.count(group) != 0;
+}
+constexpr const char* kTimeoutUnit = "0.1s";
 
 // One data file expanded against its message class.
 struct TableFile {
@@ -990,8 +1003,11 @@ struct TableExpander {
   std::vector<int> optionsOf(const std::string& path, const Enum& en) {
     std::vector<int> out;
     const OJson* subset = value("options", path);
+    // The terminal takes no edcType Other from these commands.
+    const bool withoutOther = followsConventions(t.group) && en.name == "ManageEdcType";
     if (!subset) {
-      for (size_t i = 0; i < en.values.size(); ++i) out.push_back(static_cast<int>(i));
+      for (size_t i = 0; i < en.values.size(); ++i)
+        if (!withoutOther || en.values[i] != "Other") out.push_back(static_cast<int>(i));
       return out;
     }
     use("options", path);
@@ -1000,6 +1016,7 @@ struct TableExpander {
       const std::string name = v.get<std::string>();
       if (std::find(en.values.begin(), en.values.end(), name) == en.values.end())
         error(path, "the option " + name + " is not a value of " + en.name);
+      if (withoutOther && name == "Other") error(path, "an edcType menu never offers Other");
       wanted.insert(name);
     }
     for (size_t i = 0; i < en.values.size(); ++i)
@@ -1134,6 +1151,13 @@ struct TableExpander {
     return cells;
   }
 
+  inline static const OJson kClosedBitmap = OJson::object();
+  bool onlyFlags(const std::string& cls) const {
+    const std::vector<Field>& fields = t.classes.at(cls).fields;
+    return !fields.empty() &&
+           std::all_of(fields.begin(), fields.end(), [](const Field& f) { return f.kind == "flag"; });
+  }
+
   std::string shortOf(const std::string& cls) const {
     return cls.rfind(t.group, 0) == 0 ? cls.substr(t.group.size()) : cls;
   }
@@ -1168,12 +1192,15 @@ struct TableExpander {
             use("defaults", path);
           }
           e["kValue"] = def;
-          e["kTextAttribute"] = has("digits", path) ? 1 : 2;
+          const bool timeout = followsConventions(t.group) && f.name == "timeout";
+          e["kTextAttribute"] = timeout || has("digits", path) ? 1 : 2;
           use("digits", path);
-          std::string unit;
+          std::string unit = timeout ? kTimeoutUnit : "";
           if (const OJson* u = value("units", path)) {
             unit = u->get<std::string>();
             use("units", path);
+            if (followsConventions(t.group) && (!timeout || unit != kTimeoutUnit))
+              error(path, std::string("only a timeout shows a unit, and that is ") + kTimeoutUnit);
           }
           e["kUnit"] = unit;
         } else {
@@ -1213,8 +1240,10 @@ struct TableExpander {
           use("switchable", path);
           switchable.push_back(path);
         }
-        if (const OJson* b = value("bitmaps", path)) {
-          use("bitmaps", path);
+        const OJson* b = value("bitmaps", path);
+        if (b) use("bitmaps", path);
+        else if (followsConventions(t.group) && onlyFlags(f.target)) b = &kClosedBitmap;
+        if (b) {
           const bool on = b->value("on", false);
           const bool show = b->value("show", on);
           const bool all = b->value("flags", on);
@@ -1265,6 +1294,7 @@ struct TableExpander {
       OJson e = base(x.at("type").get<std::string>().c_str(), tf.prefix + path, x.value("name", path),
                      x.value("level", 1), x.value("kShow", true));
       if (x.contains("kValue")) e["kValue"] = x.at("kValue");
+      else if (followsConventions(t.group) && x.at("type") == "ExpandButton") e["kValue"] = e["name"];
       auto at = entries.end();
       if (x.contains("after")) {
         const std::string after = tf.prefix + x.at("after").get<std::string>();
@@ -1296,6 +1326,36 @@ struct TableExpander {
   }
 };
 
+// An entry with its keys in the order the group's layout gives its kind ("command" for
+// the command menu, else "request" or "response" and the entry's type). An entry that
+// lacks a key of its layout or carries one it lacks is refused: the layout says which
+// keys an entry holds, not only their order.
+OJson laidOut(const OJson& entry, const CommandEnum& ce, const TableFile& tf, bool commandMenu) {
+  const std::string kID = entry.at("kID").get<std::string>();
+  const std::string type = entry.at("type").get<std::string>();
+  const OJson* order = nullptr;
+  if (commandMenu) {
+    if (ce.layout.contains("command")) order = &ce.layout.at("command");
+  } else {
+    const char* side = tf.request ? "request" : "response";
+    if (ce.layout.contains(side) && ce.layout.at(side).contains(type)) order = &ce.layout.at(side).at(type);
+  }
+  if (!order) {
+    fail(tf.file + ": " + kID + ": the " + ce.group + " layout has no " + (commandMenu ? "command menu" : type) +
+         " entry");
+  }
+  OJson out = OJson::object();
+  for (const auto& k : *order) {
+    const std::string key = k.get<std::string>();
+    if (!entry.contains(key)) fail(tf.file + ": " + kID + ": the " + ce.group + " layout wants a " + key);
+    out[key] = entry.at(key);
+  }
+  for (const auto& [key, v] : entry.items()) {
+    if (!out.contains(key)) fail(tf.file + ": " + kID + ": the " + ce.group + " layout has no " + key);
+  }
+  return out;
+}
+
 TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& path, const std::string& display) {
   std::ifstream in(path);
   if (!in) fail("cannot read " + path);
@@ -1325,7 +1385,13 @@ TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& p
   const std::string command = tf.request ? tf.shortName : withoutSuffix(tf.shortName, "Response") + "Request";
   if (std::find(ce.values.begin(), ce.values.end(), command) == ce.values.end())
     fail(display + ": " + command + " is not a value of " + ce.name);
-  tf.prefix = spec.at("prefix").get<std::string>();
+  if (followsConventions(t.group)) {
+    const std::string own = t.group + (tf.request ? "_Request_" : "_Response_") + tf.shortName + "-";
+    tf.prefix = spec.value("prefix", own);
+    if (tf.prefix != own) fail(display + ": the prefix of a " + tf.cls + " table is " + own);
+  } else {
+    tf.prefix = spec.at("prefix").get<std::string>();
+  }
   if (spec.contains("commands")) {
     if (!tf.request) fail(display + ": only a request table serves further commands");
     for (const auto& c : spec.at("commands")) {
@@ -1352,6 +1418,9 @@ TableFile expandFile(const Table& t, const CommandEnum& ce, const std::string& p
   x.flatten(tf.cls, "", 1);
   x.addExtras();
   x.checkNamed();
+  if (!ce.layout.is_null()) {
+    for (size_t i = 0; i < x.entries.size(); ++i) x.entries[i] = laidOut(x.entries[i], ce, tf, tf.request && i == 0);
+  }
   std::set<std::string> ids;
   for (const OJson& e : x.entries) {
     const std::string id = e.at("kID").get<std::string>();
@@ -1561,7 +1630,8 @@ void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& sou
   for (size_t i = 0; i < groups.size(); ++i) {
     const FieldGroup& g = groups[i];
     c << "    {" << quoted(g.commands.group) << ", &kCommandEnumerations[" << i << "], " << g.commands.defaultIndex
-      << ", k" << g.commands.group << "Commands, &source},\n";
+      << ", k" << g.commands.group << "Commands, &source, "
+      << (followsConventions(g.commands.group) ? "true" : "false") << "},\n";
   }
   c << "};\n\nconst codec::EnumerationInfo* findEnumeration(std::string_view name) {\n"
     << "  for (const codec::EnumerationInfo& e : kCommandEnumerations)\n    if (name == e.name) return &e;\n";
@@ -1608,6 +1678,12 @@ void writeFieldTables(const std::vector<std::string>& args) {
     const auto it = std::find(g.commands.values.begin(), g.commands.values.end(), def);
     if (it == g.commands.values.end()) fail(commandsPath + ": " + def + " is not a value of " + g.commands.name);
     g.commands.defaultIndex = static_cast<int>(it - g.commands.values.begin());
+    if (c.contains("layout")) {
+      const std::string name = c.at("layout").get<std::string>();
+      if (!commands.contains("layouts") || !commands.at("layouts").contains(name))
+        fail(commandsPath + ": no layout " + name + " for the " + g.commands.group + " group");
+      g.commands.layout = commands.at("layouts").at(name);
+    }
     const std::string folder = lowerAll(g.commands.group);
     std::vector<std::filesystem::path> files;
     if (std::filesystem::is_directory(tablesDir + "/" + folder)) {

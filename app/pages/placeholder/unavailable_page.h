@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+class QPushButton;
+class QVBoxLayout;
+
 namespace kestrio {
 
 class UnavailablePage : public QWidget {
@@ -17,11 +20,15 @@ class UnavailablePage : public QWidget {
   const QStringList& arguments() const { return arguments_; }
   // Runs the way back (the button does the same).
   void goBack();
+  // A button to a page that already exists below this one (a section of a stand-in
+  // home), above the way back.
+  QPushButton* addShortcut(const QString& label, std::function<void()> open);
 
  private:
   QString pageName_;
   QStringList arguments_;
   std::function<void()> back_;
+  QVBoxLayout* shortcuts_;
 };
 
 }  // namespace kestrio

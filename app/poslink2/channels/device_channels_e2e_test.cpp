@@ -4,30 +4,15 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotask.h>
 
-#include "app/poslink2/channels/poslink_small_apis.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/device/poslink_plugin_device.h"
-#include "host/terminal_bridge/payload/poslink_plugin_payload.h"
-#include "host/terminal_bridge/ped/poslink_plugin_ped.h"
-#include "host/terminal_library/simulated_terminal_library.h"
+#include "app/poslink2/channels/device_groups_test_fixture.h"
 
 namespace kestrio::poslink {
 namespace {
 
 using namespace POSLinkDevice;
-using terminal::SimulatedTerminalLibrary;
 
-class DeviceChannelsE2E : public ::testing::Test {
+class DeviceChannelsE2E : public testing::DeviceGroupsFixture {
  protected:
-  void SetUp() override {
-    POSLinkDevice::POSLinkDeviceApi::SetUpChannels(messenger, &deviceHost);
-    POSLinkPayload::POSLinkPayloadApi::SetUpChannels(messenger, &payloadHost);
-    POSLinkPed::POSLinkPedApi::SetUpChannels(messenger, &pedHost);
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
   DeviceMifareCardResponse card(DeviceM1CommandType command, const char* block, std::optional<std::string> value,
                                 std::optional<std::string> update = std::nullopt) {
     const auto r = QCoro::waitFor(device.mifareCard(DeviceMifareCardRequest(
@@ -35,16 +20,6 @@ class DeviceChannelsE2E : public ::testing::Test {
     EXPECT_TRUE(r.ok());
     return r.ok() ? r.value() : DeviceMifareCardResponse();
   }
-
-  SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkDevice::POSLinkPluginDevice deviceHost{session};
-  POSLinkPayload::POSLinkPluginPayload payloadHost{session};
-  POSLinkPed::POSLinkPluginPed pedHost{session};
-  host::HostMessenger messenger;  // last: shut down first, so late replies are dropped
-  POSLinkDeviceApi device{messenger};
-  POSLinkPayloadApi payload{messenger};
-  POSLinkPedApi ped{messenger};
 };
 
 TEST_F(DeviceChannelsE2E, AWrittenBlockReadsBackAndAValueBlockChanges) {

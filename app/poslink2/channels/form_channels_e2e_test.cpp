@@ -6,13 +6,8 @@
 
 #include <functional>
 
+#include "app/poslink2/channels/form_client_fixture.h"
 #include "app/poslink2/channels/group_call_test_support.h"
-#include "app/poslink2/channels/poslink_form_api.h"
-#include "host/binary_messenger.h"
-#include "host/terminal_bridge/core/terminal_session.h"
-#include "host/terminal_bridge/form/poslink_plugin_form.h"
-#include "host/terminal_library/library_classes.h"
-#include "host/terminal_library/simulated_terminal_library.h"
 
 namespace kestrio::poslink {
 namespace {
@@ -22,21 +17,7 @@ using terminal::ComText;
 using terminal::PropertyValue;
 using terminal::SimulatedTerminalLibrary;
 
-class FormChannelsE2E : public ::testing::Test {
- protected:
-  void SetUp() override { POSLinkForm::POSLinkFormApi::SetUpChannels(messenger, &formHost); }
-  void openTerminal() {
-    const auto setting = session.create<terminal::TcpSetting>(terminal::progid::kTcpSetting);
-    session.setTerminal(session.posLinkSemi()->getTerminal(setting));
-    ASSERT_NE(session.currentTerminal(), nullptr);
-  }
-
-  SimulatedTerminalLibrary library;
-  host::TerminalSession session{library};
-  POSLinkForm::POSLinkPluginForm formHost{session};
-  host::HostMessenger messenger;  // last: shut down first, so late replies are dropped
-  POSLinkFormApi form{messenger};
-};
+using FormChannelsE2E = testing::FormClientFixture;
 
 TEST_F(FormChannelsE2E, EachCommandReachesTheTerminalScreenAndAnswers) {
   openTerminal();

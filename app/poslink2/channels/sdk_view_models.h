@@ -3,6 +3,9 @@
 // console's main page, one per command group, and the two that exist only so that the
 // set of SDK objects is the same on every platform. Their operations come with the
 // console; here they are what a store provides, with their starting values.
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,16 +115,45 @@ class ReportViewModel final : public SdkViewModel {
                                                   Table request);
 };
 
+// The ticks of one status poll; stop() ends them for good.
+class PollTimer {
+ public:
+  virtual ~PollTimer() = default;
+  virtual void stop() = 0;
+};
+
 class ReportStatusViewModel final : public SdkViewModel {
   Q_OBJECT
  public:
-  using SdkViewModel::SdkViewModel;
+  // Starts ticking every `period`; tests put a timer they drive in place of Qt's.
+  using TimerFactory =
+      std::function<std::unique_ptr<PollTimer>(std::chrono::milliseconds period, std::function<void()> tick)>;
+  // Where each status goes; the console shows it with ToastUtil::showToast.
+  using ToastSink = std::function<void(const QString& text)>;
+
+  explicit ReportStatusViewModel(QObject* parent = nullptr);
+  ~ReportStatusViewModel() override;
 
   // Set to end every poll started on this view model; absent when made.
   std::optional<bool> stopped;
   // Asks the terminal for its report status every 100 ms and shows each answer in a
-  // short toast, until `stopped` is true.
+  // short toast, until `stopped` is true. Ticks do not wait for earlier answers; a
+  // failing request is logged and fails only its own tick.
   void startPolling(BinaryMessenger& messenger);
+  // One request on a fresh client: the status as decimal text.
+  static QCoro::Task<ChannelResult<std::string>> _start(BinaryMessenger& messenger);
+
+  // Until a sink is set, statuses go to the log.
+  void setToastSink(ToastSink sink) { toast_ = std::move(sink); }
+  void setTimerFactory(TimerFactory factory) { timers_ = std::move(factory); }
+
+ private:
+  struct Poll;
+  void tick(Poll& poll, BinaryMessenger& messenger);
+
+  ToastSink toast_;
+  TimerFactory timers_;
+  std::vector<std::unique_ptr<Poll>> polls_;
 };
 
 class IOSLogViewModel final : public SdkViewModel {

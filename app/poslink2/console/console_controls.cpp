@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/poslink2/channels/channel_result.h"
 #include "app/poslink2/console/l10n.h"
 
 namespace kestrio::poslink {
@@ -114,6 +115,8 @@ void centreOnWindow(QWidget* dialog, const QWidget* parent) {
   const QPoint centre = window->mapToGlobal(window->rect().center());
   dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
 }
+
+QString errorText(const PlatformError& error) { return QString::fromStdString(error.message.value_or(error.code)); }
 
 QDialog* showConsoleMessage(QWidget* parent, const QString& text, const QString& objectName,
                             const QString& button) {

@@ -17,6 +17,11 @@ class QVBoxLayout;
 
 namespace kestrio::poslink {
 
+struct PlatformError;
+
+// What the console shows of a channel failure: its message, else its code.
+QString errorText(const PlatformError& error);
+
 class DropDownRow : public QWidget {
   Q_OBJECT
  public:

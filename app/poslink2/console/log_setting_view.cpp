@@ -62,8 +62,6 @@ QString logSettingViewOptionalText(const std::optional<std::string>& value) {
   return QString::fromStdString(value.value_or(std::string()));
 }
 
-QString errorText(const PlatformError& error) { return QString::fromStdString(error.message.value_or(error.code)); }
-
 }  // namespace
 
 void LogSettingView::setFolderChooser(FolderChooser chooser) { folderChooser() = std::move(chooser); }

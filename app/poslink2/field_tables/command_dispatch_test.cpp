@@ -7,13 +7,6 @@
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
-#include "poslink/batch_field_tables.h"
-#include "poslink/device_field_tables.h"
-#include "poslink/form_field_tables.h"
-#include "poslink/manage_field_tables.h"
-#include "poslink/payload_field_tables.h"
-#include "poslink/ped_field_tables.h"
-#include "poslink/report_field_tables.h"
 #include "poslink/transaction_field_tables.h"
 
 namespace kestrio::poslink {
@@ -52,25 +45,8 @@ TEST(CommandDispatch, TheSecondPartAloneChoosesTheTransactionTables) {
             TransactionReqData::queryDataByString("a.DoCreditRequest")->front());
 }
 
-struct GroupCase {
-  Command group;
-  std::optional<Table> (*request)(std::string_view);
-  std::optional<Table> (*response)(std::string_view);
-};
-
-constexpr GroupCase kGroups[] = {
-    {Command::TRANSACTION, &TransactionReqData::queryDataByString, &TransactionRspData::queryDataByString},
-    {Command::MANAGE, &ManageReqData::queryDataByString, &ManageRspData::queryDataByString},
-    {Command::BATCH, &BatchReqData::queryDataByString, &BatchRspData::queryDataByString},
-    {Command::REPORT, &ReportReqData::queryDataByString, &ReportRspData::queryDataByString},
-    {Command::DEVICE, &DeviceReqData::queryDataByString, &DeviceRspData::queryDataByString},
-    {Command::FORM, &FormReqData::queryDataByString, &FormRspData::queryDataByString},
-    {Command::PAYLOAD, &PayloadReqData::queryDataByString, &PayloadRspData::queryDataByString},
-    {Command::PED, &PedReqData::queryDataByString, &PedRspData::queryDataByString},
-};
-
 TEST(CommandDispatch, EachGroupsDispatchersFollowItsOwnCommands) {
-  for (const GroupCase& g : kGroups) {
+  for (const GroupDispatch& g : everyGroupDispatch()) {
     const GroupTables& tables = groupTables(g.group);
     SCOPED_TRACE(tables.group);
     EXPECT_STREQ(tables.group, commandGroupName(g.group));
@@ -79,9 +55,15 @@ TEST(CommandDispatch, EachGroupsDispatchersFollowItsOwnCommands) {
     EXPECT_FALSE(g.request(tables.commands->values[0]).has_value());
     EXPECT_TRUE(g.request(name + ".NoSuchRequest")->empty());
     EXPECT_TRUE(g.response(name + "." + tables.commands->values[0] + "x")->empty());
-    // A command whose files have not landed says so by name.
+    // A command whose files have not landed says so by name, or gives an empty table
+    // where the group's console refuses one.
     for (const CommandTables& c : tables.entries) {
       if (c.requestTable != nullptr) continue;
+      if (tables.emptyUntilLanded) {
+        EXPECT_TRUE(g.request(name + "." + c.command)->empty()) << c.command;
+        if (c.responseTable == nullptr) EXPECT_TRUE(g.response(name + "." + c.command)->empty()) << c.command;
+        continue;
+      }
       try {
         g.request(name + "." + c.command);
         ADD_FAILURE() << c.command << " built a table it does not have";
@@ -113,7 +95,7 @@ struct FixtureRegistry {
 };
 
 TEST(CommandDispatch, EachGroupsRuleOverAFixtureRegistry) {
-  for (const GroupCase& g : kGroups) {
+  for (const GroupDispatch& g : everyGroupDispatch()) {
     const FixtureRegistry registry(g.group);
     const GroupTables& tables = registry.group;
     SCOPED_TRACE(tables.group);
@@ -151,13 +133,28 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
+// Whether the group's default command's tables have landed.
+bool hasDefaultTables(Command group) {
+  const GroupTables& tables = groupTables(group);
+  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
+  return c.requestTable != nullptr && c.responseTable != nullptr;
+}
+
 TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
-  for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
+  for (const GroupDispatch& g : everyGroupDispatch()) {
     const std::string name = commandGroupName(g.group);
+    const GroupTables& tables = groupTables(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
+      if (hasDefaultTables(g.group)) {
+        // The first read builds the default command's table, later reads give that same list.
+        Table& first = store->data(g.group);
+        EXPECT_EQ(&store->data(g.group), &first) << name;
+        const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
+        EXPECT_EQ(describe(first), describe(defaultTable(tables, side))) << name;
+        continue;
+      }
       try {
         store->data(g.group);
         ADD_FAILURE() << name << " built a table it does not have";
@@ -207,11 +204,25 @@ TEST(FieldTableStores, RefreshShowsTheShownEntriesOnTheGroupsModelOutsidePortrai
 TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
   RequestDataBase requests;
   ResponseDataBase responses;
-  for (const GroupCase& g : kGroups) {
-    if (g.group == Command::TRANSACTION) continue;
+  for (const GroupDispatch& g : everyGroupDispatch()) {
     const GroupTables& tables = groupTables(g.group);
     BaseViewModel pane;
     pane.command = g.group;
+    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
+    if (hasDefaultTables(g.group)) {
+      // Every command of the group switches to its own tables, its value in the command menu.
+      for (std::size_t i = 0; i < tables.entries.size(); ++i) {
+        const CommandTables& c = tables.entries[i];
+        if (c.requestTable == nullptr || c.responseTable == nullptr) continue;
+        const EnumValue value{tables.commands, static_cast<std::int32_t>(i)};
+        pane.checkCmd(requests, responses, value, nullptr);
+        EXPECT_EQ(requests.data(g.group).front()->operator[]("kValue"), FieldValue(value)) << c.command;
+        EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, c.responseTable))) << c.command;
+      }
+      pane.forceRefresh(requests);
+      EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
+      continue;
+    }
     EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
     // A command of the group is taken as the group's, and asks for its tables.
     try {
@@ -220,7 +231,6 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     } catch (const std::logic_error& e) {
       EXPECT_NE(std::string(e.what()).find(tables.commands->values[0]), std::string::npos) << e.what();
     }
-    EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
   }
 }
 

@@ -139,11 +139,12 @@ TEST(CreditTables, EachBuildHasItsOwnEntriesAndCopiesShareOrNotAsAsked) {
   EXPECT_EQ(*(*fresh[amount])["kValue"].get<std::string>(), "100");
   EXPECT_NE(fresh[amount], stored[amount]);
 
-  // Groups whose tables come with their own issue say so.
-  EXPECT_THROW(store.batchData(), std::logic_error);
+  // The other groups build their defaults (the dispatch test has every group).
+  EXPECT_EQ(store.batchData().front()->kID(), "BatchCommand");
   ResponseDataBase responses;
   EXPECT_EQ(&responses.transactionData(), &responses.transactionData());
-  EXPECT_THROW(responses.pedData(), std::logic_error);
+  EXPECT_EQ(&responses.reportData(), &responses.reportData());
+  EXPECT_EQ(responses.reportData().front()->kID(), "Report_Response_HostReportResponse-responseCode");
 }
 
 TEST(CreditTables, CommandTextsChooseTheirTables) {

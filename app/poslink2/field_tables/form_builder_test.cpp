@@ -3,6 +3,7 @@
 
 #include "app/poslink2/field_tables/form_fields.h"
 #include "app/poslink2/field_tables/request_queries.h"
+#include "app/poslink2/field_tables/table_test_support.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 #include "poslink/form_messages.h"
 
@@ -15,16 +16,6 @@ constexpr const char* kReq = "Transaction_Request_DoCreditRequest-";
 
 EntryPtr entryWith(const std::string& kID, FieldValue value) {
   return std::make_shared<Entry>(Entry{{"kID", kID}, {"kValue", std::move(value)}});
-}
-
-EntryPtr cell(const std::string& name, FieldValue value) {
-  return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
-}
-
-EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows) {
-  auto e = std::make_shared<Entry>(Entry{{"kID", kID}, {"type", DataItemType::ModelList}});
-  if (rows) e->set("data", std::move(*rows));
-  return e;
 }
 
 EntryPtr& entryOf(Table& table, const std::string& path) {

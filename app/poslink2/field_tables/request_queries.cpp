@@ -8,6 +8,51 @@
 
 namespace kestrio::poslink {
 
+namespace {
+
+// Every record list a request carries, by the kID of its table entry, with the class
+// each row becomes; the builders' lookups try them in this order.
+struct ModelList {
+  const char* kID;
+  const char* recordClass;
+};
+
+constexpr ModelList kModelLists[] = {
+    {"Manage_Request_VasPushDataRequest-googleSmartTapPushService_googleServiceUsage", "ManageServiceUsage"},
+    {"Manage_Request_VasPushDataRequest-googleSmartTapPushService_googleServiceUpdate", "ManageServiceUpdate"},
+    {"Transaction_Request_DoEbtRequest-ewicInformation_ewicData", "TransactionEwicData"},
+    {"Transaction_Request_DoDebitRequest-lodging_roomRates", "TransactionRoomRate"},
+    {"Transaction_Request_DoDebitRequest-lodging_lodgingItems", "TransactionLodgingItem"},
+    {"Transaction_Request_DoDebitRequest-taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoCashRequest-taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoCreditRequest-commercialInformation_taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoCreditRequest-fleetCard_fleetProductData", "TransactionFleetData"},
+    {"Transaction_Request_DoCreditRequest-lodging_roomRates", "TransactionRoomRate"},
+    {"Transaction_Request_DoCreditRequest-lodging_lodgingItems", "TransactionLodgingItem"},
+    {"Transaction_Request_DoCreditRequest-autoRental_extraChargeItems", "TransactionExtraChargeItem"},
+    {"Transaction_Request_DoCreditRequest-commercialInformation_lineItemDetails", "TransactionLineItemDetail"},
+    {"Transaction_Request_DoCreditRequest-commercialInformation_lineItemDetails_taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoEbtRequest-taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoQrPaymentRequest-commercialInformation_taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoQrPaymentRequest-commercialInformation_lineItemDetails", "TransactionLineItemDetail"},
+    {"Transaction_Request_DoQrPaymentRequest-commercialInformation_lineItemDetails_taxDetails", "TransactionTaxDetail"},
+    {"Transaction_Request_DoGiftRequest-taxDetails", "TransactionTaxDetail"},
+    {"Form_Request_ShowItemRequest-itemDetails", "FormItemDetail"},
+    {"Manage_Request_VasPushDataRequest-googleSmartTapPushService_googleNewService", "ManageNewService"},
+};
+
+}  // namespace
+
+const MessageClass* RequestListModelQuery::recordClass(std::string_view kID) {
+  for (const ModelList& list : kModelLists) {
+    if (kID != list.kID) continue;
+    const MessageClass* cls = builtInTables().findClass(list.recordClass);
+    if (cls == nullptr) throw std::logic_error(std::string("no message class ") + list.recordClass);
+    return cls;
+  }
+  return nullptr;
+}
+
 QueryValue RequestListModelQuery::query(const std::string& kID, const Table& table) {
   if (kID == RequestListEnumShowTextBoxHardKeyListQuery::kHardKeyListID) {
     QueryValue out;
@@ -18,7 +63,7 @@ QueryValue RequestListModelQuery::query(const std::string& kID, const Table& tab
     }
     return out;
   }
-  if (const MessageClass* item = requestListClass(kID)) return QueryValue{{}, requestRecords(table, kID, *item)};
+  if (const MessageClass* item = recordClass(kID)) return QueryValue{{}, requestRecords(table, kID, *item)};
   return QueryValue{field::valueOf(table, kID), std::nullopt};
 }
 

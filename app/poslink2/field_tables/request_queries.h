@@ -18,9 +18,14 @@ struct QueryValue {
   std::optional<std::vector<codec::RecordPtr>> records;
 };
 
+struct MessageClass;
+
 struct RequestListModelQuery {
   // Throws FieldTypeError for malformed rows or a cell value of the wrong kind.
   static QueryValue query(const std::string& kID, const Table& table);
+  // The class each row of the record list with that kID becomes; nullptr for a kID
+  // that names no record list of a request.
+  static const MessageClass* recordClass(std::string_view kID);
 };
 
 struct RequestListEnumShowTextBoxHardKeyListQuery {

@@ -3,10 +3,7 @@
 // files it refuses, each refusal naming the file and the path.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QString>
 
 #include "app/poslink2/field_tables/table_registry.h"
 #include "app/poslink2/field_tables/table_test_support.h"
@@ -218,32 +215,17 @@ TEST(TableGenerator, TheFillAndItsWalkStopAtTheFirstBadEntry) {
   }
 }
 
-// The generator run by hand over a copy of the fixture in which one file is changed.
+// The generator run by hand over a copy of the fixture in which one file is changed
+// (and, when given, the command file).
 struct RunResult {
   int exitCode;
   QString output;
 };
 
-RunResult generate(const QString& alphaRequest) {
-  const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/test";
-  const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
-  QTemporaryDir dir;
-  QDir(dir.path()).mkpath("tables/fixture");
-  QDir(dir.path()).mkpath("out");
-  for (const QString& name : QDir(source + "/tables/fixture").entryList({"*.json"})) {
-    QFile::copy(source + "/tables/fixture/" + name, dir.path() + "/tables/fixture/" + name);
-  }
-  QFile::remove(dir.path() + "/tables/fixture/alpha_request.json");
-  QFile file(dir.path() + "/tables/fixture/alpha_request.json");
-  file.open(QIODevice::WriteOnly);
-  file.write(alphaRequest.toUtf8());
-  file.close();
-  QProcess p;
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(generator, {"fieldtables", source + "/fixture_commands.json", dir.path() + "/tables", dir.path() + "/out",
-                      "fixture", ":/kestrio/field_tables/fixture.json", "Fixture=" + source + "/fixture.json"});
-  p.waitForFinished(60000);
-  return {p.exitCode(), QString::fromUtf8(p.readAll())};
+RunResult generate(const QString& alphaRequest, const QString& commands = {}) {
+  const GeneratorRun run = runGenerator({"test", "fixture_commands.json", "Fixture", "fixture.json"},
+                                        "alpha_request.json", alphaRequest.toStdString(), commands.toStdString());
+  return {run.exitCode, QString::fromStdString(run.output)};
 }
 
 struct RefusedCase {
@@ -278,6 +260,31 @@ TEST(TableGenerator, RefusesAFileNamingItAndThePath) {
   };
   for (const RefusedCase& c : cases) {
     const RunResult r = generate(head + c.body);
+    EXPECT_NE(r.exitCode, 0) << c.name;
+    EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
+  }
+}
+
+TEST(TableGenerator, RefusesAnEntryItsGroupsLayoutDoesNotDescribe) {
+  const QString request = R"({"class": "FixtureAlphaRequest", "prefix": "Fixture_Request_AlphaRequest-"})";
+  const QString group =
+      R"({"group": "Fixture", "enum": "FixtureCommand", "values": ["AlphaRequest", "BetaRequest", "GammaRequest", )"
+      R"("DeltaRequest", "EpsilonRequest"], "layout": "strict"})";
+  const QString menu = R"("kEnable", "level", "name", "kID", "kMenuID", "type", "kShow", "kValue")";
+  const RefusedCase cases[] = {
+      {"NoSuchLayout", R"({"other": {}})", "no layout strict for the Fixture group"},
+      {"NoCommandMenu", R"({"strict": {"request": {}}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no command menu entry"},
+      {"KeyTheEntryHoldsAndTheLayoutLacks", R"({"strict": {"command": [MENU]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout has no data"},
+      {"KeyTheLayoutWantsAndTheEntryLacks", R"({"strict": {"command": [MENU, "data", "kUnit"]}})",
+       "fixture/alpha_request.json: FixtureCommand: the Fixture layout wants a kUnit"},
+      {"KindWithoutALayout", R"({"strict": {"command": [MENU, "data"], "request": {}}})",
+       "fixture/alpha_request.json: Fixture_Request_AlphaRequest-amount: the Fixture layout has no CellInput entry"},
+  };
+  for (const RefusedCase& c : cases) {
+    const QString layouts = QString::fromUtf8(c.body).replace("MENU", menu);
+    const RunResult r = generate(request, R"({"groups": [)" + group + R"(], "layouts": )" + layouts + "}");
     EXPECT_NE(r.exitCode, 0) << c.name;
     EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << r.output.toStdString();
   }

@@ -33,7 +33,7 @@ struct LoadedTable {
 
 struct LoadedSource {
   std::map<std::string, LoadedTable, std::less<>> tables;
-  std::unordered_map<std::string, const MessageClass*> requestLists, responseLists;
+  std::unordered_map<std::string, const MessageClass*> responseLists;
 };
 
 const DataItemType& dataItemTypeNamed(const std::string& name) {
@@ -165,10 +165,8 @@ const LoadedSource& loaded(const TableSource& source) {
       }
       lt.prototype.push_back(std::move(entry));
     }
-    std::unordered_map<std::string, const MessageClass*> lists;
-    collectLists(*lt.message, lt.prefix, false, lists);
-    for (const std::string& path : lt.rowLists) lists.erase(lt.prefix + path);
-    (lt.request ? out->requestLists : out->responseLists).insert(lists.begin(), lists.end());
+    // A request's record lists are the queries' own; a reply's come from its tables.
+    if (!lt.request) collectLists(*lt.message, lt.prefix, false, out->responseLists);
     out->tables.emplace(name, std::move(lt));
   }
   slot = std::move(out);
@@ -337,6 +335,7 @@ std::optional<Table> queryDataByString(const GroupTables& group, TableSide side,
   for (const CommandTables& c : group.entries) {
     if (*name != c.command) continue;
     const char* table = side == TableSide::Request ? c.requestTable : c.responseTable;
+    if (table == nullptr && group.emptyUntilLanded) return Table{};
     if (table == nullptr) throw std::logic_error("The " + std::string(*name) + " tables are not available yet.");
     return buildTable(group, table);
   }
@@ -449,7 +448,6 @@ std::optional<CommandRoute> routeOf(const FieldValue& command) {
   return std::nullopt;
 }
 
-const MessageClass* requestListClass(std::string_view kID) { return listClass(&LoadedSource::requestLists, kID); }
 const MessageClass* responseListClass(std::string_view kID) { return listClass(&LoadedSource::responseLists, kID); }
 
 namespace {

@@ -42,6 +42,9 @@ struct GroupTables {
   int defaultCommand;  // what every request table's command menu shows as built
   std::span<const CommandTables> entries;  // in menu order
   const TableSource& (*source)();
+  // A command whose tables have not landed dispatches to an empty table, which the
+  // console refuses, instead of throwing.
+  bool emptyUntilLanded = false;
 };
 
 struct TableSource {
@@ -62,7 +65,8 @@ const GroupTables& groupTables(Command group);
 Table buildTable(const GroupTables& group, std::string_view table);
 // The table of the command named by the second part of `text`: nullopt with fewer
 // than two parts, an empty table for a name the group lacks; a command whose
-// tables have not landed throws std::logic_error naming it.
+// tables have not landed throws std::logic_error naming it, or gives an empty
+// table in a group that says so.
 std::optional<Table> queryDataByString(const GroupTables& group, TableSide side, std::string_view text);
 // The table of the group's default command; throws std::logic_error naming the
 // group while that table has not landed.
@@ -101,8 +105,7 @@ std::optional<CommandRoute> routeOf(const FieldValue& command);
 // The field names of a kID's path ("a_b_c" gives a, b, c).
 std::vector<std::string> pathSegments(std::string_view path);
 
-// The item class of a list kID of the module's request or response tables, or nullptr.
-const MessageClass* requestListClass(std::string_view kID);
+// The item class of a list kID of the module's response tables, or nullptr.
 const MessageClass* responseListClass(std::string_view kID);
 // One record per row of the list entry with that kID (absent while it has no data).
 std::optional<std::vector<codec::RecordPtr>> requestRecords(const Table& table, const std::string& kID,

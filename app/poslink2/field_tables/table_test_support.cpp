@@ -1,6 +1,19 @@
 #include "app/poslink2/field_tables/table_test_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <stdexcept>
+
+#include "poslink/batch_field_tables.h"
+#include "poslink/device_field_tables.h"
+#include "poslink/form_field_tables.h"
+#include "poslink/manage_field_tables.h"
+#include "poslink/payload_field_tables.h"
+#include "poslink/ped_field_tables.h"
+#include "poslink/report_field_tables.h"
+#include "poslink/transaction_field_tables.h"
 
 namespace kestrio::poslink {
 
@@ -57,10 +70,44 @@ void replaceAll(std::string& s, const std::string& from, const std::string& to) 
 }
 }  // namespace
 
+EntryPtr cell(const std::string& name, FieldValue value) {
+  return std::make_shared<Entry>(Entry{{"name", name}, {"kValue", std::move(value)}});
+}
+
+EntryPtr listEntry(const std::string& kID, std::optional<FieldList> rows) {
+  auto e = std::make_shared<Entry>(Entry{{"kID", kID}, {"type", DataItemType::ModelList}});
+  if (rows) e->set("data", std::move(*rows));
+  return e;
+}
+
+FieldValue templateRow(const Entry& list, const std::map<std::string, FieldValue>& values) {
+  FieldList cells;
+  for (const FieldValue& c : *list["kValue"].get<FieldList>()) {
+    EntryPtr copy = deepCopy(*c.get<EntryPtr>());
+    if (const auto it = values.find(copy->name()); it != values.end()) copy->set("kValue", it->second);
+    cells.emplace_back(std::move(copy));
+  }
+  return FieldValue(std::move(cells));
+}
+
 std::map<std::string, int> leafCounts(const codec::List& fields) {
   std::map<std::string, int> out;
   for (const codec::Value& v : fields) countLeaves(v, out);
   return out;
+}
+
+void collectIds(const Entry& e, std::vector<std::string>& kIDs) {
+  kIDs.push_back(e.kID());
+  if (e.type() && *e.type() == DataItemType::Menu) {
+    if (const auto* options = e["data"].get<FieldList>()) {
+      for (const FieldValue& o : *options) kIDs.push_back((*o.get<EntryPtr>())->kID());
+    }
+  }
+  if (e.type() && *e.type() == DataItemType::ModelList) {
+    if (const auto* cells = e["kValue"].get<FieldList>()) {
+      for (const FieldValue& c : *cells) collectIds(**c.get<EntryPtr>(), kIDs);
+    }
+  }
 }
 
 bool underPath(const Entry& entry, const std::string& path) {
@@ -97,6 +144,57 @@ std::string describeWithout(const Table& table, const std::vector<std::string>& 
   }
   replaceAll(out, from, to);
   return out;
+}
+
+std::span<const GroupDispatch> everyGroupDispatch() {
+  static constexpr GroupDispatch kGroups[] = {
+      {Command::TRANSACTION, &TransactionReqData::queryDataByString, &TransactionRspData::queryDataByString},
+      {Command::MANAGE, &ManageReqData::queryDataByString, &ManageRspData::queryDataByString},
+      {Command::BATCH, &BatchReqData::queryDataByString, &BatchRspData::queryDataByString},
+      {Command::REPORT, &ReportReqData::queryDataByString, &ReportRspData::queryDataByString},
+      {Command::DEVICE, &DeviceReqData::queryDataByString, &DeviceRspData::queryDataByString},
+      {Command::FORM, &FormReqData::queryDataByString, &FormRspData::queryDataByString},
+      {Command::PAYLOAD, &PayloadReqData::queryDataByString, &PayloadRspData::queryDataByString},
+      {Command::PED, &PedReqData::queryDataByString, &PedRspData::queryDataByString},
+  };
+  return kGroups;
+}
+
+GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& file, const std::string& body,
+                          const std::string& commands) {
+  const QString source = qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/" + fixture.dir;
+  const QString generator = qEnvironmentVariable("KESTRIO_BINARY_DIR") + "/common/codec/kestrio_message_generator";
+  const QString folder = "tables/" + QString::fromUtf8(fixture.group).toLower();
+  QTemporaryDir dir;
+  QDir(dir.path()).mkpath(folder);
+  QDir(dir.path()).mkpath("out");
+  for (const QString& name : QDir(source + "/" + folder).entryList({"*.json"})) {
+    QFile::copy(source + "/" + folder + "/" + name, dir.path() + "/" + folder + "/" + name);
+  }
+  if (!file.empty()) {
+    const QString replaced = dir.path() + "/" + folder + "/" + QString::fromStdString(file);
+    QFile::remove(replaced);
+    QFile out(replaced);
+    if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + replaced.toStdString());
+    out.write(QByteArray::fromStdString(body));
+  }
+  QString commandFile = source + "/" + fixture.commands;
+  if (!commands.empty()) {
+    commandFile = dir.path() + "/commands.json";
+    QFile out(commandFile);
+    if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + commandFile.toStdString());
+    out.write(QByteArray::fromStdString(commands));
+  }
+  QProcess p;
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(generator, {"fieldtables", commandFile, dir.path() + "/tables", dir.path() + "/out",
+                      "fixture", ":/kestrio/field_tables/fixture.json",
+                      QString::fromUtf8(fixture.group) + "=" + source + "/" + fixture.messages});
+  p.waitForFinished(60000);
+  GeneratorRun run{p.exitCode(), p.readAll().toStdString(), {}};
+  QFile prototypes(dir.path() + "/out/fixture.json");
+  if (run.exitCode == 0 && prototypes.open(QIODevice::ReadOnly)) run.prototypes = prototypes.readAll().toStdString();
+  return run;
 }
 
 }  // namespace kestrio::poslink

@@ -29,21 +29,6 @@ struct WholeTable {
   int menuIDs;  // every kID and kMenuID distinct
 };
 
-// The kIDs a menu's options and a list's template cells carry, below one entry.
-void collectIds(const Entry& e, std::vector<std::string>& kIDs) {
-  kIDs.push_back(e.kID());
-  if (e.type() && *e.type() == DataItemType::Menu) {
-    if (const auto* options = e["data"].get<FieldList>()) {
-      for (const FieldValue& o : *options) kIDs.push_back((*o.get<EntryPtr>())->kID());
-    }
-  }
-  if (e.type() && *e.type() == DataItemType::ModelList) {
-    if (const auto* cells = e["kValue"].get<FieldList>()) {
-      for (const FieldValue& c : *cells) collectIds(**c.get<EntryPtr>(), kIDs);
-    }
-  }
-}
-
 const WholeTable kTables[] = {
     {"DebitRequest", &TransactionReqData::doDebitData, 165,
      {{"Menu", 27}, {"CellInput", 67}, {"Group", 17}, {"Boolen", 51}, {"ModelList", 3}}, 35,

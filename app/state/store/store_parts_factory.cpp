@@ -395,6 +395,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
   Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
   for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
+  // The station's preferences, for the scopes that make terminal SDK objects of their own.
+  providers.provide(prefs);
   // The pay panel's printing and card terminal, made when a pay screen first asks.
   StoreProviders* all = &providers;
   providers.provideLazy<PayPanelPrinting>([all]() -> std::unique_ptr<PayPanelPrinting> {
