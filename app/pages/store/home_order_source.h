@@ -1,6 +1,5 @@
 #pragma once
-// The order session's part of the home snapshot, kept in a file of its own: the order
-// and settings headers each name their own SaveOutcome, so no file includes both.
+// The order session's part of the home snapshot, kept in a file of its own.
 #include <qcoro/qcorotask.h>
 #include <QMetaObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 // The order session as the store boundary's day session, kept apart from the settings
-// headers: the order and settings headers each name their own SaveOutcome.
+// headers.
 #include <functional>
 #include <memory>
 #include <string>

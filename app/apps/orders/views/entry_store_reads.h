@@ -1,6 +1,6 @@
 #pragma once
-// The settings the entry screens read, behind a file of their own: the order and
-// settings headers each name their own SaveOutcome and cannot meet in one file.
+// The settings the entry screens read, behind a file of their own so the entry
+// screens need not include the settings headers.
 #include <string>
 
 #include "kestrio/json.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Sets data entries of an open store's settings documents in memory, from a file of its
-// own: the order and settings headers each name their own SaveOutcome.
+// own.
 #include <string>
 
 #include "kestrio/json.h"

@@ -1,6 +1,5 @@
 #pragma once
-// What the store tests ask of the provided OrderSession, from a file of its own: the
-// order and settings headers each name their own SaveOutcome.
+// What the store tests ask of the provided OrderSession, from a file of its own.
 #include <string>
 
 namespace kestrio {

@@ -1,7 +1,6 @@
 #pragma once
 // A station of a fresh store on the test backend, opened through the program's store
-// parts, with its menu and workflow documents set. In a file of its own: the order and
-// settings headers each name their own SaveOutcome.
+// parts, with its menu and workflow documents set.
 #include <QString>
 #include <memory>
 

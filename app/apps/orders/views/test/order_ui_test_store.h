@@ -1,7 +1,6 @@
 #pragma once
 // An open store for the dispatcher tests: the store context over a box file, loaded from
-// the documents a test gives, with the settings reachable without the settings headers
-// (the order and settings headers each name their own SaveOutcome).
+// the documents a test gives, with the settings reachable without the settings headers.
 #include <memory>
 #include <string>
 

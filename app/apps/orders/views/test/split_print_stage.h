@@ -1,7 +1,6 @@
 #pragma once
 // The store's receipt printing for the split overview's tests: the printers document
-// names one network receipt printer on the loopback port of a test printer. Kept out of
-// the tests' own files: the settings and order headers each name their own SaveOutcome.
+// names one network receipt printer on the loopback port of a test printer.
 #include <QtGlobal>
 #include <memory>
 
