@@ -18,7 +18,9 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
 
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("hardwareBar"));
-  bar->setStyleSheet(QStringLiteral("#hardwareBar{background:#263238;} QLabel,QPushButton{color:white;}"));
+  bar->setStyleSheet(QStringLiteral(
+      "#hardwareBar{background:#263238;} QLabel{color:white;}"
+      " QPushButton#hardwareBack{color:white;background:transparent;border:none;font-size:20px;}"));
   auto* barLine = new QHBoxLayout(bar);
   auto* back = new QPushButton(QStringLiteral("←"), bar);
   back->setObjectName(QStringLiteral("hardwareBack"));
