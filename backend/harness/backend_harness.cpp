@@ -40,12 +40,16 @@ QString pgBin(const char* tool) {
   return tool;
 }
 
-int freePort() {
+// Whether a listening socket could take `port` on loopback now (0: any port).
+int bindLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  const int yes = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     ::close(fd);
     return 0;
@@ -54,6 +58,26 @@ int freePort() {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   ::close(fd);
   return ntohs(addr.sin_port);
+}
+
+// A free port below the kernel's range for outgoing connections: a port from that range
+// can become some connection's local end while its server is down, and a server that
+// restarts on the same port (the gateway, whose URL the stations keep) then cannot bind.
+int freePort() {
+  int low = 32768;
+  QFile range("/proc/sys/net/ipv4/ip_local_port_range");
+  if (range.open(QIODevice::ReadOnly)) {
+    const QStringList parts = QString::fromLatin1(range.readAll()).simplified().split(' ');
+    if (!parts.isEmpty()) low = parts.front().toInt();
+  }
+  constexpr int kFirst = 10000;
+  if (low - kFirst > 1000) {
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      const int port = kFirst + static_cast<int>(QRandomGenerator::global()->bounded(low - kFirst));
+      if (bindLoopback(port) == port) return port;
+    }
+  }
+  return bindLoopback(0);
 }
 
 struct Spawn {
@@ -288,7 +312,7 @@ bool BackendHarness::setUp() {
     port = freePort();
     env["KESTRIO_PORT"] = std::to_string(port);
     gatewayEnv_ = env;
-    if (startGateway()) break;
+    if (startGatewayOnce()) break;
     if (attempt >= 4 || !error_.contains("cannot listen")) return false;
   }
   url_ = QString("http://127.0.0.1:%1").arg(port);
@@ -304,9 +328,21 @@ bool BackendHarness::setUp() {
 }
 
 bool BackendHarness::startGateway() {
+  // The stations keep the gateway's URL, so a restart binds the same port; something else
+  // may hold it for a moment (a connection's local end): wait for it a few seconds.
+  for (int attempt = 0;; ++attempt) {
+    if (startGatewayOnce()) return true;
+    if (attempt >= 25 || !error_.contains("cannot listen")) return false;
+    QThread::msleep(200);
+  }
+}
+
+bool BackendHarness::startGatewayOnce() {
   // Appends, so a restart's log follows the first run's; the start is seen by the count.
   QString gatewayLog = root_ + "/gateway.log";
-  const int before = readFile(gatewayLog).count("listening on");
+  const QString earlier = readFile(gatewayLog);
+  const int before = earlier.count("listening on");
+  const auto sinceStart = [&] { return readFile(gatewayLog).mid(earlier.size()); };
   gatewayPid_ = spawn(Spawn{{KESTRIO_HARNESS_BACKEND_BINARY, "serve"}, gatewayEnv_, gatewayLog, false, 0, 0});
   g_gatewayPid = gatewayPid_;
   qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 60000;
@@ -315,11 +351,11 @@ bool BackendHarness::startGateway() {
     int status = 0;
     if (::waitpid(gatewayPid_, &status, WNOHANG) == gatewayPid_) {
       gatewayPid_ = 0;
-      error_ = "kestrio-backend serve exited: " + readFile(gatewayLog);
+      error_ = "kestrio-backend serve exited: " + sinceStart();
       return false;
     }
     if (QDateTime::currentMSecsSinceEpoch() > deadline) {
-      error_ = "kestrio-backend serve did not start: " + readFile(gatewayLog);
+      error_ = "kestrio-backend serve did not start: " + sinceStart();
       return false;
     }
     QThread::msleep(20);

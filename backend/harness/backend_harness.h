@@ -51,6 +51,7 @@ class BackendHarness {
  private:
   BackendHarness();
   bool setUp();
+  bool startGatewayOnce();
   void tearDown();
 
   bool ok_ = false;

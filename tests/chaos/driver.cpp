@@ -552,7 +552,12 @@ int runDriver(const DriverArgs& args, const QString& self) {
       const qint64 now = nowMs();
       if (restartAt && now >= restartAt) {
         restartAt = 0;
-        if (!h.restartGateway()) break;
+        // A gateway that did not come back is tried once more below; the checks never run
+        // against a gateway that is down.
+        if (!h.restartGateway()) {
+          gatewayDown = true;
+          break;
+        }
         ++f.gatewayRestarts;
       }
       if (outageFrom && now >= outageFrom) {
@@ -561,8 +566,8 @@ int runDriver(const DriverArgs& args, const QString& self) {
         gatewayDown = true;
       }
       if (gatewayDown && now >= outageTo) {
-        gatewayDown = false;
         if (!h.startGateway()) break;
+        gatewayDown = false;
         ++f.gatewayRestarts;
       }
       if (!anyAlive || now >= deadline) break;
