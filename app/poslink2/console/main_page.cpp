@@ -258,6 +258,10 @@ QWidget* MainPage::makeTabPage(CurrentTabEnum tab, QWidget* parent) {
 void MainPage::showBody() {
   const CurrentTabEnum tab = currentTab();
   if (portrait_) {
+    // The landscape pages go: back in landscape they are made again, so the run and the
+    // response store reach the pages shown, not ones the portrait page replaced.
+    for (const QPointer<QWidget>& page : homePages_) delete page.data();
+    homePages_.clear();
     if (!portraitPage_ || portraitTab_ != tab) {
       delete portraitPage_.data();
       portraitPage_ = makeTabPage(tab, body_);

@@ -359,5 +359,27 @@ TEST_F(ConsolePage, LogSettingDoneStoresAppliesAndSaysSo) {
   EXPECT_EQ(toastTexts().back(), QString::fromLatin1(kChannelErrorMessage)) << "a failure is not reported as saved";
 }
 
+TEST_F(ConsolePage, BackInLandscapeTheRunReachesTheShownPanes) {
+  MainPage& p = open();
+  tab(CurrentTabEnum::TAB_TRANSACTION);
+  p.resize(600, 1000);
+  QApplication::processEvents();
+  ASSERT_TRUE(p.portrait());
+  for (int i = 0; i < 7; ++i) p.tapHidden(QStringLiteral("cl-rq-rs"));  // a fresh request table, in portrait
+  p.resize(1000, 600);
+  QApplication::processEvents();
+  ASSERT_FALSE(p.portrait());
+  CommonHomeView* view = p.homeView(Command::TRANSACTION);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view, p.shownPage());
+  ASSERT_TRUE(view->requestPane()->model()->dataSource());
+  EXPECT_EQ(view->requestPane()->model()->dataSource()->front(), requests.transactionData().front())
+      << "the request pane shows the table a run sends";
+  QCoro::waitFor(p.startAction());
+  EXPECT_EQ(view->selector()->currentIndex(), 1) << "the reply is shown";
+  EXPECT_EQ(responses.viewModel(Command::TRANSACTION), view->responsePane()->model())
+      << "the response store refreshes the pane shown";
+}
+
 }  // namespace
 }  // namespace kestrio::poslink
