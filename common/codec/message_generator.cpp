@@ -952,8 +952,8 @@ using OJson = nlohmann::ordered_json;
 // what departs from it: kIDs "<Group>_Request_<Command>-<path>" and
 // "<Group>_Response_<Reply>-<path>", every request timeout in digits with the unit
 // "0.1s" and no other unit, every record of flags only a bitmap group that starts
-// closed and off, a Manage edcType menu without Other, an ExpandButton showing its
-// caption, and a command whose tables have not landed dispatching to an empty table.
+// closed and off, a Manage edcType menu without Other, and an ExpandButton showing its
+// caption.
 bool followsConventions(const std::string& group) {
   static const std::set<std::string> kGroups = {"Manage", "Form", "Device", "Ped", "Payload"};
   return kGroups.count(group) != 0;
@@ -1630,8 +1630,7 @@ void writeRegistry(const std::vector<FieldGroup>& groups, const std::string& sou
   for (size_t i = 0; i < groups.size(); ++i) {
     const FieldGroup& g = groups[i];
     c << "    {" << quoted(g.commands.group) << ", &kCommandEnumerations[" << i << "], " << g.commands.defaultIndex
-      << ", k" << g.commands.group << "Commands, &source, "
-      << (followsConventions(g.commands.group) ? "true" : "false") << "},\n";
+      << ", k" << g.commands.group << "Commands, &source},\n";
   }
   c << "};\n\nconst codec::EnumerationInfo* findEnumeration(std::string_view name) {\n"
     << "  for (const codec::EnumerationInfo& e : kCommandEnumerations)\n    if (name == e.name) return &e;\n";

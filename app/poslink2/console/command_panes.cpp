@@ -356,14 +356,7 @@ BaseView::BaseView(int side, Command command, PaneStores stores, QWidget* parent
   model_ = new BaseViewModel(this);
   model_->side = side;
   if (command == Command::TRANSACTION) qDebug().noquote() << "init trans view";
-  Table table;
-  try {
-    table = side == kRequestSide ? stores.requests->data(command) : stores.responses->data(command);
-  } catch (const std::logic_error& missing) {
-    // A group whose tables have not landed still draws, as an empty table.
-    qDebug().noquote() << missing.what();
-  }
-  model_->initData(std::move(table), command);
+  model_->initData(side == kRequestSide ? stores.requests->data(command) : stores.responses->data(command), command);
   if (side == kResponseSide) responses_->setViewModel(command, model_);
   // The response pane edits nothing: it needs no request store.
   PaneStores listStores = stores;

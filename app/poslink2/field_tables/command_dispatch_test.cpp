@@ -55,21 +55,13 @@ TEST(CommandDispatch, EachGroupsDispatchersFollowItsOwnCommands) {
     EXPECT_FALSE(g.request(tables.commands->values[0]).has_value());
     EXPECT_TRUE(g.request(name + ".NoSuchRequest")->empty());
     EXPECT_TRUE(g.response(name + "." + tables.commands->values[0] + "x")->empty());
-    // A command whose files have not landed says so by name, or gives an empty table
-    // where the group's console refuses one.
+    // Every command has both its tables, and its text form dispatches to them.
     for (const CommandTables& c : tables.entries) {
-      if (c.requestTable != nullptr) continue;
-      if (tables.emptyUntilLanded) {
-        EXPECT_TRUE(g.request(name + "." + c.command)->empty()) << c.command;
-        if (c.responseTable == nullptr) EXPECT_TRUE(g.response(name + "." + c.command)->empty()) << c.command;
-        continue;
-      }
-      try {
-        g.request(name + "." + c.command);
-        ADD_FAILURE() << c.command << " built a table it does not have";
-      } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find(c.command), std::string::npos) << e.what();
-      }
+      ASSERT_NE(c.requestTable, nullptr) << c.command;
+      ASSERT_NE(c.responseTable, nullptr) << c.command;
+      EXPECT_EQ(describe(*g.request(name + "." + c.command)), describe(buildTable(tables, c.requestTable))) << c.command;
+      EXPECT_EQ(describe(*g.response(name + "." + c.command)), describe(buildTable(tables, c.responseTable)))
+          << c.command;
     }
   }
 }
@@ -133,34 +125,18 @@ TEST(CommandDispatch, ACommandValueLeadsToItsGroupAndTables) {
 
 // ---- the stores
 
-// Whether the group's default command's tables have landed.
-bool hasDefaultTables(Command group) {
-  const GroupTables& tables = groupTables(group);
-  const CommandTables& c = tables.entries[static_cast<std::size_t>(tables.defaultCommand)];
-  return c.requestTable != nullptr && c.responseTable != nullptr;
-}
-
-TEST(FieldTableStores, AGroupWithoutTablesFailsNamingItAndARegisteredOneBuildsOnce) {
+TEST(FieldTableStores, EveryGroupBuildsItsDefaultTablesOnce) {
   RequestDataBase requests;
   ResponseDataBase responses;
   for (const GroupDispatch& g : everyGroupDispatch()) {
     const std::string name = commandGroupName(g.group);
     const GroupTables& tables = groupTables(g.group);
     for (FieldTableSlots* store : {static_cast<FieldTableSlots*>(&requests), static_cast<FieldTableSlots*>(&responses)}) {
-      if (hasDefaultTables(g.group)) {
-        // The first read builds the default command's table, later reads give that same list.
-        Table& first = store->data(g.group);
-        EXPECT_EQ(&store->data(g.group), &first) << name;
-        const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
-        EXPECT_EQ(describe(first), describe(defaultTable(tables, side))) << name;
-        continue;
-      }
-      try {
-        store->data(g.group);
-        ADD_FAILURE() << name << " built a table it does not have";
-      } catch (const std::logic_error& e) {
-        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
-      }
+      // The first read builds the default command's table, later reads give that same list.
+      Table& first = store->data(g.group);
+      EXPECT_EQ(&store->data(g.group), &first) << name;
+      const TableSide side = store == &requests ? TableSide::Request : TableSide::Response;
+      EXPECT_EQ(describe(first), describe(defaultTable(tables, side))) << name;
     }
   }
   Table& first = requests.transactionData();
@@ -209,28 +185,16 @@ TEST(FieldTableStores, TheConsolesCommandSwitchAndResetServeEveryGroup) {
     BaseViewModel pane;
     pane.command = g.group;
     EXPECT_EQ(commandGroupOf(EnumValue{tables.commands, 0}), g.group);
-    if (hasDefaultTables(g.group)) {
-      // Every command of the group switches to its own tables, its value in the command menu.
-      for (std::size_t i = 0; i < tables.entries.size(); ++i) {
-        const CommandTables& c = tables.entries[i];
-        if (c.requestTable == nullptr || c.responseTable == nullptr) continue;
-        const EnumValue value{tables.commands, static_cast<std::int32_t>(i)};
-        pane.checkCmd(requests, responses, value, nullptr);
-        EXPECT_EQ(requests.data(g.group).front()->operator[]("kValue"), FieldValue(value)) << c.command;
-        EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, c.responseTable))) << c.command;
-      }
-      pane.forceRefresh(requests);
-      EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
-      continue;
+    // Every command of the group switches to its own tables, its value in the command menu.
+    for (std::size_t i = 0; i < tables.entries.size(); ++i) {
+      const CommandTables& c = tables.entries[i];
+      const EnumValue value{tables.commands, static_cast<std::int32_t>(i)};
+      pane.checkCmd(requests, responses, value, nullptr);
+      EXPECT_EQ(requests.data(g.group).front()->operator[]("kValue"), FieldValue(value)) << c.command;
+      EXPECT_EQ(describe(responses.data(g.group)), describe(buildTable(tables, c.responseTable))) << c.command;
     }
-    EXPECT_THROW(pane.forceRefresh(requests), std::logic_error) << tables.group;
-    // A command of the group is taken as the group's, and asks for its tables.
-    try {
-      pane.checkCmd(requests, responses, EnumValue{tables.commands, 0}, nullptr);
-      ADD_FAILURE() << tables.group;
-    } catch (const std::logic_error& e) {
-      EXPECT_NE(std::string(e.what()).find(tables.commands->values[0]), std::string::npos) << e.what();
-    }
+    pane.forceRefresh(requests);
+    EXPECT_EQ(describe(requests.data(g.group)), describe(defaultTable(tables, TableSide::Request))) << tables.group;
   }
 }
 

@@ -124,7 +124,7 @@ TEST(DeviceTables, TheFiveGroupsDispatchOnTheSecondPartAlone) {
   int groups = 0;
   for (const GroupDispatch& g : everyGroupDispatch()) {
     const GroupTables& tables = groupTables(g.group);
-    if (!tables.emptyUntilLanded) continue;  // the Transaction, Batch and Report groups
+    if (g.group == Command::TRANSACTION || g.group == Command::BATCH || g.group == Command::REPORT) continue;
     ++groups;
     SCOPED_TRACE(tables.group);
     const std::string name = tables.commands->name;
@@ -139,14 +139,14 @@ TEST(DeviceTables, TheFiveGroupsDispatchOnTheSecondPartAlone) {
       EXPECT_TRUE(g.request(text)->empty()) << text;
       EXPECT_TRUE(g.response(text)->empty()) << text;
     }
-    // Every command of the group: its own tables once they have landed, an empty one before.
+    // Every command of the group: its own tables, whatever the first and third parts.
     for (const CommandTables& c : tables.entries) {
       const std::string text = "Anything." + std::string(c.command) + ".more";
       const std::optional<Table> request = g.request(text);
       const std::optional<Table> response = g.response(text);
       ASSERT_TRUE(request && response) << text;
-      EXPECT_EQ(describe(*request), c.requestTable ? describe(buildTable(tables, c.requestTable)) : "") << text;
-      EXPECT_EQ(describe(*response), c.responseTable ? describe(buildTable(tables, c.responseTable)) : "") << text;
+      EXPECT_EQ(describe(*request), describe(buildTable(tables, c.requestTable))) << text;
+      EXPECT_EQ(describe(*response), describe(buildTable(tables, c.responseTable))) << text;
     }
   }
   EXPECT_EQ(groups, 5);
@@ -172,12 +172,8 @@ TEST(DeviceTables, TheFiveGroupsDispatchOnTheSecondPartAlone) {
   // at the group's default until the console sets it.
   const std::optional<Table> reboot = ManageReqData::queryDataByString("ManageCommand.RebootRequest");
   ASSERT_TRUE(reboot.has_value());
-  if (groupTables(Command::MANAGE).entries[21].requestTable != nullptr) {
-    ASSERT_EQ(reboot->size(), 1u);
-    EXPECT_EQ(row(*reboot->front()).rfind("Menu ManageCommand 1 =ManageCommand.DeleteImageRequest [", 0), 0u);
-  } else {
-    EXPECT_TRUE(reboot->empty());
-  }
+  ASSERT_EQ(reboot->size(), 1u);
+  EXPECT_EQ(row(*reboot->front()).rfind("Menu ManageCommand 1 =ManageCommand.DeleteImageRequest [", 0), 0u);
 }
 
 TEST(DeviceTables, TheStoresStartWithTheDefaultCommandsTables) {

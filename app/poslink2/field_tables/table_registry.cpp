@@ -335,7 +335,6 @@ std::optional<Table> queryDataByString(const GroupTables& group, TableSide side,
   for (const CommandTables& c : group.entries) {
     if (*name != c.command) continue;
     const char* table = side == TableSide::Request ? c.requestTable : c.responseTable;
-    if (table == nullptr && group.emptyUntilLanded) return Table{};
     if (table == nullptr) throw std::logic_error("The " + std::string(*name) + " tables are not available yet.");
     return buildTable(group, table);
   }

@@ -42,9 +42,6 @@ struct GroupTables {
   int defaultCommand;  // what every request table's command menu shows as built
   std::span<const CommandTables> entries;  // in menu order
   const TableSource& (*source)();
-  // A command whose tables have not landed dispatches to an empty table, which the
-  // console refuses, instead of throwing.
-  bool emptyUntilLanded = false;
 };
 
 struct TableSource {
@@ -64,9 +61,8 @@ const GroupTables& groupTables(Command group);
 // A name the source lacks is a broken invariant (std::logic_error).
 Table buildTable(const GroupTables& group, std::string_view table);
 // The table of the command named by the second part of `text`: nullopt with fewer
-// than two parts, an empty table for a name the group lacks; a command whose
-// tables have not landed throws std::logic_error naming it, or gives an empty
-// table in a group that says so.
+// than two parts, an empty table for a name the group lacks; a command without
+// its tables throws std::logic_error naming it.
 std::optional<Table> queryDataByString(const GroupTables& group, TableSide side, std::string_view text);
 // The table of the group's default command; throws std::logic_error naming the
 // group while that table has not landed.
