@@ -3,7 +3,6 @@
 // result dialogs and the Add Tip pad; one PNG each per theme:
 //   card_payment_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -97,10 +96,9 @@ std::string fixtureOrder(testing::OrderPageStage& stage) {
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     testing::OrderPageStage stage;

@@ -2,7 +2,6 @@
 // one PNG per dialog and theme:
 //   order_dialog_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
@@ -26,10 +25,9 @@ using Open = std::function<kestrio::OrderDialogFrame*(QWidget* page)>;
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   const std::pair<const char*, Open> dialogs[] = {
       {"order_item_editor",
        [](QWidget* page) {

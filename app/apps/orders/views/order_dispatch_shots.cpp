@@ -3,7 +3,6 @@
 //   order_dispatch_shots <output folder>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QAbstractButton>
 #include <QLabel>
@@ -54,10 +53,9 @@ QCoro::Task<Json> noCard(std::string) { co_return Json(nullptr); }
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   const QDateTime now(QDate(2026, 3, 5), QTime(18, 20));
   const Json lines = Json::parse(R"([
     {"id": "a", "name": "Short Ribs", "count": "2", "status": "HOLD", "hold_till": "2026-03-05 19:00:00"},

@@ -3,7 +3,6 @@
 // open; one PNG each per theme; and the wide page of the demo store's menu:
 //   order_page_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QEventLoop>
 #include <QTimer>
@@ -77,10 +76,9 @@ std::string demoOrder(testing::OrderPageStage& stage) {
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     {

@@ -3,7 +3,6 @@
 // the conflict review; one PNG each per theme:
 //   recall_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QVBoxLayout>
 
 #include "app/apps/orders/utils/recall_rules.h"
@@ -106,10 +105,9 @@ QWidget* rootOf(QWidget& root, QWidget* child) {
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     for (const auto& [name, size] : {std::pair{QStringLiteral("wide"), QSize(1280, 800)},

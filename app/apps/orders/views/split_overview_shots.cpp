@@ -3,7 +3,6 @@
 // theme:
 //   split_overview_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,10 +59,9 @@ Json house() {
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     for (const auto& [name, size] : {std::pair{QStringLiteral("landscape"), QSize(1280, 800)},

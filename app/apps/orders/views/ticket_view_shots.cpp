@@ -2,7 +2,6 @@
 // themes, and writes one PNG per scene and theme:
 //   ticket_view_shots <output folder>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -174,10 +173,9 @@ int shoot(QWidget& root, const QString& file, const QString& theme) {
 
 int main(int argc, char** argv) {
   using namespace kestrio;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shots::preferOffscreen();
   QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = shots::outputFolder(argc, argv);
   int failures = 0;
   for (const QString theme : {"modern", "dark"}) {
     testing::TicketViewStage stage;

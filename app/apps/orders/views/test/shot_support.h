@@ -1,6 +1,7 @@
 #pragma once
 // What the order screens' screenshot programs share: letting the event loop run, and
 // grabbing a widget in a theme once it has laid out and painted.
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QString>
@@ -15,6 +16,18 @@
 #include "kestrio/json.h"
 
 namespace kestrio::shots {
+
+// Before the application is made: offscreen unless the caller names a platform.
+inline void preferOffscreen() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Where the grabs go: the first argument, else the working folder; made when missing.
+inline QString outputFolder(int argc, char** argv) {
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  return out;
+}
 
 inline void wait(int ms) {
   QEventLoop loop;
