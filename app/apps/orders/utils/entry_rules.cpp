@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/apps/orders/utils/auto_grat_helper.h"
-#include "app/apps/orders/utils/entry_json.h"
-#include "app/apps/orders/utils/floor_plan.h"
+#include "app/domain/orders/auto_grat_helper.h"
+#include "app/domain/orders/entry_json.h"
+#include "app/domain/orders/floor_plan.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 

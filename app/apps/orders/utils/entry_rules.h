@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/orders/models/delivery_customer_info.h"
 #include "app/apps/orders/utils/recall_tile_data.h"
+#include "app/domain/orders/delivery_customer_info.h"
 #include "kestrio/json.h"
 
 namespace kestrio::order_entry {

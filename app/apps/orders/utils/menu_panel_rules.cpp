@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/string_utils.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio::menu_panel {
 namespace {

@@ -3,10 +3,10 @@
 #include <QString>
 #include <cmath>
 
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio::mod_rules {
 namespace {

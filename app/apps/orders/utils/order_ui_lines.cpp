@@ -3,7 +3,7 @@
 #include <QString>
 #include <cmath>
 
-#include "app/apps/orders/models/line_edits.h"
+#include "app/domain/orders/line_edits.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -58,14 +58,6 @@ void removeDiscountLines(Json& line) {
 }
 
 }  // namespace
-
-std::string lineStatus(const Json& line) {
-  const Json& status = member(line, "status");
-  return status.is_string() ? QString::fromStdString(status.get<std::string>()).toUpper().toStdString()
-                            : std::string();
-}
-
-bool isVoidStatus(const std::string& status) { return status == "VOID" || status == "TO_VOID"; }
 
 namespace order_ui_dispatcher {
 
@@ -257,37 +249,10 @@ void applyLinePercent(Json& line, double percent) {
   removeDiscountLines(line);
 }
 
-Json discountEntry(const Json& line, double amount, std::string name, const std::string& orderId, Json tmpl) {
-  const Json& lineOrder = member(line, "order_id");
-  tmpl["order_id"] = lineOrder.is_string() ? lineOrder : Json(orderId);
-  tmpl["id"] = "DISC";
-  tmpl["kind"] = "DISC";
-  tmpl["type"] = "CREDIT";
-  tmpl["name"] = std::move(name);
-  tmpl["count"] = "1";
-  tmpl["unit_price"] = moneyText(amount);
-  return tmpl;
-}
-
 void applyLineAmount(Json& line, double amount, const std::string& orderId, Json tmpl) {
   removeDiscountLines(line);
   if (amount <= 0) return;
   line["subs"].push_back(discountEntry(line, amount, money(amount) + " OFF", orderId, std::move(tmpl)));
-}
-
-Json& mapMember(Json& parent, const char* key, const Json& fallback) {
-  Json& slot = parent[key];
-  if (!slot.is_object()) slot = fallback;
-  return slot;
-}
-
-bool anyTicket(const Json& order, const std::function<bool(const Json& ticket)>& test) {
-  if (test(order)) return true;
-  const Json& splits = member(order, "splits");
-  if (splits.is_array())
-    for (const Json& split : splits)
-      if (test(split)) return true;
-  return false;
 }
 
 void applyOrderDiscount(Json& ticket, bool isPercent, double value) {

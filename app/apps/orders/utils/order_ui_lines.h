@@ -10,14 +10,10 @@
 
 #include <QDateTime>
 
+#include "app/domain/orders/ticket_parts.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
-
-// A line's or modifier line's "status", upper-cased ("" when it has none).
-std::string lineStatus(const Json& line);
-// "VOID" or "TO_VOID".
-bool isVoidStatus(const std::string& status);
 
 namespace order_ui_dispatcher {
 
@@ -77,13 +73,7 @@ void applyItemEdit(Json& target, const EditedValues& v);
 bool isDiscountLine(const Json& mod);
 void applyLinePercent(Json& line, double percent);
 void applyLineAmount(Json& line, double amount, const std::string& orderId, Json tmpl);
-// The amount line of `line` from the line template: id "DISC", kind DISC, type CREDIT.
-Json discountEntry(const Json& line, double amount, std::string name, const std::string& orderId, Json tmpl);
 
-// A member of `parent` that is a map, created (or replaced) from `fallback` otherwise.
-Json& mapMember(Json& parent, const char* key, const Json& fallback = Json::object());
-// Whether `test` holds for the order (the master ticket) or for one of its split tickets.
-bool anyTicket(const Json& order, const std::function<bool(const Json& ticket)>& test);
 
 // The ticket's order discount and gratuity blocks, each kind independent of the other.
 void applyOrderDiscount(Json& ticket, bool isPercent, double value);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <algorithm>
 
-#include "app/apps/orders/utils/order_payment_utils.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
+#include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/biz_date.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"

@@ -3,9 +3,10 @@
 #include <QString>
 #include <vector>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/ticket_time.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/order_split_rules.h"
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -139,5 +140,33 @@ TileStateColors tileStateColors(const RecallTileData& data, bool selected, std::
 }
 
 bool tileShowsPaidStamp(const RecallTileData& data) { return data.paid && !data.voided && !data.refunded; }
+
+namespace order_split {
+
+RecallTileData _tileDataFromOrder(const Json& order) {
+  RecallTileData d;
+  const Json facts = order.is_object() && order.value("facts", Json()).is_object() ? order["facts"] : Json::object();
+  auto own = [&](const char* key) {
+    return order.is_object() && order.contains(key) ? ticket_read::textOf(order[key]) : std::string();
+  };
+  auto ownOr = [&](const char* a, const char* b) {
+    return order.is_object() && order.contains(a) && !order[a].is_null() ? ticket_read::textOf(order[a]) : own(b);
+  };
+  d.order_id = pref(facts, "order_id", orderIdOf(order));
+  d.kind = pref(facts, "kind", own("kind"));
+  d.status = pref(facts, "status", own("status"));
+  std::string total = pref(facts, "grand_total", ownOr("grand_total", "grandTotal"));
+  if (auto v = parseDouble(total)) total = fixedText(*v, 2);
+  d.grand_total = total;
+  d.daily_seq = pref(facts, "daily_seq", ownOr("daily_seq", "seq"));
+  d.server_name = ownOr("server", "cashier");
+  d.customer_name = facts.contains("customer_name") ? ticket_read::textOf(facts["customer_name"]) : std::string();
+  d.customer_phone = facts.contains("customer_phone") ? ticket_read::textOf(facts["customer_phone"]) : std::string();
+  d.table_name = facts.contains("table_name") ? ticket_read::textOf(facts["table_name"]) : std::string();
+  d.is_conflict = order.is_object() && order.value("is_conflict", Json()) == Json(true);
+  return d;
+}
+
+}  // namespace order_split
 
 }  // namespace kestrio

@@ -65,4 +65,11 @@ TileStateColors tileStateColors(const RecallTileData& data, bool selected, std::
 // Paid, and neither voided nor refunded.
 bool tileShowsPaidStamp(const RecallTileData& data);
 
+namespace order_split {
+
+// The order tile of the merge picker.
+RecallTileData _tileDataFromOrder(const Json& order);
+
+}  // namespace order_split
+
 }  // namespace kestrio

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 
 namespace kestrio {
 namespace {

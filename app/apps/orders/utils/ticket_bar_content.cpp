@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/apps/orders/utils/order_payment_utils.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/utils/map_path.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-#include "app/apps/orders/models/order_kinds.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 #include "app/apps/orders/utils/ticket_time.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_json_read.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio {
@@ -55,7 +56,7 @@ std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const
 
   const std::string kindText = firstText({&at(order, "service_type"), &at(t, "kind")});
   const auto kind = getOrderKind(kindText);
-  const std::string kindLabel = kind ? kind->label(l10n).toStdString() : kindText;
+  const std::string kindLabel = kind ? tileLabel(l10n, QString::fromStdString(kind->key)).toStdString() : kindText;
 
   const Json& khNumber = at(t, "kh_number");
   const Json& khProvider = at(t, "kh_provider");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/orders/utils/ticket_header_content.h"
 #include "app/apps/orders/utils/ticket_summary_content.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/l10n/app_localizations.h"
 #include "app/utils/money.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/apps/orders/utils/qty_format.h"
-#include "app/apps/orders/utils/ticket_label.h"
 #include "app/apps/orders/utils/ticket_time.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
+#include "app/domain/orders/ticket_json_read.h"
+#include "app/domain/orders/ticket_label.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 

@@ -1,7 +1,7 @@
 #include "app/apps/orders/view_models/menu_tile_model.h"
 
 #include "app/apps/orders/utils/mod_rules.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
+#include "app/domain/orders/ticket_json_read.h"
 
 namespace kestrio {
 namespace {

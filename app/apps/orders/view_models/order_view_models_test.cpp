@@ -3,9 +3,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/orders/view_models/recall_tile_model.h"
 #include "app/apps/orders/view_models/ticket_line_model.h"
+#include "app/domain/orders/test/order_fixture.h"
 
 namespace kestrio {
 namespace {

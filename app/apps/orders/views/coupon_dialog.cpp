@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/utils/order_coupon_rules.h"
 #include "app/apps/orders/views/lookup_field.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/domain/orders/order_coupon_rules.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/simple_number_pad.h"
 #include "app/widgets/ui_style.h"

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/apps/orders/utils/delivery_rules.h"
-#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/entry_page_bar.h"
 #include "app/apps/orders/views/entry_store_reads.h"
 #include "app/apps/orders/views/item_keyboards.h"
 #include "app/apps/orders/views/ticket_body.h"
+#include "app/domain/orders/delivery_rules.h"
+#include "app/domain/orders/entry_json.h"
 #include "app/router/detached_task.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/shell/app_bar.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/apps/orders/models/delivery_customer_info.h"
+#include "app/domain/orders/delivery_customer_info.h"
 #include "kestrio/json.h"
 
 class QLabel;

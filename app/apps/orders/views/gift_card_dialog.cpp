@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/utils/gift_card_line_rules.h"
 #include "app/apps/orders/views/lookup_field.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/domain/orders/gift_card_line_rules.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/msr_utils.h"
 #include "app/utils/money.h"

@@ -12,8 +12,10 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/views/app_bar_drag_behavior.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_json_read.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/auth/window_drag_area.h"
 #include "app/shell/app_window_handle.h"
@@ -21,7 +23,6 @@
 #include "app/state/store/store_context.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {
@@ -76,7 +77,7 @@ QString _orderTitle(const Json* order, const l10n::AppLocalizations& l10n) {
   else if (order->contains("table_id") && !(*order)["table_id"].is_null())
     table = textOf((*order)["table_id"]);
   const std::optional<OrderKind> known = getOrderKind(kind);
-  const QString label = known ? known->label(l10n) : QString::fromStdString(kind);
+  const QString label = known ? tileLabel(l10n, QString::fromStdString(known->key)) : QString::fromStdString(kind);
   if (!table.empty()) return label + QStringLiteral(" · ") + QString::fromStdString(table);
   if (!label.isEmpty()) return label;
   return QStringLiteral("Order");
@@ -234,7 +235,8 @@ OrderTopBar::OrderTopBar(OrderPageEnv env, std::string orderId, int subIdx, Acti
       QPixmap swatch(12, 12);
       swatch.fill(QColor::fromRgba(k.color));
       const bool current = k.key == currentKind_ || k.key == _normalizeKindForComparison(currentKind_);
-      QAction* a = menu.addAction(QIcon(swatch), k.label(l10n) + (current ? QStringLiteral("  ✓") : QString()));
+      QAction* a = menu.addAction(QIcon(swatch), tileLabel(l10n, QString::fromStdString(k.key)) +
+                                                     (current ? QStringLiteral("  ✓") : QString()));
       QFont f = a->font();
       f.setBold(current);
       a->setFont(f);

@@ -7,11 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/utils/order_pricing.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/ticket_pane.h"
 #include "app/apps/payments/views/payment_records_view.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/router/detached_task.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "app/apps/orders/utils/conflict_merge.h"
 #include "app/apps/orders/views/recall_env.h"
+#include "app/domain/orders/conflict_merge.h"
 
 class QVBoxLayout;
 

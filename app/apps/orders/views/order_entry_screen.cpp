@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
-#include "app/apps/orders/utils/entry_json.h"
 #include "app/apps/orders/views/delivery_customer_info_page.h"
 #include "app/apps/orders/views/entry_store_reads.h"
 #include "app/apps/orders/views/guest_count_page.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/table_select_page.h"
+#include "app/domain/orders/entry_json.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/auth_utils.h"

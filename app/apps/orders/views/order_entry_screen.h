@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/orders/models/delivery_customer_info.h"
 #include "app/apps/orders/utils/entry_rules.h"
+#include "app/domain/orders/delivery_customer_info.h"
 #include "kestrio/json.h"
 
 namespace kestrio {

@@ -11,15 +11,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/apps/orders/models/line_edits.h"
 #include "app/apps/orders/views/count_badge.h"
+#include "app/domain/orders/line_edits.h"
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {

@@ -15,17 +15,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/views/app_bar_drag_behavior.h"
 #include "app/apps/orders/views/count_badge.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/ticket_control.h"
 #include "app/apps/orders/views/ticket_pane.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_json_read.h"
 #include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/string_utils.h"
-#include "app/apps/orders/utils/ticket_json_read.h"
 
 namespace kestrio {
 namespace {

@@ -14,9 +14,9 @@
 #include <qcoro/qcorosignal.h>
 #include <map>
 
-#include "app/apps/orders/utils/price_utils.h"
 #include "app/apps/orders/view_models/menu_tile_model.h"
 #include "app/apps/orders/views/count_badge.h"
+#include "app/domain/orders/price_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/auth_utils.h"
 #include "app/state/orders/order_session.h"

@@ -6,13 +6,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/utils/order_payment_utils.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/order_menu_page.h"
 #include "app/apps/orders/views/order_menu_page_mobile.h"
-#include "app/apps/orders/views/order_ui_dispatcher.h"
 #include "app/apps/orders/views/order_pay_page.h"
 #include "app/apps/orders/views/order_split_overview_page.h"
+#include "app/apps/orders/views/order_ui_dispatcher.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/pages/placeholder/unavailable_page.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"

@@ -1,11 +1,11 @@
 // Coupons on an order: a redemption code looked up and applied to the ticket, as its
 // order discount or as the coupon's menu item with the discount on its line.
-#include "app/apps/orders/models/line_edits.h"
-#include "app/apps/orders/models/order_temp.h"
-#include "app/apps/orders/utils/order_coupon_rules.h"
 #include "app/apps/orders/views/coupon_dialog.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/order_ui_services.h"
+#include "app/domain/orders/line_edits.h"
+#include "app/domain/orders/order_coupon_rules.h"
+#include "app/domain/orders/order_temp.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/log.h"
 

@@ -1,9 +1,9 @@
 // Gift cards sold or reloaded as order lines; the order's fulfilment activates or loads
 // them once the order is paid.
-#include "app/apps/orders/utils/gift_card_line_rules.h"
 #include "app/apps/orders/views/gift_card_dialog.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/order_ui_services.h"
+#include "app/domain/orders/gift_card_line_rules.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {

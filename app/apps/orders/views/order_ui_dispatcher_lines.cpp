@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/apps/orders/models/order_temp.h"
 #include "app/apps/orders/views/item_editor.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/price_dialog.h"
+#include "app/domain/orders/order_temp.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/string_utils.h"

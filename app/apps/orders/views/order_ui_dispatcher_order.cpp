@@ -2,11 +2,11 @@
 // or server on the order and every split ticket at once.
 #include <QString>
 
-#include "app/apps/orders/utils/order_split_rules.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/split_dialogs.h"
 #include "app/apps/orders/views/table_selection_dialog.h"
 #include "app/apps/timecard/models/timecard_session.h"
+#include "app/domain/orders/order_split_rules.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {

@@ -2,11 +2,11 @@
 // revert and the rest to pay.
 #include <QString>
 
-#include "app/apps/orders/utils/order_payment_utils.h"
-#include "app/apps/orders/utils/order_pricing.h"
-#include "app/apps/orders/utils/order_split_rules.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/split_dialogs.h"
+#include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_split_rules.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 

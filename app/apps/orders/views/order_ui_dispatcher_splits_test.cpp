@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/apps/orders/utils/order_payment_utils.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/split_dialogs.h"
 #include "app/apps/orders/views/table_selection_dialog.h"
 #include "app/apps/orders/views/test/order_ui_dispatcher_fixture.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/theme/theme_data.h"
 
 namespace kestrio {

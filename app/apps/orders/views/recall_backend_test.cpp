@@ -8,12 +8,12 @@
 #include <QApplication>
 #include <set>
 
-#include "app/apps/orders/utils/order_pricing.h"
 #include "app/apps/orders/views/order_conflict_review_page.h"
 #include "app/apps/orders/views/order_details_dialog.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/recall_search_pane.h"
 #include "app/apps/orders/views/test/order_page_backend_station.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/state/orders/order_backend.h"

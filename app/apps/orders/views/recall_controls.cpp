@@ -10,10 +10,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/recall_order_tile.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/widgets/ui_style.h"
 
@@ -152,7 +153,7 @@ RecallQuickFilters::RecallQuickFilters(QuickFilterInputs in, const l10n::AppLoca
   std::vector<Item> kinds;
   for (const char* key : {"dinein", "pickup", "togo", "delivery"}) {
     const auto kind = getOrderKind(key);
-    kinds.push_back({key, kind ? kind->label(l10n) : QString::fromLatin1(key),
+    kinds.push_back({key, kind ? tileLabel(l10n, QString::fromStdString(kind->key)) : QString::fromLatin1(key),
                      QColor::fromRgba(kind ? kind->color : 0xFF757575)});
   }
   column->addWidget(_buildFilterRow(in.sourceCounts, sources, in.onToggleSource, in.selectedSource, 3));

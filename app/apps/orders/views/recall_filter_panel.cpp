@@ -9,10 +9,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/apps/orders/views/recall_controls.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
@@ -366,7 +366,8 @@ QWidget* _FilterPanel::buildContent(const FilterPanelInputs& in, const l10n::App
   std::vector<GridItem> kinds;
   for (const char* key : {"dinein", "pickup", "togo", "delivery"}) {
     const auto kind = getOrderKind(key);
-    kinds.push_back({key, kind ? kind->label(l10n) : QString::fromLatin1(key), QColor::fromRgba(kind->color)});
+    kinds.push_back({key, kind ? tileLabel(l10n, QString::fromStdString(kind->key)) : QString::fromLatin1(key),
+                     QColor::fromRgba(kind->color)});
   }
   col->addWidget(_buildFilterGrid(kinds, in.toggleKind, in.selectedKind, content));
 

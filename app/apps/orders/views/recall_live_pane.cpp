@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/views/order_details_dialog.h"
 #include "app/apps/orders/views/order_ticket_pane.h"
 #include "app/apps/orders/views/recall_controls.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/ticket_action_buttons.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/views/ticket_painters.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -153,7 +154,7 @@ QString RecallOrderTile::titleText() const {
 
 QString RecallOrderTile::kindText() const {
   const auto kind = getOrderKind(data_.kind);
-  if (kind && l10n_) return kind->label(*l10n_);
+  if (kind && l10n_) return tileLabel(*l10n_, QString::fromStdString(kind->key));
   return q(data_.kind);
 }
 

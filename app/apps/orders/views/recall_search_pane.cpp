@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/recall_rules.h"
 #include "app/apps/orders/views/order_details_dialog.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
@@ -16,6 +15,7 @@
 #include "app/apps/orders/views/recall_filter_panel.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/recall_store_reads.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_facts_reader.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/views/recall_order_tile.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/widgets/simple_number_pad.h"
 #include "app/widgets/ui_style.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/apps/orders/utils/floor_plan.h"
+#include "app/domain/orders/floor_plan.h"
 
 class QHBoxLayout;
 class QLabel;

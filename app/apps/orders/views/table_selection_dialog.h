@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/orders/utils/floor_plan.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
+#include "app/domain/orders/floor_plan.h"
 #include "kestrio/json.h"
 
 class QLabel;

@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/apps/orders/models/order_kinds.h"
 #include "app/apps/orders/utils/recall_tile_data.h"
 #include "app/apps/orders/views/recall_order_tile.h"
 #include "app/apps/orders/views/test/ticket_view_stage.h"
-#include "app/state/orders/order_session.h"
 #include "app/apps/orders/views/ticket_control.h"
 #include "app/apps/orders/views/ticket_pane.h"
 #include "app/apps/orders/views/ticket_vertical_control.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/state/orders/order_session.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"

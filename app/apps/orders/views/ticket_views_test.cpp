@@ -9,16 +9,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/orders/view_models/ticket_line_model.h"
-#include "app/apps/orders/views/ticket_line_delegate.h"
 #include "app/apps/orders/views/order_action_button.h"
 #include "app/apps/orders/views/recall_order_tile.h"
+#include "app/apps/orders/views/test/ticket_view_stage.h"
 #include "app/apps/orders/views/ticket_control.h"
 #include "app/apps/orders/views/ticket_header.h"
+#include "app/apps/orders/views/ticket_line_delegate.h"
 #include "app/apps/orders/views/ticket_pane.h"
 #include "app/apps/orders/views/ticket_vertical_control.h"
-#include "app/apps/orders/views/test/ticket_view_stage.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/state/orders/order_session.h"
 #include "app/widgets/widget_test_support.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
 #include "app/apps/orders/views/ticket_view_env.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include <functional>
 #include <optional>
 
