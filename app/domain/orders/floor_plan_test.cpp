@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/apps/orders/utils/guest_pad.h"
+#include "app/apps/orders/entry/guest_pad.h"
 
 namespace kestrio::floor_plan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/apps/orders/utils/recall_tile_data.h"
+#include "app/apps/orders/ticket/recall_tile_data.h"
 
 namespace kestrio::order_split {
 namespace {
