@@ -4,16 +4,16 @@
 #include <QJsonObject>
 #include <QPushButton>
 
-#include "app/apps/orders/entry/order_entry_screen.h"
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
 #include "app/pages/auth/sign_in_route.h"
 #include "app/pages/dev/clear_session_page.h"
 #include "app/pages/dev/controls_gallery_page.h"
 #include "app/pages/landing/landing_route.h"
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/shell/unavailable_page.h"
 #include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
+#include "app/apps/orders/entry/order_entry_screen.h"
 #include "app/pages/store/hardware_route.h"
 #include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"

@@ -6,9 +6,9 @@
 #include "app/pages/store/store_init_page.h"
 #include "app/services/access/store_access.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/store/store_providers.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_boundary.h"
-#include "app/state/store/store_providers.h"
 #include "app/theme/store_look.h"
 
 namespace kestrio {

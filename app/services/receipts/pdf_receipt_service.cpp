@@ -11,8 +11,8 @@
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/state/printers_settings_session.h"
-#include "app/state/settings_values.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
 

@@ -6,8 +6,8 @@
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_printer.h"
-#include "app/state/settings_values.h"
 #include "app/utils/string_utils.h"
+#include "app/state/settings_values.h"
 
 namespace kestrio {
 

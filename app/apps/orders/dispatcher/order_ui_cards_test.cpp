@@ -7,7 +7,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "app/apps/orders/dispatcher/test/order_ui_dispatcher_fixture.h"
-#include "app/apps/orders/views/order_ui_services.h"
+#include "app/services/orders/order_ui_services.h"
 
 namespace kestrio {
 namespace {

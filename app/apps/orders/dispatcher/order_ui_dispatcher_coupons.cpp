@@ -2,10 +2,10 @@
 // order discount or as the coupon's menu item with the discount on its line.
 #include "app/apps/orders/dispatcher/coupon_dialog.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/apps/orders/views/order_ui_services.h"
 #include "app/domain/orders/line_edits.h"
 #include "app/domain/orders/order_coupon_rules.h"
 #include "app/domain/orders/order_temp.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/log.h"
 

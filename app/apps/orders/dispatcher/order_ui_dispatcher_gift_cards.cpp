@@ -2,8 +2,8 @@
 // them once the order is paid.
 #include "app/apps/orders/dispatcher/gift_card_dialog.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/apps/orders/views/order_ui_services.h"
 #include "app/domain/orders/gift_card_line_rules.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {

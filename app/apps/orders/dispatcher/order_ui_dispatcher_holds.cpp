@@ -1,7 +1,7 @@
 // Held lines wait before they go to the kitchen; a release sends them at once.
 #include "app/apps/orders/dispatcher/hold_dialog.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/apps/orders/views/order_ui_services.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {

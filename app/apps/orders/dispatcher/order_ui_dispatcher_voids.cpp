@@ -7,8 +7,8 @@
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/apps/orders/views/order_ui_services.h"
 #include "app/router/detached_task.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/event_pipeline.h"
 #include "app/state/store/store_task_owner.h"

@@ -6,8 +6,8 @@
 
 #include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/orders/recall/recall_controls.h"
-#include "app/apps/orders/views/order_ui_services.h"
 #include "app/router/detached_task.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/money.h"
 

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <QToolButton>
 
-#include "app/pages/auth/window_drag_area.h"
 #include "app/router/detached_task.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/shell/window_drag_area.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/log.h"
 #include "app/widgets/lan_toggle_button.h"

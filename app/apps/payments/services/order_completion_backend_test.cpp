@@ -3,15 +3,15 @@
 // split by split.
 #include <gtest/gtest.h>
 
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
-#include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
 #include "app/services/events/test/backend_fixture.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
-#include "app/state/orders/order_session.h"
 
 namespace kestrio {
 namespace {

@@ -6,12 +6,12 @@
 
 #include <set>
 
-#include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
 #include "app/services/payments/coupon_redeemer.h"
 #include "app/services/payments/gift_card_ledger.h"
-#include "app/state/orders/order_session.h"
 
 namespace kestrio {
 namespace {

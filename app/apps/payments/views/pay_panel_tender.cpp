@@ -5,19 +5,19 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "app/domain/orders/order_temp.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/pay_panel_printing.h"
-#include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
-#include "app/domain/orders/order_payment_utils.h"
-#include "app/domain/orders/order_temp.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
+#include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"

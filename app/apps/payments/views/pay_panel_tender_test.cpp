@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/apps/payments/views/tender_dialogs.h"
-#include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/apps/orders/dispatcher/order_ui_context.h"
-#include "app/apps/orders/views/order_ui_services.h"
+#include "app/services/orders/order_ui_services.h"
 #include "kestrio/json.h"
 
 namespace kestrio {

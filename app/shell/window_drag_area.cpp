@@ -1,4 +1,4 @@
-#include "app/pages/auth/window_drag_area.h"
+#include "app/shell/window_drag_area.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/shell/unavailable_page.h"
 
 #include <QLabel>
 #include <QPushButton>
