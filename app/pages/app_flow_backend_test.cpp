@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QUuid>
 
-#include "app/apps/orders/utils/qr_order_scanner.h"
-#include "app/apps/orders/views/order_entry_screen.h"
+#include "app/apps/orders/page/qr_order_scanner.h"
+#include "app/apps/orders/entry/order_entry_screen.h"
 #include "app/pages/app_router.h"
 #include "app/pages/auth/sign_in_page.h"
 #include "app/pages/auth/sign_in_test_support.h"

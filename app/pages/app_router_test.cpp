@@ -13,7 +13,7 @@
 #include "app/guards/test_station_session.h"
 #include "app/pages/dev/clear_session_page.h"
 #include "app/pages/dev/controls_gallery_page.h"
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/shell/unavailable_page.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/store_app/store_app_dynamic.h"

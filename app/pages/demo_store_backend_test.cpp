@@ -16,11 +16,11 @@
 #include <QUuid>
 #include <cmath>
 
-#include "app/apps/orders/views/order_action_button.h"
-#include "app/apps/orders/views/order_item_edit.h"
-#include "app/apps/orders/views/order_menu_page.h"
-#include "app/apps/orders/views/order_menu_panel.h"
-#include "app/apps/orders/views/table_select_page.h"
+#include "app/apps/orders/ticket/order_action_button.h"
+#include "app/apps/orders/page/order_item_edit.h"
+#include "app/apps/orders/page/order_menu_page.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/routed_program.h"

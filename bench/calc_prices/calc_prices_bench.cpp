@@ -1,8 +1,8 @@
 // Cost of pricing one ticket as its line count grows, and of a root with split tickets.
 #include <benchmark/benchmark.h>
 
-#include "app/apps/orders/utils/order_pricing.h"
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/test/order_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_pricing.h"
 
 int main(int argc, char** argv) {
   std::string buildNo;

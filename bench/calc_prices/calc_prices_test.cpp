@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "app/apps/orders/utils/order_pricing.h"
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/test/order_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 
-#include "app/apps/orders/view_models/menu_tile_model.h"
-#include "app/apps/orders/views/order_menu_panel.h"
-#include "app/apps/orders/views/test/order_page_stage.h"
+#include "app/apps/orders/page/menu_tile_model.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QSignalBlocker>
 
-#include "app/apps/orders/view_models/recall_live_model.h"
-#include "app/apps/orders/views/recall_live_pane.h"
-#include "app/apps/orders/views/test/ticket_view_stage.h"
+#include "app/apps/orders/recall/recall_live_model.h"
+#include "app/apps/orders/recall/recall_live_pane.h"
+#include "app/apps/orders/ticket/test/ticket_view_stage.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {

@@ -2,8 +2,8 @@
 // ticket and the order repriced.
 #include <benchmark/benchmark.h>
 
-#include "app/apps/orders/utils/order_split_rules.h"
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/order_split_rules.h"
+#include "app/domain/orders/test/order_fixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QImage>
 #include <QSignalBlocker>
 
-#include "app/apps/orders/utils/recall_tile_data.h"
-#include "app/apps/orders/views/test/ticket_view_stage.h"
-#include "app/apps/orders/views/ticket_header.h"
-#include "app/apps/orders/views/ticket_pane.h"
-#include "app/apps/orders/views/ticket_summary.h"
+#include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/apps/orders/ticket/test/ticket_view_stage.h"
+#include "app/apps/orders/ticket/ticket_header.h"
+#include "app/apps/orders/ticket/ticket_pane.h"
+#include "app/apps/orders/ticket/ticket_summary.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {

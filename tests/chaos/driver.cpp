@@ -16,7 +16,7 @@
 #include <random>
 #include <set>
 
-#include "app/apps/orders/models/line_edits.h"
+#include "app/domain/orders/line_edits.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/auth_session_store.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "app/apps/orders/models/line_edits.h"
+#include "app/domain/orders/line_edits.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/auth_session_store.h"

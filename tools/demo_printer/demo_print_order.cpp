@@ -1,5 +1,5 @@
 // The demo order of demo_print_shots, priced by the order session over the seed documents.
-#include "app/apps/orders/views/test/order_page_stage.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/state/orders/order_session.h"
 

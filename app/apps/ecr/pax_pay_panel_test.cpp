@@ -14,7 +14,7 @@
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/pax_service.h"
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/platform/await_task_for_test.h"

@@ -15,7 +15,7 @@
 #include "app/pages/auth/account_logo.h"
 #include "app/pages/auth/page_snack.h"
 #include "app/pages/auth/resend_cooldown.h"
-#include "app/pages/auth/window_drag_area.h"
+#include "app/shell/window_drag_area.h"
 #include "app/platform/preferences.h"
 #include "app/router/detached_task.h"
 #include "app/router/router.h"

@@ -19,7 +19,7 @@
 
 #include "app/pages/auth/account_logo.h"
 #include "app/pages/auth/page_snack.h"
-#include "app/pages/auth/window_drag_area.h"
+#include "app/shell/window_drag_area.h"
 #include "app/pages/landing/landing_backend.h"
 #include "app/pages/landing/landing_content.h"
 #include "app/pages/landing/page_card.h"

@@ -1,6 +1,6 @@
 #include "app/pages/store/home_order_source.h"
 
-#include "app/apps/orders/utils/qr_order_scanner.h"
+#include "app/apps/orders/page/qr_order_scanner.h"
 #include "app/pages/store/store_home_figures.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"

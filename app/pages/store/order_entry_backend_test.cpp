@@ -6,10 +6,10 @@
 
 #include <QLineEdit>
 
-#include "app/apps/orders/views/delivery_customer_info_page.h"
-#include "app/apps/orders/views/order_entry_screen.h"
-#include "app/apps/orders/views/order_page.h"
-#include "app/apps/orders/views/test/order_page_backend_station.h"
+#include "app/apps/orders/entry/delivery_customer_info_page.h"
+#include "app/apps/orders/entry/order_entry_screen.h"
+#include "app/apps/orders/page/order_page.h"
+#include "app/apps/orders/dispatcher/test/order_page_backend_station.h"
 #include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/test/entry_settings.h"
 #include "app/platform/await_task_for_test.h"

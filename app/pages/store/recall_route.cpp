@@ -5,8 +5,8 @@
 
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/store_terminal_link.h"
-#include "app/apps/orders/views/order_ui_services.h"
-#include "app/apps/orders/views/recall_page.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/l10n/app_localizations.h"

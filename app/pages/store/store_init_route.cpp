@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/apps/orders/utils/qr_order_scanner.h"
+#include "app/apps/orders/page/qr_order_scanner.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/services/access/store_access.h"
 #include "app/services/receipts/store_receipt_printing.h"

@@ -19,7 +19,7 @@
 #include "app/services/kds/kds_session_manager.h"
 #include "app/theme/store_look.h"
 #include "app/extensions/store_tile_l10n_ext.h"
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/shell/unavailable_page.h"
 #include "app/pages/store/recall_route.h"
 #include "app/pages/store_app/store_app_sections.h"
 #include "app/router/app_paths.h"

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "app/pages/placeholder/unavailable_page.h"
+#include "app/shell/unavailable_page.h"
 #include "app/pages/store_app/store_app_sections.h"
 #include "app/router/router.h"
 #include "app/shell/app_bar.h"

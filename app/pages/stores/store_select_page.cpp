@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/guards/auth_session_source.h"
-#include "app/pages/auth/window_drag_area.h"
+#include "app/shell/window_drag_area.h"
 #include "app/pages/stores/store_directory.h"
 #include "app/pages/stores/store_grid.h"
 #include "app/pages/stores/store_rows.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/kitchen/pack_print_service.h"
 #include "app/state/orders/order_session.h"

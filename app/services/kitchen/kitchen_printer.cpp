@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/apps/orders/models/order_kinds.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/tspl_label_printer.h"
 #include "app/utils/string_utils.h"
@@ -180,8 +181,11 @@ QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConf
   const auto known = getOrderKind(kind.toStdString());
   QString lan2Code = jsonText(jsonField(config, "lan2_code"));
   if (lan2Code.isEmpty()) lan2Code = QStringLiteral("zh");
-  const QString main = known ? known->label(l10n::AppLocalizations(l10n::AppLanguage::en)) : kind.toUpper();
-  const QString second = known ? known->label(l10n::localizationsForCode(lan2Code)) : QString();
+  const QString main =
+      known ? tileLabel(l10n::AppLocalizations(l10n::AppLanguage::en), QString::fromStdString(known->key))
+            : kind.toUpper();
+  const QString second =
+      known ? tileLabel(l10n::localizationsForCode(lan2Code), QString::fromStdString(known->key)) : QString();
   QString text = chooseLanguage(main, second, config);
   if (!number.isEmpty()) text += " #" + number;
   text = text.trimmed();

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <set>
 
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/live/auto_station.h"
 #include "app/services/notices/order_state_notification_service.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/apps/orders/models/order_kinds.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/state/printers_settings_session.h"

@@ -2,7 +2,8 @@
 // they share (order title, paid and void status, server, customer).
 #include <cmath>
 
-#include "app/apps/orders/models/order_kinds.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
@@ -109,7 +110,7 @@ QString ReceiptPrinter::_serviceLabelForLocale(const QString& kind, const l10n::
   const QString trimmed = kind.trimmed();
   if (trimmed.isEmpty()) return {};
   const auto known = getOrderKind(trimmed.toStdString());
-  return known ? known->label(l10n) : _titleCase(trimmed);
+  return known ? tileLabel(l10n, QString::fromStdString(known->key)) : _titleCase(trimmed);
 }
 
 QString ReceiptPrinter::orderTitle(const QString& kind, const ReceiptConfig& config) {

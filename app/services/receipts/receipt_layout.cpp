@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "app/apps/orders/models/order_kinds.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"

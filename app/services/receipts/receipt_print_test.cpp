@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "app/apps/orders/utils/qr_order_scanner.h"
+#include "app/apps/orders/page/qr_order_scanner.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/printing/printer_transport_io.h"

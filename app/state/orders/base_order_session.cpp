@@ -1,6 +1,6 @@
 #include "app/state/orders/base_order_session.h"
 
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/platform/local_box.h"
 #include "app/utils/log.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/apps/orders/models/line_edits.h"
-#include "app/apps/orders/models/menu_insert.h"
+#include "app/domain/orders/line_edits.h"
+#include "app/domain/orders/menu_insert.h"
 #include "app/platform/local_box.h"
 #include "app/state/orders/async_mutex.h"
 #include "kestrio/json.h"

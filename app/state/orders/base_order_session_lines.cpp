@@ -2,7 +2,7 @@
 // the kitchen, pack and receipt marks, each one locked edit of one ticket.
 #include <chrono>
 
-#include "app/apps/orders/models/ticket_marks.h"
+#include "app/domain/orders/ticket_marks.h"
 #include "app/state/orders/base_order_session.h"
 
 namespace kestrio {

@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "app/apps/orders/models/order_temp.h"
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/platform/local_box.h"
 #include "app/state/store/clock.h"
 #include "app/utils/biz_date.h"

@@ -1,7 +1,7 @@
 // Daily ticket numbers, split tickets and the release of held lines.
 #include <algorithm>
 
-#include "app/apps/orders/utils/order_pricing.h"
+#include "app/domain/orders/order_pricing.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/clock.h"
 #include "app/utils/log.h"

@@ -5,7 +5,7 @@
 
 #include "app/apps/ecr/ecr_register_backend.h"
 #include "app/apps/ecr/store_terminal_link.h"
-#include "app/apps/orders/views/order_ui_services.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/apps/payments/views/receipt_pay_panel_printing.h"
 #include "app/apps/timecard/models/timecard_session.h"
 #include "app/apps/waiting/models/waitlist_session.h"

@@ -3,7 +3,7 @@
 // split by split.
 #include <gtest/gtest.h>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/platform/await_task_for_test.h"

@@ -3,8 +3,7 @@
 #include <QString>
 #include <unordered_map>
 
-#include "app/apps/orders/utils/coupon_fulfillment.h"
-#include "app/apps/orders/utils/order_payment_utils.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/services/payments/customer_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/apps/orders/utils/giftcard_fulfillment.h"
 #include "app/apps/payments/models/pay_method.h"
+#include "app/services/payments/order_fulfillment.h"
 
 namespace kestrio {
 

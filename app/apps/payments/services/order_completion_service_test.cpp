@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/state/orders/order_session.h"

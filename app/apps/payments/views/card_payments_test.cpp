@@ -11,7 +11,7 @@
 
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/test/ecr_station.h"
-#include "app/apps/orders/utils/test/order_fixture.h"
+#include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/apps/payments/views/card_tip.h"
 #include "app/apps/payments/views/pay_panel.h"

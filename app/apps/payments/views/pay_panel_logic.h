@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/apps/ecr/ecr_context.h"
-#include "app/apps/orders/utils/cd_utils.h"
+#include "app/domain/orders/cd_utils.h"
 #include "app/apps/payments/models/pay_method.h"
 #include "kestrio/json.h"
 

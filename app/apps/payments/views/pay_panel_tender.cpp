@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QUuid>
 
-#include "app/apps/orders/models/order_temp.h"
-#include "app/apps/orders/utils/order_payment_utils.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/domain/orders/order_payment_utils.h"
 #include "app/apps/payments/services/order_completion_service.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/views/dialog_run.h"

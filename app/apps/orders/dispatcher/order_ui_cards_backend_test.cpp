@@ -1,0 +1,274 @@
+// Coupons, gift-card lines and the managers' void notice on a station of the program's
+// own store parts against the real gateway: the look-ups go through the store's coupon
+// and gift-card services to the backend's procedures and tables, the notice through the
+// backend's e-mail function to its outbox.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/apps/orders/dispatcher/dialog_test_support.h"
+#include "app/apps/orders/dispatcher/order_dialog_frame.h"
+#include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
+#include "app/apps/orders/dispatcher/test/order_page_backend_station.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/supabase/test/wait_until.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/store_session.h"
+#include "app/state/store/store_task_owner.h"
+
+namespace kestrio {
+namespace {
+
+using supabase::testing::waitUntil;
+using testing::keyOf;
+using testing::OrderPageBackendStation;
+using testing::tap;
+
+const char* kMenu = R"({
+  "menu": {
+    "POS": {"subs": ["g1"]},
+    "g1": {"id": "g1", "name": "Food", "subs": ["c1"]},
+    "c1": {"id": "c1", "kind": "CATEGORY", "name": "Sides", "subs": ["fr"]},
+    "fr": {"id": "fr", "kind": "ITEM", "name": "Fries", "prices": {"unit_price": {"price": "8.50"}}}}
+})";
+
+std::string first(const Json& rows, const char* key) {
+  if (!rows.is_array() || rows.empty() || !rows[0].contains(key)) return {};
+  const Json& v = rows[0][key];
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+class Snacks final : public SnackSink {
+ public:
+  QStringList messages;
+  void showSnackBar(SnackBar snack) override { messages << snack.message; }
+};
+
+class CardsBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString error = station.open(Json::parse(kMenu), Json{{"no_auth", true}});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    StoreProviders& providers = *station.boundary().providers();
+    orders = providers.read<OrderSession>();
+    services = providers.read<OrderUiServices>();
+    ASSERT_TRUE(orders && services);
+    storeId = station.storeId();
+    orgId = QString::fromStdString(first(
+        OrderPageBackendStation::query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {storeId}),
+        "id"));
+    ASSERT_FALSE(orgId.isEmpty());
+    window.resize(1024, 768);
+    window.show();
+    orderId = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+  }
+  void TearDown() override { waitUntil([&] { return station.session().tasks().running() == 0; }, 10000); }
+
+  // A claimed coupon of the organisation; `status` "USED" once an order took it.
+  void seedRedemption(const QString& code, const char* type, const char* scope, const char* value,
+                      const char* data = "null", const char* status = "ACTIVE") {
+    const std::string couponId = first(
+        OrderPageBackendStation::query(
+            "INSERT INTO app_public.coupon_tb (org_id, store_id, code, name, type, scope, value, data, org_wide) "
+            "VALUES ($1::uuid, $2::uuid, 'C-' || $3::text, 'Spring', $4, $5, $6::numeric, $7::jsonb, true) "
+            "RETURNING id::text AS id",
+            {orgId, storeId, code, type, scope, value, data}),
+        "id");
+    ASSERT_FALSE(couponId.empty());
+    const Json redemption = OrderPageBackendStation::query(
+        "INSERT INTO app_public.coupon_redemption_tb (org_id, coupon_id, store_id, redemption_code, phone, status) "
+        "VALUES ($1::uuid, $2::uuid, $3::uuid, $4, '5550100', $5) RETURNING id::text AS id",
+        {orgId, QString::fromStdString(couponId), storeId, code, status});
+    ASSERT_FALSE(first(redemption, "id").empty()) << redemption.dump();
+  }
+
+  OrderUiContext ctx() {
+    OrderScreen screen{&window, station.session().context(), orders, &snacks, nullptr, nullptr, services};
+    return OrderUiContext{screen, orderId, -1, "dinein"};
+  }
+  OrderDialogFrame* frame() {
+    waitUntil([&] { return window.findChild<OrderDialogFrame*>() != nullptr; }, 5000);
+    for (auto* f : window.findChildren<OrderDialogFrame*>())
+      if (f->isVisible()) return f;
+    return nullptr;
+  }
+  QWidget* shown(const char* name) {
+    QWidget* w = frame() ? frame()->findChild<QWidget*>(name) : nullptr;
+    return w && w->isVisible() ? w : nullptr;
+  }
+  // Opens the coupon dialog and looks the code up; the error shown, or "" once found.
+  QString lookUp(QCoro::Task<Json>& pending, const QString& code) {
+    pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "coupon"}});
+    QTest::keyClicks(frame()->findChild<QLineEdit*>("redemptionCode"), code);
+    tap(frame(), "OK");
+    waitUntil([&] { return shown("couponFound") || shown("couponError"); }, 10000);
+    if (QWidget* error = shown("couponError")) return qobject_cast<QLabel*>(error)->text();
+    return shown("couponFound") ? QString() : QStringLiteral("no answer");
+  }
+  Json ticket() { return orders->snapshot(orderId).value_or(Json::object()); }
+
+  OrderPageBackendStation station;
+  OrderSession* orders = nullptr;
+  const OrderUiServices* services = nullptr;
+  QString storeId, orgId;
+  std::string orderId;
+  Snacks snacks;
+  QWidget window;
+};
+
+TEST_F(CardsBackendTest, CouponsFromTheBackendsLookUpAreAppliedToTheTicket) {
+  struct Case {
+    const char* name;
+    QString code;
+    const char* type;
+    const char* scope;
+    const char* value;
+    const char* data;
+    std::function<void(const Json& ticket)> check;
+  };
+  const Case cases[] = {
+      {"15 per cent off the order", "PCT15", "percent", "order", "15", "null",
+       [](const Json& t) {
+         const Json& perc = t["data"]["order"]["disc"]["data"]["percentage_disc"];
+         EXPECT_EQ(perc["value"], "0.150");
+         EXPECT_NE(perc["amount"], "0.00");  // priced from the rate
+         EXPECT_EQ(perc["name"], "Coupon PCT15 (15%)");
+       }},
+      {"kinds written in capitals", "PCT10", "PERCENT", "ORDER", "10", "null",
+       [](const Json& t) { EXPECT_EQ(t["data"]["order"]["disc"]["data"]["percentage_disc"]["value"], "0.100"); }},
+      {"5 dollars off the order", "USD5", "dollar", "order", "5", "null",
+       [](const Json& t) {
+         const Json& dollar = t["data"]["order"]["disc"]["data"]["dollar_disc"];
+         EXPECT_EQ(dollar["amount"], "5.00");
+         EXPECT_EQ(dollar["value"], "5.000");
+         EXPECT_EQ(dollar["name"], "Coupon USD5 (-$5.00)");
+       }},
+      {"a free item", "FREEFR", "free", "item", "8.50", R"({"item_id": "fr", "cat_id": "c1", "item_name": "Fries"})",
+       [](const Json& t) {
+         Json fries;
+         for (const Json& l : t["data"]["details"])
+           if (l["name"] == "Fries") fries = l;
+         ASSERT_TRUE(fries.is_object()) << t["data"]["details"].dump();
+         EXPECT_EQ(fries["redemption_code"], "FREEFR");
+         ASSERT_EQ(fries["subs"].size(), 1u);
+         EXPECT_EQ(fries["subs"][0]["name"], "$8.50 OFF (FREEFR)");
+         EXPECT_EQ(fries["subs"][0]["unit_price"], "8.50");
+       }},
+  };
+  // Something to discount: a discount larger than the ticket is cut to it.
+  awaitTask(orders->insertDetailFromMenu("c1", "fr", orderId, "dinein"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seedRedemption(c.code, c.type, c.scope, c.value, c.data);
+    QCoro::Task<Json> pending = []() -> QCoro::Task<Json> { co_return Json(); }();
+    ASSERT_EQ(lookUp(pending, c.code), QString());
+    QTest::mouseClick(qobject_cast<QPushButton*>(keyOf(frame(), "Apply")), Qt::LeftButton);
+    awaitTask(std::move(pending));
+    const Json t = ticket();
+    EXPECT_EQ(t["data"]["order"]["order_discounted"], true);
+    c.check(t);
+  }
+  // The free item was selected.
+  const Json lines = ticket()["data"]["details"];
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(waitUntil([&] { return orders->selectedDetailId(orderId) == lines.back()["id"].get<std::string>(); }));
+}
+
+TEST_F(CardsBackendTest, ACodeAlreadyOnTheOrderOrAlreadyUsedIsRefused) {
+  seedRedemption("ONCE", "free", "item", "8.50", R"({"item_id": "fr", "cat_id": "c1"})");
+  seedRedemption("SPENT", "dollar", "order", "3", "null", "USED");
+  QCoro::Task<Json> pending = []() -> QCoro::Task<Json> { co_return Json(); }();
+  ASSERT_EQ(lookUp(pending, "ONCE"), QString());
+  tap(frame(), "Apply");
+  awaitTask(std::move(pending));
+  ASSERT_EQ(ticket()["data"]["details"].size(), 1u);
+  const std::pair<QString, QString> refusals[] = {{"ONCE", "Coupon already applied"},
+                                                  {"SPENT", "Invalid or already used code"}};
+  for (const auto& [code, message] : refusals) {
+    EXPECT_EQ(lookUp(pending, code), message) << code.toStdString();
+    EXPECT_FALSE(keyOf(frame(), "Apply")->isEnabled());
+    tap(frame(), "Cancel");
+    awaitTask(std::move(pending));
+  }
+  EXPECT_EQ(ticket()["data"]["details"].size(), 1u);
+}
+
+TEST_F(CardsBackendTest, GiftCardsAreCheckedInTheStoreThenInTheOrganisation) {
+  const QString otherStore = QString::fromStdString(first(
+      OrderPageBackendStation::query(
+          "INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, 'Second') RETURNING id::text AS id", {orgId}),
+      "id"));
+  const auto seedCard = [&](const QString& store, const char* number, bool shared, const char* balance) {
+    OrderPageBackendStation::query(
+        "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, org_wide, balance) "
+        "VALUES ($1::uuid, $2::uuid, $3, $4::boolean, $5::numeric)",
+        {orgId, store, number, shared ? "true" : "false", balance});
+  };
+  seedCard(storeId, "7001", false, "25");
+  seedCard(otherStore, "7002", true, "10");
+  seedCard(otherStore, "7003", false, "40");
+  struct Case {
+    const char* number;
+    QString status;
+    const char* line;  // nullptr: nothing may be sold
+  };
+  const Case cases[] = {
+      {"7001", "Existing card - Balance: $25.00", "GC-7001 Reload"},
+      {"7002", "Existing card - Balance: $10.00", "GC-7002 Reload"},
+      {"7003", "Card belongs to store " + otherStore + " (not shared)", nullptr},
+      {"7004", "New card", "GC-7004 New"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "giftcard"}});
+    QTest::keyClicks(frame()->findChild<QLineEdit*>("cardNumber"), c.number);
+    tap(frame(), "OK");
+    auto* status = frame()->findChild<QLabel*>("cardStatus");
+    EXPECT_TRUE(waitUntil([&] { return status->text() == c.status; }, 10000)) << status->text().toStdString();
+    for (const char* key : {"1", "5", "OK"}) tap(frame(), key);
+    if (!c.line) {
+      EXPECT_TRUE(waitUntil([&] { return status->text() == c.status; }, 10000));
+      EXPECT_NE(frame(), nullptr);
+      tap(frame(), "Cancel");
+    }
+    awaitTask(std::move(pending));
+    const Json lines = ticket()["data"]["details"];
+    if (c.line) {
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back()["name"], c.line);
+      EXPECT_EQ(lines.back()["gc_amount"], 15.0);
+    }
+  }
+  EXPECT_EQ(ticket()["data"]["details"].size(), 3u);
+}
+
+
+TEST_F(CardsBackendTest, AVoidedOrderIsMailedToTheManagersAsTheMessagingSettingsAsk) {
+  ASSERT_TRUE(station
+                  .setData("messaging", "operations",
+                           Json{{"void", {{"enabled", true}, {"email", "boss@example.test"}, {"sms_enabled", false},
+                                          {"phone", ""}}}})
+                  .isEmpty());
+  auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+  tap(frame(), "Void Order");
+  awaitTask(std::move(pending));
+  const auto mail = [&] {
+    return OrderPageBackendStation::query(
+        "SELECT recipient, order_id FROM dev.outbox WHERE channel = 'email' AND store_id::text = $1 ORDER BY id DESC",
+        {storeId});
+  };
+  ASSERT_TRUE(waitUntil([&] { return mail().is_array() && !mail().empty(); }, 10000));
+  EXPECT_EQ(first(mail(), "recipient"), "boss@example.test");
+  EXPECT_EQ(first(mail(), "order_id"), orderId);
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,369 @@
+// Voiding an order, a split ticket or a line; reopening a voided split; closing a ticket.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <any>
+
+#include "app/apps/orders/dispatcher/order_dialog_frame.h"
+#include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/router/detached_task.h"
+#include "app/services/orders/order_ui_services.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/event_pipeline.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/utils/log.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio::order_ui_dispatcher {
+namespace {
+
+const QColor kRed(0xc6, 0x28, 0x28);
+
+QString upperOf(const Json& value) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()).toUpper() : QString();
+}
+
+Json paymentsOf(const Json& ticket) {
+  const Json* data = ticket.is_object() && ticket.contains("data") ? &ticket["data"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("pay") || !(*data)["pay"].is_array()) return Json::array();
+  return (*data)["pay"];
+}
+
+Json inForce(const Json& ticket) {
+  Json out = Json::array();
+  for (const Json& p : paymentsOf(ticket))
+    if (_isPaymentInForce(p)) out.push_back(p);
+  return out;
+}
+
+Json cardsOf(const Json& payments) {
+  Json out = Json::array();
+  for (const Json& p : payments)
+    if (_isCardPayment(p)) out.push_back(p);
+  return out;
+}
+
+// A split ticket of the order still holds a payment in force.
+bool splitHoldsPayment(const OrderSession& orders, const std::string& orderId) {
+  const auto master = orders.snapshot(orderId, -1);
+  if (!master || !master->contains("splits") || !(*master)["splits"].is_array()) return false;
+  for (const Json& split : (*master)["splits"])
+    if (!inForce(split).empty()) return true;
+  return false;
+}
+
+QPushButton* redButton(const QString& text) {
+  auto* b = new QPushButton(text);
+  ui::setRole(b, "dangerfilled");
+  return b;
+}
+
+QLabel* orderUiDispatcherVoidsTitleLabel(const QString& text) {
+  auto* title = new QLabel(text);
+  QFont f = title->font();
+  f.setPixelSize(20);
+  f.setBold(true);
+  title->setFont(f);
+  return title;
+}
+
+// A dialog of a title, lines of text and Cancel beside a confirm button; true on confirm.
+QCoro::Task<bool> askDialog(QWidget* over, QString title, QStringList lines, QString confirm, bool red,
+                            std::function<void(QVBoxLayout*)> extra = {}) {
+  auto* frame = new OrderDialogFrame(over, 440);
+  auto* layout = new QVBoxLayout(frame->card());
+  layout->addWidget(orderUiDispatcherVoidsTitleLabel(title));
+  for (const QString& line : lines) {
+    auto* text = new QLabel(line);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+  }
+  if (extra) extra(layout);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  QPushButton* ok = red ? redButton(confirm) : new QPushButton(confirm);
+  QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->finish(false); });
+  QObject::connect(ok, &QPushButton::clicked, frame, [frame] { frame->finish(true); });
+  row->addWidget(cancel);
+  row->addWidget(ok);
+  layout->addLayout(row);
+  const std::any answer = co_await OrderDialogFrame::run(frame);
+  const bool* yes = std::any_cast<bool>(&answer);
+  co_return yes && *yes;
+}
+
+QString money(const Json& value) {
+  double amount = 0;
+  if (value.is_number()) amount = value.get<double>();
+  else if (value.is_string()) amount = QString::fromStdString(value.get<std::string>()).toDouble();
+  return QStringLiteral("$") + QString::number(amount, 'f', 2);
+}
+
+QString textOr(const Json& payment, const char* key, const QString& fallback) {
+  const Json v = payment.value(key, Json());
+  const QString text = v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+  return text.isEmpty() ? fallback : text;
+}
+
+QCoro::Task<> kitchenAfterVoid(OrderScreen screen, std::string orderId, int idx) {
+  struct Free {
+    std::string id;
+    ~Free() { _autoKitchenInFlight().erase(id); }
+  } free{orderId};
+  if (!screen.store || !screen.orders || !screen.services || !screen.services->printKitchenGrouped) co_return;
+  co_await screen.orders->ensureDailySeq(orderId);
+  auto snapshot = screen.orders->snapshot(orderId, idx);
+  if (snapshot) co_await screen.services->printKitchenGrouped(std::move(*snapshot));
+}
+
+// A split index the order has no ticket for: the session would read the master instead.
+bool missingSplit(const OrderSession& orders, const OrderUiContext& ctx) {
+  if (ctx.subIdx < 0) return false;
+  const auto master = orders.snapshot(ctx.orderId, -1);
+  const Json splits = master ? master->value("splits", Json::array()) : Json::array();
+  return !splits.is_array() || ctx.subIdx >= static_cast<int>(splits.size());
+}
+
+}  // namespace
+
+bool _isPaymentInForce(const Json& payment) {
+  return payment.is_object() && upperOf(payment.value("status", Json())) == QLatin1String("APPROVED") &&
+         upperOf(payment.value("action", Json())) != QLatin1String("VOID") && payment.value("voided", Json()) != Json(true);
+}
+
+bool _isCardPayment(const Json& payment) {
+  return payment.is_object() && upperOf(payment.value("method", Json())) == QLatin1String("CREDIT");
+}
+
+QCoro::Task<bool> _requireVoidAuth(const OrderUiContext& ctx) {
+  Json event{{"op", "order_void"}};
+  auto asked = _auth(ctx, std::move(event));
+  const Json answer = co_await std::move(asked);
+  co_return pipelineShouldContinue(answer);
+}
+
+// Arguments are named, never temporaries of the co_await: the compiler destroys those twice.
+QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over) {
+  const QStringList lines{QStringLiteral("Are you sure you want to void this order?\nAll payments will be voided.")};
+  auto ask = askDialog(over, QStringLiteral("Void Order"), lines, QStringLiteral("Void Order"), true);
+  co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cards) {
+  auto rows = [cards](QVBoxLayout* layout) {
+    for (const Json& card : cards) {
+      auto* row = new QHBoxLayout;
+      row->addWidget(new QLabel(QStringLiteral("💳 %1 ending in %2")
+                                    .arg(textOr(card, "card_type", QStringLiteral("Card")),
+                                         textOr(card, "last4", QStringLiteral("****")))),
+                     1);
+      row->addWidget(new QLabel(money(card.value("amount", Json()))));
+      layout->addLayout(row);
+    }
+    auto* warning = new QLabel(QStringLiteral("⚠ Please void these transactions on your payment terminal before proceeding."));
+    warning->setWordWrap(true);
+    layout->addWidget(warning);
+  };
+  const QStringList lines{
+      QStringLiteral("This order has credit card payments that require manual void through your payment terminal:")};
+  std::function<void(QVBoxLayout*)> extra = rows;
+  auto ask = askDialog(over, QStringLiteral("Credit Card Payments"), lines, QStringLiteral("I've Voided - Continue"),
+                       true, std::move(extra));
+  co_return co_await std::move(ask);
+}
+
+QCoro::Task<bool> _handleOrderVoid(OrderUiContext ctx) { co_return co_await _voidOrder(std::move(ctx)); }
+
+QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
+  if (!co_await _requireVoidAuth(ctx)) co_return false;
+  OrderSession* orders = ctx.context.orders;
+  if (!orders) {
+    logw(kLogTag, QStringLiteral("voidOrder: OrderSession not found in context"));
+    _showSnackSafe(ctx.context, QStringLiteral("Session not available"));
+    co_return false;
+  }
+  const auto snapshot = missingSplit(*orders, ctx) ? std::nullopt : orders->snapshot(ctx.orderId, ctx.subIdx);
+  if (!snapshot) {
+    logw(kLogTag, QStringLiteral("voidOrder: Order %1 not found").arg(QString::fromStdString(ctx.orderId)));
+    _showSnackSafe(ctx.context, QStringLiteral("Order not found"));
+    co_return false;
+  }
+  // The whole order's void would leave its split tickets' payments standing.
+  if (ctx.subIdx < 0 && splitHoldsPayment(*orders, ctx.orderId)) {
+    _showSnackSafe(ctx.context, QStringLiteral("Void the split tickets' payments first"), kRed);
+    co_return false;
+  }
+  QWidget* over = ctx.context.page;
+  if (!over) co_return false;
+  const Json active = inForce(*snapshot);
+  const Json cards = cardsOf(active);
+  if (cards.empty()) {
+    logd(kLogTag, active.empty() ? QStringLiteral("voidOrder: No active payments, showing confirm dialog")
+                                 : QStringLiteral("voidOrder: Active payments, showing confirm dialog"));
+    const bool confirmed = co_await _showVoidConfirmDialog(over);
+    logd(kLogTag, QStringLiteral("voidOrder: Confirm dialog result: %1").arg(confirmed ? "true" : "false"));
+    if (!confirmed) co_return false;
+  } else {
+    if (!co_await _showCreditCardVoidDialog(over, cards)) co_return false;
+    const auto fresh = orders->snapshot(ctx.orderId, ctx.subIdx);
+    if (!fresh) co_return false;
+    const std::size_t left = cardsOf(inForce(*fresh)).size();
+    if (left > 0) {
+      _showSnackSafe(ctx.context,
+                     QStringLiteral("%1 credit payment(s) not voided yet. Please void on terminal first.").arg(left), kRed);
+      co_return false;
+    }
+  }
+  co_await _doVoidPayments(ctx);
+  co_await _doVoidOrder(ctx);
+  logd(kLogTag, QStringLiteral("voidOrder: Order voided successfully"));
+  co_return true;
+}
+
+QCoro::Task<> _doVoidPayments(OrderUiContext ctx) {
+  const QString at = _now(ctx.context).toString(Qt::ISODateWithMs);
+  co_await ctx.context.orders->editOrder(
+      ctx.orderId,
+      [&](Json& ticket) {
+        if (!ticket.contains("data") || !ticket["data"].is_object()) return;
+        Json& pay = ticket["data"]["pay"];
+        if (!pay.is_array()) return;
+        for (Json& p : pay)
+          if (_isPaymentInForce(p)) {
+            p["voided"] = true;
+            p["voided_at"] = at.toStdString();
+          }
+      },
+      ctx.subIdx);
+}
+
+QCoro::Task<> _doVoidOrder(OrderUiContext ctx) {
+  OrderSession* orders = ctx.context.orders;
+  const QString id = QString::fromStdString(ctx.orderId);
+  logd(kLogTag, QStringLiteral("_doVoidOrder: Starting void for %1").arg(id));
+  co_await orders->editOrder(
+      ctx.orderId,
+      [](Json& ticket) {
+        ticket["voided"] = true;
+        ticket["status"] = "VOIDED";
+        ticket["open"] = false;
+        if (!ticket.contains("data") || !ticket["data"].is_object()) ticket["data"] = Json::object();
+        if (!ticket["data"].contains("order") || !ticket["data"]["order"].is_object()) ticket["data"]["order"] = Json::object();
+        ticket["data"]["order"]["voided"] = true;
+        Json& lines = ticket["data"]["details"];
+        if (!lines.is_array()) return;
+        for (Json& line : lines) {
+          if (!line.is_object()) continue;
+          const Json kind = line.value("kind", Json());
+          const std::string k = kind.is_string() ? kind.get<std::string>() : kind.dump();
+          if (k == "SEPARATOR" || k == "NOTE") continue;
+          line["status"] = "TO_VOID";
+          if (line.contains("subs") && line["subs"].is_array())
+            for (Json& sub : line["subs"])
+              if (sub.is_object()) sub["status"] = "TO_VOID";
+        }
+      },
+      ctx.subIdx);
+  logd(kLogTag, QStringLiteral("_doVoidOrder: ticket closed, voided and its items set to TO_VOID"));
+  logd(kLogTag, QStringLiteral("_doVoidOrder: Calling upsertOrderRemote..."));
+  const SaveResult saved = co_await orders->upsertOrderRemote(ctx.orderId);
+  if (saved.ok()) logd(kLogTag, QStringLiteral("_doVoidOrder: upsertOrderRemote completed successfully"));
+  else loge(kLogTag, QStringLiteral("_doVoidOrder: upsertOrderRemote FAILED: %1").arg(QString::fromStdString(saved.message())));
+  const Json master = orders->snapshot(ctx.orderId, -1).value_or(Json::object());
+  logd(kLogTag, QStringLiteral("_doVoidOrder: After upsert - order open=%1, voided=%2")
+                    .arg(QString::fromStdString(master.value("open", Json()).dump()),
+                         QString::fromStdString(master.value("voided", Json()).dump())));
+  _showSnackSafe(ctx.context, QStringLiteral("Order voided"));
+  if (ctx.context.services && ctx.context.services->notifyManagers) {
+    const Json data = master.value("data", Json::object());
+    const Json order = data.is_object() ? data.value("order", Json::object()) : Json::object();
+    ctx.context.services->notifyManagers(
+        QStringLiteral("void"), Json{{"daily_seq", master.value("daily_seq", Json())},
+                                     {"grand_total", order.is_object() ? order.value("grand_total", Json()) : Json()},
+                                     {"order_id", ctx.orderId}});
+  }
+  _maybeAutoReceiptAfterVoid(ctx, ctx.subIdx);
+  _maybeAutoKitchenAfterVoid(ctx);
+}
+
+void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx) {
+  if (!_workflowOn(ctx.context, "kitchen_after_void") || _autoKitchenInFlight().count(ctx.orderId)) return;
+  _autoKitchenInFlight().insert(ctx.orderId);
+  QCoro::Task<> work = kitchenAfterVoid(ctx.context, ctx.orderId, ctx.subIdx);
+  if (ctx.context.services && ctx.context.services->tasks)
+    ctx.context.services->tasks->start(QStringLiteral("auto_kitchen_after_void"), std::move(work));
+  else runDetached(std::move(work));
+}
+
+QCoro::Task<> _handleItemVoid(OrderUiContext ctx, Json event) {
+  OrderSession* orders = ctx.context.orders;
+  if (!orders) co_return;
+  std::string lineId;
+  if (event.is_object() && event.contains("detailId") && !event["detailId"].is_null()) {
+    const Json& v = event["detailId"];
+    lineId = v.is_string() ? v.get<std::string>() : v.dump();
+  } else if (auto selected = orders->selectedDetailId(ctx.orderId, ctx.subIdx)) {
+    lineId = *selected;
+  }
+  if (lineId.empty()) co_return;
+  co_await orders->editOrder(
+      ctx.orderId,
+      [&](Json& ticket) {
+        Json& lines = ticket["data"]["details"];
+        if (!lines.is_array()) return;
+        for (Json& line : lines)
+          if (line.is_object() && _idOf(line) == lineId) {
+            // A line the kitchen has must be voided there too.
+            line["status"] = upperOf(line.value("status", Json())) == QLatin1String("PLACED") ? "TO_VOID" : "VOID";
+            return;
+          }
+      },
+      ctx.subIdx);
+}
+
+QCoro::Task<bool> _handleSplitReopen(OrderUiContext ctx) {
+  OrderSession* orders = ctx.context.orders;
+  if (!orders || !ctx.context.page || missingSplit(*orders, ctx)) co_return false;
+  const QStringList lines{QStringLiteral("Are you sure you want to reopen this voided split ticket?")};
+  auto ask = askDialog(ctx.context.page, QStringLiteral("Reopen Split"), lines, QStringLiteral("Reopen"), false);
+  const bool yes = co_await std::move(ask);
+  if (!yes) co_return false;
+  co_await orders->editOrder(
+      ctx.orderId,
+      [](Json& ticket) {
+        ticket["voided"] = false;
+        ticket["status"] = nullptr;
+        ticket["open"] = true;
+        ticket["facts"]["order_voided"] = false;
+        ticket["data"]["order"]["voided"] = false;
+        Json& pay = ticket["data"]["pay"];
+        if (!pay.is_array()) return;
+        // Records the void marked go; those voided through the payment records stay.
+        Json kept = Json::array();
+        for (Json& p : pay)
+          if (!(p.is_object() && p.value("voided", Json()) == Json(true))) kept.push_back(std::move(p));
+        pay = std::move(kept);
+      },
+      ctx.subIdx);
+  co_await orders->upsertOrderRemote(ctx.orderId);
+  if (ctx.context.page) _showSnackSafe(ctx.context, QStringLiteral("Split ticket reopened"));
+  co_return true;
+}
+
+QCoro::Task<bool> _handleOrderClose(OrderUiContext ctx) {
+  OrderSession* orders = ctx.context.orders;
+  if (!orders) co_return false;
+  try {
+    co_await orders->editOrder(ctx.orderId, [](Json& ticket) { ticket["open"] = false; }, ctx.subIdx);
+    _showSnackSafe(ctx.context, QStringLiteral("Order closed"));
+    co_return true;
+  } catch (const std::exception& e) {
+    loge(kLogTag, QStringLiteral("_handleOrderClose failed: %1").arg(QString::fromUtf8(e.what())));
+    _showSnackSafe(ctx.context, QStringLiteral("Failed to close order: %1").arg(QString::fromUtf8(e.what())), kRed);
+  }
+  co_return false;
+}
+
+}  // namespace kestrio::order_ui_dispatcher

@@ -1,0 +1,131 @@
+#pragma once
+// The table stage of a new dine-in order: the store's rooms, then the tables and walls
+// of the chosen room at their places on the plan, each table with its open orders,
+// server, age, split tickets and a blinking bell while an order asks for attention.
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/domain/orders/floor_plan.h"
+
+class QHBoxLayout;
+class QLabel;
+class QVariantAnimation;
+
+namespace kestrio {
+
+class AppBar;
+class OrderSession;
+class StoreContext;
+struct AppBarActions;
+struct ThemeData;
+
+// The device's heavy haptic pulse. Desktops have none: on Linux this does nothing.
+void heavyHapticPulse();
+
+// One room or table on the plan.
+class _NodeButton : public QWidget {
+  Q_OBJECT
+ public:
+  struct Inputs {
+    QString label;
+    QColor color, textColor;
+    int orderCount = 0;
+    int splitCount = 0;
+    bool attention = false;
+    std::optional<QString> serverName;
+    std::optional<QString> elapsed;
+    QString shape = QStringLiteral("rect");
+    std::optional<double> radius;
+    double rotation = 0;
+    bool tappable = true;
+    QColor errorColor, inverseSurface;
+  };
+  explicit _NodeButton(Inputs inputs, QWidget* parent = nullptr);
+  void setInputs(Inputs inputs);
+  const Inputs& inputs() const { return in_; }
+  bool blinking() const;
+  qreal opacity() const { return opacity_; }
+  // The second line: server and age joined by " · "; empty without both.
+  QString secondLine() const;
+
+ signals:
+  void tapped();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+
+ private:
+  void syncBlink();
+  Inputs in_;
+  QVariantAnimation* _blinkCtrl;
+  qreal opacity_ = 1.0;
+};
+
+class TableSelectPage : public QWidget {
+  Q_OBJECT
+ public:
+  struct Deps {
+    OrderSession* orders = nullptr;
+    StoreContext* store = nullptr;     // the "house" plan and the last room; none: no layout
+    const ThemeData* theme = nullptr;  // none: the modern preset
+    const AppBarActions* actions = nullptr;
+    std::function<QDateTime()> clock;  // none: the system clock
+    std::function<void()> haptic;      // none: heavyHapticPulse
+  };
+  TableSelectPage(Deps deps, std::optional<QString> initialRoomId, QWidget* parent = nullptr);
+
+  const std::optional<std::string>& selectedRoomId() const { return _selectedRoomId; }
+  // The buttons of the plan as shown now, rooms or tables, by node id.
+  _NodeButton* nodeButton(const std::string& id) const;
+  QWidget* wallWidget(const std::string& id) const;
+  QString emptyText() const;  // "" while the plan shows nodes
+  AppBar* appBar() const { return bar_; }
+  const std::set<std::string>& attentionTables() const { return _attentionTables; }
+
+  void _onRoomTap(const std::string& roomId);
+  void tapTable(const std::string& tableId);
+  void rebuild();
+
+ signals:
+  void backRequested();
+  void tableSelected(const QString& tableId, const QString& roomId);
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  void _loadNodes();
+  void _checkAttentionAlerts(const floor_plan::OpenOrderCounts& counts);
+  void _clearAttention(const floor_plan::_TableOrderInfo* info);
+  void _buildRoomTabs(const floor_plan::OpenOrderCounts& counts);
+  void placeNodes();
+  void clearCanvas();
+
+  Deps deps_;
+  std::optional<QString> initialRoomId_;
+  std::optional<std::string> _selectedRoomId;
+  floor_plan::FloorPlan _nodes;
+  bool _initialRoomApplied = false;
+  std::set<std::string> _attentionTables;
+  floor_plan::OpenOrderCounts counts_;
+  AppBar* bar_;
+  QWidget* tabs_;
+  QHBoxLayout* tabsLayout_;
+  QWidget* canvas_;
+  QLabel* empty_;
+  struct Placed {
+    std::string id;
+    QWidget* widget;
+    floor_plan::_NodeRef node;
+    bool wall;
+  };
+  std::vector<Placed> placed_;
+};
+
+}  // namespace kestrio

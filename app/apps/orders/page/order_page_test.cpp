@@ -1,0 +1,685 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/apps/orders/page/order_page.h"
+#include "app/apps/orders/dispatcher/dialog_test_support.h"
+#include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
+#include "app/apps/orders/page/count_badge.h"
+#include "app/apps/orders/page/menu_tile_model.h"
+#include "app/apps/orders/page/order_app_bar.h"
+#include "app/apps/orders/page/order_item_edit.h"
+#include "app/apps/orders/page/order_menu_page.h"
+#include "app/apps/orders/page/order_menu_page_mobile.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/page/quick_count_bar.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/orders/ticket/ticket_vertical_control.h"
+#include "app/l10n/app_localizations.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/state/store/test/fake_clock.h"
+
+namespace kestrio {
+namespace {
+
+using testing::waitUntil;
+
+class OrderPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    window->show();
+    orderId = stage.newOrder();
+  }
+
+  OrderPageEnv env() { return stage.env(); }
+  void run(QCoro::Task<> task) {
+    awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+      co_await std::move(t);
+      co_return 0;
+    }(std::move(task)));
+  }
+  void addLine(Json l, int idx = -1) { stage.addLine(orderId, std::move(l), idx); }
+  Json ticket(int idx = -1) const { return orders->snapshot(orderId, idx).value_or(Json::object()); }
+
+  testing::OrderPageStage stage;
+  OrderSession* orders = &stage.orders();
+  testing::OrderUiTestStore* store = &stage.store();
+  StoreTaskOwner& tasks = stage.tasks();
+  std::unique_ptr<QWidget> window;
+  std::string orderId;
+  std::vector<std::pair<QString, QVariant>>& visits = stage.visits;
+};
+
+Json line(const std::string& id, Json extra = Json::object()) { return testing::OrderPageStage::line(id, extra); }
+
+// ---- the menu pages' pipeline ----
+
+TEST_F(OrderPageTest, PayOnTheMasterTicketPaysTheRestOnlyWhenASplitHasLines) {
+  std::vector<Json> host;
+  int idx = -1;
+  MenuPagePipeline pipeline(env(), orderId,
+                            [&](Json e) -> QCoro::Task<Json> {
+                              host.push_back(e);
+                              co_return e;
+                            },
+                            {[&] { return idx; }, [] { return true; }, [] { return nullptr; }});
+  awaitTask(orders->addSplits(orderId, 2));
+  awaitTask(pipeline.handle(Json{{"op", "pay"}}));
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(host[0]["op"], "pay");  // every split is empty
+  EXPECT_EQ(host[0]["sub_idx"], -1);
+
+  addLine(line("a"), 0);
+  host.clear();
+  awaitTask(pipeline.handle(Json{{"op", "pay"}, {"sub_idx", 5}}));
+  ASSERT_EQ(host.size(), 2u);
+  EXPECT_EQ(host[0]["op"], "pay_rest");
+  EXPECT_EQ(host[1]["op"], "split_pay");  // the follow-up, with the page's ticket stamped over it
+  EXPECT_EQ(host[1]["sub_idx"], -1);
+
+  idx = 0;  // on a split ticket "pay" stays "pay"
+  host.clear();
+  awaitTask(pipeline.handle(Json{{"op", "pay"}}));
+  EXPECT_EQ(host[0]["op"], "pay");
+  EXPECT_EQ(host[0]["sub_idx"], 0);
+}
+
+TEST_F(OrderPageTest, PostStepFollowUps) {
+  struct Case {
+    const char* name;
+    Json result;  // what the host answers for the first event
+    std::vector<std::string> hostSees;  // the ops that reach the host, in order
+  } cases[] = {
+      {"price then modifiers", {{"op", "select_item"}, {"prompt_price", true}, {"prompt_mod", true}},
+       {"first", "change_price", "mod"}},
+      {"quantity prompt only", {{"op", "select_item"}, {"prompt_qty", true}}, {"first", "change_price"}},
+      {"text true is no prompt", {{"op", "select_item"}, {"prompt_price", "true"}}, {"first"}},
+      {"receipt", {{"op", "receipt"}}, {"first", "receipt_done"}},
+      {"send", {{"op", "send"}}, {"first", "send_done"}},
+      {"refused", {{"op", "receipt"}, {"ok", false}}, {"first"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Json> seen;
+    MenuPagePipeline pipeline(env(), orderId,
+                              [&](Json e) -> QCoro::Task<Json> {
+                                seen.push_back(e);
+                                if (seen.size() == 1) co_return c.result;
+                                co_return e;
+                              },
+                              {[] { return -1; }, [] { return false; }, [] { return nullptr; }});
+    awaitTask(pipeline.handle(Json{{"op", "first"}}));
+    std::vector<std::string> ops;
+    for (const Json& e : seen) ops.push_back(e["op"]);
+    EXPECT_EQ(ops, c.hostSees) << c.name;
+    for (const Json& e : seen)
+      if (e["op"] == "mod") EXPECT_EQ(e["from_item"], true) << c.name;
+  }
+}
+
+TEST_F(OrderPageTest, ModOnAGiftCardLineOpensNothing) {
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
+                                        false, window.get());
+  pane->show();
+  MenuPagePipeline pipeline(env(), orderId, [](Json e) -> QCoro::Task<Json> { co_return e; },
+                            {[] { return -1; }, [] { return true; }, [pane] { return pane; }});
+  addLine(line("gc", Json{{"kind", "GIFTCARD"}}));
+  run(orders->focusItem("gc", orderId));
+  awaitTask(pipeline.handle(Json{{"op", "mod"}}));
+  EXPECT_FALSE(pane->editedLine().has_value());
+  EXPECT_EQ(pane->editPane(), nullptr);
+}
+
+TEST_F(OrderPageTest, QuickCountKeptWithoutResetAndBackToOneWithIt) {
+  std::vector<Json> events;
+  QuickCountValue value;
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1,
+                                        [&](Json e) -> QCoro::Task<Json> {
+                                          events.push_back(e);
+                                          co_return e;
+                                        },
+                                        &value, false, window.get());
+  pane->show();
+  pane->_onQuickCountTap(3);
+  waitUntil([&] { return !events.empty(); });
+  EXPECT_EQ(events.back()["op"], "set_qty");
+  EXPECT_EQ(events.back()["qty"], 3);
+  EXPECT_EQ(pane->quickCountBar()->count(), 3);
+  awaitTask(pane->onItem("i2", "c2", "g1"));
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_EQ(events[1]["qty"], 3);
+  EXPECT_EQ(events[2]["qty"], 3);
+
+  pane->setInputs(-1, &value, true);
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_EQ(events.back()["qty"], 1);
+  EXPECT_EQ(value.value(), 1);
+  EXPECT_EQ(pane->quickCountBar()->count(), 1);
+
+  pane->setInputs(-1, nullptr, false);  // quick count off: no "qty"
+  awaitTask(pane->onItem("i3", "c2", "g1"));
+  EXPECT_FALSE(events.back().contains("qty"));
+  EXPECT_FALSE(pane->quickCountBar()->isVisibleTo(pane));
+}
+
+TEST(QuickCountPad, DigitsExtendTheCountAndOkNeedsAPositiveNumber) {
+  _QuickCountPadDialog twelve(12);
+  EXPECT_EQ(twelve.typed(), "12");
+  twelve.press("5");
+  EXPECT_EQ(twelve._submit(), 125);
+  std::optional<int> closedWith;
+  QObject::connect(&twelve, &_QuickCountPadDialog::submitted, [&](int n) { closedWith = n; });
+  twelve.press("OK");
+  EXPECT_EQ(closedWith, 125);
+  _QuickCountPadDialog empty(std::nullopt);
+  EXPECT_EQ(empty.typed(), "");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("0");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+  empty.press("7");
+  empty.press("←");
+  empty.press("←");
+  EXPECT_EQ(empty.typed(), "");
+  empty.press("9");
+  empty.press("CC");
+  EXPECT_EQ(empty._submit(), std::nullopt);
+
+  QuickCountBar bar(12, [](int) {});
+  EXPECT_EQ(bar.moreButton()->text(), "12");
+  bar.setCount(9);
+  EXPECT_EQ(bar.moreButton()->text(), "...");
+}
+
+TEST_F(OrderPageTest, ColumnsNarrowBelow1024) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  OrderMenuPage page(env(), orderId, -1, noop);
+  for (auto [width, ticket, bar] : {std::tuple{1023, 280, 48}, std::tuple{1024, 330, 56}}) {
+    page.resize(width, 768);
+    EXPECT_EQ(page.ticketColumnWidth(), ticket) << width;
+    EXPECT_EQ(page.controlBarWidth(), bar) << width;
+  }
+}
+
+// Every vertical control lies whole inside its column: text controls are 62 wide, or
+// the column's width when that is narrower.
+TEST_F(OrderPageTest, VerticalControlsFitTheirColumn) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  auto* page = new OrderMenuPage(env(), orderId, -1, noop, window.get());
+  auto* standalone = new VerticalTicketControls(env().tickets(), orderId, [](Json) {}, window.get());
+  standalone->resize(standalone->width(), 760);
+  standalone->show();
+  struct {
+    int pageWidth;
+    int textWidth;
+  } cases[] = {{1023, 48}, {1024, 56}, {1440, 56}, {0, VerticalTicketControls::kTextWidth}};
+  for (const auto& c : cases) {
+    VerticalTicketControls* column = standalone;
+    if (c.pageWidth > 0) {
+      page->resize(c.pageWidth, 900);
+      page->show();
+      column = page->verticalControls();
+    }
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(c.pageWidth);
+    ASSERT_FALSE(column->specs().empty());
+    for (const VerticalControlSpec& spec : column->specs()) {
+      QWidget* control = column->control(spec.op);
+      ASSERT_NE(control, nullptr) << spec.op;
+      const QRect inColumn(control->mapTo(column, QPoint(0, 0)), control->size());
+      EXPECT_GE(inColumn.left(), 0) << spec.op;
+      EXPECT_LE(inColumn.right(), column->width() - 1) << spec.op;
+      const QRect inViewport(control->mapTo(column->scroll()->viewport(), QPoint(0, 0)), control->size());
+      EXPECT_GE(inViewport.left(), 0) << spec.op;
+      EXPECT_LE(inViewport.right(), column->scroll()->viewport()->width() - 1) << spec.op;
+      if (spec.shape != VerticalControlSpec::Shape::circle && spec.shape != VerticalControlSpec::Shape::triangleUp &&
+          spec.shape != VerticalControlSpec::Shape::triangleDown)
+        EXPECT_EQ(control->width(), c.textWidth) << spec.op;
+    }
+  }
+  // A short window scrolls the column instead of squeezing it.
+  page->resize(1024, 400);
+  QCoreApplication::processEvents();
+  EXPECT_GT(page->verticalControls()->scroll()->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(page->verticalControls()->scroll()->viewport()->width(), page->verticalControls()->width());
+}
+
+TEST_F(OrderPageTest, ReplacedEditorRequestIsCompleted) {
+  addLine(line("a"));
+  addLine(line("b"));
+  auto* pane = new OrderMenuAndEditPane(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, nullptr,
+                                        false, window.get());
+  pane->show();
+  auto first = pane->_openEditor("a", true);
+  EXPECT_EQ(pane->_openEditor("a", true), first);  // the same line: the same pending request
+  auto second = pane->_openEditor("b", true);
+  EXPECT_TRUE(first->done());
+  EXPECT_FALSE(second->done());
+  pane->_closeEditor();
+  EXPECT_TRUE(second->done());
+  EXPECT_FALSE(pane->editedLine().has_value());
+}
+
+// ---- the narrow page ----
+
+TEST(NarrowPageRules, LineButtonsFollowTheSelectedLine) {
+  const Json ticket = Json::parse(R"({"data": {"details": [
+      {"id": "p", "kind": "ITEM", "status": "PLACED"}, {"id": "s", "kind": "SEPARATOR"},
+      {"id": "t", "status": "PENDING", "togo": true},
+      {"id": "v", "status": "void", "count": 4}, {"id": "n", "kind": "NOTE"},
+      {"id": "c", "count": "3"}, {"id": "q", "qty": 2.5}]}})");
+  auto enabled = [&](const char* selected) {
+    std::vector<std::string> on;
+    for (const HorizontalControl& c : horizontalControls(selectedLineFlags(&ticket, std::string(selected))))
+      if (c.enabled) on.push_back(c.op);
+    return on;
+  };
+  using Ops = std::vector<std::string>;
+  EXPECT_EQ(enabled("p"), (Ops{"+", "-", "move_up", "move_down", "mod", "item_note", "item_void", "hold", "item_sep",
+                               "giftcard", "coupon"}));
+  EXPECT_EQ(enabled("s"), (Ops{"-", "move_up", "move_down", "hold", "item_sep", "giftcard", "coupon"}));
+  EXPECT_TRUE(selectedLineFlags(&ticket, std::string("t")).togo);
+  EXPECT_EQ(horizontalControls(selectedLineFlags(&ticket, std::nullopt)).size(), 14u);
+  // PLACED, SEPARATOR... : p 1, t 1, c 3, q 1 (2.5 is no whole number).
+  EXPECT_EQ(_itemCount(&ticket), 6);
+  EXPECT_EQ(_itemCount(nullptr), 0);
+}
+
+// ---- the host ----
+
+struct HostProbe {
+  std::vector<Json> dispatched;
+  std::vector<OrderViewMode> built;
+};
+
+std::unique_ptr<OrderPage> probedPage(OrderPageEnv env, const std::string& orderId, std::optional<Json> initial,
+                                      HostProbe& probe, QWidget* parent) {
+  auto page = std::make_unique<OrderPage>(std::move(env), orderId, std::move(initial), parent);
+  page->setDispatch([&probe](OrderUiContext, Json event) -> QCoro::Task<Json> {
+    probe.dispatched.push_back(event);
+    co_return event;
+  });
+  page->setScreenFactory([&probe](OrderViewMode mode, bool, const std::string&, int, OrderEventCallback,
+                                  QWidget* p) -> QWidget* {
+    probe.built.push_back(mode);
+    return new QLabel(orderViewModeText(mode), p);
+  });
+  return page;
+}
+
+TEST_F(OrderPageTest, InitialEventRunsOnceAcrossRebuilds) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"order_id", orderId}, {"from", "recall"}}, probe,
+                         window.get());
+  page->resize(1200, 700);
+  page->show();
+  EXPECT_TRUE(probe.dispatched.empty());  // never during the page's creation
+  waitUntil([&] { return !probe.dispatched.empty(); });
+  for (int i = 0; i < 3; ++i) {
+    page->resize(1200 + i, 700);
+    awaitTask(page->handleUiEvent(Json{{"op", "tap_detail"}}));
+  }
+  QTest::qWait(20);
+  int edits = 0;
+  for (const Json& e : probe.dispatched) edits += e["op"] == "edit";
+  EXPECT_EQ(edits, 1);
+  EXPECT_TRUE(page->fromRecall());
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
+}
+
+TEST_F(OrderPageTest, PostStageMovesBetweenModes) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
+  EXPECT_EQ(page->modes().back(), OrderViewMode::singlePay);
+  EXPECT_EQ(ticket()["daily_seq"], 1);  // numbered before the pay mode opens
+  awaitTask(page->handleUiEvent(Json{{"op", "pay_back"}, {"sub_idx", 0}}));
+  EXPECT_EQ(page->modes(), (std::vector<OrderViewMode>{OrderViewMode::singleSplitMenu}));
+  EXPECT_EQ(page->subIdx(), 0);
+  awaitTask(page->handleUiEvent(Json{{"op", "tap_detail"}}));
+  EXPECT_EQ(page->subIdx(), -1);  // no "sub_idx": the whole order
+  // A refusal skips the post stage.
+  page->setDispatch([](OrderUiContext, Json) -> QCoro::Task<Json> { co_return Json{{"status", "auth error"}, {"ok", false}}; });
+  awaitTask(page->handleUiEvent(Json{{"op", "split"}}));
+  EXPECT_EQ(page->modes().size(), 1u);
+  EXPECT_TRUE(visits.empty());
+}
+
+TEST_F(OrderPageTest, NarrowPayOpensHandheldPaymentAfterTheNumber) {
+  HostProbe probe;
+  window->resize(500, 800);
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "pay"}}));
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/handheld_pay_order");
+  EXPECT_EQ(visits[0].second.toMap().value("orderId").toString().toStdString(), orderId);
+  EXPECT_EQ(ticket()["daily_seq"], 1);
+  EXPECT_TRUE(stage.upserts().empty());  // nothing is committed
+}
+
+TEST_F(OrderPageTest, MenuBackOnAnEmptyUnnumberedOrderDiscardsSilently) {
+  HostProbe probe;
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  bool asked = false;
+  page->setMenuBackDialog([&](QWidget*) -> QCoro::Task<std::optional<_MenuBackDecision>> {
+    asked = true;
+    co_return _MenuBackDecision::cancel;
+  });
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "menu_back"}}));
+  EXPECT_FALSE(asked);
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId());
+  waitUntil([&] { return tasks.running() == 0; });
+  EXPECT_EQ(orders->getById(orderId), nullptr);
+  EXPECT_TRUE(stage.upserts().empty());
+}
+
+TEST_F(OrderPageTest, MenuBackWithLinesAsksAndCancelStays) {
+  HostProbe probe;
+  addLine(line("a"));
+  auto page = probedPage(env(), orderId, std::nullopt, probe, window.get());
+  int asked = 0;
+  page->setMenuBackDialog([&](QWidget*) -> QCoro::Task<std::optional<_MenuBackDecision>> {
+    ++asked;
+    co_return _MenuBackDecision::cancel;
+  });
+  page->show();
+  awaitTask(page->handleUiEvent(Json{{"op", "menu_back"}}));
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(visits.empty());
+  EXPECT_EQ(page->modes().size(), 1u);
+  EXPECT_NE(orders->getById(orderId), nullptr);
+}
+
+TEST_F(OrderPageTest, TheCommitAfterLeavingSurvivesThePage) {
+  HostProbe probe;
+  addLine(line("a"));
+  auto page = probedPage(env(), orderId, Json{{"op", "edit"}, {"from", "recall"}}, probe, window.get());
+  page->show();
+  waitUntil([&] { return !probe.dispatched.empty(); });
+  awaitTask(page->handleUiEvent(Json{{"op", "save"}}));  // pops the last mode: save and leave
+  ASSERT_EQ(visits.size(), 1u);
+  EXPECT_EQ(visits[0].first, "/s/" + store->context().storeId() + "/app/recall");
+  page.reset();  // the page is gone before the number and the upload finish
+  waitUntil([&] { return tasks.running() == 0; });
+  ASSERT_EQ(stage.upserts().size(), 1u);
+  EXPECT_EQ(stage.upserts()[0]["p_row"]["daily_seq"], 1);
+  EXPECT_TRUE(stage.upserts()[0]["p_expected_version"].is_null());
+}
+
+// ---- the menu panel ----
+
+TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
+  std::vector<std::string> tapped;
+  OrderMenuPanel panel(env(), orderId, -1, [&](std::string item, std::string cat, std::string group) {
+    tapped.push_back(item + "/" + cat + "/" + group);
+  });
+  panel.resize(900, 600);
+  // Dine-in hides g2 and c1: the single visible group shows no row; the first visible category is chosen.
+  EXPECT_FALSE(panel.groupRowShown());
+  EXPECT_EQ(panel.selection().group, "g1");
+  EXPECT_EQ(panel.selection().category, "c2");
+  run(_changeOrderKind(orders, orderId, "delivery"));
+  EXPECT_TRUE(panel.groupRowShown());
+  panel.tapGroup("g1");
+  EXPECT_EQ(panel.selection().category, "c1");
+  run(_changeOrderKind(orders, orderId, "dinein"));
+  EXPECT_EQ(panel.selection().category, "c2");  // the excluded selection moved on
+  ASSERT_EQ(panel.items().rowCount(), 2);
+  run(panel.tapItem("i3"));
+  EXPECT_EQ(tapped, (std::vector<std::string>{"i3/c2/g1"}));
+  addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
+  EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
+}
+
+TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
+  Json docs = testing::OrderPageStage::defaultDocuments();
+  Json& salad = docs["menu"]["data"]["menu"]["i3"];
+  salad["use_schedule"] = true;
+  salad["options"] = Json{{"schedule", Json::parse(R"([{"id": 1, "start": "13:00", "end": "14:00"}])")}};
+  testing::OrderPageStage stage(docs);
+  const std::string orderId = stage.newOrder();
+  auto run = [](QCoro::Task<> task) {
+    awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+      co_await std::move(t);
+      co_return 0;
+    }(std::move(task)));
+  };
+  std::vector<QString> asked;
+  bool grant = false;
+  OrderPageEnv e = stage.env();
+  e.scheduleOverride = [&](QWidget*, QString name) -> QCoro::Task<bool> {
+    asked.push_back(name);
+    co_return grant;
+  };
+  std::vector<std::string> tapped;
+  OrderMenuPanel panel(e, orderId, -1, [&](std::string item, std::string, std::string) { tapped.push_back(item); });
+  panel.resize(900, 600);
+  panel.rebuild();
+  ASSERT_TRUE(panel.items().data(panel.items().index(1), MenuTileModel::OutOfScheduleRole).toBool());
+  run(panel.tapItem("i3"));  // 12:00 on a Monday, before the window
+  EXPECT_EQ(asked, (std::vector<QString>{"Salad"}));
+  EXPECT_TRUE(tapped.empty());
+  EXPECT_FALSE(panel.selection().item.has_value());
+  grant = true;
+  run(panel.tapItem("i3"));
+  EXPECT_EQ(tapped, (std::vector<std::string>{"i3"}));
+  run(panel.tapItem("i2"));  // inside its schedule: no question
+  EXPECT_EQ(asked.size(), 2u);
+}
+
+// ---- the item edit pane ----
+
+TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 500);
+  pane.show();
+  ASSERT_EQ(pane.groups().size(), 2u);
+  EXPECT_TRUE(pane.cancelButton()->isVisible());
+  EXPECT_TRUE(pane.gridLocked("mg2"));  // two prefixes and none chosen
+  run(pane.tapTile("mg1", "m1"));
+  EXPECT_EQ(pane.selectedMods().at("m1"), 1);
+  EXPECT_EQ(pane.activeModId(), "m1");
+  run(pane.tapTile("mg1", "m2"));  // a second choice in a choose-one group
+  EXPECT_EQ(stage.snacks().back(), "Only 1 selection allowed for \"Cheese\"");
+  EXPECT_EQ(pane.selectedMods().count("m2"), 0u);
+  run(pane.tapTile("mg1", "m1"));  // the active toggle tile comes off
+  EXPECT_EQ(pane.selectedMods().count("m1"), 0u);
+  EXPECT_FALSE(pane.activeModId().has_value());
+  pane.ok();
+  EXPECT_EQ(stage.snacks().back(), "Please select exactly 1 item from \"Cheese\"");
+  run(pane.tapAction("mg2", "a1"));
+  EXPECT_FALSE(pane.gridLocked("mg2"));
+  run(pane.tapTile("mg2", "m3"));
+  run(pane.tapTile("mg2", "m3"));  // not a toggle: each tap adds one
+  EXPECT_EQ(pane.selectedMods().at("m3"), 2);
+  Json onion;
+  for (const Json& s : orders->getDetail(orderId, "b")["subs"])
+    if (s["id"] == "m3") onion = s;
+  EXPECT_EQ(onion["name"], "No Onion");
+  EXPECT_EQ(onion["action_id"], "a1");
+  run(pane.tapAction("mg2", "a1"));  // the chosen prefix again: none, the grid locks again
+  EXPECT_TRUE(pane.gridLocked("mg2"));
+}
+
+// ---- the badges ----
+
+TEST(CountBadges, PopRestartsOnlyWhenTheCountChanges) {
+  BadgePop pop;
+  pop.setCount(3, 1000);
+  EXPECT_DOUBLE_EQ(pop.scale(1000), 1.0);
+  EXPECT_GT(pop.scale(1080), 1.33);  // the peak is near 80 ms, where the eased value reaches 0.4
+  EXPECT_LT(pop.scale(1120), pop.scale(1080));
+  EXPECT_NEAR(pop.scale(1300), 1.0, 1e-9);
+  pop.setCount(3, 1400);  // the same count (a style change): nothing replays
+  EXPECT_FALSE(pop.running(1400));
+  pop.setCount(2, 1500);
+  pop.setCount(4, 1600);  // a second change within 300 ms starts again from 1.0
+  EXPECT_DOUBLE_EQ(pop.scale(1600), 1.0);
+  EXPECT_TRUE(pop.running(1850));
+  EXPECT_FALSE(pop.running(1900));
+
+  AnimatedCountBadge badge(3, Qt::red, Qt::white, QFont(), 10);
+  waitUntil([&] { return !badge.animating(); });
+  badge.setInputs(3, Qt::blue, Qt::black, QFont());
+  EXPECT_FALSE(badge.animating());
+  badge.setInputs(4, Qt::blue, Qt::black, QFont());
+  EXPECT_TRUE(badge.animating());
+}
+
+// ---- the top bar ----
+
+TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
+  std::vector<std::string> kinds;
+  OrderTopBar::Actions wide;
+  wide.changeKind = [&](std::string k) { kinds.push_back(k); };
+  wide.openFood = [] {};
+  wide.openBar = [] {};
+  wide.addSplit = [] {};
+  OrderTopBar bar(env(), orderId, -1, wide);
+  EXPECT_TRUE(bar.openFoodButton()->isEnabled());
+  run(_changeOrderKind(orders, orderId, "Dine In"));
+  bar.pickKind("dinein");  // marked as current, but not the same text: the action runs
+  bar.pickKind("Dine In");
+  EXPECT_EQ(kinds, (std::vector<std::string>{"dinein"}));
+  // The pay page's bar: disabled buttons, no picker, no "+".
+  OrderTopBar pay(env(), orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
+  pay.show();
+  EXPECT_FALSE(pay.openFoodButton()->isEnabled());
+  EXPECT_FALSE(pay.openBarButton()->isEnabled());
+  EXPECT_FALSE(pay.kindSelector()->isVisibleTo(&pay));
+  awaitTask(orders->addSplits(orderId, 3));
+  EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
+  EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
+  EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+}
+
+TEST_F(OrderPageTest, TheTenthTicketChipScrollsTowardsTheMiddle) {
+  awaitTask(orders->addSplits(orderId, 10));
+  int selected = -2;
+  OrderTopBar bar(env(), orderId, -1, OrderTopBar::Actions{[] {}, [&](int i) { selected = i; }, [] {}, {}, {}, {}, {}});
+  bar.resize(1280, 56);
+  bar.show();
+  QTest::mouseClick(bar.ticketSelector()->chips()[9], Qt::LeftButton);
+  EXPECT_EQ(selected, 9);
+  bar.setSubIdx(9);
+  QScrollBar* scroll = bar.ticketSelector()->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  waitUntil([&] { return scroll->value() == scroll->maximum(); });
+  EXPECT_EQ(scroll->value(), scroll->maximum());  // as far as the row can scroll
+}
+
+TEST_F(OrderPageTest, NarrowPageCountsItemsIntoTheCartBar) {
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  auto* page = new OrderMenuPageMobile(env(), orderId, -1, noop, window.get());
+  page->resize(420, 800);
+  page->show();
+  EXPECT_FALSE(page->viewCartBar()->isVisible());
+  addLine(line("a", Json{{"count", "3"}}));
+  addLine(line("n", Json{{"kind", "NOTE"}}));
+  EXPECT_EQ(page->itemCount(), 3);
+  EXPECT_TRUE(page->viewCartBar()->isVisible());
+  AnimatedCountBadge* badge = page->cartBadge();
+  EXPECT_EQ(badge->objectName(), "cart-badge");
+  waitUntil([&] { return !badge->animating(); });
+  addLine(line("b"));
+  EXPECT_EQ(page->cartBadge(), badge);  // the same badge, popping for the new count
+  EXPECT_EQ(badge->count(), 4);
+  EXPECT_TRUE(badge->animating());
+  // An open ticket sheet stays above the cart bar when the order changes under it.
+  page->_showTicketSheet();
+  addLine(line("c"));
+  QWidget* top = page->childAt(page->viewCartBar()->geometry().center());
+  EXPECT_TRUE(top && (top == page->ticketSheet() || page->ticketSheet()->isAncestorOf(top)));
+}
+
+TEST_F(OrderPageTest, TicketSheetClosesForTheOpsThatOpenSomething) {
+  std::vector<std::string> ops;
+  auto* host = new QWidget(window.get());
+  host->resize(400, 800);
+  host->show();
+  auto record = [&](Json e) -> QCoro::Task<Json> {
+    ops.push_back(e["op"]);
+    co_return e;
+  };
+  QPointer<_TicketSheet> sheet = new _TicketSheet(env(), orderId, -1, record, host);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.85);
+  sheet->dragTo(0.2);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.40);
+  sheet->dragTo(1.0);
+  EXPECT_DOUBLE_EQ(sheet->heightFraction(), 0.95);
+  awaitTask(sheet->_dismissAndFire(Json{{"op", "+"}}));
+  EXPECT_TRUE(sheet && sheet->isVisible());
+  awaitTask(sheet->_dismissAndFire(Json{{"op", "mod"}}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+  EXPECT_EQ(ops, (std::vector<std::string>{"+", "mod"}));
+}
+
+// The sheet's line buttons follow the selection in place: a tap that changes the order
+// leaves the row where it was scrolled.
+TEST_F(OrderPageTest, TicketSheetLineButtonsFollowTheSelectionWhereTheyAre) {
+  auto* host = new QWidget(window.get());
+  host->resize(360, 800);
+  host->show();
+  auto* sheet = new _TicketSheet(env(), orderId, -1, [](Json e) -> QCoro::Task<Json> { co_return e; }, host);
+  QCoreApplication::processEvents();
+  _HorizontalItemControls* row = sheet->controls();
+  QScrollBar* scroll = row->scroll()->horizontalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  scroll->setValue(scroll->maximum());
+  struct {
+    const char* name;
+    Json line;
+    bool plus, edit, togo;
+  } cases[] = {
+      {"a to-go item", line("t", Json{{"togo", true}}), true, true, true},
+      {"a separator", line("s", Json{{"kind", "SEPARATOR"}}), false, false, false},
+      {"a placed item", line("p", Json{{"status", "PLACED"}}), true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    addLine(c.line);
+    run(orders->focusItem(c.line["id"], orderId));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->controls(), row);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_EQ(row->button("+")->isEnabled(), c.plus);
+    EXPECT_EQ(row->button("item_edit")->isEnabled(), c.edit);
+    EXPECT_EQ(row->button("togo")->property("toggled").toBool(), c.togo);
+  }
+}
+
+TEST(OrderTopBarTexts, TitleCustomerAndKindComparison) {
+  const l10n::AppLocalizations en;
+  const Json table = Json::parse(R"({"kind": "dinein", "table": "12"})");
+  const Json bare = Json::parse(R"({"data": {}})");
+  EXPECT_TRUE(_orderTitle(&table, en).endsWith(QStringLiteral(" · 12")));
+  EXPECT_EQ(_orderTitle(&bare, en), "Order");
+  EXPECT_EQ(_orderTitle(nullptr, en), "Order");
+  const Json last = Json::parse(R"({"data": {"customer": {"last_name": " Lee "}}})");
+  const Json phone = Json::parse(R"({"cust_phone": "555-1234"})");
+  EXPECT_EQ(_customerLabel(&last), "Lee");
+  EXPECT_EQ(_customerLabel(&phone), "555-1234");
+  EXPECT_EQ(_customerLabel(nullptr), "Customer");
+  EXPECT_EQ(_normalizeKindForComparison(" Dine In "), "dinein");
+  EXPECT_EQ(_normalizeKindForComparison("To-Go"), "togo");
+  EXPECT_EQ(_normalizeKindForComparison("3rd Party"), "thirdparty");
+}
+
+}  // namespace
+}  // namespace kestrio

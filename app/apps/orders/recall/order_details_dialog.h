@@ -1,0 +1,69 @@
+#pragma once
+// One order of the order session in detail: its ticket (whole or one split ticket),
+// identity, timeline, customer, money summary and approved payments, with reprints,
+// payment voids and closing an open, fully paid order. Its messages show on the screen
+// beneath it, so they stay after it closes.
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "app/apps/orders/recall/recall_env.h"
+#include "app/apps/orders/ticket/recall_tile_data.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kestrio {
+
+class OrderDialogFrame;
+
+class OrderDetailsDialog : public QWidget {
+  Q_OBJECT
+ public:
+  OrderDetailsDialog(const RecallEnv& env, QWidget* caller, Json facts, RecallTileData tile, bool showActionButtons,
+                     OrderDialogFrame* frame, QWidget* parent = nullptr);
+
+  int selectedIdx() const { return selectedIdx_; }
+  const std::optional<std::string>& selectedPayment() const { return selectedPayment_; }
+  QPushButton* closeOrderButton() const { return closeOrder_; }
+  QWidget* information() const { return info_; }
+  QString infoText() const;  // every label of the information section, for checks
+
+  QCoro::Task<> closeOrder();
+  QCoro::Task<> _printPaymentRecord(Json pay);
+  QCoro::Task<> _printTicket();
+  QCoro::Task<> voidPayment(Json pay);
+  void selectPayment(const std::string& id);
+  void close();
+
+ private:
+  void redraw();
+  QWidget* buildInformation();
+  std::optional<Json> wholeOrder() const;
+  std::optional<Json> selectedTicket() const;
+  Json ticketFacts() const;
+  void message(const QString& text) const;
+
+  RecallEnv env_;
+  QPointer<QWidget> caller_;
+  Json facts_;
+  RecallTileData tile_;
+  bool showActionButtons_;
+  QPointer<OrderDialogFrame> frame_;
+  int selectedIdx_ = -1;
+  std::optional<std::string> selectedPayment_;
+  QVBoxLayout* infoHolder_ = nullptr;
+  QWidget* info_ = nullptr;
+  QPushButton* closeOrder_ = nullptr;
+};
+
+// Opens the dialog over `caller` and completes when it closes.
+QCoro::Task<> showOrderDetailsDialog(RecallEnv env, QWidget* caller, Json facts, RecallTileData tile,
+                                     bool showActionButtons = true);
+// The open dialog over `window`, for tests and screenshots; null when none.
+OrderDetailsDialog* openOrderDetailsDialog(QWidget* window);
+
+}  // namespace kestrio

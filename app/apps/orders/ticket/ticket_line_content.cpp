@@ -1,0 +1,192 @@
+#include "app/apps/orders/ticket/ticket_line_content.h"
+
+#include <QString>
+#include <cmath>
+
+#include "app/apps/orders/ticket/qty_format.h"
+#include "app/apps/orders/ticket/ticket_time.h"
+#include "app/domain/orders/ticket_json_read.h"
+#include "app/domain/orders/ticket_label.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+using ticket_read::at;
+using ticket_read::numberOf;
+using ticket_read::textOf;
+
+
+
+std::string upper(const Json& v) { return QString::fromStdString(textOf(v)).toUpper().toStdString(); }
+
+bool selectedModPresent(const std::optional<std::string>& modId) { return modId && !modId->empty(); }
+
+}  // namespace
+
+double _extractUnitPrice(const Json& line) {
+  if (auto u = numberOf(at(line, "unit_price"))) return *u;
+  if (auto p = numberOf(at(at(at(line, "prices"), "unit_price"), "price"))) return *p;
+  return 0.0;
+}
+
+double _modifierPriceValue(const Json& mod) {
+  auto p = numberOf(at(at(at(mod, "prices"), "unit_price"), "price"));
+  if (p && *p != 0) return *p;
+  if (auto u = numberOf(at(mod, "unit_price"))) return *u;
+  return 0.0;
+}
+
+std::optional<std::string> _modifierPriceFromNode(const Json& mod) {
+  const double price = _modifierPriceValue(mod);
+  if (price == 0) return std::nullopt;
+  return money(price);
+}
+
+double _lineTotalForDetail(const Json& line, bool combinedModPrice) {
+  const double q = _parseQtyDouble(at(line, "count"));
+  const double u = _extractUnitPrice(line);
+  double m = 0;
+  const Json& subs = at(line, "subs");
+  if (subs.is_array())
+    for (const auto& mod : subs) m += _modifierPriceValue(mod) * _parseQtyDouble(at(mod, "count"));
+  return combinedModPrice ? (u + m) * q : u * q + m;
+}
+
+LineState lineStateOf(const Json& line) {
+  const std::string s = upper(at(line, "status"));
+  if (s == "PLACED") return LineState::placed;
+  if (s == "HOLD") return LineState::hold;
+  if (s == "TO_VOID") return LineState::toVoid;
+  if (s == "VOID") return LineState::voided;
+  return LineState::pending;
+}
+
+ModState modStateOf(const Json& mod) {
+  const std::string s = upper(at(mod, "status"));
+  if (s == "VOID" || s == "TO_VOID") return ModState::voided;
+  if (s == "PLACED") return ModState::placed;
+  return ModState::other;
+}
+
+std::optional<std::string> percDiscChip(const Json& percDisc) {
+  auto v = numberOf(percDisc);
+  if (!v || !std::isfinite(*v) || *v <= 0) return std::nullopt;
+  const bool whole = std::fabs(*v - std::round(*v)) < 1e-9;
+  return fixedText(*v, whole ? 0 : 1) + "% OFF";
+}
+
+std::optional<std::string> holdText(const Json& facts) {
+  if (at(facts, "is_hold") != Json(true)) return std::nullopt;
+  const Json& earliest = at(facts, "earliest_hold_till");
+  if (!earliest.is_string() || earliest.get<std::string>().empty()) return std::nullopt;
+  auto time = parseTicketDateTime(earliest.get<std::string>());
+  if (!time) return std::nullopt;
+  const std::int64_t count = safeInt(at(facts, "held_item_count"), 0);
+  return monthDayClock12(*time) + " (" + std::to_string(count) + " items)";
+}
+
+MenuDisplay menuDisplayFrom(const Json& menuDocument) {
+  const Json& d = at(at(at(menuDocument, "data"), "settings"), "data");
+  const auto on = [&](const char* key) { return at(d, key) == Json(true); };
+  return {on("combined_mod"), on("combined_mod_price"), on("ticket_show_code"), on("ticket_show_up")};
+}
+
+TicketLineContent buildTicketLine(const Json& line, int position, const TicketBodyInput& input) {
+  TicketLineContent out;
+  out.id = textOf(at(line, "id"));
+  out.position = position;
+  out.separator = at(line, "kind") == Json("SEPARATOR");
+  out.selected = !out.id.empty() && input.selectedDetailId && *input.selectedDetailId == out.id;
+  out.state = lineStateOf(line);
+  if (out.separator) return out;
+
+  out.qtyText = _formatQty(_parseQtyDouble(at(line, "count")));
+  out.label = _ticketItemLabel(line, std::nullopt, input.display.showCode, input.useLan2);
+  out.labelBold = out.selected && !selectedModPresent(input.selectedModId);
+  out.discChip = percDiscChip(at(line, "perc_disc"));
+  if (out.state == LineState::hold) {
+    const Json& till = at(line, "hold_till");
+    if (till.is_string())
+      if (auto t = parseTicketDateTime(till.get<std::string>())) out.holdChip = clock12(*t);
+  }
+  out.priceText = money(input.display.showUnitPrice ? _extractUnitPrice(line)
+                                                    : _lineTotalForDetail(line, input.display.combinedModPrice));
+
+  const Json& subPrices = at(line, "sub_prices");
+  const bool hasSubPrices =
+      at(line, "has_sub_prices") == Json(true) || (subPrices.is_array() && !subPrices.empty());
+  if (out.selected && hasSubPrices && out.state != LineState::voided && out.state != LineState::placed &&
+      subPrices.is_array()) {
+    const std::string current = textOf(at(line, "sub_price_id"));
+    for (const auto& entry : subPrices) {
+      if (!entry.is_object()) continue;
+      SubPriceChip chip;
+      chip.entry = entry;
+      chip.id = textOf(at(entry, "id"));
+      const std::string lan2 = textOf(at(entry, "lan2"));
+      chip.text = input.useLan2 && !lan2.empty() ? lan2 : textOf(at(entry, "size"));
+      const std::string price = textOf(at(entry, "price"));
+      if (!price.empty()) {
+        auto p = numberOf(at(entry, "price"));
+        chip.text += "  $" + (p ? fixedText(*p, 2) : price);
+      }
+      chip.selected = chip.id == current;
+      out.subPrices.push_back(std::move(chip));
+    }
+  }
+
+  out.combinedMods = input.display.combinedMod;
+  const Json& subs = at(line, "subs");
+  if (subs.is_array()) {
+    int i = 0;
+    for (const auto& mod : subs) {
+      ModRowContent row;
+      row.id = textOf(at(mod, "id"));
+      row.index = i++;
+      const std::string lan2 = textOf(at(mod, "lan2"));
+      row.name = input.useLan2 && !lan2.empty() ? lan2 : textOf(at(mod, "name"));
+      const double count = _parseQtyDouble(at(mod, "count"));
+      if (count > 1.001) row.qtyText = _formatQty(count);
+      row.priceText = _modifierPriceFromNode(mod);
+      row.state = modStateOf(mod);
+      row.selected = out.selected && !row.id.empty() && input.selectedModId && *input.selectedModId == row.id;
+      out.mods.push_back(std::move(row));
+    }
+  }
+  return out;
+}
+
+TicketBodyContent buildTicketBody(const TicketBodyInput& input) {
+  TicketBodyContent out;
+  if (input.snapshot && input.snapshot->is_object()) {
+    const Json& snap = *input.snapshot;
+    const Json& facts = at(snap, "facts");
+    out.onHold = at(facts, "is_hold") == Json(true);
+    out.holdText = holdText(facts);
+    out.taxFree = at(at(at(snap, "data"), "order"), "tax_free") == Json(true);
+    const bool isVoid = at(facts, "order_voided") == Json(true) || at(snap, "voided") == Json(true);
+    out.stamp = isVoid ? "VOID" : input.paid ? "PAID" : "";
+  }
+  if (input.lines && input.lines->is_array()) {
+    out.lines.reserve(input.lines->size());
+    int position = 0;
+    for (const auto& line : *input.lines) out.lines.push_back(buildTicketLine(line, position++, input));
+  }
+  return out;
+}
+
+Json lineTapMap(const TicketLineContent& line, const ModRowContent* mod) {
+  return Json{{"detailId", line.id},
+              {"detailIdx", line.position},
+              {"modId", mod ? Json(mod->id) : Json(nullptr)},
+              {"modIdx", mod ? Json(mod->index) : Json(nullptr)}};
+}
+
+bool tapIsDoubleTap(const TicketLineContent& line, const std::optional<std::string>& selectedModId) {
+  if (line.separator) return line.selected;
+  return line.selected && !selectedModPresent(selectedModId);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,117 @@
+#include "app/apps/orders/ticket/ticket_summary_content.h"
+
+#include "app/utils/map_path.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+double amountAt(const Json& order, const JsonPath& path) {
+  const Json* v = findIn(order, path);
+  return v ? safeFloat(*v) : 0.0;
+}
+
+bool flagAt(const Json& order, const JsonPath& path) {
+  const Json* v = findIn(order, path);
+  return v && *v == Json(true);
+}
+
+std::string textAt(const Json& order, const char* key, const char* fallback) {
+  const Json* v = findIn(order, {key});
+  if (v && v->is_string() && !v->get<std::string>().empty()) return v->get<std::string>();
+  return fallback;
+}
+
+std::string percentText(double fraction) { return fixedText(fraction * 100, 0); }
+
+// "[$a+$b@p%] <word>", "[$a] <word>", "[@p%] <word>" or "<word>".
+std::string bracketLabel(double fixed, double percentAmount, double rate, const char* word) {
+  if (fixed != 0 && percentAmount != 0)
+    return "[" + money(fixed) + "+" + money(percentAmount) + "@" + percentText(rate) + "%] " + word;
+  if (fixed != 0) return "[" + money(fixed) + "] " + word;
+  if (percentAmount != 0) return "[@" + percentText(rate) + "%] " + word;
+  return word;
+}
+
+}  // namespace
+
+SummaryRow _buildTaxRow(const Json& order) {
+  std::string label = "Tax";
+  if (flagAt(order, {"tax_free"})) label += " (Free)";
+  else if (flagAt(order, {"tax_exempt", "status"})) label += " (Exempt)";
+  return {label, money(amountAt(order, {"tax", "total"}))};
+}
+
+double _getFeeAmount(const Json& order, const char* kind) { return amountAt(order, {"fee", "data", kind, "amount"}); }
+
+double _getDeliveryFee(const Json& order) { return _getFeeAmount(order, "delivery") + _getFeeAmount(order, "delivery2"); }
+
+std::optional<SummaryRow> _buildOptionalRow(const std::string& label, double amount, bool negative,
+                                            SummaryRow::Tone tone) {
+  if (amount == 0) return std::nullopt;
+  SummaryRow row{label, (negative ? "-" : "") + money(amount)};
+  row.tone = tone;
+  return row;
+}
+
+std::optional<SummaryRow> _buildFeeRow(const std::string& label, double amount) {
+  return _buildOptionalRow(label, amount);
+}
+
+std::optional<SummaryRow> _buildGratuityRow(const Json& order) {
+  const double total = amountAt(order, {"grat", "total"});
+  const double tip = amountAt(order, {"grat", "data", "tip", "amount"});
+  const double fee = amountAt(order, {"grat", "data", "service_fee", "amount"});
+  const double rate = amountAt(order, {"grat", "data", "service_fee", "value"});
+  if (total == 0 && fee == 0) return std::nullopt;
+  return SummaryRow{bracketLabel(tip, fee, rate, "Grat."), total == 0 ? std::string() : money(total)};
+}
+
+std::optional<SummaryRow> _buildDiscountRow(const Json& order) {
+  const double total = amountAt(order, {"disc", "total"});
+  if (total == 0) return std::nullopt;
+  const double fixed = amountAt(order, {"disc", "data", "dollar_disc", "amount"});
+  const double percent = amountAt(order, {"disc", "data", "percentage_disc", "amount"});
+  const double rate = amountAt(order, {"disc", "data", "percentage_disc", "value"});
+  SummaryRow row{bracketLabel(fixed, percent, rate, "Disc."), "-" + money(total)};
+  row.tone = SummaryRow::Tone::discount;
+  return row;
+}
+
+std::vector<SummaryRow> _buildTotalRows(const Json& order) {
+  const double cd = amountAt(order, {"cd_dollar"});
+  if (flagAt(order, {"enable_cd"}) && cd > 0) {
+    const std::string cash = money(amountAt(order, {"pay_by_cash"}));
+    const std::string credit = money(amountAt(order, {"pay_by_credit"}));
+    SummaryRow payCredit{"Pay by Credit", credit, SummaryRow::Tone::normal, true, true};
+    if (flagAt(order, {"is_cd2"})) {
+      return {SummaryRow{textAt(order, "cd_text", "Cash Discount"), "-" + money(cd), SummaryRow::Tone::cashDiscount},
+              SummaryRow{textAt(order, "cd_cash_text", "Pay by Cash"), cash, SummaryRow::Tone::cashDiscount, true, true},
+              payCredit};
+    }
+    return {SummaryRow{textAt(order, "cd_cash_text", "Pay by Cash"), cash, SummaryRow::Tone::normal, true, true},
+            SummaryRow{textAt(order, "cd_fee_text", "Credit Card Fee"), money(cd)}, payCredit};
+  }
+  return {SummaryRow{"Grand Total", money(amountAt(order, {"grand_total"})), SummaryRow::Tone::normal, false, true}};
+}
+
+std::vector<SummaryRow> buildTicketSummary(const Json* snapshot) {
+  std::vector<SummaryRow> rows;
+  if (!snapshot || !snapshot->is_object()) return rows;
+  const Json* found = findIn(*snapshot, {"data", "order"});
+  const Json empty = Json::object();
+  const Json& o = found && found->is_object() ? *found : empty;
+
+  const Json* count = findIn(o, {"item_count"});
+  rows.push_back({"[" + std::to_string(count ? safeInt(*count, 0) : 0) + "] Sub Total",
+                  money(amountAt(o, {"sub_total"})), SummaryRow::Tone::normal, false, true});
+  rows.push_back(_buildTaxRow(o));
+  for (auto row : {_buildFeeRow("Delivery Fee", _getDeliveryFee(o)), _buildFeeRow("Pickup Fee", _getFeeAmount(o, "pickup")),
+                   _buildFeeRow("Online Fee", _getFeeAmount(o, "fee")), _buildGratuityRow(o), _buildDiscountRow(o)})
+    if (row) rows.push_back(std::move(*row));
+  for (auto& row : _buildTotalRows(o)) rows.push_back(std::move(row));
+  return rows;
+}
+
+}  // namespace kestrio

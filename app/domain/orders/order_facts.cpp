@@ -1,0 +1,215 @@
+#include "app/domain/orders/order_facts.h"
+
+#include <QDateTime>
+
+#include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/orders/pricing_summary.h"
+#include "app/domain/orders/pricing_values.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio {
+namespace {
+
+using pricing::appendNew;
+using pricing::field;
+using pricing::isTrue;
+using pricing::textOf;
+
+// The first of the two values that is present and not null.
+const Json& firstOf(const Json& a, const Json& b) { return a.is_null() ? b : a; }
+
+Json textOrNull(const Json& v) {
+  auto t = textOf(v);
+  return t ? Json(*t) : Json();
+}
+
+std::string textOrEmpty(const Json& v) { return textOf(v).value_or(""); }
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+bool digitsAt(const std::string& t, size_t from, size_t n, int& out) {
+  out = 0;
+  for (size_t i = from; i < from + n; ++i) {
+    if (i >= t.size() || t[i] < '0' || t[i] > '9') return false;
+    out = out * 10 + (t[i] - '0');
+  }
+  return true;
+}
+
+// Hour of `created_at`: "yyyy-MM-dd HH:mm:ss" local time as the records hold it (read
+// without a time-zone lookup, since the hour is as written), or any other ISO-8601
+// date-time (one with a zone is read in UTC).
+Json hourOf(const Json& createdAt) {
+  if (!createdAt.is_string()) return Json();
+  const std::string& t = createdAt.get_ref<const std::string&>();
+  int y, mo, d, h, mi = 0, sec = 0;
+  if (t.size() == 19 && digitsAt(t, 0, 4, y) && t[4] == '-' && digitsAt(t, 5, 2, mo) && t[7] == '-' &&
+      digitsAt(t, 8, 2, d) && (t[10] == ' ' || t[10] == 'T') && digitsAt(t, 11, 2, h) && t[13] == ':' &&
+      digitsAt(t, 14, 2, mi) && t[16] == ':' && digitsAt(t, 17, 2, sec)) {
+    if (!QDate(y, mo, d).isValid() || !QTime(h, mi, sec).isValid()) return Json();
+    return h;
+  }
+  QString text = QString::fromStdString(t).trimmed();
+  if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+  const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!dt.isValid()) return Json();
+  return dt.timeSpec() == Qt::LocalTime ? dt.time().hour() : dt.toUTC().time().hour();
+}
+
+Json serverName(const Json& ticket, const Json& order, const std::string& serverId) {
+  const std::string first = textOrEmpty(firstOf(field(ticket, "server_first_name"), field(order, "server_first_name")));
+  const std::string last = textOrEmpty(firstOf(field(ticket, "server_last_name"), field(order, "server_last_name")));
+  std::string joined = first;
+  if (!last.empty()) joined = joined.empty() ? last : joined + " " + last;
+  joined = trimmed(joined);
+  if (!joined.empty()) return joined;
+  if (!serverId.empty()) return serverId;
+  return Json();
+}
+
+}  // namespace
+
+Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& s, const pricing::Totals& t, const PaySums& pay,
+                     const Json& last4, std::string_view buildNo) {
+  const Json& data = field(ticket, "data");
+  const Json& order = field(data, "order");
+  const Json& customer = field(data, "customer");
+  const Json& splits = field(ticket, "splits");
+  const std::size_t splitCount = splits.is_array() ? splits.size() : 0;
+
+  const std::string roomId = textOrEmpty(field(order, "room_id"));
+  const std::string tableId = textOrEmpty(field(order, "table_id"));
+  const std::string serverId =
+      textOf(field(ticket, "server_id")).value_or(textOf(field(order, "server_id")).value_or(""));
+  const std::string stationId = textOrEmpty(field(order, "station_id"));
+
+  Json f = Json::object();
+  f.get_ref<Json::object_t&>().reserve(80);
+  appendNew(f, "order_id", firstOf(field(ticket, "uuid"), field(ticket, "id")));
+  appendNew(f, "store_id", firstOf(field(order, "store_id"), field(ticket, "store_id")));
+  appendNew(f, "y_m_d", field(ticket, "y_m_d"));
+  appendNew(f, "hour", hourOf(field(ticket, "created_at")));
+  appendNew(f, "kind", firstOf(field(ticket, "kind"), field(order, "kind")));
+  appendNew(f, "status", firstOf(field(order, "status"), field(ticket, "status")));
+  appendNew(f, "daily_seq", field(ticket, "daily_seq"));
+  appendNew(f, "version", field(order, "version"));
+  appendNew(f, "room_id", roomId);
+  appendNew(f, "room_name", textOf(field(order, "room_name")).value_or(roomId));
+  appendNew(f, "table_id", tableId);
+  appendNew(f, "table_name", textOf(field(order, "table")).value_or(tableId));
+  appendNew(f, "server_id", serverId);
+  appendNew(f, "server_name", serverName(ticket, order, serverId));
+  appendNew(f, "station_id", stationId);
+  appendNew(f, "station_name", textOf(field(order, "station_name")).value_or(stationId));
+  appendNew(f, "sub_total", safeFloat(field(order, "sub_total")));
+  appendNew(f, "tax_total", t.taxTotal);
+  appendNew(f, "fee_total", t.feeTotal);
+  appendNew(f, "grat_total", t.gratTotal);
+  appendNew(f, "discount_total", t.discTotal);
+  appendNew(f, "grand_total", t.grandTotal);
+  appendNew(f, "paid_total", pay.total);
+  appendNew(f, "balance_total", t.remaining);
+  appendNew(f, "liquor", s.liquorSubtotal);
+  appendNew(f, "cash_total", pay.cash_total);
+  appendNew(f, "credit_total", pay.credit_total);
+  appendNew(f, "house_total", pay.house_total);
+  appendNew(f, "giftcard_total", pay.giftcard_total);
+  appendNew(f, "online_total", pay.online_total);
+  appendNew(f, "cash_refund", pay.cash_refund);
+  appendNew(f, "credit_refund", pay.credit_refund);
+  appendNew(f, "credit_cd", pay.credit_cd);
+  appendNew(f, "credit_tip", pay.credit_tip);
+  appendNew(f, "cash_pay", pay.cash_pay);
+  appendNew(f, "credit_pay", pay.credit_pay);
+  appendNew(f, "house_pay", pay.house_pay);
+  appendNew(f, "giftcard_pay", pay.giftcard_pay);
+  appendNew(f, "online_pay", pay.online_pay);
+  appendNew(f, "last4", last4);
+  appendNew(f, "item_disc_total", s.modDiscTotal);
+  appendNew(f, "order_disc_total", t.discTotal);
+  appendNew(f, "order_voided", isTrue(order, "voided"));
+  appendNew(f, "refunded", isTrue(order, "refunded"));
+  appendNew(f, "unpaid", isTrue(order, "unpaid"));
+  appendNew(f, "pay_voided", pay.voided);
+  appendNew(f, "splitted", splitCount > 0);
+  appendNew(f, "scheduled", isTrue(ticket, "scheduled"));
+  appendNew(f, "unkitchened", !isTrue(ticket, "kitchened"));
+  appendNew(f, "is_hold", s.isHold);
+  appendNew(f, "has_placed", s.hasPlaced);
+  appendNew(f, "held_item_count", s.holdCount);
+  appendNew(f, "earliest_hold_till", s.earliestHoldTill ? Json(*s.earliestHoldTill) : Json());
+  appendNew(f, "item_count", s.itemCount);
+  appendNew(f, "mod_count", s.modCount);
+  appendNew(f, "guest_count", safeInt(field(order, "guest_count")));
+  appendNew(f, "split_count", static_cast<std::int64_t>(splitCount));
+  appendNew(f, "cash_sale_count", pay.cash_sale_count);
+  appendNew(f, "credit_sale_count", pay.credit_sale_count);
+  appendNew(f, "giftcard_sale_count", pay.giftcard_sale_count);
+  appendNew(f, "house_sale_count", pay.house_sale_count);
+  appendNew(f, "online_sale_count", pay.online_sale_count);
+  appendNew(f, "cash_refund_count", pay.cash_refund_count);
+  appendNew(f, "credit_refund_count", pay.credit_refund_count);
+  appendNew(f, "giftcard_refund_count", pay.giftcard_refund_count);
+  appendNew(f, "house_refund_count", pay.house_refund_count);
+  appendNew(f, "online_refund_count", pay.online_refund_count);
+  const std::string name = trimmed(textOrEmpty(field(customer, "name")));
+  appendNew(f, "customer_name", name.empty() ? Json() : Json(name));
+  appendNew(f, "customer_phone", textOrNull(firstOf(field(customer, "normed_phone"), field(customer, "phone"))));
+  appendNew(f, "customer_email", textOrNull(field(customer, "email")));
+  appendNew(f, "customer_addr1", textOrNull(field(customer, "addr1")));
+  appendNew(f, "customer_addr2", textOrNull(field(customer, "addr2")));
+  appendNew(f, "customer_city", textOrNull(field(customer, "city")));
+  appendNew(f, "customer_state", textOrNull(field(customer, "state")));
+  appendNew(f, "customer_zip", textOrNull(field(customer, "zip")));
+  appendNew(f, "cust_msg", textOrNull(field(customer, "cust_msg")));
+  appendNew(f, "pvt_msg", textOrNull(field(customer, "pvt_msg")));
+  appendNew(f, "created_at", field(ticket, "created_at"));
+  appendNew(f, "updated_at", field(ticket, "updated_at"));
+  Json ext = Json::object();
+  for (const char* key : {"kh_number", "kh_provider"}) {
+    const Json& v = field(ticket, key);
+    if (!v.is_null()) ext[key] = v;
+  }
+  if (!buildNo.empty()) ext["build_no"] = std::string(buildNo);
+  appendNew(f, "ext_info", std::move(ext));
+  return f;
+}
+
+void _sumSplitFactsToRoot(Json& root, const Json& splits) {
+  Json facts = field(root, "facts").is_object() ? field(root, "facts") : Json::object();
+  static constexpr const char* kSums[] = {"cash_total",   "credit_total", "house_total",   "giftcard_total",
+                                          "online_total", "cash_refund",  "credit_refund", "credit_cd",
+                                          "credit_tip",   "paid_total"};
+  static constexpr const char* kFlags[] = {"cash_pay",   "credit_pay", "house_pay", "giftcard_pay",
+                                           "online_pay", "pay_voided", "refunded"};
+  double sums[std::size(kSums)] = {};
+  bool flags[std::size(kFlags)] = {};
+  Json last4 = Json::array();
+  for (const Json& split : splits) {
+    const Json& sf = field(split, "facts");
+    for (std::size_t i = 0; i < std::size(kSums); ++i) sums[i] += safeFloat(field(sf, kSums[i]));
+    for (std::size_t i = 0; i < std::size(kFlags); ++i) flags[i] = flags[i] || isTrue(sf, kFlags[i]);
+    const Json& l4 = field(sf, "last4");
+    if (l4.is_array()) {
+      for (const Json& e : l4) {
+        if (e.is_object()) last4.push_back(e);
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::size(kSums); ++i) facts[kSums[i]] = sums[i];
+  for (std::size_t i = 0; i < std::size(kFlags); ++i) facts[kFlags[i]] = flags[i];
+  facts["last4"] = std::move(last4);
+  // The root's grand total is already net of its discount, so only the split
+  // payments come off it.
+  const double paid = sums[std::size(kSums) - 1];
+  facts["balance_total"] = roundMoney(safeFloat(field(facts, "grand_total")) - paid);
+  root["facts"] = std::move(facts);
+}
+
+}  // namespace kestrio

@@ -1,0 +1,249 @@
+#include "app/domain/orders/order_split_rules.h"
+
+#include <QString>
+
+#include "app/domain/orders/auto_grat_helper.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+
+namespace kestrio::order_split {
+namespace {
+
+std::string upper(const Json& value) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed().toUpper().toStdString()
+                           : std::string();
+}
+
+Json& listAt(Json& ticket, const char* key) {
+  if (!ticket.is_object()) ticket = Json::object();
+  Json& data = ticket["data"];
+  if (!data.is_object()) data = Json::object();
+  Json& list = data[key];
+  if (!list.is_array()) list = Json::array();
+  return list;
+}
+
+const Json& listOf(const Json& ticket, const char* key) {
+  static const Json empty = Json::array();
+  if (!ticket.is_object()) return empty;
+  auto data = ticket.find("data");
+  if (data == ticket.end() || !data->is_object()) return empty;
+  auto list = data->find(key);
+  return list != data->end() && list->is_array() ? *list : empty;
+}
+
+Json& splitsOf(Json& order) {
+  Json& splits = order["splits"];
+  if (!splits.is_array()) splits = Json::array();
+  return splits;
+}
+
+std::string textOf(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_null()) return {};
+  return value.dump();
+}
+
+std::string suffixed(const Json& name, int n) {
+  return (name.is_string() ? name.get<std::string>() : std::string()) + " 1/" + std::to_string(n);
+}
+
+Json& orderBlock(Json& ticket) {
+  Json& data = ticket["data"];
+  if (!data.is_object()) data = Json::object();
+  Json& order = data["order"];
+  if (!order.is_object()) order = Json::object();
+  return order;
+}
+
+}  // namespace
+
+double quantityOf(const Json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return parseDouble(QString::fromStdString(value.get<std::string>()).trimmed().toStdString()).value_or(0.0);
+  return 0.0;
+}
+
+void divideLine(Json& line, int n) {
+  line["count"] = quantityOf(line.value("count", Json())) / n;
+  line["name"] = suffixed(line.value("name", Json()), n);
+  const Json lan = line.value("lan", Json());
+  if (lan.is_string() && !lan.get<std::string>().empty()) line["lan"] = suffixed(lan, n);
+  if (auto subs = line.find("subs"); subs != line.end() && subs->is_array())
+    for (Json& sub : *subs)
+      if (sub.is_object()) sub["count"] = quantityOf(sub.value("count", Json())) / n;
+}
+
+void distributeEvenly(Json& order, int n, const std::function<std::string(int, int)>& makeId) {
+  Json parts = Json::array();
+  for (const Json& line : listOf(order, "details")) {
+    Json part = line;
+    if (part.is_object()) divideLine(part, n);
+    parts.push_back(std::move(part));
+  }
+  Json& splits = splitsOf(order);
+  const int total = static_cast<int>(splits.size());
+  for (int t = total - 1; t >= total - n && t >= 0; --t) {
+    Json& details = listAt(splits[t], "details");
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      Json copy = parts[k];
+      if (copy.is_object()) copy["id"] = makeId(t, static_cast<int>(k));
+      details.push_back(std::move(copy));
+    }
+    calcPrices(splits[t], false);
+  }
+  listAt(order, "details") = Json::array();
+  calcPrices(order);
+}
+
+bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
+                      const std::function<std::string(int, int)>& makeId) {
+  Json& details = listAt(ticket, "details");
+  for (std::size_t p = 0; p < details.size(); ++p) {
+    if (!details[p].is_object() || details[p].value("id", Json()) != Json(detailId)) continue;
+    divideLine(details[p], n);
+    const Json divided = details[p];
+    for (int i = 1; i < n; ++i) {
+      Json copy = divided;
+      copy["id"] = makeId(static_cast<int>(p), i);
+      details.insert(details.begin() + static_cast<std::ptrdiff_t>(p) + i, std::move(copy));
+    }
+    return true;
+  }
+  return false;
+}
+
+void removeEmptySplits(Json& order) {
+  Json& splits = splitsOf(order);
+  for (std::size_t i = splits.size(); i-- > 0;) {
+    bool approved = false;
+    for (const Json& pay : listOf(splits[i], "pay"))
+      if (pay.is_object() && upper(pay.value("status", Json())) == "APPROVED") approved = true;
+    if (listOf(splits[i], "details").empty() && !approved) splits.erase(splits.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+bool paymentInForce(const Json& payment) {
+  if (!payment.is_object()) return false;
+  return upper(payment.value("status", Json())) == "APPROVED" && upper(payment.value("action", Json())) != "VOID" &&
+         payment.value("voided", Json()) != Json(true);
+}
+
+bool splitsHavePaymentsInForce(const Json& order) {
+  if (!order.is_object() || !order.contains("splits") || !order["splits"].is_array()) return false;
+  for (const Json& split : order["splits"])
+    for (const Json& pay : listOf(split, "pay"))
+      if (paymentInForce(pay)) return true;
+  return false;
+}
+
+bool masterHasPaymentsOutsideOrig(const Json& order) {
+  const Json orig = order.is_object() ? order.value("orig", Json()) : Json();
+  const Json& kept = orig.is_object() ? listOf(orig, "pay") : listOf(Json(), "pay");
+  for (const Json& pay : listOf(order, "pay")) {
+    if (!paymentInForce(pay)) continue;
+    bool found = false;
+    for (const Json& old : kept)
+      if (old == pay || (old.is_object() && pay.contains("id") && old.value("id", Json()) == pay["id"])) found = true;
+    if (!found) return true;
+  }
+  return false;
+}
+
+void combineSplits(Json& order) {
+  // Both lists exist before either is held: adding a key moves its siblings.
+  listAt(order, "details");
+  listAt(order, "pay");
+  splitsOf(order);
+  Json& details = order["data"]["details"];
+  Json& pay = order["data"]["pay"];
+  for (const Json& split : order["splits"]) {
+    for (const Json& line : listOf(split, "details")) details.push_back(line);
+    for (const Json& p : listOf(split, "pay")) pay.push_back(p);
+  }
+  order["splits"] = Json::array();
+}
+
+void revertSplits(Json& order) {
+  const Json orig = order.value("orig", Json());
+  if (orig.is_object() && !orig.empty() && orig.contains("data")) {
+    order["data"] = orig["data"];
+    order["splits"] = Json::array();
+    return;
+  }
+  // Without the copy from before the first split, dropping the splits would lose their
+  // lines; they come back to the master instead.
+  splitsOf(order);
+  Json& details = listAt(order, "details");
+  for (const Json& split : order["splits"])
+    for (const Json& line : listOf(split, "details")) details.push_back(line);
+  order["splits"] = Json::array();
+}
+
+std::string orderIdOf(const Json& order) {
+  if (!order.is_object()) return {};
+  if (auto it = order.find("uuid"); it != order.end() && !it->is_null()) return textOf(*it);
+  if (auto it = order.find("id"); it != order.end() && !it->is_null()) return textOf(*it);
+  return {};
+}
+
+bool isMergeCandidate(const Json& order) {
+  if (!order.is_object()) return false;
+  const Json open = order.value("open", Json());
+  if (!(open == Json(true) || open == Json(1))) return false;
+  const std::string status = upper(order.value("status", Json()));
+  if (status == "VOID" || status == "CLOSED") return false;
+  for (const Json& pay : listOf(order, "pay"))
+    if (paymentInForce(pay)) return false;
+  return !splitsHavePaymentsInForce(order);
+}
+
+Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount) {
+  Json copy = line;
+  copy["id"] = "merged-" + std::to_string(micros) + "-" + std::to_string(masterCount);
+  return copy;
+}
+
+void writeGuests(Json& ticket, int adults, int kids, const Json& fees) {
+  const int total = adults + kids;
+  ticket["guest_count"] = total;
+  ticket["guest_adults"] = adults;
+  ticket["guest_kids"] = kids;
+  Json& block = orderBlock(ticket);
+  block["guest_count"] = total;
+  block["guest_adults"] = adults;
+  block["guest_kids"] = kids;
+  applyAutoGratToOrder(fees.is_object() ? fees : Json::object(), total, block);
+}
+
+std::string houseName(const Json& houseData, const std::string& id) {
+  if (!houseData.is_object()) return id;
+  auto node = houseData.find(id);
+  if (node == houseData.end() || !node->is_object() || !node->contains("name") || (*node)["name"].is_null()) return id;
+  return textOf((*node)["name"]);
+}
+
+void writeTable(Json& ticket, const std::string& tableId, const std::string& roomId, const Json& houseData) {
+  ticket["table_id"] = tableId;
+  ticket["room_id"] = roomId;
+  Json& order = orderBlock(ticket);
+  order["table_id"] = tableId;
+  order["table"] = houseName(houseData, tableId);
+  order["room_id"] = roomId;
+  order["room_name"] = houseName(houseData, roomId);
+}
+
+void writeServer(Json& ticket, const std::string& employeeId) {
+  ticket["server_id"] = employeeId;
+  ticket["server"] = Json{{"id", employeeId}};
+}
+
+void onEveryTicket(Json& order, const std::function<void(Json&)>& edit) {
+  edit(order);
+  if (auto splits = order.find("splits"); splits != order.end() && splits->is_array())
+    for (Json& split : *splits)
+      if (split.is_object()) edit(split);
+}
+
+}  // namespace kestrio::order_split

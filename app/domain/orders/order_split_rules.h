@@ -1,0 +1,67 @@
+#pragma once
+// The ticket edits of the split, merge, guest, table and server actions: pure rules over
+// the order JSON. Ids and times are passed in.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio::order_split {
+
+// A quantity as the split actions read it: a number, or a trimmed decimal text; else 0.
+double quantityOf(const Json& value);
+
+// The line divided into n parts in place: count and each modifier's count over n, " 1/<n>"
+// after the name and after a non-empty second-language name.
+void divideLine(Json& line, int n);
+
+// Appends one divided copy of each master line to each of the last n split tickets (the
+// last first), with ids from `makeId(ticket position, line position)`, empties the
+// master, and reprices those tickets as split tickets and then the whole order.
+void distributeEvenly(Json& order, int n, const std::function<std::string(int t, int k)>& makeId);
+
+// Divides the line with this id into n parts that stand one after the other; the first
+// keeps the id, the copies take `makeId(position, copy number)`. False when no line has it.
+bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
+                      const std::function<std::string(int p, int i)>& makeId);
+
+// Removes the split tickets with neither lines nor an approved payment, from the last.
+void removeEmptySplits(Json& order);
+
+// A payment still in force: approved, not voided by action or flag.
+bool paymentInForce(const Json& payment);
+// Any split ticket holds a payment in force.
+bool splitsHavePaymentsInForce(const Json& order);
+// A master payment in force that the copy taken before the first split does not hold,
+// so restoring that copy would lose it.
+bool masterHasPaymentsOutsideOrig(const Json& order);
+
+// Folds every split's lines and payments into the master, in index order, and drops the
+// split tickets.
+void combineSplits(Json& order);
+// Restores the master's data from `orig`; without a usable `orig` the split lines come
+// back to the master as a combine would bring them. Drops the split tickets.
+void revertSplits(Json& order);
+
+// The order's id as text: uuid, else id, else "".
+std::string orderIdOf(const Json& order);
+// An order may be merged into another: open, and no payment in force on it or its splits.
+bool isMergeCandidate(const Json& order);
+// The merged copy of a picked line: every key kept, the id replaced.
+Json mergedLine(const Json& line, std::int64_t micros, std::size_t masterCount);
+
+// Guest keys on the ticket's top level and its data.order; the automatic gratuity of
+// `fees` follows on data.order.
+void writeGuests(Json& ticket, int adults, int kids, const Json& fees);
+// Table keys on the ticket's top level and its data.order, with names from the house data.
+void writeTable(Json& ticket, const std::string& tableId, const std::string& roomId, const Json& houseData);
+// The name of a house node; the id when the node or its name is missing.
+std::string houseName(const Json& houseData, const std::string& id);
+// Server keys on the ticket.
+void writeServer(Json& ticket, const std::string& employeeId);
+
+// The same edit on the order and on every split ticket.
+void onEveryTicket(Json& order, const std::function<void(Json&)>& edit);
+
+}  // namespace kestrio::order_split

@@ -1,0 +1,108 @@
+#include "app/services/payments/order_fulfillment.h"
+
+#include <QString>
+
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kCouponFulfillmentTag = QStringLiteral("CouponFulfillment");
+const QString kGiftcardFulfillmentTag = QStringLiteral("GiftCardFulfillment");
+
+std::string orderFulfillmentTextAt(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string balanceText(const Json& v) { return v.is_null() ? std::string("null") : v.dump(); }
+
+// Ledger texts may quote the card; only its last four digits reach the log.
+std::string masked(std::string text, const std::string& card) {
+  const std::string shown = maskedCardNumber(card);
+  for (auto at = text.find(card); at != std::string::npos; at = text.find(card, at + shown.size()))
+    text.replace(at, card.size(), shown);
+  return text;
+}
+
+}  // namespace
+
+QCoro::Task<CouponFulfillmentResult> fulfillCouponsInOrder(CouponRedeemer& service, Json& order, std::string orderId) {
+  const auto codes = _collectRedemptionCodes(order);
+  for (const auto& code : codes) {
+    try {
+      const bool used = co_await service.useRedemption(code, orderId);
+      if (!used) {
+        loge(kCouponFulfillmentTag, QString::fromStdString("Coupon fulfillment failed: " + code));
+        continue;
+      }
+      markCouponFulfilled(order, code);
+      logi(kCouponFulfillmentTag, QString::fromStdString("Coupon redemption fulfilled: " + code));
+    } catch (const std::exception& e) {
+      loge(kCouponFulfillmentTag, QString::fromStdString("Coupon fulfillment error: " + code + " - " + e.what()));
+    }
+  }
+  co_return CouponFulfillmentResult{static_cast<int>(codes.size())};
+}
+
+QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& service, Json& order,
+                                                               std::string orderId) {
+  GiftCardFulfillmentResult result;
+  if (!order.is_object() || !order.contains("data") || !order["data"].is_object()) co_return result;
+  Json& data = order["data"];
+  if (!data.contains("details") || !data["details"].is_array()) co_return result;
+  // Lines are addressed by position: the caller copies the marks back by position.
+  const std::size_t count = data["details"].size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!giftCardLineDue(data["details"][i])) continue;
+    ++result.processed;
+    const Json line = data["details"][i];
+    const std::string card = orderFulfillmentTextAt(line, "gc_card_number");
+    const Json amountValue = line.value("gc_amount", Json(nullptr));
+    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+    if (card.empty() || !(amount > 0)) {
+      ++result.failed;
+      continue;
+    }
+    const std::string shown = maskedCardNumber(card);
+    // The order id goes as the reference number only. A named value, not a braced
+    // temporary: g++ 12 destroys such a temporary twice inside a co_await.
+    GiftCardTxOptions byOrder;
+    byOrder.refNumber = orderId;
+    try {
+      GiftCardTxResult tx;
+      if (line.value("gc_is_reload", Json(false)) == Json(true)) {
+        tx = co_await service.transact(card, GiftCardTxType::RELOAD, amount, byOrder);
+      } else {
+        Json existing = co_await service.findByCardNumber(card);
+        if (existing.is_null()) {
+          Json created = co_await service.createCard(card, true, 0.0);
+          if (created.is_null()) {
+            ++result.failed;
+            continue;
+          }
+        }
+        tx = co_await service.transact(card, GiftCardTxType::ACTIVATE, amount, byOrder);
+      }
+      if (!tx.success) {
+        ++result.failed;
+        loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment failed: " + shown + " - " + masked(tx.message, card)));
+        continue;
+      }
+      Json& target = data["details"][i];
+      target["gc_fulfilled"] = true;
+      target["gc_tx_id"] = tx.txId;
+      target["gc_new_balance"] = tx.newBalance;
+      logi(kGiftcardFulfillmentTag,
+           QString::fromStdString("Gift card fulfilled: " + shown + ", new balance: " + balanceText(tx.newBalance)));
+    } catch (const std::exception& e) {
+      ++result.failed;
+      loge(kGiftcardFulfillmentTag, QString::fromStdString("Gift card fulfillment error: " + shown + " - " + masked(e.what(), card)));
+    }
+  }
+  co_return result;
+}
+
+}  // namespace kestrio
