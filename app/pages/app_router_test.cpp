@@ -24,7 +24,7 @@
 #include "app/router/router.h"
 #include "app/router/router_error_page.h"
 #include "app/state/store/clock.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"

@@ -10,8 +10,8 @@
 #include "app/theme/theme_style.h"
 #include "app/theme/theme_transition.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
+#include "app/apps/caller_id/caller_id_history_dialog.h"
+#include "app/apps/caller_id/caller_id_overlay.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {

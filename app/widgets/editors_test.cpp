@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
+#include "app/apps/caller_id/caller_id_history_dialog.h"
+#include "app/apps/caller_id/caller_id_overlay.h"
 #include "app/widgets/combo_list_field.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/inspector_base.h"

@@ -9,7 +9,7 @@
 #include <QVariantAnimation>
 
 #include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_overlay.h"
+#include "app/apps/caller_id/caller_id_overlay.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/ui_style.h"

@@ -20,7 +20,7 @@
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
-#include "app/state/store/snack_bar_host.h"
+#include "app/store/snack_bar_host.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"

@@ -28,7 +28,7 @@
 #include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
-#include "app/state/store/snack_bar_host.h"
+#include "app/store/snack_bar_host.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"

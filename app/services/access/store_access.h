@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "app/services/access/auth_manager.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 
 namespace kestrio {
 

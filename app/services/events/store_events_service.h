@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/services/events/store_event.h"
+#include "app/state/store/store_event.h"
 #include "app/state/store/store_parts.h"
 
 namespace kestrio {

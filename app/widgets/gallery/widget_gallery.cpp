@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
+#include "app/apps/caller_id/caller_id_history_dialog.h"
+#include "app/apps/caller_id/caller_id_overlay.h"
 #include "app/widgets/combo_list_field.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/field_row.h"
@@ -17,7 +17,7 @@
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/menu_tile.h"
-#include "app/widgets/one_time_code_client.h"
+#include "app/services/otp/one_time_code_client.h"
 #include "app/widgets/pickers/color_row.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "app/widgets/prices_field.h"

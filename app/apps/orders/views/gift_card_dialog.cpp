@@ -13,7 +13,7 @@
 #include "app/apps/orders/views/lookup_field.h"
 #include "app/apps/orders/views/order_dialog_frame.h"
 #include "app/router/detached_task.h"
-#include "app/services/access/msr_utils.h"
+#include "app/domain/access/msr_utils.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/simple_number_pad.h"

@@ -18,7 +18,7 @@
 #include "app/apps/orders/view_models/menu_tile_model.h"
 #include "app/apps/orders/views/count_badge.h"
 #include "app/router/detached_task.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/widgets/icon_glyphs.h"

@@ -17,10 +17,10 @@
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/state/store/store_session.h"
+#include "app/store/store_session.h"
 #include "app/state/store/store_task_owner.h"
 
 namespace kestrio {

@@ -11,7 +11,7 @@
 #include "app/apps/orders/views/discount_sheet.h"
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/tax_free_dialog.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"

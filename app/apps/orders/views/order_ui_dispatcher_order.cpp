@@ -6,7 +6,7 @@
 #include "app/apps/orders/views/order_ui_handlers.h"
 #include "app/apps/orders/views/split_dialogs.h"
 #include "app/apps/orders/views/table_selection_dialog.h"
-#include "app/apps/timecard/models/timecard_session.h"
+#include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {
