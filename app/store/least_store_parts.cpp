@@ -1,6 +1,6 @@
 // Stand-ins for the per-store objects. Each does the least its interface promises and
 // says so in the log.
-#include "app/state/store/store_parts.h"
+#include "app/store/least_store_parts.h"
 
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"

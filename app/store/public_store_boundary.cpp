@@ -7,9 +7,9 @@
 
 #include "app/platform/local_box.h"
 #include "app/state/menu_session.h"
-#include "app/store/boundary_pages.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/boundary_pages.h"
 #include "app/utils/log.h"
 
 namespace kestrio {

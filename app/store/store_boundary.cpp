@@ -7,13 +7,13 @@
 
 #include "app/platform/local_box.h"
 #include "app/state/settings_documents.h"
-#include "app/store/biz_day_dialog.h"
 #include "app/state/store/biz_day_rollover_controller.h"
-#include "app/store/boundary_pages.h"
-#include "app/store/idle_exit.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/biz_day_dialog.h"
+#include "app/store/boundary_pages.h"
+#include "app/store/idle_exit.h"
 
 namespace kestrio {
 

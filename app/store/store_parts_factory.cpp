@@ -3,49 +3,49 @@
 #include <QPointer>
 #include <map>
 
-#include "app/services/terminal/ecr_register_backend.h"
-#include "app/services/terminal/store_terminal_link.h"
 #include "app/apps/orders/views/order_ui_services.h"
-#include "app/services/receipts/receipt_pay_panel_printing.h"
-#include "app/state/day/timecard_session.h"
-#include "app/state/day/waitlist_session.h"
 #include "app/platform/preferences.h"
+#include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
-#include "app/services/kitchen/kitchen_print_service.h"
-#include "app/state/store/store_task_owner.h"
 #include "app/services/kitchen/kitchen_job_printer.h"
+#include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
-#include "app/services/notices/notice_sender.h"
-#include "app/services/notices/operation_notification_service.h"
-#include "app/services/notices/order_state_notification_service.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
 #include "app/services/messages/msg_session.h"
+#include "app/services/notices/notice_sender.h"
+#include "app/services/notices/operation_notification_service.h"
+#include "app/services/notices/order_state_notification_service.h"
 #include "app/services/payments/coupon_service.h"
-#include "app/services/customers/customer_lookup.h"
 #include "app/services/payments/customer_service.h"
-#include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
-#include "app/services/receipts/receipt_print_job_printer.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
+#include "app/services/receipts/receipt_pay_panel_printing.h"
+#include "app/services/receipts/receipt_print_job_printer.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/terminal/ecr_register_backend.h"
 #include "app/services/terminal/poslink_providers.h"
+#include "app/services/terminal/store_terminal_link.h"
+#include "app/state/day/timecard_session.h"
+#include "app/state/day/waitlist_session.h"
 #include "app/state/debug_settings_session.h"
 #include "app/state/menu_session.h"
-#include "app/state/settings_documents.h"
-#include "app/state/station_settings_sessions.h"
-#include "app/state/settings_sync_service.h"
 #include "app/state/orders/order_facts_reader.h"
-#include "app/store/order_session_part.h"
+#include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
+#include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/store/order_session_part.h"
 #include "app/store/store_session.h"
 #include "app/utils/log.h"
 
@@ -250,7 +250,9 @@ SupabaseStoreParts::~SupabaseStoreParts() = default;
 QCoro::Task<> SupabaseStoreParts::startFileLogger(StoreContext& context) {
   FileLoggerService& logger = FileLoggerService::instance();
   logger.setStorage(std::make_shared<SupabaseLogStorage>(&client_));
-  const DebugSettingsSession& debug = context.debug_session();
+  DebugSettingsSession& debug = context.debug_session();
+  // The debug document's log setters apply to the logger from now on.
+  debug.setFileLogger(&logger);
   const QString station = context.station().value_or(QStringLiteral("unknown"));
   FileLoggerSettings settings;
   settings.enabled = debug.isLoggingEnabledForStation(station.toStdString());

@@ -29,9 +29,10 @@ QCoro::Task<ReloadResult> DayTableSession::load() {
 
 void DayTableSession::setEventsService(StoreEventsPart* events) {
   if (disposed_) return;
-  auto* service = dynamic_cast<StoreEventsService*>(events);
-  if (service != events_) unregisterEventHandler();
-  events_ = service;
+  auto* feed = dynamic_cast<StoreEventFeed*>(events);
+  if (feed != liveFeed()) unregisterEventHandler();
+  events_ = feed;
+  eventsAlive_ = dynamic_cast<QObject*>(feed);
   _registerEventHandler();
 }
 
@@ -75,13 +76,13 @@ QCoro::Task<ReloadResult> DayTableSession::_fetchToday() {
 }
 
 void DayTableSession::_registerEventHandler() {
-  if (!events_) {
+  if (!liveFeed()) {
     logw(spec_.tag, QStringLiteral("StoreEventsService not available, %1 realtime disabled").arg(spec_.name));
     return;
   }
   // One registration only: a second would read the day twice for every event.
   if (handlerId_) return;
-  handlerId_ = events_->registerHandler(spec_.entityType, [this](const StoreEvent& event) { _handleEvent(event); });
+  handlerId_ = liveFeed()->registerHandler(spec_.entityType, [this](const StoreEvent& event) { _handleEvent(event); });
   logi(spec_.tag,
        QStringLiteral("%1 realtime enabled via unified events for store: %2").arg(capitalised(spec_.name), storeId_));
 }
@@ -94,7 +95,7 @@ void DayTableSession::_handleEvent(const StoreEvent& event) {
 }
 
 void DayTableSession::unregisterEventHandler() {
-  if (handlerId_ && events_) events_->unregisterHandler(spec_.entityType, *handlerId_);
+  if (handlerId_ && liveFeed()) liveFeed()->unregisterHandler(spec_.entityType, *handlerId_);
   handlerId_.reset();
 }
 

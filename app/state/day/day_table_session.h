@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/services/events/store_events_service.h"
+#include "app/state/store/store_event_feed.h"
 #include "app/state/store/store_parts.h"
 #include "kestrio/json.h"
 
@@ -40,7 +40,8 @@ class DayTableSession : public QObject, public DaySessionPart {
   // Registers the event handler, then reads today's rows. Fails when the read does;
   // readFailed() says what becomes of the rows.
   QCoro::Task<ReloadResult> load() override;
-  // The store's StoreEventsService; any other part, or none, leaves realtime off.
+  // The store's events service (a StoreEventFeed); any other part, or none, leaves
+  // realtime off.
   void setEventsService(StoreEventsPart* events) override;
   // Empties the rows, notifies, then reads the new business day's rows.
   QCoro::Task<ReloadResult> reloadForBizDay() override;
@@ -77,9 +78,12 @@ class DayTableSession : public QObject, public DaySessionPart {
   QString storeId_;
   supabase::SupabaseClient& client_;
   Clock& clock_;
-  // The service may close before the session does.
-  QPointer<StoreEventsService> events_;
-  std::optional<StoreEventsService::HandlerId> handlerId_;
+  // The feed, while the service behind it lives: it may close before the session does.
+  StoreEventFeed* liveFeed() const { return eventsAlive_ ? events_ : nullptr; }
+
+  StoreEventFeed* events_ = nullptr;
+  QPointer<QObject> eventsAlive_;
+  std::optional<StoreEventFeed::HandlerId> handlerId_;
   std::vector<Json> rows_;
   bool disposed_ = false;
 };
