@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/pax_service.h"
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/apps/orders/views/order_customer_editor.h"
 #include "app/apps/orders/views/order_ui_services.h"
@@ -105,7 +106,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
     pay.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {
       pay.ecr.setApi = &link->setApi();
-      pay.ecr.paxService = [link] { return link->makePaxService(); };
+      pay.ecr.paxService = [link] { return makePaxService(*link); };
     }
     return pay;
   };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/pax_operations.h"
+#include "app/apps/ecr/pax_service.h"
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/apps/orders/views/order_ui_services.h"
 #include "app/apps/orders/views/recall_page.h"
@@ -57,7 +58,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
     host.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {
       host.ecr.setApi = &link->setApi();
-      host.ecr.paxService = [link] { return link->makePaxService(); };
+      host.ecr.paxService = [link] { return makePaxService(*link); };
     }
   };
   env.exit = std::move(exit);

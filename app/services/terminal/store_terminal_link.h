@@ -1,14 +1,12 @@
 #pragma once
 // The open store's link to its card terminal: the Set group the processing dialog's
-// Cancel goes to, and a PAX service made for each operation.
-#include <memory>
-
+// Cancel goes to, and what a PAX service made for each operation runs over
+// (makePaxService, app/apps/ecr/pax_service.h).
 #include "app/poslink2/channels/poslink_set_api.h"
 
 namespace kestrio {
 
 class BinaryMessenger;
-class PaxOperations;
 class StoreProviders;
 
 class StoreTerminalLink {
@@ -19,7 +17,8 @@ class StoreTerminalLink {
   poslink::POSLinkSetApi& setApi() { return setApi_; }
   // The terminal channels, for the register's batch close across stations.
   BinaryMessenger& messenger() { return messenger_; }
-  std::unique_ptr<PaxOperations> makePaxService();
+  // The open store's link settings and field tables, for a PAX service.
+  StoreProviders& providers() { return providers_; }
 
  private:
   StoreProviders& providers_;
