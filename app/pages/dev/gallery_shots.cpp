@@ -1,10 +1,12 @@
-// Renders the widget gallery offscreen in each theme and writes one PNG per theme:
+// Renders the widget gallery, with its caller-ID cells, offscreen in each theme and
+// writes one PNG per theme:
 //   widget_gallery_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
 
+#include "app/apps/caller_id/caller_id_showcase.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/gallery/widget_gallery.h"
 
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
   kestrio::CallerIdService service;
   int failures = 0;
   for (const QString theme : {"modern", "cafe", "dark"}) {
-    kestrio::WidgetGalleryPage page(theme, service);
+    kestrio::WidgetGalleryPage page(theme, kestrio::callerIdShowcase(service));
     page.resize(page.sizeHint());
     page.show();
     // Let the keypad's short highlight and the first layouts settle.
