@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/apps/caller_id/store_caller_id.h"
 #include "app/guards/auth_session_source.h"
 #include "app/guards/station_session_access.h"
 #include "app/pages/app_router.h"
@@ -18,11 +19,10 @@
 #include "app/shell/app_frame.h"
 #include "app/shell/app_window_handle.h"
 #include "app/shell/startup.h"
-#include "app/shell/store_caller_id.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/station_session_service.h"
 #include "app/state/store/store_backend.h"
-#include "app/state/store/store_parts_factory.h"
+#include "app/store/store_parts_factory.h"
 #include "app/utils/log.h"
 
 namespace kestrio::app {

@@ -22,7 +22,7 @@
 #include "app/shell/app_frame.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_notifier.h"
 #include "app/utils/biz_date.h"

@@ -2,16 +2,16 @@
 
 #include <QVBoxLayout>
 
+#include "app/apps/caller_id/store_caller_id.h"
 #include "app/pages/store/store_init_route.h"
 #include "app/platform/preferences.h"
-#include "app/shell/store_caller_id.h"
 #include "app/shell/store_shell.h"
-#include "app/state/store/snack_bar_host.h"
-#include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_context_look.h"
-#include "app/state/store/store_parts_factory.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_parts_factory.h"
 #include "app/theme/theme_notifier.h"
 #include "app/widgets/ui_style.h"
 
@@ -33,7 +33,7 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       inputs.storeId = storeId;
       inputs.look = new StoreContextLook(*context, frame);
       inputs.requestAccess = storeAccessRequest(*context, frame, otp);
-      if (callerId) inputs.callerId = storeCallerId(*callerId, providers, preferences(), go);
+      if (callerId) inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), go));
       StoreShell* storeShell = buildShell(std::move(inputs));
       layout->addWidget(storeShell);
       // The screens below read the store's theme like its other objects.

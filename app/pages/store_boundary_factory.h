@@ -3,7 +3,7 @@
 // parts, a shell framed with the store's look and access check, the store's own snack
 // bar and the real parts' objects provided to the screens.
 #include "app/pages/app_router.h"
-#include "app/state/store/store_session.h"
+#include "app/store/store_session.h"
 
 namespace kestrio {
 

@@ -3,15 +3,12 @@
 #include <QVBoxLayout>
 
 #include "app/poslink2/console/l10n.h"
-#include "app/router/detached_task.h"
 #include "app/theme/store_look.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/theme_style.h"
 #include "app/theme/theme_transition.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -39,12 +36,9 @@ StoreShell::StoreShell(StoreShellInputs inputs, QWidget* navigator, QWidget* par
   setObjectName(QStringLiteral("storeShell"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  const StoreCallerId& callerId = inputs_.callerId;
-  if (callerId.service) {
-    CallerIdOverlayContext context{inputs_.storeId, callerId.enabled, callerId.readSavedPort, callerId.go};
-    callerIdOverlay_ = new CallerIdOverlay(*callerId.service, std::move(context), navigator, this);
-    connect(callerIdOverlay_, &CallerIdOverlay::historyRequested, this, &StoreShell::showCallerIdHistory);
-    layout->addWidget(callerIdOverlay_);
+  if (inputs_.layer) {
+    screenLayer_ = inputs_.layer(*this, navigator);
+    layout->addWidget(screenLayer_);
   } else {
     layout->addWidget(navigator);
   }
@@ -86,12 +80,6 @@ void StoreShell::restyle() {
   // The theme's palette, then one sheet: setting a sheet restyles every screen below.
   applyThemePalette(this, themeData());
   ui::applyStyle(this, ui::paletteFor(themeData()), themeStyleSheet(themeData()));
-}
-
-void StoreShell::showCallerIdHistory() {
-  const StoreCallerId& callerId = inputs_.callerId;
-  const std::optional<QString> port = callerId.readSavedPort ? callerId.readSavedPort() : std::nullopt;
-  runDetached(showCallerIdHistoryDialog(this, *callerId.service, inputs_.storeId, port, callerId.go));
 }
 
 StoreShell* storeShellOf(QObject* scope) { return qobject_cast<StoreShell*>(scope); }

@@ -7,34 +7,29 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 #include "app/l10n/app_localizations.h"
 
 namespace kestrio {
 
-class CallerIdOverlay;
-class CallerIdService;
 class StoreLook;
+class StoreShell;
 class ThemeNotifier;
 struct ThemeData;
 
 // The open store's access check for an app key ("kds_exit", ...): true when granted.
 using StoreAccessRequest = std::function<QCoro::Task<bool>(QString appKey)>;
 
-// The caller-ID layer over the store's screens; without a service there is none.
-struct StoreCallerId {
-  CallerIdService* service = nullptr;                     // the one service of the program
-  std::function<bool()> enabled;                          // data.<station>.caller_id of the users document
-  std::function<std::optional<QString>()> readSavedPort;  // the "caller_id_port" preference
-  std::function<void(const QString& route)> go;           // the router, for the delivery order
-};
+// A layer over the store's screens (the caller-ID banner, app/apps/caller_id): made while
+// the shell is built, with the navigator as its child and the shell as its parent; the
+// shell shows it in the navigator's place.
+using StoreScreenLayer = std::function<QWidget*(StoreShell& shell, QWidget* navigator)>;
 
 struct StoreShellInputs {
   QString storeId;
   StoreLook* look = nullptr;
   StoreAccessRequest requestAccess;
-  StoreCallerId callerId;
+  StoreScreenLayer layer;  // none: the navigator is the body
 };
 
 class StoreShell : public QWidget {
@@ -54,8 +49,8 @@ class StoreShell : public QWidget {
   const l10n::AppLocalizations& localizations() const { return localizations_; }
   // Asks the store for access; refused when the store gave no way to ask.
   QCoro::Task<bool> requestAccess(QString appKey) const;
-  // The layer over the navigator; null when the store has no caller-ID service.
-  CallerIdOverlay* callerIdOverlay() const { return callerIdOverlay_; }
+  // The layer over the navigator; null when the store has none.
+  QWidget* screenLayer() const { return screenLayer_; }
 
  signals:
   void localizationsChanged();
@@ -65,13 +60,12 @@ class StoreShell : public QWidget {
   // The theme's palette and one style sheet: its frame rules with the controls' own over
   // them, in the theme's colours.
   void restyle();
-  void showCallerIdHistory();
 
   StoreShellInputs inputs_;
   std::unique_ptr<ThemeNotifier> themeNotifier_;
   l10n::AppLocalizations localizations_;
   QString appliedTheme_;
-  CallerIdOverlay* callerIdOverlay_ = nullptr;
+  QWidget* screenLayer_ = nullptr;
 };
 
 // The store shell a store's route scope holds, or null outside a store.

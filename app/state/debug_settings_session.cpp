@@ -1,6 +1,5 @@
 #include "app/state/debug_settings_session.h"
 
-#include "app/services/logging/file_logger_service.h"
 #include "app/state/settings_values.h"
 
 namespace kestrio {
@@ -50,9 +49,10 @@ Json DebugSettingsSession::getAllStationLoggingSettings() const {
 
 namespace {
 // Saves, then applies the change to the running file logger.
-QCoro::Task<SettingSaveResult> saveThenApply(QCoro::Task<SettingSaveResult> save, FileLoggerUpdate update) {
+QCoro::Task<SettingSaveResult> saveThenApply(QCoro::Task<SettingSaveResult> save, FileLoggerTarget* logger,
+                                             FileLoggerUpdate update) {
   SettingSaveResult result = co_await std::move(save);
-  co_await FileLoggerService::instance().updateSettings(update);
+  if (logger) co_await logger->updateSettings(update);
   co_return result;
 }
 }  // namespace
@@ -60,13 +60,13 @@ QCoro::Task<SettingSaveResult> saveThenApply(QCoro::Task<SettingSaveResult> save
 QCoro::Task<SettingSaveResult> DebugSettingsSession::setLogLevel(LogLevel level) {
   FileLoggerUpdate update;
   update.minLevel = level;
-  return saveThenApply(set_curr_and_save({"data", "log_level"}, logLevelName(level)), update);
+  return saveThenApply(set_curr_and_save({"data", "log_level"}, logLevelName(level)), logger_, update);
 }
 
 QCoro::Task<SettingSaveResult> DebugSettingsSession::setLogRetentionDays(int days) {
   FileLoggerUpdate update;
   update.retentionDays = days;
-  return saveThenApply(set_curr_and_save({"data", "log_retention_days"}, days), update);
+  return saveThenApply(set_curr_and_save({"data", "log_retention_days"}, days), logger_, update);
 }
 
 QCoro::Task<SettingSaveResult> DebugSettingsSession::setStationLoggingEnabled(std::string stationId, bool enabled) {

@@ -2,6 +2,7 @@
 // The "debug" document: log level, retention and per-station file logging.
 #include <string>
 
+#include "app/state/file_logger_target.h"
 #include "app/state/setting_session.h"
 #include "app/utils/log.h"
 
@@ -18,11 +19,18 @@ class DebugSettingsSession : public SettingSession {
   // Station id -> {"enabled", "autoUpload"}.
   Json getAllStationLoggingSettings() const;
 
-  // These two also apply the value to the running file logger.
+  // These two also apply the value to the file logger given below.
   QCoro::Task<SettingSaveResult> setLogLevel(LogLevel level);
   QCoro::Task<SettingSaveResult> setLogRetentionDays(int days);
   QCoro::Task<SettingSaveResult> setStationLoggingEnabled(std::string stationId, bool enabled);
   QCoro::Task<SettingSaveResult> setStationAutoUploadEnabled(std::string stationId, bool enabled);
+
+  // The running file logger, which the store gives when it starts it; it outlives the
+  // document. None: the setters only save.
+  void setFileLogger(FileLoggerTarget* logger) { logger_ = logger; }
+
+ private:
+  FileLoggerTarget* logger_ = nullptr;
 };
 
 // "debug", "info", "warn", "error" in any case; info otherwise.

@@ -3,15 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
-#include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
 #include "app/widgets/combo_list_field.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/inspector_base.h"
@@ -25,8 +21,6 @@
 
 namespace kestrio {
 namespace {
-
-using testing::waitUntil;
 
 struct PriceEntryCase {
   const char* name;
@@ -190,135 +184,6 @@ TEST(InspectorBaseSave, OneSaveAtATimeAndFailureKeepsDraft) {
   EXPECT_EQ(inspector.snackText(), "Saved locally");
   EXPECT_FALSE(inspector.dirty());
   EXPECT_FALSE(inspector.saving());
-}
-
-class CallerIdScreens : public ::testing::Test {
- protected:
-  void SetUp() override { service.clearHistory(); }
-  CallerIdOverlayContext context(bool* enabled) {
-    CallerIdOverlayContext c;
-    c.storeId = "s1";
-    c.enabled = [enabled] { return *enabled; };
-    c.navigate = [this](const QString& r) { routes << r; };
-    return c;
-  }
-  CallerIdService service;
-  QStringList routes;
-};
-
-TEST_F(CallerIdScreens, BannerOnlyWhenEnabledAndTapOpensDeliveryOrder) {
-  bool enabled = false;
-  CallerIdOverlay overlay(service, context(&enabled), new QWidget);
-  overlay.resize(800, 600);
-  EXPECT_EQ(service.history().size(), 1);  // the sample call
-  emit service.callReceived(CallerIdData{"5551234567", std::nullopt, QDateTime::currentDateTime()});
-  EXPECT_TRUE(overlay.currentCall().has_value());
-  EXPECT_FALSE(overlay.bannerShown());
-  EXPECT_FALSE(overlay.historyButtonShown());
-
-  enabled = true;
-  overlay.rebuild();
-  EXPECT_TRUE(overlay.bannerShown());
-  EXPECT_TRUE(overlay.historyButtonShown());  // the history is not empty
-  overlay.tapBanner();
-  EXPECT_FALSE(overlay.bannerShown());
-  EXPECT_EQ(routes, QStringList{"/s/s1/orders/new?kind=delivery&payload=%7B%22phone%22%3A%225551234567%22%7D"});
-  overlay.tapBanner();  // nothing shown: nothing opens
-  EXPECT_EQ(routes.size(), 1);
-}
-
-TEST_F(CallerIdScreens, BannerTimesOutAndNewerCallReplaces) {
-  bool enabled = true;
-  CallerIdOverlay overlay(service, context(&enabled), new QWidget);
-  overlay.setTimerScale(0.01);  // 15 s become 150 ms
-  emit service.callReceived(CallerIdData{"111", std::nullopt, QDateTime::currentDateTime()});
-  emit service.callReceived(CallerIdData{"222", std::nullopt, QDateTime::currentDateTime()});
-  EXPECT_EQ(overlay.currentCall()->phoneNumber, "222");
-  ASSERT_TRUE(waitUntil([&] { return !overlay.bannerShown(); }));
-}
-
-TEST_F(CallerIdScreens, FailedAutoStartSchedulesReconnectAndDragStaysInBounds) {
-  bool enabled = true;
-  auto c = context(&enabled);
-  c.readSavedPort = [] { return std::optional<QString>("/dev/kestrio-no-such-port"); };
-  CallerIdService::Options fast;
-  fast.modemPause = std::chrono::milliseconds(1);
-  CallerIdService quick(fast);
-  CallerIdOverlay overlay(quick, c, new QWidget);
-  overlay.resize(800, 600);
-  ASSERT_TRUE(waitUntil([&] { return overlay.reconnectPending(); }));
-  overlay.dragBy(QPoint(5000, -5000));
-  EXPECT_EQ(overlay.buttonOffset(), QPoint(8, 8));
-  overlay.dragBy(QPoint(-5000, 5000));
-  EXPECT_EQ(overlay.buttonOffset(), QPoint(800 - 120, 600 - 60));
-}
-
-TEST_F(CallerIdScreens, HistoryListsCallsAndTapClosesBeforeOpening) {
-  CallerIdHistoryDialog empty(service, "s1", std::nullopt, {});
-  EXPECT_FALSE(empty.clearButton()->isVisibleTo(&empty));
-  EXPECT_FALSE(empty.connectButton()->isVisibleTo(&empty));
-
-  service.addSampleCall();
-  CallerIdHistoryDialog dialog(service, "s1", QString("ttyUSB0"), [this](const QString& r) { routes << r; });
-  dialog.show();
-  EXPECT_EQ(dialog.list()->count(), 1);
-  EXPECT_TRUE(dialog.clearButton()->isVisible());
-  EXPECT_TRUE(dialog.connectButton()->isVisible());
-  EXPECT_TRUE(dialog.connectButton()->text().endsWith("Connect ttyUSB0"));
-  dialog.tapCall(0);
-  EXPECT_FALSE(dialog.isVisible());
-  ASSERT_EQ(routes.size(), 1);
-  EXPECT_TRUE(routes[0].endsWith("%22" + CallerIdService::kSampleNumber + "%22%7D"));
-
-  const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
-  EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 15), QTime(23, 59, 1)), now), "23:59:01\n12/15");
-  EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 16), QTime(8, 0)), now), "08:00:00");
-}
-
-// A modem line that hands over whatever the test puts in it.
-class LinePort : public CallerIdPort {
- public:
-  explicit LinePort(QByteArray* line) : line_(line) {}
-  OpenStep open(const QString&, int*) override {
-    open_ = true;
-    return OpenStep::ok;
-  }
-  void close() override { open_ = false; }
-  bool isOpen() const override { return open_; }
-  qint64 waiting() override { return line_->size(); }
-  QByteArray read(qint64) override { return std::exchange(*line_, {}); }
-  void write(const QByteArray&) override {}
-
- private:
-  QByteArray* line_;
-  bool open_ = false;
-};
-
-TEST(CallerIdHistory, ARowOpensItsOwnCallWhenAnotherArrivesWhileOpen) {
-  QByteArray line;
-  CallerIdService::Options options;
-  options.modemPause = std::chrono::milliseconds(0);
-  options.pollInterval = std::chrono::milliseconds(1);
-  options.makePort = [&line] { return std::make_unique<LinePort>(&line); };
-  CallerIdService service(options);
-  service.clearHistory();
-  ASSERT_TRUE(QCoro::waitFor(service.start("ttyUSB0")));
-  auto ring = [&](const QByteArray& number) {
-    const auto before = service.history().size();
-    line = "NMBR=" + number + "\r\n";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.history().size() > before; }, 5000));
-  };
-  ring("5550000001");
-
-  QStringList routes;
-  CallerIdHistoryDialog dialog(service, "s1", std::nullopt, [&](const QString& r) { routes << r; });
-  dialog.show();
-  ASSERT_EQ(dialog.list()->count(), 1);
-  ring("5550000002");  // listed from the next rebuild on; the row on screen is the first call
-  dialog.tapCall(0);
-  ASSERT_EQ(routes.size(), 1);
-  EXPECT_TRUE(routes[0].endsWith("%225550000001%22%7D")) << routes[0].toStdString();
-  service.stop();
 }
 
 TEST(MasterDetailAppBar, BackLanguageAndThemeActOnTheOpenStore) {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/widgets/one_time_code_client.h"
+#include "app/services/otp/one_time_code_client.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {

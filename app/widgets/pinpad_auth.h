@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "kestrio/json.h"
 
 class QWidget;

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "app/services/access/msr_utils.h"
+#include "app/domain/access/msr_utils.h"
 #include "app/utils/log.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/otp_code_flow.h"

@@ -1,15 +1,9 @@
-// How the shared controls draw: glyph icons in one colour of the theme, menu tiles
-// whose corner badges leave the content alone, the banner's rocking phone and the
-// "Calls" button's drag look.
+// How the shared controls draw: glyph icons in one colour of the theme, and menu tiles
+// whose corner badges leave the content alone.
 #include <gtest/gtest.h>
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QTest>
-#include <QVariantAnimation>
 
-#include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_overlay.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/ui_style.h"
@@ -17,8 +11,6 @@
 
 namespace kestrio {
 namespace {
-
-using testing::waitUntil;
 
 TEST(GlyphTint, ColourEmojiAndSymbolsComeOutInTheOneColour) {
   const QColor accent("#ef6c00");
@@ -84,50 +76,6 @@ TEST(MenuTileLook, IconTakesTheAccentAndBadgesLeaveTheContentAlone) {
   EXPECT_GT(pixelsNear(a, QColor("#2e7d32")), 30);
   EXPECT_EQ(pixelsNear(a, QColor("#c62828")), 0);
   EXPECT_GT(pixelsNear(other->grab(middle).toImage(), QColor("#c62828")), 30);
-}
-
-bool near(const CallerIdOverlay::ButtonLook& a, const CallerIdOverlay::ButtonLook& b) {
-  return std::abs(a.elevation - b.elevation) < 1e-9 && std::abs(a.opacity - b.opacity) < 1e-9 &&
-         std::abs(a.scale - b.scale) < 1e-9;
-}
-
-TEST(CallerIdLook, PhoneRocksAndCallsButtonLiftsWhileDragged) {
-  RingingPhoneIcon phone([](const ui::Palette& p) { return p.onPrimaryContainer; },
-                         [](const ui::Palette& p) { return p.primaryContainer; });
-  QVariantAnimation* rock = phone.rocking();
-  EXPECT_EQ(rock->duration(), 2 * 100);  // a swing there, a swing back
-  EXPECT_EQ(rock->loopCount(), -1);
-  EXPECT_DOUBLE_EQ(rock->startValue().toReal(), -0.1);
-  EXPECT_DOUBLE_EQ(rock->keyValueAt(0.5).toReal(), 0.1);
-  EXPECT_DOUBLE_EQ(rock->endValue().toReal(), -0.1);
-  EXPECT_NE(rock->state(), QAbstractAnimation::Running);  // only while shown
-  phone.show();
-  EXPECT_EQ(rock->state(), QAbstractAnimation::Running);
-  ASSERT_TRUE(waitUntil([&] { return std::abs(phone.angle()) > 0.05; }));
-  EXPECT_LE(std::abs(phone.angle()), 0.1);
-
-  CallerIdService service;
-  CallerIdOverlayContext context;
-  context.enabled = [] { return true; };
-  CallerIdOverlay overlay(service, context, new QWidget);
-  overlay.resize(800, 600);
-  overlay.show();
-  using Look = CallerIdOverlay::ButtonLook;
-  EXPECT_TRUE(near(overlay.buttonLook(), Look{4, 1, 1}));
-  // A press and a move past the slop start the drag.
-  QWidget* button = nullptr;
-  for (QWidget* w : overlay.findChildren<QWidget*>())
-    if (w->accessibleName() == QStringLiteral("Calls")) button = w;
-  ASSERT_NE(button, nullptr);
-  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(20, 20));
-  QMouseEvent move(QEvent::MouseMove, QPointF(40, 40), button->mapToGlobal(QPointF(40, 40)), Qt::LeftButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(button, &move);
-  EXPECT_TRUE(overlay.dragging());
-  ASSERT_TRUE(waitUntil([&] { return near(overlay.buttonLook(), Look{8, 0.8, 1.1}); }));
-  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(40, 40));
-  EXPECT_FALSE(overlay.dragging());
-  ASSERT_TRUE(waitUntil([&] { return near(overlay.buttonLook(), Look{4, 1, 1}); }));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <deque>
 
-#include "app/widgets/one_time_code_client.h"
+#include "app/services/otp/one_time_code_client.h"
 
 namespace kestrio::testing {
 

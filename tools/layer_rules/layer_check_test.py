@@ -32,9 +32,9 @@ class LayerCheck(unittest.TestCase):
 
     def test_test_sources_are_free(self):
         for path in ["app/state/order_session_test.cpp", "app/state/test/session_stage.cpp",
-                     "app/apps/orders/views/order_page_shots.cpp", "app/platform/await_task_for_test.h",
+                     "app/apps/orders/page/order_page_shots.cpp", "app/platform/await_task_for_test.h",
                      "app/theme/test_store_look.h", "app/poslink2/channels/form_client_fixture.h",
-                     "app/apps/orders/views/test/order_page_stage.h", "app/state/orders/order_session_bench.cpp"]:
+                     "app/apps/orders/page/test/order_page_stage.h", "app/state/orders/order_session_bench.cpp"]:
             self.assertTrue(layer_check.is_test_source(path), path)
         for path in ["app/state/order_session.cpp", "app/apps/orders/latest.h", "app/widgets/contest_page.cpp"]:
             self.assertFalse(layer_check.is_test_source(path), path)

@@ -6,10 +6,10 @@
 #include <QDateTime>
 
 #include "app/apps/ecr/ecr_batch.h"
-#include "app/apps/ecr/ecr_register_backend.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/services/terminal/ecr_register_backend.h"
 
 namespace kestrio {
 namespace {

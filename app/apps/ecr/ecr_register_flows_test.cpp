@@ -25,7 +25,7 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/snack_bar_host.h"
+#include "app/store/snack_bar_host.h"
 
 namespace kestrio {
 namespace {

@@ -10,6 +10,7 @@
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/transaction_data.h"
+#include "app/services/terminal/store_terminal_link.h"
 #include "app/state/store/store_providers.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
@@ -332,6 +333,10 @@ EcrTransactionResult PaxService::ecrResultFromBatchResponse(const BatchBatchClos
   if (response.hostInformation) result.referenceNumber = response.hostInformation->batchNumber;
   result.rawResponse = replyJson(response);
   return result;
+}
+
+std::unique_ptr<PaxOperations> makePaxService(StoreTerminalLink& link) {
+  return std::make_unique<PaxService>(link.providers(), link.messenger());
 }
 
 }  // namespace kestrio

@@ -5,6 +5,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ namespace kestrio {
 
 class BinaryMessenger;
 class StoreProviders;
+class StoreTerminalLink;
 
 class PaxService final : public PaxOperations {
  public:
@@ -60,5 +62,8 @@ class PaxService final : public PaxOperations {
   StoreProviders& providers_;
   BinaryMessenger& messenger_;
 };
+
+// A PAX service for one operation, over the open store's link to its terminal.
+std::unique_ptr<PaxOperations> makePaxService(StoreTerminalLink& link);
 
 }  // namespace kestrio

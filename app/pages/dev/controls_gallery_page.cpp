@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/apps/caller_id/caller_id_showcase.h"
 #include "app/services/caller_id/caller_id_service.h"
 #include "app/widgets/gallery/widget_gallery.h"
 #include "app/widgets/ui_style.h"
@@ -45,7 +46,7 @@ ControlsGalleryPage::~ControlsGalleryPage() {
 void ControlsGalleryPage::showTheme(const QString& themeName) {
   ui::applyStyle(this, ui::paletteFor(themeName));
   // A fresh gallery: its PIN pads and dialogs start from their shown states again.
-  gallery_ = new WidgetGalleryPage(themeName, *service_);
+  gallery_ = new WidgetGalleryPage(themeName, callerIdShowcase(*service_));
   gallery_->resize(gallery_->sizeHint());
   scroll_->setWidget(gallery_);
 }

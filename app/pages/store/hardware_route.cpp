@@ -7,9 +7,9 @@
 #include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/shell/store_shell.h"
-#include "app/state/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
+#include "app/store/store_boundary.h"
 
 namespace kestrio {
 

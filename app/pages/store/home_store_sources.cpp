@@ -1,11 +1,11 @@
 #include "app/pages/store/home_store_sources.h"
 
-#include "app/apps/timecard/models/timecard_session.h"
-#include "app/apps/waiting/models/waitlist_session.h"
 #include "app/pages/store/store_home_figures.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/kds/kds_session_manager.h"
+#include "app/state/day/timecard_session.h"
+#include "app/state/day/waitlist_session.h"
 #include "app/state/store/store_providers.h"
 
 namespace kestrio {

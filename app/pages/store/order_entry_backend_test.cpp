@@ -17,7 +17,7 @@
 #include "app/router/detached_task.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 

@@ -4,12 +4,13 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/pax_operations.h"
-#include "app/apps/ecr/store_terminal_link.h"
+#include "app/apps/ecr/pax_service.h"
+#include "app/services/terminal/store_terminal_link.h"
 #include "app/apps/orders/page/order_customer_editor.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
-#include "app/apps/payments/views/pay_panel_printing.h"
-#include "app/apps/timecard/models/timecard_session.h"
+#include "app/services/receipts/pay_panel_printing.h"
+#include "app/state/day/timecard_session.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
@@ -24,8 +25,8 @@
 #include "app/services/messages/msg_session.h"
 #include "app/shell/store_shell.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/snack_bar_host.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/store_look.h"
@@ -105,7 +106,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
     pay.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {
       pay.ecr.setApi = &link->setApi();
-      pay.ecr.paxService = [link] { return link->makePaxService(); };
+      pay.ecr.paxService = [link] { return makePaxService(*link); };
     }
     return pay;
   };

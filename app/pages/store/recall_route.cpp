@@ -4,11 +4,12 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/pax_operations.h"
-#include "app/apps/ecr/store_terminal_link.h"
+#include "app/apps/ecr/pax_service.h"
+#include "app/services/terminal/store_terminal_link.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/payments/views/payment_void_helper.h"
-#include "app/apps/timecard/models/timecard_session.h"
+#include "app/state/day/timecard_session.h"
 #include "app/l10n/app_localizations.h"
 #include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"
@@ -21,8 +22,8 @@
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_facts_reader.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/snack_bar_host.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_notifier.h"
@@ -57,7 +58,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
     host.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {
       host.ecr.setApi = &link->setApi();
-      host.ecr.paxService = [link] { return link->makePaxService(); };
+      host.ecr.paxService = [link] { return makePaxService(*link); };
     }
   };
   env.exit = std::move(exit);

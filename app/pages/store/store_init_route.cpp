@@ -8,7 +8,7 @@
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/store/store_providers.h"
 #include "app/shell/store_shell.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/theme/store_look.h"
 
 namespace kestrio {

@@ -4,7 +4,7 @@
 // the home runs it.
 #include <QWidget>
 
-#include "app/services/events/store_event.h"
+#include "app/state/store/store_event.h"
 
 class QLabel;
 class QToolButton;

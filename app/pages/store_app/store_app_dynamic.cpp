@@ -5,35 +5,36 @@
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/ecr_home.h"
-#include "app/apps/ecr/ecr_register_backend.h"
 #include "app/apps/ecr/pax_operations.h"
-#include "app/apps/ecr/store_terminal_link.h"
+#include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
-#include "app/l10n/app_localizations.h"
-#include "app/poslink2/channels/comm_setting_view_model.h"
-#include "app/services/receipts/store_receipt_printing.h"
-#include "app/state/orders/order_session.h"
-#include "app/state/store/store_session.h"
-#include "app/state/store/store_task_owner.h"
-#include "app/widgets/lan_toggle_button.h"
-#include "app/services/kds/kds_session_manager.h"
-#include "app/theme/store_look.h"
 #include "app/extensions/store_tile_l10n_ext.h"
+#include "app/l10n/app_localizations.h"
 #include "app/shell/unavailable_page.h"
 #include "app/pages/store/recall_route.h"
 #include "app/pages/store_app/store_app_sections.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
 #include "app/router/router.h"
+#include "app/services/kds/kds_session_manager.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/terminal/ecr_register_backend.h"
+#include "app/services/terminal/store_terminal_link.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
-#include "app/state/store/store_boundary.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
-#include "app/state/store/snack_bar_host.h"
 #include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_session.h"
+#include "app/theme/store_look.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/theme/theme_style.h"
+#include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio {
 
@@ -104,7 +105,7 @@ QWidget* StoreAppDynamic::ecrPage() {
   deps.ecr.commSettings = providers->read<poslink::CommSettingViewModel>();
   if (auto* link = providers->read<StoreTerminalLink>()) {
     deps.ecr.setApi = &link->setApi();
-    deps.ecr.paxService = [link] { return link->makePaxService(); };
+    deps.ecr.paxService = [link] { return makePaxService(*link); };
     deps.messenger = &link->messenger();
   }
   deps.receipts = providers->read<StoreReceiptPrinting>();

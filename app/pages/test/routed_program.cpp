@@ -12,7 +12,7 @@
 #include "app/shell/app_frame.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_backend.h"
-#include "app/state/store/store_parts_factory.h"
+#include "app/store/store_parts_factory.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio::testing {

@@ -1,7 +1,7 @@
 #include "app/services/access/auth_manager.h"
 
 #include "app/data/app_utils.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 
 namespace kestrio {
 

@@ -3,8 +3,8 @@
 // store context, and PIN and card comparison against the users document's salted hashes.
 #include <QString>
 
+#include "app/domain/access/auth_utils.h"
 #include "app/services/access/auth_manager.h"
-#include "app/services/access/auth_utils.h"
 
 namespace kestrio {
 

@@ -13,7 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/services/events/store_event.h"
+#include "app/state/store/store_event.h"
+#include "app/state/store/store_event_feed.h"
 #include "app/state/store/store_parts.h"
 
 namespace kestrio {
@@ -25,11 +26,11 @@ enum class ChannelStatus;
 struct SupabaseError;
 }  // namespace supabase
 
-class StoreEventsService : public QObject, public StoreEventsPart {
+class StoreEventsService : public QObject, public StoreEventsPart, public StoreEventFeed {
   Q_OBJECT
  public:
-  using Handler = std::function<void(const StoreEvent&)>;
-  using HandlerId = quint64;
+  using Handler = StoreEventFeed::Handler;
+  using HandlerId = StoreEventFeed::HandlerId;
 
   StoreEventsService(QString storeId, supabase::SupabaseClient& client);
   ~StoreEventsService() override;
@@ -38,8 +39,8 @@ class StoreEventsService : public QObject, public StoreEventsPart {
   QCoro::Task<> stop();
   void dispose() override;
 
-  HandlerId registerHandler(StoreEntityType type, Handler handler);
-  void unregisterHandler(StoreEntityType type, HandlerId id);
+  HandlerId registerHandler(StoreEntityType type, Handler handler) override;
+  void unregisterHandler(StoreEntityType type, HandlerId id) override;
 
   // Keys are counted per user: a key stays in the filter until every component that
   // added it has removed it, so one session going away does not cut off the others.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/state/file_logger_target.h"
 #include "app/state/store/clock.h"
 #include "app/utils/log.h"
 
@@ -35,14 +36,7 @@ struct FileLoggerSettings {
   std::optional<QString> storeId;
 };
 
-struct FileLoggerUpdate {
-  std::optional<bool> autoUpload;
-  std::optional<bool> enabled;
-  std::optional<LogLevel> minLevel;
-  std::optional<int> retentionDays;
-};
-
-class FileLoggerService : public QObject {
+class FileLoggerService : public QObject, public FileLoggerTarget {
   Q_OBJECT
  public:
   static FileLoggerService& instance();
@@ -63,7 +57,7 @@ class FileLoggerService : public QObject {
   void error(const QString& tag, const QString& message, const QString& detail = {}) {
     log(LogLevel::error, tag, message, detail);
   }
-  QCoro::Task<> updateSettings(FileLoggerUpdate update);
+  QCoro::Task<> updateSettings(FileLoggerUpdate update) override;
 
   QStringList getLogFiles() const;
   QString readLogFile(const QString& path) const;

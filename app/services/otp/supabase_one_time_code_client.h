@@ -1,7 +1,7 @@
 #pragma once
 // The identity controls' one-time-code calls over the backend client's auth: the
 // signed-in account's contacts, a code sent to an existing account only, and its check.
-#include "app/widgets/one_time_code_client.h"
+#include "app/services/otp/one_time_code_client.h"
 
 namespace kestrio {
 namespace supabase {

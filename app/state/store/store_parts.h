@@ -1,7 +1,7 @@
 #pragma once
 // The per-store objects the store boundary creates, each behind the least the boundary
-// calls on it. The program's own come from store_parts_factory.h; the stand-ins of
-// least_store_parts.cpp serve the boundary's tests.
+// calls on it. The program's own come from app/store/store_parts_factory.h; the stand-ins
+// of app/store/least_store_parts.h serve the boundary's tests.
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
@@ -91,8 +91,5 @@ class StorePartsFactory {
   // Offers the screens the parts' own types, and the services they make on first read.
   virtual void provide(StoreProviders& /*providers*/, StoreSession& /*session*/) {}
 };
-
-// The stand-ins: they log what they would do and keep no state.
-std::unique_ptr<StorePartsFactory> makeLeastStoreParts();
 
 }  // namespace kestrio

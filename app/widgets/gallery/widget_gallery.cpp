@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/services/caller_id/caller_id_service.h"
-#include "app/widgets/caller_id_history_dialog.h"
-#include "app/widgets/caller_id_overlay.h"
+#include "app/services/otp/one_time_code_client.h"
 #include "app/widgets/combo_list_field.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/inspector/field_row.h"
@@ -17,7 +15,6 @@
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/menu_tile.h"
-#include "app/widgets/one_time_code_client.h"
 #include "app/widgets/pickers/color_row.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "app/widgets/prices_field.h"
@@ -91,7 +88,7 @@ PinPadConfig pinConfig(const QString& title, const QString& icon, bool offerOtp)
 
 }  // namespace
 
-WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& service, QWidget* parent)
+WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, GalleryShowcase showcase, QWidget* parent)
     : QWidget(parent), otp_(std::make_unique<GalleryOtpClient>()) {
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
@@ -171,33 +168,18 @@ WidgetGalleryPage::WidgetGalleryPage(const QString& themeName, CallerIdService& 
                 1, Qt::AlignTop);
   middle->addWidget(titled(QStringLiteral("Toggles and SMS consent"), bars, this));
 
-  auto* callHost = new QFrame(this);
-  ui::setRole(callHost, "section");
-  auto* screen = new QLabel(QStringLiteral("Store screen"), callHost);
-  screen->setAlignment(Qt::AlignBottom | Qt::AlignLeft);
-  screen->setContentsMargins(12, 0, 0, 10);
-  ui::setRole(screen, "caption");
-  CallerIdOverlayContext ctx;
-  ctx.storeId = QStringLiteral("demo");
-  ctx.enabled = [] { return true; };
-  overlay_ = new CallerIdOverlay(service, ctx, screen, callHost);
-  auto* cl = new QVBoxLayout(callHost);
-  cl->setContentsMargins(0, 0, 0, 0);
-  cl->addWidget(overlay_);
-  callHost->setFixedHeight(230);
-  emit service.callReceived(
-      CallerIdData{QStringLiteral("15551234567"), QStringLiteral("Sample Customer"), QDateTime::currentDateTime()});
-  overlay_->resize(840, 230);
-  overlay_->dragBy(QPoint(0, 60));  // below the banner
-  middle->addWidget(titled(QStringLiteral("Caller-ID banner and Calls button"), callHost, this));
+  if (showcase.callerIdBanner) {
+    QWidget* callHost = showcase.callerIdBanner(this);
+    middle->addWidget(titled(QStringLiteral("Caller-ID banner and Calls button"), callHost, this));
+  }
   middle->addStretch();
   grid->addLayout(middle, 1, 0, 1, 2);
 
-  auto* history = new CallerIdHistoryDialog(service, QStringLiteral("demo"), QStringLiteral("COM3"), {}, nullptr);
-  history->setFixedHeight(420);
-  auto* historyFrame = inPlace(history, 400);
-  historyFrame->setParent(this);
-  grid->addWidget(titled(QStringLiteral("Caller ID history"), historyFrame, this), 1, 2, Qt::AlignTop);
+  if (showcase.callerIdHistory) {
+    auto* historyFrame = inPlace(showcase.callerIdHistory(), 400);
+    historyFrame->setParent(this);
+    grid->addWidget(titled(QStringLiteral("Caller ID history"), historyFrame, this), 1, 2, Qt::AlignTop);
+  }
   auto* picker = new SystemColorPickerDialog(QColor(QStringLiteral("#ff4caf50")), noStore(), nullptr);
   auto* pickerFrame = inPlace(picker, 460);
   pickerFrame->setParent(this);

@@ -13,7 +13,7 @@
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/domain/orders/gift_card_line_rules.h"
 #include "app/router/detached_task.h"
-#include "app/services/access/msr_utils.h"
+#include "app/domain/access/msr_utils.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/simple_number_pad.h"

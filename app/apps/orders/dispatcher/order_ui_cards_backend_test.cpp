@@ -17,10 +17,10 @@
 #include "app/services/orders/order_ui_services.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/state/store/store_session.h"
+#include "app/store/store_session.h"
 #include "app/state/store/store_task_owner.h"
 
 namespace kestrio {

@@ -7,11 +7,11 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/domain/orders/order_temp.h"
 #include "app/apps/orders/dispatcher/discount_sheet.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
 #include "app/apps/orders/dispatcher/tax_free_dialog.h"
-#include "app/domain/orders/order_temp.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"

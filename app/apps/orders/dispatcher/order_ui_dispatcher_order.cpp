@@ -2,11 +2,11 @@
 // or server on the order and every split ticket at once.
 #include <QString>
 
-#include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/apps/orders/dispatcher/table_selection_dialog.h"
-#include "app/apps/orders/split/split_dialogs.h"
-#include "app/apps/timecard/models/timecard_session.h"
 #include "app/domain/orders/order_split_rules.h"
+#include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/apps/orders/split/split_dialogs.h"
+#include "app/apps/orders/dispatcher/table_selection_dialog.h"
+#include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::order_ui_dispatcher {

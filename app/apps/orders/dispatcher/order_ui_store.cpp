@@ -1,7 +1,7 @@
 // What the dispatcher reads of the open store: its settings documents, its server, the
 // PIN pad's lookups and its snack bar.
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/services/access/store_access.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/snack.h"

@@ -20,7 +20,7 @@
 #include "app/domain/orders/order_kinds.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/services/access/store_access.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/messages/msg_session.h"

@@ -18,7 +18,7 @@
 #include "app/apps/orders/page/menu_tile_model.h"
 #include "app/domain/orders/price_utils.h"
 #include "app/router/detached_task.h"
-#include "app/services/access/auth_utils.h"
+#include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/widgets/icon_glyphs.h"

@@ -17,7 +17,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/state/orders/order_session.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/store_task_owner.h"

@@ -20,10 +20,10 @@
 #include "app/state/orders/order_facts_reader.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/state/store/store_session.h"
+#include "app/store/store_session.h"
 
 namespace kestrio {
 namespace {

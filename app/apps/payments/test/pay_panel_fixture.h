@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/apps/payments/views/pay_panel_logic.h"
-#include "app/apps/payments/views/pay_panel_printing.h"
 #include "app/platform/supabase/test/fake_http_server.h"
 #include "app/services/messages/test/offline_msg_station.h"
+#include "app/services/receipts/pay_panel_printing.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/apps/payments/views/pay_keypad.h"
-#include "app/services/access/msr_utils.h"
+#include "app/domain/access/msr_utils.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"

@@ -11,7 +11,7 @@
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
-#include "app/apps/payments/views/pay_panel_printing.h"
+#include "app/services/receipts/pay_panel_printing.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/services/payments/coupon_service.h"

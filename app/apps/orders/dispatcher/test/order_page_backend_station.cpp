@@ -11,9 +11,9 @@
 #include "app/state/settings_test_support.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_backend.h"
-#include "app/state/store/store_boundary.h"
+#include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
-#include "app/state/store/store_parts_factory.h"
+#include "app/store/store_parts_factory.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio::testing {

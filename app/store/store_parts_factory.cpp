@@ -1,0 +1,452 @@
+#include "app/store/store_parts_factory.h"
+
+#include <QPointer>
+#include <map>
+
+#include "app/services/orders/order_ui_services.h"
+#include "app/platform/preferences.h"
+#include "app/services/customers/customer_lookup.h"
+#include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_manager.h"
+#include "app/services/delivery/zelmora_web_socket_session.h"
+#include "app/services/events/store_events_service.h"
+#include "app/services/kds/kds_session_manager.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/kitchen_job_printer.h"
+#include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/live/live_order_coordinator.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/logging/file_logger_service.h"
+#include "app/services/logging/supabase_log_storage.h"
+#include "app/services/messages/msg_session.h"
+#include "app/services/notices/notice_sender.h"
+#include "app/services/notices/operation_notification_service.h"
+#include "app/services/notices/order_state_notification_service.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/services/print_jobs/print_job_service.h"
+#include "app/services/print_jobs/print_job_session.h"
+#include "app/services/print_jobs/tcp_print_job_printer.h"
+#include "app/services/receipts/receipt_pay_panel_printing.h"
+#include "app/services/receipts/receipt_print_job_printer.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/terminal/ecr_register_backend.h"
+#include "app/services/terminal/poslink_providers.h"
+#include "app/services/terminal/store_terminal_link.h"
+#include "app/state/day/timecard_session.h"
+#include "app/state/day/waitlist_session.h"
+#include "app/state/debug_settings_session.h"
+#include "app/state/menu_session.h"
+#include "app/state/orders/order_facts_reader.h"
+#include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
+#include "app/state/station_settings_sessions.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/store/order_session_part.h"
+#include "app/store/store_session.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kTag = QStringLiteral("StoreParts");
+
+// The settings events of the store's channel, as the sync service takes them.
+class StoreSettingsEvents final : public SettingsEventSource {
+ public:
+  explicit StoreSettingsEvents(StoreEventsService* events) : events_(events) {}
+  ~StoreSettingsEvents() override {
+    for (const auto& [id, handlerId] : ids_) removeFromService(handlerId);
+  }
+
+  int addSettingsHandler(Handler handler) override {
+    if (!events_) return -1;
+    const auto handlerId =
+        events_->registerHandler(StoreEntityType::settings, [handler = std::move(handler)](const StoreEvent& event) {
+          handler(SettingsStoreEvent{event.entityId.toStdString(), event.cloudRev});
+        });
+    ids_[++next_] = handlerId;
+    return next_;
+  }
+  void removeSettingsHandler(int id) override {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) return;
+    removeFromService(it->second);
+    ids_.erase(it);
+  }
+
+ private:
+  void removeFromService(StoreEventsService::HandlerId handlerId) {
+    if (events_) events_->unregisterHandler(StoreEntityType::settings, handlerId);
+  }
+  QPointer<StoreEventsService> events_;
+  std::map<int, StoreEventsService::HandlerId> ids_;
+  int next_ = 0;
+};
+
+// Every events part this factory hands out is its own events service.
+StoreEventsService& eventsOf(StoreEventsPart& events) { return dynamic_cast<StoreEventsService&>(events); }
+
+class SettingsSyncPartImpl final : public SettingsSyncPart {
+ public:
+  SettingsSyncPartImpl(StoreEventsService& events, StoreContext& context, supabase::SupabaseClient& client,
+                       int pullDelayMs)
+      : source_(&events),
+        documents_(context.documents()),
+        sync_(SettingsSyncService::create(&source_, context.storeId(), context.documents(), &client)) {
+    sync_->setPullDelayMs(pullDelayMs);
+  }
+  ~SettingsSyncPartImpl() override { dispose(); }
+
+  SettingsSyncService& service() { return *sync_; }
+  void attachTo(StoreContext& context) override { context.documents().setSyncService(sync_.get()); }
+  QCoro::Task<> checkAndPullStale() override {
+    const auto statuses = co_await sync_->checkAndPullStale();
+    logd(kTag, QStringLiteral("Settings stale check done for %1 documents").arg(statuses.size()));
+  }
+  void enableRealtimeSync() override { sync_->enableRealtimeSync(); }
+  // The documents outlive the service: they forget it here.
+  void dispose() override {
+    if (disposed_) return;
+    disposed_ = true;
+    sync_->dispose();
+    documents_.setSyncService(nullptr);
+  }
+
+ private:
+  StoreSettingsEvents source_;
+  SettingsDocuments& documents_;
+  std::unique_ptr<SettingsSyncService> sync_;
+  bool disposed_ = false;
+};
+
+// A platform document's data.settings and this station, read afresh each time.
+DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& document) {
+  DeliveryReaders readers;
+  readers.settings = [&document]() -> std::optional<Json> {
+    const Json& settings = document.curr({"data", "settings"});
+    if (!settings.is_object()) return std::nullopt;
+    return settings;
+  };
+  readers.station = [&context] { return context.station(); };
+  return readers;
+}
+
+// This station as the kitchen prints see it, read when they run.
+KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseClient& client) {
+  KitchenStation station;
+  station.stationId = context.station().value_or(QString());
+  station.storeData = context.documents().store().curr({"data"});
+  if (!station.storeData.is_object()) station.storeData = Json::object();
+  station.lan2Code = context.selectedLan2();
+  // The one writer of remote print jobs, as the receipts queue theirs.
+  const StoreContext* store = &context;
+  auto writer = std::make_shared<PrintJobService>(client, context.storeId(), [store] {
+    return store->documents().workflow().curr({"data"});
+  });
+  station.queue = [writer](Json order, QString type, QString target) {
+    return writer->queue(std::move(order), std::move(type), std::move(target));
+  };
+  return station;
+}
+
+QCoro::Task<> printKitchenTickets(Json ticket, const PrintersSettingsSession* printers, KitchenStation station) {
+  co_await KitchenPrintService::printGrouped(std::move(ticket), printers, std::move(station));
+}
+
+QCoro::Task<bool> printedReceipt(ReceiptPrintContext context, Json ticket) {
+  PrintResult printed = co_await ReceiptPrintService::printReceipt(std::move(context), std::move(ticket));
+  co_return printed.ok();
+}
+
+QCoro::Task<bool> printedMerchantCopy(ReceiptPrintContext context, Json order) {
+  PrintResult printed = co_await ReceiptPrintService::printMerchantCopy(std::move(context), std::move(order));
+  co_return printed.ok();
+}
+
+// The kitchen sends read the store's settings at the moment they run.
+std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client,
+                                             QString publicWebBase) {
+  KitchenWork::Deps deps;
+  deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
+  deps.station = [&context, &client] { return kitchenStationOf(context, client); };
+  deps.workflow = [&context] {
+    const SettingSession* workflow = context.session("workflow");
+    return workflow ? workflow->curr({"data"}) : Json::object();
+  };
+  deps.kds = [&context, &client, workflow = deps.workflow]() -> std::optional<KdsJobService::Context> {
+    if (!context.session("kds")) return std::nullopt;
+    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client)};
+  };
+  // The context is read when the print starts, so the coroutine holds no reference here.
+  deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
+    return printedReceipt(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(ticket));
+  };
+  deps.printMerchantCopy = [&context, &client, publicWebBase](Json order) {
+    return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
+  };
+  return std::make_unique<KitchenWork>(std::move(deps));
+}
+
+// The order actions' look-ups through the store's services, made when first asked;
+// each task holds only the service, which lives as long as the store.
+QCoro::Task<Json> lookedUpRedemption(CouponService* coupons, std::string code) {
+  if (!coupons) co_return Json(nullptr);
+  co_return co_await coupons->lookupRedemption(std::move(code));
+}
+
+QCoro::Task<Json> foundGiftCard(GiftCardService* cards, bool wholeOrg, std::string number) {
+  if (!cards) co_return Json(nullptr);
+  if (wholeOrg) co_return co_await cards->findByCardNumberInOrg(std::move(number));
+  co_return co_await cards->findByCardNumber(std::move(number));
+}
+
+void bindOrderLookups(OrderUiServices& services, StoreProviders* all) {
+  services.lookupRedemption = [all](std::string code) {
+    return lookedUpRedemption(all->read<CouponService>(), std::move(code));
+  };
+  services.findGiftCard = [all](std::string number) {
+    return foundGiftCard(all->read<GiftCardService>(), false, std::move(number));
+  };
+  services.findGiftCardInOrg = [all](std::string number) {
+    return foundGiftCard(all->read<GiftCardService>(), true, std::move(number));
+  };
+}
+
+// The managers hear of the operation as the messaging settings ask, signed by the
+// station's current user; the store owns the send, so it outlives the screen.
+void bindManagerNotices(OrderUiServices& services, StoreTaskOwner* tasks, StoreContext* context,
+                        supabase::SupabaseClient* client) {
+  services.notifyManagers = [tasks, context, client](QString op, Json values) {
+    const Json settings = context->documents().messaging().getOperation(op.toStdString());
+    QString cashier;
+    if (const SettingSession* users = context->session("users")) {
+      const Json who = users->curr().value("current_user", Json());
+      cashier = who.is_string() ? QString::fromStdString(who.get<std::string>())
+                                : who.is_null() ? QString() : QString::fromStdString(who.dump());
+    }
+    NoticeStore store{context->storeId(), context->storeName(), backendFunctionCaller(*client)};
+    tasks->start(QStringLiteral("notify managers: ") + op,
+                 OperationNotificationService::notify(op, settings, std::move(values), cashier, std::move(store)));
+  };
+}
+
+}  // namespace
+
+// Without the host's messenger (tests, tools) every terminal call answers "no reply".
+void SupabaseStoreParts::NoHostMessenger::send(const QString&, const QByteArray&,
+                                               std::function<void(const QByteArray&)> onReply) {
+  if (onReply) onReply(QByteArray());
+}
+
+SupabaseStoreParts::SupabaseStoreParts(supabase::SupabaseClient& client, Clock& clock, TimerFactory& timers)
+    : client_(client), clock_(clock), timers_(timers) {}
+
+SupabaseStoreParts::~SupabaseStoreParts() = default;
+
+QCoro::Task<> SupabaseStoreParts::startFileLogger(StoreContext& context) {
+  FileLoggerService& logger = FileLoggerService::instance();
+  logger.setStorage(std::make_shared<SupabaseLogStorage>(&client_));
+  DebugSettingsSession& debug = context.debug_session();
+  // The debug document's log setters apply to the logger from now on.
+  debug.setFileLogger(&logger);
+  const QString station = context.station().value_or(QStringLiteral("unknown"));
+  FileLoggerSettings settings;
+  settings.enabled = debug.isLoggingEnabledForStation(station.toStdString());
+  settings.autoUpload = debug.isAutoUploadEnabledForStation(station.toStdString());
+  settings.minLevel = debug.logLevel();
+  settings.retentionDays = debug.logRetentionDays();
+  settings.stationId = station;
+  settings.storeId = context.storeId();
+  co_await logger.initialize(std::move(settings));
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr<LocalBox> box, StoreContext& context) {
+  OrderPartInputs in;
+  in.box = std::move(box);
+  in.storeId = context.storeId().toStdString();
+  in.document = [&context](const std::string& key) -> Json {
+    const SettingSession* session = context.session(key);
+    return session ? session->curr() : Json(nullptr);
+  };
+  in.station = [&context] { return context.station().value_or(QString()).toStdString(); };
+  in.menuNode = [&context](const std::string& section, const std::string& id) {
+    return context.menu_session().node(section, id);
+  };
+  in.kitchenWork = [&context, client = &client_, base = publicWebBase_] {
+    return makeKitchenWork(context, *client, base);
+  };
+  return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::timecardSession(StoreContext& context) {
+  return std::make_unique<TimecardSession>(context, context.storeId(), client_, clock_);
+}
+
+std::unique_ptr<DaySessionPart> SupabaseStoreParts::waitlistSession(StoreContext& context) {
+  return std::make_unique<WaitlistSession>(context, context.storeId(), client_, clock_);
+}
+
+std::unique_ptr<StoreEventsPart> SupabaseStoreParts::eventsService(const QString& storeId) {
+  return std::make_unique<StoreEventsService>(storeId, client_);
+}
+
+std::unique_ptr<SettingsSyncPart> SupabaseStoreParts::syncService(StoreEventsPart& events, StoreContext& context) {
+  return std::make_unique<SettingsSyncPartImpl>(eventsOf(events), context, client_, pullDelayMs_);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::kdsManager(std::shared_ptr<LocalBox> box, StoreContext& context,
+                                                                 StoreEventsPart& events) {
+  return std::make_unique<KdsSessionManager>(
+      context.station().value_or(QString()), context.storeId(),
+      KdsSession::Deps{eventsOf(events), client_, std::move(box), context.documents(), {}});
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::msgSession(StoreEventsPart& events, const QString& station,
+                                                                 const QString& storeId) {
+  return std::make_unique<MsgSession>(eventsOf(events), station, storeId, client_);
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QString& station, StoreContext& context,
+                                                                      StoreEventsPart& events) {
+  // Receipts print as real receipts on this station's own settings (a receipt whose
+  // printer is on another station is queued on to it); kitchen and pack jobs print on
+  // the kitchen or package printer they name; anything else as a plain ticket.
+  auto plain = std::make_unique<TcpPrintJobPrinter>(stationReceiptPrinter(context.documents().printers(), station));
+  auto kitchen = std::make_unique<KitchenJobPrinter>(
+      [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); },
+      [&context, client = &client_] { return kitchenStationOf(context, *client); }, std::move(plain));
+  auto printer = std::make_unique<ReceiptPrintJobPrinter>(
+      [&context, &client = client_, base = publicWebBase_] { return ReceiptPrintContext::forStore(context, client, base); },
+      std::move(kitchen));
+  return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
+}
+
+std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
+                                                                        StoreEventsPart& events) {
+  // The order part is this factory's own too.
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  KitchenWork* kitchen = orderPart.kitchenWork();
+  supabase::SupabaseClient* client = &client_;
+  auto incoming = [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
+    OnlineOrderHandler::Deps deps{orders, station};
+    deps.scanAndOrder = [&context] {
+      const SettingSession* doc = context.session("scan_and_order_admin");
+      return doc ? doc->curr() : Json();
+    };
+    deps.tableName = [&context](const std::string& tableId) { return context.documents().house().getTableName(tableId); };
+    deps.messagingTemplates = [&context]() -> std::optional<Json> {
+      const SettingSession* doc = context.session("messaging");
+      if (!doc) return std::nullopt;
+      return doc->curr({"data", "templates"});
+    };
+    deps.notices = NoticeStore{context.storeId(), context.storeName(), backendFunctionCaller(*client)};
+    deps.kitchen = kitchen;
+    return std::make_unique<OnlineOrderHandler>(std::move(deps));
+  };
+  return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart.session(), eventsOf(events), client_,
+                                                context.station(), std::move(incoming));
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {
+  return std::make_unique<ZelmoraWebSocketSession>();
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart&,
+                                                                     StoreServicePart& socket) {
+  return std::make_unique<ZelmoraManager>(deliveryReaders(context, context.documents().zelmora()),
+                                          dynamic_cast<ZelmoraWebSocketSession&>(socket));
+}
+
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,
+                                                                std::shared_ptr<LocalBox> box) {
+  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box));
+}
+
+void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences* preferences) {
+  messenger_ = messenger;
+  preferences_ = preferences;
+}
+
+void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& session) {
+  if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
+  if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
+  provideOrderSession(providers, session);
+  if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
+  if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
+  // Made when a screen first asks, for the store's organisation; gone with the store.
+  const QString orgId = session.context()->orgId();
+  const QString storeId = session.storeId();
+  supabase::SupabaseClient* client = &client_;
+  providers.provideLazy<GiftCardService>(
+      [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
+  providers.provideLazy<CouponService>(
+      [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
+  StoreContext* context = session.context();
+  providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
+  providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
+  providers.provideLazy<CustomerService>(
+      [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
+  providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
+    return std::make_unique<StoreReceiptPrinting>(
+        [context, client, base] { return ReceiptPrintContext::forStore(*context, *client, base); });
+  });
+  BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
+  Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();
+  for (const poslink::PoslinkProvider& entry : poslink::getPoslinkProviders(messenger, prefs)) entry.provide(providers);
+  // The station's preferences, for the scopes that make terminal SDK objects of their own.
+  providers.provide(prefs);
+  // The pay panel's printing and card terminal, made when a pay screen first asks.
+  StoreProviders* all = &providers;
+  providers.provideLazy<PayPanelPrinting>([all]() -> std::unique_ptr<PayPanelPrinting> {
+    return std::make_unique<ReceiptPayPanelPrinting>(*all->read<StoreReceiptPrinting>());
+  });
+  providers.provideLazy<StoreTerminalLink>(
+      [all, link = &messenger] { return std::make_unique<StoreTerminalLink>(*all, *link); });
+  providers.provideLazy<EcrRegisterBackend>([client, storeId, context] {
+    return std::make_unique<EcrRegisterBackend>(EcrRegisterBackend::over(*client, storeId, context->storeName()));
+  });
+  // What the order actions print and send through, owned by the store so that work a
+  // screen started goes on after the screen has gone.
+  StoreTaskOwner* tasks = &session.tasks();
+  providers.provideLazy<OrderUiServices>([all, tasks, context, client] {
+    auto services = std::make_unique<OrderUiServices>();
+    services->tasks = tasks;
+    services->receipts = all->read<StoreReceiptPrinting>();
+    if (KitchenWork* work = all->read<KitchenWork>()) {
+      services->sendToKitchen = [work](Json ticket, std::string orderId, OrderSession& orders, KitchenSendRequest r) {
+        KitchenSendOptions options;
+        options.autoPack = r.autoPack;
+        options.autoReceiptAfterKitchen = r.autoReceiptAfterKitchen;
+        options.forceUpsert = r.forceUpsert;
+        options.idx = r.idx;
+        return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), orders, *work, options);
+      };
+    }
+    services->printKitchenGrouped = [context, client](Json ticket) -> QCoro::Task<> {
+      return printKitchenTickets(std::move(ticket), &context->documents().printers(), kitchenStationOf(*context, *client));
+    };
+    bindOrderLookups(*services, all);
+    bindManagerNotices(*services, tasks, context, client);
+    services->notifyOrderState = [context, client, tasks](Json order, QString state) {
+      const SettingSession* doc = context->session("messaging");
+      if (!doc) return;
+      Json templates = doc->curr({"data", "templates"});
+      NoticeStore store{context->storeId(), context->storeName(), backendFunctionCaller(*client)};
+      auto map = std::make_shared<Json>(std::move(order));
+      tasks->start(QStringLiteral("order state notice"),
+                 [](std::shared_ptr<Json> map, Json templates, QString state, NoticeStore store) -> QCoro::Task<> {
+                   co_await OrderStateNotificationService::send(std::move(templates), *map, state, store);
+                 }(map, std::move(templates), std::move(state), std::move(store)));
+    };
+    return services;
+  });
+  if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
+  if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
+  if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);
+}
+
+}  // namespace kestrio
