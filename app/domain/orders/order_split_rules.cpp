@@ -1,6 +1,8 @@
 #include "app/domain/orders/order_split_rules.h"
 
 #include <QString>
+#include <algorithm>
+#include <map>
 
 #include "app/domain/orders/auto_grat_helper.h"
 #include "app/domain/orders/order_pricing.h"
@@ -49,6 +51,10 @@ std::string suffixed(const Json& name, int n) {
   return (name.is_string() ? name.get<std::string>() : std::string()) + " 1/" + std::to_string(n);
 }
 
+// A gift-card line loads its card with its whole amount once it is paid, so it is never
+// divided: each part would load the card again.
+bool isGiftCardLine(const Json& line) { return line.is_object() && upper(line.value("kind", Json())) == "GIFTCARD"; }
+
 Json& orderBlock(Json& ticket) {
   Json& data = ticket["data"];
   if (!data.is_object()) data = Json::object();
@@ -79,14 +85,17 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
   Json parts = Json::array();
   for (const Json& line : listOf(order, "details")) {
     Json part = line;
-    if (part.is_object()) divideLine(part, n);
+    if (part.is_object() && !isGiftCardLine(part)) divideLine(part, n);
     parts.push_back(std::move(part));
   }
   Json& splits = splitsOf(order);
   const int total = static_cast<int>(splits.size());
-  for (int t = total - 1; t >= total - n && t >= 0; --t) {
+  const int first = std::max(total - n, 0);
+  for (int t = total - 1; t >= first; --t) {
     Json& details = listAt(splits[t], "details");
     for (std::size_t k = 0; k < parts.size(); ++k) {
+      // A gift-card line goes whole onto the first new ticket only.
+      if (isGiftCardLine(parts[k]) && t != first) continue;
       Json copy = parts[k];
       if (copy.is_object()) copy["id"] = makeId(t, static_cast<int>(k));
       details.push_back(std::move(copy));
@@ -102,6 +111,7 @@ bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
   Json& details = listAt(ticket, "details");
   for (std::size_t p = 0; p < details.size(); ++p) {
     if (!details[p].is_object() || details[p].value("id", Json()) != Json(detailId)) continue;
+    if (isGiftCardLine(details[p])) return false;
     divideLine(details[p], n);
     const Json divided = details[p];
     for (int i = 1; i < n; ++i) {
@@ -168,7 +178,24 @@ void combineSplits(Json& order) {
 void revertSplits(Json& order) {
   const Json orig = order.value("orig", Json());
   if (orig.is_object() && !orig.empty() && orig.contains("data")) {
+    // The copy holds each payment as it was before the first split; a void or a tip
+    // adjust made since is on its current record, on the master or a split ticket.
+    std::map<std::string, Json> current;
+    const auto collect = [&current](const Json& ticket) {
+      for (const Json& p : listOf(ticket, "pay")) {
+        const std::string id = p.is_object() ? textOf(p.value("id", Json())) : std::string();
+        if (!id.empty()) current.emplace(id, p);
+      }
+    };
+    collect(order);
+    for (const Json& split : splitsOf(order)) collect(split);
     order["data"] = orig["data"];
+    if (order["data"].is_object())
+      if (auto pay = order["data"].find("pay"); pay != order["data"].end() && pay->is_array())
+        for (Json& p : *pay) {
+          const std::string id = p.is_object() ? textOf(p.value("id", Json())) : std::string();
+          if (auto found = current.find(id); !id.empty() && found != current.end()) p = found->second;
+        }
     order["splits"] = Json::array();
     return;
   }

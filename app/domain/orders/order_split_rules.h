@@ -18,11 +18,13 @@ void divideLine(Json& line, int n);
 
 // Appends one divided copy of each master line to each of the last n split tickets (the
 // last first), with ids from `makeId(ticket position, line position)`, empties the
-// master, and reprices those tickets as split tickets and then the whole order.
+// master, and reprices those tickets as split tickets and then the whole order. A
+// gift-card line is not divided: it goes whole onto the first of those tickets.
 void distributeEvenly(Json& order, int n, const std::function<std::string(int t, int k)>& makeId);
 
 // Divides the line with this id into n parts that stand one after the other; the first
-// keeps the id, the copies take `makeId(position, copy number)`. False when no line has it.
+// keeps the id, the copies take `makeId(position, copy number)`. False when no line has it
+// or the line is a gift card.
 bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
                       const std::function<std::string(int p, int i)>& makeId);
 
@@ -40,8 +42,9 @@ bool masterHasPaymentsOutsideOrig(const Json& order);
 // Folds every split's lines and payments into the master, in index order, and drops the
 // split tickets.
 void combineSplits(Json& order);
-// Restores the master's data from `orig`; without a usable `orig` the split lines come
-// back to the master as a combine would bring them. Drops the split tickets.
+// Restores the master's data from `orig`, each restored payment as its current record
+// (found by id on the master or a split ticket); without a usable `orig` the split lines
+// come back to the master as a combine would bring them. Drops the split tickets.
 void revertSplits(Json& order);
 
 // The order's id as text: uuid, else id, else "".

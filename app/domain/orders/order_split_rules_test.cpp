@@ -95,6 +95,11 @@ TEST(OrderSplitRules, ItemSplitPutsTheCopiesRightAfterTheLine) {
   for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(t["data"]["details"][i]["count"].get<double>(), 1.0);
   EXPECT_FALSE(splitLineInPlace(t, "gone", 2, [](int, int) { return std::string("z"); }));
   EXPECT_EQ(t["data"]["details"].size(), 5u);
+  // A gift-card line would load its card once per part.
+  Json card = ticket(Json::array({orderSplitRulesLine("gc", 1, {{"kind", "GiftCard"}, {"gc_amount", 50}})}));
+  const Json before = card;
+  EXPECT_FALSE(splitLineInPlace(card, "gc", 2, [](int, int) { return std::string("z"); }));
+  EXPECT_EQ(card, before);
 }
 
 TEST(OrderSplitRules, PaymentInForce) {

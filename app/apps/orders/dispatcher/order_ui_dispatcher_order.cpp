@@ -55,9 +55,37 @@ QCoro::Task<> _handleOrderMerge(OrderUiContext ctx) {
   if (!picked) co_return;
   const Json* source = session->getById(*picked);
   if (!source) co_return;
-  const Json lines = source->value("data", Json::object()).value("details", Json());
-  if (!lines.is_array() || lines.empty()) {
+  // The grid may have been open while another station paid or closed the order.
+  if (!order_split::isMergeCandidate(*source)) {
+    _showSnack(ctx.context, QStringLiteral("No other orders available to merge"));
+    co_return;
+  }
+  const Json found = source->value("data", Json::object()).value("details", Json());
+  if (!found.is_array() || found.empty()) {
     _showSnack(ctx.context, QStringLiteral("Selected order has no items to merge"));
+    co_return;
+  }
+  // The picked order is voided first, tested again under its lock, and its lines are
+  // taken as they are there: a payment taken meanwhile keeps it as it is.
+  const std::string into = ctx.orderId;
+  bool refused = false;
+  Json lines = Json::array();
+  co_await session->editOrder(
+      *picked,
+      [&](Json& order) {
+        const Json details = order.value("data", Json::object()).value("details", Json());
+        if (!order_split::isMergeCandidate(order) || !details.is_array() || details.empty()) {
+          refused = true;
+          return;
+        }
+        lines = details;
+        order["status"] = "VOID";
+        order["open"] = false;
+        order["void_reason"] = "Merged into order " + into;
+      },
+      -1);
+  if (refused) {
+    _showSnack(ctx.context, QStringLiteral("No other orders available to merge"));
     co_return;
   }
   co_await session->editOrder(
@@ -68,15 +96,6 @@ QCoro::Task<> _handleOrderMerge(OrderUiContext ctx) {
         Json& details = data["details"];
         if (!details.is_array()) details = Json::array();
         for (const Json& line : lines) details.push_back(order_split::mergedLine(line, _nowMicros(), details.size()));
-      },
-      -1);
-  const std::string into = ctx.orderId;
-  co_await session->editOrder(
-      *picked,
-      [&into](Json& order) {
-        order["status"] = "VOID";
-        order["open"] = false;
-        order["void_reason"] = "Merged into order " + into;
       },
       -1);
   _showSnack(ctx.context, QStringLiteral("Order merged successfully"));

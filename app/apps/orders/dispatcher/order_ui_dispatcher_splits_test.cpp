@@ -7,8 +7,11 @@
 #include "app/apps/orders/dispatcher/test/order_ui_dispatcher_fixture.h"
 #include "app/apps/orders/split/split_dialogs.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
+#include "app/apps/payments/services/order_completion_service.h"
 #include "app/domain/orders/order_payment_utils.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/theme/theme_data.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
@@ -45,6 +48,22 @@ class SplitActionsTest : public OrderUiDispatcherTest {
   Json evenSplit(int n) { return answered<_ItemSplitDialogContent>(Json{{"op", "even_split"}}, n); }
 };
 
+// Records the activations the completion of a paid ticket asks for.
+class SplitActivationLedger final : public GiftCardLedger {
+ public:
+  std::vector<std::pair<std::string, double>> activations;
+  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json{{"id", "g"}}; }
+  QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json{{"id", "g"}}; }
+  QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
+                                         GiftCardTxOptions) override {
+    if (type == GiftCardTxType::ACTIVATE) activations.emplace_back(card, amount);
+    GiftCardTxResult result;
+    result.success = true;
+    result.txId = "tx-" + card;
+    co_return result;
+  }
+};
+
 // ---- even and item split ----
 
 TEST_F(SplitActionsTest, EvenSplitHalvesEveryMasterLineOntoNewTickets) {
@@ -71,6 +90,40 @@ TEST_F(SplitActionsTest, EvenSplitHalvesEveryMasterLineOntoNewTickets) {
     EXPECT_DOUBLE_EQ(readGrandTotal(ticket(t)), 16.20);
   }
   EXPECT_EQ(ticket()["orig"]["data"]["details"].size(), 3u) << "the copy from before the split";
+}
+
+TEST_F(SplitActionsTest, AGiftCardLineIsNeverDividedAndLoadsItsCardOnce) {
+  const Json card = Json::parse(R"({"id": "gc", "kind": "GiftCard", "name": "GC-7100 New", "count": 1, "qty": 1,
+    "unit_price": 50, "price": 50, "tax": 0, "status": "PENDING", "gc_card_number": "7100", "gc_amount": 50,
+    "gc_is_reload": false, "gc_fulfilled": false})");
+  addLines({line("food", {{"count", "2"}}), card});
+  // An item split on the selected card line does nothing.
+  select("gc");
+  const std::int64_t before = rev();
+  dispatch(Json{{"op", "item_split"}});
+  EXPECT_EQ(anyDialog(), nullptr);
+  EXPECT_EQ(rev(), before);
+
+  evenSplit(2);
+  ASSERT_EQ(splits(), 2);
+  EXPECT_TRUE(lines().empty());
+  ASSERT_EQ(lines(0).size(), 2u);
+  for (int t : {0, 1}) EXPECT_DOUBLE_EQ(lines(t)[0]["count"].get<double>(), 1.0) << "half the food on " << t;
+  ASSERT_EQ(lines(1).size(), 1u) << "the card line is on one ticket only";
+  const Json sold = lines(0)[1];
+  EXPECT_EQ(sold["count"], 1);
+  EXPECT_EQ(sold["gc_amount"], 50);
+  EXPECT_EQ(sold["name"], "GC-7100 New");
+  EXPECT_TRUE(sold["id"].get<std::string>().starts_with("even-"));
+
+  SplitActivationLedger ledger;
+  for (int t : {0, 1}) {
+    SCOPED_TRACE(t);
+    addPay(cash("pay-" + std::to_string(t), {{"action", "SALE"}, {"amount", moneyText(readGrandTotal(ticket(t)))}}), t);
+    awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, t, PayMethod::cash, {&ledger, nullptr, nullptr}));
+  }
+  EXPECT_EQ(ticket()["status"], "CLOSED");
+  EXPECT_EQ(ledger.activations, (std::vector<std::pair<std::string, double>>{{"7100", 50.0}}));
 }
 
 TEST_F(SplitActionsTest, EvenSplitDividesQuantitiesWithoutRounding) {
@@ -277,6 +330,41 @@ TEST_F(SplitActionsTest, RevertIsRefusedWhileAPaymentWouldBeLost) {
   }
 }
 
+TEST_F(SplitActionsTest, RevertKeepsWhatHappenedToAPaymentAfterTheSplit) {
+  struct Case {
+    const char* name;
+    bool payRest;  // the payment went onto a split ticket with the rest to pay
+    std::function<void(Json& record)> after;
+  } cases[] = {
+      {"voided after the split", true,
+       [](Json& p) {
+         p["action"] = "VOID";
+         p["void_at"] = "2026-05-04T12:00:00.000";
+       }},
+      {"tip adjusted after the split", false, [](Json& p) { p["tip"] = "2.00"; }},
+      {"untouched", false, [](Json&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orderId = newOrder();
+    addLines({line("a"), line("b")});
+    addPay(cash("p"));
+    dispatch(Json{{"op", "split_add"}, {"count", 1}});
+    dispatch(Json{{"op", "to_sub"}, {"detailId", "a"}, {"detailIdx", 0}, {"sub_idx", 0}});
+    if (c.payRest) dispatch(Json{{"op", "pay_rest"}});
+    const int where = c.payRest ? 1 : -1;
+    ASSERT_EQ(ticket(where)["data"]["pay"][0]["id"], "p");
+    run(orders->editOrder(orderId, [&](Json& t) { c.after(t["data"]["pay"][0]); }, where));
+    const Json current = ticket(where)["data"]["pay"][0];
+    // A payment still in force on a split ticket blocks the revert; the voided one does not.
+    answered<ConfirmDialog>(Json{{"op", "split_revert"}}, true);
+    ASSERT_EQ(splits(), 0);
+    EXPECT_EQ(idsOf(lines()), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(ticket()["data"]["pay"].size(), 1u);
+    EXPECT_EQ(ticket()["data"]["pay"][0], current);
+  }
+}
+
 TEST_F(SplitActionsTest, RevertWithoutTheOriginalCopyKeepsEveryLine) {
   addLines({line("a"), line("b")});
   dispatch(Json{{"op", "split_add"}, {"count", 1}});
@@ -317,6 +405,32 @@ TEST_F(SplitActionsTest, MergeCopiesThePickedOrdersLinesAndVoidsIt) {
   EXPECT_EQ(picked["void_reason"], "Merged into order " + current);
   EXPECT_EQ(picked["data"]["details"].size(), 3u);
   EXPECT_EQ(snacks.messages.back(), "Order merged successfully");
+}
+
+TEST_F(SplitActionsTest, MergeIsRefusedWhenThePickedOrderWasPaidMeanwhile) {
+  const std::string current = orderId;
+  addLines({line("a")});
+  const std::string other = newOrder();
+  orderId = other;
+  addLines({line("x"), line("y")});
+  orderId = current;
+  const Json linesBefore = lines();
+
+  auto task = start(Json{{"op", "order_merge"}});
+  auto* picker = dialog<OrderSelectionDialog>();
+  ASSERT_NE(picker, nullptr);
+  // Another station takes the picked order's payment while the grid is open.
+  run(orders->editOrder(other, [](Json& o) { o["data"]["pay"].push_back(cash("paid")); }, -1));
+  const Json pickedBefore = orders->snapshot(other, -1).value();
+  picker->finish(other);
+  awaitTask(std::move(task));
+
+  EXPECT_EQ(lines(), linesBefore);
+  const Json picked = orders->snapshot(other, -1).value();
+  EXPECT_EQ(picked["open"], true);
+  EXPECT_NE(picked.value("status", Json()), "VOID");
+  EXPECT_EQ(picked["data"], pickedBefore["data"]);
+  EXPECT_EQ(snacks.messages.back(), "No other orders available to merge");
 }
 
 TEST_F(SplitActionsTest, MergeOffersOnlyOpenUnpaidOrders) {

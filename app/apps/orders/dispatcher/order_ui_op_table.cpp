@@ -54,7 +54,7 @@ constexpr OrderUiOp kOps[] = {
     {"change_server", A::changeServer, false, false, W},
     {"change_table", A::changeTable, false, false, W},
     {"guest_count", A::guestCount, false, false, W},
-    {"item_split", A::itemSplit, false, false, W},
+    {"item_split", A::itemSplit, G, false, W},
     {"even_split", A::evenSplit, false, false, W},
     {"gift_card", A::giftCard, false, false, W},
     {"giftcard", A::giftCard, false, false, W},

@@ -41,7 +41,8 @@ TEST(OrderUiOps, GuardsAndDerivedTickets) {
     if (row.splitOfEvent) onSplit.insert(row.op);
     if (!row.awaited && row.action != OrderUiAction::nothing) background.insert(row.op);
   }
-  EXPECT_EQ(guarded, (std::set<std::string_view>{"+", "item_note", "change_price", "item_edit", "item_disc", "togo"}));
+  EXPECT_EQ(guarded, (std::set<std::string_view>{"+", "item_note", "change_price", "item_edit", "item_disc", "togo",
+                                                 "item_split"}));
   EXPECT_EQ(onSplit, (std::set<std::string_view>{"receipt_slave", "split_void", "split_reopen"}));
   EXPECT_EQ(background, (std::set<std::string_view>{"save", "payment_complete"}));
 }
