@@ -430,6 +430,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       return printKitchenTickets(std::move(ticket), &context->documents().printers(), kitchenStationOf(*context, *client));
     };
     bindOrderLookups(*services, all);
+    services->giftCards = all->read<GiftCardService>();
+    services->customers = all->read<CustomerService>();
     bindManagerNotices(*services, tasks, context, client);
     services->notifyOrderState = [context, client, tasks](Json order, QString state) {
       const SettingSession* doc = context->session("messaging");

@@ -11,6 +11,8 @@
 
 namespace kestrio {
 
+class CustomerService;
+class GiftCardLedger;
 class OrderSession;
 class StoreReceiptPrinting;
 class StoreTaskOwner;
@@ -41,6 +43,10 @@ struct OrderUiServices {
   std::function<QCoro::Task<Json>(std::string code)> lookupRedemption;
   std::function<QCoro::Task<Json>(std::string number)> findGiftCard;       // this store's or shared
   std::function<QCoro::Task<Json>(std::string number)> findGiftCardInOrg;  // any store's
+  // What an order void gives back: a gift-card payment to its card, a points payment to
+  // its customer. None: such a payment keeps the order from being voided.
+  GiftCardLedger* giftCards = nullptr;
+  CustomerService* customers = nullptr;
   // Starts the guest's notice of an order state ("PREPARING", "READY", "COMPLETED");
   // nothing waits for it and its failures are logged. None: no notices.
   std::function<void(Json order, QString state)> notifyOrderState;

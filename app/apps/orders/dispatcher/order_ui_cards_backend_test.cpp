@@ -249,6 +249,97 @@ TEST_F(CardsBackendTest, GiftCardsAreCheckedInTheStoreThenInTheOrganisation) {
   EXPECT_EQ(ticket()["data"]["details"].size(), 3u);
 }
 
+// A payment record as the pay panel's tenders write it.
+Json tendered(const char* id, const char* method, const char* amount, const char* last4, Json ext) {
+  return Json{{"id", id},         {"status", "APPROVED"}, {"method", method}, {"action", "SALE"},
+              {"amount", amount}, {"total", amount},      {"last4", last4},   {"ext_info", std::move(ext)}};
+}
+
+TEST_F(CardsBackendTest, AVoidGivesTheGiftCardAndPointsMoneyBackAndAReopenKeepsTheRecords) {
+  OrderPageBackendStation::query(
+      "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) VALUES ($1::uuid, $2::uuid, '7301', 15)",
+      {orgId, storeId});
+  OrderPageBackendStation::query(
+      "INSERT INTO app_public.customer_tb (store_id, phone, name, point) VALUES ($1::uuid, '5550142', 'Ann', 100)",
+      {storeId});
+  awaitTask(orders->insertDetailFromMenu("c1", "fr", orderId, "dinein"));
+  ASSERT_EQ(awaitTask(orders->addSplits(orderId, 1)), 1);
+  // Cash, $5.00 off the card and $2.00 in points (20 points at the default rate) on the split.
+  QCoro::waitFor(orders->editOrder(
+      orderId,
+      [](Json& t) {
+        t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "3.00", "", Json::object()),
+                                         tendered("gc1", "GIFTCARD", "5.00", "7301", {{"card_number", "7301"}}),
+                                         tendered("pts1", "POINTS", "2.00", "0142", {{"phone", "5550142"}})});
+      },
+      0));
+  auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "split_void"}, {"sub_idx", 0}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+  tap(frame(), "Void Order");
+  const Json result = awaitTask(std::move(pending));
+  EXPECT_FALSE(result.contains("ok")) << result.dump();
+
+  const auto card = [&] {
+    return first(OrderPageBackendStation::query(
+                     "SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid AND card_number = '7301'",
+                     {orgId}),
+                 "b");
+  };
+  const auto points = [&] {
+    return first(OrderPageBackendStation::query(
+                     "SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550142'",
+                     {storeId}),
+                 "p");
+  };
+  EXPECT_EQ(card(), "20.00");
+  EXPECT_EQ(points(), "120");
+  EXPECT_EQ(first(OrderPageBackendStation::query(
+                      "SELECT tx_type || ' ' || ref_number AS t FROM app_public.giftcard_tx_tb WHERE org_id = $1::uuid "
+                      "ORDER BY created_at DESC",
+                      {orgId}),
+                  "t"),
+            "RELOAD VOID-gc1");
+  const auto records = [&] { return orders->snapshot(orderId, 0).value_or(Json::object())["data"]["pay"]; };
+  ASSERT_EQ(records().size(), 3u);
+  for (const Json& p : records()) {
+    EXPECT_EQ(p["action"], "VOID") << p["id"];
+    EXPECT_TRUE(p.value("void_at", Json()).is_string()) << p["id"];
+  }
+  EXPECT_EQ(records()[1]["void_credited"], true);
+  EXPECT_EQ(orders->snapshot(orderId, 0).value_or(Json::object())["status"], "VOIDED");
+
+  pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "split_reopen"}, {"sub_idx", 0}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Reopen"); }, 5000));
+  tap(frame(), "Reopen");
+  awaitTask(std::move(pending));
+  EXPECT_EQ(orders->snapshot(orderId, 0).value_or(Json::object())["open"], true);
+  ASSERT_EQ(records().size(), 3u) << "the gift-card record is still there";
+  EXPECT_EQ(records()[1]["id"], "gc1");
+  EXPECT_EQ(records()[1]["action"], "VOID");
+  EXPECT_EQ(card(), "20.00") << "nothing is credited twice";
+}
+
+TEST_F(CardsBackendTest, AGiftCardThatCannotBeCreditedKeepsTheOrderOpen) {
+  awaitTask(orders->insertDetailFromMenu("c1", "fr", orderId, "dinein"));
+  QCoro::waitFor(orders->editOrder(
+      orderId,
+      [](Json& t) {
+        t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "3.00", "", Json::object()),
+                                         tendered("gc1", "GIFTCARD", "5.00", "7399", {{"card_number", "7399"}})});
+      },
+      -1));
+  const Json before = ticket();
+  auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+  tap(frame(), "Void Order");
+  EXPECT_EQ(awaitTask(std::move(pending)), (Json{{"ok", false}}));
+  const Json after = ticket();
+  EXPECT_EQ(after.value("open", Json()), before.value("open", Json()));
+  EXPECT_NE(after.value("status", Json()), "VOIDED");
+  EXPECT_EQ(after["data"]["pay"], before["data"]["pay"]) << "no record is marked";
+  ASSERT_FALSE(snacks.messages.isEmpty());
+  EXPECT_TRUE(snacks.messages.last().contains("****7399")) << snacks.messages.last().toStdString();
+}
 
 TEST_F(CardsBackendTest, AVoidedOrderIsMailedToTheManagersAsTheMessagingSettingsAsk) {
   ASSERT_TRUE(station

@@ -7,8 +7,11 @@
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/apps/payments/views/payment_voids.h"
 #include "app/router/detached_task.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/event_pipeline.h"
 #include "app/state/store/store_task_owner.h"
@@ -118,6 +121,92 @@ QCoro::Task<> kitchenAfterVoid(OrderScreen screen, std::string orderId, int idx)
   if (snapshot) co_await screen.services->printKitchenGrouped(std::move(*snapshot));
 }
 
+std::string orderUiDispatcherVoidsTextOf(const Json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return value.is_null() ? std::string() : value.dump();
+}
+
+std::string extInfoText(const Json& payment, const char* key) {
+  const Json ext = payment.value("ext_info", Json::object());
+  return ext.is_object() ? orderUiDispatcherVoidsTextOf(ext.value(key, Json())) : std::string();
+}
+
+// The record's own last four, else those of the number it names.
+QString voidedLastFour(const Json& payment, const std::string& number) {
+  const QString last4 = textOr(payment, "last4", QString());
+  return last4.isEmpty() ? QString::fromStdString(number).right(4) : last4;
+}
+
+// What a voided record gets: the void of the payment records with the flow's own marks.
+Json paymentVoidMarks(const OrderUiContext& ctx, const QString& at) {
+  Json keys = payment_voids::voidStamp(ctx.context.store);
+  keys["action"] = "VOID";
+  keys["voided"] = true;
+  keys["voided_at"] = at.toStdString();
+  return keys;
+}
+
+// The card gets its charge back before the record is marked; false, with a red message
+// naming the card, when the credit did not happen.
+QCoro::Task<bool> creditGiftCardBack(OrderUiContext ctx, Json payment, QString at) {
+  const std::string card = extInfoText(payment, "card_number");
+  const std::string paymentId = orderUiDispatcherVoidsTextOf(payment.value("id", Json()));
+  GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
+  std::string failure;
+  if (card.empty()) failure = "gift card number not found";
+  else if (!ledger) failure = "gift cards are not available";
+  if (failure.empty()) {
+    const auto credit =
+        co_await payment_voids::creditBack(*ledger, card, payment_voids::amountOf(payment), ctx.orderId, paymentId);
+    if (credit.success) {
+      Json keys = credit.keys;
+      keys.update(paymentVoidMarks(ctx, at));
+      co_await payment_voids::markPayment(*ctx.context.orders, ctx.orderId, ctx.subIdx, paymentId, std::move(keys));
+      co_return true;
+    }
+    failure = credit.message;
+  }
+  _showSnackSafe(ctx.context,
+                 QStringLiteral("Failed to credit gift card ****%1: %2").arg(voidedLastFour(payment, card),
+                                                                           QString::fromStdString(failure)),
+                 kRed);
+  co_return false;
+}
+
+// The customer gets the redeemed points back before the record is marked: those the
+// record names, else the amount at the store's rate.
+QCoro::Task<bool> givePointsBack(OrderUiContext ctx, Json payment, QString at) {
+  const std::string phone = extInfoText(payment, "phone");
+  const std::string paymentId = orderUiDispatcherVoidsTextOf(payment.value("id", Json()));
+  CustomerService* customers = ctx.context.services ? ctx.context.services->customers : nullptr;
+  std::string failure;
+  if (phone.empty()) failure = "customer phone not found";
+  else if (!customers) failure = "customers are not available";
+  if (failure.empty()) {
+    // No conditional expressions over JSON temporaries in a coroutine: g++ 12 destroys
+    // those twice.
+    const Json ext = payment.value("ext_info", Json::object());
+    Json named;
+    if (ext.is_object()) named = ext.value("points_redeemed", Json());
+    CustomerCounters back;
+    if (named.is_number_integer()) back.point = named.get<std::int64_t>();
+    else back.point = pointsForAmount(customers->pointsPerDollar(), payment_voids::amountOf(payment));
+    Json row = Json::object();
+    if (back.point > 0) row = co_await customers->addCounters(phone, back);
+    if (row.is_object()) {
+      Json keys = paymentVoidMarks(ctx, at);
+      co_await payment_voids::markPayment(*ctx.context.orders, ctx.orderId, ctx.subIdx, paymentId, std::move(keys));
+      co_return true;
+    }
+    failure = "the customer's points were not updated";
+  }
+  _showSnackSafe(ctx.context,
+                 QStringLiteral("Failed to return points to ***%1: %2").arg(voidedLastFour(payment, phone),
+                                                                         QString::fromStdString(failure)),
+                 kRed);
+  co_return false;
+}
+
 // A split index the order has no ticket for: the session would read the master instead.
 bool missingSplit(const OrderSession& orders, const OrderUiContext& ctx) {
   if (ctx.subIdx < 0) return false;
@@ -216,27 +305,59 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
       co_return false;
     }
   }
-  co_await _doVoidPayments(ctx);
+  if (!co_await _doVoidPayments(ctx)) co_return false;
   co_await _doVoidOrder(ctx);
   logd(kLogTag, QStringLiteral("voidOrder: Order voided successfully"));
   co_return true;
 }
 
-QCoro::Task<> _doVoidPayments(OrderUiContext ctx) {
+QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
+  OrderSession& orders = *ctx.context.orders;
   const QString at = _now(ctx.context).toString(Qt::ISODateWithMs);
-  co_await ctx.context.orders->editOrder(
+  // Gift-card and points money goes back first, each record marked once its money is
+  // back: a failure part way leaves no record voided whose money was kept, and a second
+  // try credits nothing twice.
+  const auto before = orders.snapshot(ctx.orderId, ctx.subIdx);
+  Json active = Json::array();
+  if (before) active = inForce(*before);
+  for (const Json& p : active) {
+    const QString method = upperOf(p.value("method", Json()));
+    if (method == QLatin1String("GIFTCARD") && !co_await creditGiftCardBack(ctx, p, at)) co_return false;
+    if (method == QLatin1String("POINTS") && !co_await givePointsBack(ctx, p, at)) co_return false;
+  }
+  // The rest in one edit, tested again there: a card, gift-card or points payment that
+  // another station recorded meanwhile keeps the order as it is.
+  const Json marks = paymentVoidMarks(ctx, at);
+  int cardsLeft = 0;
+  bool redeemedLeft = false;
+  co_await orders.editOrder(
       ctx.orderId,
       [&](Json& ticket) {
         if (!ticket.contains("data") || !ticket["data"].is_object()) return;
         Json& pay = ticket["data"]["pay"];
         if (!pay.is_array()) return;
+        for (const Json& p : pay) {
+          if (!_isPaymentInForce(p)) continue;
+          const QString method = upperOf(p.value("method", Json()));
+          if (_isCardPayment(p)) ++cardsLeft;
+          if (method == QLatin1String("GIFTCARD") || method == QLatin1String("POINTS")) redeemedLeft = true;
+        }
+        if (cardsLeft > 0 || redeemedLeft) return;
         for (Json& p : pay)
-          if (_isPaymentInForce(p)) {
-            p["voided"] = true;
-            p["voided_at"] = at.toStdString();
-          }
+          if (_isPaymentInForce(p)) p.update(marks);
       },
       ctx.subIdx);
+  if (cardsLeft > 0) {
+    _showSnackSafe(ctx.context,
+                   QStringLiteral("%1 credit payment(s) not voided yet. Please void on terminal first.").arg(cardsLeft),
+                   kRed);
+    co_return false;
+  }
+  if (redeemedLeft) {
+    _showSnackSafe(ctx.context, QStringLiteral("A payment was added meanwhile. Please void the order again."), kRed);
+    co_return false;
+  }
+  co_return true;
 }
 
 QCoro::Task<> _doVoidOrder(OrderUiContext ctx) {
@@ -338,13 +459,7 @@ QCoro::Task<bool> _handleSplitReopen(OrderUiContext ctx) {
         ticket["open"] = true;
         ticket["facts"]["order_voided"] = false;
         ticket["data"]["order"]["voided"] = false;
-        Json& pay = ticket["data"]["pay"];
-        if (!pay.is_array()) return;
-        // Records the void marked go; those voided through the payment records stay.
-        Json kept = Json::array();
-        for (Json& p : pay)
-          if (!(p.is_object() && p.value("voided", Json()) == Json(true))) kept.push_back(std::move(p));
-        pay = std::move(kept);
+        // The voided payment records stay: they are the trace of the money given back.
       },
       ctx.subIdx);
   co_await orders->upsertOrderRemote(ctx.orderId);

@@ -95,7 +95,7 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx);
 QCoro::Task<bool> _requireVoidAuth(const OrderUiContext& ctx);
 QCoro::Task<bool> _showVoidConfirmDialog(QWidget* over);
 QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cardPayments);
-QCoro::Task<> _doVoidPayments(OrderUiContext ctx);
+QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx);
 QCoro::Task<> _doVoidOrder(OrderUiContext ctx);
 void _maybeAutoKitchenAfterVoid(const OrderUiContext& ctx);
 QCoro::Task<> _handleItemVoid(OrderUiContext ctx, Json event);

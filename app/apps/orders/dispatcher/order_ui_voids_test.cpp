@@ -72,6 +72,8 @@ TEST_F(VoidsTest, ACashOnlyOrderIsVoidedWithItsPaymentAndLines) {
   EXPECT_EQ(t["data"]["order"]["voided"], true);
   const Json p = t["data"]["pay"][0];
   EXPECT_EQ(p["voided"], true);
+  EXPECT_EQ(p["action"], "VOID") << "a voided payment no longer counts as a sale";
+  EXPECT_TRUE(p.contains("void_at") && p.contains("void_station"));
   EXPECT_TRUE(QDateTime::fromString(QString::fromStdString(p.value("voided_at", "")), Qt::ISODateWithMs).isValid());
   const Json lines = t["data"]["details"];
   EXPECT_EQ(lines[0]["status"], "TO_VOID");
@@ -112,6 +114,39 @@ TEST_F(VoidsTest, CardPaymentsDecideTheDialogAndTheRecheck) {
   EXPECT_FALSE(ticket()["data"]["pay"][0].contains("voided_at"));
 }
 
+TEST_F(VoidsTest, APaymentRecordedWhileTheDialogIsOpenKeepsTheOrder) {
+  struct Case {
+    const char* name;
+    Json payment;
+    QString message;
+  };
+  const Case cases[] = {
+      {"a card", pay("CREDIT", {{"id", "late"}}), "1 credit payment(s) not voided yet. Please void on terminal first."},
+      // This store has no gift-card ledger to give the charge back through.
+      {"a gift card", pay("GIFTCARD", {{"id", "late"}, {"ext_info", {{"card_number", "4000004242"}}}}),
+       "Failed to credit gift card ****4242: gift cards are not available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orderId = stage.newOrder();
+    stage.addLine(orderId, OrderUiPrintStage::line("a"));
+    addPayment(pay("CASH"));
+    auto pending = order_ui_dispatcher::handle_order_ui_event(stage.ctx(orderId), Json{{"op", "order_void"}});
+    ASSERT_TRUE(waitUntil([&] { return dialog() && keyOf(dialog(), "Void Order"); }));
+    // Another station records a payment on the ticket meanwhile.
+    addPayment(c.payment);
+    keyOf(dialog(), "Void Order")->click();
+    EXPECT_EQ(awaitTask(std::move(pending)), (Json{{"ok", false}}));
+    const Json t = ticket();
+    EXPECT_FALSE(t.value("voided", false));
+    for (const Json& p : t["data"]["pay"]) {
+      EXPECT_FALSE(p.contains("voided")) << p["id"];
+      EXPECT_EQ(p["action"], "SALE") << p["id"];
+    }
+    EXPECT_EQ(stage.snacks().last(), c.message);
+  }
+}
+
 TEST_F(VoidsTest, AWholeOrderWithASplitPaymentInForceIsRefused) {
   addSplits(2);
   addPayment(pay("CREDIT"), 1);
@@ -149,7 +184,7 @@ TEST_F(VoidsTest, ALineVoidGoesThroughTheKitchenOnlyWhenItWasSent) {
   EXPECT_EQ(ticket()["data"]["details"][1]["status"], "VOID");
 }
 
-TEST_F(VoidsTest, AReopenedSplitLosesTheFlowsVoidMarksAndKeepsTheRecords) {
+TEST_F(VoidsTest, AReopenedSplitKeepsEveryVoidedRecord) {
   addSplits(2);
   addPayment(pay("CASH"), 0);
   addPayment(pay("CREDIT", {{"action", "VOID"}}), 0);
@@ -163,8 +198,10 @@ TEST_F(VoidsTest, AReopenedSplitLosesTheFlowsVoidMarksAndKeepsTheRecords) {
   EXPECT_EQ(split["open"], true);
   EXPECT_EQ(split["voided"], false);
   EXPECT_TRUE(split["status"].is_null());
-  ASSERT_EQ(split["data"]["pay"].size(), 1u);
-  EXPECT_EQ(split["data"]["pay"][0]["method"], "CREDIT");
+  ASSERT_EQ(split["data"]["pay"].size(), 2u) << "the voided records are the trace of the void";
+  EXPECT_EQ(split["data"]["pay"][0]["method"], "CASH");
+  EXPECT_EQ(split["data"]["pay"][0]["action"], "VOID");
+  EXPECT_EQ(split["data"]["pay"][1]["method"], "CREDIT");
   EXPECT_EQ(split["data"]["details"][0]["status"], "TO_VOID");
   EXPECT_EQ(stage.snacks().last(), "Split ticket reopened");
 }
