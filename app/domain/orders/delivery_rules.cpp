@@ -199,6 +199,10 @@ bool carriedOver(const std::string& key) {
   return !(key.rfind("gc_", 0) == 0 || key.find("coupon") != std::string::npos ||
            key.find("redemption") != std::string::npos || key == "hold_till");
 }
+
+std::string deliveryRulesUpper(const Json& value) {
+  return QString::fromStdString(textOf(value)).trimmed().toUpper().toStdString();
+}
 }  // namespace
 
 Json reorderLines(const Json& lines, const std::string& orderId, const std::function<std::string()>& newId) {
@@ -206,17 +210,27 @@ Json reorderLines(const Json& lines, const std::string& orderId, const std::func
   if (!lines.is_array()) return out;
   for (const Json& line : lines) {
     if (!line.is_object()) continue;
-    const std::string status = textOf(at(line, "status"));
+    const std::string status = deliveryRulesUpper(at(line, "status"));
     if (status == "VOID" || status == "TO_VOID") continue;
+    // A gift card sold again would be billed with no card to load.
+    if (deliveryRulesUpper(at(line, "kind")) == "GIFTCARD") continue;
+    // The coupon's discount entry goes with its code; a discount made by hand stays.
+    const bool redeemed = !textOf(at(line, "redemption_code")).empty();
     Json copy = Json::object();
     for (auto it = line.begin(); it != line.end(); ++it)
       if (carriedOver(it.key())) copy[it.key()] = it.value();
     copy["id"] = newId();
     copy["order_id"] = orderId;
     copy["status"] = "PENDING";
-    if (copy.contains("subs") && copy["subs"].is_array())
-      for (Json& mod : copy["subs"])
+    if (copy.contains("subs") && copy["subs"].is_array()) {
+      Json subs = Json::array();
+      for (Json& mod : copy["subs"]) {
+        if (redeemed && mod.is_object() && deliveryRulesUpper(at(mod, "kind")) == "DISC") continue;
         if (mod.is_object() && mod.contains("order_id")) mod["order_id"] = orderId;
+        subs.push_back(std::move(mod));
+      }
+      copy["subs"] = std::move(subs);
+    }
     out.push_back(std::move(copy));
   }
   return out;

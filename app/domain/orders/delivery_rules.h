@@ -73,8 +73,9 @@ std::string suggestionAddress(const Json& row);
 // "12/7/2026" from created_at, or "Order <n>" (n counted from 1) when it does not parse.
 std::string historyChipLabel(const Json& row, std::size_t index);
 
-// A past order's lines for this order: voided lines left out, each with a new id,
-// `orderId`, the pending status, and without gift-card, coupon or redemption keys.
+// A past order's lines for this order: voided and gift-card lines left out, each with a
+// new id, `orderId`, the pending status, and without gift-card, coupon or redemption
+// keys; a line that carried a redemption also loses its discount entries (kind DISC).
 Json reorderLines(const Json& lines, const std::string& orderId, const std::function<std::string()>& newId);
 
 }  // namespace kestrio::delivery

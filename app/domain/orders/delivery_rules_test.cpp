@@ -126,11 +126,13 @@ TEST(DeliveryHistory, ReorderedLinesArePendingWithNewIds) {
        {"gc_card_number", "9"},
        {"redemption_code", "R"},
        {"coupon_id", "c"},
-       {"kind", "GIFTCARD"}},
+       {"kind", "ITEM"}},
+      {{"id", "l4"}, {"status", "PLACED"}, {"kind", "GiftCard"}, {"gc_card_number", "9"}, {"gc_amount", 50}},
+      {{"id", "l5"}, {"status", "void"}, {"name", "Voided in lower case"}},
   });
   int n = 0;
   const Json out = reorderLines(lines, "new", [&] { return "id" + std::to_string(++n); });
-  ASSERT_EQ(out.size(), 2u) << "the voided line is left out";
+  ASSERT_EQ(out.size(), 2u) << "the voided lines and the gift card are left out";
   EXPECT_EQ(out[0]["id"], "id1");
   EXPECT_EQ(out[1]["id"], "id2");
   for (const Json& line : out) {
@@ -141,7 +143,38 @@ TEST(DeliveryHistory, ReorderedLinesArePendingWithNewIds) {
   EXPECT_EQ(out[0]["subs"][0]["id"], "m1") << "modifier entries keep their node id";
   for (const char* key : {"gc_card_number", "redemption_code", "coupon_id", "hold_till"})
     EXPECT_FALSE(out[1].contains(key)) << key;
-  EXPECT_EQ(out[1]["kind"], "GIFTCARD") << "other keys come along";
+  EXPECT_EQ(out[1]["kind"], "ITEM") << "other keys come along";
+  EXPECT_TRUE(reorderLines(Json::array({lines[3]}), "new", [] { return std::string("x"); }).empty())
+      << "a sale of only a gift card leaves nothing to re-order";
+}
+
+TEST(DeliveryHistory, ACouponsDiscountIsNotReorderedButAHandMadeOneIs) {
+  const Json disc = Json::parse(R"({"id": "DISC", "kind": "DISC", "type": "CREDIT", "count": "1"})");
+  auto entry = [&](const char* name, const char* price) {
+    Json e = disc;
+    e["name"] = name;
+    e["unit_price"] = price;
+    return e;
+  };
+  const Json mod = Json::parse(R"({"id": "m1", "kind": "MOD", "name": "Extra cheese", "unit_price": "1.00"})");
+  Json freeItem = Json::parse(R"({"id": "l1", "kind": "ITEM", "name": "Fries", "unit_price": "9.50",
+                                  "redemption_code": "F1", "coupon_id": "c1"})");
+  freeItem["subs"] = Json::array({mod, entry("$9.50 OFF (F1)", "9.50")});
+  Json lowerCase = freeItem;
+  lowerCase["redemption_code"] = "F2";
+  lowerCase["subs"] = Json::array({Json{{"kind", "disc"}, {"name", "$9.50 OFF (F2)"}}});
+  Json byHand = Json::parse(R"({"id": "l2", "kind": "ITEM", "name": "Soup", "unit_price": "5.00"})");
+  byHand["subs"] = Json::array({entry("$1.00 OFF", "1.00")});
+
+  const Json out = reorderLines(Json::array({freeItem, lowerCase, byHand}), "new", [] { return std::string("x"); });
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0]["unit_price"], "9.50") << "at full price";
+  EXPECT_FALSE(out[0].contains("redemption_code"));
+  ASSERT_EQ(out[0]["subs"].size(), 1u);
+  EXPECT_EQ(out[0]["subs"][0]["name"], "Extra cheese") << "the modifiers stay";
+  EXPECT_TRUE(out[1]["subs"].empty());
+  ASSERT_EQ(out[2]["subs"].size(), 1u);
+  EXPECT_EQ(out[2]["subs"][0]["name"], "$1.00 OFF");
 }
 
 TEST(DeliveryCustomer, PhoneFormatAndMaps) {

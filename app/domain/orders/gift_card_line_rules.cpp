@@ -12,9 +12,10 @@ using ticket_read::textOf;
 bool giftCardLineRulesTicketHolds(const Json& ticket, const std::string& number) {
   const Json& lines = at(at(ticket, "data"), "details");
   if (!lines.is_array()) return false;
+  // A voided line sells nothing, so its card is free for another line.
   for (const Json& line : lines)
     if (QString::fromStdString(textOf(at(line, "kind"))).toUpper() == QLatin1String("GIFTCARD") &&
-        textOf(at(line, "gc_card_number")) == number)
+        textOf(at(line, "gc_card_number")) == number && !isVoidStatus(lineStatus(line)))
       return true;
   return false;
 }

@@ -47,9 +47,14 @@ TEST(GiftCardLine, HoldsMoneyAndCountsAsNumbers) {
 
 TEST(GiftCardLine, TheSameCardOnAnyTicketIsFound) {
   const Json order = Json::parse(R"({
-    "data": {"details": [{"kind": "giftcard", "gc_card_number": "111"}, {"kind": "ITEM", "gc_card_number": "333"}]},
-    "splits": [{"data": {"details": [{"kind": "GIFTCARD", "gc_card_number": "222"}]}}, {"data": {}}]})");
-  const std::pair<const char*, bool> cases[] = {{"111", true}, {"222", true}, {"333", false}, {"444", false}};
+    "data": {"details": [{"kind": "giftcard", "gc_card_number": "111"}, {"kind": "ITEM", "gc_card_number": "333"},
+                         {"kind": "GIFTCARD", "gc_card_number": "555", "status": "void"},
+                         {"kind": "GIFTCARD", "gc_card_number": "777", "status": "PLACED"}]},
+    "splits": [{"data": {"details": [{"kind": "GIFTCARD", "gc_card_number": "222"},
+                                     {"kind": "GIFTCARD", "gc_card_number": "666", "status": "TO_VOID"}]}},
+               {"data": {}}]})");
+  const std::pair<const char*, bool> cases[] = {{"111", true},  {"222", true},  {"333", false}, {"444", false},
+                                                {"555", false}, {"666", false}, {"777", true}};
   for (const auto& [number, found] : cases) EXPECT_EQ(holdsCard(order, number), found) << number;
 }
 

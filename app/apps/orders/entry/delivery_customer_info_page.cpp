@@ -1059,16 +1059,18 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
   }
   Json lines = Json::array();
   if (const Json& found = at(at(at(entry, "data"), "data"), "details"); found.is_array()) lines = found;
-  if (lines.empty()) {
+  auto newLineId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); };
+  // Lines of a past order are new lines of this one: new ids, this order, not yet sent.
+  std::string ownerId;
+  if (orderId_) ownerId = *orderId_;
+  const Json added = delivery::reorderLines(lines, ownerId, newLineId);
+  if (added.empty()) {
     snack(QStringLiteral("No items to re-order"));
     co_return;
   }
-  auto newLineId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); };
   try {
     if (!deps_.orders) throw std::runtime_error("no order session");
     if (orderId_) {
-      // Lines of a past order are new lines of this one: new ids, this order, not yet sent.
-      const Json added = delivery::reorderLines(lines, *orderId_, newLineId);
       BaseOrderSession::EditFn append = [added](Json& order) {
         if (!order.contains("data") || !order["data"].is_object()) order["data"] = Json::object();
         Json& details = order["data"]["details"];
@@ -1097,7 +1099,7 @@ QCoro::Task<> DeliveryCustomerInfoPage::_reorderFromHistory(int index) {
     Json overrides = Json::object();
     Json data = Json::object();
     data["customer"] = reorderCustomerMap(fields, kind_);
-    data["details"] = delivery::reorderLines(lines, std::string(), newLineId);
+    data["details"] = added;
     overrides["data"] = std::move(data);
     Json order;
     order = co_await deps_.orders->createOrder(deps_.orders->storeId(), std::move(overrides), kind_);
