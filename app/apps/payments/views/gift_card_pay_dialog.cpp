@@ -56,6 +56,7 @@ GiftCardPayDialog::GiftCardPayDialog(GiftCardService& service, std::string order
   cardField_->installEventFilter(this);
   // A card reader types the swipe followed by Enter.
   connect(cardField_, &QLineEdit::returnPressed, this, [this] { (void)searchCard(); });
+  connect(cardField_, &QLineEdit::textChanged, this, [this] { forgetLookup(); });
   cardRow->addWidget(cardField_, 1);
   search_ = new QPushButton(QStringLiteral("🔍"), this);
   search_->setFocusPolicy(Qt::NoFocus);
@@ -168,6 +169,19 @@ void GiftCardPayDialog::applyKey(const QString& key) {
   refresh();
 }
 
+// Any change of the card text: the card shown belongs to another text, and a look-up
+// still running answers for that other text.
+void GiftCardPayDialog::forgetLookup() {
+  ++lookupSeq_;
+  cardShown_ = false;
+  cardActive_ = true;
+  cardNumber_.reset();
+  cardBalance_.reset();
+  message_.reset();
+  searching_ = false;
+  refresh();
+}
+
 void GiftCardPayDialog::handleDigit(const QString& key) { applyKey(key); }
 void GiftCardPayDialog::handleBackspace() { applyKey(QStringLiteral("←")); }
 void GiftCardPayDialog::handleClear() { applyKey(QStringLiteral("CC")); }
@@ -180,18 +194,20 @@ QCoro::Task<> GiftCardPayDialog::searchCard() {
   message_.reset();
   refresh();
   const QString number = msr_utils::parseMsrCard(text);
+  const int seq = lookupSeq_;
   const Json reply = co_await service_.checkBalance(number.toStdString());
-  if (!self) co_return;
+  if (!self || seq != lookupSeq_) co_return;
   searching_ = false;
   const Json balanceValue = reply.is_object() ? reply.value("balance", Json(nullptr)) : Json(nullptr);
   const double balance = safeFloat(balanceValue, 0.0);
   if (reply.is_object() && reply.value("found", Json(false)) == Json(true) &&
       reply.value("active", Json(false)) == Json(true)) {
+    // The swipe's text becomes the number before the card is shown: the change forgets.
+    cardField_->setText(number);
     cardShown_ = true;
     cardActive_ = true;
     cardNumber_ = number;
     cardBalance_ = balance;
-    cardField_->setText(number);
     target_ = Target::amount;
     const double start = std::min(balance, centsToDollars(custPayCents_));
     amountField_->setText(dollarsText(start));

@@ -58,6 +58,7 @@ class GiftCardPayDialog : public QDialog {
  private:
   void refresh();
   void applyKey(const QString& key);
+  void forgetLookup();
 
   GiftCardService& service_;
   std::string orderId_;
@@ -70,6 +71,7 @@ class GiftCardPayDialog : public QDialog {
   std::optional<QString> message_;
   bool searching_ = false;
   bool processing_ = false;
+  int lookupSeq_ = 0;  // raised by every change of the card text
   Target target_ = Target::card;
   std::optional<Json> result_;
 

@@ -180,7 +180,9 @@ QCoro::Task<> PointsPayDialog::searchCustomer() {
 QCoro::Task<> PointsPayDialog::processPayment() {
   if (!phone_ || !balance_) co_return;
   const auto amount = parseDouble(amountText().trimmed().toStdString());
-  if (!amount || !(*amount > 0)) {
+  // The cost is truncated, so a few cents can cost no points; such a redemption would
+  // record a payment for nothing.
+  if (!amount || !(*amount > 0) || pointsForAmount(static_cast<std::int64_t>(rate_), *amount) < 1) {
     message_ = QStringLiteral("Invalid amount");
   } else if (*amount > *balance_) {
     message_ = QStringLiteral("Amount exceeds customer balance");
