@@ -53,7 +53,9 @@ std::string suffixed(const Json& name, int n) {
 
 // A gift-card line loads its card with its whole amount once it is paid, so it is never
 // divided: each part would load the card again.
-bool isGiftCardLine(const Json& line) { return line.is_object() && upper(line.value("kind", Json())) == "GIFTCARD"; }
+bool orderSplitRulesIsGiftCard(const Json& line) {
+  return line.is_object() && upper(line.value("kind", Json())) == "GIFTCARD";
+}
 
 Json& orderBlock(Json& ticket) {
   Json& data = ticket["data"];
@@ -85,7 +87,7 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
   Json parts = Json::array();
   for (const Json& line : listOf(order, "details")) {
     Json part = line;
-    if (part.is_object() && !isGiftCardLine(part)) divideLine(part, n);
+    if (part.is_object() && !orderSplitRulesIsGiftCard(part)) divideLine(part, n);
     parts.push_back(std::move(part));
   }
   Json& splits = splitsOf(order);
@@ -95,7 +97,7 @@ void distributeEvenly(Json& order, int n, const std::function<std::string(int, i
     Json& details = listAt(splits[t], "details");
     for (std::size_t k = 0; k < parts.size(); ++k) {
       // A gift-card line goes whole onto the first new ticket only.
-      if (isGiftCardLine(parts[k]) && t != first) continue;
+      if (orderSplitRulesIsGiftCard(parts[k]) && t != first) continue;
       Json copy = parts[k];
       if (copy.is_object()) copy["id"] = makeId(t, static_cast<int>(k));
       details.push_back(std::move(copy));
@@ -111,7 +113,7 @@ bool splitLineInPlace(Json& ticket, const std::string& detailId, int n,
   Json& details = listAt(ticket, "details");
   for (std::size_t p = 0; p < details.size(); ++p) {
     if (!details[p].is_object() || details[p].value("id", Json()) != Json(detailId)) continue;
-    if (isGiftCardLine(details[p])) return false;
+    if (orderSplitRulesIsGiftCard(details[p])) return false;
     divideLine(details[p], n);
     const Json divided = details[p];
     for (int i = 1; i < n; ++i) {

@@ -257,7 +257,8 @@ Json tendered(const char* id, const char* method, const char* amount, const char
 
 TEST_F(CardsBackendTest, AVoidGivesTheGiftCardAndPointsMoneyBackAndAReopenKeepsTheRecords) {
   OrderPageBackendStation::query(
-      "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) VALUES ($1::uuid, $2::uuid, '7301', 15)",
+      "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) VALUES ($1::uuid, $2::uuid, '7301', "
+      "15)",
       {orgId, storeId});
   OrderPageBackendStation::query(
       "INSERT INTO app_public.customer_tb (store_id, phone, name, point) VALUES ($1::uuid, '5550142', 'Ann', 100)",
@@ -269,8 +270,8 @@ TEST_F(CardsBackendTest, AVoidGivesTheGiftCardAndPointsMoneyBackAndAReopenKeepsT
       orderId,
       [](Json& t) {
         t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "3.00", "", Json::object()),
-                                         tendered("gc1", "GIFTCARD", "5.00", "7301", {{"card_number", "7301"}}),
-                                         tendered("pts1", "POINTS", "2.00", "0142", {{"phone", "5550142"}})});
+                                        tendered("gc1", "GIFTCARD", "5.00", "7301", {{"card_number", "7301"}}),
+                                        tendered("pts1", "POINTS", "2.00", "0142", {{"phone", "5550142"}})});
       },
       0));
   auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "split_void"}, {"sub_idx", 0}});
@@ -280,16 +281,18 @@ TEST_F(CardsBackendTest, AVoidGivesTheGiftCardAndPointsMoneyBackAndAReopenKeepsT
   EXPECT_FALSE(result.contains("ok")) << result.dump();
 
   const auto card = [&] {
-    return first(OrderPageBackendStation::query(
-                     "SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid AND card_number = '7301'",
-                     {orgId}),
-                 "b");
+    return first(
+        OrderPageBackendStation::query(
+            "SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid AND card_number = '7301'",
+            {orgId}),
+        "b");
   };
   const auto points = [&] {
-    return first(OrderPageBackendStation::query(
-                     "SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550142'",
-                     {storeId}),
-                 "p");
+    return first(
+        OrderPageBackendStation::query(
+            "SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550142'",
+            {storeId}),
+        "p");
   };
   EXPECT_EQ(card(), "20.00");
   EXPECT_EQ(points(), "120");
@@ -325,7 +328,7 @@ TEST_F(CardsBackendTest, AGiftCardThatCannotBeCreditedKeepsTheOrderOpen) {
       orderId,
       [](Json& t) {
         t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "3.00", "", Json::object()),
-                                         tendered("gc1", "GIFTCARD", "5.00", "7399", {{"card_number", "7399"}})});
+                                        tendered("gc1", "GIFTCARD", "5.00", "7399", {{"card_number", "7399"}})});
       },
       -1));
   const Json before = ticket();

@@ -120,7 +120,8 @@ TEST_F(SplitActionsTest, AGiftCardLineIsNeverDividedAndLoadsItsCardOnce) {
   for (int t : {0, 1}) {
     SCOPED_TRACE(t);
     addPay(cash("pay-" + std::to_string(t), {{"action", "SALE"}, {"amount", moneyText(readGrandTotal(ticket(t)))}}), t);
-    awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, t, PayMethod::cash, {&ledger, nullptr, nullptr}));
+    const CompletionServices services{&ledger, nullptr, nullptr};
+    awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, orderId, t, PayMethod::cash, services));
   }
   EXPECT_EQ(ticket()["status"], "CLOSED");
   EXPECT_EQ(ledger.activations, (std::vector<std::pair<std::string, double>>{{"7100", 50.0}}));

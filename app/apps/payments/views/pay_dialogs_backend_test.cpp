@@ -39,8 +39,9 @@ class PayDialogsBackend : public events_test::BackendTest {
   }
   std::string balance(const char* card) const {
     return payDialogsBackendFirst(
-        harness().query("SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid AND card_number = $2",
-                        {orgId, card}),
+        harness().query(
+            "SELECT balance::text AS b FROM app_public.giftcard_tb WHERE org_id = $1::uuid AND card_number = $2",
+            {orgId, card}),
         "b");
   }
 
@@ -50,8 +51,9 @@ class PayDialogsBackend : public events_test::BackendTest {
 
 TEST_F(PayDialogsBackend, APointsRedemptionMustCostAtLeastOnePoint) {
   open("pd-points");
-  harness().query("INSERT INTO app_public.customer_tb (store_id, phone, name, point) VALUES ($1::uuid, '5550177', 'Bo', 200)",
-                  {storeId});
+  harness().query(
+      "INSERT INTO app_public.customer_tb (store_id, phone, name, point) VALUES ($1::uuid, '5550177', 'Bo', 200)",
+      {storeId});
   testing::PayStation station;
   station.setDocument("customer", {"data", "point2dollar"}, 10);
   CustomerService customers(storeId, *station.context, *member->client);
@@ -89,9 +91,10 @@ TEST_F(PayDialogsBackend, APointsRedemptionMustCostAtLeastOnePoint) {
 
 TEST_F(PayDialogsBackend, AnyChangeOfTheCardTextForgetsTheCardFound) {
   open("pd-card");
-  harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) "
-                  "VALUES ($1::uuid, $2::uuid, '7401', 30)",
-                  {orgId, storeId});
+  harness().query(
+      "INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, balance) "
+      "VALUES ($1::uuid, $2::uuid, '7401', 30)",
+      {orgId, storeId});
   GiftCardService cards(orgId, storeId, *member->client);
   struct Case {
     const char* name;
@@ -123,10 +126,11 @@ TEST_F(PayDialogsBackend, AnyChangeOfTheCardTextForgetsTheCardFound) {
     EXPECT_FALSE(dialog.redeemed().has_value());
   }
   EXPECT_EQ(balance("7401"), "30.00");
-  EXPECT_EQ(payDialogsBackendFirst(
-                harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb WHERE org_id = $1::uuid", {orgId}),
-                "n"),
-            "0");
+  EXPECT_EQ(
+      payDialogsBackendFirst(
+          harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb WHERE org_id = $1::uuid", {orgId}),
+          "n"),
+      "0");
 }
 
 }  // namespace
