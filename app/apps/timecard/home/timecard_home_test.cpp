@@ -15,6 +15,7 @@
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/test/timecard_station.h"
 #include "app/platform/supabase/test/wait_until.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/unavailable_page.h"
 #include "app/state/settings_documents.h"
 #include "app/store/snack_bar_host.h"
@@ -195,6 +196,43 @@ TEST_F(TimecardHomeTest, GuardedPagesAskForAccessFirst) {
   EXPECT_EQ(report->pageName(), "MyReportPage");
   report->goBack();
   EXPECT_EQ(pushed.size(), 1u);
+}
+
+TEST_F(TimecardHomeTest, TheSelectedEntryPrintsOnTheStationsReceiptPrinter) {
+  testing::LoopbackPrinter printer;
+  ASSERT_TRUE(printer.listening());
+  station.context->documents().printers().set_curr(
+      {"data"}, Json{{"receipt", {{"printers", Json::array({Json{{"name", "station1"},
+                                                                  {"printer", {{"ip", "127.0.0.1"},
+                                                                               {"port", printer.port()}}}}})}}}});
+  station.store({station.row(
+      "e1", Json::array({TimecardStation::entry("2026-03-10 09:55:00", ""),
+                         TimecardStation::entry("2026-03-10 06:00:00", "2026-03-10 09:30:00", "Kitchen", "Ann")}))});
+  auto home = open();
+  ASSERT_TRUE(identify(*home));
+  settle();
+  home->selectEntry(1);
+  child<QToolButton>(*home, "timecardPrint")->click();
+  ASSERT_TRUE(waitUntil([&] { return home->snacks()->current() == "Timecard entry sent to printer"; }));
+  ASSERT_TRUE(waitUntil([&] { return !printer.prints().empty(); }));
+  const QString text = QString::fromLatin1(printer.prints().back());
+  EXPECT_TRUE(text.contains("\nClock In : 2026-03-10 06:00:00\nClock Out: 2026-03-10 09:30:00\n")) << "the chosen entry";
+  EXPECT_TRUE(text.contains("Employee: Ann (e1)"));
+}
+
+TEST_F(TimecardHomeTest, MyTipsOpensOnTheBusinessDayOfTheServer) {
+  station.context->documents().workflow().set_curr({"data", "day_start"}, "05:00");
+  station.clock.setWallClock(QDateTime(QDate(2026, 3, 11), QTime(4, 30)));
+  auto home = open();
+  ASSERT_TRUE(identify(*home));
+  settle();
+  child<QPushButton>(*home, "timecardMyTip")->click();
+  ASSERT_EQ(pushed.size(), 1u);
+  auto* tips = qobject_cast<UnavailablePage*>(pushed.back().get());
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(tips->pageName(), "TipTransactionsReport");
+  EXPECT_EQ(tips->arguments(), (QStringList{"storeId: s1", "date: 2026-03-10 05:00", "serverId: e1"}));
+  EXPECT_TRUE(asked.isEmpty()) << "the employee's own tips need no further check";
 }
 
 TEST_F(TimecardHomeTest, ClockingInWritesTheEntryAndGoesHome) {
