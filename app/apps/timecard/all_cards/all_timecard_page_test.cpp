@@ -91,26 +91,34 @@ TEST_F(AllTimecardPageTest, OneCardPerRowWithItsEntriesAndTotals) {
   EXPECT_EQ(texts(*page, "allTimecardClock"), QStringList{"12:01:00"});
 }
 
-TEST_F(AllTimecardPageTest, ClockOutWithoutConfirmationAndAnotherStationsWriteRedraws) {
+TEST_F(AllTimecardPageTest, AnotherStationsClockOutRedrawsAndClockOutNeedsNoConfirmation) {
   storeDay();
   auto page = open();
-  page->findChild<QPushButton*>("allTimecardClockOut")->click();
-  ASSERT_TRUE(waitUntil([&] { return page->snacks()->current() == "Clocked out successfully"; }));
-  EXPECT_FALSE(station.session->isClockedIn("e1"));
+  EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"1 Open"});
+  // Another station clocks e1 out: the session's read redraws the page without a tap.
+  station.store({station.row("e1", Json::array({TimecardStation::entry("2026-03-10 09:55:00",
+                                                                       "2026-03-10 11:55:00")}))});
   settle();
   EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"0 Open"});
+  EXPECT_EQ(texts(*page, "allTimecardClosedText"), QStringList{"1 Closed"});
   EXPECT_TRUE(page->findChildren<QPushButton*>("allTimecardClockOut").isEmpty());
 
-  // Another station clocks e2 in again: the session's read redraws the page.
   station.store({station.row("e2", Json::array({TimecardStation::entry("2026-03-10 11:00:00", "")}))});
   settle();
-  EXPECT_EQ(texts(*page, "allTimecardEmployee"), QStringList{"Employee: e2"});
-  EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"1 Open"});
+  ASSERT_EQ(page->findChildren<QPushButton*>("allTimecardClockOut").size(), 1);
+  page->findChild<QPushButton*>("allTimecardClockOut")->click();
+  ASSERT_TRUE(waitUntil([&] { return page->snacks()->current() == "Clocked out successfully"; }));
+  EXPECT_FALSE(station.session->isClockedIn("e2"));
+  settle();
+  EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"0 Open"});
 
+  station.store({station.row("e2", Json::array({TimecardStation::entry("2026-03-10 11:00:00", "")}))});
+  settle();
   station.refuseWrites = true;
   page->findChild<QPushButton*>("allTimecardClockOut")->click();
   ASSERT_TRUE(waitUntil([&] { return page->snacks()->current() == "Clock-out failed"; }));
   EXPECT_TRUE(station.session->isClockedIn("e2"));
+  EXPECT_EQ(texts(*page, "allTimecardOpenText"), QStringList{"1 Open"});
 }
 
 TEST_F(AllTimecardPageTest, BadgesMoveToTheirOwnLineBelowSixHundred) {
