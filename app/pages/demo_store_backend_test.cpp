@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/timecard/all_cards/all_timecard_page.h"
+#include "app/apps/timecard/home/timecard_home.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/routed_program.h"
 #include "app/platform/local_box.h"
@@ -32,6 +35,7 @@
 #include "app/router/router_outlet.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
+#include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
@@ -437,6 +441,38 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
     EXPECT_TRUE(slip.text.contains("$" + money(cardTotal))) << slip.text.toStdString();
     EXPECT_FALSE(slip.drawerKick);
   }
+}
+
+TEST(DemoStoreBackend, TheHomesTimeCardTileClocksTheServerInAndAllTimeCardsShowIt) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+
+  ASSERT_TRUE(p.tapTile("time_card"));
+  TimecardHome* timeClock = p.find<TimecardHome>();
+  ASSERT_NE(timeClock, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(p.enterPin("3333")) << "the server's PIN on the time clock's pad";
+  ASSERT_TRUE(waitUntil([&] { return timeClock->userId() == std::optional<QString>("server"); }));
+  EXPECT_EQ(timeClock->selectedGroupId(), std::optional<QString>("grp-servers")) << "the server's only group";
+  EXPECT_EQ(context->server(), std::optional<QString>("server"));
+  auto* clockIn = p.find<QPushButton>([](QPushButton* b) { return b->objectName() == "timecardClockIn"; });
+  ASSERT_TRUE(clockIn && clockIn->isEnabled());
+  tap(clockIn);
+  auto* cards = boundary->providers()->read<TimecardSession>();
+  ASSERT_NE(cards, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return cards->isClockedIn("server"); }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return p.router->location() == "/s/" + p.storeId; }, 10000)) << "back to the home";
+
+  p.router->go(QStringLiteral("/s/%1/app/all_time_card").arg(p.storeId));
+  ASSERT_NE(p.find<AllTimecardPage>(), nullptr) << p.router->location().toStdString();
+  QLabel* open = p.find<QLabel>([](QLabel* l) { return l->objectName() == "allTimecardOpenText"; });
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->text(), "1 Open");
 }
 
 }  // namespace

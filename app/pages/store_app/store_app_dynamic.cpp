@@ -2,12 +2,15 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
+#include "app/apps/timecard/all_cards/all_timecard_page.h"
+#include "app/apps/timecard/home/timecard_home.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/shell/unavailable_page.h"
@@ -23,6 +26,7 @@
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
+#include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -47,15 +51,22 @@ StoreAppDynamic::StoreAppDynamic(StoreShell& shell, Router& router, QString stor
       section_(std::move(section)),
       extra_(std::move(extra)) {
   setObjectName(QStringLiteral("storeAppDynamic"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  // The section's page, and the pages it opens over it.
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
   page_ = loadPage();
-  layout->addWidget(page_);
+  stack_->addWidget(page_);
   applyStoreTheme();
   connect(&shell_.themeNotifier(), &ThemeNotifier::changed, this, &StoreAppDynamic::applyStoreTheme);
 }
 
-void StoreAppDynamic::applyStoreTheme() { applyTheme(this, shell_.themeNotifier().themeData()); }
+void StoreAppDynamic::applyStoreTheme() {
+  const ThemeData& theme = shell_.themeNotifier().themeData();
+  applyTheme(this, theme);
+  // A new style sheet puts back the palette its first polish saw (the page stack polishes
+  // the host early), so the theme's palette goes on after it.
+  applyThemePalette(this, theme);
+}
 
 QWidget* StoreAppDynamic::loadPage() {
   const store_app::Section* section = store_app::findSection(section_);
@@ -63,6 +74,9 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "kds") return kdsPage();
   if (section->key == "ecr") {
     if (QWidget* ecr = ecrPage()) return ecr;
+  }
+  if (section->key == "time_card" || section->key == "all_time_card") {
+    if (QWidget* timecard = timecardPage(section->key == "time_card")) return timecard;
   }
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
@@ -136,6 +150,81 @@ QWidget* StoreAppDynamic::ecrPage() {
   };
   return home;
 }
+
+std::shared_ptr<AppBarActions> StoreAppDynamic::storeBarActions(StoreContext* context) {
+  auto actions = std::make_shared<AppBarActions>();
+  actions->storeId = storeId_;
+  actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+  actions->locale = [context] { return context->locale(); };
+  actions->switchedLabel = [](const QString& locale) {
+    return l10n::localizationsForCode(locale).text(QStringLiteral("language_switched"));
+  };
+  QPointer<ThemeNotifier> notifier(&shell_.themeNotifier());
+  actions->toggleTheme = [notifier] {
+    if (notifier) runDetached(notifier->toggleTheme());
+  };
+  return actions;
+}
+
+QWidget* StoreAppDynamic::timecardPage(bool home) {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  auto* session = providers ? providers->read<TimecardSession>() : nullptr;
+  if (!context || !session) return nullptr;
+  std::shared_ptr<AppBarActions> actions = storeBarActions(context);
+  SnackBarHost* snacks = nullptr;
+  QWidget* page = nullptr;
+  if (home) {
+    TimecardHomeDeps deps;
+    deps.store = context;
+    deps.session = session;
+    deps.title = tileLabel(shell_.localizations(), QStringLiteral("timecard"));
+    deps.actions = actions;
+    deps.requestAccess = [this](QString key) { return shell_.requestAccess(std::move(key)); };
+    deps.go = [this](const QString& route) { router_.go(route); };
+    deps.pushPage = [this](QWidget* pushed) { pushPage(pushed); };
+    deps.popPage = [this] { popPage(); };
+    auto* timecardHome = new TimecardHome(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
+    snacks = timecardHome->snacks();
+    page = timecardHome;
+  } else {
+    AllTimecardPageDeps deps;
+    deps.session = session;
+    deps.actions = actions;
+    deps.back = [this] { runDetached(handleExit()); };
+    auto* all = new AllTimecardPage(std::move(deps));
+    snacks = all->snacks();
+    page = all;
+  }
+  actions->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  return page;
+}
+
+void StoreAppDynamic::pushPage(QWidget* page) {
+  stack_->addWidget(page);
+  stack_->setCurrentWidget(page);
+}
+
+void StoreAppDynamic::popPage() {
+  if (stack_->count() <= 1) return;
+  QWidget* top = stack_->widget(stack_->count() - 1);
+  stack_->removeWidget(top);
+  // Its back button may still be on the stack.
+  top->hide();
+  top->deleteLater();
+  stack_->setCurrentIndex(stack_->count() - 1);
+}
+
+int StoreAppDynamic::stackDepth() const { return stack_->count() - 1; }
+
+QWidget* StoreAppDynamic::topPage() const { return stack_->currentWidget(); }
 
 QWidget* StoreAppDynamic::fallbackPage() {
   auto* page = new QWidget;

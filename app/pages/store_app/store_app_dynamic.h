@@ -5,11 +5,16 @@
 #include <qcoro/qcorotask.h>
 #include <QVariant>
 #include <QWidget>
+#include <memory>
+
+class QStackedLayout;
 
 namespace kestrio {
 
 class Router;
+class StoreContext;
 class StoreShell;
+struct AppBarActions;
 
 class StoreAppDynamic : public QWidget {
   Q_OBJECT
@@ -22,12 +27,23 @@ class StoreAppDynamic : public QWidget {
   // The exit action: home when access is granted and the page is still shown.
   QCoro::Task<void> handleExit();
 
+  // Pages the section opens lie over its page, the newest on top; leaving the section
+  // drops them all.
+  void pushPage(QWidget* page);
+  // Drops the top page; the section's own page stays.
+  void popPage();
+  int stackDepth() const;
+  QWidget* topPage() const;
+
  private:
   QWidget* loadPage();
   QWidget* fallbackPage();
   QWidget* kdsPage();
   // The terminal register over the open store; null without one.
   QWidget* ecrPage();
+  // The time clock and the day's time cards over the open store; null without one.
+  QWidget* timecardPage(bool home);
+  std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
   void applyStoreTheme();
 
   StoreShell& shell_;
@@ -36,6 +52,7 @@ class StoreAppDynamic : public QWidget {
   QString section_;
   QVariant extra_;
   QWidget* page_;
+  QStackedLayout* stack_;
 };
 
 }  // namespace kestrio

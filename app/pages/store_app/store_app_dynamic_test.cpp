@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 
 #include "app/shell/unavailable_page.h"
 #include "app/pages/store_app/store_app_sections.h"
@@ -91,6 +92,29 @@ TEST(StoreAppDynamic, RefusedExitStaysOpen) {
   StoreAppDynamic* app = f.open("kds");
   QCoro::waitFor(app->handleExit());
   EXPECT_EQ(f.router.location(), "/s/7/app/x");
+}
+
+TEST(StoreAppDynamic, PushedPagesLieOverTheSectionUntilPopped) {
+  AppFixture f;
+  StoreAppDynamic* app = f.open("kds");
+  QPointer<QWidget> first = new QLabel("first");
+  QPointer<QWidget> second = new QLabel("second");
+  app->pushPage(first);
+  app->pushPage(second);
+  EXPECT_EQ(app->stackDepth(), 2);
+  EXPECT_EQ(app->topPage(), second.data());
+  app->popPage();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(second.isNull()) << "a popped page is dropped";
+  EXPECT_EQ(app->topPage(), first.data());
+  app->popPage();
+  app->popPage();
+  EXPECT_EQ(app->stackDepth(), 0);
+  EXPECT_EQ(app->topPage(), app->page()) << "the section's own page stays";
+  QPointer<QWidget> left = new QLabel("left");
+  app->pushPage(left);
+  delete app;
+  EXPECT_TRUE(left.isNull()) << "leaving the section drops the stack";
 }
 
 TEST(StoreAppDynamic, UnknownSectionShowsTheFallback) {

@@ -61,6 +61,13 @@ class DayTableSession : public QObject, public DaySessionPart {
 
   // Today's rows as the backend returned them; replaced as a whole by every read.
   const std::vector<Json>& dayRows() const { return rows_; }
+  // What a session's own writes need: the store, its backend and the business day's clock.
+  StoreContext& storeContext() const { return context_; }
+  const QString& storeId() const { return storeId_; }
+  supabase::SupabaseClient& client() const { return client_; }
+  Clock& clock() const { return clock_; }
+  // Reads today's rows again, as after an event.
+  QCoro::Task<ReloadResult> fetchToday() { return _fetchToday(); }
 
   // A read failed and the session is still there, disposed or not. Emptied rows are
   // not notified. By default the rows are kept and nothing is logged.
