@@ -137,7 +137,10 @@ AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable ta
   _hydrate_from_cache();
 }
 
-AdminSettingsPage::~AdminSettingsPage() = default;
+AdminSettingsPage::~AdminSettingsPage() {
+  // The rows read the form, which goes before the child widgets do.
+  delete rows_;
+}
 
 void AdminSettingsPage::retranslate() { rows_->retranslate(deps_.shell->localizations()); }
 

@@ -141,7 +141,15 @@ SettingsForm::SettingsForm(SettingsTable table) : table_(table) {
   for (const char* key : table_.saveOrder) {
     if (!byKey_.count(key)) throw std::logic_error(std::string("save order names a key without a row: ") + key);
   }
-  _hydrate_from_cache(Json::object());
+  // Before the document is read: every box off, every field empty, a choice at its
+  // absent value, no snapshot and no flags.
+  for (const SettingRow& row : table_.rows) {
+    if (row.control == RowControl::check) {
+      boxes_[row.key] = false;
+    } else {
+      texts_[row.key] = row.control == RowControl::choice ? settingsRowsTextForm(absentOf(row)) : QString();
+    }
+  }
 }
 
 const SettingRow* SettingsForm::row(const std::string& key) const {

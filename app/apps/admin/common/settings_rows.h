@@ -80,6 +80,8 @@ bool _matches(const QString& label, const QString& search);
 // The page's values over one loaded snapshot of the document's data.
 class SettingsForm {
  public:
+  // Starts with every box off, every field empty and a choice at its absent value,
+  // until _hydrate_from_cache reads the document.
   explicit SettingsForm(SettingsTable table);
 
   const SettingsTable& table() const { return table_; }

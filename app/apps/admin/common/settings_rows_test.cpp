@@ -117,6 +117,15 @@ constexpr SettingChoice kFormChoices[] = {{"mode", "a", "l_a"}, {"mode", "b", "l
 constexpr const char* kFormSaveOrder[] = {"seq", "flag", "off", "name", "start", "rate", "list", "mode"};
 const SettingsTable kFormTable{kFormRows, kFormChoices, kFormSaveOrder};
 
+TEST(SettingsFormLoad, StartsBlankUntilTheDocumentIsRead) {
+  SettingsForm form(kFormTable);
+  for (const char* key : {"flag", "off"}) EXPECT_FALSE(form.box(key)) << key;
+  for (const char* key : {"name", "seq", "start", "rate", "list"}) EXPECT_EQ(form.text(key), "") << key;
+  EXPECT_EQ(form.text("mode"), "a");
+  EXPECT_TRUE(form.snapshot().empty());
+  for (const SettingRow& row : kFormTable.rows) EXPECT_FALSE(form.changed(row.key)) << row.key;
+}
+
 TEST(SettingsFormLoad, ShowsStoredValuesOrTheAbsentOnes) {
   SettingsForm form(kFormTable);
   form._hydrate_from_cache(Json::object());
