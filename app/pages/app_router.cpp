@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPushButton>
 
 #include "app/apps/admin/admin_dynamic/admin_dynamic.h"
 #include "app/apps/admin/admin_home/admin_home.h"
