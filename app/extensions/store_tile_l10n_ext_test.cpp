@@ -26,7 +26,7 @@ TEST(TileLabelTable, KeysAreDistinctAndNameCatalogueEntries) {
       EXPECT_TRUE(AppLocalizations().contains(k)) << k.toStdString();
     }
   }
-  EXPECT_EQ(seen.size(), 427);
+  EXPECT_EQ(seen.size(), 428);
 }
 
 struct LabelCase {

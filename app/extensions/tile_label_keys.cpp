@@ -432,6 +432,7 @@ const std::array<std::string_view, kKeyCount> kKeys = {
     "messaging",
     "statement",
     "analytics",
+    "instagram",
 };
 
 }  // namespace kestrio::tile_labels

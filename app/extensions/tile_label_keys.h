@@ -5,7 +5,7 @@
 
 namespace kestrio::tile_labels {
 
-inline constexpr std::size_t kKeyCount = 427;
+inline constexpr std::size_t kKeyCount = 428;
 extern const std::array<std::string_view, kKeyCount> kKeys;
 
 }  // namespace kestrio::tile_labels

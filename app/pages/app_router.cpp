@@ -2,8 +2,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPushButton>
 
+#include "app/apps/admin/admin_dynamic/admin_dynamic.h"
+#include "app/apps/admin/admin_home/admin_home.h"
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
 #include "app/pages/auth/sign_in_route.h"
@@ -14,7 +15,6 @@
 #include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
 #include "app/apps/orders/entry/order_entry_screen.h"
-#include "app/pages/store/hardware_route.h"
 #include "app/pages/store/order_entry_route.h"
 #include "app/pages/store/store_init_route.h"
 #include "app/pages/store_app/store_app_dynamic.h"
@@ -241,25 +241,16 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             {}, standard, kStoreShell),
       route("/s/:storeId/admin/:section",
             inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
-              // TODO(hardware administration issue): HardwareEditSub with its eleven panels.
-              if (m.param(QStringLiteral("section")) == u"hardware") {
-                Router* router = t->router;
-                const QString admin = R::store(m.param(QStringLiteral("storeId"))) + QStringLiteral("/admin");
-                if (QWidget* page = createHardwareRoute(shell, [router, admin] { router->go(admin); })) return page;
-              }
-              return placeholder(t, "AdminDynamic", m, {"section"});
+              Router* router = t->router;
+              auto go = [router](const QString& location) { router->go(location); };
+              return new AdminDynamic(adminPageContext(shell, go), m.param(QStringLiteral("section")));
             }),
             {}, standard, kStoreShell),
       route("/s/:storeId/admin",
-            inStore([t](const RouteMatch& m, StoreShell&) -> QWidget* {
-              // TODO(admin shell issue): AdminHome with its tiles; until then the stand-in
-              // offers the one section that is built.
-              auto* home = static_cast<UnavailablePage*>(placeholder(t, "AdminHome", m, {}));
+            inStore([t](const RouteMatch&, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
-              const QString section = R::store(m.param(QStringLiteral("storeId"))) + QStringLiteral("/admin/hardware");
-              home->addShortcut(QStringLiteral("Hardware"), [router, section] { router->go(section); })
-                  ->setObjectName(QStringLiteral("adminHardware"));
-              return home;
+              auto go = [router](const QString& location) { router->go(location); };
+              return new AdminHome(adminPageContext(shell, go));
             }),
             {}, standard, kStoreShell),
   };

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "app/apps/admin/admin_dynamic/admin_dynamic.h"
+#include "app/apps/admin/admin_home/admin_home.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/guards/auth_gate.h"
 #include "app/guards/test_auth_source.h"
@@ -28,6 +30,7 @@
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/test/fake_store_backend.h"
+#include "app/widgets/menu_tile.h"
 #include "app/store/least_store_parts.h"
 #include "app/store/store_boundary.h"
 
@@ -45,6 +48,9 @@ QString describe(QWidget* widget) {
     return page->pageName() + "(" + page->arguments().join(", ") + ")";
   }
   if (auto* app = qobject_cast<StoreAppDynamic*>(widget)) return "StoreAppDynamic:" + describe(app->page());
+  if (auto* admin = qobject_cast<AdminDynamic*>(widget)) return "AdminDynamic:" + describe(admin->page());
+  if (auto* unknown = qobject_cast<_UnknownPage*>(widget)) return "_UnknownPage(" + unknown->section() + ")";
+  if (qobject_cast<AdminHome*>(widget)) return QStringLiteral("AdminHome");
   if (qobject_cast<SplashGate*>(widget)) return QStringLiteral("SplashGate");
   if (qobject_cast<ClearSessionPage*>(widget)) return QStringLiteral("ClearSessionPage");
   if (qobject_cast<ControlsGalleryPage*>(widget)) return QStringLiteral("ControlsGalleryPage");
@@ -135,8 +141,11 @@ TEST(AppRouter, LocationsResolveToTheirPages) {
       // Store routes.
       {"store app section", true, std::nullopt, "/s/7/app/kds", "/s/7/app/kds",
        "StoreAppDynamic:kdsScreen"},
-      {"store admin section", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees", "AdminDynamic(section: fees)"},
-      {"store admin home", true, std::nullopt, "/s/7/admin", "/s/7/admin", "AdminHome()"},
+      {"store admin section without a page", true, std::nullopt, "/s/7/admin/fees", "/s/7/admin/fees",
+       "AdminDynamic:_UnknownPage(fees)"},
+      {"store admin section not built yet", true, std::nullopt, "/s/7/admin/menu", "/s/7/admin/menu",
+       "AdminDynamic:MenuEditSub()"},
+      {"store admin home", true, std::nullopt, "/s/7/admin", "/s/7/admin", "AdminHome"},
       {"order entry", true, std::nullopt, "/s/7/orders/o1?kind=togo", "/s/7/orders/o1?kind=togo",
        "OrderEntryScreen(storeId: 7, orderId: o1, kind: togo, payload: (none))"},
       {"store route signed out", false, std::nullopt, "/s/7/app/kds", "/s/7/app/kds", "SignInPage()"},
@@ -229,23 +238,55 @@ TEST(AppRouter, AdminHomeLeadsToTheHardwareSectionAndItsTerminalAction) {
   f.go("/s/7");
   ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }));
   f.go("/s/7/admin");
-  EXPECT_EQ(f.shown(), "AdminHome()");
-  auto* hardware = f.root.findChild<QPushButton*>(QStringLiteral("adminHardware"));
-  ASSERT_NE(hardware, nullptr);
-  hardware->click();
+  EXPECT_EQ(f.shown(), "AdminHome");
+  auto* home = qobject_cast<AdminHome*>(f.router->currentPage());
+  ASSERT_NE(home, nullptr);
+  QStringList keys;
+  for (MenuTile* tile : home->tiles()) keys << tile->property("tileKey").toString();
+  ASSERT_TRUE(keys.contains("hardware"));
+  home->_onTileTap(QStringLiteral("hardware"));
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.router->location() == "/s/7/admin/hardware"; }))
+      << "shown instead: " << f.shown().toStdString();
   settle();
-  EXPECT_EQ(f.router->location(), "/s/7/admin/hardware");
-  auto* page = qobject_cast<HardwareEditSub*>(f.router->currentPage());
+  auto* admin = qobject_cast<AdminDynamic*>(f.router->currentPage());
+  ASSERT_NE(admin, nullptr) << "shown instead: " << f.shown().toStdString();
+  auto* page = qobject_cast<HardwareEditSub*>(admin->page());
   ASSERT_NE(page, nullptr) << "shown instead: " << f.shown().toStdString();
   // The least store parts offer no terminal link: there is nothing to configure.
   EXPECT_FALSE(page->configureButton()->isEnabled());
   EXPECT_EQ(page->configureButton()->toolTip(), QStringLiteral("Configure Current Station"));
 }
 
+TEST(AppRouter, AdminTilesAskTheStoreBeforeTheyOpenTheirSection) {
+  for (const bool granted : {true, false}) {
+    AppFixture f;
+    f.auth.signedIn = true;
+    f.stores.grantAccess = granted;
+    f.go("/s/7/admin");
+    auto* home = qobject_cast<AdminHome*>(f.router->currentPage());
+    ASSERT_NE(home, nullptr);
+    home->_onTileTap(QStringLiteral("workflow"));
+    settle();
+    EXPECT_EQ(f.stores.asked, QStringList{"workflow"});
+    EXPECT_EQ(f.router->location(), granted ? "/s/7/admin/workflow" : "/s/7/admin");
+    // Without an open store's documents the page names itself.
+    EXPECT_EQ(f.shown(), granted ? "AdminDynamic:WorkflowSettingsPage()" : "AdminHome");
+  }
+}
+
 TEST(AppRouter, PlaceholdersLeadBack) {
   AppFixture f;
   f.auth.signedIn = true;
+  f.go("/s/7/admin/menu");
+  qobject_cast<UnavailablePage*>(qobject_cast<AdminDynamic*>(f.router->currentPage())->page())->goBack();
+  settle();
+  EXPECT_EQ(f.router->location(), "/s/7/admin");
   f.go("/s/7/admin/fees");
+  qobject_cast<_UnknownPage*>(qobject_cast<AdminDynamic*>(f.router->currentPage())->page())->goBack();
+  settle();
+  EXPECT_EQ(f.router->location(), "/s/7/admin");
+  // Other store placeholders lead to the store home.
+  f.go("/s/7/orders/o1");
   qobject_cast<UnavailablePage*>(f.router->currentPage())->goBack();
   settle();
   EXPECT_EQ(f.router->location(), "/s/7");

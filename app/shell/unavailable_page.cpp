@@ -33,8 +33,6 @@ UnavailablePage::UnavailablePage(QString pageName, QStringList arguments, QStrin
     layout->addSpacing(12);
     layout->addWidget(detail);
   }
-  shortcuts_ = new QVBoxLayout;
-  layout->addLayout(shortcuts_);
   if (back_) {
     auto* button = new QPushButton(backLabel, this);
     setThemeRole(button, theme_role::kFilledButton);
@@ -47,15 +45,6 @@ UnavailablePage::UnavailablePage(QString pageName, QStringList arguments, QStrin
 
 void UnavailablePage::goBack() {
   if (back_) back_();
-}
-
-QPushButton* UnavailablePage::addShortcut(const QString& label, std::function<void()> open) {
-  auto* button = new QPushButton(label, this);
-  setThemeRole(button, theme_role::kFilledButton);
-  connect(button, &QPushButton::clicked, this, std::move(open));
-  shortcuts_->addSpacing(24);
-  shortcuts_->addWidget(button, 0, Qt::AlignCenter);
-  return button;
 }
 
 }  // namespace kestrio

@@ -5,9 +5,6 @@
 #include <QWidget>
 #include <functional>
 
-class QPushButton;
-class QVBoxLayout;
-
 namespace kestrio {
 
 class UnavailablePage : public QWidget {
@@ -20,15 +17,11 @@ class UnavailablePage : public QWidget {
   const QStringList& arguments() const { return arguments_; }
   // Runs the way back (the button does the same).
   void goBack();
-  // A button to a page that already exists below this one (a section of a stand-in
-  // home), above the way back.
-  QPushButton* addShortcut(const QString& label, std::function<void()> open);
 
  private:
   QString pageName_;
   QStringList arguments_;
   std::function<void()> back_;
-  QVBoxLayout* shortcuts_;
 };
 
 }  // namespace kestrio

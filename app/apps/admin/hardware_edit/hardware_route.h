@@ -1,14 +1,12 @@
 #pragma once
 // The store's hardware administration section over the open store's objects.
-#include <functional>
-
 class QWidget;
 
 namespace kestrio {
 
-class StoreShell;
+struct AdminPageContext;
 
 // Null outside an open store.
-QWidget* createHardwareRoute(StoreShell& shell, std::function<void()> back);
+QWidget* createHardwareRoute(const AdminPageContext& context);
 
 }  // namespace kestrio

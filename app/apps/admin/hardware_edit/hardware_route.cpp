@@ -1,28 +1,29 @@
-#include "app/pages/store/hardware_route.h"
+#include "app/apps/admin/hardware_edit/hardware_route.h"
 
 #include <QPointer>
 
+#include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
-#include "app/pages/store/store_init_route.h"
 #include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
-#include "app/shell/store_shell.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/store/store_boundary.h"
 
 namespace kestrio {
 
-QWidget* createHardwareRoute(StoreShell& shell, std::function<void()> back) {
-  StoreBoundary* boundary = boundaryOfShell(shell);
-  if (!boundary || !boundary->session() || !boundary->providers()) return nullptr;
-  StoreProviders& providers = *boundary->providers();
-  QPointer<StoreContext> context(boundary->session()->context());
+QWidget* createHardwareRoute(const AdminPageContext& page) {
+  if (!page.providers || !page.context) return nullptr;
+  StoreProviders& providers = *page.providers;
+  QPointer<StoreContext> context(page.context);
   HardwareEditSub::Deps deps;
   deps.station = [context] { return context ? context->station().value_or(QString()) : QString(); };
   deps.commSettings = providers.read<poslink::CommSettingViewModel>();
   deps.preferences = providers.read<Preferences>();
-  deps.back = std::move(back);
+  auto go = page.go;
+  const QString home = adminHomeLocation(page.storeId);
+  deps.back = [go, home] {
+    if (go) go(home);
+  };
   return new HardwareEditSub(std::move(deps));
 }
 

@@ -1,0 +1,56 @@
+// The admin pages by section key, in the host's order. Each admin area registers its
+// page's builder in its row.
+#include "app/apps/admin/admin_dynamic/admin_sections.h"
+
+#include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
+#include "app/apps/admin/workflow/workflow_edit_sub.h"
+
+namespace kestrio {
+namespace {
+
+constexpr AdminSection kAdminSections[] = {
+    {"menu_edit_sub", "MenuEditSub", nullptr},
+    {"mod_edit_sub", "ModEditSub", nullptr},
+    {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
+    {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
+    {"user_edit_sub", "UserEditSub", nullptr},
+    {"layout_edit_sub", "HouseLayoutEditor", nullptr},
+    {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
+    {"payment_edit_sub", "PaymentSettingsPage", nullptr},
+    {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
+    {"thirdparty_edit_sub", "KhAdminPage", nullptr},
+    {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
+    {"coupon_edit_sub", "CouponAdminPage", nullptr},
+    {"giftcard_edit_sub", "GiftCardAdminPage", nullptr},
+    {"wallet_edit_sub", "WalletAdminPage", nullptr},
+    {"messaging_edit_sub", "MessagingAdminPage", nullptr},
+    {"customer_edit_sub", "CustomerAdminPage", nullptr},
+    {"restaurant_edit_sub", "StoreSettingsPage", nullptr},
+    {"store_hours_edit_sub", "StoreHoursPage", nullptr},
+    {"table_side_admin_edit_sub", "TableSideAdminPage", nullptr},
+    {"kestrio_online_admin_edit_sub", "OnlineOrderAdminPage", nullptr},
+    {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},
+    {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
+    {"gallery_edit_sub", "GalleryAdminPage", nullptr},
+    {"customization_edit_sub", "CustomizationEditSub", nullptr},
+    {"report_edit_sub", "ReportSettingsPage", nullptr},
+    {"version_edit_sub", "VersionPage", nullptr},
+    {"logs_edit_sub", "LogAdminPage", nullptr},
+    {"instagram_edit_sub", "InstagramAdminPage", nullptr},
+};
+
+}  // namespace
+
+std::span<const AdminSection> adminSections() { return kAdminSections; }
+
+const AdminSection* findAdminSection(const QString& key) {
+  const QByteArray utf8 = key.toUtf8();
+  const std::string_view wanted(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  for (const AdminSection& section : kAdminSections) {
+    if (section.key == wanted) return &section;
+  }
+  return nullptr;
+}
+
+}  // namespace kestrio

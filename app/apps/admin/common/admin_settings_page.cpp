@@ -1,0 +1,165 @@
+#include "app/apps/admin/common/admin_settings_page.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/common/settings_row_list.h"
+#include "app/l10n/app_localizations.h"
+#include "app/mixins/settings_sync_mixin.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/store_shell.h"
+#include "app/shell/window_drag_area.h"
+#include "app/state/setting_session.h"
+#include "app/state/settings_sync_service.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/snack_bar_host.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_notifier.h"
+#include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+QCoro::Task<> adminSettingsPageWrite(SettingSession* document, Json data) {
+  // A named path: g++ 12 cannot keep a braced list of literals across the suspension.
+  JsonPath path{"data"};
+  (void)co_await document->set_curr_and_save(std::move(path), std::move(data));
+}
+
+}  // namespace
+
+AdminPageDeps adminPageDeps(const AdminPageContext& context, SettingSession* document) {
+  AdminPageDeps deps;
+  deps.shell = context.shell;
+  deps.document = document;
+  if (context.providers) deps.sync = context.providers->read<SettingsSyncService>();
+  auto go = context.go;
+  const QString home = adminHomeLocation(context.storeId);
+  deps.back = [go, home] {
+    if (go) go(home);
+  };
+  deps.actions = adminAppBarActions(context);
+  if (context.context) deps.storeSettings = &context.context->documents().store();
+  return deps;
+}
+
+AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable table, std::string documentKey,
+                                     const QString& title, bool searchInList, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), form_(table) {
+  if (!deps_.shell || !deps_.document) throw std::logic_error("settings page built without its store document");
+  ui::setRole(this, "page");
+  setAttribute(Qt::WA_StyledBackground);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+
+  const ThemeData& theme = deps_.shell->themeData();
+  bar_ = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, this);
+  bar_->showBackButton();
+  connect(bar_, &AppBar::backRequested, this, [this] {
+    if (deps_.back) deps_.back();
+  });
+  makeWindowDragArea(bar_);
+  column_->addWidget(bar_);
+
+  snacks_ = new SnackBarHost(this);
+  QPointer<AdminSettingsPage> self(this);
+  if (deps_.actions && !deps_.actions->snack) {
+    deps_.actions->snack = [self](const QString& text, int) {
+      if (self) self->snack(text);
+    };
+  }
+  sync_ = new SettingsSyncMixin(this, std::move(documentKey), deps_.shell->localizations(),
+                                [self](const QString& message) {
+                                  if (self) self->snack(message);
+                                });
+  sync_->initSync(deps_.sync);
+  const QColor foreground = theme.appBarForeground();
+  if (deps_.sync) {
+    syncButton_ = sync_->buildSyncButton(bar_, foreground);
+    bar_->addAction(syncButton_);
+  }
+  const l10n::AppLocalizations& texts = deps_.shell->localizations();
+  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
+                                    deps_.actions.get()));
+  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
+                                     deps_.actions.get()));
+
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("settingsSearch"));
+  // The same word in every language.
+  search_->setPlaceholderText(QStringLiteral("Search"));
+  search_->setClearButtonEnabled(true);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("settingsScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* contentColumn = new QVBoxLayout(content);
+  contentColumn->setContentsMargins(0, 0, 0, 0);
+  contentColumn->setSpacing(0);
+  rows_ = new admin::SettingsRowList(form_, content);
+  if (searchInList) {
+    auto* holder = new QWidget(content);
+    auto* holderLine = new QVBoxLayout(holder);
+    holderLine->setContentsMargins(20, 12, 20, 0);
+    holderLine->addWidget(search_);
+    contentColumn->addWidget(holder);
+  } else {
+    auto* holder = new QWidget(this);
+    auto* holderLine = new QVBoxLayout(holder);
+    holderLine->setContentsMargins(20, 12, 20, 4);
+    holderLine->addWidget(search_);
+    column_->addWidget(holder);
+  }
+  contentColumn->addWidget(rows_);
+  scroll->setWidget(content);
+  column_->addWidget(scroll, 1);
+
+  connect(search_, &QLineEdit::textChanged, rows_, &admin::SettingsRowList::setSearch);
+  connect(rows_, &admin::SettingsRowList::edited, this, [this](const QString& key) { rowEdited(key); });
+  connect(deps_.shell, &StoreShell::localizationsChanged, this, &AdminSettingsPage::retranslate);
+  // After the store frame has taken the new palette.
+  connect(&deps_.shell->themeNotifier(), &ThemeNotifier::changed, this,
+          [this] { QTimer::singleShot(0, rows_, &admin::SettingsRowList::restyle); });
+
+  retranslate();
+  _hydrate_from_cache();
+}
+
+AdminSettingsPage::~AdminSettingsPage() {
+  // The rows read the form, which goes before the child widgets do.
+  delete rows_;
+}
+
+void AdminSettingsPage::retranslate() { rows_->retranslate(deps_.shell->localizations()); }
+
+void AdminSettingsPage::_hydrate_from_cache() {
+  form_._hydrate_from_cache(deps_.document->curr({"data"}));
+  rows_->refresh();
+}
+
+void AdminSettingsPage::saveToDocument() {
+  Json data = form_.savedData(deps_.document->curr({"data"}));
+  SettingSession* document = deps_.document;
+  // The write finishes on its own; a failure reaches the document's saveFailed.
+  adminSettingsPageWrite(document, std::move(data));
+  sync_->markDirtyAndNotify();
+}
+
+void AdminSettingsPage::snack(const QString& message) {
+  lastSnack_ = message;
+  showSnack(*snacks_, deps_.storeSettings, message);
+}
+
+}  // namespace kestrio

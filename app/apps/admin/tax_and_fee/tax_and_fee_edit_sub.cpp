@@ -1,0 +1,45 @@
+#include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/tax_and_fee/fees_keys.h"
+#include "app/state/plain_settings_sessions.h"
+#include "app/state/store/store_providers.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+FeesSettingsPage::FeesSettingsPage(AdminPageDeps deps, QWidget* parent)
+    : AdminSettingsPage(std::move(deps), admin::feesSettingsTable(), "fees", QStringLiteral("Tax & Fee"),
+                        /*searchInList=*/true, parent) {
+  setObjectName(QStringLiteral("feesSettingsPage"));
+  auto* bar = new QFrame(this);
+  ui::setRole(bar, "footer");
+  auto* line = new QHBoxLayout(bar);
+  line->setContentsMargins(16, 10, 16, 10);
+  save_ = new QPushButton(QStringLiteral("Save"), bar);
+  save_->setObjectName(QStringLiteral("feesSave"));
+  ui::setRole(save_, "filled");
+  save_->setMinimumHeight(44);
+  line->addWidget(save_);
+  column()->addWidget(bar);
+  connect(save_, &QPushButton::clicked, this, &FeesSettingsPage::_on_save);
+}
+
+void FeesSettingsPage::_on_save() {
+  saveToDocument();
+  if (deps().close) deps().close();
+}
+
+QWidget* buildFeesSettingsPage(const AdminPageContext& context) {
+  if (!context.shell || !context.providers) return nullptr;
+  auto* document = context.providers->read<FeesSettingsSession>();
+  if (!document) return nullptr;
+  return new FeesSettingsPage(adminPageDeps(context, document));
+}
+
+}  // namespace kestrio
