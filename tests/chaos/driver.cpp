@@ -478,7 +478,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
     modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
-             "answered-commit", "answer-lost", "none"};
+             "answered-commit", "answer-lost", "approved-edit", "none"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -514,7 +514,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
       if (mode == "done") a.stopAt = uniform(1, 30);
       if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")
         a.stopAt = uniform(1, 5);
-      if (mode == "pay-done" || mode == "pay-commit") a.stopAt = uniform(1, 3);
+      if (mode == "pay-done" || mode == "pay-commit" || mode == "approved-edit") a.stopAt = uniform(1, 3);
       a.stopMode = mode == "time" || mode == "none" ? "" : mode;
       Child ch;
       ch.pid = spawnStation(self, a, stations[i].log);
