@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTimer>
 
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_task_owner.h"
 
@@ -24,6 +25,12 @@ QCoro::Task<> recordTerminalApproval(OrderSession& orders, std::string orderId, 
   payment.record = std::move(record);
   payment.method = PayMethod::credit_card;
   (void)co_await PaymentRecorder::outcome(recorder.recordPayment(std::move(payment)));
+}
+
+QCoro::Task<int> flushKeptPayments(OrderSession& orders) {
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({orders, tasks, {}});
+  co_return co_await recorder.flush();
 }
 
 }  // namespace kestrio::chaos

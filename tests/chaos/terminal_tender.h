@@ -17,4 +17,8 @@ namespace kestrio::chaos {
 QCoro::Task<> recordTerminalApproval(OrderSession& orders, std::string orderId, std::string payId, int idx,
                                      std::function<void()> approved);
 
+// What the store does as it opens again after the stop: the payments kept in the box go
+// onto their tickets. Returns how many were written now.
+QCoro::Task<int> flushKeptPayments(OrderSession& orders);
+
 }  // namespace kestrio::chaos
