@@ -25,7 +25,7 @@ const QString kStoreBoundaryTag = QStringLiteral("StoreBoundary");
 
 // The longest time limit of the station's terminals: the CodePay terminal's, the PAX
 // link's default otherwise, and a moment for the answer to be recorded.
-std::chrono::milliseconds terminalFinishLimit(const StoreContext* context) {
+std::chrono::milliseconds storeBoundaryFinishLimit(const StoreContext* context) {
   std::int64_t ms = 60000;
   if (context) {
     const Json& wlan = context->documents().thirdparty().curr({"data", "codepay_wlan", "timeout"});
@@ -35,7 +35,7 @@ std::chrono::milliseconds terminalFinishLimit(const StoreContext* context) {
 }
 
 // Shown over the window while a left store finishes its money.
-QPointer<QDialog> storeFinishingNotice() {
+QPointer<QDialog> storeBoundaryFinishingNotice() {
   auto* notice = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
   notice->setObjectName(QStringLiteral("storeFinishingNotice"));
   notice->setWindowModality(Qt::ApplicationModal);
@@ -49,10 +49,11 @@ QPointer<QDialog> storeFinishingNotice() {
 // A left store's objects stay until the money it was moving is recorded: its tasks use
 // them. Past the limit the screen is free again, and what the tasks still record goes to
 // the station's box; the objects go once the last task has ended.
-QCoro::Task<> finishThenRelease(std::unique_ptr<StoreProviders> providers, std::unique_ptr<StoreSession> session,
-                                std::chrono::milliseconds limit) {
+QCoro::Task<> storeBoundaryFinishThenRelease(std::unique_ptr<StoreProviders> providers,
+                                             std::unique_ptr<StoreSession> session,
+                                             std::chrono::milliseconds limit) {
   StoreTaskOwner& tasks = session->tasks();
-  QPointer<QDialog> notice = storeFinishingNotice();
+  QPointer<QDialog> notice = storeBoundaryFinishingNotice();
   const bool finished = co_await tasks.finish(limit);
   if (notice) notice->deleteLater();
   if (!finished) {
@@ -134,8 +135,8 @@ void StoreBoundary::closeStore() {
   if (session_ && session_->tasks().running() > 0) {
     // Money still moving (a sale at the terminal, a payment being recorded): the screens
     // go now, the store's objects once it is recorded.
-    const auto limit = finishLimit_.value_or(terminalFinishLimit(session_->context()));
-    auto finishing = finishThenRelease(std::move(providers_), std::move(session_), limit);
+    const auto limit = finishLimit_.value_or(storeBoundaryFinishLimit(session_->context()));
+    auto finishing = storeBoundaryFinishThenRelease(std::move(providers_), std::move(session_), limit);
     Q_UNUSED(finishing);
     return;
   }

@@ -23,7 +23,7 @@ Json recorderPayments(PayStation& s, const std::string& id, int idx = -1) {
   return ticket ? ticket->value("data", Json::object()).value("pay", Json::array()) : Json::array();
 }
 
-Json cashRecord(const char* id, const char* amount) {
+Json recorderCashRecord(const char* id, const char* amount) {
   return Json{{"id", id},         {"status", "APPROVED"}, {"method", "CASH"}, {"mode", "CASH"},
               {"action", "SALE"}, {"amount", amount},     {"total", amount},  {"tip", "0.00"}};
 }
@@ -32,7 +32,7 @@ TEST(UnrecordedPayments, AKeepWhileAFlushEditIsBlockedStaysAndIsRecordedToo) {
   PayStation s;
   s.putPricedOrder("o1", OrderFixture().line(20.00).json());
   UnrecordedPayments box(*s.orders);
-  ASSERT_TRUE(awaitTask(box.keep("o1", -1, cashRecord("p1", "5.00"))));
+  ASSERT_TRUE(awaitTask(box.keep("o1", -1, recorderCashRecord("p1", "5.00"))));
 
   // A long edit holds the order's lock: the flush waits for it, and p2 is kept meanwhile.
   std::optional<QCoro::Task<>> flush;
@@ -43,7 +43,7 @@ TEST(UnrecordedPayments, AKeepWhileAFlushEditIsBlockedStaysAndIsRecordedToo) {
     }(box, flushed));
     bool kept = false;
     auto keep = [](UnrecordedPayments& box, bool& done) -> QCoro::Task<> {
-      done = co_await box.keep("o1", -1, cashRecord("p2", "6.00"));
+      done = co_await box.keep("o1", -1, recorderCashRecord("p2", "6.00"));
     }(box, kept);
     QTest::qWaitFor([&] { return kept; }, 5000);
     EXPECT_TRUE(kept);
@@ -69,7 +69,7 @@ TEST(UnrecordedPayments, KeptMarksAndPaymentsWaitForTheirTicketAndGoOnOnce) {
   PayStation s;
   UnrecordedPayments box(*s.orders);
   // A void and a tip of a payment kept before its ticket was back.
-  ASSERT_TRUE(awaitTask(box.keep("o1", -1, cashRecord("p1", "10.00"))));
+  ASSERT_TRUE(awaitTask(box.keep("o1", -1, recorderCashRecord("p1", "10.00"))));
   ASSERT_TRUE(awaitTask(box.keepEntry(UnrecordedPayments::markEntry("o1", -1, "p1", Json{{"void_by", "Ann"}}, 250))));
   EXPECT_EQ(awaitTask(box.flush()), 0) << "the order is not here";
   EXPECT_EQ(box.pending().size(), 2u);
@@ -83,7 +83,7 @@ TEST(UnrecordedPayments, KeptMarksAndPaymentsWaitForTheirTicketAndGoOnOnce) {
   EXPECT_EQ(pay[0]["total"], "12.50");
 
   // The same payment kept again (a flush that stopped before it took the entry out).
-  ASSERT_TRUE(awaitTask(box.keep("o1", -1, cashRecord("p1", "10.00"))));
+  ASSERT_TRUE(awaitTask(box.keep("o1", -1, recorderCashRecord("p1", "10.00"))));
   EXPECT_EQ(awaitTask(box.flush()), 0);
   EXPECT_TRUE(box.pending().empty());
   EXPECT_EQ(recorderPayments(s, "o1").size(), 1u);
@@ -96,7 +96,7 @@ TEST(PaymentRecorder, ARecordingNeedsNoScreenAndWaitsInTheBoxWhileTheStoreCloses
   PaymentRecorder recorder({*s.orders, tasks, {}});
 
   // Paid in full: recorded once and the ticket closed, without anyone waiting for it.
-  (void)recorder.recordPayment({"o1", -1, cashRecord("p1", "10.00"), PayMethod::cash, {}, {}});
+  (void)recorder.recordPayment({"o1", -1, recorderCashRecord("p1", "10.00"), PayMethod::cash, {}, {}});
   QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
   ASSERT_EQ(recorderPayments(s, "o1").size(), 1u);
   EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
@@ -106,7 +106,7 @@ TEST(PaymentRecorder, ARecordingNeedsNoScreenAndWaitsInTheBoxWhileTheStoreCloses
   s.putPricedOrder("o2", OrderFixture().line(4.00).json());
   tasks.setClosing();
   const RecordedPayment kept =
-      awaitTask(PaymentRecorder::outcome(recorder.recordPayment({"o2", -1, cashRecord("p2", "4.00"), PayMethod::cash, {}, {}})));
+      awaitTask(PaymentRecorder::outcome(recorder.recordPayment({"o2", -1, recorderCashRecord("p2", "4.00"), PayMethod::cash, {}, {}})));
   EXPECT_FALSE(kept.recorded);
   EXPECT_TRUE(kept.kept);
   EXPECT_TRUE(recorderPayments(s, "o2").empty());

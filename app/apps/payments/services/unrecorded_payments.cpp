@@ -29,19 +29,19 @@ bool hasPayment(const Json& ticket, const std::string& id) {
 }
 
 // Entries kept before keys existed are told apart by their whole text.
-std::string identityOf(const Json& entry) {
+std::string unrecordedIdentityOf(const Json& entry) {
   const std::string key = unrecordedText(entry, "key");
   return key.empty() ? entry.dump() : key;
 }
 
-int idxOf(const Json& entry) {
+int unrecordedIdxOf(const Json& entry) {
   const Json idx = entry.value("idx", Json(-1));
   return idx.is_number_integer() ? idx.get<int>() : -1;
 }
 
 // A kept register order's record laid over the order made for it: lines and payments
 // are added (a payment once), the order's fields and the top-level states set.
-void applyKeptOrder(Json& order, const Json& record) {
+void unrecordedApplyKeptOrder(Json& order, const Json& record) {
   for (const auto& [key, value] : record.items()) {
     if (key != "data" || !value.is_object()) {
       order[key] = value;
@@ -166,14 +166,14 @@ QCoro::Task<> UnrecordedPayments::drop(std::string key) {
   const Json list = pending();
   Json left = Json::array();
   for (const Json& entry : list)
-    if (identityOf(entry) != key) left.push_back(entry);
+    if (unrecordedIdentityOf(entry) != key) left.push_back(entry);
   if (left.size() != list.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
 }
 
 QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& entry) {
   const std::string kind = unrecordedText(entry, "kind");
   const std::string orderId = unrecordedText(entry, "order_id");
-  const int idx = idxOf(entry);
+  const int idx = unrecordedIdxOf(entry);
   if (kind == "order") {
     const Json record = entry.value("record", Json::object());
     const Json* pay = findIn(record, {"data", "pay"});
@@ -185,7 +185,7 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
     const std::string storeId = unrecordedText(entry, "store_id");
     const Json order = co_await session_.createOrder(storeId, entry.value("overrides", Json::object()));
     const std::string id = unrecordedText(order, "uuid");
-    const BaseOrderSession::EditFn apply = [record](Json& ticket) { applyKeptOrder(ticket, record); };
+    const BaseOrderSession::EditFn apply = [record](Json& ticket) { unrecordedApplyKeptOrder(ticket, record); };
     co_await session_.editOrder(id, apply);
     logi(kUnrecordedPaymentsTag,
          QStringLiteral("Stored a kept register order as %1").arg(QString::fromStdString(id)));
@@ -230,7 +230,7 @@ QCoro::Task<int> UnrecordedPayments::flush() {
       const Written outcome = co_await write(entry);
       if (outcome == Written::waits) continue;
       if (outcome == Written::now) ++written;
-      done.insert(identityOf(entry));
+      done.insert(unrecordedIdentityOf(entry));
     } catch (const std::exception& e) {
       loge(kUnrecordedPaymentsTag, QStringLiteral("Kept payment still not recorded: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -241,7 +241,7 @@ QCoro::Task<int> UnrecordedPayments::flush() {
   const Json now = pending();
   Json left = Json::array();
   for (const Json& entry : now)
-    if (!done.count(identityOf(entry))) left.push_back(entry);
+    if (!done.count(unrecordedIdentityOf(entry))) left.push_back(entry);
   if (left.size() != now.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
   co_return written;
 }
