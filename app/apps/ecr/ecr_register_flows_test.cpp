@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <limits>
 #include <set>
 
 #include "app/apps/ecr/ecr_home.h"
@@ -25,6 +26,7 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/settings_documents.h"
 #include "app/store/snack_bar_host.h"
 
 namespace kestrio {
@@ -707,6 +709,11 @@ TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
   EXPECT_EQ(stored()["ip"], "127.0.0.1");
   EXPECT_EQ(snacks.current(), "Connection successful!");
   EXPECT_FALSE(panel.testing());
+
+  // A document that cannot be written says so instead of "saved".
+  s.context->documents().thirdparty().set_curr({"data", "rate"}, std::numeric_limits<double>::infinity());
+  QCoro::waitFor(panel._saveSettings());
+  EXPECT_TRUE(snacks.current().startsWith("Failed to save settings: ")) << snacks.current().toStdString();
 }
 
 }  // namespace
