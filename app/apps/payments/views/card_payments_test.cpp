@@ -173,6 +173,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     std::function<PeerAnswer(const Json&)> script;
     std::function<void(CardStation&)> play;
     std::optional<std::string> recordedMsg;  // none: nothing recorded
+    bool asksToCheck = false;                // the cashier is told to check the terminal
   };
   const std::vector<Case> cases{
       {"declined by the terminal", Json{{"codepay_wlan", true}},
@@ -187,6 +188,16 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          okResult("Approved");
        },
        "APPROVED"},
+      {"PAX: cancelled, and the answer was lost", Json{{"pax", true}},
+       {},
+       [](CardStation& s) {
+         s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+         s.pax.answer.unanswered = true;
+         auto* processing = visible<EcrProcessingDialog>();
+         ASSERT_NE(processing, nullptr);
+         processing->cancelButton()->click();
+       },
+       std::nullopt, true},
       {"CodePay: Cancel tapped, the terminal approves", Json{{"codepay_wlan", true}},
        [](const Json& r) {
          auto a = ScriptedCodePayPeer::approve(r);
@@ -224,6 +235,9 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
       EXPECT_TRUE(pay.empty()) << pay.dump();
       EXPECT_NE(std::find(s.displayStatuses().begin(), s.displayStatuses().end(), "declined"),
                 s.displayStatuses().end());
+      const bool asked = !s.snacks.messages.empty() &&
+                         s.snacks.messages.back() == QString::fromLatin1(EcrPaymentHelper::kCheckTerminal);
+      EXPECT_EQ(asked, c.asksToCheck);
       continue;
     }
     ASSERT_EQ(pay.size(), 1u);
