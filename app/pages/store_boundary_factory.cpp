@@ -4,6 +4,7 @@
 
 #include "app/apps/caller_id/store_caller_id.h"
 #include "app/pages/store/store_init_route.h"
+#include "app/pages/store_money.h"
 #include "app/platform/preferences.h"
 #include "app/shell/store_shell.h"
 #include "app/state/store/store_context.h"
@@ -47,7 +48,8 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
     holderLayout->setContentsMargins(0, 0, 0, 0);
     auto* snacks = new SnackBarHost(holder, ui::metrics::footerHeight + 24);
     holderLayout->addWidget(new StoreBoundary(storeId, std::move(deps), std::move(shell),
-                                              StoreBoundary::Navigation{w.location, w.go}, snacks, nullptr, holder));
+                                              StoreBoundary::Navigation{w.location, w.go}, snacks, provideStoreMoney,
+                                              holder));
     return holder;
   };
 }

@@ -38,6 +38,11 @@ void IdleExitTimer::cancel() { timer_->cancel(); }
 bool IdleExitTimer::isActive() const { return timer_->isActive(); }
 
 void IdleExitTimer::fire() {
+  // Leaving now would take the screen from under a payment the terminal is still taking.
+  if (hooks_.busy && hooks_.busy()) {
+    reset();
+    return;
+  }
   const QString home = storeHomeLocation(storeId_);
   if (hooks_.currentLocation && hooks_.currentLocation() == home) return;
   if (hooks_.go) hooks_.go(home);

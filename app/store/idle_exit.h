@@ -30,6 +30,8 @@ class IdleExitTimer {
     std::function<Json()> workflowData;        // the "workflow" document's data
     std::function<QString()> currentLocation;  // full location, path and query
     std::function<void(const QString&)> go;    // navigate, replacing the route
+    // A money operation or its dialog is open: the exit waits another period.
+    std::function<bool()> busy;
   };
   IdleExitTimer(QString storeId, Hooks hooks, TimerFactory& timers);
   ~IdleExitTimer();

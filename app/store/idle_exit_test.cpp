@@ -51,12 +51,14 @@ struct IdleRig {
                                                              [this](const QString& to) {
                                                                went << to;
                                                                location = to;
-                                                             }},
+                                                             },
+                                                             [this] { return busy; }},
                                         clock);
   }
   testing::FakeClock clock;
   Json workflow = Json::object();
   QString location = "/s/st1/orders/o1";
+  bool busy = false;
   QStringList went;
   std::unique_ptr<IdleExitTimer> timer;
 };
@@ -74,6 +76,20 @@ TEST(IdleExit, ReturnsHomeAfterTheMinutesWithoutActivity) {
   EXPECT_FALSE(rig.timer->isActive());
   rig.clock.advanceSecs(3600);
   EXPECT_EQ(rig.went.size(), 1);
+}
+
+TEST(IdleExit, WaitsAnotherPeriodWhileAMoneyOperationRuns) {
+  IdleRig rig(5);
+  rig.busy = true;
+  rig.timer->reset();
+  rig.clock.advanceSecs(5 * 60);
+  EXPECT_TRUE(rig.went.isEmpty()) << "a card is still being charged";
+  EXPECT_TRUE(rig.timer->isActive());
+  rig.busy = false;
+  rig.clock.advanceSecs(5 * 60 - 1);
+  EXPECT_TRUE(rig.went.isEmpty()) << "the whole period again";
+  rig.clock.advanceSecs(1);
+  EXPECT_EQ(rig.went, QStringList{"/s/st1"});
 }
 
 TEST(IdleExit, OnlyLeavesLocationsOtherThanTheHome) {

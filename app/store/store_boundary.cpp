@@ -1,5 +1,6 @@
 #include "app/store/store_boundary.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStackedLayout>
@@ -11,11 +12,62 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/store/biz_day_dialog.h"
 #include "app/store/boundary_pages.h"
 #include "app/store/idle_exit.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
+namespace {
+
+const QString kStoreBoundaryTag = QStringLiteral("StoreBoundary");
+
+// The longest time limit of the station's terminals: the CodePay terminal's, the PAX
+// link's default otherwise, and a moment for the answer to be recorded.
+std::chrono::milliseconds storeBoundaryFinishLimit(const StoreContext* context) {
+  std::int64_t ms = 60000;
+  if (context) {
+    const Json& wlan = context->documents().thirdparty().curr({"data", "codepay_wlan", "timeout"});
+    if (wlan.is_number_integer()) ms = std::max<std::int64_t>(ms, wlan.get<std::int64_t>());
+  }
+  return std::chrono::milliseconds(ms + 5000);
+}
+
+// Shown over the window while a left store finishes its money.
+QPointer<QDialog> storeBoundaryFinishingNotice() {
+  auto* notice = new QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+  notice->setObjectName(QStringLiteral("storeFinishingNotice"));
+  notice->setWindowModality(Qt::ApplicationModal);
+  auto* col = new QVBoxLayout(notice);
+  col->setContentsMargins(24, 20, 24, 20);
+  col->addWidget(new QLabel(QStringLiteral("Finishing card transaction…"), notice));
+  notice->show();
+  return notice;
+}
+
+// A left store's objects stay until the money it was moving is recorded: its tasks use
+// them. Past the limit the screen is free again, and what the tasks still record goes to
+// the station's box; the objects go once the last task has ended.
+QCoro::Task<> storeBoundaryFinishThenRelease(std::unique_ptr<StoreProviders> providers,
+                                             std::unique_ptr<StoreSession> session,
+                                             std::chrono::milliseconds limit) {
+  StoreTaskOwner& tasks = session->tasks();
+  QPointer<QDialog> notice = storeBoundaryFinishingNotice();
+  const bool finished = co_await tasks.finish(limit);
+  if (notice) notice->deleteLater();
+  if (!finished) {
+    logw(kStoreBoundaryTag, QStringLiteral("Left the store with a terminal operation still running"));
+    tasks.setClosing();
+    while (!co_await tasks.finish(std::chrono::minutes(1))) {
+    }
+  }
+  providers.reset();
+  session->close();
+  session.release()->deleteLater();
+}
+
+}  // namespace
 
 StoreBoundary::StoreBoundary(QString storeId, StoreSession::Deps deps, ShellFactory shell, Navigation navigation,
                              SnackSink* snacks, ExtraProviders extra, QWidget* parent)
@@ -79,9 +131,17 @@ void StoreBoundary::closeStore() {
   if (bizDayDialog_) bizDayDialog_->deleteLater();
   activity_.reset();
   if (shell_) delete shell_;
+  if (session_) disconnect(session_.get(), nullptr, this, nullptr);
+  if (session_ && session_->tasks().running() > 0) {
+    // Money still moving (a sale at the terminal, a payment being recorded): the screens
+    // go now, the store's objects once it is recorded.
+    const auto limit = finishLimit_.value_or(storeBoundaryFinishLimit(session_->context()));
+    auto finishing = storeBoundaryFinishThenRelease(std::move(providers_), std::move(session_), limit);
+    Q_UNUSED(finishing);
+    return;
+  }
   providers_.reset();
   if (session_) {
-    disconnect(session_.get(), nullptr, this, nullptr);
     session_->close();
     // An opening still in flight resumes into the closed session and stops there.
     session_.release()->deleteLater();
@@ -161,7 +221,8 @@ void StoreBoundary::buildStore() {
                              if (!session_ || !session_->context()) return Json::object();
                              return session_->context()->documents().workflow().curr({"data"});
                            },
-                           navigation_.currentLocation, navigation_.go},
+                           navigation_.currentLocation, navigation_.go,
+                           [this] { return session_ && session_->tasks().moneyRunning(); }},
       deps_.timers);
   activity_ = std::make_unique<PointerActivityFilter>(storePage_, [this] { resetIdleTimer(); });
   resetIdleTimer();

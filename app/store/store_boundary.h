@@ -4,7 +4,9 @@
 // objects provided to it. Runs the idle exit and the business-day dialog.
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "app/store/store_session.h"
@@ -48,6 +50,9 @@ class StoreBoundary : public QWidget {
   // The page text while opening or after a failure.
   QString pageText() const;
   IdleExitTimer* idleTimer() const { return idle_.get(); }
+  // How long leaving the store waits for a money operation still running; by default the
+  // longest time limit of the station's terminals.
+  void setFinishLimit(std::chrono::milliseconds limit) { finishLimit_ = limit; }
 
  private:
   void openStore();
@@ -75,6 +80,7 @@ class StoreBoundary : public QWidget {
   std::unique_ptr<IdleExitTimer> idle_;
   std::unique_ptr<PointerActivityFilter> activity_;
   QPointer<BizDayDialog> bizDayDialog_;
+  std::optional<std::chrono::milliseconds> finishLimit_;
 };
 
 }  // namespace kestrio

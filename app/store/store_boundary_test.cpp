@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -16,6 +18,7 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/store/biz_day_dialog.h"
@@ -258,6 +261,38 @@ TEST_F(StoreBoundaryTest, OpensInOrderAndSwitchingDisposesTheOldStore) {
   parts.log.clear();
   b.reset();
   EXPECT_EQ(parts.log, kClosing);
+}
+
+TEST_F(StoreBoundaryTest, LeavingAStoreWithMoneyMovingWaitsForItBehindANotice) {
+  auto b = make("A");
+  waitOpen(*b);
+  b->setFinishLimit(std::chrono::milliseconds(200));
+  StoreTaskOwner& tasks = b->session()->tasks();
+  StoreTaskOwner::MoneyHold sale = tasks.holdMoney();
+  parts.log.clear();
+  b->setStoreId("B");
+
+  auto notice = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "storeFinishingNotice" && w->isVisible()) return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notice() != nullptr; }, 2000));
+  EXPECT_FALSE(parts.log.contains("order.dispose")) << "the sale still needs store A's orders";
+  EXPECT_FALSE(tasks.closing());
+
+  // Past the limit the screen is free; what the sale records now goes to the box.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return notice() == nullptr; }, 2000));
+  EXPECT_TRUE(tasks.closing());
+  EXPECT_FALSE(parts.log.contains("order.dispose"));
+
+  // Store A goes once its sale has ended.
+  sale.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts.log.contains("order.dispose"); }, 2000));
+  const QStringList closing = parts.log.filter(QRegularExpression("\\.(dispose|stop)$"));
+  EXPECT_EQ(closing.mid(0, kClosing.size()), kClosing) << parts.log.join(" ").toStdString();
+  waitOpen(*b);
+  EXPECT_EQ(b->session()->stage(), StoreSession::Stage::open);
 }
 
 TEST_F(StoreBoundaryTest, FailuresAndOfflineOpening) {

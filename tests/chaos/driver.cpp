@@ -28,6 +28,7 @@
 #include "backend/harness/backend_harness.h"
 #include "tests/chaos/journal.h"
 #include "tests/chaos/station.h"
+#include "tests/chaos/terminal_tender.h"
 
 extern char** environ;
 
@@ -368,6 +369,20 @@ bool settle(const StationDir& st, const std::string& storeId) {
   return session.dirtyCount() == 0;
 }
 
+// The station's store opened again after its stop: its kept payments are flushed the way
+// the store's recorder flushes them at the opening.
+void reopenAndFlushKept(const StationDir& st, const std::string& storeId) {
+  auto client = stationClient(events_test::harness().url(), events_test::harness().anonKey(), st.auth);
+  auto backend = makeSupabaseOrderBackend(*client);
+  auto box = LocalBox::openFile(st.box, QString::fromStdString(st.name));
+  const std::string name = st.name;
+  OrderSession::Deps deps{*backend, [](const std::string&) { return Json(nullptr); }, [name] { return name; },
+                          nullptr, nullptr, {}, {}};
+  OrderSession session(box, storeId, std::move(deps));
+  (void)awaitTask(session.load());
+  (void)awaitTask(flushKeptPayments(session));
+}
+
 void checkBackend(const std::string& storeId, const std::vector<StationDir>& stations,
                   const std::vector<Model>& models, const std::vector<BoxView>& boxes, Checker& c) {
   auto& h = events_test::harness();
@@ -478,7 +493,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
     modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
-             "answered-commit", "answer-lost", "none"};
+             "answered-commit", "answer-lost", "approved-edit", "none"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -495,6 +510,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
       bool alive = false;
     };
     std::vector<Child> children;
+    bool reopens = false;
     for (std::size_t i = 0; i < stations.size(); ++i) {
       StationArgs a;
       a.box = stations[i].box;
@@ -514,7 +530,8 @@ int runDriver(const DriverArgs& args, const QString& self) {
       if (mode == "done") a.stopAt = uniform(1, 30);
       if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")
         a.stopAt = uniform(1, 5);
-      if (mode == "pay-done" || mode == "pay-commit") a.stopAt = uniform(1, 3);
+      if (mode == "pay-done" || mode == "pay-commit" || mode == "approved-edit") a.stopAt = uniform(1, 3);
+      if (mode == "approved-edit") reopens = true;
       a.stopMode = mode == "time" || mode == "none" ? "" : mode;
       Child ch;
       ch.pid = spawnStation(self, a, stations[i].log);
@@ -587,6 +604,10 @@ int runDriver(const DriverArgs& args, const QString& self) {
       ++f.gatewayRestarts;
     }
 
+    // A charged card is owed from its approval on: the reopened store must put it on its
+    // ticket, once.
+    if (reopens)
+      for (const auto& st : stations) reopenAndFlushKept(st, storeId);
     Checker c(f, seed);
     c.phase("after the restart");
     std::vector<Model> models;

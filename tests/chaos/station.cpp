@@ -19,6 +19,7 @@
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 #include "tests/chaos/journal.h"
+#include "tests/chaos/terminal_tender.h"
 
 namespace kestrio::chaos {
 
@@ -36,6 +37,7 @@ struct StopPoint {
   int done = 0;
   bool inPay = false;
   bool answered = false;
+  bool approved = false;
 } g_stop;
 
 void stopHere() { ::raise(SIGSTOP); }
@@ -46,6 +48,9 @@ int onCommit(void*) {
   // The second box write after a save's answer: where an order moving from the dirty to
   // the synced list would be in neither if the two lists were written apart.
   if (g_stop.mode == "answered-commit" && g_stop.answered && ++g_stop.commits == 2) stopHere();
+  // The second box write after a terminal's approval is its ticket edit (the first keeps
+  // it in the box): the station stops with the card charged and the ticket not yet paid.
+  if (g_stop.mode == "approved-edit" && g_stop.approved && ++g_stop.commits == 2) stopHere();
   return 0;  // let the commit go on
 }
 
@@ -189,6 +194,20 @@ class Script {
     g_stop.inPay = false;
   }
 
+  // A card payment recorded as the store records a terminal's approval; the n-th one is
+  // where this station stops.
+  QCoro::Task<> cardTender(std::string orderId, std::string payId, int idx) {
+    const bool stopsHere = ++cardPays_ == g_stop.at;
+    const Journal& journal = journal_;
+    // Once the terminal has approved, the card is charged: the payment is the station's
+    // to record, whatever stops it afterwards.
+    std::function<void()> approved = [&journal, stopsHere, orderId, payId] {
+      (void)journal.append(Json{{"t", "ack"}, {"op", "pay"}, {"order", orderId}, {"pay", payId}, {"approved", true}});
+      if (stopsHere) g_stop.approved = true;
+    };
+    co_await recordTerminalApproval(s_, std::move(orderId), std::move(payId), idx, std::move(approved));
+  }
+
   // Kept records from before the restart go onto their tickets now; each one that did is
   // acknowledged then.
   QCoro::Task<> recordKeptPayments() {
@@ -270,7 +289,10 @@ class Script {
         const int idx = s_.hasSplits(orderId) && roll(rng_) < 50 ? 0 : -1;
         begin(Json{{"op", "pay"}, {"order", orderId}, {"pay", payId}, {"idx", idx}});
         ackEarly();
-        co_await tender(orderId, payId, idx);
+        if (args_.stopMode == "approved-edit")
+          co_await cardTender(orderId, payId, idx);
+        else
+          co_await tender(orderId, payId, idx);
         ack(Json::object());
       } else if (r < 71) {
         begin(Json{{"op", "split"}, {"order", orderId}});
@@ -313,6 +335,7 @@ class Script {
   std::mt19937 rng_;
   Json pending_;
   int n_ = 0;
+  int cardPays_ = 0;
   bool earlyAcked_ = false;
 };
 

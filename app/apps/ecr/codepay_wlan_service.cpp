@@ -194,6 +194,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
   std::optional<EcrTransactionResult> outcome;
   bool connectTimedOut = false;
   std::optional<QString> openError;
+  bool sent = false;
   QWebSocket socket;
 
   auto settle = [&](EcrTransactionResult r) {
@@ -201,6 +202,16 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
     timer.stop();
     outcome = std::move(r);
     answered.fire();
+  };
+  // Once the request is out, a failure that is no decoded reply leaves the sale unknown.
+  auto fail = [&](std::string message) {
+    EcrTransactionResult r = EcrTransactionResult::error(std::move(message));
+    if (sent) {
+      r.unanswered = true;
+      r.referenceNumber = merchantOrderNo;
+      r.wlanSettings = used;
+    }
+    settle(std::move(r));
   };
 
   QObject::connect(&socket, &QWebSocket::connected, &opened, [&] { opened.fire(); });
@@ -210,7 +221,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
                        openError = socket.errorString();
                        opened.fire();
                      } else {
-                       settle(EcrTransactionResult::error("WebSocket error: " + socket.errorString().toStdString()));
+                       fail("WebSocket error: " + socket.errorString().toStdString());
                      }
                    });
   QObject::connect(&socket, &QWebSocket::disconnected, &opened, [&] {
@@ -218,7 +229,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
       openError = socket.errorString();
       opened.fire();
     } else {
-      settle(EcrTransactionResult::error("Connection closed unexpectedly"));
+      fail("Connection closed unexpectedly");
     }
   });
   QObject::connect(&timer, &QTimer::timeout, &opened, [&] {
@@ -226,7 +237,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
       connectTimedOut = true;
       opened.fire();
     } else {
-      settle(EcrTransactionResult::error("Transaction timed out"));
+      fail("Transaction timed out");
     }
   });
   QObject::connect(&socket, &QWebSocket::textMessageReceived, &opened, [&](const QString& message) {
@@ -241,9 +252,9 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
       } catch (const std::exception& e) {
         error = e.what();
       }
-      settle(EcrTransactionResult::error("Failed to parse response: " + error));
+      fail("Failed to parse response: " + error);
     } else if (!decoded.is_object()) {
-      settle(EcrTransactionResult::error("Invalid response format"));
+      fail("Invalid response format");
     } else {
       settle(_parseResult(decoded, merchantOrderNo, used));
     }
@@ -270,6 +281,7 @@ QCoro::Task<EcrTransactionResult> CodePayWlanService::_sendWebSocketRequest(std:
   const QString text = QString::fromStdString(request.dump());
   logd(kTag, QStringLiteral("CodePayWlanService: Request"), text);
   timer.start(static_cast<int>(std::clamp<std::int64_t>(timeout, 0, INT32_MAX)));
+  if (!answered.fired) sent = true;
   socket.sendTextMessage(text);
   if (!answered.fired) co_await qCoro(&answered, &CodePayOneShot::done);
   co_await leaveSignal();

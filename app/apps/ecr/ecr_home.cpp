@@ -8,9 +8,11 @@
 
 #include "app/apps/ecr/ecr_keypad_parts.h"
 #include "app/apps/ecr/ecr_notices.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/ecr/ecr_settings.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/poslink2/console/toast_util.h"
 #include "app/poslink2/console/tt_size_fit.h"
@@ -44,15 +46,14 @@ std::string settings_text(const Json& map, const char* key) {
   return map.is_object() && map.contains(key) ? settings::textOr(map[key]) : std::string();
 }
 
-// Cancel goes to the terminal bridge whatever the provider; the dialog then closes.
-QCoro::Task<> sendCancel(poslink::POSLinkSetApi* setApi, QPointer<EcrRegisterDialog> dialog, QString failure) {
+// Cancel goes to the terminal bridge; the dialog stays until the terminal answers.
+QCoro::Task<> sendCancel(poslink::POSLinkSetApi* setApi, QString failure) {
   if (!setApi) {
     loge(kEcrHomeTag, failure, QStringLiteral("no terminal link"));
-  } else {
-    const auto answer = co_await setApi->cancel();
-    if (!answer.ok()) loge(kEcrHomeTag, failure, q(answer.error().message.value_or(answer.error().code)));
+    co_return;
   }
-  if (dialog && dialog->isVisible()) dialog->done(0);
+  const auto answer = co_await setApi->cancel();
+  if (!answer.ok()) loge(kEcrHomeTag, failure, q(answer.error().message.value_or(answer.error().code)));
 }
 
 void closeProcessing(const std::shared_ptr<EcrOperation>& op) {
@@ -73,7 +74,16 @@ struct Shared {
   OrderSession* orders;
   StoreContext* store;
   NoticeStore notices;
+  StoreTaskOwner* tasks = nullptr;
+  PaymentRecorder* recorder = nullptr;
+  // Held until the operation ends: the store waits for it before it lets its objects go.
+  StoreTaskOwner::MoneyHold hold;
 };
+
+Shared ecrHomeShared(const EcrHomeDeps& d, EcrContext ecr) {
+  return Shared{std::move(ecr), d.orders,   d.store, d.notices, d.tasks, d.recorder,
+                d.tasks ? d.tasks->holdMoney() : nullptr};
+}
 
 EcrOrderStore orderStore(const Shared& s) {
   EcrContext ecr = s.ecr;
@@ -100,9 +110,21 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
   }
   // Recorded whatever happens to the screen: an approved charge always leaves its order.
   EcrOrder recorder(*s.orders, orderStore(s));
-  const auto recorded = co_await recorder.createEcrOrder(centsText(amount), mode, result);
-  if (!home || (op->cancelled && !result.success)) co_return;
+  std::optional<EcrOrderResult> recorded;
+  // A store being left stores no new order: the approval waits in the box instead.
+  if (!s.tasks || !s.tasks->closing()) recorded = co_await recorder.createEcrOrder(centsText(amount), mode, result);
+  if (!recorded && result.success && s.recorder) {
+    const Json record = recorder.recordOf(centsText(amount), mode, result);
+    const bool kept = co_await s.recorder->box().keepEntry(
+        UnrecordedPayments::orderEntry(orderStore(s).storeId, EcrOrder::orderOverrides(), record));
+    if (kept) logw(kEcrHomeTag, QStringLiteral("ECR: Approved but not recorded; kept for the next chance"));
+  }
+  if (!home) co_return;
   closeProcessing(op);
+  if (op->cancelled && !result.success) {
+    if (EcrPaymentHelper::mayHaveCharged(result)) home->snack(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal));
+    co_return;
+  }
   home->_showTransactionResultDialog(mode, recorded, result, partial, remaining);
 }
 
@@ -139,8 +161,9 @@ QCoro::Task<> runRefund(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpe
                             {"grand_total", context.amountDollars()},
                             {"order_id", context.orderId()}});
   }
-  if (!home || (op->cancelled && !result.success)) co_return;
+  if (!home) co_return;
   closeProcessing(op);
+  if (op->cancelled && !result.success) co_return;
   home->_showTransactionResultDialog(EcrMode::refund, recorded, result);
 }
 
@@ -176,10 +199,9 @@ QCoro::Task<> runVoid(Shared s, QPointer<EcrHome> home, std::shared_ptr<EcrOpera
       loge(kEcrHomeTag, QStringLiteral("ECR: Error marking order as voided"), QString::fromUtf8(e.what()));
     }
   }
-  if (home && !(op->cancelled && !result.success)) {
-    closeProcessing(op);
+  if (home) closeProcessing(op);
+  if (home && !(op->cancelled && !result.success))
     home->_showVoidResultDialog(context.dailySeq(), context.orderId(), result);
-  }
   if (result.success)
     notifyEcrOperation(*s.store, s.notices, QStringLiteral("void"),
                        Json{{"daily_seq", context.dailySeq()},
@@ -214,8 +236,9 @@ QCoro::Task<> runTipAdjust(Shared s, QPointer<EcrHome> home, std::shared_ptr<Ecr
       loge(kEcrHomeTag, QStringLiteral("ECR: Error updating order with tip"), QString::fromUtf8(e.what()));
     }
   }
-  if (!home || (op->cancelled && !result.success)) co_return;
+  if (!home) co_return;
   closeProcessing(op);
+  if (op->cancelled && !result.success) co_return;
   home->_showTipAdjustResultDialog(context.dailySeq(), context.orderId(), result, tipCents);
 }
 
@@ -313,66 +336,81 @@ void EcrHome::_onSimpleRefundTransaction(std::int64_t amountCents) {
   _processNewTransaction(EcrMode::refund, amountCents);
 }
 
+bool EcrHome::refuseWhileRunning() {
+  // The one before may still wait at the terminal (its screen closed, or Cancel sent).
+  const bool running = !running_.expired() || (deps_.tasks && deps_.tasks->moneyRunning());
+  if (running) snack(QStringLiteral("A card transaction is still running"));
+  return running;
+}
+
+std::shared_ptr<EcrOperation> EcrHome::newOperation() {
+  auto op = std::make_shared<EcrOperation>();
+  running_ = op;
+  return op;
+}
+
 void EcrHome::_processNewTransaction(EcrMode mode, std::int64_t amountCents) {
+  if (refuseWhileRunning()) return;
   if (!activeProvider()) {
     _showNoProviderError();
     return;
   }
-  auto op = std::make_shared<EcrOperation>();
+  auto op = newOperation();
   op->dialog = _showProcessingDialog(mode, op);
   start(QStringLiteral("ECR %1").arg(QString::fromLatin1(ecrModeLabel(mode))),
-        runNewTransaction(Shared{ecrContext(), deps_.orders, deps_.store, deps_.notices}, this, op, mode, amountCents));
+        runNewTransaction(ecrHomeShared(deps_, ecrContext()), this, op, mode, amountCents));
 }
 
 void EcrHome::_onRefundTransaction(EcrPaymentContext context, std::int64_t amountCents) {
   logd(kEcrHomeTag, QStringLiteral("ECR Refund"),
        QStringLiteral("amount=%1 cents, origRef=%2").arg(amountCents).arg(q(context.referenceNumber())));
+  if (refuseWhileRunning()) return;
   if (!activeProvider()) {
     _showNoProviderError();
     return;
   }
-  auto op = std::make_shared<EcrOperation>();
+  auto op = newOperation();
   op->dialog = _showProcessingDialog(EcrMode::refund, op, QStringLiteral("Refunding $") + q(centsToMoneyText(amountCents)));
-  start(QStringLiteral("ECR REFUND"), runRefund(Shared{ecrContext(), deps_.orders, deps_.store, deps_.notices}, this,
-                                                op, std::move(context), amountCents));
+  start(QStringLiteral("ECR REFUND"), runRefund(ecrHomeShared(deps_, ecrContext()), this, op, std::move(context), amountCents));
 }
 
 void EcrHome::_onVoidTransaction(EcrPaymentContext context) {
   logd(kEcrHomeTag, QStringLiteral("ECR Void"),
        QStringLiteral("ticket=#%1, ref=%2").arg(context.dailySeq()).arg(q(context.referenceNumber())));
+  if (refuseWhileRunning()) return;
   const bool localOnly = !activeProvider();
   if (localOnly && !context.gatewayKind().empty()) {
     _showNoProviderError();
     return;
   }
-  auto op = std::make_shared<EcrOperation>();
+  auto op = newOperation();
   if (!localOnly) op->dialog = showVoidProcessing(context, op);
-  start(QStringLiteral("ECR VOID"),
-        runVoid(Shared{ecrContext(), deps_.orders, deps_.store, deps_.notices}, this, op, std::move(context)));
+  start(QStringLiteral("ECR VOID"), runVoid(ecrHomeShared(deps_, ecrContext()), this, op, std::move(context)));
 }
 
 void EcrHome::_onTipAdjustTransaction(EcrPaymentContext context, std::int64_t tipCents) {
   logd(kEcrHomeTag, QStringLiteral("ECR Tip Adjust"),
        QStringLiteral("tip=%1 cents, ref=%2").arg(tipCents).arg(q(context.referenceNumber())));
+  if (refuseWhileRunning()) return;
   const bool localOnly = !activeProvider();
   if (localOnly && !context.gatewayKind().empty()) {
     _showNoProviderError();
     return;
   }
-  auto op = std::make_shared<EcrOperation>();
+  auto op = newOperation();
   if (!localOnly)
-    op->dialog = _showProcessingDialog(EcrMode::adjust, op, QStringLiteral("Tip: $") + q(centsToMoneyText(tipCents)));
-  start(QStringLiteral("ECR TIP"), runTipAdjust(Shared{ecrContext(), deps_.orders, deps_.store, deps_.notices}, this,
-                                                op, std::move(context), tipCents));
+    op->dialog = _showProcessingDialog(EcrMode::adjust, op, QStringLiteral("Tip: $") + q(centsToMoneyText(tipCents)),
+                                       context.gatewayKind());
+  start(QStringLiteral("ECR TIP"), runTipAdjust(ecrHomeShared(deps_, ecrContext()), this, op, std::move(context), tipCents));
 }
 
 QPointer<EcrRegisterDialog> EcrHome::_showProcessingDialog(EcrMode mode, std::shared_ptr<EcrOperation> op,
-                                                           const QString& subtitle) {
+                                                           const QString& subtitle, const std::string& gateway) {
   QStringList lines;
   if (!subtitle.isEmpty()) lines << subtitle;
   return processingDialog(QStringLiteral("Processing %1...").arg(QString::fromLatin1(ecrModeLabel(mode))), lines,
                           QStringLiteral("Present card on terminal when prompted."), std::move(op),
-                          QStringLiteral("ECR: Error cancelling"));
+                          QStringLiteral("ECR: Error cancelling"), gateway);
 }
 
 QPointer<EcrRegisterDialog> EcrHome::showVoidProcessing(const EcrPaymentContext& context,
@@ -380,25 +418,36 @@ QPointer<EcrRegisterDialog> EcrHome::showVoidProcessing(const EcrPaymentContext&
   return processingDialog(QStringLiteral("Processing VOID..."),
                           {QStringLiteral("Voiding ticket #%1").arg(context.dailySeq())},
                           QStringLiteral("Amount: $") + q(context.amountDollars()), std::move(op),
-                          QStringLiteral("ECR: Error cancelling void"));
+                          QStringLiteral("ECR: Error cancelling void"), context.gatewayKind());
 }
 
 QPointer<EcrRegisterDialog> EcrHome::processingDialog(const QString& title, const QStringList& lines,
                                                       const QString& muted, std::shared_ptr<EcrOperation> op,
-                                                      const QString& cancelFailure) {
+                                                      const QString& cancelFailure, const std::string& gateway) {
   auto* d = new EcrRegisterDialog(QString(), QColor(), title, this, true);
   d->setObjectName(QStringLiteral("ecrProcessingDialog"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   for (const QString& line : lines) d->addText(line);
   d->addText(muted, "caption");
   QPushButton* cancel = d->addAction(QStringLiteral("Cancel"), -1);
-  // Cancel sets the operation's flag and asks the terminal; the dialog closes after.
+  // Cancel sets the operation's flag and asks the terminal; the dialog stays until the
+  // terminal answers or the operation's own time limit ends, so nothing else starts.
   disconnect(cancel, &QPushButton::clicked, d, nullptr);
   poslink::POSLinkSetApi* setApi = deps_.ecr.setApi;
+  const bool canCancel = gateway == kGatewayPax || (gateway.empty() && activeProvider() == PaymentProvider::pax);
   QPointer<EcrRegisterDialog> dialog(d);
-  connect(cancel, &QPushButton::clicked, d, [op, setApi, dialog, cancelFailure] {
+  QPointer<QPushButton> button(cancel);
+  connect(cancel, &QPushButton::clicked, d, [op, setApi, dialog, button, cancelFailure, canCancel] {
+    if (!dialog || !button || op->cancelled) return;
+    button->setEnabled(false);
+    if (!canCancel) {
+      // The CodePay client has no cancel request: only the terminal stops it.
+      dialog->addText(QStringLiteral("This transaction can only be stopped on the terminal."));
+      return;
+    }
     op->cancelled = true;
-    runDetached(sendCancel(setApi, dialog, cancelFailure));
+    button->setText(QStringLiteral("Cancelling…"));
+    runDetached(sendCancel(setApi, cancelFailure));
   });
   d->open();
   return dialog;
@@ -442,6 +491,7 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
   d->setObjectName(QStringLiteral("ecrResultDialog"));
   d->setAttribute(Qt::WA_DeleteOnClose);
   d->addText(q(r.message));
+  if (EcrPaymentHelper::mayHaveCharged(r)) d->addText(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal), "strong");
   if (recorded) {
     QLabel* ticket = d->addText(QStringLiteral("Ticket #%1").arg(recorded->dailySeq));
     ticket->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));

@@ -23,6 +23,7 @@ class AppBar;
 class BinaryMessenger;
 class EcrRegisterDialog;
 class OrderSession;
+class PaymentRecorder;
 class SnackBarHost;
 class StoreContext;
 class StoreReceiptPrinting;
@@ -39,6 +40,8 @@ struct EcrHomeDeps {
   NoticeStore notices;
   // Keeps each operation running to its end after the screen has gone; none: detached.
   StoreTaskOwner* tasks = nullptr;
+  // The store's box for an approval that could not be stored as its order; none: shown only.
+  PaymentRecorder* recorder = nullptr;
   std::shared_ptr<AppBarActions> actions;
   IoPrinterTransport* printerTransport = nullptr;
 };
@@ -71,12 +74,18 @@ class EcrHome : public QWidget {
 
  private:
   void _processNewTransaction(EcrMode mode, std::int64_t amountCents);
+  // `gateway`: the stored payment's terminal (empty: the station's); it decides whether
+  // Cancel can reach the terminal.
   QPointer<EcrRegisterDialog> _showProcessingDialog(EcrMode mode, std::shared_ptr<EcrOperation> op,
-                                                    const QString& subtitle = {});
+                                                    const QString& subtitle = {}, const std::string& gateway = {});
   QPointer<EcrRegisterDialog> showVoidProcessing(const EcrPaymentContext& context, std::shared_ptr<EcrOperation> op);
   QPointer<EcrRegisterDialog> processingDialog(const QString& title, const QStringList& lines, const QString& muted,
-                                               std::shared_ptr<EcrOperation> op, const QString& cancelFailure);
+                                               std::shared_ptr<EcrOperation> op, const QString& cancelFailure,
+                                               const std::string& gateway);
   void _showNoProviderError();
+  // One transaction at a time: true (and a snack) while one runs.
+  bool refuseWhileRunning();
+  std::shared_ptr<EcrOperation> newOperation();
   void start(QString name, QCoro::Task<> task);
   EcrContext ecrContext() const;
   std::optional<PaymentProvider> activeProvider() const;
@@ -90,6 +99,7 @@ class EcrHome : public QWidget {
                                   std::int64_t tipCents);
   QCoro::Task<> _printMerchantCopyForOrder(std::string orderId);
   const EcrHomeDeps& deps() const { return deps_; }
+  void snack(const QString& text);
 
  private:
   // The void and tip-adjust result dialogs: their names, titles and the ticket's tag.
@@ -102,7 +112,6 @@ class EcrHome : public QWidget {
   };
   void showStoredPaymentResult(const StoredResult& kind, int dailySeq, std::string orderId,
                                const EcrTransactionResult& r);
-  void snack(const QString& text);
   void afterResult(bool approved, std::optional<std::string> remainingCents);
 
   EcrHomeDeps deps_;
@@ -111,6 +120,7 @@ class EcrHome : public QWidget {
   EcrKeypad* keypad_ = nullptr;
   SnackBarHost* snacks_ = nullptr;
   bool initialized_ = false;
+  std::weak_ptr<EcrOperation> running_;
 };
 
 }  // namespace kestrio

@@ -51,6 +51,9 @@ struct EcrTransactionResult {
   std::optional<Json> rawResponse;
   std::optional<TcpConnectionSettings> tcpSettings;
   std::optional<WlanConnectionSettings> wlanSettings;
+  // A failure after the request reached the terminal with no answer read back (a time-out,
+  // a lost connection): the terminal may have charged all the same.
+  bool unanswered = false;
 
   static EcrTransactionResult error(std::string message);
   std::string toString() const;

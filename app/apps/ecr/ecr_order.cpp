@@ -212,20 +212,38 @@ void EcrOrder::applyRecord(Json& order, const EcrRecordInput& in) {
   if (declined) o["declined"] = true;
 }
 
+EcrRecordInput EcrOrder::input(std::string amountCents, EcrMode mode, EcrTransactionResult result) const {
+  EcrRecordInput in;
+  in.amountCents = std::move(amountCents);
+  in.mode = mode;
+  in.result = std::move(result);
+  in.station = store_.station ? store_.station() : std::string();
+  in.gateway = gatewayName(store_.provider ? store_.provider() : std::nullopt);
+  if (store_.cashier) in.cashier = store_.cashier();
+  in.now = orders_.clock();
+  return in;
+}
+
+Json EcrOrder::orderOverrides() { return Json{{"source", "ecr"}, {"type", "instore"}, {"kind", "togo"}}; }
+
+Json EcrOrder::recordOf(std::string amountCents, EcrMode mode, EcrTransactionResult result) const {
+  // Shaped as a new order: the record keeps references into its maps.
+  Json record{{"status", ""},
+              {"pay_status", ""},
+              {"open", false},
+              {"data", {{"details", Json::array()}, {"order", Json::object()}, {"pay", Json::array()}}}};
+  applyRecord(record, input(std::move(amountCents), mode, std::move(result)));
+  return record;
+}
+
 QCoro::Task<std::optional<EcrOrderResult>> EcrOrder::createEcrOrder(std::string amountCents, EcrMode mode,
                                                                     EcrTransactionResult result) {
   if (mode == EcrMode::settings || mode == EcrMode::batch) co_return std::nullopt;
   std::string orderId;
   bool stored = false;
   try {
-    EcrRecordInput in;
-    in.amountCents = std::move(amountCents);
-    in.mode = mode;
-    in.result = std::move(result);
-    in.station = store_.station ? store_.station() : std::string();
-    in.gateway = gatewayName(store_.provider ? store_.provider() : std::nullopt);
-    if (store_.cashier) in.cashier = store_.cashier();
-    const Json overrides{{"source", "ecr"}, {"type", "instore"}, {"kind", "togo"}};
+    EcrRecordInput in = input(std::move(amountCents), mode, std::move(result));
+    const Json overrides = orderOverrides();
     const Json order = co_await orders_.createOrder(store_.storeId, overrides);
     orderId = order.value("uuid", std::string());
     in.orderId = orderId;

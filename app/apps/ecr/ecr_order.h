@@ -54,6 +54,11 @@ class EcrOrder {
   // is then taken away again, so no order is left without its line or payment.
   QCoro::Task<std::optional<EcrOrderResult>> createEcrOrder(std::string amountCents, EcrMode mode,
                                                             EcrTransactionResult result);
+  // What an order of this transaction holds (its line, its payment, the order's fields
+  // and states), for the station's box when the order itself could not be stored.
+  Json recordOf(std::string amountCents, EcrMode mode, EcrTransactionResult result) const;
+  // What a new register order is made with.
+  static Json orderOverrides();
 
   // The line and the payment appended and the order's totals and state set, in one
   // edit of the whole order.
@@ -67,6 +72,8 @@ class EcrOrder {
   static std::string _formatAmount(const std::string& cents);
 
  private:
+  EcrRecordInput input(std::string amountCents, EcrMode mode, EcrTransactionResult result) const;
+
   OrderSession& orders_;
   EcrOrderStore store_;
 };

@@ -15,6 +15,21 @@
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+// Ends the wait for a result dialog once: on OK, or when the dialog goes unfinished.
+class EcrPaymentHelperDialogEnd : public QObject {
+  Q_OBJECT
+ public:
+  bool fired = false;
+  void fire() {
+    if (fired) return;
+    fired = true;
+    emit done();
+  }
+ signals:
+  void done();
+};
+
 namespace {
 
 const QString kEcrPaymentHelperTag = QStringLiteral("ECR Payment");
@@ -67,25 +82,26 @@ QString modeWord(EcrPaymentHelper::Mode mode) {
 
 void styleLike(QWidget* dialog, QWidget* from) { ui::applyStyle(dialog, ui::paletteOf(from)); }
 
-// The cancel goes to the PAX terminal link whatever the provider; the operation runs on.
-QCoro::Task<> cancelOnTerminal(poslink::POSLinkSetApi* setApi, QPointer<EcrProcessingDialog> dialog) {
+// The cancel goes to the PAX terminal link; the operation runs on until it answers.
+QCoro::Task<> cancelOnTerminal(poslink::POSLinkSetApi* setApi) {
   if (!setApi) {
     loge(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Error cancelling transaction"), QStringLiteral("no terminal link"));
-  } else {
-    const auto answer = co_await setApi->cancel();
-    if (answer.ok())
-      logd(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Transaction cancelled by user"));
-    else
-      loge(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Error cancelling transaction"),
-           QString::fromStdString(answer.error().message.value_or(answer.error().code)));
+    co_return;
   }
-  if (dialog) dialog->done(QDialog::Rejected);
+  const auto answer = co_await setApi->cancel();
+  if (answer.ok())
+    logd(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Transaction cancelled by user"));
+  else
+    loge(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Error cancelling transaction"),
+         QString::fromStdString(answer.error().message.value_or(answer.error().code)));
 }
 
-// A sale whose request reached the terminal may have gone through even though the
-// answer was lost.
-bool mayHaveCharged(const EcrTransactionResult& r) {
-  return !r.success && (r.message == "Transaction timed out" || r.message == "Connection closed unexpectedly");
+// Whether the terminal that runs the operation takes a cancel request: PAX does; the
+// CodePay client has none.
+bool ecrCanCancel(const EcrService& service, const std::string& gatewayKind) {
+  if (gatewayKind == kGatewayPax) return true;
+  if (!gatewayKind.empty()) return false;
+  return service.activeProvider() == PaymentProvider::pax;
 }
 
 }  // namespace
@@ -106,9 +122,9 @@ EcrProcessingDialog::EcrProcessingDialog(const QString& mode, QWidget* parent) :
   ui::setRole(title_, "title");
   head->addWidget(title_, 1);
   col->addLayout(head);
-  auto* body = new QLabel(QStringLiteral("Please wait while the transaction is being processed."), this);
-  body->setWordWrap(true);
-  col->addWidget(body);
+  body_ = new QLabel(QStringLiteral("Please wait while the transaction is being processed."), this);
+  body_->setWordWrap(true);
+  col->addWidget(body_);
   auto* hint = new QLabel(QStringLiteral("Present card on terminal when prompted."), this);
   ui::setRole(hint, "caption");
   col->addWidget(hint);
@@ -122,6 +138,19 @@ EcrProcessingDialog::EcrProcessingDialog(const QString& mode, QWidget* parent) :
 }
 
 QString EcrProcessingDialog::titleText() const { return title_->text(); }
+QString EcrProcessingDialog::bodyText() const { return body_->text(); }
+
+void EcrProcessingDialog::showCancelSent() {
+  title_->setText(QStringLiteral("Cancelling…"));
+  body_->setText(QStringLiteral("The cancel was sent. Waiting for the terminal to answer."));
+  cancel_->setText(QStringLiteral("Cancelling…"));
+  cancel_->setEnabled(false);
+}
+
+void EcrProcessingDialog::showTerminalOnly(const QString& what) {
+  body_->setText(QStringLiteral("This %1 can only be stopped on the terminal.").arg(what));
+  cancel_->setEnabled(false);
+}
 
 EcrResultDialog::EcrResultDialog(const EcrTransactionResult& result, const QStringList& notes, QWidget* parent)
     : QDialog(parent) {
@@ -182,8 +211,8 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processSimpl
     }
     co_return std::nullopt;
   }
-  co_return co_await _processWithDialog(Mode::sale,
-                                        [&service, amountCents] { return service.processSale(amountCents); });
+  co_return co_await _processWithDialog(
+      Mode::sale, [&service, amountCents] { return service.processSale(amountCents); }, ecrCanCancel(service, ""));
 }
 
 QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::processCreditVoid(
@@ -216,19 +245,28 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::onStored(
                : service.processVoid(EcrVoidParams{paymentContext});
   };
   if (gatewayKind.empty() && !service.activeProvider()) co_return co_await operation();
-  co_return co_await _processWithDialog(mode, std::move(operation));
+  co_return co_await _processWithDialog(mode, std::move(operation), ecrCanCancel(service, gatewayKind));
 }
 
-QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithDialog(Mode mode, Operation operation) {
+QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithDialog(Mode mode, Operation operation,
+                                                                                     bool canCancel) {
   cancelled_ = false;
+  cancelledWithoutAnswer_ = false;
   QPointer<EcrProcessingDialog> dialog;
   if (context_.view) {
     dialog = new EcrProcessingDialog(modeWord(mode), context_.view);
     styleLike(dialog, context_.view);
-    QObject::connect(dialog, &EcrProcessingDialog::cancelRequested, dialog, [this, dialog] {
-      if (cancelled_) return;
+    QObject::connect(dialog, &EcrProcessingDialog::cancelRequested, dialog, [this, dialog, canCancel, mode] {
+      if (cancelled_ || !dialog) return;
+      if (!canCancel) {
+        dialog->showTerminalOnly(mode == Mode::sale ? QStringLiteral("sale") : QStringLiteral("transaction"));
+        return;
+      }
       cancelled_ = true;
-      cancelTask_.emplace(cancelOnTerminal(context_.setApi, dialog));
+      // The dialog stays up until the terminal answers or the operation's own time limit
+      // ends: closing it would let a second charge start while this one still runs.
+      dialog->showCancelSent();
+      cancelTask_.emplace(cancelOnTerminal(context_.setApi));
     });
     dialog->open();
   }
@@ -240,7 +278,10 @@ QCoro::Task<std::optional<EcrTransactionResult>> EcrPaymentHelper::_processWithD
   if (cancelled_) {
     // The terminal's answer still counts: a charge that went through despite the
     // Cancel must reach the ticket, anything else ends as cancelled.
-    if (!result.success) co_return std::nullopt;
+    if (!result.success) {
+      cancelledWithoutAnswer_ = result.unanswered;
+      co_return std::nullopt;
+    }
     logi(kEcrPaymentHelperTag, QStringLiteral("ECR Payment: Approved after cancel"), QString::fromStdString(result.toString()));
     if (context_.view) co_await _showResultDialog(result, mode);
     co_return result;
@@ -255,9 +296,15 @@ QCoro::Task<> EcrPaymentHelper::_showResultDialog(EcrTransactionResult result, M
   if (mode == Mode::sale && mayHaveCharged(result)) notes << QString::fromLatin1(kCheckTerminal);
   QPointer<EcrResultDialog> dialog = new EcrResultDialog(result, notes, context_.view);
   styleLike(dialog, context_.view);
+  // A dialog that goes with its screen ends the wait as well as OK does.
+  EcrPaymentHelperDialogEnd end;
+  QObject::connect(dialog, &QDialog::finished, &end, &EcrPaymentHelperDialogEnd::fire);
+  QObject::connect(dialog, &QObject::destroyed, &end, &EcrPaymentHelperDialogEnd::fire);
   dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!end.fired) co_await qCoro(&end, &EcrPaymentHelperDialogEnd::done);
   if (dialog) dialog->deleteLater();
 }
 
 }  // namespace kestrio
+
+#include "ecr_payment_helper.moc"

@@ -25,14 +25,20 @@ class EcrProcessingDialog : public QDialog {
  public:
   EcrProcessingDialog(const QString& mode, QWidget* parent);
   QString titleText() const;
+  QString bodyText() const;
   QPushButton* cancelButton() const { return cancel_; }
   void reject() override {}  // Escape does not close it: the terminal is still working.
+  // After Cancel: the cancel is on its way and the terminal has still to answer.
+  void showCancelSent();
+  // A terminal the client cannot cancel: only the terminal itself stops `what`.
+  void showTerminalOnly(const QString& what);
 
  signals:
   void cancelRequested();
 
  private:
   QLabel* title_;
+  QLabel* body_;
   QPushButton* cancel_;
 };
 
@@ -54,8 +60,11 @@ class EcrResultDialog : public QDialog {
 
 class EcrPaymentHelper {
  public:
-  // Added on the pay panel below a sale that may have reached the terminal.
+  // Shown with a sale that may have reached the terminal.
   static constexpr const char* kCheckTerminal = "Check the terminal before charging again.";
+  // Where that line belongs: a failure after the request was sent that is no decoded
+  // answer (a time-out, a closed connection, a channel failure).
+  static bool mayHaveCharged(const EcrTransactionResult& r) { return !r.success && r.unanswered; }
 
   explicit EcrPaymentHelper(EcrContext context);
   ~EcrPaymentHelper();
@@ -73,12 +82,15 @@ class EcrPaymentHelper {
 
   enum class Mode { sale, voidSale, tip };
 
+  // The last run was cancelled and ended with no answer from the terminal.
+  bool cancelledWithoutAnswer() const { return cancelledWithoutAnswer_; }
+
  private:
   using Operation = std::function<QCoro::Task<EcrTransactionResult>()>;
   QCoro::Task<std::optional<EcrTransactionResult>> _processSimpleTransaction(std::int64_t amountCents);
-  QCoro::Task<std::optional<EcrTransactionResult>> _processWithDialog(Mode mode, Operation operation);
+  // `canCancel`: the terminal takes a cancel request (PAX); others only stop on the terminal.
+  QCoro::Task<std::optional<EcrTransactionResult>> _processWithDialog(Mode mode, Operation operation, bool canCancel);
   QCoro::Task<> _showResultDialog(EcrTransactionResult result, Mode mode);
-  QCoro::Task<> sendCancel(QPointer<EcrProcessingDialog> dialog);
   QCoro::Task<std::optional<EcrTransactionResult>> onStored(Mode mode, std::string reference, std::int64_t tipCents,
                                                             std::string gatewayKind,
                                                             std::optional<TcpConnectionSettings> tcp,
@@ -86,6 +98,7 @@ class EcrPaymentHelper {
 
   EcrContext context_;
   bool cancelled_ = false;
+  bool cancelledWithoutAnswer_ = false;
   std::optional<QCoro::Task<>> cancelTask_;
 };
 

@@ -92,7 +92,7 @@ TEST(EcrPaymentHelper, FailuresShowDeclinedWithTheirLinesBeforeAnswering) {
        {"Insufficient funds", "Auth Code: X1", "Ref #: WL5"}},
       {"silence may have charged",
        [](const Json&) { return ScriptedCodePayPeer::silence(); },
-       {"Transaction timed out", EcrPaymentHelper::kCheckTerminal}},
+       {"Transaction timed out", "Ref #: {sent}", EcrPaymentHelper::kCheckTerminal}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,7 +102,12 @@ TEST(EcrPaymentHelper, FailuresShowDeclinedWithTheirLinesBeforeAnswering) {
     auto* result = openDialog<EcrResultDialog>();
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->titleText(), "Declined");
-    EXPECT_EQ(result->lines(), c.lines);
+    // "{sent}" stands for the reference the sale went out with.
+    QStringList lines = c.lines;
+    if (!s.peer.requests().empty())
+      lines.replaceInStrings(QStringLiteral("{sent}"), QString::fromStdString(s.peer.requests().back()["biz_data"].value(
+                                                           "merchant_order_no", std::string())));
+    EXPECT_EQ(result->lines(), lines);
     EXPECT_FALSE(run->done()) << "the answer waits for OK";
     result->okButton()->click();
     run->finish();
@@ -125,44 +130,126 @@ TEST(EcrPaymentHelper, NoProviderShowsWhySaleCannotRunAndAnswersNone) {
   EXPECT_FALSE(*run->answer);
 }
 
-TEST(EcrPaymentHelper, CancelSendsTheTerminalCancelAndOnlyALateApprovalComesBack) {
+TEST(EcrPaymentHelper, CancelKeepsTheDialogUntilTheTerminalAnswersAndOnlyALateApprovalComesBack) {
   struct Case {
     const char* name;
-    std::string code;
-    bool recorded;
+    bool pax;
+    bool approves;
   };
-  for (const auto& c : std::vector<Case>{{"late approval", "000", true}, {"late decline", "106", false}}) {
+  const std::vector<Case> cases{{"PAX, late approval", true, true},
+                                {"PAX, late decline", true, false},
+                                {"CodePay, late approval", false, true},
+                                {"CodePay, late decline", false, false}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EcrStation s;
-    s.useCodePayPeer();
-    s.setPaymentFlags(Json{{"codepay_wlan", true}});
-    s.peer.script = [code = c.code](const Json& r) {
-      auto a = ScriptedCodePayPeer::reply(r, code, "", Json::object());
-      a.delayMs = 400;
-      return a;
-    };
+    if (c.pax) {
+      s.setPaymentFlags(Json{{"pax", true}});
+      s.pax.saleDelayMs = 400;
+      if (!c.approves) s.pax.answer = EcrTransactionResult::error("Declined");
+    } else {
+      s.useCodePayPeer();
+      s.setPaymentFlags(Json{{"codepay_wlan", true}});
+      s.peer.script = [approves = c.approves](const Json& r) {
+        auto a = ScriptedCodePayPeer::reply(r, approves ? "000" : "106", "", Json::object());
+        a.delayMs = 400;
+        return a;
+      };
+    }
     EcrPaymentHelper helper(s.ecrContext());
     auto run = start([&] { return helper.processCreditSale(2500); });
     QPointer<EcrProcessingDialog> processing = openDialog<EcrProcessingDialog>();
     ASSERT_NE(processing, nullptr);
     processing->cancelButton()->click();
-    QElapsedTimer t;
-    t.start();
-    while (processing && processing->isVisible() && t.elapsed() < 2000) QTest::qWait(10);
-    EXPECT_TRUE(!processing || !processing->isVisible()) << "the dialog closes once the cancel is answered";
-    ASSERT_EQ(s.messenger.sent.size(), 1u);
-    EXPECT_TRUE(s.messenger.sent[0].contains(QStringLiteral("cancel"))) << s.messenger.sent[0].toStdString();
-    EXPECT_FALSE(run->done()) << "the terminal's answer is still awaited";
-    if (c.recorded) {
+    QTest::qWait(50);
+    // The dialog stays: closing it would let a second charge start while this one runs.
+    ASSERT_TRUE(processing && processing->isVisible());
+    EXPECT_FALSE(processing->cancelButton()->isEnabled());
+    if (c.pax) {
+      EXPECT_EQ(processing->titleText(), "Cancelling…");
+      ASSERT_EQ(s.messenger.sent.size(), 1u);
+      EXPECT_TRUE(s.messenger.sent[0].contains(QStringLiteral("cancel"))) << s.messenger.sent[0].toStdString();
+    } else {
+      EXPECT_EQ(processing->bodyText(), "This sale can only be stopped on the terminal.");
+      EXPECT_TRUE(s.messenger.sent.empty()) << "the CodePay client has no cancel";
+    }
+    if (c.pax && c.approves) {
+      // An approval despite the Cancel is shown, so the cashier knows it went through.
       auto* result = openDialog<EcrResultDialog>();
       ASSERT_NE(result, nullptr);
       EXPECT_EQ(result->titleText(), "Approved");
+      EXPECT_TRUE(!processing || !processing->isVisible());
+      result->okButton()->click();
+    }
+    if (!c.pax && !c.approves) {
+      // Without a cancel sent, the decline is shown like any other.
+      auto* result = openDialog<EcrResultDialog>();
+      ASSERT_NE(result, nullptr);
+      EXPECT_EQ(result->titleText(), "Declined");
       result->okButton()->click();
     }
     run->finish();
     ASSERT_TRUE(run->done());
-    EXPECT_EQ(run->answer->has_value(), c.recorded);
-    if (!c.recorded) EXPECT_EQ(openDialog<EcrResultDialog>(100), nullptr);
+    EXPECT_TRUE(!processing || !processing->isVisible());
+    if (c.pax) {
+      // A cancel that was answered by a decline is a plain cancel.
+      EXPECT_EQ(run->answer->has_value(), c.approves);
+      if (!c.approves) EXPECT_EQ(openDialog<EcrResultDialog>(100), nullptr);
+    } else {
+      ASSERT_TRUE(run->answer->has_value());
+      EXPECT_EQ((*run->answer)->success, c.approves);
+    }
+  }
+}
+
+TEST(EcrPaymentHelper, OnlyASaleWhoseAnswerWasLostAsksToCheckTheTerminal) {
+  struct Case {
+    const char* name;
+    std::function<void(EcrStation&)> setUp;
+    bool mayHaveCharged;
+  };
+  const std::vector<Case> cases{
+      {"CodePay silence", [](EcrStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::silence(); }; },
+       true},
+      {"CodePay closes without a reply",
+       [](EcrStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::closeWithoutReply(); }; },
+       true},
+      {"CodePay garbled reply",
+       [](EcrStation& s) { s.peer.script = [](const Json&) { return ScriptedCodePayPeer::text("{not json"); }; },
+       true},
+      {"CodePay decline",
+       [](EcrStation& s) {
+         s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Insufficient funds", Json::object()); };
+       },
+       false},
+      {"CodePay terminal not there",
+       [](EcrStation& s) {
+         s.setDocument("thirdparty", {"data", "codepay_wlan"},
+                       Json{{"ip", "127.0.0.1"}, {"port", 1}, {"app_id", "app-7"}, {"timeout", 300}});
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EcrStation s;
+    s.useCodePayPeer(300);
+    s.setPaymentFlags(Json{{"codepay_wlan", true}});
+    c.setUp(s);
+    EcrPaymentHelper helper(s.ecrContext());
+    auto run = start([&] { return helper.processCreditSale(2500); });
+    auto* result = openDialog<EcrResultDialog>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->lines().contains(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal)), c.mayHaveCharged)
+        << result->lines().join(" | ").toStdString();
+    if (c.mayHaveCharged && !s.peer.requests().empty()) {
+      // The terminal's own reference of the sale, to look it up there.
+      const std::string no = s.peer.requests().back()["biz_data"].value("merchant_order_no", std::string());
+      EXPECT_TRUE(result->lines().contains(QStringLiteral("Ref #: %1").arg(QString::fromStdString(no))));
+    }
+    result->okButton()->click();
+    run->finish();
+    ASSERT_TRUE(run->done() && *run->answer);
+    EXPECT_EQ(EcrPaymentHelper::mayHaveCharged(**run->answer), c.mayHaveCharged);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <limits>
 #include <set>
 
 #include "app/apps/ecr/ecr_home.h"
@@ -25,6 +26,7 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/settings_documents.h"
 #include "app/store/snack_bar_host.h"
 
 namespace kestrio {
@@ -96,6 +98,8 @@ struct RegisterStation : testing::PayStation, testing::PaxBridge {
     EcrHomeDeps d;
     d.store = context.get();
     d.orders = orders.get();
+    d.tasks = &tasks;
+    d.recorder = &recorder();
     d.ecr.store = context.get();
     d.ecr.commSettings = providers.read<poslink::CommSettingViewModel>();
     d.ecr.setApi = setApi.get();
@@ -312,13 +316,54 @@ TEST(EcrRegisterFlows, AnApprovalAfterCancelIsRecordedAndShown) {
   ASSERT_TRUE(processing);
   EXPECT_EQ(processing->titleText(), "Processing SALE...");
   press(processing, "Cancel");
+  // The CodePay client cannot cancel: the dialog stays and says where to stop it.
+  QTest::qWait(50);
+  ASSERT_TRUE(processing && processing->isVisible());
+  EXPECT_TRUE(processing->lines().contains("This transaction can only be stopped on the terminal."))
+      << processing->lines().join(" | ").toStdString();
+  // A second sale meanwhile goes nowhere.
+  s.key("1");
+  s.submit();
+  EXPECT_EQ(s.home->snacks()->current(), "A card transaction is still running");
   EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->titleText(), "Approved");
+  EXPECT_EQ(s.peer.requests().size(), 1u);
   const auto orders = s.registerOrders();
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(firstPay(orders[0])["status"], "APPROVED");
   EXPECT_EQ(firstPay(orders[0])["amount"], "15.00");
+}
+
+TEST(EcrRegisterFlows, AnApprovalWhileTheStoreClosesWaitsInTheBoxAndMakesItsOrderOnce) {
+  RegisterStation s;
+  s.useCodePay();
+  s.peer.script = [](const Json& request) {
+    testing::PeerAnswer a = testing::ScriptedCodePayPeer::approve(request);
+    a.delayMs = 300;
+    return a;
+  };
+  s.open();
+  s.key("1250");
+  s.submit();
+  ASSERT_TRUE(dialogNamed("ecrProcessingDialog"));
+  // The store is being left and its wait ran out before the terminal answered.
+  s.tasks.setClosing();
+  s.home.reset();
+  ASSERT_TRUE(waitUntil([&] { return s.tasks.running() == 0; }));
+  EXPECT_TRUE(s.registerOrders().empty());
+  ASSERT_EQ(s.recorder().box().pending().size(), 1u) << s.recorder().box().pending().dump();
+
+  // The store opens again: the next owner's flush makes the order, once.
+  StoreTaskOwner reopened;
+  PaymentRecorder next({*s.orders, reopened, {}});
+  EXPECT_EQ(awaitTask(next.flush()), 1);
+  EXPECT_EQ(awaitTask(next.flush()), 0);
+  const auto orders = s.registerOrders();
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(firstPay(orders[0])["amount"], "12.50");
+  EXPECT_EQ(firstPay(orders[0])["status"], "APPROVED");
+  EXPECT_TRUE(next.box().pending().empty());
 }
 
 TEST(EcrRegisterFlows, ClosingTheScreenDuringASaleStillRecordsIt) {
@@ -664,6 +709,11 @@ TEST(EcrRegisterSettings, CodePayPanelSavesTestsAndRefusesAnEmptyAddress) {
   EXPECT_EQ(stored()["ip"], "127.0.0.1");
   EXPECT_EQ(snacks.current(), "Connection successful!");
   EXPECT_FALSE(panel.testing());
+
+  // A document that cannot be written says so instead of "saved".
+  s.context->documents().thirdparty().set_curr({"data", "rate"}, std::numeric_limits<double>::infinity());
+  QCoro::waitFor(panel._saveSettings());
+  EXPECT_TRUE(snacks.current().startsWith("Failed to save settings: ")) << snacks.current().toStdString();
 }
 
 }  // namespace

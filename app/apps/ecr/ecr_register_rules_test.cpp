@@ -403,7 +403,8 @@ TEST(EcrTransactions, EachModeOffersItsOwnPayments) {
   EXPECT_EQ(refs(_getAdjustableTransactions(day)), (std::vector<std::string>{"RD1", "VD1", "O1", "Z1"}));
   EXPECT_EQ(refs(_getRefundableTransactions(day)), (std::vector<std::string>{"VD1", "O1"}));
   const auto voidable = _getVoidableTransactions(day);
-  EXPECT_EQ(refs(voidable), (std::vector<std::string>{"VO1", "RD1", "O1", "RF1", "Z1"}));
+  // A refunded sale has paid its money back: it is offered for neither.
+  EXPECT_EQ(refs(voidable), (std::vector<std::string>{"VO1", "O1", "RF1", "Z1"}));
   EXPECT_TRUE(voidable[0].isOrderVoided);
   EXPECT_FALSE(voidable[1].isOrderVoided);
 
@@ -425,7 +426,8 @@ TEST(EcrTransactions, EachModeOffersItsOwnPayments) {
     bool tip, refund, voidIt;
   };
   const Offer offers[] = {{"RF1", false, false, true}, {"RF2", false, false, false}, {"D1", false, false, false},
-                          {"VO1", false, false, false}, {"O1", true, true, true},  {"S1", false, false, false}};
+                          {"VO1", false, false, false}, {"O1", true, true, true},  {"S1", false, false, false},
+                          {"RD1", true, false, false}};
   for (const Offer& o : offers) {
     const EcrTransactionInfo e = entry(o.ref);
     EXPECT_EQ(e.canAdjustTip(), o.tip) << o.ref;
@@ -437,14 +439,14 @@ TEST(EcrTransactions, EachModeOffersItsOwnPayments) {
   EXPECT_EQ(history.front().dailySeq, 6);
 }
 
-TEST(EcrTransactions, ARefundedOrderIsNoLongerOfferedForRefund) {
+TEST(EcrTransactions, ARefundedOrderIsNoLongerOfferedForRefundOrVoid) {
   Json o = ecrOrder("a", 1, {payment("R1", "SALE")});
   o["data"]["order"]["refunded"] = true;
   const DayOrders day{&o};
   const auto history = _getAllEcrTransactions(day);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_FALSE(history[0].canRefund());
-  EXPECT_TRUE(history[0].canVoid());
+  EXPECT_FALSE(history[0].canVoid());
 }
 
 TEST(EcrTransactions, TimeOfDayTexts) {

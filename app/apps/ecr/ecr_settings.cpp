@@ -238,8 +238,14 @@ QCoro::Task<> CodePayWlanSettings::_saveSettings() {
   JsonPath path;
   path.push_back("data");
   path.push_back("codepay_wlan");
-  (void)co_await docs.thirdparty().set_curr_and_save(std::move(path), std::move(entry));
-  if (self) ecrSnack(deps_.snacks, self, QStringLiteral("CodePay WLAN settings saved"), true);
+  const SettingSaveResult saved = co_await docs.thirdparty().set_curr_and_save(std::move(path), std::move(entry));
+  if (!self) co_return;
+  if (!saved.ok()) {
+    ecrSnack(deps_.snacks, self, QStringLiteral("Failed to save settings: ") + QString::fromStdString(saved.message()),
+             false);
+    co_return;
+  }
+  ecrSnack(deps_.snacks, self, QStringLiteral("CodePay WLAN settings saved"), true);
 }
 
 void CodePayWlanSettings::showTesting() {

@@ -91,6 +91,8 @@ void forEachOffered(const DayOrders& orders, Pick pick, F take) {
         case Pick::void_:
           if (!isSaleOrAuth(action) && !(isRefundAction(action) && isPax(p))) continue;
           if (trueAt(p, "voided")) continue;
+          // A refunded sale has given its money back: voiding it too would pay out twice.
+          if (isSaleOrAuth(action) && trueAt(p, "refunded")) continue;
           break;
         case Pick::refund:
           if (!isSaleOrAuth(action) || trueAt(p, "refunded")) continue;
@@ -165,7 +167,7 @@ bool EcrTransactionInfo::canRefund() const {
 }
 bool EcrTransactionInfo::canVoid() const {
   if (voided || status != "APPROVED") return false;
-  return isSaleOrAuth(action) || (isPax(payment) && isRefundAction(action));
+  return (isSaleOrAuth(action) && !refunded) || (isPax(payment) && isRefundAction(action));
 }
 
 namespace {

@@ -255,7 +255,10 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
   if (!reply) {
     const std::string error = errorText(reply.error());
     loge(kTag, errorLine, q(error));
-    co_return EcrTransactionResult::error(text.prefix + error);
+    // The request was on its way: the terminal may have charged without its answer coming back.
+    EcrTransactionResult failed = EcrTransactionResult::error(text.prefix + error);
+    failed.unanswered = true;
+    co_return failed;
   }
   const TransactionDoCreditResponse& response = reply.value();
   // The terminal has answered: a table that cannot show the reply is logged by the

@@ -348,6 +348,14 @@ TEST_F(PaxServiceE2E, LinksThatFailAndStoredLinks) {
   const EcrTransactionResult noTables = QCoro::waitFor(direct.processSale("100", std::nullopt));
   EXPECT_FALSE(noTables.success);
   EXPECT_EQ(noTables.message.rfind("Transaction failed: ", 0), 0u);
+  EXPECT_FALSE(noTables.unanswered) << "nothing reached the terminal";
+
+  // A sale whose request went out but got no answer may have charged; the one above failed
+  // before it was sent.
+  POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(messenger, nullptr);
+  const EcrTransactionResult lost = run(pax.processSale("100", std::nullopt));
+  EXPECT_FALSE(lost.success);
+  EXPECT_TRUE(lost.unanswered) << lost.message;
 }
 
 }  // namespace

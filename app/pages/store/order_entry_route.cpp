@@ -8,6 +8,7 @@
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/apps/orders/page/order_customer_editor.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/services/receipts/pay_panel_printing.h"
 #include "app/state/day/timecard_session.h"
@@ -92,9 +93,12 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.snacks = snacks;
   // The pay panel's store services, read when a pay screen opens.
   StoreProviders* all = &providers;
-  env.payContext = [all, context, orders, snacks] {
+  StoreTaskOwner* tasks = env.tasks;
+  env.payContext = [all, context, orders, snacks, tasks] {
     PayPanelContext pay;
     pay.orders = orders;
+    pay.recorder = all->read<PaymentRecorder>();
+    pay.tasks = tasks;
     pay.store = context;
     pay.messages = all->read<MsgSession>();
     pay.giftCards = all->read<GiftCardService>();

@@ -9,6 +9,7 @@
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
 #include "app/extensions/store_tile_l10n_ext.h"
@@ -128,6 +129,7 @@ QWidget* StoreAppDynamic::ecrPage() {
     deps.notices = backend->notices;
   }
   if (boundary->session()) deps.tasks = &boundary->session()->tasks();
+  deps.recorder = providers->read<PaymentRecorder>();
   auto actions = std::make_shared<AppBarActions>();
   actions->storeId = storeId_;
   actions->toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };

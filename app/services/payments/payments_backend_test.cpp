@@ -208,6 +208,32 @@ TEST_F(GiftCardBackend, EachTransactionTypeMovesTheBalanceAndReloadsTheList) {
   EXPECT_EQ(balanceOf(card), "25.00");
 }
 
+TEST_F(GiftCardBackend, TwoCreditBacksOfOnePaymentReloadTheCardOnce) {
+  const Org org("gc-void-once");
+  const QString card = org.seedCard(org.storeA, "7301", true, "20");
+  // Two stations void the same gift-card payment at the same moment.
+  auto a = org.cards(org.storeA);
+  auto b = org.cards(org.storeB);
+  auto first = a->transact("7301", GiftCardTxType::RELOAD, 5, {.orderId = "o-1", .refNumber = "VOID-p-1"});
+  auto second = b->transact("7301", GiftCardTxType::RELOAD, 5, {.orderId = "o-1", .refNumber = "VOID-p-1"});
+  const auto one = awaitTask(std::move(first));
+  const auto other = awaitTask(std::move(second));
+  EXPECT_NE(one.success, other.success) << one.message << " / " << other.message;
+  EXPECT_EQ((one.success ? other : one).message, "This payment was already credited back to the card");
+  EXPECT_EQ(balanceOf(card), "25.00");
+  EXPECT_EQ(field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb "
+                                  "WHERE giftcard_id = $1::uuid AND tx_type = 'RELOAD'",
+                                  {card}),
+                  "n"),
+            "1");
+
+  // Another payment's credit back and a plain reload still go through, each time.
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "VOID-p-2"})).success);
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
+  EXPECT_EQ(balanceOf(card), "40.00");
+}
+
 struct Refusal {
   const char* name;
   const char* card;

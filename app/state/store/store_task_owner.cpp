@@ -1,6 +1,8 @@
 #include "app/state/store/store_task_owner.h"
 
+#include <QCoro/QCoroTimer>
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 
 #include "app/utils/log.h"
@@ -26,7 +28,35 @@ QCoro::Task<> StoreTaskOwner::run(QString name, QCoro::Task<> task) {
     logw(QStringLiteral("StoreTask"), name + QStringLiteral(" failed: unknown error"));
   }
   if (!self) co_return;
-  if (--self->running_ == 0) emit self->idle();
+  --self->running_;
+  self->ended();
+}
+
+StoreTaskOwner::MoneyHold StoreTaskOwner::holdMoney() {
+  ++money_;
+  QPointer<StoreTaskOwner> self(this);
+  return std::shared_ptr<int>(new int(0), [self](int* token) {
+    delete token;
+    if (!self) return;
+    --self->money_;
+    self->ended();
+  });
+}
+
+void StoreTaskOwner::ended() {
+  if (running() == 0) emit idle();
+}
+
+QCoro::Task<bool> StoreTaskOwner::finish(std::chrono::milliseconds limit) {
+  if (running() == 0) co_return true;
+  QTimer wait;
+  wait.setSingleShot(true);
+  // Idle ends the wait early: the timer then fires at once.
+  const auto early = connect(this, &StoreTaskOwner::idle, &wait, [&wait] { wait.start(0); });
+  wait.start(limit);
+  co_await wait;
+  disconnect(early);
+  co_return running() == 0;
 }
 
 }  // namespace kestrio

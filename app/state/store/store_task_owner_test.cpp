@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "app/platform/await_task_for_test.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -55,6 +57,44 @@ TEST(StoreTaskOwner, FailuresAreLoggedAndCounted) {
   setLogSink({});
   EXPECT_EQ(*done, 0);
   EXPECT_TRUE(warnings.contains("StoreTask commitOrder failed: offline")) << warnings.join("\n").toStdString();
+}
+
+TEST(StoreTaskOwner, MoneyHoldsRunUntilReleasedAndFinishWaitsForThemUpToItsLimit) {
+  StoreTaskOwner owner;
+  int idles = 0;
+  QObject::connect(&owner, &StoreTaskOwner::idle, [&] { ++idles; });
+  auto hold = owner.holdMoney();
+  EXPECT_TRUE(owner.moneyRunning());
+  EXPECT_EQ(owner.running(), 1);
+
+  // The limit passes first: the sale is still at the terminal.
+  EXPECT_FALSE(awaitTask(owner.finish(std::chrono::milliseconds(20))));
+  EXPECT_EQ(idles, 0);
+
+  // Released well inside the limit: the wait ends then, not at the limit.
+  QTimer::singleShot(30, [&] { hold.reset(); });
+  QElapsedTimer waited;
+  waited.start();
+  EXPECT_TRUE(awaitTask(owner.finish(std::chrono::seconds(20))));
+  EXPECT_LT(waited.elapsed(), 5000);
+  EXPECT_FALSE(owner.moneyRunning());
+  EXPECT_EQ(idles, 1);
+  EXPECT_TRUE(awaitTask(owner.finish(std::chrono::milliseconds(0))));
+
+  // A task and a hold together: idle only once both have ended.
+  auto done = std::make_shared<int>(0);
+  auto second = owner.holdMoney();
+  owner.start("commit", later(10, done));
+  spinUntil([&] { return *done == 1; });
+  EXPECT_EQ(idles, 1);
+  second.reset();
+  EXPECT_EQ(idles, 2);
+
+  // A hold that outlives its owner releases nothing.
+  auto gone = std::make_unique<StoreTaskOwner>();
+  auto orphan = gone->holdMoney();
+  gone.reset();
+  orphan.reset();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
+#include <qcoro/qcorotimer.h>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -67,6 +68,7 @@ QCoro::Task<bool> RecordingPax::ensureConnectionWithSettings(TcpConnectionSettin
 }
 QCoro::Task<EcrTransactionResult> RecordingPax::processSale(std::string a, std::optional<TcpConnectionSettings> s) {
   calls.push_back("sale " + a + tcpText(s));
+  if (saleDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(saleDelayMs));
   EcrTransactionResult r = answer;
   if (s) r.tcpSettings = s;
   co_return r;

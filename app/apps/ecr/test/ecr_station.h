@@ -29,6 +29,7 @@ class RecordingPax final : public PaxOperations {
   std::vector<std::string> calls;
   bool connects = true;
   EcrTransactionResult answer = approved();
+  int saleDelayMs = 0;  // how long a sale takes to answer
 
   static EcrTransactionResult approved();
   QCoro::Task<bool> ensureConnection() override;

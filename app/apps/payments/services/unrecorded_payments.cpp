@@ -1,16 +1,24 @@
 #include "app/apps/payments/services/unrecorded_payments.h"
 
 #include <QString>
+#include <QUuid>
+#include <algorithm>
+#include <set>
 
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 #include "app/utils/map_path.h"
+#include "app/utils/money.h"
 
 namespace kestrio {
 namespace {
 
 const QString kUnrecordedPaymentsTag = QStringLiteral("UnrecordedPayments");
+
+std::string unrecordedText(const Json& map, const char* key) {
+  return map.is_object() ? settings::textOr(map.value(key, Json(nullptr))) : std::string();
+}
 
 bool hasPayment(const Json& ticket, const std::string& id) {
   const Json* pay = findIn(ticket, {"data", "pay"});
@@ -20,21 +28,111 @@ bool hasPayment(const Json& ticket, const std::string& id) {
   return false;
 }
 
+// Entries kept before keys existed are told apart by their whole text.
+std::string unrecordedIdentityOf(const Json& entry) {
+  const std::string key = unrecordedText(entry, "key");
+  return key.empty() ? entry.dump() : key;
+}
+
+int unrecordedIdxOf(const Json& entry) {
+  const Json idx = entry.value("idx", Json(-1));
+  return idx.is_number_integer() ? idx.get<int>() : -1;
+}
+
+// A kept register order's record laid over the order made for it: lines and payments
+// are added (a payment once), the order's fields and the top-level states set.
+void unrecordedApplyKeptOrder(Json& order, const Json& record) {
+  for (const auto& [key, value] : record.items()) {
+    if (key != "data" || !value.is_object()) {
+      order[key] = value;
+      continue;
+    }
+    for (const auto& [part, content] : value.items()) {
+      Json& into = order["data"][part];
+      if (content.is_array()) {
+        if (!into.is_array()) into = Json::array();
+        for (Json item : content) {
+          if (part == "pay" && hasPayment(order, unrecordedText(item, "id"))) continue;
+          // The record was made for an order that was never stored.
+          if (item.is_object() && item.contains("order_id")) item["order_id"] = order.value("uuid", Json(nullptr));
+          into.push_back(std::move(item));
+        }
+      } else if (content.is_object()) {
+        if (!into.is_object()) into = Json::object();
+        into.update(content);
+      } else {
+        into = content;
+      }
+    }
+  }
+}
+
 }  // namespace
 
-BaseOrderSession::EditFn appendPaymentEdit(Json payment) {
-  return [payment = std::move(payment)](Json& ticket) {
+BaseOrderSession::EditFn appendPaymentEdit(Json payment, std::shared_ptr<bool> added) {
+  return [payment = std::move(payment), added](Json& ticket) {
     // A record goes on once, however many flushes reach it.
     if (hasPayment(ticket, settings::textOr(payment.value("id", Json(nullptr))))) return;
     if (!ticket["data"].is_object()) ticket["data"] = Json::object();
     if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
     ticket["data"]["pay"].push_back(payment);
+    if (added) *added = true;
+  };
+}
+
+BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::optional<std::int64_t> tipCents) {
+  // The record is looked up inside the locked edit: changes made meanwhile survive, and
+  // a record removed meanwhile is left alone.
+  return [paymentId = std::move(paymentId), keys = std::move(keys), tipCents](Json& ticket) {
+    if (!ticket.is_object() || !ticket.contains("data") || !ticket["data"].is_object()) return;
+    auto pay = ticket["data"].find("pay");
+    if (pay == ticket["data"].end() || !pay->is_array()) return;
+    for (Json& record : *pay) {
+      if (!record.is_object() || unrecordedText(record, "id") != paymentId) continue;
+      if (keys.is_object())
+        for (const auto& [key, value] : keys.items()) record[key] = value;
+      if (tipCents) {
+        // A second adjust replaces the tip: the total is the amount plus the new tip.
+        const std::int64_t amount = recordMoneyToCents(record.value("amount", Json(nullptr)));
+        record["tip"] = centsToDollars(*tipCents);
+        record["total"] = centsToMoneyText(amount + *tipCents);
+      }
+      return;
+    }
   };
 }
 
 std::string paymentReference(const Json& payment) {
   const std::string trans = settings::textOr(payment.value("trans_id", Json(nullptr)));
   return trans.empty() ? settings::textOr(payment.value("id", Json(nullptr))) : trans;
+}
+
+UnrecordedPayments::UnrecordedPayments(OrderSession& session, AfterRecorded afterRecorded)
+    : session_(session), afterRecorded_(std::move(afterRecorded)) {}
+
+Json UnrecordedPayments::paymentEntry(std::string orderId, int idx, Json payment) {
+  const std::string key = "pay:" + orderId + ":" + unrecordedText(payment, "id");
+  return Json{{"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(payment)}, {"key", key}};
+}
+
+Json UnrecordedPayments::markEntry(std::string orderId, int idx, std::string paymentId, Json keys,
+                                   std::optional<std::int64_t> tipCents) {
+  Json entry{{"kind", "mark"},
+             {"order_id", std::move(orderId)},
+             {"idx", idx},
+             {"payment_id", std::move(paymentId)},
+             {"keys", std::move(keys)},
+             {"key", "mark:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
+  if (tipCents) entry["tip_cents"] = *tipCents;
+  return entry;
+}
+
+Json UnrecordedPayments::orderEntry(std::string storeId, Json overrides, Json record) {
+  return Json{{"kind", "order"},
+              {"store_id", std::move(storeId)},
+              {"overrides", std::move(overrides)},
+              {"record", std::move(record)},
+              {"key", "order:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
 }
 
 Json UnrecordedPayments::pending() const {
@@ -49,42 +147,103 @@ Json UnrecordedPayments::pending() const {
 }
 
 QCoro::Task<bool> UnrecordedPayments::keep(std::string orderId, int idx, Json payment) {
+  co_return co_await keepEntry(paymentEntry(std::move(orderId), idx, std::move(payment)));
+}
+
+QCoro::Task<bool> UnrecordedPayments::keepEntry(Json entry) {
+  auto locked = co_await listLock_.lock();
   Json list = pending();
-  list.push_back(Json{{"order_id", std::move(orderId)}, {"idx", idx}, {"payment", std::move(payment)}});
+  list.push_back(std::move(entry));
   const auto written = co_await session_.writeString(kBoxKey, list.dump());
-  if (!written.ok()) loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep an unrecorded payment: %1").arg(QString::fromStdString(written.message())));
+  if (!written.ok())
+    loge(kUnrecordedPaymentsTag, QStringLiteral("Could not keep an unrecorded payment: %1")
+                                     .arg(QString::fromStdString(written.message())));
   co_return written.ok();
 }
 
-QCoro::Task<int> UnrecordedPayments::flush() {
+QCoro::Task<> UnrecordedPayments::drop(std::string key) {
+  auto locked = co_await listLock_.lock();
   const Json list = pending();
-  if (list.empty()) co_return 0;
   Json left = Json::array();
-  int appended = 0;
-  for (const Json& entry : list) {
-    const std::string orderId = settings::textOr(entry.value("order_id", Json(nullptr)));
-    const int idx = entry.value("idx", Json(-1)).is_number_integer() ? entry["idx"].get<int>() : -1;
-    const Json payment = entry.value("payment", Json::object());
-    const std::string paymentId = settings::textOr(payment.value("id", Json(nullptr)));
-    const auto ticket = session_.snapshot(orderId, idx);
-    if (!ticket) {
-      left.push_back(entry);
-      continue;
-    }
-    if (hasPayment(*ticket, paymentId)) continue;
+  for (const Json& entry : list)
+    if (unrecordedIdentityOf(entry) != key) left.push_back(entry);
+  if (left.size() != list.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
+}
+
+QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& entry) {
+  const std::string kind = unrecordedText(entry, "kind");
+  const std::string orderId = unrecordedText(entry, "order_id");
+  const int idx = unrecordedIdxOf(entry);
+  if (kind == "order") {
+    const Json record = entry.value("record", Json::object());
+    const Json* pay = findIn(record, {"data", "pay"});
+    const std::string paymentId = pay && pay->is_array() && !pay->empty() ? unrecordedText((*pay)[0], "id") : "";
+    // Stored already by an earlier flush that stopped before it took the entry out.
+    if (!paymentId.empty())
+      for (const Json* o : session_.all())
+        if (o && hasPayment(*o, paymentId)) co_return Written::already;
+    const std::string storeId = unrecordedText(entry, "store_id");
+    const Json order = co_await session_.createOrder(storeId, entry.value("overrides", Json::object()));
+    const std::string id = unrecordedText(order, "uuid");
+    const BaseOrderSession::EditFn apply = [record](Json& ticket) { unrecordedApplyKeptOrder(ticket, record); };
+    co_await session_.editOrder(id, apply);
+    logi(kUnrecordedPaymentsTag,
+         QStringLiteral("Stored a kept register order as %1").arg(QString::fromStdString(id)));
+    co_return Written::now;
+  }
+  const auto ticket = session_.snapshot(orderId, idx);
+  if (!ticket) co_return Written::waits;
+  if (kind == "mark") {
+    std::optional<std::int64_t> tip;
+    if (entry.value("tip_cents", Json(nullptr)).is_number_integer()) tip = entry["tip_cents"].get<std::int64_t>();
+    const BaseOrderSession::EditFn mark =
+        markPaymentEdit(unrecordedText(entry, "payment_id"), entry.value("keys", Json::object()), tip);
+    co_await session_.editOrder(orderId, mark, idx);
+    co_return Written::now;
+  }
+  const Json payment = entry.value("payment", Json::object());
+  if (hasPayment(*ticket, unrecordedText(payment, "id"))) co_return Written::already;
+  auto added = std::make_shared<bool>(false);
+  // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+  const BaseOrderSession::EditFn append = appendPaymentEdit(payment, added);
+  co_await session_.editOrder(orderId, append, idx);
+  if (!*added) co_return Written::already;
+  logi(kUnrecordedPaymentsTag, QStringLiteral("Recorded a kept payment on order %1").arg(QString::fromStdString(orderId)));
+  if (afterRecorded_) {
     try {
-      // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
-      const BaseOrderSession::EditFn append = appendPaymentEdit(payment);
-      co_await session_.editOrder(orderId, append, idx);
-      ++appended;
-      logi(kUnrecordedPaymentsTag, QStringLiteral("Recorded a kept payment on order %1").arg(QString::fromStdString(orderId)));
+      co_await afterRecorded_(orderId, idx, payment);
     } catch (const std::exception& e) {
-      loge(kUnrecordedPaymentsTag, QStringLiteral("Kept payment still not recorded: %1").arg(QString::fromUtf8(e.what())));
-      left.push_back(entry);
+      loge(kUnrecordedPaymentsTag, QStringLiteral("After a kept payment: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  if (left.size() != list.size()) co_await session_.writeString(kBoxKey, left.dump());
-  co_return appended;
+  co_return Written::now;
+}
+
+QCoro::Task<int> UnrecordedPayments::flush() {
+  auto flushing = co_await flushLock_.lock();
+  const Json list = pending();
+  if (list.empty()) co_return 0;
+  std::set<std::string> done;
+  int written = 0;
+  for (const Json& entry : list) {
+    try {
+      const Written outcome = co_await write(entry);
+      if (outcome == Written::waits) continue;
+      if (outcome == Written::now) ++written;
+      done.insert(unrecordedIdentityOf(entry));
+    } catch (const std::exception& e) {
+      loge(kUnrecordedPaymentsTag, QStringLiteral("Kept payment still not recorded: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  if (done.empty()) co_return written;
+  // Only what this flush wrote goes: entries kept while it ran stay.
+  auto locked = co_await listLock_.lock();
+  const Json now = pending();
+  Json left = Json::array();
+  for (const Json& entry : now)
+    if (!done.count(unrecordedIdentityOf(entry))) left.push_back(entry);
+  if (left.size() != now.size()) (void)co_await session_.writeString(kBoxKey, left.dump());
+  co_return written;
 }
 
 }  // namespace kestrio

@@ -1,10 +1,15 @@
 #pragma once
-// Payments that were taken (a card charged, a gift card or points redeemed) but could
-// not be written to their order, kept in the station's box until the order can be
-// edited again, so no taken payment is lost.
+// The station's box of money that was taken or moved (a card charged, a gift card or
+// points redeemed, a payment voided or tipped) but is not yet on its order: kept until
+// the order can be edited again, so none of it is lost. Every change of the list goes
+// through one lock, so a record kept while a flush runs stays in the box.
 #include <QCoro/QCoroTask>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "app/state/orders/async_mutex.h"
 #include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
@@ -15,23 +20,50 @@ class OrderSession;
 class UnrecordedPayments {
  public:
   static constexpr const char* kBoxKey = "unrecorded_payments";
+  // What follows a kept payment that a flush put on its ticket (completing the ticket
+  // when the payment paid it).
+  using AfterRecorded = std::function<QCoro::Task<>(std::string orderId, int idx, Json payment)>;
 
-  explicit UnrecordedPayments(OrderSession& session) : session_(session) {}
+  explicit UnrecordedPayments(OrderSession& session, AfterRecorded afterRecorded = {});
 
-  // Adds the record for the ticket (idx -1 or a split index); completes once it is on disk.
+  // The entries of the box, each with the "key" it is taken out by:
+  // a payment for a ticket (idx -1 or a split index),
+  static Json paymentEntry(std::string orderId, int idx, Json payment);
+  // keys written into a recorded payment (a void); with `tipCents` also the tip and the
+  // total of amount plus tip,
+  static Json markEntry(std::string orderId, int idx, std::string paymentId, Json keys,
+                        std::optional<std::int64_t> tipCents = std::nullopt);
+  // a register order that could not be stored: made again with `overrides`, then the
+  // lines, payments and order fields of `record` added to it.
+  static Json orderEntry(std::string storeId, Json overrides, Json record);
+
+  // Each completes once the entry is on disk; false when the box could not be written.
   QCoro::Task<bool> keep(std::string orderId, int idx, Json payment);
-  // Appends every kept record whose order the session holds again (once: a record whose
-  // id the ticket already has is only dropped from the box); returns how many were appended.
+  QCoro::Task<bool> keepEntry(Json entry);
+  // Takes the entry of that key out (its record reached the ticket directly).
+  QCoro::Task<> drop(std::string key);
+  // Writes every entry whose order the session holds again (a payment once: one whose id
+  // the ticket already has is only taken out) and takes out what it wrote; returns how
+  // many it wrote. One flush at a time.
   QCoro::Task<int> flush();
-  // The kept entries, {order_id, idx, payment} each.
+  // The kept entries.
   Json pending() const;
 
  private:
+  enum class Written { now, already, waits };
+  QCoro::Task<Written> write(const Json& entry);
+
   OrderSession& session_;
+  AfterRecorded afterRecorded_;
+  AsyncMutex listLock_;
+  AsyncMutex flushLock_;
 };
 
-// The edit that appends a payment record to a ticket's data.pay.
-BaseOrderSession::EditFn appendPaymentEdit(Json payment);
+// The edit that appends a payment record to a ticket's data.pay, once; `added` (when
+// given) tells whether this edit put it there.
+BaseOrderSession::EditFn appendPaymentEdit(Json payment, std::shared_ptr<bool> added = nullptr);
+// The edit that writes `keys` (and a tip) into the ticket's payment of that id.
+BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::optional<std::int64_t> tipCents);
 
 // The reference a cashier can quote for a payment: the terminal or gift-card reference
 // when there is one, else the payment's id.

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTest>
 #include <stdexcept>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio::testing {
@@ -20,24 +23,28 @@ void failIf(bool failing) {
 QCoro::Task<bool> RecordingPrinting::printReceipt(Json, Json overrides) {
   calls.push_back(overrides.value("_skip_appended_merchant", Json(false)) == Json(true) ? "receipt:skip_merchant"
                                                                                         : "receipt");
+  if (onCall) onCall(calls.back());
   failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::printMerchantCopy(Json, std::optional<std::string>) {
   calls.push_back("merchant");
+  if (onCall) onCall(calls.back());
   failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::printCustomerCopy(Json, std::optional<std::string>) {
   calls.push_back("customer");
+  if (onCall) onCall(calls.back());
   failIf(failing);
   co_return hasPrinter;
 }
 
 QCoro::Task<bool> RecordingPrinting::openDrawer() {
   calls.push_back("drawer");
+  if (onCall) onCall(calls.back());
   failIf(failing);
   co_return hasPrinter;
 }
@@ -78,6 +85,8 @@ PayStation::PayStation() : OfflineMsgStation(QStringLiteral("pos")) {
 PayStation::~PayStation() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != widget.get() && w->isVisible()) w->close();
+  // What the store still records ends before the session goes.
+  QTest::qWaitFor([this] { return tasks.running() == 0; }, 5000);
 }
 
 void PayStation::putOrder(const std::string& id, Json order) {
@@ -104,7 +113,15 @@ PayPanelContext PayStation::panelContext() {
   c.panel = widget.get();
   c.giftCards = giftCards;
   c.customers = customers;
+  c.recorder = &recorder();
+  c.tasks = &tasks;
   return c;
+}
+
+PaymentRecorder& PayStation::recorder() {
+  if (!recorder_) recorder_ = std::make_unique<PaymentRecorder>(PaymentRecorder::Deps{*orders, tasks, {}});
+  recorder_->setCompletion(CompletionServices{giftCards, nullptr, customers});
+  return *recorder_;
 }
 
 std::unique_ptr<PayPanelLogic> PayStation::panel(const std::string& orderId, int idx, std::int64_t balanceCents) {

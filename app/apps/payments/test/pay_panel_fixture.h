@@ -12,10 +12,12 @@
 
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/platform/supabase/test/fake_http_server.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/services/messages/test/offline_msg_station.h"
 #include "app/services/receipts/pay_panel_printing.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/utils/map_path.h"
 
@@ -34,6 +36,8 @@ class RecordingPrinting final : public PayPanelPrinting {
   std::vector<std::string> calls;
   bool hasPrinter = true;
   bool failing = false;  // every call throws, as a transport error does
+  // Runs as each call starts, with its name (a test takes the screen away there).
+  std::function<void(const std::string& call)> onCall;
 
   QCoro::Task<bool> printReceipt(Json ticket, Json overrides) override;
   QCoro::Task<bool> printMerchantCopy(Json ticket, std::optional<std::string> paymentId) override;
@@ -61,7 +65,9 @@ struct PayStation : OfflineMsgStation {
   void setDocument(const std::string& key, const JsonPath& path, Json value);
   // The station "pos", its display enabled and paired with "disp" in the given pay mode.
   void pairDisplay(const char* payMode);
+  // With the station's recorder, over the gift-card and customer services set then.
   PayPanelContext panelContext();
+  PaymentRecorder& recorder();
   std::unique_ptr<PayPanelLogic> panel(const std::string& orderId, int idx, std::int64_t balanceCents);
   // Status words sent to the paired display, in order.
   std::vector<std::string> displayStatuses() const;
@@ -73,6 +79,9 @@ struct PayStation : OfflineMsgStation {
   std::unique_ptr<OrderSession> orders;
   RecordingPrinting printing;
   RecordingSnacks snacks;
+  // The store's task owner and recorder of money outcomes.
+  StoreTaskOwner tasks;
+  std::unique_ptr<PaymentRecorder> recorder_;
   std::unique_ptr<QWidget> widget;
   std::vector<Json> events;
   // Handed to the panels made afterwards.
@@ -86,9 +95,14 @@ struct PayBackend {
   supabase::testing::FakeResponse transact{200, R"([{"success":true,"message":"ok","tx_id":"t-1"}])"};
   supabase::testing::FakeResponse customer{200, R"([{"phone":"5551234567","point":125,"pvt_msg":"VIP"}])"};
   supabase::testing::FakeResponse counters{200, R"([{"success":true,"point":2}])"};
+  // Runs as a gift-card transaction arrives, before it is answered.
+  std::function<void()> onTransact;
   supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
     if (r.path() == "/rest/v1/rpc/giftcard_check_balance") return balance;
-    if (r.path() == "/rest/v1/rpc/giftcard_transact") return transact;
+    if (r.path() == "/rest/v1/rpc/giftcard_transact") {
+      if (onTransact) onTransact();
+      return transact;
+    }
     if (r.path() == "/rest/v1/rpc/customer_add_counters") return counters;
     if (r.path() == "/rest/v1/customer_tb") return customer;
     if (r.path() == "/rest/v1/giftcard_tb") return supabase::testing::FakeResponse{200, "[]"};

@@ -173,12 +173,32 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     std::function<PeerAnswer(const Json&)> script;
     std::function<void(CardStation&)> play;
     std::optional<std::string> recordedMsg;  // none: nothing recorded
+    bool asksToCheck = false;                // the cashier is told to check the terminal
   };
   const std::vector<Case> cases{
       {"declined by the terminal", Json{{"codepay_wlan", true}},
        [](const Json& r) { return ScriptedCodePayPeer::reply(r, "106", "Declined", Json::object()); },
        [](CardStation&) { okResult("Declined"); }, std::nullopt},
-      {"cancelled, then approved late", Json{{"codepay_wlan", true}},
+      {"PAX: cancelled, then approved late", Json{{"pax", true}},
+       {},
+       [](CardStation&) {
+         auto* processing = visible<EcrProcessingDialog>();
+         ASSERT_NE(processing, nullptr);
+         processing->cancelButton()->click();
+         okResult("Approved");
+       },
+       "APPROVED"},
+      {"PAX: cancelled, and the answer was lost", Json{{"pax", true}},
+       {},
+       [](CardStation& s) {
+         s.pax.answer = EcrTransactionResult::error("Transaction failed: channel-error");
+         s.pax.answer.unanswered = true;
+         auto* processing = visible<EcrProcessingDialog>();
+         ASSERT_NE(processing, nullptr);
+         processing->cancelButton()->click();
+       },
+       std::nullopt, true},
+      {"CodePay: Cancel tapped, the terminal approves", Json{{"codepay_wlan", true}},
        [](const Json& r) {
          auto a = ScriptedCodePayPeer::approve(r);
          a.delayMs = 300;
@@ -188,7 +208,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
          auto* processing = visible<EcrProcessingDialog>();
          ASSERT_NE(processing, nullptr);
          processing->cancelButton()->click();
-         okResult("Approved");
+         EXPECT_EQ(processing->bodyText(), "This sale can only be stopped on the terminal.");
        },
        "Approved"},
       {"no gateway: manual entry",
@@ -203,6 +223,7 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
     s.pairDisplay("host");
     s.stationFlags(c.flags);
     if (c.script) s.peer.script = c.script;
+    s.pax.saleDelayMs = 300;
     s.putPricedOrder("o1", OrderFixture().line(25.00).json());
     auto logic = s.cardPanel("o1", 2500);
     logic->setCustPayCents(2500);
@@ -214,6 +235,9 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
       EXPECT_TRUE(pay.empty()) << pay.dump();
       EXPECT_NE(std::find(s.displayStatuses().begin(), s.displayStatuses().end(), "declined"),
                 s.displayStatuses().end());
+      const bool asked = !s.snacks.messages.empty() &&
+                         s.snacks.messages.back() == QString::fromLatin1(EcrPaymentHelper::kCheckTerminal);
+      EXPECT_EQ(asked, c.asksToCheck);
       continue;
     }
     ASSERT_EQ(pay.size(), 1u);
@@ -225,6 +249,57 @@ TEST(CreditCardTender, WhatIsRecordedWhenTheSaleDoesNotRunToApproval) {
       EXPECT_FALSE(pay[0].contains("entry_mode"));
       EXPECT_TRUE(s.peer.requests().empty());
     }
+  }
+}
+
+TEST(CreditCardTender, AnApprovalComingAfterThePanelWentIsRecordedOnceAndFreesTheStation) {
+  struct Case {
+    const char* name;
+    Json flags;
+    bool cancelFirst;
+  };
+  const std::vector<Case> cases{{"CodePay, gone before the answer", Json{{"codepay_wlan", true}}, false},
+                                {"PAX, gone after Cancel", Json{{"pax", true}}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CardStation s;
+    s.stationFlags(c.flags);
+    s.peer.script = [](const Json& r) {
+      auto a = ScriptedCodePayPeer::approve(r);
+      a.delayMs = 300;
+      return a;
+    };
+    s.pax.saleDelayMs = 300;
+    s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+    s.putPricedOrder("o2", OrderFixture().line(5.00).json());
+    auto logic = s.cardPanel("o1", 2500);
+    logic->setCustPayCents(2500);
+    auto task = logic->handlePay(PayMethod::credit_card);
+    auto* processing = visible<EcrProcessingDialog>();
+    ASSERT_NE(processing, nullptr);
+    if (c.cancelFirst) processing->cancelButton()->click();
+
+    // Another tender while the terminal still runs the first is refused.
+    auto other = s.cardPanel("o2", 500);
+    other->setCustPayCents(500);
+    wait(other->handlePay(PayMethod::cash));
+    EXPECT_TRUE(payments(s, "o2").empty());
+    ASSERT_FALSE(s.snacks.messages.empty());
+    EXPECT_EQ(s.snacks.messages.back(), "A card transaction is still running");
+
+    logic.reset();
+    // A late approval after a Cancel is still shown.
+    if (c.cancelFirst) okResult("Approved");
+    wait(std::move(task));
+    QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    const Json& pay = payments(s, "o1");
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["amount"], "25.00");
+    EXPECT_EQ(s.orders->getById("o1")->value("status", std::string()), "CLOSED");
+
+    // The station is free again.
+    wait(other->handlePay(PayMethod::cash));
+    EXPECT_EQ(payments(s, "o2").size(), 1u);
   }
 }
 

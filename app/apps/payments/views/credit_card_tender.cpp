@@ -81,9 +81,15 @@ QCoro::Task<Json> PayPanelLogic::_handleCreditCardPay(Json record) {
   _cdBroadcast(QStringLiteral("awaitingCard"));
   EcrPaymentHelper helper(ecr);
   const std::optional<EcrTransactionResult> result = co_await helper.processCreditSale(cents);
-  if (alive.expired() || !*alive.lock()) co_return declined(std::move(record));
+  // The panel may have gone meanwhile: an approval is built from what this call holds and
+  // recorded all the same; only the display and the snack need the panel.
+  const bool gone = alive.expired() || !*alive.lock();
   if (!result || !result->success) {
-    _cdBroadcast(QStringLiteral("declined"));
+    if (!gone) {
+      _cdBroadcast(QStringLiteral("declined"));
+      if (helper.cancelledWithoutAnswer())
+        snack(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal), kError, 10000);
+    }
     co_return declined(std::move(record));
   }
   const EcrTransactionResult& r = *result;

@@ -11,8 +11,13 @@ namespace kestrio {
 QCoro::Task<> openAndWait(QDialog* dialog, QWidget* styleFrom) {
   QPointer<QDialog> open = dialog;
   ui::applyStyle(open, ui::paletteOf(styleFrom));
+  // A tender waiting here holds the station's money operation: its wait must end even
+  // when the dialog goes with its screen.
+  DialogRunEnd end;
+  QObject::connect(open, &QDialog::finished, &end, &DialogRunEnd::fire);
+  QObject::connect(open, &QObject::destroyed, &end, &DialogRunEnd::fire);
   open->open();
-  co_await qCoro(open.data(), &QDialog::finished);
+  if (!end.fired) co_await qCoro(&end, &DialogRunEnd::done);
 }
 
 }  // namespace kestrio

@@ -244,18 +244,26 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
     GiftCardTxOptions byOrder;
     byOrder.orderId = orderId_;
     byOrder.refNumber = orderId_;
-    const GiftCardTxResult tx = co_await service_.transact(card, GiftCardTxType::REDEEM, *amount, byOrder);
-    if (!self) co_return;
+    // Taken before the wait: the dialog may be gone when the card has been charged.
+    const std::function<void(Json)> afterClose = chargedAfterClose_;
+    const double charged = *amount;
+    const GiftCardTxResult tx = co_await service_.transact(card, GiftCardTxType::REDEEM, charged, byOrder);
     if (tx.success) {
-      const double newBalance = tx.newBalance.is_number() ? tx.newBalance.get<double>() : balance - *amount;
-      result_ = Json{{"card_number", card},
-                     {"amount", *amount},
-                     {"balance", balance},
-                     {"new_balance", newBalance},
-                     {"tx_id", tx.txId}};
+      const double newBalance = tx.newBalance.is_number() ? tx.newBalance.get<double>() : balance - charged;
+      Json redeemed{{"card_number", card},
+                    {"amount", charged},
+                    {"balance", balance},
+                    {"new_balance", newBalance},
+                    {"tx_id", tx.txId}};
+      if (!self) {
+        if (afterClose) afterClose(std::move(redeemed));
+        co_return;
+      }
+      result_ = std::move(redeemed);
       accept();
       co_return;
     }
+    if (!self) co_return;
     processing_ = false;
     message_ = QString::fromStdString(tx.message);
   }

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,9 @@ class GiftCardPayDialog : public QDialog {
 
   // {card_number, amount, balance, new_balance, tx_id} once charged.
   const std::optional<Json>& redeemed() const { return result_; }
+  // Where a charge goes that completes after the dialog has gone (its screen closed
+  // while the charge ran): the map `redeemed()` would have given.
+  void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
   QString cardText() const;
   QString amountText() const;
   const std::optional<QString>& message() const { return message_; }
@@ -74,6 +78,7 @@ class GiftCardPayDialog : public QDialog {
   int lookupSeq_ = 0;  // raised by every change of the card text
   Target target_ = Target::card;
   std::optional<Json> result_;
+  std::function<void(Json)> chargedAfterClose_;
 
   QLineEdit* cardField_;
   QPushButton* search_;

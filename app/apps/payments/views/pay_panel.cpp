@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/card_tip.h"
 #include "app/apps/payments/views/pay_panel_access.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
@@ -19,6 +20,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/ui_style.h"
@@ -395,20 +397,42 @@ void PayPanel::snack(const QString& message, bool success) {
 QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string transId, Json extInfo,
                                           std::string gateway) {
   QPointer<PayPanel> self = this;
+  // What the void writes once the terminal has answered needs nothing of this panel.
+  PaymentRecorder* recorder = context_.recorder;
+  StoreTaskOwner* tasks = context_.tasks;
+  const std::string orderId = _logic->orderId();
+  const int idx = _logic->idx();
+  if (tasks && tasks->moneyRunning()) {
+    snack(QStringLiteral("A card transaction is still running"), false);
+    co_return;
+  }
+  const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
+  if (recorder && !claim) {
+    snack(QStringLiteral("This payment is already being voided"), false);
+    co_return;
+  }
   const QString reference = QString::fromStdString(transId);
   if (!co_await payment_voids::confirmCardVoid(window(), reference) || !self) co_return;
+  const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
+  const Json stamp = payment_voids::voidStamp(context_.store);
+  OrderSession* orders = context_.orders;
   EcrPaymentHelper helper(_logic->ecrContext());
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditVoid(transId, gateway, std::move(tcp), std::move(wlan));
-  if (!self || !result || !result->success || !context_.orders) co_return;
+  if (!result || !result->success || !orders) co_return;
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys["gw_action"] = "VOID";
   keys["void_trans_id"] = result->referenceNumber.value_or("");
   keys["void_approval_code"] = result->approvalCode.value_or("");
-  keys.update(payment_voids::voidStamp(context_.store));
-  co_await payment_voids::markPayment(*context_.orders, _logic->orderId(), _logic->idx(), paymentId, std::move(keys));
+  keys.update(stamp);
+  if (recorder) {
+    PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+  } else {
+    co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
+  }
   if (!self) co_return;
   snack(QStringLiteral("Credit card transaction voided successfully"), true);
   _logic->setSelectedPaymentId(std::nullopt);
@@ -417,27 +441,36 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
 QCoro::Task<> PayPanel::_handleCreditTip(std::string paymentId, std::string transId, Json extInfo,
                                          std::string gateway) {
   QPointer<PayPanel> self = this;
+  PaymentRecorder* recorder = context_.recorder;
+  StoreTaskOwner* tasks = context_.tasks;
+  const std::string orderId = _logic->orderId();
+  const int idx = _logic->idx();
+  if (tasks && tasks->moneyRunning()) {
+    snack(QStringLiteral("A card transaction is still running"), false);
+    co_return;
+  }
   QString reference = QString::fromStdString(transId);
   const auto tip = co_await showTipAmountDialog(window(), std::move(reference));
   if (!tip || !self) co_return;
+  const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
+  OrderSession* orders = context_.orders;
   EcrPaymentHelper helper(_logic->ecrContext());
   auto tcp = payment_voids::tcpSettingsOf(extInfo);
   auto wlan = payment_voids::wlanSettingsOf(extInfo);
   const auto result = co_await helper.processCreditTip(transId, *tip, gateway, std::move(tcp), std::move(wlan));
-  if (!self || !result || !result->success || !context_.orders) co_return;
+  if (!result || !result->success || !orders) co_return;
   const std::int64_t cents = *tip;
-  const std::string tipTrans = result->referenceNumber.value_or("");
-  const std::string tipApproval = result->approvalCode.value_or("");
-  std::function<void(Json&)> change = [cents, tipTrans, tipApproval](Json& record) {
-    // A second adjust replaces the tip: the total is the amount plus the new tip.
-    const std::int64_t amount = recordMoneyToCents(record.value("amount", Json(nullptr)));
-    record["tip"] = centsToDollars(cents);
-    record["tip_trans_id"] = tipTrans;
-    record["tip_approval_code"] = tipApproval;
-    record["total"] = centsToMoneyText(amount + cents);
-  };
-  co_await payment_voids::changePayment(*context_.orders, _logic->orderId(), _logic->idx(), paymentId,
-                                        std::move(change));
+  Json keys = Json::object();
+  keys["tip_trans_id"] = result->referenceNumber.value_or("");
+  keys["tip_approval_code"] = result->approvalCode.value_or("");
+  if (recorder) {
+    // The recorder writes the tip and the total of amount plus tip with these keys.
+    PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), cents};
+    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+  } else {
+    const BaseOrderSession::EditFn edit = markPaymentEdit(paymentId, std::move(keys), cents);
+    co_await orders->editOrder(orderId, edit, idx);
+  }
   if (!self) co_return;
   _logic->setSelectedPaymentId(std::nullopt);
   snack(QStringLiteral("Tip of $%1 added successfully").arg(QString::fromStdString(centsToMoneyText(cents))), true);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cmath>
 
-#include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/services/customer_display/cust_disp_helper.h"
 #include "app/state/orders/order_session.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
@@ -50,12 +50,6 @@ PanelField plain(QString text) {
   return field;
 }
 
-// The box lives in the task, which the session (the store's) outlives.
-QCoro::Task<> recordKept(OrderSession& session) {
-  UnrecordedPayments box(session);
-  co_await box.flush();
-}
-
 QCoro::Task<> sendKeepingHelper(std::shared_ptr<CustDispHelper> helper, QString orderId, QString status) {
   co_await helper->setDisplay(std::move(orderId), std::move(status));
 }
@@ -70,11 +64,8 @@ PayPanelLogic::PayPanelLogic(PayPanelContext context, std::string orderId, int i
       initialBalanceCents_(balanceCents),
       onEvent_(std::move(onEvent)),
       onChanged_(std::move(onChanged)) {
-  if (context_.orders) {
-    unrecorded_ = std::make_unique<UnrecordedPayments>(*context_.orders);
-    // Payments kept earlier go onto their orders as soon as those can be edited again.
-    recordKept(*context_.orders);
-  }
+  // Payments kept earlier go onto their orders as soon as those can be edited again.
+  if (context_.recorder) context_.recorder->flushInBackground();
   _initialize();
 }
 

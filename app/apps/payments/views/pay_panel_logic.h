@@ -29,10 +29,11 @@ class CustomerService;
 class GiftCardService;
 class MsgSession;
 class OrderSession;
+class PaymentRecorder;
 class PayPanelPrinting;
 class SnackSink;
 class StoreContext;
-class UnrecordedPayments;
+class StoreTaskOwner;
 
 // What the panel's screen gives its logic. Absent services skip what needs them.
 struct PayPanelContext {
@@ -44,6 +45,10 @@ struct PayPanelContext {
   CustomerService* customers = nullptr;  // the store's customer records
   PayPanelPrinting* printing = nullptr;
   SnackSink* snacks = nullptr;
+  // The store's recorder of money outcomes and its task owner: what a tender took is
+  // written there, whatever becomes of the panel.
+  PaymentRecorder* recorder = nullptr;
+  StoreTaskOwner* tasks = nullptr;
   // The panel: dialogs open over its window; once it is gone no snack is shown.
   QPointer<QWidget> panel;
   // The card terminal's link and PAX service (store and view are taken from above).
@@ -108,8 +113,9 @@ class PayPanelLogic {
   // Payment records of the panel's ticket.
   QCoro::Task<> handleVoidPayment(std::string paymentId);
   QCoro::Task<> handlePrintPaymentTile(std::string method, std::string transId);
-  QCoro::Task<std::optional<Json>> _showGiftCardPayDialog();
-  QCoro::Task<std::optional<Json>> _showPointsPayDialog();
+  // `chargedAfterClose`: where a charge goes that completes after the dialog has gone.
+  QCoro::Task<std::optional<Json>> _showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose = {});
+  QCoro::Task<std::optional<Json>> _showPointsPayDialog(std::function<void(Json)> chargedAfterClose = {});
 
   // Customer display.
   CustDispHelper* _custDisp();
@@ -147,7 +153,9 @@ class PayPanelLogic {
   QCoro::Task<> _handleGiftCardVoid(std::string paymentId, Json record);
   QWidget* dialogParent() const;
   std::string ticketNumber(const std::optional<Json>& ticket) const;
-  QCoro::Task<bool> appendPayment(Json record);
+  // Records `record` through the store's recorder without the panel: for a charge that
+  // completed after the panel went.
+  std::function<void(Json record)> recordWithoutPanel(PayMethod method) const;
 
   PayPanelContext context_;
   std::string orderId_;
@@ -173,7 +181,6 @@ class PayPanelLogic {
 
   bool tenderRunning_ = false;
   bool disposed_ = false;
-  std::unique_ptr<UnrecordedPayments> unrecorded_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,7 @@
 // void of a cash or gift-card payment, and the print of one payment.
 #include <QColor>
 
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/apps/payments/views/receipt_layout.h"
@@ -9,6 +10,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -48,7 +50,12 @@ QCoro::Task<> PayPanelLogic::handleVoidPayment(std::string paymentId) {
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys.update(payment_voids::voidStamp(context_.store));
-  co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
+  if (context_.recorder) {
+    PaymentRecorder::Mark mark{orderId_, idx_, paymentId, std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(context_.recorder->markPayment(std::move(mark)));
+  } else {
+    co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
+  }
   if (alive.expired() || !*alive.lock()) co_return;
   snack(QStringLiteral("Payment voided successfully"), kSuccess);
   setSelectedPaymentId(std::nullopt);
@@ -63,6 +70,13 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     snack(QStringLiteral("Cannot void: Gift card number not found"), kPayPanelRecordsError);
     co_return;
   }
+  // One credit back per payment: a second tap while the first runs is refused.
+  PaymentRecorder* recorder = context_.recorder;
+  const std::shared_ptr<void> claim = recorder ? recorder->claim(paymentId) : nullptr;
+  if (recorder && !claim) {
+    snack(QStringLiteral("This payment is already being voided"), kPayPanelRecordsError);
+    co_return;
+  }
   const double amount = payment_voids::amountOf(record);
   const double balance = ext.is_object() ? safeFloat(ext.value("new_balance", Json(nullptr)), 0.0) : 0.0;
   const QString last4 = QString::fromStdString(textOr(record.value("last4", Json(nullptr))));
@@ -72,15 +86,27 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
     snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kPayPanelRecordsError);
     co_return;
   }
-  const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId_, paymentId);
-  if (gone()) co_return;
+  // From the credit back on, the void is written whatever becomes of the panel.
+  const StoreTaskOwner::MoneyHold hold = context_.tasks ? context_.tasks->holdMoney() : nullptr;
+  const std::string orderId = orderId_;
+  const int idx = idx_;
+  const Json stamp = payment_voids::voidStamp(context_.store);
+  OrderSession* orders = context_.orders;
+  const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId, paymentId);
   if (!credit.success) {
-    snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), kPayPanelRecordsError);
+    if (!gone())
+      snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)),
+            kPayPanelRecordsError);
     co_return;
   }
   Json keys = credit.keys;
-  keys.update(payment_voids::voidStamp(context_.store));
-  co_await payment_voids::markPayment(*context_.orders, orderId_, idx_, paymentId, std::move(keys));
+  keys.update(stamp);
+  if (recorder) {
+    PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+  } else {
+    co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
+  }
   if (gone()) co_return;
   snack(QStringLiteral("Gift card payment voided. $%1 credited back to card.")
             .arg(QString::fromStdString(moneyText(amount))),

@@ -8,7 +8,7 @@
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/apps/payments/services/order_completion_service.h"
-#include "app/apps/payments/services/unrecorded_payments.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/services/receipts/pay_panel_printing.h"
@@ -20,6 +20,7 @@
 #include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
 #include "app/utils/map_path.h"
 #include "app/utils/money.h"
@@ -49,6 +50,54 @@ struct TenderGuard {
     if (!alive.expired() && *alive.lock()) *flag = false;
   }
 };
+
+// The card copies printed after a card payment, as the panel reports them.
+QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket) {
+  if (!printing) co_return QStringLiteral("No receipt data to print (check printer config)");
+  try {
+    if (!co_await printing->printMerchantCopy(ticket, std::nullopt))
+      co_return QStringLiteral("No receipt data to print (check printer config)");
+    (void)co_await printing->printCustomerCopy(ticket, std::nullopt);
+    co_return QStringLiteral("Merchant & customer copy sent to printer");
+  } catch (const std::exception& e) {
+    co_return QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
+  }
+}
+
+// What a payment does once it is on its ticket, as steps of the store's task: they use
+// the store's printing only, never the panel. `printed` takes the card copies' outcome.
+PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json record, PayMethod method,
+                                         PayPanelPrinting* printing, bool additionalReceipt,
+                                         std::shared_ptr<QString> printed) {
+  PaymentRecorder::Payment p;
+  p.orderId = std::move(orderId);
+  p.idx = idx;
+  p.record = std::move(record);
+  p.method = method;
+  if (method == PayMethod::cash && printing)
+    p.beforeCompletion = [printing](Json) -> QCoro::Task<> {
+      try {
+        (void)co_await printing->openDrawer();
+      } catch (const std::exception& e) {
+        logw(kTag, QStringLiteral("Cash drawer did not open: %1").arg(QString::fromUtf8(e.what())));
+      }
+    };
+  if (method == PayMethod::credit_card)
+    p.afterCompletion = [printing, additionalReceipt, printed](Json ticket) -> QCoro::Task<> {
+      if (!ticket.is_object() || ticket.empty()) co_return;
+      const QString outcome = co_await payPanelCardCopies(printing, ticket);
+      if (printed) *printed = outcome;
+      if (!printing || !additionalReceipt) co_return;
+      try {
+        Json withoutMerchant = Json::object();
+        withoutMerchant["_skip_appended_merchant"] = true;
+        (void)co_await printing->printReceipt(std::move(ticket), std::move(withoutMerchant));
+      } catch (const std::exception& e) {
+        logw(kTag, QStringLiteral("Additional receipt failed: %1").arg(QString::fromUtf8(e.what())));
+      }
+    };
+  return p;
+}
 
 }  // namespace
 
@@ -97,13 +146,24 @@ Json PayPanelLogic::_createPaymentTemplate(PayMethod method) const {
 QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
   // One tender at a time: a second tap while one runs does nothing.
   if (tenderRunning_ || disposed_ || _custPayCents == 0) co_return;
+  // One money operation at a time on the station, across panels too: the panel that
+  // started the running one may have been replaced by this one.
+  if (context_.tasks && context_.tasks->moneyRunning()) {
+    snack(QStringLiteral("A card transaction is still running"), kWarning);
+    co_return;
+  }
   tenderRunning_ = true;
   std::weak_ptr<bool> alive = alive_;
+  auto gone = [&] { return alive.expired() || !*alive.lock(); };
   TenderGuard guard{alive, &tenderRunning_};
+  const StoreTaskOwner::MoneyHold hold = context_.tasks ? context_.tasks->holdMoney() : nullptr;
+  PaymentRecorder* recorder = context_.recorder;
+  // What records the money once a tender has taken it needs nothing of this panel.
+  const std::function<void(Json)> recordLater = recordWithoutPanel(method);
 
-  if (unrecorded_) {
-    co_await unrecorded_->flush();
-    if (alive.expired() || !*alive.lock()) co_return;
+  if (recorder) {
+    (void)co_await recorder->flush();
+    if (gone()) co_return;
   }
   _custDisp();
   if (_isCustomerPay && _custDispHelper) {
@@ -119,7 +179,7 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
             dialogParent(), intAt(ticket, "num_of_split"), QString::fromStdString(ticketNumber(ticket)),
             intAt(ticket, "split_index"), centsToDollars(_custPayCents), centsToDollars(_changeCents),
             centsToDollars(_balanceCents));
-        if (alive.expired() || !*alive.lock() || answer != QStringLiteral("confirm")) co_return;
+        if (gone() || answer != QStringLiteral("confirm")) co_return;
       }
       break;
     }
@@ -139,31 +199,13 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
       record = co_await _handleCreditCardPay(std::move(record));
       break;
   }
-  if (alive.expired() || !*alive.lock()) co_return;
-  co_await _postPay(std::move(record), method);
-}
-
-QCoro::Task<bool> PayPanelLogic::appendPayment(Json record) {
-  std::weak_ptr<bool> alive = alive_;
-  std::string problem;
-  try {
-    if (!context_.orders) throw OrderStateError("no order session");
-    // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
-    const BaseOrderSession::EditFn append = appendPaymentEdit(record);
-    co_await context_.orders->editOrder(orderId_, append, idx_);
-    co_return true;
-  } catch (const std::exception& e) {
-    problem = e.what();
+  if (gone()) {
+    // The panel went while the tender ran (another tab, a turned tablet, the idle exit):
+    // a charge it took is recorded all the same.
+    recordLater(std::move(record));
+    co_return;
   }
-  // The money was taken: the record waits in the station's box for the order to be
-  // editable again, and the cashier gets its reference.
-  loge(kTag, QStringLiteral("Payment taken but not recorded on order %1: %2")
-                 .arg(QString::fromStdString(orderId_), QString::fromStdString(problem)));
-  if (unrecorded_) co_await unrecorded_->keep(orderId_, idx_, record);
-  if (alive.expired() || !*alive.lock()) co_return false;
-  snack(QStringLiteral("Payment taken but not recorded: %1").arg(QString::fromStdString(paymentReference(record))),
-        kWarning, 10000);
-  co_return false;
+  co_await _postPay(std::move(record), method);
 }
 
 QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
@@ -177,51 +219,31 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   const QString number = QString::fromStdString(ticketNumber(before));
   const auto splitIndex = intAt(before, "split_index");
   const auto numOfSplit = intAt(before, "num_of_split");
+  const QString reference = QString::fromStdString(paymentReference(record));
 
-  if (!co_await appendPayment(record)) co_return;
+  if (!context_.recorder) {
+    loge(kTag, QStringLiteral("Payment taken but no recorder on order %1").arg(QString::fromStdString(orderId_)));
+    snack(QStringLiteral("Payment taken but not recorded: %1").arg(reference), kWarning, 10000);
+    co_return;
+  }
+  // The ticket edit, the drawer, the completion and the card copies run in the store's
+  // task; the panel shows what they did while it is still there.
+  auto printed = std::make_shared<QString>();
+  auto recording = context_.recorder->recordPayment(payPanelPayment(
+      orderId_, idx_, record, method, context_.printing, PaySettings(context_.store).additionalReceiptOnCc(), printed));
+  const RecordedPayment done = co_await PaymentRecorder::outcome(recording);
   if (gone()) co_return;
+  if (!done.recorded) {
+    // The money was taken: the record waits in the station's box for the order to be
+    // editable again, and the cashier gets its reference.
+    snack(QStringLiteral("Payment taken but not recorded: %1").arg(reference), kWarning, 10000);
+    co_return;
+  }
 
   _cdBroadcast(QStringLiteral("approved"));
   if (change > 0) _cdBroadcast(QStringLiteral("changeDue"));
-
-  if (method == PayMethod::cash && context_.printing) {
-    try {
-      co_await context_.printing->openDrawer();
-    } catch (const std::exception& e) {
-      logw(kTag, QStringLiteral("Cash drawer did not open: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (gone()) co_return;
-  }
-
-  const auto paidTicket = readTicket();
-  const bool paid = paidTicket && isTicketPaid(*paidTicket);
-  std::optional<GiftCardFulfillmentResult> completion;
-  if (paid && context_.orders && context_.store) {
-    CompletionServices services{context_.giftCards, context_.coupons, context_.customers};
-    try {
-      completion = co_await OrderCompletionService::onOrderFullyPaid(*context_.orders, orderId_, idx_, method,
-                                                                     services);
-    } catch (const std::exception& e) {
-      loge(kTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (gone()) co_return;
-  }
-
-  if (method == PayMethod::credit_card) {
-    co_await _printMerchantCopy();
-    if (gone()) co_return;
-    const auto ticket = readTicket();
-    if (ticket && context_.printing && PaySettings(context_.store).additionalReceiptOnCc()) {
-      try {
-        Json withoutMerchant = Json::object();
-        withoutMerchant["_skip_appended_merchant"] = true;
-        co_await context_.printing->printReceipt(*ticket, std::move(withoutMerchant));
-      } catch (const std::exception& e) {
-        logw(kTag, QStringLiteral("Additional receipt failed: %1").arg(QString::fromUtf8(e.what())));
-      }
-      if (gone()) co_return;
-    }
-  }
+  if (!printed->isEmpty()) snack(*printed);
+  const bool paid = done.paid;
 
   const bool confirmAfter = method == PayMethod::credit_card
                                 ? PaySettings(context_.store).workflowOn("post_credit_confirm")
@@ -247,9 +269,9 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
     }
   }
 
-  if (completion && completion->failed > 0)
+  if (done.completion && done.completion->failed > 0)
     snack(QStringLiteral("Warning: %1 gift card(s) failed to activate. Please check the order details.")
-              .arg(completion->failed),
+              .arg(done.completion->failed),
           kWarning, 5000);
 
   if (!paid || !onEvent_) co_return;
@@ -264,6 +286,17 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   event["amount"] = amount;
   event["order_id"] = orderId_;
   co_await onEvent_(std::move(event));
+}
+
+std::function<void(Json)> PayPanelLogic::recordWithoutPanel(PayMethod method) const {
+  PaymentRecorder* recorder = context_.recorder;
+  PayPanelPrinting* printing = context_.printing;
+  const bool additionalReceipt = PaySettings(context_.store).additionalReceiptOnCc();
+  return [recorder, printing, additionalReceipt, method, orderId = orderId_, idx = idx_](Json record) {
+    if (!recorder || record.value("status", Json(nullptr)) != Json("APPROVED")) return;
+    (void)recorder->recordPayment(
+        payPanelPayment(orderId, idx, std::move(record), method, printing, additionalReceipt, nullptr));
+  };
 }
 
 QCoro::Task<> PayPanelLogic::_printReceipt() {

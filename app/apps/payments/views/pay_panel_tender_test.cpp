@@ -4,7 +4,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
@@ -283,6 +285,64 @@ TEST(PayPanelTender, APaymentTheOrderCouldNotTakeIsKeptAndRecordedLater) {
   EXPECT_EQ(payments(station, "o1")[0]["amount"], "8.50");
   EXPECT_EQ(awaitTask(box.flush()), 0) << "recorded once";
   EXPECT_EQ(payments(station, "o1").size(), 1u);
+}
+
+TEST(PayPanelTender, AScreenThatGoesWhileTheMoneyIsTakenLosesNoPayment) {
+  struct Case {
+    const char* name;
+    PayMethod method;
+    const char* recordedMethod;
+    // Plays the tender and takes the panel away (the logic reset) at its moment; `before`
+    // runs before the tap, `during` once the tender has started.
+    std::function<void(PayStation&, testing::PayBackend&, std::unique_ptr<PayPanelLogic>&)> before;
+    std::function<void(PayStation&, testing::PayBackend&, std::unique_ptr<PayPanelLogic>&)> during;
+  };
+  const std::vector<Case> cases{
+      {"cash, while the drawer opens", PayMethod::cash, "CASH",
+       [](PayStation& s, testing::PayBackend&, std::unique_ptr<PayPanelLogic>& logic) {
+         s.printing.onCall = [&logic](const std::string& call) {
+           if (call == "drawer") logic.reset();
+         };
+       },
+       {}},
+      {"gift card, while the card is charged", PayMethod::gift_card, "GIFTCARD", {},
+       [](PayStation&, testing::PayBackend& backend, std::unique_ptr<PayPanelLogic>& logic) {
+         auto* dialog = waitForDialog<GiftCardPayDialog>();
+         ASSERT_NE(dialog, nullptr);
+         dialog->cardField()->setText("4000123");
+         QCoro::waitFor(dialog->searchCard());
+         QPointer<GiftCardPayDialog> open = dialog;
+         // The panel and its dialog go while the charge is on its way.
+         backend.onTransact = [&logic, open] {
+           logic.reset();
+           delete open.data();
+         };
+         QCoro::waitFor(dialog->processPayment());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PayBackend backend;
+    PayStation station;
+    GiftCardService cards("org-1", "s1", *backend.client);
+    station.giftCards = &cards;
+    station.putPricedOrder("o1", OrderFixture().line(10).json());
+    auto logic = station.panel("o1", -1, 1000);
+    logic->setCustPayCents(1000);
+    if (c.before) c.before(station, backend, logic);
+    auto task = logic->handlePay(c.method);
+    if (c.during) c.during(station, backend, logic);
+    finish(std::move(task));
+    QTest::qWaitFor([&] { return station.tasks.running() == 0; }, 5000);
+    EXPECT_FALSE(logic) << "the panel went before the payment was recorded";
+    const Json& pay = payments(station, "o1");
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    EXPECT_EQ(pay[0]["method"], c.recordedMethod);
+    EXPECT_EQ(pay[0]["amount"], "10.00");
+    EXPECT_EQ(station.orders->getById("o1")->value("status", std::string()), "CLOSED");
+    EXPECT_FALSE(station.tasks.moneyRunning()) << "the next tender may start";
+    EXPECT_TRUE(station.recorder().box().pending().empty());
+  }
 }
 
 TEST(PayPanelTender, TheConfirmationCountsFromFifteenWhenTheSettingIsNoNumberAndPrintsOnReceipt) {

@@ -50,6 +50,31 @@ Json redeemed(Json record, const char* kind, const std::string& last4, const cha
   return record;
 }
 
+// The gift-card tender's record of a charge the dialog made.
+Json payPanelGiftCardRecord(Json record, const Json& paid) {
+  const std::string card = settings::textOr(paid.value("card_number", Json(nullptr)));
+  const Json txId = paid.value("tx_id", Json(nullptr));
+  record = redeemed(std::move(record), "GIFTCARD", card, "Gift card redeemed",
+                    safeFloat(paid.value("amount", Json(nullptr)), 0.0));
+  record["trans_id"] = txId.is_string() ? txId.get<std::string>() : std::string();
+  record["ext_info"] = Json{{"card_number", card},
+                            {"previous_balance", paid.value("balance", Json(nullptr))},
+                            {"new_balance", paid.value("new_balance", Json(nullptr))},
+                            {"tx_id", txId}};
+  return record;
+}
+
+// The points tender's record of a redemption the dialog made.
+Json payPanelPointsRecord(Json record, const Json& paid) {
+  const std::string phone = settings::textOr(paid.value("phone", Json(nullptr)));
+  record = redeemed(std::move(record), "POINTS", phone, "Points redeemed",
+                    safeFloat(paid.value("amount", Json(nullptr)), 0.0));
+  record["ext_info"] = Json{{"phone", phone},
+                            {"previous_balance", paid.value("balance", Json(nullptr))},
+                            {"new_balance", paid.value("new_balance", Json(nullptr))}};
+  return record;
+}
+
 }  // namespace
 
 QCoro::Task<Json> PayPanelLogic::_handleOnlinePay(Json record) {
@@ -73,44 +98,40 @@ QCoro::Task<Json> PayPanelLogic::_handleOnHousePay(Json record) {
   co_return record;
 }
 
-QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog() {
+QCoro::Task<std::optional<Json>> PayPanelLogic::_showGiftCardPayDialog(std::function<void(Json)> chargedAfterClose) {
   if (!context_.giftCards) co_return std::nullopt;
-  co_return co_await runForResult(
-      new GiftCardPayDialog(*context_.giftCards, orderId_, _custPayCents, _balanceCents, dialogParent()),
-      dialogParent());
+  auto* dialog = new GiftCardPayDialog(*context_.giftCards, orderId_, _custPayCents, _balanceCents, dialogParent());
+  dialog->setChargedAfterClose(std::move(chargedAfterClose));
+  co_return co_await runForResult(dialog, dialogParent());
 }
 
 QCoro::Task<Json> PayPanelLogic::_handleGiftCardPay(Json record) {
-  const auto paid = co_await _showGiftCardPayDialog();
+  // A card charged after the dialog went (its screen closed meanwhile) is recorded too.
+  auto recordLater = recordWithoutPanel(PayMethod::gift_card);
+  // Named, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+  std::function<void(Json)> afterClose = [recordLater, record](Json charged) {
+    recordLater(payPanelGiftCardRecord(record, charged));
+  };
+  const auto paid = co_await _showGiftCardPayDialog(std::move(afterClose));
   if (!paid) co_return payPanelTendersDeclined(std::move(record), "Gift card payment cancelled");
-  const std::string card = settings::textOr(paid->value("card_number", Json(nullptr)));
-  const Json txId = paid->value("tx_id", Json(nullptr));
-  record = redeemed(std::move(record), "GIFTCARD", card, "Gift card redeemed",
-                    safeFloat(paid->value("amount", Json(nullptr)), 0.0));
-  record["trans_id"] = txId.is_string() ? txId.get<std::string>() : std::string();
-  record["ext_info"] = Json{{"card_number", card},
-                            {"previous_balance", paid->value("balance", Json(nullptr))},
-                            {"new_balance", paid->value("new_balance", Json(nullptr))},
-                            {"tx_id", txId}};
-  co_return record;
+  co_return payPanelGiftCardRecord(std::move(record), *paid);
 }
 
-QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog() {
+QCoro::Task<std::optional<Json>> PayPanelLogic::_showPointsPayDialog(std::function<void(Json)> chargedAfterClose) {
   if (!context_.customers) co_return std::nullopt;
-  co_return co_await runForResult(
-      new PointsPayDialog(*context_.customers, _custPayCents, _balanceCents, dialogParent()), dialogParent());
+  auto* dialog = new PointsPayDialog(*context_.customers, _custPayCents, _balanceCents, dialogParent());
+  dialog->setChargedAfterClose(std::move(chargedAfterClose));
+  co_return co_await runForResult(dialog, dialogParent());
 }
 
 QCoro::Task<Json> PayPanelLogic::_handlePointsPay(Json record) {
-  const auto paid = co_await _showPointsPayDialog();
+  auto recordLater = recordWithoutPanel(PayMethod::points);
+  std::function<void(Json)> afterClose = [recordLater, record](Json charged) {
+    recordLater(payPanelPointsRecord(record, charged));
+  };
+  const auto paid = co_await _showPointsPayDialog(std::move(afterClose));
   if (!paid) co_return payPanelTendersDeclined(std::move(record), "Points payment cancelled");
-  const std::string phone = settings::textOr(paid->value("phone", Json(nullptr)));
-  record = redeemed(std::move(record), "POINTS", phone, "Points redeemed",
-                    safeFloat(paid->value("amount", Json(nullptr)), 0.0));
-  record["ext_info"] = Json{{"phone", phone},
-                            {"previous_balance", paid->value("balance", Json(nullptr))},
-                            {"new_balance", paid->value("new_balance", Json(nullptr))}};
-  co_return record;
+  co_return payPanelPointsRecord(std::move(record), *paid);
 }
 
 }  // namespace kestrio

@@ -90,8 +90,9 @@ bool offersVoid(const Json& record, bool missingActionIsSale) {
   const std::string method = upper(field(record, "method"));
   const bool hasAction = record.is_object() && record.contains("action");
   const std::string action = hasAction ? upper(field(record, "action")) : (missingActionIsSale ? "SALE" : "");
-  // A second void would overwrite the first stamp, so a voided record offers none.
-  if (action == "VOID") return false;
+  // A second void would overwrite the first stamp, so a voided record offers none; a
+  // refunded sale has given its money back already.
+  if (action == "VOID" || (record.is_object() && settings::isTrue(record.value("refunded", Json(nullptr))))) return false;
   if (method == "CASH") return true;
   return (method == "CREDIT" || method == "GIFTCARD") && action == "SALE";
 }

@@ -193,19 +193,29 @@ QCoro::Task<> PointsPayDialog::processPayment() {
     processing_ = true;
     message_.reset();
     refresh();
-    const auto newPoints = co_await customers_.redeemPoints(phone_->toStdString(), *amount);
-    if (!self) co_return;
+    // Taken before the wait: the dialog may be gone when the points have been spent.
+    const std::function<void(Json)> afterClose = chargedAfterClose_;
+    const std::string phone = phone_->toStdString();
+    const double balance = *balance_;
+    const double rateNow = rate_;
+    const auto newPoints = co_await customers_.redeemPoints(phone, *amount);
     if (newPoints) {
-      const std::int64_t rate = static_cast<std::int64_t>(rate_);
-      result_ = Json{{"phone", phone_->toStdString()},
-                     {"amount", *amount},
-                     {"balance", *balance_},
-                     {"new_balance", rate_ > 0 ? static_cast<double>(*newPoints) / rate_ : 0.0},
-                     {"points_redeemed", pointsForAmount(rate, *amount)},
-                     {"new_points", *newPoints}};
+      const std::int64_t rate = static_cast<std::int64_t>(rateNow);
+      Json redeemed{{"phone", phone},
+                    {"amount", *amount},
+                    {"balance", balance},
+                    {"new_balance", rateNow > 0 ? static_cast<double>(*newPoints) / rateNow : 0.0},
+                    {"points_redeemed", pointsForAmount(rate, *amount)},
+                    {"new_points", *newPoints}};
+      if (!self) {
+        if (afterClose) afterClose(std::move(redeemed));
+        co_return;
+      }
+      result_ = std::move(redeemed);
       accept();
       co_return;
     }
+    if (!self) co_return;
     processing_ = false;
     message_ = QStringLiteral("Failed to redeem points");
   }

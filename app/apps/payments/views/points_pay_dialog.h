@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "kestrio/json.h"
@@ -37,6 +38,9 @@ class PointsPayDialog : public QDialog {
 
   // {phone, amount, balance, new_balance, points_redeemed, new_points} once redeemed.
   const std::optional<Json>& redeemed() const { return result_; }
+  // Where a charge goes that completes after the dialog has gone (its screen closed
+  // while the charge ran): the map `redeemed()` would have given.
+  void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
   QString phoneText() const;
   QString amountText() const;
   const std::optional<QString>& message() const { return message_; }
@@ -65,6 +69,7 @@ class PointsPayDialog : public QDialog {
   double rate_ = 10;
   Target target_ = Target::phone;
   std::optional<Json> result_;
+  std::function<void(Json)> chargedAfterClose_;
 
   QLineEdit* phoneField_;
   QFrame* balanceBox_;

@@ -1,0 +1,156 @@
+#include "app/apps/payments/services/payment_recorder.h"
+
+#include <QCoro/QCoroSignal>
+#include <QString>
+
+#include "app/domain/orders/order_payment_utils.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/settings_values.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+const QString kPaymentRecorderTag = QStringLiteral("PaymentRecorder");
+
+QString paymentRecorderQ(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+void PaymentRecording::finish() {
+  done = true;
+  emit finished();
+}
+
+PaymentRecorder::PaymentRecorder(Deps deps)
+    : orders_(deps.orders),
+      tasks_(deps.tasks),
+      completion_(deps.completion),
+      box_(deps.orders, [this](std::string orderId, int idx, Json payment) {
+        return completeKept(std::move(orderId), idx, std::move(payment));
+      }) {}
+
+std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {
+  auto recording = std::make_shared<PaymentRecording>();
+  tasks_.start(QStringLiteral("record payment"), runPayment(std::move(payment), recording));
+  return recording;
+}
+
+std::shared_ptr<PaymentRecording> PaymentRecorder::markPayment(Mark mark) {
+  auto recording = std::make_shared<PaymentRecording>();
+  tasks_.start(QStringLiteral("mark payment"), runMark(std::move(mark), recording));
+  return recording;
+}
+
+QCoro::Task<RecordedPayment> PaymentRecorder::outcome(std::shared_ptr<PaymentRecording> recording) {
+  if (!recording->done) co_await qCoro(recording.get(), &PaymentRecording::finished);
+  co_return recording->outcome;
+}
+
+std::shared_ptr<void> PaymentRecorder::claim(const std::string& paymentId) {
+  if (!claimed_.insert(paymentId).second) return nullptr;
+  std::weak_ptr<bool> alive = alive_;
+  return std::shared_ptr<int>(new int(0), [this, alive, paymentId](int* token) {
+    delete token;
+    if (!alive.expired()) claimed_.erase(paymentId);
+  });
+}
+
+QCoro::Task<int> PaymentRecorder::flush() { co_return co_await box_.flush(); }
+
+void PaymentRecorder::flushInBackground() {
+  tasks_.start(QStringLiteral("kept payments"), [](PaymentRecorder& recorder) -> QCoro::Task<> {
+    (void)co_await recorder.flush();
+  }(*this));
+}
+
+QCoro::Task<> PaymentRecorder::runPayment(Payment p, std::shared_ptr<PaymentRecording> recording) {
+  RecordedPayment& out = recording->outcome;
+  const Json entry = UnrecordedPayments::paymentEntry(p.orderId, p.idx, p.record);
+  out.kept = co_await box_.keepEntry(entry);
+  auto added = std::make_shared<bool>(false);
+  if (!tasks_.closing()) {
+    try {
+      // A named edit, not a temporary: g++ 12 destroys a temporary twice in a co_await.
+      const BaseOrderSession::EditFn append = appendPaymentEdit(p.record, added);
+      co_await orders_.editOrder(p.orderId, append, p.idx);
+      out.recorded = true;
+    } catch (const std::exception& e) {
+      loge(kPaymentRecorderTag, QStringLiteral("Payment taken but not recorded on order %1: %2")
+                                    .arg(paymentRecorderQ(p.orderId), QString::fromUtf8(e.what())));
+    }
+  }
+  if (out.recorded) {
+    out.kept = false;
+    co_await box_.drop(entry["key"].get<std::string>());
+  } else if (!out.kept) {
+    loge(kPaymentRecorderTag, QStringLiteral("Payment %1 of order %2 neither recorded nor kept")
+                                  .arg(paymentRecorderQ(paymentReference(p.record)), paymentRecorderQ(p.orderId)));
+  }
+  if (!out.recorded) {
+    recording->finish();
+    co_return;
+  }
+  if (p.beforeCompletion) {
+    try {
+      co_await p.beforeCompletion(orders_.snapshot(p.orderId, p.idx).value_or(Json::object()));
+    } catch (const std::exception& e) {
+      logw(kPaymentRecorderTag, QStringLiteral("Before completion: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  const auto ticket = orders_.snapshot(p.orderId, p.idx);
+  out.paid = ticket && isTicketPaid(*ticket);
+  // A flush that reached the record first has completed the ticket already.
+  if (out.paid && *added) out.completion = co_await complete(p.orderId, p.idx, p.method);
+  if (p.afterCompletion) {
+    try {
+      co_await p.afterCompletion(orders_.snapshot(p.orderId, p.idx).value_or(Json::object()));
+    } catch (const std::exception& e) {
+      logw(kPaymentRecorderTag, QStringLiteral("After completion: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  recording->finish();
+}
+
+QCoro::Task<> PaymentRecorder::runMark(Mark m, std::shared_ptr<PaymentRecording> recording) {
+  RecordedPayment& out = recording->outcome;
+  const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
+  out.kept = co_await box_.keepEntry(entry);
+  if (!tasks_.closing()) {
+    try {
+      const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);
+      co_await orders_.editOrder(m.orderId, mark, m.idx);
+      out.recorded = true;
+    } catch (const std::exception& e) {
+      loge(kPaymentRecorderTag, QStringLiteral("Payment %1 changed but not recorded on order %2: %3")
+                                    .arg(paymentRecorderQ(m.paymentId), paymentRecorderQ(m.orderId),
+                                         QString::fromUtf8(e.what())));
+    }
+  }
+  if (out.recorded) {
+    out.kept = false;
+    co_await box_.drop(entry["key"].get<std::string>());
+  }
+  recording->finish();
+}
+
+QCoro::Task<std::optional<GiftCardFulfillmentResult>> PaymentRecorder::complete(std::string orderId, int idx,
+                                                                                 PayMethod method) {
+  try {
+    co_return co_await OrderCompletionService::onOrderFullyPaid(orders_, std::move(orderId), idx, method,
+                                                                completion_);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Order completion failed: %1").arg(QString::fromUtf8(e.what())));
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json payment) {
+  const auto ticket = orders_.snapshot(orderId, idx);
+  if (!ticket || !isTicketPaid(*ticket)) co_return;
+  const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
+  (void)co_await complete(std::move(orderId), idx, method.value_or(PayMethod::cash));
+}
+
+}  // namespace kestrio

@@ -1,0 +1,106 @@
+#pragma once
+// Writes what a terminal, a gift card or a points balance has already answered: the
+// payment onto its ticket (or a void or a tip onto its record), then what follows a
+// paid ticket, in a task of the store, so the screen that asked may go at any moment.
+// The record goes into the station's box first and out again once it is on the ticket:
+// an edit that fails, a store being left, or a station that stops in between leaves it
+// there, and it is written at the next flush (at the latest when the store opens).
+// One per open store; the screens only show what it did.
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/apps/payments/services/order_completion_service.h"
+#include "app/apps/payments/services/unrecorded_payments.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+class StoreTaskOwner;
+
+struct RecordedPayment {
+  bool recorded = false;  // on the ticket now
+  bool kept = false;      // waits in the box (when not recorded)
+  bool paid = false;      // the ticket is paid now
+  std::optional<GiftCardFulfillmentResult> completion;
+};
+
+// One recording as a screen follows it.
+class PaymentRecording : public QObject {
+  Q_OBJECT
+ public:
+  bool done = false;
+  RecordedPayment outcome;
+  void finish();
+ signals:
+  void finished();
+};
+
+class PaymentRecorder {
+ public:
+  struct Deps {
+    OrderSession& orders;
+    StoreTaskOwner& tasks;
+    CompletionServices completion;
+  };
+  // A step after the payment is on its ticket, run in the same task; it gets the ticket
+  // as it is then.
+  using SideStep = std::function<QCoro::Task<>(Json ticket)>;
+  struct Payment {
+    std::string orderId;
+    int idx = -1;
+    Json record;  // approved
+    PayMethod method = PayMethod::cash;
+    SideStep beforeCompletion;  // the cash drawer
+    SideStep afterCompletion;   // the card copies
+  };
+  struct Mark {
+    std::string orderId;
+    int idx = -1;
+    std::string paymentId;
+    Json keys;                               // written into the record
+    std::optional<std::int64_t> tipCents;  // a tip adjust: the tip and the new total
+  };
+
+  explicit PaymentRecorder(Deps deps);
+  PaymentRecorder(const PaymentRecorder&) = delete;
+  PaymentRecorder& operator=(const PaymentRecorder&) = delete;
+
+  std::shared_ptr<PaymentRecording> recordPayment(Payment payment);
+  std::shared_ptr<PaymentRecording> markPayment(Mark mark);
+  // A screen's wait for a recording; the screen checks it is still there afterwards.
+  static QCoro::Task<RecordedPayment> outcome(std::shared_ptr<PaymentRecording> recording);
+
+  // A void or credit back runs once per payment: the claim is refused (null) while
+  // another holds that payment id.
+  [[nodiscard]] std::shared_ptr<void> claim(const std::string& paymentId);
+
+  // The services a completion uses, as the store provides them.
+  void setCompletion(CompletionServices completion) { completion_ = completion; }
+
+  QCoro::Task<int> flush();
+  // The same as a task of the store, not waited for.
+  void flushInBackground();
+  UnrecordedPayments& box() { return box_; }
+  OrderSession& orders() { return orders_; }
+
+ private:
+  QCoro::Task<> runPayment(Payment payment, std::shared_ptr<PaymentRecording> recording);
+  QCoro::Task<> runMark(Mark mark, std::shared_ptr<PaymentRecording> recording);
+  QCoro::Task<std::optional<GiftCardFulfillmentResult>> complete(std::string orderId, int idx, PayMethod method);
+  QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
+
+  OrderSession& orders_;
+  StoreTaskOwner& tasks_;
+  CompletionServices completion_;
+  UnrecordedPayments box_;
+  std::set<std::string> claimed_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kestrio

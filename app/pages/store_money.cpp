@@ -1,0 +1,27 @@
+#include "app/pages/store_money.h"
+
+#include "app/apps/payments/services/payment_recorder.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/store/store_session.h"
+
+namespace kestrio {
+
+void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
+  StoreProviders* all = &providers;
+  StoreTaskOwner* tasks = &session.tasks();
+  providers.provideLazy<PaymentRecorder>([all, tasks]() -> std::unique_ptr<PaymentRecorder> {
+    OrderSession* orders = all->read<OrderSession>();
+    if (!orders) return nullptr;
+    CompletionServices completion{all->read<GiftCardService>(), all->read<CouponService>(),
+                                  all->read<CustomerService>()};
+    return std::make_unique<PaymentRecorder>(PaymentRecorder::Deps{*orders, *tasks, completion});
+  });
+  if (PaymentRecorder* recorder = providers.read<PaymentRecorder>()) recorder->flushInBackground();
+}
+
+}  // namespace kestrio
