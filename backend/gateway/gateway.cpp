@@ -27,7 +27,15 @@ const char* roleTimeout(const std::string& role) {
 }
 }  // namespace
 
-Gateway::Gateway(GatewayConfig config) : config_(std::move(config)) {}
+Gateway::Gateway(GatewayConfig config)
+    : config_(std::move(config)), tokens_(config_.jwtSecret, config_.jwtSecretFile) {
+  for (const std::string& s : config_.schemas) searchPath_ += (searchPath_.empty() ? "" : ", ") + quoteIdent(s);
+}
+
+Json Gateway::debugStats() const {
+  return Json{{"realtime",
+               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}}};
+}
 
 PgConn* Gateway::connection(PgError* err) {
   thread_local std::unique_ptr<PgConn> conn;
@@ -64,15 +72,16 @@ std::shared_ptr<const Catalog> Gateway::reloadCatalog(PgError* err, bool force) 
   if (cat) {
     catalog_ = cat;
     catalogLoadedMs_ = now;
+    ++catalogGeneration_;
   } else if (err) {
     *err = {"PGRST002", "Could not query the database for the schema cache. Retrying.", msg, {}};
   }
   return catalog_;
 }
 
-Json Gateway::verifyToken(const std::string& token, std::string* error) const {
+Json Gateway::verifyToken(const std::string& token, std::string* error, bool remember) const {
   JwtError e;
-  Json claims = verifyJwt(QByteArray::fromStdString(token), config_.jwtSecret, QDateTime::currentSecsSinceEpoch(), &e);
+  Json claims = tokens_.verify(token, QDateTime::currentSecsSinceEpoch(), &e, remember);
   switch (e) {
     case JwtError::None:
       break;
@@ -103,7 +112,7 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
     return HttpResponse::json(401, j);
   }
   std::string error;
-  Json claims = verifyToken(key, &error);
+  Json claims = verifyToken(key, &error, true);
   if (claims.is_null() || !claims.contains("role") || (claims["role"] != "anon" && claims["role"] != "service_role")) {
     Json j{{"message", "Invalid API key"}, {"hint", "Double check your Supabase `anon` or `service_role` API key."}};
     return HttpResponse::json(401, j);
@@ -113,11 +122,13 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
 
 std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
   std::string token = bearerToken(req);
+  bool projectKey = false;
   if (token.empty()) {
     // Without a bearer the API key speaks for the caller, as on the hosted gateway.
     std::string key = req.header("apikey");
     if (key.empty()) key = req.queryValue("apikey");
     token = key;
+    projectKey = true;
   }
   if (token.empty()) {
     caller->role = "anon";
@@ -126,7 +137,14 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
     return std::nullopt;
   }
   std::string error;
-  Json claims = verifyToken(token, &error);
+  // A bearer that is the project key itself (the anonymous callers of the standard
+  // client) is remembered like the key; a user's token is verified on every request.
+  if (!projectKey) {
+    std::string key = req.header("apikey");
+    if (key.empty()) key = req.queryValue("apikey");
+    projectKey = key == token;
+  }
+  Json claims = verifyToken(token, &error, projectKey);
   if (claims.is_null()) {
     HttpResponse r = postgrestError(401, "PGRST301", error);
     r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");
@@ -145,6 +163,7 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
 bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
                     const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err,
                     bool commit) {
+  conn.syncStatements(catalogGeneration_.load());
   Json headers = Json::object();
   for (const auto& [k, v] : req.headers)
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
@@ -153,14 +172,12 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
   all.push_back(
       {readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
        {}});
-  std::string searchPath;
-  for (const std::string& s : config_.schemas) searchPath += (searchPath.empty() ? "" : ", ") + quoteIdent(s);
   all.push_back(
       {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
        "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
        "set_config('request.method', $5, true), set_config('request.path', $6, true), "
        "set_config('request.headers', $7, true)",
-       {caller.role, caller.claims.dump(), searchPath, std::string(roleTimeout(caller.role)), req.method, req.path,
+       {caller.role, caller.claims.dump(), searchPath_, std::string(roleTimeout(caller.role)), req.method, req.path,
         headers.dump()}});
   for (const auto& s : stmts) all.push_back(s);
   if (commit) all.push_back({"COMMIT", {}});
