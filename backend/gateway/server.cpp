@@ -1,5 +1,7 @@
 #include "backend/gateway/server.h"
 
+#include <sys/socket.h>
+
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
@@ -104,6 +106,19 @@ HttpResponse debugStats(Gateway& gw, const HttpRequest& req) {
 
 constexpr int kHeadTimeoutMs = 15000;
 
+// An answer almost always fits the socket's send buffer: written straight to it, it
+// costs one system call instead of arming and disarming a write notifier around a
+// buffered write. What does not fit goes through the socket's own buffer.
+void writeNow(QTcpSocket* socket, const QByteArray& bytes) {
+  qsizetype sent = 0;
+  if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+    const ssize_t n = ::send(static_cast<int>(socket->socketDescriptor()), bytes.constData(),
+                             static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent = n;
+  }
+  if (sent < bytes.size()) socket->write(bytes.constData() + sent, bytes.size() - sent);
+}
+
 }  // namespace
 
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
@@ -181,8 +196,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
   const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
   const bool head = req.method == "HEAD";
   // Answered here, in order: the connection's next request is read after this one.
-  socket->write(serializeResponse(routeRequest(gw_, req), head));
-  socket->flush();
+  writeNow(socket, serializeResponse(routeRequest(gw_, req), head));
   if (close) socket->disconnectFromHost();
   return true;
 }
