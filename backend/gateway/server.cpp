@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <QHttpServerRequest>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -227,10 +228,14 @@ void HttpThread::run() {
 
 FrontDoor::FrontDoor(Gateway& gw, Realtime* realtime, int threads, QObject* parent)
     : QTcpServer(parent), ws_("kestrio-backend", QWebSocketServer::NonSecureMode), realtime_(realtime) {
+  // Qt HttpServer warns once for every server it is bound to that does not listen; the
+  // hand-off servers never do, by design.
+  QLoggingCategory::setFilterRules("qt.httpserver.warning=false");
   for (int i = 0; i < std::max(1, threads); ++i) {
     threads_.push_back(std::make_unique<HttpThread>(gw));
     threads_.back()->startAndWait();
   }
+  QLoggingCategory::setFilterRules(QString());
   connect(this, &QTcpServer::newConnection, this, &FrontDoor::onConnection);
   connect(&ws_, &QWebSocketServer::newConnection, this, [this]() {
     while (ws_.hasPendingConnections()) {
