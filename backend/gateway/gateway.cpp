@@ -20,6 +20,12 @@ std::string bearerToken(const HttpRequest& req) {
   return {};
 }
 
+// The apikey header, or the query parameter of the same name (for WebSocket addresses).
+std::string projectKeyOf(const HttpRequest& req) {
+  std::string key = req.header("apikey");
+  return key.empty() ? req.queryValue("apikey") : key;
+}
+
 const char* roleTimeout(const std::string& role) {
   if (role == "anon") return "3s";
   if (role == "authenticated") return "8s";
@@ -105,8 +111,7 @@ Json Gateway::verifyToken(const std::string& token, std::string* error, bool rem
 }
 
 std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
-  std::string key = req.header("apikey");
-  if (key.empty()) key = req.queryValue("apikey");
+  const std::string key = projectKeyOf(req);
   if (key.empty()) {
     Json j{{"message", "No API key found in request"}, {"hint", "No `apikey` request header or url param was found."}};
     return HttpResponse::json(401, j);
@@ -121,15 +126,10 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
 }
 
 std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
+  const std::string key = projectKeyOf(req);
   std::string token = bearerToken(req);
-  bool projectKey = false;
-  if (token.empty()) {
-    // Without a bearer the API key speaks for the caller, as on the hosted gateway.
-    std::string key = req.header("apikey");
-    if (key.empty()) key = req.queryValue("apikey");
-    token = key;
-    projectKey = true;
-  }
+  // Without a bearer the API key speaks for the caller, as on the hosted gateway.
+  if (token.empty()) token = key;
   if (token.empty()) {
     caller->role = "anon";
     caller->claims = Json{{"role", "anon"}};
@@ -137,14 +137,9 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
     return std::nullopt;
   }
   std::string error;
-  // A bearer that is the project key itself (the anonymous callers of the standard
-  // client) is remembered like the key; a user's token is verified on every request.
-  if (!projectKey) {
-    std::string key = req.header("apikey");
-    if (key.empty()) key = req.queryValue("apikey");
-    projectKey = key == token;
-  }
-  Json claims = verifyToken(token, &error, projectKey);
+  // The project key (anonymous callers of the standard client send it as the bearer
+  // too) is remembered; a user's token is verified on every request, once.
+  Json claims = verifyToken(token, &error, token == key);
   if (claims.is_null()) {
     HttpResponse r = postgrestError(401, "PGRST301", error);
     r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");
