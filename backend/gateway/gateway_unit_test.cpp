@@ -35,7 +35,7 @@ TEST(Jwt, SignedTokenVerifiesAndTamperingFails) {
 }
 
 namespace {
-bool writeSecretFile(const QString& path, const QByteArray& secret) {
+bool tokenVerifierWriteSecret(const QString& path, const QByteArray& secret) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(secret) == secret.size();
 }
@@ -46,7 +46,7 @@ TEST(TokenVerifier, AChangedSecretFileRefusesTokensOfTheOldSecret) {
   const QString file = dir.filePath("jwt_secret");
   const QByteArray oldSecret = "old-secret-old-secret-old-secret-0001";
   const QByteArray newSecret = "new-secret-new-secret-new-secret-new-secret-02";
-  ASSERT_TRUE(writeSecretFile(file, oldSecret + "\n"));
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, oldSecret + "\n"));
   TokenVerifier v(oldSecret, file, 0);
   const QByteArray oldKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, oldSecret);
   const QByteArray newKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, newSecret);
@@ -55,13 +55,13 @@ TEST(TokenVerifier, AChangedSecretFileRefusesTokensOfTheOldSecret) {
     EXPECT_EQ(v.verify(oldKey.toStdString(), 1000, &e, true)["role"], "anon");
     EXPECT_EQ(e, JwtError::None);
   }
-  ASSERT_TRUE(writeSecretFile(file, newSecret + "\n"));
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, newSecret + "\n"));
   EXPECT_TRUE(v.verify(oldKey.toStdString(), 1000, &e, true).is_null());
   EXPECT_EQ(e, JwtError::BadSignature);
   EXPECT_EQ(v.verify(newKey.toStdString(), 1000, &e, true)["role"], "anon");
   EXPECT_EQ(v.secret(), newSecret) << "new tokens are signed with the new secret";
   // A secret too short to be safe is not taken.
-  ASSERT_TRUE(writeSecretFile(file, "short"));
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, "short"));
   EXPECT_EQ(v.verify(newKey.toStdString(), 1000, &e, true)["role"], "anon");
   EXPECT_EQ(v.secret(), newSecret);
 }
