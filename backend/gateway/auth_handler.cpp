@@ -355,7 +355,7 @@ HttpResponse AuthCall::issueSession(const std::string& userId, const std::string
   claims["session_id"] = sessionId;
   claims["is_anonymous"] = false;
   Json session = Json::object();
-  session["access_token"] = signJwt(claims, cfg.jwtSecret).toStdString();
+  session["access_token"] = signJwt(claims, gw_.jwtSecret()).toStdString();
   session["token_type"] = "bearer";
   session["expires_in"] = cfg.jwtExpirySeconds;
   session["expires_at"] = exp;

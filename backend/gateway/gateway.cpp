@@ -20,6 +20,12 @@ std::string bearerToken(const HttpRequest& req) {
   return {};
 }
 
+// The apikey header, or the query parameter of the same name (for WebSocket addresses).
+std::string projectKeyOf(const HttpRequest& req) {
+  std::string key = req.header("apikey");
+  return key.empty() ? req.queryValue("apikey") : key;
+}
+
 const char* roleTimeout(const std::string& role) {
   if (role == "anon") return "3s";
   if (role == "authenticated") return "8s";
@@ -27,7 +33,15 @@ const char* roleTimeout(const std::string& role) {
 }
 }  // namespace
 
-Gateway::Gateway(GatewayConfig config) : config_(std::move(config)) {}
+Gateway::Gateway(GatewayConfig config)
+    : config_(std::move(config)), tokens_(config_.jwtSecret, config_.jwtSecretFile) {
+  for (const std::string& s : config_.schemas) searchPath_ += (searchPath_.empty() ? "" : ", ") + quoteIdent(s);
+}
+
+Json Gateway::debugStats() const {
+  return Json{{"realtime",
+               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}}};
+}
 
 PgConn* Gateway::connection(PgError* err) {
   thread_local std::unique_ptr<PgConn> conn;
@@ -64,15 +78,16 @@ std::shared_ptr<const Catalog> Gateway::reloadCatalog(PgError* err, bool force) 
   if (cat) {
     catalog_ = cat;
     catalogLoadedMs_ = now;
+    ++catalogGeneration_;
   } else if (err) {
     *err = {"PGRST002", "Could not query the database for the schema cache. Retrying.", msg, {}};
   }
   return catalog_;
 }
 
-Json Gateway::verifyToken(const std::string& token, std::string* error) const {
+Json Gateway::verifyToken(const std::string& token, std::string* error, bool remember) const {
   JwtError e;
-  Json claims = verifyJwt(QByteArray::fromStdString(token), config_.jwtSecret, QDateTime::currentSecsSinceEpoch(), &e);
+  Json claims = tokens_.verify(token, QDateTime::currentSecsSinceEpoch(), &e, remember);
   switch (e) {
     case JwtError::None:
       break;
@@ -96,14 +111,13 @@ Json Gateway::verifyToken(const std::string& token, std::string* error) const {
 }
 
 std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
-  std::string key = req.header("apikey");
-  if (key.empty()) key = req.queryValue("apikey");
+  const std::string key = projectKeyOf(req);
   if (key.empty()) {
     Json j{{"message", "No API key found in request"}, {"hint", "No `apikey` request header or url param was found."}};
     return HttpResponse::json(401, j);
   }
   std::string error;
-  Json claims = verifyToken(key, &error);
+  Json claims = verifyToken(key, &error, true);
   if (claims.is_null() || !claims.contains("role") || (claims["role"] != "anon" && claims["role"] != "service_role")) {
     Json j{{"message", "Invalid API key"}, {"hint", "Double check your Supabase `anon` or `service_role` API key."}};
     return HttpResponse::json(401, j);
@@ -112,13 +126,10 @@ std::optional<HttpResponse> Gateway::checkApiKey(const HttpRequest& req) const {
 }
 
 std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Caller* caller) const {
+  const std::string key = projectKeyOf(req);
   std::string token = bearerToken(req);
-  if (token.empty()) {
-    // Without a bearer the API key speaks for the caller, as on the hosted gateway.
-    std::string key = req.header("apikey");
-    if (key.empty()) key = req.queryValue("apikey");
-    token = key;
-  }
+  // Without a bearer the API key speaks for the caller, as on the hosted gateway.
+  if (token.empty()) token = key;
   if (token.empty()) {
     caller->role = "anon";
     caller->claims = Json{{"role", "anon"}};
@@ -126,7 +137,9 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
     return std::nullopt;
   }
   std::string error;
-  Json claims = verifyToken(token, &error);
+  // The project key (anonymous callers of the standard client send it as the bearer
+  // too) is remembered; a user's token is verified on every request, once.
+  Json claims = verifyToken(token, &error, token == key);
   if (claims.is_null()) {
     HttpResponse r = postgrestError(401, "PGRST301", error);
     r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");
@@ -145,6 +158,7 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
 bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, bool readOnly,
                     const std::vector<PgConn::Statement>& stmts, std::vector<PgResult>* results, PgError* err,
                     bool commit) {
+  conn.syncStatements(catalogGeneration_.load());
   Json headers = Json::object();
   for (const auto& [k, v] : req.headers)
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
@@ -153,14 +167,12 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
   all.push_back(
       {readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
        {}});
-  std::string searchPath;
-  for (const std::string& s : config_.schemas) searchPath += (searchPath.empty() ? "" : ", ") + quoteIdent(s);
   all.push_back(
       {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
        "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
        "set_config('request.method', $5, true), set_config('request.path', $6, true), "
        "set_config('request.headers', $7, true)",
-       {caller.role, caller.claims.dump(), searchPath, std::string(roleTimeout(caller.role)), req.method, req.path,
+       {caller.role, caller.claims.dump(), searchPath_, std::string(roleTimeout(caller.role)), req.method, req.path,
         headers.dump()}});
   for (const auto& s : stmts) all.push_back(s);
   if (commit) all.push_back({"COMMIT", {}});

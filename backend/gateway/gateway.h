@@ -3,6 +3,7 @@
 // per worker thread, the caller's identity and the per-request transaction.
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,13 +12,15 @@
 #include "backend/gateway/catalog.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/pg.h"
+#include "backend/gateway/token_verifier.h"
 #include "kestrio/json.h"
 
 namespace kestrio::gateway {
 
 struct GatewayConfig {
   std::string dbUrl;
-  QByteArray jwtSecret;
+  QByteArray jwtSecret;    // as read at start; Gateway::jwtSecret() follows the file
+  QString jwtSecretFile;   // empty: the secret never changes
   quint16 port = 54321;
   QString dataDir;
   QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
@@ -38,17 +41,28 @@ struct Caller {
   bool hadJwt = false;
 };
 
+// Counters for /debug/v1/stats.
+struct GatewayStats {
+  std::atomic<quint64> notifications{0};    // changes announced by the database
+  std::atomic<quint64> payloadsParsed{0};   // of those, read because a subscriber could want them
+};
+
 class Gateway {
  public:
   explicit Gateway(GatewayConfig config);
   const GatewayConfig& config() const { return config_; }
+  // The secret tokens are signed and verified with now.
+  QByteArray jwtSecret() const { return tokens_.secret(); }
+  GatewayStats& stats() { return stats_; }
+  Json debugStats() const;
 
   // The calling thread's own connection, opened on first use; null when the
   // database cannot be reached (err filled).
   PgConn* connection(PgError* err);
 
   std::shared_ptr<const Catalog> catalog(PgError* err);
-  // Reloads the cache, at most once every 200 ms; used when a name is not found.
+  // Reloads the cache, at most once every 200 ms; used when a name is not found. Every
+  // reload retires the prepared statements of every connection.
   std::shared_ptr<const Catalog> reloadCatalog(PgError* err, bool force = false);
 
   // Checks the apikey (header or query parameter): a token signed with our secret
@@ -57,7 +71,8 @@ class Gateway {
   // Resolves the caller from "Authorization: Bearer"; on a bad token returns the
   // PostgREST 401 error.
   std::optional<HttpResponse> resolveCaller(const HttpRequest& req, Caller* caller) const;
-  Json verifyToken(const std::string& token, std::string* error) const;
+  // remember: the token is a project key, kept once verified (see TokenVerifier).
+  Json verifyToken(const std::string& token, std::string* error, bool remember = false) const;
 
   // Starts the request transaction as the caller, then runs the statements in the
   // same round trip. With commit the transaction is committed too; otherwise the
@@ -68,9 +83,13 @@ class Gateway {
 
  private:
   GatewayConfig config_;
+  std::string searchPath_;  // the exposed schemas, quoted
+  mutable TokenVerifier tokens_;
   std::mutex catalogMutex_;
   std::shared_ptr<const Catalog> catalog_;
   qint64 catalogLoadedMs_ = 0;
+  std::atomic<std::uint64_t> catalogGeneration_{0};
+  GatewayStats stats_;
 };
 
 // SQLSTATE and PostgREST codes to HTTP, as the hosted service maps them.

@@ -2,12 +2,16 @@
 // form uploads and realtime filters and messages.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_query.h"
 #include "backend/gateway/storage_handler.h"
+#include "backend/gateway/token_verifier.h"
 
 using namespace kestrio::gateway;
 
@@ -28,6 +32,56 @@ TEST(Jwt, SignedTokenVerifiesAndTamperingFails) {
   EXPECT_EQ(e, JwtError::BadAlgorithm);
   verifyJwt("not-a-token", secret, 1000, &e);
   EXPECT_EQ(e, JwtError::Malformed);
+}
+
+namespace {
+bool tokenVerifierWriteSecret(const QString& path, const QByteArray& secret) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(secret) == secret.size();
+}
+}  // namespace
+
+TEST(TokenVerifier, AChangedSecretFileRefusesTokensOfTheOldSecret) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("jwt_secret");
+  const QByteArray oldSecret = "old-secret-old-secret-old-secret-0001";
+  const QByteArray newSecret = "new-secret-new-secret-new-secret-new-secret-02";
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, oldSecret + "\n"));
+  TokenVerifier v(oldSecret, file, 0);
+  const QByteArray oldKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, oldSecret);
+  const QByteArray newKey = signJwt(Json{{"role", "anon"}, {"exp", 5000}}, newSecret);
+  JwtError e;
+  for (int i = 0; i < 2; ++i) {  // the second time from what was remembered
+    EXPECT_EQ(v.verify(oldKey.toStdString(), 1000, &e, true)["role"], "anon");
+    EXPECT_EQ(e, JwtError::None);
+  }
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, newSecret + "\n"));
+  EXPECT_TRUE(v.verify(oldKey.toStdString(), 1000, &e, true).is_null());
+  EXPECT_EQ(e, JwtError::BadSignature);
+  EXPECT_EQ(v.verify(newKey.toStdString(), 1000, &e, true)["role"], "anon");
+  EXPECT_EQ(v.secret(), newSecret) << "new tokens are signed with the new secret";
+  // A secret too short to be safe is not taken.
+  ASSERT_TRUE(tokenVerifierWriteSecret(file, "short"));
+  EXPECT_EQ(v.verify(newKey.toStdString(), 1000, &e, true)["role"], "anon");
+  EXPECT_EQ(v.secret(), newSecret);
+}
+
+TEST(TokenVerifier, ARememberedTokenStillExpires) {
+  const QByteArray secret = "0123456789abcdef0123456789abcdef";
+  TokenVerifier v(secret, QString());
+  const std::string key = signJwt(Json{{"role", "anon"}, {"exp", 2000}}, secret).toStdString();
+  JwtError e;
+  EXPECT_FALSE(v.verify(key, 1000, &e, true).is_null());
+  EXPECT_TRUE(v.verify(key, 3000, &e, true).is_null());
+  EXPECT_EQ(e, JwtError::Expired);
+  EXPECT_FALSE(v.verify(key, 1500, &e, true).is_null()) << "expiry is checked, not remembered";
+  // A token that is not remembered is verified in full every time.
+  const std::string bearer = signJwt(Json{{"role", "authenticated"}, {"exp", 2000}}, secret).toStdString();
+  EXPECT_FALSE(v.verify(bearer, 1000, &e, false).is_null());
+  std::string tampered = bearer;
+  tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
+  EXPECT_TRUE(v.verify(tampered, 1000, &e, false).is_null());
+  EXPECT_EQ(e, JwtError::BadSignature);
 }
 
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {
@@ -218,6 +272,44 @@ TEST(RealtimeFilter, QuotedInItemsKeepCommasBracketsAndEscapes) {
   EXPECT_TRUE(changeFilterMatches(f, Json{{"filter_key", "s1:a\"b)\\c"}, {"qty", 2}}));
   EXPECT_FALSE(changeFilterMatches(f, Json{{"filter_key", "s1:Bar (2)"}, {"qty", 2}}));
   EXPECT_FALSE(changeFilterMatches(f, Json{{"filter_key", "upstairs\""}, {"qty", 2}}));
+}
+
+TEST(RealtimeChangeHead, ReadsTheTopLevelKeysOnly) {
+  struct Case {
+    const char* name;
+    std::string payload;
+    bool ok;
+    ChangeHead head;
+  };
+  const std::vector<Case> cases = {
+      {"as the trigger writes it",
+       R"({"type": "INSERT", "table": "store_events", "record": {"id": 1}, "schema": "app_public", )"
+       R"("commit_timestamp": "2026-01-01T00:00:00+00:00"})",
+       true,
+       {"app_public", "store_events", "INSERT"}},
+      {"record holding keys of the same names",
+       R"({"type": "UPDATE", "table": "t", "record": {"type": "x", "table": "decoy", "schema": "decoy", )"
+       R"("nested": {"table": "deeper"}}, "schema": "s"})",
+       true,
+       {"s", "t", "UPDATE"}},
+      {"arrays and numbers before the keys",
+       R"({"list": [1, "table", {"table": "no"}], "n": 2.5, "schema": "s", "table": "t", "type": "DELETE"})",
+       true,
+       {"s", "t", "DELETE"}},
+      {"truncated row", R"({"type": "INSERT", "table": "t", "record": {"id": "k"}, "schema": "s", "truncated": true})",
+       true, {"s", "t", "INSERT"}},
+      {"no schema", R"({"type": "INSERT", "table": "t", "record": {}})", false, {}},
+      {"not JSON", "NOTIFY", false, {}},
+      {"table given as a number", R"({"type": "INSERT", "table": 5, "schema": "s"})", false, {}},
+  };
+  for (const Case& c : cases) {
+    ChangeHead head;
+    EXPECT_EQ(readChangeHead(c.payload, &head), c.ok) << c.name;
+    if (!c.ok) continue;
+    EXPECT_EQ(head.schema, c.head.schema) << c.name;
+    EXPECT_EQ(head.table, c.head.table) << c.name;
+    EXPECT_EQ(head.type, c.head.type) << c.name;
+  }
 }
 
 TEST(Multipart, TheFilePartKeepsItsBytesAndType) {

@@ -68,17 +68,22 @@ Json verifyJwt(const QByteArray& token, const QByteArray& secret, qint64 now, Jw
   if (!ok) return fail(JwtError::Malformed);
   Json claims = Json::parse(payloadText.toStdString(), nullptr, false);
   if (!claims.is_object()) return fail(JwtError::Malformed);
+  if (JwtError e = checkJwtTimes(claims, now); e != JwtError::None) return fail(e);
+  return claims;
+}
+
+JwtError checkJwtTimes(const Json& claims, qint64 now) {
   if (claims.contains("exp")) {
-    if (!claims["exp"].is_number()) return fail(JwtError::Malformed);
-    if (claims["exp"].get<double>() + kSkew < static_cast<double>(now)) return fail(JwtError::Expired);
+    if (!claims["exp"].is_number()) return JwtError::Malformed;
+    if (claims["exp"].get<double>() + kSkew < static_cast<double>(now)) return JwtError::Expired;
   }
   if (claims.contains("nbf") && claims["nbf"].is_number() &&
       claims["nbf"].get<double>() - kSkew > static_cast<double>(now))
-    return fail(JwtError::NotYetValid);
+    return JwtError::NotYetValid;
   if (claims.contains("iat") && claims["iat"].is_number() &&
       claims["iat"].get<double>() - kSkew > static_cast<double>(now))
-    return fail(JwtError::NotYetValid);
-  return claims;
+    return JwtError::NotYetValid;
+  return JwtError::None;
 }
 
 }  // namespace kestrio::gateway

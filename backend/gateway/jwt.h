@@ -12,6 +12,8 @@ enum class JwtError { None, Malformed, BadAlgorithm, BadSignature, Expired, NotY
 QByteArray signJwt(const Json& claims, const QByteArray& secret);
 // Returns the claims, or null with *error set. now is UNIX seconds; 30 s of skew.
 Json verifyJwt(const QByteArray& token, const QByteArray& secret, qint64 now, JwtError* error);
+// The time claims (exp, nbf, iat) of verified claims against now, with the same skew.
+JwtError checkJwtTimes(const Json& claims, qint64 now);
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b);
 QByteArray base64Url(const QByteArray& bytes);
 QByteArray randomToken(int bytes);

@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   GatewayConfig cfg;
   cfg.dbUrl = dbUrl;
   if (!readSecret(s, &cfg.jwtSecret)) return 1;
+  cfg.jwtSecretFile = QString::fromStdString(get(s, "KESTRIO_JWT_SECRET_FILE"));
   cfg.port = static_cast<quint16>(std::stoi(get(s, "KESTRIO_PORT", "54321")));
   cfg.dataDir = QString::fromStdString(get(s, "KESTRIO_DATA_DIR", "."));
   cfg.jwtExpirySeconds = std::stoi(get(s, "KESTRIO_JWT_EXPIRY", "3600"));
@@ -171,8 +172,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
     return 1;
   }
-  HttpServer server(gw, &realtime, threads);
-  FrontDoor door(server, &realtime);
+  FrontDoor door(gw, &realtime, threads);
   if (!door.listen(QHostAddress::LocalHost, cfg.port)) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on 127.0.0.1:%d\n", cfg.port);
     return 1;

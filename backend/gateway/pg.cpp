@@ -25,6 +25,7 @@ PgConn::~PgConn() {
 
 bool PgConn::connect(const std::string& conninfo, std::string* error) {
   if (c_) PQfinish(c_);
+  forgetStatements();
   c_ = PQconnectdb(conninfo.c_str());
   if (PQstatus(c_) != CONNECTION_OK) {
     if (error) *error = PQerrorMessage(c_);
@@ -79,26 +80,55 @@ bool PgConn::exec(const std::string& sql, PgError* err) {
 }
 
 bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>* results, PgError* err) {
+  // One entry per message sent: a Parse for a text this connection has not prepared
+  // yet, then the execution of every statement.
+  struct Item {
+    bool prepare = false;
+    const std::string* sql = nullptr;
+    std::string name;
+  };
+  std::vector<Item> items;
+  items.reserve(stmts.size() * 2);
   if (!PQenterPipelineMode(c_)) {
     fillError(nullptr, c_, err);
     return false;
   }
   for (const Statement& s : stmts) {
+    std::string name;
+    auto known = prepared_.find(s.sql);
+    if (known != prepared_.end()) {
+      name = known->second.name;
+      uses_.splice(uses_.begin(), uses_, known->second.use);
+    } else {
+      for (const Item& i : items)
+        if (i.prepare && *i.sql == s.sql) name = i.name;
+      if (name.empty()) {
+        name = "kq" + std::to_string(++nextStatement_);
+        if (!PQsendPrepare(c_, name.c_str(), s.sql.c_str(), static_cast<int>(s.params.size()), nullptr)) {
+          fillError(nullptr, c_, err);
+          PQexitPipelineMode(c_);
+          return false;
+        }
+        items.push_back({true, &s.sql, name});
+      }
+    }
     std::vector<const char*> values(s.params.size());
     for (size_t i = 0; i < s.params.size(); ++i) values[i] = s.params[i] ? s.params[i]->c_str() : nullptr;
-    if (!PQsendQueryParams(c_, s.sql.c_str(), static_cast<int>(s.params.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0)) {
+    if (!PQsendQueryPrepared(c_, name.c_str(), static_cast<int>(s.params.size()), values.data(), nullptr, nullptr,
+                             0)) {
       fillError(nullptr, c_, err);
       PQexitPipelineMode(c_);
       return false;
     }
+    items.push_back({false, &s.sql, name});
   }
   PQpipelineSync(c_);
   bool good = true;
-  bool sawSync = false;
-  while (!sawSync) {
+  std::vector<bool> preparedOk(items.size(), false);
+  size_t at = 0;  // the item the next result belongs to: each gives exactly one
+  while (true) {
     PGresult* r = PQgetResult(c_);
-    if (!r) {  // end of one statement's results
+    if (!r) {  // end of one item's results
       if (PQstatus(c_) != CONNECTION_OK) {
         fillError(nullptr, c_, err);
         good = false;
@@ -108,15 +138,19 @@ bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>
     }
     ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_PIPELINE_SYNC) {
-      sawSync = true;
       PQclear(r);
       break;
     }
+    const size_t item = at++;
     if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-      if (results)
-        results->emplace_back(r);
-      else
+      if (item < items.size() && items[item].prepare) {
+        preparedOk[item] = true;
         PQclear(r);
+      } else if (results) {
+        results->emplace_back(r);
+      } else {
+        PQclear(r);
+      }
     } else if (st == PGRES_PIPELINE_ABORTED) {
       PQclear(r);
     } else {
@@ -131,7 +165,36 @@ bool PgConn::pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>
     }
   }
   PQexitPipelineMode(c_);
+  // Only a Parse the server accepted names a statement: one after a failure was skipped.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].prepare || !preparedOk[i]) continue;
+    uses_.push_front(*items[i].sql);
+    prepared_[*items[i].sql] = {items[i].name, uses_.begin()};
+  }
+  std::string drop;
+  while (prepared_.size() > statementLimit_) {
+    auto victim = prepared_.find(uses_.back());
+    drop += "DEALLOCATE " + victim->second.name + "; ";
+    prepared_.erase(victim);
+    uses_.pop_back();
+  }
+  // Outside a failed transaction this frees them on the server; inside one they stay
+  // until the connection closes, unused, since a name is never given twice.
+  if (!drop.empty() && PQstatus(c_) == CONNECTION_OK) PQclear(PQexec(c_, drop.c_str()));
   return good;
+}
+
+void PgConn::syncStatements(std::uint64_t generation) {
+  if (generation == generation_) return;
+  generation_ = generation;
+  if (prepared_.empty()) return;
+  if (c_ && PQstatus(c_) == CONNECTION_OK) PQclear(PQexec(c_, "DEALLOCATE ALL"));
+  forgetStatements();
+}
+
+void PgConn::forgetStatements() {
+  prepared_.clear();
+  uses_.clear();
 }
 
 std::string quoteIdent(const std::string& name) {

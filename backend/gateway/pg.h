@@ -3,8 +3,11 @@
 // the server's error fields kept for PostgREST-shaped answers.
 #include <libpq-fe.h>
 
+#include <cstdint>
+#include <list>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrio::gateway {
@@ -53,7 +56,9 @@ class PgConn {
   bool exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, PgError* err);
   bool exec(const std::string& sql, PgError* err = nullptr);
   // Runs several statements in one round trip (pipeline mode); stops at the first
-  // failure. results gets one entry per statement that ran.
+  // failure. results gets one entry per statement that ran. Each statement runs as a
+  // named prepared statement of this connection, prepared in the same round trip the
+  // first time its text is seen, so PostgreSQL parses and plans it once.
   struct Statement {
     std::string sql;
     std::vector<PgParam> params;
@@ -61,9 +66,26 @@ class PgConn {
   bool pipeline(const std::vector<Statement>& stmts, std::vector<PgResult>* results, PgError* err);
   PGconn* raw() const { return c_; }
 
+  // At most limit prepared statements are kept; the least recently used one goes first.
+  void setStatementLimit(size_t limit) { statementLimit_ = limit < 8 ? 8 : limit; }
+  size_t preparedCount() const { return prepared_.size(); }
+  // Drops every prepared statement when generation is not the one they were prepared
+  // under: plans and parameter types fixed before a schema change must not outlive it.
+  void syncStatements(std::uint64_t generation);
+
  private:
+  struct Prepared {
+    std::string name;
+    std::list<std::string>::iterator use;  // its place in uses_
+  };
   static void fillError(PGresult* r, PGconn* c, PgError* err);
+  void forgetStatements();
   PGconn* c_ = nullptr;
+  std::unordered_map<std::string, Prepared> prepared_;  // by SQL text
+  std::list<std::string> uses_;                         // SQL texts, most recently used first
+  std::uint64_t nextStatement_ = 0;                     // names are never reused on a connection
+  std::uint64_t generation_ = 0;
+  size_t statementLimit_ = 256;
 };
 
 // "x" with embedded quotes doubled: for names that were checked against the catalogue.

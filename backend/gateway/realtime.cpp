@@ -122,6 +122,76 @@ bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& r
   return true;
 }
 
+namespace {
+
+// Keeps the string values of the three keys at the top level and skips the rest
+// (the record may hold keys of the same names).
+class ChangeHeadReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit ChangeHeadReader(ChangeHead* out) : out_(out) {}
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool string(string_t& v) override {
+    if (depth_ == 1 && target_) {
+      *target_ = v;
+      ++found_;
+    }
+    target_ = nullptr;
+    return found_ < 3;  // all three read: the rest need not be scanned
+  }
+  bool start_object(std::size_t) override {
+    target_ = nullptr;
+    ++depth_;
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    target_ = nullptr;
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& k) override {
+    target_ = nullptr;
+    if (depth_ != 1) return true;
+    if (k == "schema" && out_->schema.empty()) target_ = &out_->schema;
+    if (k == "table" && out_->table.empty()) target_ = &out_->table;
+    if (k == "type" && out_->type.empty()) target_ = &out_->type;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool complete() const { return found_ == 3; }
+
+ private:
+  bool scalar() {
+    target_ = nullptr;
+    return true;
+  }
+  ChangeHead* out_;
+  std::string* target_ = nullptr;
+  int depth_ = 0;
+  int found_ = 0;
+};
+
+}  // namespace
+
+bool readChangeHead(const std::string& payload, ChangeHead* out) {
+  *out = {};
+  ChangeHeadReader reader(out);
+  Json::sax_parse(payload, &reader);
+  return reader.complete();
+}
+
 bool phoenixEncodingFor(const std::string& vsn, PhoenixEncoding* out) {
   if (vsn.empty() || vsn == "1" || vsn.rfind("1.", 0) == 0) {
     *out = PhoenixEncoding::Objects;
@@ -217,9 +287,31 @@ void Realtime::onNotify() {
       gw_.reloadCatalog(&err, true);
       continue;
     }
+    ++gw_.stats().notifications;
+    if (!anySubscriberFor(extra)) continue;
+    ++gw_.stats().payloadsParsed;
     Json change = Json::parse(extra, nullptr, false);
     if (change.is_object()) handleChange(change);
   }
+}
+
+bool Realtime::anySubscriberFor(const std::string& payload) const {
+  bool any = false;
+  bool everyTable = false;
+  for (const auto& [ws, c] : clients_)
+    for (const auto& [topic, ch] : c->channels)
+      for (const Subscription& s : ch.subs) {
+        any = true;
+        if (s.schema == "*" || s.table == "*") everyTable = true;
+      }
+  if (!any) return false;
+  ChangeHead head;
+  if (everyTable || !readChangeHead(payload, &head)) return true;  // the full parse decides
+  for (const auto& [ws, c] : clients_)
+    for (const auto& [topic, ch] : c->channels)
+      for (const Subscription& s : ch.subs)
+        if (s.schema == head.schema && s.table == head.table && (s.event == "*" || s.event == head.type)) return true;
+  return false;
 }
 
 bool Realtime::callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason) {

@@ -29,6 +29,15 @@ struct ChangeFilter {
 bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out);
 bool changeFilterMatches(const std::vector<ChangeFilter>& filters, const Json& record);
 
+// The top-level schema, table and type of a change notification, read by scanning the
+// text without building its document; false when one of them is missing.
+struct ChangeHead {
+  std::string schema;
+  std::string table;
+  std::string type;
+};
+bool readChangeHead(const std::string& payload, ChangeHead* out);
+
 // The message encoding a socket speaks, from its vsn parameter ("" is 1.0.0); false
 // for a version this server does not speak.
 enum class PhoenixEncoding { Objects, Arrays };
@@ -76,6 +85,8 @@ class Realtime : public QObject {
             const Json& joinRef = Json());
   void join(Client& c, const Json& msg);
   void onNotify();
+  // Whether some subscription could take the change in payload, before it is parsed.
+  bool anySubscriberFor(const std::string& payload) const;
   void handleChange(const Json& change);
   void sweep();
   bool callerFromToken(const std::string& token, Caller* caller, qint64* exp, std::string* reason);

@@ -343,23 +343,27 @@ HttpResponse RestCall::write(const Relation& rel) {
       "WITH _w AS (" + cte + ") SELECT coalesce((SELECT json_agg(_r) FROM (SELECT " + cols + " FROM _w AS _t0" +
       (inner.empty() ? "" : " WHERE " + inner) +
       ") _r), '[]')::text, (SELECT count(*) FROM _w), (SELECT count(*) FROM _w WHERE \"__kestrio_inserted\")";
+  // A single object or a cap on the affected rows can still undo the write once its
+  // count is known; every other write commits in the same round trip.
+  const bool singular = acceptKind(req_) == 1;
+  const bool capped = prefer_.strict && prefer_.maxAffected >= 0;
+  const bool checkBeforeCommit = singular || capped;
   std::vector<PgResult> results;
   PgError perr;
-  if (!gw_.runAs(*conn_, caller_, req_, false, {{sql, params}}, &results, &perr, false))
+  if (!gw_.runAs(*conn_, caller_, req_, false, {{sql, params}}, &results, &perr, !checkBeforeCommit))
     return pgErrorResponse(perr, caller_.hadJwt);
   long long n = std::stoll(results[0].text(0, 1));
   long long inserted = std::stoll(results[0].text(0, 2));
-  bool singular = acceptKind(req_) == 1;
   if (singular && n != 1) {
     gw_.finish(*conn_, false, &perr);
     return singularError(n);
   }
-  if (prefer_.strict && prefer_.maxAffected >= 0 && n > prefer_.maxAffected) {
+  if (capped && n > prefer_.maxAffected) {
     gw_.finish(*conn_, false, &perr);
     return postgrestError(400, "PGRST124", "Query result exceeds max-affected preference constraint",
                           "The query affects " + std::to_string(n) + " rows");
   }
-  if (!gw_.finish(*conn_, true, &perr)) return pgErrorResponse(perr, caller_.hadJwt);
+  if (checkBeforeCommit && !gw_.finish(*conn_, true, &perr)) return pgErrorResponse(perr, caller_.hadJwt);
   bool representation = prefer_.ret == "representation";
   int status;
   if (isInsert) {

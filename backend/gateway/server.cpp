@@ -1,10 +1,13 @@
 #include "backend/gateway/server.h"
 
+#include <sys/socket.h>
+
 #include <QHttpServerRequest>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
-#include <QtConcurrent>
 
 #include "backend/gateway/auth_handler.h"
 #include "backend/gateway/functions_handler.h"
@@ -93,6 +96,30 @@ bool startsWith(const std::string& s, const std::string& prefix) {
          (s.size() == prefix.size() || s[prefix.size()] == '/');
 }
 
+// The gateway's own counters, for the service key only.
+HttpResponse debugStats(Gateway& gw, const HttpRequest& req) {
+  if (auto e = gw.checkApiKey(req)) return *e;
+  Caller caller;
+  if (auto e = gw.resolveCaller(req, &caller)) return *e;
+  if (caller.role != "service_role") return postgrestError(403, "42501", "The debug stats need the service key");
+  return HttpResponse::json(200, gw.debugStats());
+}
+
+constexpr int kHeadTimeoutMs = 15000;
+
+// An answer almost always fits the socket's send buffer: written straight to it, it
+// costs one system call instead of arming and disarming a write notifier around a
+// buffered write. What does not fit goes through the socket's own buffer.
+void writeNow(QTcpSocket* socket, const QByteArray& bytes) {
+  qsizetype sent = 0;
+  if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+    const ssize_t n = ::send(static_cast<int>(socket->socketDescriptor()), bytes.constData(),
+                             static_cast<size_t>(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) sent = n;
+  }
+  if (sent < bytes.size()) socket->write(bytes.constData() + sent, bytes.size() - sent);
+}
+
 }  // namespace
 
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
@@ -105,6 +132,7 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     return r;
   }
   try {
+    if (req.path == "/debug/v1/stats") return debugStats(gw, req);
     if (startsWith(req.path, "/rest/v1")) return handleRest(gw, req);
     if (startsWith(req.path, "/auth/v1")) return handleAuth(gw, req);
     if (startsWith(req.path, "/storage/v1")) return handleStorage(gw, req);
@@ -132,65 +160,23 @@ QByteArray serializeResponse(const HttpResponse& r, bool head) {
   return out;
 }
 
-HttpServer::HttpServer(Gateway& gw, Realtime* realtime, int threads, QObject* parent)
-    : QAbstractHttpServer(parent), gw_(gw), realtime_(realtime) {
-  pool_.setMaxThreadCount(threads);
-  pool_.setExpiryTimeout(-1);
+void HttpServer::Handoff::give(QTcpSocket* s) {
+  queue_.append(s);
+  // Qt HttpServer listens for this signal, which only QTcpServer itself may emit
+  // directly; through the meta-object it runs the same connections.
+  QMetaObject::invokeMethod(this, "pendingConnectionAvailable", Qt::DirectConnection);
+  emit newConnection();  // what Qt HttpServer listened for before Qt 6.4
 }
 
-HttpServer::~HttpServer() { pool_.waitForDone(); }
+HttpServer::HttpServer(Gateway& gw, QObject* parent) : QAbstractHttpServer(parent), gw_(gw) { bind(&handoff_); }
 
-FrontDoor::FrontDoor(HttpServer& http, Realtime* realtime, QObject* parent)
-    : QTcpServer(parent), ws_("kestrio-backend", QWebSocketServer::NonSecureMode), realtime_(realtime) {
-  http.bind(&handoff_);
-  connect(this, &QTcpServer::newConnection, this, &FrontDoor::onConnection);
-  connect(&ws_, &QWebSocketServer::newConnection, this, [this]() {
-    while (ws_.hasPendingConnections()) {
-      std::unique_ptr<QWebSocket> ws(ws_.nextPendingConnection());
-      if (!ws) continue;
-      if (realtime_) {
-        realtime_->accept(std::move(ws));
-      } else {
-        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "realtime is not available");
-      }
-    }
-  });
-}
-
-void FrontDoor::onConnection() {
-  while (hasPendingConnections()) {
-    QTcpSocket* s = nextPendingConnection();
-    connect(s, &QTcpSocket::readyRead, this, [this, s]() { inspect(s); });
-    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-    // A connection that never sends a request head is dropped.
-    QTimer::singleShot(15000, s, [s]() {
-      if (!s->property("kestrio_routed").toBool()) s->abort();
-    });
-  }
-}
-
-void FrontDoor::inspect(QTcpSocket* s) {
-  if (s->property("kestrio_routed").toBool()) return;
-  QByteArray head = s->peek(16384);
-  int end = head.indexOf("\r\n\r\n");
-  if (end < 0 && head.size() < 16384) return;  // wait for the rest of the head
-  s->setProperty("kestrio_routed", true);
-  disconnect(s, &QTcpSocket::readyRead, this, nullptr);
-  disconnect(s, &QTcpSocket::disconnected, s, nullptr);
-  bool upgrade = false;
-  for (const QByteArray& line : head.left(end < 0 ? head.size() : end).split('\n')) {
-    int colon = line.indexOf(':');
-    if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade" &&
-        line.mid(colon + 1).trimmed().toLower() == "websocket")
-      upgrade = true;
-  }
-  if (upgrade) {
-    ws_.handleConnection(s);
-  } else {
-    handoff_.give(s);
-  }
-  // The new owner listens for readyRead from now on; the head is already waiting.
-  emit s->readyRead();
+void HttpServer::adopt(QTcpSocket* socket) {
+  handoff_.give(socket);
+  QPointer<QTcpSocket> guard(socket);
+  // The head is already waiting in the socket's buffer: no new readyRead would come.
+  emit socket->readyRead();
+  // Closed while it changed threads: no disconnected signal is left to end it.
+  if (guard && guard->state() == QAbstractSocket::UnconnectedState) guard->deleteLater();
 }
 
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -208,45 +194,113 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
       it->second += ", " + v.toStdString();
   }
   req.body = request.body();
-  bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
-  bool head = req.method == "HEAD";
-  SocketQueue& q = queues_[socket];
-  if (q.next == 0 && q.nextToWrite == 0 && q.ready.empty()) {
-    connect(socket, &QObject::destroyed, this, [this, socket]() { queues_.remove(socket); });
-  }
-  quint64 seq = q.next++;
-  QPointer<QTcpSocket> guard(socket);
-  Gateway* gw = &gw_;
-  QtConcurrent::run(&pool_, [gw, req = std::move(req)]() {
-    return routeRequest(*gw, req);
-  }).then(this, [this, guard, seq, close, head](HttpResponse r) {
-    deliver(guard, seq, serializeResponse(r, head), close);
-  });
+  const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
+  const bool head = req.method == "HEAD";
+  // Answered here, in order: the connection's next request is read after this one.
+  writeNow(socket, serializeResponse(routeRequest(gw_, req), head));
+  if (close) socket->disconnectFromHost();
   return true;
-}
-
-void HttpServer::deliver(QPointer<QTcpSocket> socket, quint64 seq, QByteArray bytes, bool close) {
-  if (!socket) return;
-  auto it = queues_.find(socket.data());
-  if (it == queues_.end()) return;
-  SocketQueue& q = it.value();
-  q.ready[seq] = {std::move(bytes), close};
-  while (!q.ready.empty() && q.ready.begin()->first == q.nextToWrite) {
-    auto [data, closeAfter] = std::move(q.ready.begin()->second);
-    q.ready.erase(q.ready.begin());
-    ++q.nextToWrite;
-    socket->write(data);
-    if (closeAfter) {
-      socket->disconnectFromHost();
-      return;
-    }
-  }
 }
 
 void HttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
   (void)request;
   socket->write(
       serializeResponse(HttpResponse::json(404, Json{{"message", "no Route matched with those values"}}), false));
+}
+
+HttpThread::~HttpThread() {
+  quit();
+  wait();
+}
+
+void HttpThread::startAndWait() {
+  start();
+  while (!ready_.load()) QThread::yieldCurrentThread();
+}
+
+void HttpThread::run() {
+  HttpServer server(gw_);
+  server_ = &server;
+  ready_ = true;
+  exec();
+  server_ = nullptr;
+}
+
+FrontDoor::FrontDoor(Gateway& gw, Realtime* realtime, int threads, QObject* parent)
+    : QTcpServer(parent), ws_("kestrio-backend", QWebSocketServer::NonSecureMode), realtime_(realtime) {
+  // Qt HttpServer warns once for every server it is bound to that does not listen; the
+  // hand-off servers never do, by design.
+  QLoggingCategory::setFilterRules("qt.httpserver.warning=false");
+  for (int i = 0; i < std::max(1, threads); ++i) {
+    threads_.push_back(std::make_unique<HttpThread>(gw));
+    threads_.back()->startAndWait();
+  }
+  QLoggingCategory::setFilterRules(QString());
+  connect(this, &QTcpServer::newConnection, this, &FrontDoor::onConnection);
+  connect(&ws_, &QWebSocketServer::newConnection, this, [this]() {
+    while (ws_.hasPendingConnections()) {
+      std::unique_ptr<QWebSocket> ws(ws_.nextPendingConnection());
+      if (!ws) continue;
+      if (realtime_) {
+        realtime_->accept(std::move(ws));
+      } else {
+        ws->close(QWebSocketProtocol::CloseCodePolicyViolated, "realtime is not available");
+      }
+    }
+  });
+}
+
+FrontDoor::~FrontDoor() { threads_.clear(); }
+
+void FrontDoor::onConnection() {
+  while (hasPendingConnections()) {
+    QTcpSocket* s = nextPendingConnection();
+    // Answers and realtime frames are small and each is written whole: send at once.
+    s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(s, &QTcpSocket::readyRead, this, [this, s]() { inspect(s); });
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    // A connection that never sends a request head is dropped.
+    auto* timer = new QTimer(s);
+    timer->setObjectName("kestrio_head_timer");
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, s, [s]() { s->abort(); });
+    timer->start(kHeadTimeoutMs);
+  }
+}
+
+void FrontDoor::inspect(QTcpSocket* s) {
+  QByteArray head = s->peek(16384);
+  int end = head.indexOf("\r\n\r\n");
+  if (end < 0 && head.size() < 16384) return;  // wait for the rest of the head
+  delete s->findChild<QTimer*>("kestrio_head_timer", Qt::FindDirectChildrenOnly);
+  disconnect(s, &QTcpSocket::readyRead, this, nullptr);
+  disconnect(s, &QTcpSocket::disconnected, s, nullptr);
+  bool upgrade = false;
+  for (const QByteArray& line : head.left(end < 0 ? head.size() : end).split('\n')) {
+    int colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == "upgrade" &&
+        line.mid(colon + 1).trimmed().toLower() == "websocket")
+      upgrade = true;
+  }
+  if (upgrade) {
+    ws_.handleConnection(s);
+    // The new owner listens for readyRead from now on; the head is already waiting.
+    emit s->readyRead();
+  } else {
+    toHttpThread(s);
+  }
+}
+
+void FrontDoor::toHttpThread(QTcpSocket* s) {
+  HttpThread* target = threads_.front().get();
+  for (const auto& t : threads_)
+    if (t->connections.load() < target->connections.load()) target = t.get();
+  ++target->connections;
+  connect(s, &QObject::destroyed, [target]() { --target->connections; });
+  s->setParent(nullptr);
+  s->moveToThread(target);
+  HttpServer* server = target->server();
+  QMetaObject::invokeMethod(server, [server, s]() { server->adopt(s); }, Qt::QueuedConnection);
 }
 
 }  // namespace kestrio::gateway

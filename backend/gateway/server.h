@@ -1,14 +1,17 @@
 #pragma once
-// The HTTP front: parses requests with Qt HttpServer, answers each on a worker
-// thread with its own database connection, and hands WebSocket upgrades to the
-// realtime service.
+// The HTTP front: one listening socket on the main thread that hands WebSocket
+// upgrades to the realtime service and every other connection to one of a fixed set
+// of HTTP threads. An HTTP thread parses its connections' requests with Qt HttpServer
+// and answers each where it was read, on the thread's own database connection, so a
+// request never waits for another thread.
 #include <QAbstractHttpServer>
-#include <QHash>
-#include <QPointer>
+#include <QList>
 #include <QTcpServer>
-#include <QThreadPool>
+#include <QThread>
 #include <QWebSocketServer>
-#include <map>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 #include "backend/gateway/gateway.h"
 
@@ -17,58 +20,75 @@ class QTcpSocket;
 namespace kestrio::gateway {
 
 class Realtime;
-class HttpServer;
 
 HttpResponse routeRequest(Gateway& gw, const HttpRequest& req);
+QByteArray serializeResponse(const HttpResponse& r, bool head);
 
+// Lives on one HTTP thread; adopt() runs there.
 class HttpServer : public QAbstractHttpServer {
   Q_OBJECT
  public:
-  HttpServer(Gateway& gw, Realtime* realtime, int threads, QObject* parent = nullptr);
-  ~HttpServer() override;
+  explicit HttpServer(Gateway& gw, QObject* parent = nullptr);
+  // Takes a connection whose request head is already buffered.
+  void adopt(QTcpSocket* socket);
 
  protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
  private:
-  // Answers leave in the order the requests came, even when workers finish out of order.
-  struct SocketQueue {
-    quint64 next = 0;
-    quint64 nextToWrite = 0;
-    std::map<quint64, std::pair<QByteArray, bool>> ready;  // bytes, close after
+  // Qt HttpServer takes its connections from a QTcpServer. This one never listens: it
+  // offers the sockets the front door gives it from a queue of its own, so the base
+  // class (which warns when a server that is not listening is asked) is never asked.
+  class Handoff : public QTcpServer {
+   public:
+    void give(QTcpSocket* s);
+    bool hasPendingConnections() const override { return !queue_.isEmpty(); }
+    QTcpSocket* nextPendingConnection() override { return queue_.isEmpty() ? nullptr : queue_.takeFirst(); }
+
+   private:
+    QList<QTcpSocket*> queue_;
   };
-  void deliver(QPointer<QTcpSocket> socket, quint64 seq, QByteArray bytes, bool close);
 
   Gateway& gw_;
-  Realtime* realtime_;
-  QThreadPool pool_;
-  QHash<QTcpSocket*, SocketQueue> queues_;
+  Handoff handoff_;
 };
 
-QByteArray serializeResponse(const HttpResponse& r, bool head);
+// One HTTP thread: its event loop, its HttpServer and, through Gateway::connection(),
+// its database connection.
+class HttpThread : public QThread {
+ public:
+  explicit HttpThread(Gateway& gw) : gw_(gw) {}
+  ~HttpThread() override;
+  void startAndWait();
+  HttpServer* server() const { return server_; }
+  std::atomic<int> connections{0};
+
+ protected:
+  void run() override;
+
+ private:
+  Gateway& gw_;
+  HttpServer* server_ = nullptr;
+  std::atomic<bool> ready_{false};
+};
 
 // The listening socket. It reads each connection's request head (without consuming
 // it) and hands WebSocket upgrades to the realtime service and everything else to
-// the HTTP server, so both share one port and the choice never depends on how the
-// bytes were split into reads.
+// the HTTP thread with the fewest connections, so both share one port and the choice
+// never depends on how the bytes were split into reads.
 class FrontDoor : public QTcpServer {
   Q_OBJECT
  public:
-  FrontDoor(HttpServer& http, Realtime* realtime, QObject* parent = nullptr);
+  FrontDoor(Gateway& gw, Realtime* realtime, int threads, QObject* parent = nullptr);
+  ~FrontDoor() override;
 
  private:
-  class Handoff : public QTcpServer {
-   public:
-    void give(QTcpSocket* s) {
-      addPendingConnection(s);
-      emit newConnection();
-    }
-  };
   void onConnection();
   void inspect(QTcpSocket* s);
+  void toHttpThread(QTcpSocket* s);
 
-  Handoff handoff_;
+  std::vector<std::unique_ptr<HttpThread>> threads_;
   QWebSocketServer ws_;
   Realtime* realtime_;
 };

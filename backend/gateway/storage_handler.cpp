@@ -419,7 +419,7 @@ HttpResponse StorageCall::sign(const std::string& bucket, const std::string& pat
   if (r.rows() == 0) return storageError(404, "NoSuchKey", "not_found", "Object not found");
   qint64 now = QDateTime::currentSecsSinceEpoch();
   Json claims = {{"url", bucket + "/" + path}, {"iat", now}, {"exp", now + expiresIn}};
-  std::string token = signJwt(claims, gw_.config().jwtSecret).toStdString();
+  std::string token = signJwt(claims, gw_.jwtSecret()).toStdString();
   std::string encoded = QUrl::toPercentEncoding(QString::fromStdString(bucket + "/" + path), "/").toStdString();
   return HttpResponse::json(200, Json{{"signedURL", "/object/sign/" + encoded + "?token=" + token}});
 }

@@ -34,6 +34,8 @@ class BackendHarness {
   QString accessToken(const QString& userId, int expiresIn = 3600);
   // A libpq connection string for the cluster, as the database owner.
   QString dbUrl() const { return dbUrl_; }
+  // The file the gateway reads its JWT secret from (it follows changes to it).
+  QString secretFile() const { return root_ + "/jwt_secret"; }
   QString lastError() const { return lastError_; }
   // Stops the gateway and starts it again on the same port (reconnect tests).
   bool restartGateway();

@@ -1,12 +1,20 @@
 // Timing program for kestrio-backend on loopback (a throwaway cluster from the test
-// harness): primary-key select and upsert with 8 concurrent keep-alive clients, and
-// realtime insert-to-delivery latency with 20 subscribers. Bounded in count and
-// time; prints one line per measurement.
+// harness). Three cases, each measured twice side by side: through libpq with a
+// prepared statement on one connection per client (the database's own limit), and
+// through the gateway with the benchmark's own keep-alive HTTP clients as a member of
+// the store (row-level security on both sides): a select by primary key, an insert,
+// and the RPC next_daily_seq. At 1 and 8 clients, every case alternated and repeated
+// three times; then realtime insert-to-delivery latency with 20 subscribers. Bounded
+// in time; prints one line per measurement and the medians with gateway/limit.
+//
+// usage: gateway_bench [seconds per measurement, 1.5] [realtime inserts, 200]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <libpq-fe.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +24,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +56,15 @@ class RawClient {
   ~RawClient() { ::close(fd_); }
   // Returns the status code, or -1.
   int call(const std::string& request) {
+    std::string ignored;
+    return call(request, &ignored);
+  }
+  std::string body(const std::string& request) {
+    std::string b;
+    call(request, &b);
+    return b;
+  }
+  int call(const std::string& request, std::string* body) {
     if (!ok_ || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
       return -1;
     size_t headEnd;
@@ -59,6 +78,7 @@ class RawClient {
     if (cl != std::string::npos) length = std::strtoul(head.c_str() + cl + 15, nullptr, 10);
     while (buf_.size() < headEnd + 4 + length)
       if (!fill()) return -1;
+    body->assign(buf_, headEnd + 4, length);
     buf_.erase(0, headEnd + 4 + length);
     return status;
   }
@@ -95,45 +115,89 @@ Stats summarize(std::vector<double> ms, double seconds, int errors) {
   return s;
 }
 
-template <typename MakeRequest>
-Stats load(int port, int clients, int perClient, MakeRequest make) {
+// One libpq connection as a member of the store: the role and claims the gateway
+// sets per request are set once for the session, and the statement is prepared once.
+class LimitClient {
+ public:
+  LimitClient(const std::string& dbUrl, const std::string& claims, const std::string& sql, int params) {
+    c_ = PQconnectdb(dbUrl.c_str());
+    if (PQstatus(c_) != CONNECTION_OK) return;
+    PQclear(PQexec(c_, "SET ROLE authenticated"));
+    const char* v[1] = {claims.c_str()};
+    PQclear(PQexecParams(c_, "SELECT set_config('request.jwt.claims', $1, false)", 1, nullptr, v, nullptr, nullptr, 0));
+    PGresult* r = PQprepare(c_, "limit", sql.c_str(), params, nullptr);
+    ok_ = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok_) std::fprintf(stderr, "limit: prepare failed: %s\n", PQerrorMessage(c_));
+    PQclear(r);
+  }
+  ~LimitClient() { PQfinish(c_); }
+  bool call(const std::vector<std::string>& params) {
+    if (!ok_) return false;
+    std::vector<const char*> v;
+    for (const std::string& p : params) v.push_back(p.c_str());
+    PGresult* r = PQexecPrepared(c_, "limit", static_cast<int>(v.size()), v.data(), nullptr, nullptr, 0);
+    ExecStatusType st = PQresultStatus(r);
+    PQclear(r);
+    return st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK;
+  }
+
+ private:
+  PGconn* c_ = nullptr;
+  bool ok_ = false;
+};
+
+// Runs clients threads for seconds; each makes a client with make(c) and calls it with
+// call(client, c, i) until the time is up.
+template <typename Client>
+Stats load(int clients, double seconds, const std::function<std::unique_ptr<Client>(int)>& make,
+           const std::function<bool(Client&, int, int)>& call) {
   std::vector<std::vector<double>> lat(clients);
   std::atomic<int> errors{0};
   std::vector<std::thread> threads;
+  const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   auto start = Clock::now();
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c]() {
-      RawClient client(port);
-      for (int i = 0; i < perClient; ++i) {
-        std::string req = make(c, i);
+      std::unique_ptr<Client> client = make(c);
+      lat[c].reserve(200000);
+      for (int i = 0; Clock::now() < until && i < 1000000; ++i) {
         auto t0 = Clock::now();
-        int status = client.call(req);
+        bool good = call(*client, c, i);
         auto t1 = Clock::now();
-        if (status < 200 || status >= 300) {
-          ++errors;
-          if (status < 0) return;
+        if (!good) {
+          if (++errors > 100) return;
+          continue;
         }
         lat[c].push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       }
     });
   }
   for (auto& t : threads) t.join();
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   std::vector<double> all;
   for (auto& l : lat) all.insert(all.end(), l.begin(), l.end());
-  return summarize(all, seconds, errors);
+  return summarize(all, elapsed, errors);
 }
 
-void print(const char* name, const Stats& s) {
-  std::printf("%-28s n=%zu errors=%d  %.0f req/s  p50 %.3f ms  p99 %.3f ms\n", name, s.n, s.errors, s.perSecond, s.p50,
-              s.p99);
+struct Case {
+  const char* name;
+  std::string limitSql;
+  int limitParams;
+  std::function<std::vector<std::string>(int, int)> limitArgs;  // client, iteration
+  std::function<std::string(int, int)> request;
+  int status;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  int perClient = argc > 1 ? std::atoi(argv[1]) : 2000;
+  double seconds = argc > 1 ? std::atof(argv[1]) : 1.5;
   int inserts = argc > 2 ? std::atoi(argv[2]) : 200;
   BackendHarness& h = BackendHarness::shared();
   if (!h.ok()) {
@@ -152,24 +216,100 @@ int main(int argc, char** argv) {
   std::string token = h.accessToken(user).toStdString();
   std::string key = h.anonKey().toStdString();
   std::string auth = "Host: 127.0.0.1\r\napikey: " + key + "\r\nAuthorization: Bearer " + token + "\r\n";
+  // The claims the gateway sets from that token, for the libpq side.
+  std::string claims = Json::parse(QByteArray::fromBase64(QByteArray::fromStdString(token).split('.')[1],
+                                                          QByteArray::Base64UrlEncoding)
+                                       .toStdString())
+                           .dump();
+  const std::string dbUrl = h.dbUrl().toStdString();
+  auto post = [&](const std::string& path, const std::string& body, const std::string& extra) {
+    return "POST " + path + " HTTP/1.1\r\n" + auth + "Content-Profile: app_public\r\nContent-Type: application/json\r\n" +
+           extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  auto station = [](int c) { return "bench-" + std::to_string(c); };
 
-  const int clients = 8;
-  auto select = [&](int, int) {
-    return "GET /rest/v1/stores?select=id,name,org_id&id=eq." + store + " HTTP/1.1\r\n" + auth +
-           "Accept-Profile: app_public\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"select by primary key",
+       "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (SELECT _t0.\"id\" AS \"id\", _t0.\"name\" AS "
+       "\"name\", _t0.\"org_id\" AS \"org_id\" FROM \"app_public\".\"stores\" AS _t0 WHERE _t0.\"id\" = $1) _r",
+       1, [&](int, int) { return std::vector<std::string>{store}; },
+       [&](int, int) {
+         return "GET /rest/v1/stores?select=id,name,org_id&id=eq." + store + " HTTP/1.1\r\n" + auth +
+                "Accept-Profile: app_public\r\n\r\n";
+       },
+       200},
+      {"insert (msg_tb)",
+       "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1, $2, $3, 'bench')", 3,
+       [&](int c, int) { return std::vector<std::string>{store, "bench", station(c)}; },
+       [&](int c, int) {
+         return post("/rest/v1/msg_tb",
+                     R"({"store_id":")" + store + R"(","from_station":"bench","to_station":")" + station(c) +
+                         R"(","type":"bench"})",
+                     "");
+       },
+       201},
+      {"rpc next_daily_seq",
+       "SELECT to_json(app_public.next_daily_seq(p_store_id := $1::uuid, p_y_m_d := $2::text, "
+       "p_start := $3::integer))::text",
+       3, [&](int c, int) { return std::vector<std::string>{store, station(c), "1"}; },
+       [&](int c, int) {
+         return post("/rest/v1/rpc/next_daily_seq",
+                     R"({"p_store_id":")" + store + R"(","p_y_m_d":")" + station(c) + R"(","p_start":1})", "");
+       },
+       200},
   };
-  load(port, clients, 100, select);  // warm-up: connections, plans, caches
-  std::fprintf(stderr, "bench: warmed up\n");
-  print("select by primary key", load(port, clients, perClient, select));
-  auto upsert = [&](int c, int i) {
-    std::string body = R"({"store_id":")" + store + R"(","id":"bench-)" + std::to_string(c) + "-" +
-                       std::to_string(i % 10) + R"(","payload":{"data":{"n":)" + std::to_string(i) + "}}}";
-    return "POST /rest/v1/store_settings?on_conflict=store_id,id&select=cloud_rev HTTP/1.1\r\n" + auth +
-           "Content-Profile: app_public\r\nContent-Type: application/json\r\n"
-           "Prefer: resolution=merge-duplicates,return=representation\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+
+  struct Row {
+    Stats limit, gateway;
   };
-  print("upsert (store_settings)", load(port, clients, perClient / 2, upsert));
+  std::map<std::pair<std::string, int>, std::vector<Row>> rows;
+  std::printf("%-22s %7s %5s | %9s %8s %8s | %9s %8s %8s | %s\n", "case", "clients", "round", "limit/s", "p50 ms",
+              "p99 ms", "gateway/s", "p50 ms", "p99 ms", "gateway/limit");
+  for (int clients : {1, 8}) {
+    for (const Case& c : cases) {  // warm-up: connections, plans, caches
+      load<LimitClient>(
+          clients, 0.3, [&](int) { return std::make_unique<LimitClient>(dbUrl, claims, c.limitSql, c.limitParams); },
+          [&](LimitClient& l, int ci, int i) { return l.call(c.limitArgs(ci, i)); });
+      load<RawClient>(
+          clients, 0.3, [&](int) { return std::make_unique<RawClient>(port); },
+          [&](RawClient& r, int ci, int i) { return r.call(c.request(ci, i)) == c.status; });
+    }
+    for (int round = 1; round <= 3; ++round) {
+      for (const Case& c : cases) {
+        Row row;
+        row.limit = load<LimitClient>(
+            clients, seconds,
+            [&](int) { return std::make_unique<LimitClient>(dbUrl, claims, c.limitSql, c.limitParams); },
+            [&](LimitClient& l, int ci, int i) { return l.call(c.limitArgs(ci, i)); });
+        row.gateway = load<RawClient>(
+            clients, seconds, [&](int) { return std::make_unique<RawClient>(port); },
+            [&](RawClient& r, int ci, int i) { return r.call(c.request(ci, i)) == c.status; });
+        std::printf("%-22s %7d %5d | %9.0f %8.3f %8.3f | %9.0f %8.3f %8.3f | %.2f%s\n", c.name, clients, round,
+                    row.limit.perSecond, row.limit.p50, row.limit.p99, row.gateway.perSecond, row.gateway.p50,
+                    row.gateway.p99, row.limit.perSecond > 0 ? row.gateway.perSecond / row.limit.perSecond : 0,
+                    row.limit.errors || row.gateway.errors ? "  (errors)" : "");
+        std::fflush(stdout);
+        rows[{c.name, clients}].push_back(row);
+      }
+    }
+  }
+  std::printf("\nmedians of 3 rounds\n");
+  for (int clients : {1, 8}) {
+    for (const Case& c : cases) {
+      std::vector<double> lr, lp50, lp99, gr, gp50, gp99, ratio;
+      for (const Row& r : rows[{c.name, clients}]) {
+        lr.push_back(r.limit.perSecond);
+        lp50.push_back(r.limit.p50);
+        lp99.push_back(r.limit.p99);
+        gr.push_back(r.gateway.perSecond);
+        gp50.push_back(r.gateway.p50);
+        gp99.push_back(r.gateway.p99);
+        ratio.push_back(r.limit.perSecond > 0 ? r.gateway.perSecond / r.limit.perSecond : 0);
+      }
+      std::printf("%-22s %7d   med | %9.0f %8.3f %8.3f | %9.0f %8.3f %8.3f | %.2f\n", c.name, clients, median(lr),
+                  median(lp50), median(lp99), median(gr), median(gp50), median(gp99), median(ratio));
+    }
+  }
 
   // Realtime: 20 subscribers on the store's feed; each insert's delivery is timed at
   // every subscriber.
@@ -216,7 +356,7 @@ int main(int argc, char** argv) {
   t.start();
   while (joined < subscribers && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   if (joined < subscribers) std::fprintf(stderr, "only %d of %d subscribers joined\n", joined, subscribers);
-  // Drain the events the upsert phase produced before timing.
+  // Drain the events the insert phases produced before timing.
   t.restart();
   while (t.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   deliveries.clear();
@@ -237,8 +377,14 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
   }
   Stats rt = summarize(deliveries, 0, static_cast<int>(inserts * joined - deliveries.size()));
-  std::printf("%-28s n=%zu missing=%d  p50 %.3f ms  p99 %.3f ms\n", "realtime insert-to-delivery", rt.n, rt.errors,
+  std::printf("\n%-28s n=%zu missing=%d  p50 %.3f ms  p99 %.3f ms\n", "realtime insert-to-delivery", rt.n, rt.errors,
               rt.p50, rt.p99);
+  {
+    RawClient stats(port);
+    std::string service = h.serviceKey().toStdString();
+    std::printf("debug stats: %s\n",
+                stats.body("GET /debug/v1/stats HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + service + "\r\n\r\n").c_str());
+  }
   for (auto& s : sockets) s->close();
   return 0;
 }

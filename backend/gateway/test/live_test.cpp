@@ -1,6 +1,8 @@
 // Realtime over a real WebSocket, storage and functions, against the real cluster.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "backend/gateway/test/fixtures.h"
 
 using namespace kestrio::backend::testing;
@@ -508,4 +510,58 @@ TEST(Storage, PublicBucketObjectsAreServedWithoutKeyOrToken) {
   EXPECT_EQ(open.body, "for everyone");
   EXPECT_EQ(open.header("Content-Type"), "text/plain");
   EXPECT_EQ(send("GET", "/storage/v1/object/public/downloads/notes/missing.txt", {}, {}).status, 404);
+}
+
+namespace {
+Json realtimeStats(const Headers& h) {
+  Reply r = get("/debug/v1/stats", h);
+  EXPECT_EQ(r.status, 200) << r.body.toStdString();
+  return r.json()["realtime"];
+}
+
+// Waits until the gateway has heard of more changes than before.
+Json realtimeStatsAfter(const Json& before) {
+  Json now;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    now = realtimeStats(serviceHeaders());
+  } while (now["notifications"] == before["notifications"] && waited.elapsed() < 5000);
+  return now;
+}
+}  // namespace
+
+TEST(RealtimeParsing, AChangeNoSubscriptionCanTakeIsCountedButNotParsed) {
+  const Tenants& t = tenants();
+  EXPECT_EQ(get("/debug/v1/stats", anonHeaders()).status, 403) << "the stats need the service key";
+  Json setup = harness().query(
+      "CREATE TABLE app_public.rt_quiet (id text PRIMARY KEY, store_id uuid NOT NULL); "
+      "GRANT SELECT ON app_public.rt_quiet TO authenticated; "
+      "ALTER PUBLICATION supabase_realtime ADD TABLE app_public.rt_quiet; "
+      "SELECT realtime.sync_triggers(); NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(setup.is_object() && setup.contains("error")) << setup.dump();
+  // Another table's subscriber makes the gateway look at the change, not parse it.
+  WsClient other(wsUrl());
+  ASSERT_TRUE(other.connected());
+  joinAndWait(other, "realtime:elsewhere:" + t.storeA, "filter_key=eq." + t.storeA, t.tokenA);
+  Json before = realtimeStats(serviceHeaders());
+  ASSERT_FALSE(before["payloads_parsed"].is_null()) << before.dump();
+  Json r = harness().query("INSERT INTO app_public.rt_quiet VALUES ('unheard', $1)", {t.storeA});
+  ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
+  Json after = realtimeStatsAfter(before);
+  EXPECT_GT(after["notifications"].get<long long>(), before["notifications"].get<long long>());
+  EXPECT_EQ(after["payloads_parsed"], before["payloads_parsed"]);
+
+  WsClient ws(wsUrl());
+  ASSERT_TRUE(ws.connected());
+  joinAndWait(ws, "realtime:quiet", "", t.tokenA, "rt_quiet");
+  r = harness().query("INSERT INTO app_public.rt_quiet VALUES ('heard', $1)", {t.storeA});
+  ASSERT_FALSE(r.is_object() && r.contains("error")) << r.dump();
+  Json change = ws.waitFor(isChange);
+  ASSERT_TRUE(change.is_object()) << "the subscriber's change was not delivered";
+  EXPECT_EQ(change["payload"]["data"]["record"]["id"], "heard");
+  EXPECT_EQ(change["payload"]["data"]["table"], "rt_quiet");
+  EXPECT_GT(realtimeStats(serviceHeaders())["payloads_parsed"].get<long long>(),
+            after["payloads_parsed"].get<long long>());
+  for (const Json& m : other.drain(200)) EXPECT_FALSE(isChange(m)) << m.dump();
 }

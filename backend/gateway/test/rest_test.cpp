@@ -2,6 +2,10 @@
 // between tenants, and values that look like SQL.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFile>
+
+#include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
 
 using namespace kestrio::backend::testing;
@@ -302,4 +306,235 @@ TEST(RestSafety, OversizedBodyIsRefused) {
   QByteArray big(17 * 1024 * 1024, 'x');
   Reply r = send("POST", "/rest/v1/store_settings", big, userHeaders(tenants().tokenA));
   EXPECT_EQ(r.status, 413);
+}
+
+// Each request runs three times on the same keep-alive connection: the first prepares
+// its statements, the others reuse them and must answer alike. %A is store A, %N the
+// round (0, 1, 2).
+struct PreparedCase {
+  const char* name;
+  QByteArray method;
+  QString path;
+  QByteArray body;
+  Headers extra;
+  std::vector<int> statuses;  // one per round
+  std::function<Json(int)> expected;  // the body of a round; null: not compared
+  std::vector<std::pair<QByteArray, QByteArray>> headers;
+  std::function<void()> after;  // the database afterwards
+};
+
+TEST(RestPrepared, RepeatedRequestsAnswerAlikeAndViolationsRollBack) {
+  const Tenants& t = tenants();
+  const std::string a = t.storeA.toStdString();
+  Json seeded = harness().query(
+      "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1, 'prep-a', '{\"v\": 1}'), "
+      "($1, 'prep-b', '{\"v\": 1}')",
+      {t.storeA});
+  ASSERT_FALSE(seeded.is_object()) << seeded.dump();
+  auto untouched = [&]() {
+    Json rows = harness().query(
+        "SELECT id, payload FROM app_public.store_settings WHERE store_id = $1 AND id IN ('prep-a', 'prep-b') "
+        "ORDER BY id",
+        {t.storeA});
+    EXPECT_EQ(rows, (Json::array({{{"id", "prep-a"}, {"payload", {{"v", 1}}}},
+                                  {{"id", "prep-b"}, {"payload", {{"v", 1}}}}})));
+  };
+  const QByteArray object = "application/vnd.pgrst.object+json";
+  const std::vector<PreparedCase> cases = {
+      {"select by key",
+       "GET",
+       "/rest/v1/stores?select=id,name&id=eq.%A",
+       {},
+       {},
+       {200, 200, 200},
+       [&](int) { return Json::array({{{"id", a}, {"name", "Store A"}}}); },
+       {{"Content-Range", "0-0/*"}, {"Content-Type", "application/json; charset=utf-8"}},
+       {}},
+      {"filters, order and count",
+       "GET",
+       "/rest/v1/store_settings?select=id&store_id=eq.%A&id=in.(prep-a,prep-b)&order=id.desc",
+       {},
+       {{"Prefer", "count=exact"}},
+       {200, 200, 200},
+       [](int) { return Json::array({{{"id", "prep-b"}}, {{"id", "prep-a"}}}); },
+       {{"Content-Range", "0-1/2"}},
+       {}},
+      {"embedded resource",
+       "GET",
+       "/rest/v1/stores?select=name,organizations(name)&id=eq.%A",
+       {},
+       {},
+       {200, 200, 200},
+       [](int) { return Json::array({{{"name", "Store A"}, {"organizations", {{"name", "Org A"}}}}}); },
+       {},
+       {}},
+      {"insert",
+       "POST",
+       "/rest/v1/msg_tb?select=to_station,type",
+       R"({"store_id":"%A","from_station":"prep","to_station":"prep-%N","type":"prep"})",
+       {{"Prefer", "return=representation"}},
+       {201, 201, 201},
+       [](int n) { return Json::array({{{"to_station", "prep-" + std::to_string(n)}, {"type", "prep"}}}); },
+       {{"Preference-Applied", "return=representation"}},
+       [&]() {
+         EXPECT_EQ(harness().query("SELECT count(*) AS n FROM app_public.msg_tb WHERE from_station = 'prep'")[0]["n"], 3);
+       }},
+      {"upsert",
+       "POST",
+       "/rest/v1/store_settings?on_conflict=store_id,id&select=id,payload",
+       R"({"store_id":"%A","id":"prep-upsert","payload":{"n":%N}})",
+       {{"Prefer", "resolution=merge-duplicates,return=representation"}},
+       {201, 200, 200},
+       [](int n) { return Json::array({{{"id", "prep-upsert"}, {"payload", {{"n", n}}}}}); },
+       {{"Preference-Applied", "return=representation, resolution=merge-duplicates"}},
+       {}},
+      {"rpc",
+       "POST",
+       "/rest/v1/rpc/next_daily_seq",
+       R"({"p_store_id":"%A","p_y_m_d":"prep-day","p_start":1})",
+       {},
+       {200, 200, 200},
+       [](int n) { return Json(n + 1); },
+       {},
+       {}},
+      {"single object, written and committed",
+       "PATCH",
+       "/rest/v1/store_settings?store_id=eq.%A&id=eq.prep-upsert&select=payload",
+       R"({"payload":{"n":"patched-%N"}})",
+       {{"Prefer", "return=representation"}, {"Accept", object}},
+       {200, 200, 200},
+       [](int n) { return Json{{"payload", {{"n", "patched-" + std::to_string(n)}}}}; },
+       {{"Content-Type", "application/vnd.pgrst.object+json; charset=utf-8"}},
+       [&]() {
+         Json row = harness().query(
+             "SELECT payload FROM app_public.store_settings WHERE store_id = $1 AND id = 'prep-upsert'", {t.storeA});
+         EXPECT_EQ(row[0]["payload"], (Json{{"n", "patched-2"}}));
+       }},
+      {"single object over two rows rolls back",
+       "PATCH",
+       "/rest/v1/store_settings?store_id=eq.%A&id=in.(prep-a,prep-b)",
+       R"({"payload":{"v":2}})",
+       {{"Prefer", "return=representation"}, {"Accept", object}},
+       {406, 406, 406},
+       [](int) {
+         return Json{{"code", "PGRST116"},
+                     {"details", "The result contains 2 rows"},
+                     {"hint", nullptr},
+                     {"message", "JSON object requested, multiple (or no) rows returned"}};
+       },
+       {},
+       untouched},
+      {"max-affected exceeded rolls back",
+       "DELETE",
+       "/rest/v1/store_settings?store_id=eq.%A&id=in.(prep-a,prep-b)",
+       {},
+       {{"Prefer", "handling=strict,max-affected=1"}},
+       {400, 400, 400},
+       [](int) {
+         return Json{{"code", "PGRST124"},
+                     {"details", "The query affects 2 rows"},
+                     {"hint", nullptr},
+                     {"message", "Query result exceeds max-affected preference constraint"}};
+       },
+       {},
+       untouched},
+  };
+  for (const PreparedCase& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      QString path = c.path;
+      path.replace("%A", t.storeA);
+      QByteArray body = c.body;
+      body.replace("%A", t.storeA.toUtf8()).replace("%N", QByteArray::number(round));
+      Headers h = userHeaders(t.tokenA);
+      for (const auto& [k, v] : c.extra) h = with(h, k, v);
+      Reply r = send(c.method, path, body, h);
+      ASSERT_EQ(r.status, c.statuses[round]) << c.name << " round " << round << ": " << r.body.toStdString();
+      EXPECT_EQ(r.json(), c.expected(round)) << c.name << " round " << round;
+      for (const auto& [k, v] : c.headers)
+        EXPECT_EQ(r.header(k), v) << c.name << " round " << round << " header " << k.toStdString();
+    }
+    if (c.after) c.after();
+  }
+}
+
+// A migration that changes a column's type: statements prepared for the old type are
+// retired once the gateway reloads its schema cache, so the same request is answered
+// for the new one.
+TEST(RestPrepared, AChangedTableIsAnsweredAfterTheSchemaReload) {
+  const Tenants& t = tenants();
+  Json setup = harness().query(
+      "CREATE TABLE app_public.prep_items (id int PRIMARY KEY, code int); "
+      "GRANT SELECT ON app_public.prep_items TO authenticated; "
+      "INSERT INTO app_public.prep_items VALUES (1, 7); NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(setup.is_object() && setup.contains("error")) << setup.dump();
+  Headers h = userHeaders(t.tokenA);
+  for (int i = 0; i < 3; ++i) {
+    Reply r = get("/rest/v1/prep_items?select=id&code=eq.7", h);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json(), (Json::array({{{"id", 1}}})));
+  }
+  Json migration = harness().query(
+      "ALTER TABLE app_public.prep_items ALTER code TYPE text USING 'seven'; NOTIFY pgrst, 'reload schema'");
+  ASSERT_FALSE(migration.is_object() && migration.contains("error")) << migration.dump();
+  // The reload follows the notification on its own; the request may come first.
+  Reply r;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    r = get("/rest/v1/prep_items?select=id&code=eq.seven", h);
+  } while (r.status != 200 && waited.elapsed() < 5000);
+  ASSERT_EQ(r.status, 200) << r.body.toStdString();
+  EXPECT_EQ(r.json(), (Json::array({{{"id", 1}}})));
+}
+
+TEST(RestTokens, AnExpiredBearerIsRefusedOnEveryRequest) {
+  const Tenants& t = tenants();
+  Headers fresh = userHeaders(t.tokenA);
+  Headers expired = userHeaders(harness().accessToken(t.userA, -120));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(get("/rest/v1/stores?select=id", fresh).status, 200) << i;
+    Reply r = get("/rest/v1/stores?select=id", expired);
+    EXPECT_EQ(r.status, 401) << i;
+    EXPECT_EQ(r.json()["code"], "PGRST301") << i;
+    EXPECT_EQ(r.json()["message"], "JWT expired") << i;
+  }
+}
+
+namespace {
+bool restTokensWriteSecret(const QString& file, const QByteArray& secret) {
+  QFile f(file);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(secret) == secret.size();
+}
+
+// Polls a request with the given key until it answers want (the secret file is looked
+// at a few times a second).
+int restTokensStatusWithKey(const QByteArray& key, int want) {
+  Headers h = {{"apikey", key}, {"Authorization", "Bearer " + key}, {"Content-Profile", "app_public"}};
+  int status = 0;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    status = post("/rest/v1/rpc/public_store_info", Json{{"p_store_id", tenants().storeA.toStdString()}}, h).status;
+  } while (status != want && waited.elapsed() < 5000);
+  return status;
+}
+}  // namespace
+
+TEST(RestTokens, AChangedSecretFileRefusesTheOldKey) {
+  const QString file = harness().secretFile();
+  QFile current(file);
+  ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+  const QByteArray oldSecret = current.readAll();
+  current.close();
+  const QByteArray oldKey = harness().anonKey().toUtf8();
+  const QByteArray newSecret = "a-rotated-secret-for-the-gateway-test-0123456789";
+  const QByteArray newKey = kestrio::gateway::signJwt(Json{{"iss", "supabase"}, {"role", "anon"}, {"exp", 4102444800}},
+                                                      newSecret);
+  ASSERT_EQ(restTokensStatusWithKey(oldKey, 200), 200);
+  ASSERT_TRUE(restTokensWriteSecret(file, newSecret));
+  EXPECT_EQ(restTokensStatusWithKey(oldKey, 401), 401);
+  EXPECT_EQ(restTokensStatusWithKey(newKey, 200), 200);
+  ASSERT_TRUE(restTokensWriteSecret(file, oldSecret));
+  EXPECT_EQ(restTokensStatusWithKey(newKey, 401), 401);
+  EXPECT_EQ(restTokensStatusWithKey(oldKey, 200), 200) << "the other tests of this program use the old key";
 }

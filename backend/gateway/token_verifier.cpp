@@ -1,0 +1,87 @@
+#include "backend/gateway/token_verifier.h"
+
+#include <sys/stat.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace kestrio::gateway {
+
+namespace {
+// Far more than the two project keys; a full table is emptied rather than searched.
+constexpr size_t kRememberedTokenLimit = 64;
+constexpr qsizetype kShortestSecret = 32;
+
+qint64 steadyMs() { return QDeadlineTimer::current().deadline(); }
+}  // namespace
+
+TokenVerifier::TokenVerifier(QByteArray secret, QString secretFile, qint64 recheckMs)
+    : secret_(std::move(secret)), file_(std::move(secretFile)), recheckMs_(recheckMs) {
+  if (!file_.isEmpty()) stamp_ = stampOf(file_);
+  lastCheckMs_ = steadyMs();
+}
+
+TokenVerifier::Stamp TokenVerifier::stampOf(const QString& file) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return {};
+  return {static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, static_cast<qint64>(st.st_size),
+          static_cast<qint64>(st.st_ino)};
+}
+
+void TokenVerifier::followFile() {
+  if (file_.isEmpty()) return;
+  const qint64 now = steadyMs();
+  if (now - lastCheckMs_ < recheckMs_) return;
+  lastCheckMs_ = now;
+  Stamp stamp = stampOf(file_);
+  if (!(stamp != stamp_)) return;
+  stamp_ = stamp;
+  QFile f(file_);
+  if (!f.open(QIODevice::ReadOnly)) return;  // mid-replacement: the next look reads it
+  QByteArray next = f.readAll().trimmed();
+  if (next == secret_) return;
+  if (next.size() < kShortestSecret) {
+    std::fprintf(stderr, "kestrio-backend: the new JWT secret is shorter than 32 characters; keeping the old one\n");
+    return;
+  }
+  secret_ = next;
+  remembered_.clear();
+  ++generation_;
+}
+
+QByteArray TokenVerifier::secret() {
+  std::lock_guard lock(mu_);
+  followFile();
+  return secret_;
+}
+
+Json TokenVerifier::verify(const std::string& token, qint64 now, JwtError* error, bool remember) {
+  QByteArray secret;
+  quint64 generation = 0;
+  {
+    std::lock_guard lock(mu_);
+    followFile();
+    if (remember) {
+      auto it = remembered_.find(token);
+      if (it != remembered_.end()) {
+        Json claims = it->second;
+        *error = checkJwtTimes(claims, now);
+        return *error == JwtError::None ? claims : Json();
+      }
+    }
+    secret = secret_;
+    generation = generation_;
+  }
+  Json claims = verifyJwt(QByteArray::fromStdString(token), secret, now, error);
+  if (remember && *error == JwtError::None) {
+    std::lock_guard lock(mu_);
+    if (generation == generation_) {
+      if (remembered_.size() >= kRememberedTokenLimit) remembered_.clear();
+      remembered_[token] = claims;
+    }
+  }
+  return claims;
+}
+
+}  // namespace kestrio::gateway

@@ -1,0 +1,47 @@
+#pragma once
+// The JWT secret and the verification of tokens signed with it. The secret follows its
+// file: a changed file is read again (looked at no more than every recheckMs), and a
+// changed secret forgets every token verified with the old one. Tokens verified with
+// remember set (the project keys, the same on every request) are kept by their bytes,
+// so only their time claims are checked again.
+#include <QByteArray>
+#include <QString>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "backend/gateway/jwt.h"
+#include "kestrio/json.h"
+
+namespace kestrio::gateway {
+
+class TokenVerifier {
+ public:
+  // secretFile empty: the secret never changes.
+  TokenVerifier(QByteArray secret, QString secretFile, qint64 recheckMs = 250);
+  QByteArray secret();
+  // The claims of a token signed with the current secret whose time claims hold at now
+  // (UNIX seconds), or null with *error set.
+  Json verify(const std::string& token, qint64 now, JwtError* error, bool remember);
+
+ private:
+  struct Stamp {
+    qint64 modifiedNs = 0;
+    qint64 size = -1;
+    qint64 inode = 0;
+    bool operator!=(const Stamp& o) const { return modifiedNs != o.modifiedNs || size != o.size || inode != o.inode; }
+  };
+  static Stamp stampOf(const QString& file);
+  void followFile();  // with mu_ held
+
+  std::mutex mu_;
+  QByteArray secret_;
+  QString file_;
+  Stamp stamp_;
+  qint64 recheckMs_;
+  qint64 lastCheckMs_ = 0;
+  quint64 generation_ = 0;  // counts secret changes
+  std::unordered_map<std::string, Json> remembered_;
+};
+
+}  // namespace kestrio::gateway
