@@ -221,11 +221,23 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   co_return Json(dirtyOrders_[id]);  // a copy, or g++ 12 moves the cached order out
 }
 
+namespace {
+bool underReview(const Json& order) { return order.value("is_conflict", Json(false)) == Json(true); }
+}  // namespace
+
 std::vector<const Json*> OrderSession::todayAllOrders() const {
   const std::string today = currentBizDate();
   std::vector<const Json*> out;
-  for (const auto& o : syncedOrders_)
+  // The station works from its own copies: an order saved here and not yet pushed (the
+  // backend slow or away) is on its table, in recall and in the register at once. A
+  // conflict under review is listed as the review shows it.
+  for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) {
+    auto dirty = dirtyOrders_.find(it.key());
+    const Json& o = dirty == dirtyOrders_.end() || underReview(*it) ? *it : *dirty;
     if (textAt(o, "y_m_d") == today) out.push_back(&o);
+  }
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
+    if (!syncedOrders_.contains(it.key()) && textAt(*it, "y_m_d") == today) out.push_back(&*it);
   return out;
 }
 

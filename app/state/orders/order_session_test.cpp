@@ -242,11 +242,13 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   ASSERT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok());
   EXPECT_EQ(*session->getById(dirtyId), dirtyBefore);
   EXPECT_TRUE(session->isDirty(dirtyId));
+  // The day's list shows the station's own copy, once.
   const auto todays = session->todayAllOrders();
-  const auto synced =
+  EXPECT_EQ(std::count_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; }), 1);
+  const auto listed =
       std::find_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; });
-  ASSERT_NE(synced, todays.end());
-  EXPECT_EQ((*synced)->at("version"), 1);
+  ASSERT_NE(listed, todays.end());
+  EXPECT_EQ(**listed, dirtyBefore);
   EXPECT_EQ(session->getById("older-on-backend")->at("version"), 3);
   const Json& review = *session->getById("review");
   EXPECT_EQ(review["version"], 3);
@@ -260,6 +262,12 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   EXPECT_EQ(session->getById("review")->at("conflict"), (Json{{"mine", 1}}));
   EXPECT_EQ(session->getById("review")->at("open"), true);
   EXPECT_EQ(session->conflictCount(), 1);
+
+  // The fetch left the synced copy of the dirty order as it was: its save expects it.
+  backend.upserts.clear();
+  (void)awaitTask(session->upsertOrderRemote(dirtyId));
+  ASSERT_FALSE(backend.upserts.empty());
+  EXPECT_EQ(backend.upserts.front()["p_expected_version"], 1);
 }
 
 TEST_F(OrderSessionTest, TodayListsFollowTheBusinessDate) {
@@ -1006,6 +1014,79 @@ TEST_F(OrderSessionTest, CopiesKeptForUnansweredSavesLeaveWithTheOrder) {
   EXPECT_FALSE(sent().contains(syncedOnly));
   EXPECT_TRUE(sent().contains(waiting));
   EXPECT_TRUE(a->isDirty(waiting));
+}
+
+// The station works from its own copies: an order saved here and not pushed yet (the
+// backend away) is listed in its new state, in place of its synced copy, and once; a
+// conflict under review is listed as the review shows it.
+TEST_F(OrderSessionTest, TodayListsHoldTheStationsOwnUnsavedCopies) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  auto saved = [&](Json overrides) {
+    const std::string id = awaitTask(session->createOrder("s", std::move(overrides), "dinein"))["uuid"];
+    EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    return id;
+  };
+  const std::string edited = saved(Json::object());
+  const std::string closed = saved(Json::object());
+  // Another station saved first and this one added a line: a real conflict, under review.
+  const std::string review = saved(Json::object());
+  backend.rows[review]["version"] = 2;
+  backend.rows[review]["data"]["version"] = 2;
+  run(session->editOrder(review, [](Json& t) { addLine(t, "R1", 2); }));
+  ASSERT_TRUE(awaitTask(session->upsertOrderRemote(review))->realConflict);
+
+  backend.reachable = false;
+  const std::string fresh = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  const std::string otherDay = awaitTask(session->createOrder("s", {{"y_m_d", "2026-05-01"}}, "dinein"))["uuid"];
+  run(session->editOrder(edited, [](Json& t) { t["table_id"] = "T3"; }));
+  run(session->editOrder(closed, [](Json& t) { t["open"] = false; }));
+  run(session->editOrder(review, [](Json& t) { t["table_id"] = "T5"; }));
+  for (const auto& id : {fresh, otherDay, edited, closed})
+    EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+
+  auto listed = [](const std::vector<const Json*>& list, const std::string& id) {
+    std::vector<const Json*> found;
+    for (const Json* o : list)
+      if (o->value("uuid", Json(nullptr)) == Json(id)) found.push_back(o);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    std::string id;
+    bool all;
+    bool live;
+    bool ownCopy;  // the station's unsaved copy, not the synced one
+  };
+  const Case cases[] = {
+      {"created, never pushed", fresh, true, true, true},
+      {"edited after its save", edited, true, true, true},
+      {"closed after its save", closed, true, false, true},
+      {"another business day", otherDay, false, false, true},
+      {"under review, edited since", review, true, true, false},
+  };
+  for (bool pushed : {false, true}) {
+    SCOPED_TRACE(pushed ? "after the push" : "while the backend is away");
+    if (pushed) {
+      backend.reachable = true;
+      (void)awaitTask(session->pushDirtyOrders());
+    }
+    const auto all = session->todayAllOrders();
+    const auto live = session->todayLiveOrders();
+    for (const auto& c : cases) {
+      const auto inAll = listed(all, c.id);
+      ASSERT_EQ(inAll.size(), c.all ? 1u : 0u) << c.name;
+      EXPECT_EQ(listed(live, c.id).size(), c.live ? 1u : 0u) << c.name;
+      if (!c.all) continue;
+      if (pushed || c.ownCopy) {
+        EXPECT_EQ(inAll.front(), session->getById(c.id)) << c.name;
+      } else {
+        EXPECT_EQ(inAll.front()->value("is_conflict", Json(false)), Json(true)) << c.name;
+      }
+    }
+  }
+  EXPECT_EQ(listed(session->todayAllOrders(), edited).front()->value("table_id", Json(nullptr)), "T3");
+  EXPECT_FALSE(session->isDirty(edited));
 }
 
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {

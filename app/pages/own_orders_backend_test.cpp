@@ -1,0 +1,207 @@
+// The station's own orders on the demo store, offscreen over the real gateway: an order
+// saved while the backend is away is the station's at once (its table taken, in recall,
+// in the register, counted on the home) and listed once after the push.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <map>
+
+#include "app/apps/ecr/ecr_order.h"
+#include "app/apps/ecr/ecr_transactions.h"
+#include "app/apps/orders/page/order_menu_page.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/recall/recall_live_pane.h"
+#include "app/apps/orders/ticket/recall_order_tile.h"
+#include "app/apps/orders/recall/recall_page.h"
+#include "app/apps/orders/entry/table_select_page.h"
+#include "app/apps/payments/views/pay_panel.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/test/demo_program.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/router/router.h"
+#include "app/state/orders/order_session.h"
+#include "app/store/store_boundary.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/store_session.h"
+#include "app/state/store/store_task_owner.h"
+#include "app/utils/json_utils.h"
+#include "backend/harness/backend_harness.h"
+#include "host/terminal_library/simulated_terminal_library.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+using testing::DemoProgram;
+using testing::tap;
+using testing::waitUntil;
+
+// The demo store opened as "Counter 1", with its order session.
+struct OpenDemo {
+  DemoProgram p;
+  StoreBoundary* boundary = nullptr;
+  StoreContext* context = nullptr;
+  OrderSession* orders = nullptr;
+
+  QString open() {
+    if (!p.error.isEmpty()) return p.error;
+    p.router->go(QStringLiteral("/s/") + p.storeId);
+    if (!p.find<StoreInitPage>({}, 60000)) return "no store home at " + p.router->location();
+    boundary = p.frame->findChild<StoreBoundary*>();
+    if (!boundary || !boundary->session()) return QStringLiteral("no store session");
+    context = boundary->session()->context();
+    if (!waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000))
+      return QStringLiteral("the station is not Counter 1");
+    orders = boundary->providers()->read<OrderSession>();
+    return orders ? QString() : QStringLiteral("no order session");
+  }
+  QString orderInRoute() const { return p.router->location().section(u'/', 4, 4); }
+  // Until the store's background steps (saves, prints) have all ended.
+  bool idle(int ms = 20000) {
+    return waitUntil([&] { return boundary->session()->tasks().running() == 0; }, ms);
+  }
+  // A to-go order of one steak frites, opened from the home; its id.
+  QString togoWithSteak() {
+    if (!p.tapTile("togo") || !p.enterPin("3333")) return {};
+    OrderMenuPage* menu = p.find<OrderMenuPage>();
+    if (!menu || !waitUntil([&] { return orderInRoute() != u"new"; })) return {};
+    OrderMenuPanel* panel = menu->pane()->panel();
+    panel->tapGroup("grp-food");
+    QCoro::waitFor(panel->tapCategory("cat-mains"));
+    QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+    return orderInRoute();
+  }
+  // Pay on the order page shown, then the whole balance in cash.
+  bool payCash() {
+    if (!p.tapAction("pay")) return false;
+    QPointer<PayPanel> pay = p.find<PayPanel>();
+    if (!pay || !pay->payButton(PayMethod::cash)) return false;
+    tap(pay->payButton(PayMethod::cash));
+    return waitUntil([&] { return !pay || !pay->isVisible() || !testing::shown(pay); }, 20000);
+  }
+};
+
+Json backendRow(const QString& orderId) {
+  const Json rows = BackendHarness::shared().query(
+      "SELECT version, data FROM app_public.order_tb WHERE id = $1", {orderId});
+  return rows.is_array() && rows.size() == 1 ? rows[0] : Json(nullptr);
+}
+
+std::size_t listedTimes(const std::vector<const Json*>& list, const QString& id) {
+  return std::count_if(list.begin(), list.end(),
+                       [&](const Json* o) { return o->value("uuid", Json(nullptr)) == Json(id.toStdString()); });
+}
+
+TEST(OwnOrdersBackend, AnOrderSavedWhileTheBackendIsAwayIsTheStationsEverywhere) {
+  OpenDemo d;
+  const QString problem = d.open();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  DemoProgram& p = d.p;
+  BackendHarness::shared().stopGateway();
+
+  // Dine In on table 3 with the server's PIN, one item, Save.
+  ASSERT_TRUE(p.tapTile("dinein"));
+  TableSelectPage* tables = p.find<TableSelectPage>();
+  ASSERT_NE(tables, nullptr);
+  if (!tables->nodeButton("table-3")) tap(tables->nodeButton("room-main"));
+  ASSERT_TRUE(waitUntil([&] { return tables->nodeButton("table-3") != nullptr; }));
+  tap(tables->nodeButton("table-3"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return d.orderInRoute() != u"new"; }));
+  const QString dineIn = d.orderInRoute();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  panel->tapGroup("grp-drinks");
+  QCoro::waitFor(panel->tapCategory("cat-soft"));
+  QCoro::waitFor(panel->tapItem("itm-iced-tea"));
+  ASSERT_TRUE(p.tapAction("save"));
+  ASSERT_NE(p.find<StoreInitPage>(), nullptr) << "Save goes back to the home";
+  ASSERT_TRUE(d.idle());
+  ASSERT_TRUE(d.orders->isDirty(dineIn.toStdString())) << "the backend is away: nothing was pushed";
+
+  // A register sale on the terminal, taken while the backend is away.
+  EcrTransactionResult approved;
+  approved.success = true;
+  approved.message = "APPROVED";
+  approved.approvalCode = "A0001";
+  approved.referenceNumber = "R0001";
+  approved.cardType = "VISA";
+  approved.maskedAccount = "XXXXXXXXXXXX1111";
+  approved.approvedAmount = "1200";
+  EcrOrder recorder(*d.orders, EcrOrderStore::of(*d.context, [] { return std::optional(PaymentProvider::pax); }));
+  const auto sale = awaitTask(recorder.createEcrOrder("1200", EcrMode::sale, approved));
+  ASSERT_TRUE(sale.has_value());
+  const QString saleId = QString::fromStdString(sale->orderId);
+
+  // What each of the station's screens shows, and the orders' copies listed by the day.
+  auto checkEverywhere = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const auto all = d.orders->todayAllOrders();
+    EXPECT_EQ(listedTimes(all, dineIn), 1u);
+    EXPECT_EQ(listedTimes(all, saleId), 1u);
+    EXPECT_EQ(listedTimes(d.orders->todayLiveOrders(), dineIn), 1u);
+    const auto register_ = [&](const auto& offered) {
+      return std::count_if(offered.begin(), offered.end(),
+                           [&](const auto& t) { return t.orderId == saleId.toStdString(); });
+    };
+    EXPECT_EQ(register_(_getAdjustableTransactions(all)), 1) << "offered for a tip";
+    EXPECT_EQ(register_(_getVoidableTransactions(all)), 1) << "offered for a void";
+
+    StoreInitPage* home = p.find<StoreInitPage>();
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return home->figures().liveOrders == 1; })) << home->figures().liveOrders;
+
+    p.router->go(QStringLiteral("/s/%1/app/recall").arg(p.storeId));
+    RecallPage* recall = p.find<RecallPage>();
+    ASSERT_NE(recall, nullptr) << p.router->location().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+      const auto& tiles = recall->livePane()->tiles();
+      return std::count_if(tiles.begin(), tiles.end(), [&](RecallOrderTile* t) {
+               return t->data().order_id == dineIn.toStdString();
+             }) == 1;
+    })) << "recall's live list holds the order once";
+
+    // The table shows taken, and a tap opens its order, not a new one.
+    p.router->go(QStringLiteral("/s/") + p.storeId);
+    ASSERT_NE(p.find<StoreInitPage>(), nullptr);
+    ASSERT_TRUE(p.tapTile("dinein"));
+    TableSelectPage* plan = p.find<TableSelectPage>();
+    ASSERT_NE(plan, nullptr);
+    if (!plan->nodeButton("table-3")) tap(plan->nodeButton("room-main"));
+    ASSERT_TRUE(waitUntil([&] { return plan->nodeButton("table-3") != nullptr; }));
+    EXPECT_EQ(plan->nodeButton("table-3")->inputs().orderCount, 1);
+    tap(plan->nodeButton("table-3"));
+    ASSERT_TRUE(p.enterPin("3333"));
+    ASSERT_NE(p.find<OrderMenuPage>(), nullptr);
+    EXPECT_EQ(d.orderInRoute(), dineIn) << "the table's open order";
+    p.router->go(QStringLiteral("/s/") + p.storeId);
+    ASSERT_NE(p.find<StoreInitPage>(), nullptr);
+  };
+  checkEverywhere("while the backend is away");
+  EXPECT_EQ(d.orders->dirtyCount(), 2u);
+
+  // The backend is back: after the push each is listed once, as the synced copy.
+  ASSERT_TRUE(BackendHarness::shared().startGateway());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        (void)awaitTask(d.orders->pushDirtyOrders());
+        return d.orders->dirtyCount() == 0;
+      },
+      30000));
+  ASSERT_TRUE(d.idle());
+  EXPECT_FALSE(backendRow(dineIn).is_null());
+  EXPECT_FALSE(backendRow(saleId).is_null());
+  checkEverywhere("after the push");
+  for (const QString& id : {dineIn, saleId}) {
+    EXPECT_FALSE(d.orders->isDirty(id.toStdString())) << id.toStdString();
+    EXPECT_EQ(d.orders->getById(id.toStdString())->value("version", Json()), backendRow(id).value("version", Json()))
+        << id.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
