@@ -1,6 +1,7 @@
 // The station's own orders on the demo store, offscreen over the real gateway: an order
 // saved while the backend is away is the station's at once (its table taken, in recall,
-// in the register, counted on the home) and listed once after the push.
+// in the register, counted on the home) and listed once after the push; and a card sale
+// taken while a push sends the station's other orders is stored with no conflict.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -83,6 +84,46 @@ struct OpenDemo {
     return waitUntil([&] { return !pay || !pay->isVisible() || !testing::shown(pay); }, 20000);
   }
 };
+
+// Every stored version of the store's orders, kept by a trigger of the test's own.
+void keepOrderVersions() {
+  BackendHarness& h = BackendHarness::shared();
+  h.query("CREATE TABLE IF NOT EXISTS public.own_order_versions (id text, version int, data jsonb)");
+  h.query(
+      "CREATE OR REPLACE FUNCTION public.own_order_versions_keep() RETURNS trigger LANGUAGE plpgsql "
+      "SECURITY DEFINER SET search_path = public AS $$ BEGIN "
+      "INSERT INTO public.own_order_versions VALUES (NEW.id, NEW.version, NEW.data); RETURN NEW; END $$");
+  h.query("DROP TRIGGER IF EXISTS own_order_versions ON app_public.order_tb");
+  h.query(
+      "CREATE TRIGGER own_order_versions AFTER INSERT OR UPDATE ON app_public.order_tb FOR EACH ROW "
+      "EXECUTE FUNCTION public.own_order_versions_keep()");
+}
+
+// The stored versions of one order, oldest first.
+std::vector<Json> versionsOf(const QString& orderId) {
+  const Json rows = BackendHarness::shared().query(
+      "SELECT version, data FROM public.own_order_versions WHERE id = $1 ORDER BY version", {orderId});
+  return rows.is_array() ? std::vector<Json>(rows.begin(), rows.end()) : std::vector<Json>{};
+}
+
+// What a save changes: the order without the stamps every edit and answer write.
+Json contentOf(Json order) {
+  for (const char* key : {"version", "uuid", "synced", "local_rev", "updated_at"}) order.erase(key);
+  if (order.contains("facts") && order["facts"].is_object()) order["facts"].erase("updated_at");
+  return order;
+}
+
+// Versions 1, 2, ... one per save, each holding a change over the one before.
+void expectOneVersionPerChange(const QString& orderId) {
+  const auto versions = versionsOf(orderId);
+  ASSERT_FALSE(versions.empty()) << orderId.toStdString();
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    EXPECT_EQ(versions[i]["version"], Json(static_cast<int>(i) + 1)) << orderId.toStdString();
+    if (i > 0)
+      EXPECT_FALSE(deepEquals(contentOf(versions[i]["data"]), contentOf(versions[i - 1]["data"])))
+          << orderId.toStdString() << " version " << i + 1 << " was written without a change";
+  }
+}
 
 Json backendRow(const QString& orderId) {
   const Json rows = BackendHarness::shared().query(
@@ -202,6 +243,62 @@ TEST(OwnOrdersBackend, AnOrderSavedWhileTheBackendIsAwayIsTheStationsEverywhere)
         << id.toStdString();
   }
 }
+
+// Two orders paid in cash and left dirty by marks written after their saves, a third on
+// the pay panel with the card chosen; the station's push sends all three, then the
+// terminal approves. The backend holds the card payment, nothing goes to review, and
+// each order's versions go up by one per save.
+TEST(OwnOrdersBackend, ACardSaleAfterAPushOfTheStationsOrdersIsNoConflict) {
+  OpenDemo d;
+  const QString problem = d.open();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  DemoProgram& p = d.p;
+  keepOrderVersions();
+
+  std::vector<QString> paid;
+  for (int i = 0; i < 2; ++i) {
+    const QString id = d.togoWithSteak();
+    ASSERT_FALSE(id.isEmpty()) << p.router->location().toStdString();
+    ASSERT_TRUE(d.payCash());
+    ASSERT_NE(p.find<StoreInitPage>(), nullptr);
+    ASSERT_TRUE(d.idle());
+    paid.push_back(id);
+  }
+  // A mark written after each order's last save, as a later step writes one.
+  for (const QString& id : paid) awaitTask([&]() -> QCoro::Task<int> {
+      co_await d.orders->markPacked(id.toStdString(), -1);
+      co_return 0;
+    }());
+
+  const QString card = d.togoWithSteak();
+  ASSERT_FALSE(card.isEmpty());
+  ASSERT_TRUE(p.tapAction("pay"));
+  PayPanel* pay = p.find<PayPanel>();
+  ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
+  QPointer<QPushButton> choose = pay->payButton(PayMethod::credit_card);
+  ASSERT_NE(choose, nullptr);
+  tap(choose);
+  ASSERT_TRUE(waitUntil([&] { return !choose && pay->logic().method() == PayMethod::credit_card; }));
+
+  // The push while the pay panel holds the order.
+  EXPECT_EQ(awaitTask(d.orders->pushDirtyOrders()), 3);
+  ASSERT_FALSE(backendRow(card).is_null()) << "the push sent the order on the pay panel";
+
+  tap(pay->payButton(PayMethod::credit_card));
+  testing::expectClosedWithOnePayment(p.storeId, card, "CREDIT", testing::taxedTotal({{"menu", "itm-steak-frites"}}));
+  ASSERT_TRUE(d.idle());
+  EXPECT_EQ(d.orders->conflictCount(), 0);
+  for (const QString& id : {paid[0], paid[1], card}) {
+    SCOPED_TRACE(id.toStdString());
+    const Json* held = d.orders->getById(id.toStdString());
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held->value("is_conflict", Json(false)), Json(true));
+    EXPECT_FALSE(d.orders->isDirty(id.toStdString()));
+    EXPECT_EQ(held->value("version", Json(nullptr)), backendRow(id)["version"]);
+    expectOneVersionPerChange(id);
+  }
+}
+
 
 }  // namespace
 }  // namespace kestrio
