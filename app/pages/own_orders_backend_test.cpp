@@ -1,7 +1,8 @@
 // The station's own orders on the demo store, offscreen over the real gateway: an order
 // saved while the backend is away is the station's at once (its table taken, in recall,
-// in the register, counted on the home) and listed once after the push; and a card sale
-// taken while a push sends the station's other orders is stored with no conflict.
+// in the register, counted on the home) and listed once after the push; a card sale
+// taken while a push sends the station's other orders is stored with no conflict; and
+// the marks written after a payment go out with the order, not with a later push.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -299,6 +300,32 @@ TEST(OwnOrdersBackend, ACardSaleAfterAPushOfTheStationsOrdersIsNoConflict) {
   }
 }
 
+// A to-go order paid in cash: the receipt prints after the payment's save and marks the
+// order receipted. That mark is saved with it at once; nothing is left for a later push
+// to write, and every version holds a change.
+TEST(OwnOrdersBackend, APaidOrdersMarksGoOutWithItNotWithALaterPush) {
+  OpenDemo d;
+  const QString problem = d.open();
+  ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+  DemoProgram& p = d.p;
+  keepOrderVersions();
+
+  const QString id = d.togoWithSteak();
+  ASSERT_FALSE(id.isEmpty());
+  const std::size_t printed = testing::jobs(p.receiptPrinter).size();
+  ASSERT_TRUE(d.payCash());
+  ASSERT_TRUE(waitUntil([&] { return testing::jobs(p.receiptPrinter).size() > printed; }, 20000)) << "no receipt";
+  ASSERT_TRUE(d.idle());
+  testing::expectClosedWithOnePayment(p.storeId, id, "CASH", testing::taxedTotal({{"menu", "itm-steak-frites"}}));
+
+  EXPECT_FALSE(d.orders->isDirty(id.toStdString())) << "nothing left for a later push";
+  const Json row = backendRow(id);
+  EXPECT_EQ(row["data"].value("receipted", Json(false)), Json(true)) << "the receipt's mark is on the backend";
+  const Json version = row["version"];
+  EXPECT_EQ(awaitTask(d.orders->pushDirtyOrders()), 0);
+  EXPECT_EQ(backendRow(id)["version"], version);
+  expectOneVersionPerChange(id);
+}
 
 }  // namespace
 }  // namespace kestrio

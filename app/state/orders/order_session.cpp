@@ -417,12 +417,10 @@ QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
     copy = snapshot(id);
   }
   if (!copy) co_return SaveResult::success(SaveOutcome::unchanged, {});
-  Json local = withoutMarks(std::move(*copy));
   bool same = false;
   {
     auto guard = co_await lock_.lock();
-    auto held = syncedOrders_.find(id);
-    same = held != syncedOrders_.end() && deepEquals(local, *held);
+    same = unchangedSinceSync(id);
   }
   if (!same) co_return co_await forceUpsertOrderRemote(id);
   {
@@ -443,6 +441,15 @@ namespace {
 // The order as the station wrote it, without what the backend or a save adds to it.
 Json writtenPart(Json order) {
   for (const char* mark : {"version", "uuid", "synced", "open", "is_conflict", "conflict"}) order.erase(mark);
+  return order;
+}
+
+// What every edit stamps and every answer marks (pricing copies the time of the edit
+// before into the summary): two copies equal apart from these hold the same order.
+Json orderContentOf(Json order) {
+  for (const char* mark : {"version", "uuid", "synced", "local_rev", "updated_at", "is_conflict", "conflict"})
+    order.erase(mark);
+  if (auto facts = order.find("facts"); facts != order.end() && facts->is_object()) facts->erase("updated_at");
   return order;
 }
 
@@ -534,6 +541,16 @@ bool OrderSession::takeOwnWriteAsBase(const std::string& id, const Json& incomin
   syncedOrders_[id] = std::move(base);
   debug("[" + id + "] the backend copy is this station's own save; taken as the base of its dirty copy");
   return true;
+}
+
+bool OrderSession::unchangedSinceSync(const std::string& id) const {
+  auto dirty = dirtyOrders_.find(id);
+  auto synced = syncedOrders_.find(id);
+  if (dirty == dirtyOrders_.end() || synced == syncedOrders_.end()) return false;
+  // A synced copy under review always goes out with the review's result; and while a
+  // save waits for its answer the backend may hold another content than the synced copy.
+  if (underReview(*synced) || sentOrders_.contains(id)) return false;
+  return deepEquals(orderContentOf(*dirty), orderContentOf(*synced));
 }
 
 void OrderSession::rememberSent(const std::string& id, const Json& copy) {
@@ -704,6 +721,15 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
       // this one waited: its synced copy, perhaps a conflict under review, is not sent
       // again, or the review's local copy would be dropped.
       if (!dirtyOrders_.contains(id)) continue;
+      // Marks written again as they were leave nothing to write: no version, no event
+      // to every station.
+      if (unchangedSinceSync(id)) {
+        dirtyOrders_.erase(id);
+        saveCaches();
+        notify();
+        ++pushed;
+        continue;
+      }
       auto saved = co_await forceUpsertLocked(id);
       if (!self) break;
       // A hung or failing backend fails the next order the same way: stop here, the

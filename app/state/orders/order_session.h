@@ -122,6 +122,9 @@ class OrderSession : public BaseOrderSession {
   // Under the lock: the backend copy of the station's own unanswered save, newer than
   // the held base, becomes the base of the dirty copy. True when it did.
   bool takeOwnWriteAsBase(const std::string& id, const Json& incoming);
+  // Under the lock: the dirty copy holds nothing its synced copy lacks, and no save of
+  // it is waiting for an answer.
+  bool unchangedSinceSync(const std::string& id) const;
   void startDirtyPush();
   // Reads a box list of orders into the map; an entry that is no order is set aside
   // under "<key>.damaged". True when one was set aside and the list should be rewritten.

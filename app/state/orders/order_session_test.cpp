@@ -1089,6 +1089,51 @@ TEST_F(OrderSessionTest, TodayListsHoldTheStationsOwnUnsavedCopies) {
   EXPECT_FALSE(session->isDirty(edited));
 }
 
+// A dirty order that holds nothing new (an edit that changed nothing, the selection
+// made again) is cleared by the push without a write; what changed is written once.
+TEST_F(OrderSessionTest, APushOfAnOrderWithNothingNewWritesNothing) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> edit;
+    bool written;
+  };
+  const Case cases[] = {
+      {"an edit that changed nothing", [&] { return session->editOrder(id, [](Json&) {}); }, false},
+      {"the line selected", [&] { return session->focusItem("L1", id); }, true},
+      {"the same line selected again", [&] { return session->focusItem("L1", id); }, false},
+      {"a receipt mark", [&] { return session->markReceipted(id); }, true},
+  };
+  for (const auto& c : cases) {
+    const Json version = backend.rows[id]["version"];
+    backend.upserts.clear();
+    run(c.edit());
+    ASSERT_TRUE(session->isDirty(id)) << c.name;
+    EXPECT_EQ(awaitTask(session->pushDirtyOrders()), 1) << c.name;
+    EXPECT_EQ(backend.upserts.size(), c.written ? 1u : 0u) << c.name;
+    EXPECT_EQ(backend.rows[id]["version"], c.written ? Json(version.get<int>() + 1) : version) << c.name;
+    EXPECT_FALSE(session->isDirty(id)) << c.name;
+    EXPECT_EQ(session->getById(id)->at("version"), backend.rows[id]["version"]) << c.name;
+  }
+
+  // A change taken back while the answer of its save was lost is still written: the
+  // backend holds the change.
+  const Json table = session->getById(id)->value("table_id", Json(nullptr));
+  run(session->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+  ASSERT_EQ(backend.rows[id]["data"]["table_id"], "T1");
+  run(session->editOrder(id, [&](Json& t) { t["table_id"] = table; }));
+  EXPECT_EQ(awaitTask(session->pushDirtyOrders()), 1);
+  EXPECT_EQ(backend.rows[id]["data"].value("table_id", Json(nullptr)), table);
+  EXPECT_EQ(session->conflictCount(), 0);
+}
+
 // A fetch whose answer left the backend before the station's save came back never
 // undoes the base that save's answer gave. And a dirty order whose base is missing (a
 // box written by a program that dropped it at the day's reload) meets its own save's
