@@ -26,6 +26,7 @@
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
 #include "app/pages/store/store_init_page.h"
+#include "app/pages/test/demo_program.h"
 #include "app/pages/test/routed_program.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
@@ -53,207 +54,15 @@ namespace kestrio {
 namespace {
 
 using backend::BackendHarness;
-
-// Spins the event loop as the program's own does, deferred deletes included, until the
-// condition holds or the time is up.
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
-
-const QString kSeedDir = QStringLiteral(KESTRIO_DEMO_SEED_DIR);
-
-QString firstId(const Json& rows) {
-  if (!rows.is_array() || rows.empty()) return {};
-  return QString::fromStdString(rows[0].value("id", std::string()));
-}
-
-// Every "port" of the seed's printers that names `from` now names `to`.
-void movePort(Json& node, int from, int to) {
-  if (node.is_object()) {
-    for (auto& [key, value] : node.items()) {
-      if (key == "port" && value == from)
-        value = to;
-      else
-        movePort(value, from, to);
-    }
-  } else if (node.is_array()) {
-    for (Json& value : node) movePort(value, from, to);
-  }
-}
-
-// The demo seed with its two printers moved to the given loopback ports.
-bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
-  for (const QFileInfo& info : QDir(kSeedDir).entryInfoList({"*.json", "*.txt"}, QDir::Files)) {
-    QFile in(info.filePath());
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = in.readAll();
-    if (info.fileName() == u"printers.json") {
-      Json doc = Json::parse(bytes.toStdString());
-      movePort(doc, 9100, receiptPort);
-      movePort(doc, 9101, kitchenPort);
-      bytes = QByteArray::fromStdString(doc.dump(1));
-    }
-    QFile out(to + "/" + info.fileName());
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
-  }
-  return true;
-}
-
-// No page is fading out: a tap then reaches the page shown, as a finger's would.
-bool settled(QWidget* root) {
-  for (RouterOutlet* outlet : root->findChildren<RouterOutlet*>())
-    for (QWidget* page : outlet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (page != outlet->page() && page->isVisible()) return false;
-  return true;
-}
-
-// Under every outlet on its way up, the widget is in the outlet's current page.
-bool shown(QWidget* widget) {
-  for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
-    if (auto* outlet = qobject_cast<RouterOutlet*>(w->parentWidget()); outlet && outlet->page() != w) return false;
-  return true;
-}
-
-Json seedData(const char* key) {
-  QFile file(kSeedDir + "/" + QString::fromLatin1(key) + ".json");
-  if (!file.open(QIODevice::ReadOnly)) return Json::object();
-  return Json::parse(file.readAll().toStdString(), nullptr, false)["data"];
-}
-
-// A node's price in cents, as the seed's menu writes it ("13.50").
-std::int64_t priceCents(const Json& menu, const char* section, const char* id) {
-  return std::llround(std::stod(menu[section][id]["prices"]["unit_price"]["price"].get<std::string>()) * 100);
-}
-
-// The grand total in cents of the given menu nodes, taxed at the store's sales tax.
-std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
-  const Json menu = seedData("menu");
-  std::int64_t subtotal = 0;
-  for (const auto& [section, id] : nodes) subtotal += priceCents(menu, section, id);
-  const double rate = std::stod(seedData("fees")["tax"].get<std::string>());
-  return subtotal + std::llround(double(subtotal) * rate);
-}
-
-QString money(std::int64_t cents) { return QString::number(double(cents) / 100.0, 'f', 2); }
-
-// The order's row: closed, with exactly one payment in force, of that method and amount.
-void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, const char* method,
-                                std::int64_t cents) {
-  Json rows;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        rows = BackendHarness::shared().query(
-            "SELECT status, data->'data'->'pay' AS pay FROM app_public.order_tb WHERE id = $1 AND store_id = $2::uuid",
-            {orderId, storeId});
-        return rows.is_array() && rows.size() == 1 && rows[0]["status"] == "CLOSED";
-      },
-      20000))
-      << orderId.toStdString() << " not closed: " << rows.dump();
-  const Json& pay = rows[0]["pay"];
-  ASSERT_TRUE(pay.is_array() && pay.size() == 1) << pay.dump();
-  EXPECT_EQ(pay[0]["method"], method);
-  EXPECT_EQ(pay[0]["status"], "APPROVED");
-  EXPECT_EQ(pay[0]["amount"], money(cents).toStdString());
-  EXPECT_NE(pay[0].value("voided", false), true);
-}
-
-// A signed-in owner of "Demo Store", seeded as scripts/run.sh seeds it, and the
-// program's route table over the real backend client, store parts and terminal bridge.
-struct DemoProgram : testing::RoutedProgram {
-  QTemporaryDir seed;
-  testing::LoopbackPrinter receiptPrinter;
-  testing::LoopbackPrinter kitchenPrinter;
-  QString email = QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-  QString storeId;
-  QString error;
-  host::HostMessenger messenger;
-  std::unique_ptr<Preferences> prefs;
-
-  DemoProgram() { error = setUp(); }
-  ~DemoProgram() {
-    // The open store uses the terminal link and the preferences.
-    frame.reset();
-    router.reset();
-  }
-
-  QString setUp() {
-    BackendHarness& h = BackendHarness::shared();
-    if (!h.ok()) return h.error();
-    if (!receiptPrinter.listening() || !kitchenPrinter.listening()) return QStringLiteral("no loopback printer");
-    const QString user = h.createUser(email);
-    const QString org = firstId(
-        h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
-    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
-    storeId = firstId(
-        h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
-    if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
-    const gateway::SeedResult seeded =
-        gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
-    if (!seeded.ok) return QString::fromStdString(seeded.error);
-
-    // The station's terminal link is the program's bridge over the simulated library.
-    host::setUpTerminalChannels(messenger);
-    prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
-    parts->setTerminalSdk(&messenger, prefs.get());
-    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
-    if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
-      return QStringLiteral("code refused");
-    frame->resize(1280, 800);
-    return {};
-  }
-
-  // The first visible widget of that type that matches and belongs to the pages shown
-  // now, not to one that is still fading out.
-  template <typename W>
-  W* find(const std::function<bool(W*)>& match = {}, int ms = 20000) {
-    W* found = nullptr;
-    waitUntil(
-        [&] {
-          if (!settled(frame.get())) return false;
-          for (W* w : frame->findChildren<W*>())
-            if (w->isVisible() && shown(w) && (!match || match(w))) found = w;
-          return found != nullptr;
-        },
-        ms);
-    return found;
-  }
-  // Taps the tile of that key on the home that shows now.
-  bool tapTile(const char* key) {
-    QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
-    if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-    return tile != nullptr;
-  }
-  // Taps the button of an op in the bar under the ticket.
-  bool tapAction(const std::string& op) {
-    auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
-    if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    return button != nullptr;
-  }
-  // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
-  bool enterPin(const QString& pin) {
-    PinPadSheet* pad = find<PinPadSheet>();
-    if (!pad) return false;
-    QPointer<PinPadSheet> alive(pad);
-    for (QChar digit : pin) {
-      QPushButton* key = nullptr;
-      for (QPushButton* b : pad->findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == QString(digit)) key = b;
-      if (!key) return false;
-      QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
-    }
-    return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
-  }
-};
-
-// The jobs a printer received; a connection that only probed the port is no job.
-std::vector<QByteArray> jobs(const testing::LoopbackPrinter& printer) {
-  std::vector<QByteArray> out;
-  for (const QByteArray& job : printer.prints())
-    if (!job.isEmpty()) out.push_back(job);
-  return out;
-}
+using testing::DemoProgram;
+using testing::expectClosedWithOnePayment;
+using testing::jobs;
+using testing::money;
+using testing::tap;
+using testing::taxedTotal;
+using testing::waitUntil;
 
 QString readable(const QByteArray& job) { return demo_printer::renderEscPos(job).text; }
-
-void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
 TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   DemoProgram p;

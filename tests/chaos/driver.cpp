@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -27,6 +28,7 @@
 #include "app/state/orders/order_session.h"
 #include "backend/harness/backend_harness.h"
 #include "tests/chaos/journal.h"
+#include "tests/chaos/pay_push_round.h"
 #include "tests/chaos/station.h"
 #include "tests/chaos/terminal_tender.h"
 
@@ -452,6 +454,35 @@ void checkBackend(const std::string& storeId, const std::vector<StationDir>& sta
   }
 }
 
+// The background push against a payment being recorded, on a store of its own so the
+// other rounds' checks see none of its orders. False when the round found a fault.
+bool runPayPush(const StationDir& st, const events_test::Member& member, QTemporaryDir& root, unsigned seed,
+                Figures& f) {
+  static QString store;
+  QString error;
+  if (store.isEmpty()) store = events_test::tryCreateStore({&member}, error);
+  Checker c(f, seed);
+  c.phase("pay-push");
+  if (store.isEmpty()) {
+    c.wrong("pay-push store not created: " + error.toStdString());
+    return false;
+  }
+  PayPushRoundArgs a;
+  a.url = events_test::harness().url();
+  a.anonKey = events_test::harness().anonKey();
+  a.authDir = st.auth;
+  a.storeId = store.toStdString();
+  a.box = root.filePath(QStringLiteral("pay-push-%1.sqlite").arg(seed));
+  a.seed = seed;
+  const PayPushRoundResult r = runPayPushRound(a);
+  for (const auto& what : r.lost) c.lost(what);
+  for (const auto& what : r.duplicated) c.duplicated(what);
+  for (const auto& what : r.wrong) c.wrong(what);
+  ++f.rounds;
+  if (c.failed()) std::fprintf(stderr, "failing pay-push round seed %u\n", seed);
+  return !c.failed();
+}
+
 }  // namespace
 
 int runDriver(const DriverArgs& args, const QString& self) {
@@ -493,7 +524,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
     modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
-             "answered-commit", "answer-lost", "approved-edit", "none"};
+             "answered-commit", "answer-lost", "approved-edit", "none", "pay-push"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -504,6 +535,11 @@ int runDriver(const DriverArgs& args, const QString& self) {
     const unsigned seed = args.seed + static_cast<unsigned>(round);
     std::mt19937 rng(seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    if (std::find(modes.begin(), modes.end(), "pay-push") != modes.end() &&
+        uniform(0, static_cast<int>(modes.size()) - 1) == 0) {
+      if (!runPayPush(stations[0], members[0], root, seed, f)) failed = true;
+      continue;
+    }
 
     struct Child {
       pid_t pid = -1;
@@ -526,6 +562,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
       a.mutate = args.mutate;
       std::string mode = i == 0 ? modes[uniform(0, static_cast<int>(modes.size()) - 1)]
                                 : (uniform(0, 2) == 0 ? "commit" : "time");
+      if (mode == "pay-push") mode = "none";  // a round of its own, drawn above
       if (mode == "commit") a.stopAt = uniform(1, 40);
       if (mode == "done") a.stopAt = uniform(1, 30);
       if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")

@@ -154,6 +154,7 @@ QCoro::Task<> BaseOrderSession::clearAllLocal() {
     (void)box_->removeSync("dirty");
     (void)box_->removeSync("synced");
     (void)box_->removeSync("sent");
+    (void)box_->removeSync("produced");
   }
 }
 
@@ -161,6 +162,7 @@ void BaseOrderSession::clearMaps() {
   dirtyOrders_ = Json::object();
   syncedOrders_ = Json::object();
   sentOrders_ = Json::object();
+  producedVersions_ = Json::object();
 }
 
 std::string BaseOrderSession::now() const {
@@ -195,7 +197,7 @@ void writeLists(LocalBox* box, std::vector<std::pair<std::string, Json>> lists) 
 void BaseOrderSession::saveDirtyCache() { writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}}); }
 void BaseOrderSession::saveSyncedCache() { writeLists(box_.get(), {{"synced", listOf(syncedOrders_)}}); }
 void BaseOrderSession::saveCaches() {
-  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}, {"sent", sentOrders_}});
+  writeLists(box_.get(), {{"dirty", listOf(dirtyOrders_)}, {"synced", listOf(syncedOrders_)}, {"sent", sentOrders_}, {"produced", producedVersions_}});
 }
 
 std::vector<std::string> BaseOrderSession::readStringList(const std::string& key) const {

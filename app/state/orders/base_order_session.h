@@ -134,6 +134,9 @@ class BaseOrderSession : public QObject {
   // uuid -> the copies sent to the backend whose answer has not come back yet. After a
   // restart or a lost answer they tell the station's own stored write from another's.
   Json sentOrders_ = Json::object();
+  // uuid -> the row versions this station's saves were answered with: a refused save
+  // that meets one of them meets the station's own write, whatever became of the base.
+  Json producedVersions_ = Json::object();
 };
 
 }  // namespace kestrio

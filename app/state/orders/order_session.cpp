@@ -118,6 +118,7 @@ QCoro::Task<LoadResult> OrderSession::load() {
   const bool dirtyDamaged = restoreList("dirty", dirtyOrders_);
   const bool syncedDamaged = restoreList("synced", syncedOrders_);
   if (auto sent = readJsonMap("sent")) sentOrders_ = std::move(*sent);
+  if (auto produced = readJsonMap("produced")) producedVersions_ = std::move(*produced);
   // The lists are written again without the entries that were set aside.
   if (dirtyDamaged) saveDirtyCache();
   if (syncedDamaged) saveSyncedCache();
@@ -150,11 +151,18 @@ QCoro::Task<LoadResult> OrderSession::reloadForBizDay() {
   co_await pushDirtyOrders();
   {
     auto guard = co_await lock_.lock();
-    syncedOrders_ = Json::object();
+    // An order still to be pushed keeps its synced copy: its next save expects that
+    // version, and without it the save would meet its own base as a stranger's.
+    Json bases = Json::object();
+    for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
+      if (auto base = syncedOrders_.find(it.key()); base != syncedOrders_.end()) bases[it.key()] = *base;
+    syncedOrders_ = std::move(bases);
     // Only an order still to be pushed needs its unanswered copies: any other comes
     // back, if at all, through a fetch with the backend's current version.
     for (auto it = sentOrders_.begin(); it != sentOrders_.end();)
       it = dirtyOrders_.contains(it.key()) ? std::next(it) : sentOrders_.erase(it);
+    for (auto it = producedVersions_.begin(); it != producedVersions_.end();)
+      it = dirtyOrders_.contains(it.key()) ? std::next(it) : producedVersions_.erase(it);
     saveCaches();
     if (box_) (void)box_->removeSync("last_version");
   }
@@ -221,11 +229,23 @@ QCoro::Task<Json> OrderSession::createOrder(std::string storeId, Json overrides,
   co_return Json(dirtyOrders_[id]);  // a copy, or g++ 12 moves the cached order out
 }
 
+namespace {
+bool underReview(const Json& order) { return order.value("is_conflict", Json(false)) == Json(true); }
+}  // namespace
+
 std::vector<const Json*> OrderSession::todayAllOrders() const {
   const std::string today = currentBizDate();
   std::vector<const Json*> out;
-  for (const auto& o : syncedOrders_)
+  // The station works from its own copies: an order saved here and not yet pushed (the
+  // backend slow or away) is on its table, in recall and in the register at once. A
+  // conflict under review is listed as the review shows it.
+  for (auto it = syncedOrders_.begin(); it != syncedOrders_.end(); ++it) {
+    auto dirty = dirtyOrders_.find(it.key());
+    const Json& o = dirty == dirtyOrders_.end() || underReview(*it) ? *it : *dirty;
     if (textAt(o, "y_m_d") == today) out.push_back(&o);
+  }
+  for (auto it = dirtyOrders_.begin(); it != dirtyOrders_.end(); ++it)
+    if (!syncedOrders_.contains(it.key()) && textAt(*it, "y_m_d") == today) out.push_back(&*it);
   return out;
 }
 
@@ -272,7 +292,16 @@ QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
       if (data == row.end() || !data->is_object()) continue;
       std::string id = textAt(*data, "uuid");
       if (id.empty()) id = textAt(*data, "id");
-      if (id.empty() || dirtyOrders_.contains(id)) continue;
+      if (id.empty()) continue;
+      if (dirtyOrders_.contains(id)) {
+        (void)takeOwnWriteAsBase(id, *data);
+        continue;
+      }
+      // A row older than a save this station was answered for left the backend before
+      // that save: it would undo the base the answer gave.
+      if (auto produced = producedVersions_.find(id); produced != producedVersions_.end() && produced->is_number() &&
+                                                      safeInt(data->value("version", Json(nullptr)), 0) < safeInt(*produced, 0))
+        continue;
       Json copy = *data;
       auto held = syncedOrders_.find(id);
       carryConflict(copy, held == syncedOrders_.end() ? nullptr : &*held);
@@ -287,6 +316,10 @@ QCoro::Task<FetchResult> OrderSession::fetchAndMerge(const char* function) {
 QCoro::Task<> OrderSession::addToSynced(std::string id, Json order) {
   auto guard = co_await lock_.lock();
   if (dirtyOrders_.contains(id)) {
+    if (takeOwnWriteAsBase(id, order)) {
+      saveSyncedCache();
+      co_return;
+    }
     debug("addToSynced: skipping " + id + " (dirty order exists)");
     co_return;
   }
@@ -320,6 +353,7 @@ QCoro::Task<> OrderSession::discardLocalOrder(std::string id) {
     dirtyOrders_.erase(id);
     syncedOrders_.erase(id);
     sentOrders_.erase(id);
+    producedVersions_.erase(id);
     saveCaches();
   }
   notify();
@@ -383,12 +417,10 @@ QCoro::Task<SaveResult> OrderSession::upsertOrderRemote(std::string id) {
     copy = snapshot(id);
   }
   if (!copy) co_return SaveResult::success(SaveOutcome::unchanged, {});
-  Json local = withoutMarks(std::move(*copy));
   bool same = false;
   {
     auto guard = co_await lock_.lock();
-    auto held = syncedOrders_.find(id);
-    same = held != syncedOrders_.end() && deepEquals(local, *held);
+    same = unchangedSinceSync(id);
   }
   if (!same) co_return co_await forceUpsertOrderRemote(id);
   {
@@ -412,18 +444,113 @@ Json writtenPart(Json order) {
   return order;
 }
 
+// What every edit stamps and every answer marks (pricing copies the time of the edit
+// before into the summary): two copies equal apart from these hold the same order.
+Json orderContentOf(Json order) {
+  for (const char* mark : {"version", "uuid", "synced", "local_rev", "updated_at", "is_conflict", "conflict"})
+    order.erase(mark);
+  if (auto facts = order.find("facts"); facts != order.end() && facts->is_object()) facts->erase("updated_at");
+  return order;
+}
+
 // Copies kept per order while answers are outstanding: enough for a long offline spell
 // of saves, any of which may have been stored, without growing without end.
 constexpr std::size_t kSentKept = 32;
-}  // namespace
+// A refusal over the station's payment is met by merging the payment and saving again;
+// a backend that keeps moving under it leaves the rest to the review.
+constexpr int kPaymentMerges = 4;
 
-bool OrderSession::_isOwnWrite(const std::string& id, const Json& server) const {
-  auto sent = sentOrders_.find(id);
-  if (sent == sentOrders_.end() || !sent->is_array()) return false;
-  const Json stored = writtenPart(server);
+bool isOwnVersion(const Json& produced, const std::string& id, const Json& version) {
+  auto it = produced.find(id);
+  return version.is_number() && it != produced.end() && it->is_number() && deepEquals(*it, version);
+}
+
+bool isOwnCopy(const Json& sentCopies, const std::string& id, const Json& stored) {
+  auto sent = sentCopies.find(id);
+  if (sent == sentCopies.end() || !sent->is_array()) return false;
   for (const auto& copy : *sent)
     if (deepEquals(writtenPart(copy), stored)) return true;
   return false;
+}
+
+// Appends to `target` every payment of `local` it lacks, on the ticket that took it (a
+// split ticket by id, else by place, else the order). Payments are only ever appended,
+// so the backend copy with them added is what both stations hold. True when any was.
+bool mergeMissingPayments(Json& target, const Json& local) {
+  std::vector<std::string> have = idsOf(target, "pay");
+  auto append = [&](Json& ticket, const Json& payment) {
+    if (!ticket["data"].is_object()) ticket["data"] = Json::object();
+    if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
+    ticket["data"]["pay"].push_back(payment);
+  };
+  auto missing = [&](const Json& ticket, const std::function<void(const Json&)>& add) {
+    auto data = ticket.find("data");
+    if (data == ticket.end() || !data->is_object()) return;
+    auto pay = data->find("pay");
+    if (pay == data->end() || !pay->is_array()) return;
+    for (const auto& payment : *pay) {
+      if (!payment.is_object() || !payment.contains("id") || payment["id"].is_null()) continue;
+      const std::string id = text(payment["id"]);
+      if (std::find(have.begin(), have.end(), id) != have.end()) continue;
+      have.push_back(id);
+      add(payment);
+    }
+  };
+  bool merged = false;
+  missing(local, [&](const Json& payment) {
+    merged = true;
+    append(target, payment);
+  });
+  auto splits = local.find("splits");
+  if (splits == local.end() || !splits->is_array()) return merged;
+  for (std::size_t i = 0; i < splits->size(); ++i) {
+    const Json& split = (*splits)[i];
+    if (!split.is_object()) continue;
+    missing(split, [&](const Json& payment) {
+      merged = true;
+      Json* into = nullptr;
+      if (target.contains("splits") && target["splits"].is_array()) {
+        Json& theirs = target["splits"];
+        for (auto& candidate : theirs)
+          if (candidate.is_object() && textAt(candidate, "id") == textAt(split, "id") && !textAt(split, "id").empty())
+            into = &candidate;
+        if (!into && i < theirs.size() && theirs[i].is_object()) into = &theirs[i];
+      }
+      append(into ? *into : target, payment);
+    });
+  }
+  return merged;
+}
+}  // namespace
+
+bool OrderSession::_isOwnWrite(const std::string& id, const Json& server) const {
+  return isOwnVersion(producedVersions_, id, server.value("version", Json(nullptr))) ||
+         isOwnCopy(sentOrders_, id, writtenPart(server));
+}
+
+bool OrderSession::takeOwnWriteAsBase(const std::string& id, const Json& incoming) {
+  if (!incoming.is_object() || !_isOwnWrite(id, incoming)) return false;
+  auto held = syncedOrders_.find(id);
+  const std::int64_t heldVersion =
+      held == syncedOrders_.end() ? 0 : safeInt(held->value("version", Json(nullptr)), 0);
+  if (safeInt(incoming.value("version", Json(nullptr)), 0) <= heldVersion) return false;
+  Json base = incoming;
+  base["uuid"] = id;
+  base["synced"] = true;
+  carryConflict(base, held == syncedOrders_.end() ? nullptr : &*held);
+  syncedOrders_[id] = std::move(base);
+  debug("[" + id + "] the backend copy is this station's own save; taken as the base of its dirty copy");
+  return true;
+}
+
+bool OrderSession::unchangedSinceSync(const std::string& id) const {
+  auto dirty = dirtyOrders_.find(id);
+  auto synced = syncedOrders_.find(id);
+  if (dirty == dirtyOrders_.end() || synced == syncedOrders_.end()) return false;
+  // A synced copy under review always goes out with the review's result; and while a
+  // save waits for its answer the backend may hold another content than the synced copy.
+  if (underReview(*synced) || sentOrders_.contains(id)) return false;
+  return deepEquals(orderContentOf(*dirty), orderContentOf(*synced));
 }
 
 void OrderSession::rememberSent(const std::string& id, const Json& copy) {
@@ -452,8 +579,12 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
   // A refusal whose backend copy is this station's own earlier write, stored while its
   // answer was lost, is no conflict: that copy becomes the base and the save is sent
   // again. Bounded, since each round needs another lost answer to match.
-  for (int attempt = 0;; ++attempt) {
-    auto snap = snapshot(id);
+  int ownRounds = 0, merges = 0;
+  // After a refusal over the station's payments: the backend copy with them added, sent
+  // in place of the dirty copy, which stays as it is until that save is stored.
+  std::optional<Json> merged;
+  for (;;) {
+    auto snap = merged ? merged : snapshot(id);
     if (!snap) {
       logw(kTag, QString::fromStdString("forceUpsertOrderRemote: snapshot returned null for " + id));
       co_return SaveResult::success(SaveOutcome::unchanged, {});
@@ -472,7 +603,9 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     }
     row["status"] = copy.contains("status") ? textAt(copy, "status") : std::string("PENDING");
     row["daily_seq"] = copy.value("daily_seq", Json(nullptr));
-    rememberSent(id, copy);
+    // A merged copy is the other station's write with the payments added, never a base
+    // for the station's own copy to be sent over.
+    if (!merged) rememberSent(id, copy);
     row["data"] = std::move(copy);
 
     auto held = syncedOrders_.find(id);
@@ -502,28 +635,61 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     server["version"] = rowBack.value("version", Json(nullptr));
     server["uuid"] = id;
     server["synced"] = true;
-    const bool own = !ok && attempt < 3 && _isOwnWrite(id, server);
+    const bool own = !ok && ownRounds < 3 && _isOwnWrite(id, server);
     sentOrders_.erase(id);
     // Nothing changed since that write: it is simply the synced copy.
     const bool current = own && deepEquals(writtenPart(withoutMarks(*snapshot(id))), writtenPart(server));
     if (ok || current) {
+      if (ok) producedVersions_[id] = server["version"];
+      // The payments are on the backend now; the rest of the station's copy waits for
+      // the review.
+      auto dirty = dirtyOrders_.find(id);
+      if (merged && dirty != dirtyOrders_.end()) {
+        debug("forceUpsertOrderRemote[" + id + "] real conflict detected; the station's payments were merged");
+        server["is_conflict"] = true;
+        server["conflict"] = withoutMarks(*dirty);
+        server["open"] = true;
+      }
+      const bool review = merged && dirty != dirtyOrders_.end();
       dirtyOrders_.erase(id);
       syncedOrders_[id] = std::move(server);
       saveCaches();
       notify();
+      if (review) co_return SaveResult::success(SaveOutcome::conflict, SaveInfo{true});
       co_return SaveResult::success(SaveOutcome::synced, {});
     }
     if (own) {
+      ++ownRounds;
       debug("forceUpsertOrderRemote[" + id + "] backend holds this station's earlier save; sending again");
       syncedOrders_[id] = std::move(server);
       saveCaches();
       // The own write is the base now.
       baseVersion.reset();
+      merged.reset();
       continue;
     }
     auto dirty = dirtyOrders_.find(id);
     const Json* local = dirty == dirtyOrders_.end() ? nullptr : &*dirty;
     const bool real = _isRealConflict(local, server);
+    // A payment is money taken: it never waits in a review copy only. It goes onto the
+    // backend copy (payments are only appended, by id) and that copy is saved at once.
+    if (real && local && merges < kPaymentMerges) {
+      Json withPayments = withoutMarks(server);
+      if (mergeMissingPayments(withPayments, *local)) {
+        ++merges;
+        debug("forceUpsertOrderRemote[" + id + "] merging the station's payments onto the backend copy");
+        if (withPayments.contains("splits") && withPayments["splits"].is_array())
+          for (auto& split : withPayments["splits"])
+            if (split.is_object()) calcPrices(split, false, buildNumber);
+        calcPrices(withPayments, true, buildNumber);
+        withPayments["synced"] = false;
+        withPayments["local_rev"] = safeInt(withPayments.value("local_rev", Json(nullptr)), 0) + 1;
+        updateOrderTimestamp(withPayments);
+        baseVersion = safeInt(server.value("version", Json(nullptr)), -1);
+        merged = std::move(withPayments);
+        continue;
+      }
+    }
     if (real) {
       debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
       server["is_conflict"] = true;
@@ -555,6 +721,15 @@ QCoro::Task<int> OrderSession::pushDirtyOrders() {
       // this one waited: its synced copy, perhaps a conflict under review, is not sent
       // again, or the review's local copy would be dropped.
       if (!dirtyOrders_.contains(id)) continue;
+      // Marks written again as they were leave nothing to write: no version, no event
+      // to every station.
+      if (unchangedSinceSync(id)) {
+        dirtyOrders_.erase(id);
+        saveCaches();
+        notify();
+        ++pushed;
+        continue;
+      }
       auto saved = co_await forceUpsertLocked(id);
       if (!self) break;
       // A hung or failing backend fails the next order the same way: stop here, the

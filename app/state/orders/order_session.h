@@ -93,7 +93,8 @@ class OrderSession : public BaseOrderSession {
   QCoro::Task<int> pushDirtyOrders();
   bool isPushingDirtyOrders() const { return dirtyPushRunning_; }
   static bool _isRealConflict(const Json* local, const Json& server);
-  // True when the backend copy is one this station sent and never heard back about.
+  // True when the backend copy is a write of this station: one it sent and never heard
+  // back about, or a version one of its saves was answered with.
   bool _isOwnWrite(const std::string& id, const Json& server) const;
   static void _validateOrderForUpsert(const Json& order);
 
@@ -118,6 +119,12 @@ class OrderSession : public BaseOrderSession {
   // `expected`: the version to expect in place of the synced copy's.
   QCoro::Task<SaveResult> forceUpsertLocked(const std::string& id, std::optional<std::int64_t> expected = {});
   void rememberSent(const std::string& id, const Json& copy);
+  // Under the lock: the backend copy of the station's own unanswered save, newer than
+  // the held base, becomes the base of the dirty copy. True when it did.
+  bool takeOwnWriteAsBase(const std::string& id, const Json& incoming);
+  // Under the lock: the dirty copy holds nothing its synced copy lacks, and no save of
+  // it is waiting for an answer.
+  bool unchangedSinceSync(const std::string& id) const;
   void startDirtyPush();
   // Reads a box list of orders into the map; an entry that is no order is set aside
   // under "<key>.damaged". True when one was set aside and the list should be rewritten.

@@ -242,11 +242,13 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   ASSERT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok());
   EXPECT_EQ(*session->getById(dirtyId), dirtyBefore);
   EXPECT_TRUE(session->isDirty(dirtyId));
+  // The day's list shows the station's own copy, once.
   const auto todays = session->todayAllOrders();
-  const auto synced =
+  EXPECT_EQ(std::count_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; }), 1);
+  const auto listed =
       std::find_if(todays.begin(), todays.end(), [&](const Json* o) { return o->at("uuid") == dirtyId; });
-  ASSERT_NE(synced, todays.end());
-  EXPECT_EQ((*synced)->at("version"), 1);
+  ASSERT_NE(listed, todays.end());
+  EXPECT_EQ(**listed, dirtyBefore);
   EXPECT_EQ(session->getById("older-on-backend")->at("version"), 3);
   const Json& review = *session->getById("review");
   EXPECT_EQ(review["version"], 3);
@@ -260,6 +262,12 @@ TEST_F(OrderSessionTest, RefreshesFromTheBackendAndLiveSync) {
   EXPECT_EQ(session->getById("review")->at("conflict"), (Json{{"mine", 1}}));
   EXPECT_EQ(session->getById("review")->at("open"), true);
   EXPECT_EQ(session->conflictCount(), 1);
+
+  // The fetch left the synced copy of the dirty order as it was: its save expects it.
+  backend.upserts.clear();
+  (void)awaitTask(session->upsertOrderRemote(dirtyId));
+  ASSERT_FALSE(backend.upserts.empty());
+  EXPECT_EQ(backend.upserts.front()["p_expected_version"], 1);
 }
 
 TEST_F(OrderSessionTest, TodayListsFollowTheBusinessDate) {
@@ -1006,6 +1014,289 @@ TEST_F(OrderSessionTest, CopiesKeptForUnansweredSavesLeaveWithTheOrder) {
   EXPECT_FALSE(sent().contains(syncedOnly));
   EXPECT_TRUE(sent().contains(waiting));
   EXPECT_TRUE(a->isDirty(waiting));
+}
+
+// The station works from its own copies: an order saved here and not pushed yet (the
+// backend away) is listed in its new state, in place of its synced copy, and once; a
+// conflict under review is listed as the review shows it.
+TEST_F(OrderSessionTest, TodayListsHoldTheStationsOwnUnsavedCopies) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  auto saved = [&](Json overrides) {
+    const std::string id = awaitTask(session->createOrder("s", std::move(overrides), "dinein"))["uuid"];
+    EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    return id;
+  };
+  const std::string edited = saved(Json::object());
+  const std::string closed = saved(Json::object());
+  // Another station saved first and this one added a line: a real conflict, under review.
+  const std::string review = saved(Json::object());
+  backend.rows[review]["version"] = 2;
+  backend.rows[review]["data"]["version"] = 2;
+  run(session->editOrder(review, [](Json& t) { addLine(t, "R1", 2); }));
+  ASSERT_TRUE(awaitTask(session->upsertOrderRemote(review))->realConflict);
+
+  backend.reachable = false;
+  const std::string fresh = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  const std::string otherDay = awaitTask(session->createOrder("s", {{"y_m_d", "2026-05-01"}}, "dinein"))["uuid"];
+  run(session->editOrder(edited, [](Json& t) { t["table_id"] = "T3"; }));
+  run(session->editOrder(closed, [](Json& t) { t["open"] = false; }));
+  run(session->editOrder(review, [](Json& t) { t["table_id"] = "T5"; }));
+  for (const auto& id : {fresh, otherDay, edited, closed})
+    EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+
+  auto listed = [](const std::vector<const Json*>& list, const std::string& id) {
+    std::vector<const Json*> found;
+    for (const Json* o : list)
+      if (o->value("uuid", Json(nullptr)) == Json(id)) found.push_back(o);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    std::string id;
+    bool all;
+    bool live;
+    bool ownCopy;  // the station's unsaved copy, not the synced one
+  };
+  const Case cases[] = {
+      {"created, never pushed", fresh, true, true, true},
+      {"edited after its save", edited, true, true, true},
+      {"closed after its save", closed, true, false, true},
+      {"another business day", otherDay, false, false, true},
+      {"under review, edited since", review, true, true, false},
+  };
+  for (bool pushed : {false, true}) {
+    SCOPED_TRACE(pushed ? "after the push" : "while the backend is away");
+    if (pushed) {
+      backend.reachable = true;
+      (void)awaitTask(session->pushDirtyOrders());
+    }
+    const auto all = session->todayAllOrders();
+    const auto live = session->todayLiveOrders();
+    for (const auto& c : cases) {
+      const auto inAll = listed(all, c.id);
+      ASSERT_EQ(inAll.size(), c.all ? 1u : 0u) << c.name;
+      EXPECT_EQ(listed(live, c.id).size(), c.live ? 1u : 0u) << c.name;
+      if (!c.all) continue;
+      if (pushed || c.ownCopy) {
+        EXPECT_EQ(inAll.front(), session->getById(c.id)) << c.name;
+      } else {
+        EXPECT_EQ(inAll.front()->value("is_conflict", Json(false)), Json(true)) << c.name;
+      }
+    }
+  }
+  EXPECT_EQ(listed(session->todayAllOrders(), edited).front()->value("table_id", Json(nullptr)), "T3");
+  EXPECT_FALSE(session->isDirty(edited));
+}
+
+// A dirty order that holds nothing new (an edit that changed nothing, the selection
+// made again) is cleared by the push without a write; what changed is written once.
+TEST_F(OrderSessionTest, APushOfAnOrderWithNothingNewWritesNothing) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string id = awaitTask(session->createOrder("s", {}, "dinein"))["uuid"];
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  struct Case {
+    const char* name;
+    std::function<QCoro::Task<>()> edit;
+    bool written;
+  };
+  const Case cases[] = {
+      {"an edit that changed nothing", [&] { return session->editOrder(id, [](Json&) {}); }, false},
+      {"the line selected", [&] { return session->focusItem("L1", id); }, true},
+      {"the same line selected again", [&] { return session->focusItem("L1", id); }, false},
+      {"a receipt mark", [&] { return session->markReceipted(id); }, true},
+  };
+  for (const auto& c : cases) {
+    const Json version = backend.rows[id]["version"];
+    backend.upserts.clear();
+    run(c.edit());
+    ASSERT_TRUE(session->isDirty(id)) << c.name;
+    EXPECT_EQ(awaitTask(session->pushDirtyOrders()), 1) << c.name;
+    EXPECT_EQ(backend.upserts.size(), c.written ? 1u : 0u) << c.name;
+    EXPECT_EQ(backend.rows[id]["version"], c.written ? Json(version.get<int>() + 1) : version) << c.name;
+    EXPECT_FALSE(session->isDirty(id)) << c.name;
+    EXPECT_EQ(session->getById(id)->at("version"), backend.rows[id]["version"]) << c.name;
+  }
+
+  // A change taken back while the answer of its save was lost is still written: the
+  // backend holds the change.
+  const Json table = session->getById(id)->value("table_id", Json(nullptr));
+  run(session->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+  ASSERT_EQ(backend.rows[id]["data"]["table_id"], "T1");
+  run(session->editOrder(id, [&](Json& t) { t["table_id"] = table; }));
+  EXPECT_EQ(awaitTask(session->pushDirtyOrders()), 1);
+  EXPECT_EQ(backend.rows[id]["data"].value("table_id", Json(nullptr)), table);
+  EXPECT_EQ(session->conflictCount(), 0);
+}
+
+// A fetch whose answer left the backend before the station's save came back never
+// undoes the base that save's answer gave. And a dirty order whose base is missing (a
+// box written by a program that dropped it at the day's reload) meets its own save's
+// version, by the fetch or by the refusal, as the station's own write: a payment taken
+// since is no conflict.
+TEST_F(OrderSessionTest, TheStationsOwnSavedVersionStaysItsBase) {
+  {
+    auto session = makeSession("st1", "stale");
+    (void)awaitTask(session->load());
+    const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    const Json stale = backend.rows[id];
+    run(session->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+    ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    const Json current = backend.rows[id];
+    backend.rows[id] = stale;
+    ASSERT_TRUE(awaitTask(session->fetchTodayAllOrders()).ok());
+    backend.rows[id] = current;
+    EXPECT_EQ(session->getById(id)->at("version"), 2);
+    EXPECT_EQ(session->getById(id)->at("table_id"), "T1");
+  }
+
+  struct Case {
+    const char* name;
+    bool fetched;  // the day's fetch returns the order
+  };
+  int n = 0;
+  for (const Case c : {Case{"the fetch brings it back", true}, Case{"the refusal brings it back", false}}) {
+    SCOPED_TRACE(c.name);
+    const QString box = QStringLiteral("baseless%1").arg(n++);
+    std::string id;
+    {
+      auto session = makeSession("st1", box);
+      (void)awaitTask(session->load());
+      id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+      run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+      ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+      run(session->editOrder(id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }));
+    }
+    ASSERT_TRUE(LocalBox::openFile(dir.filePath(box + ".sqlite"), box)->putSync("synced", Json::array()).ok());
+    const Json day = backend.rows[id]["y_m_d"];
+    if (!c.fetched) backend.rows[id]["y_m_d"] = "2026-01-01";
+    backend.upserts.clear();
+    auto session = makeSession("st1", box);
+    (void)awaitTask(session->load());  // its push sends the dirty order
+    backend.rows[id]["y_m_d"] = day;
+    (void)awaitTask(session->pushDirtyOrders());
+    EXPECT_FALSE(session->isDirty(id));
+    EXPECT_EQ(backend.upserts.size(), c.fetched ? 1u : 2u) << "sent once on its base, or refused once first";
+    EXPECT_EQ(session->conflictCount(), 0);
+    EXPECT_EQ(backend.rows[id]["version"], 2);
+    EXPECT_EQ(backend.rows[id]["data"]["data"]["pay"][0]["id"], "P1");
+  }
+}
+
+// The live sync brings back the station's own save whose answer was lost while the
+// order is still dirty: that copy is the base of the next save, which then goes out
+// once. Another station's copy never becomes a base this way.
+TEST_F(OrderSessionTest, TheEchoOfItsOwnUnansweredSaveIsTheNextBase) {
+  auto a = makeSession();
+  (void)awaitTask(a->load());
+  const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+  run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T1"; }));
+  backend.loseAnswers = true;
+  ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::savedLocally);
+  backend.loseAnswers = false;
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T2"; }));
+  const Json dirty = *a->getById(id);
+
+  run(a->addToSynced(id, backend.rows[id]["data"]));
+  EXPECT_EQ(*a->getById(id), dirty) << "the dirty copy is kept";
+  backend.upserts.clear();
+  EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  ASSERT_EQ(backend.upserts.size(), 1u) << "no refusal first";
+  EXPECT_EQ(backend.upserts[0]["p_expected_version"], 2);
+  EXPECT_EQ(backend.rows[id]["data"]["table_id"], "T2");
+
+  auto b = makeSession("st2", "b");
+  (void)awaitTask(b->load());
+  run(b->editOrder(id, [](Json& t) { t["table_id"] = "T8"; }));
+  ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(a->editOrder(id, [](Json& t) { t["table_id"] = "T4"; }));
+  run(a->addToSynced(id, backend.rows[id]["data"]));
+  EXPECT_EQ(a->getById(id)->at("table_id"), "T4");
+  backend.upserts.clear();
+  EXPECT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::conflict);
+  EXPECT_EQ(backend.upserts[0]["p_expected_version"], 3) << "another station's copy is no base";
+}
+
+// The day's reload keeps the synced copy of an order it could not push: the next save
+// expects that version instead of meeting its own base as another station's copy.
+TEST_F(OrderSessionTest, AnOrderTheDaysReloadCouldNotPushKeepsItsBase) {
+  auto session = makeSession();
+  (void)awaitTask(session->load());
+  const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+  run(session->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+  ASSERT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  run(session->editOrder(id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}}); }));
+  backend.reachable = false;
+  (void)awaitTask(session->reloadForBizDay());
+  ASSERT_TRUE(session->isDirty(id));
+  backend.reachable = true;
+  backend.upserts.clear();
+  EXPECT_EQ(awaitTask(session->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+  ASSERT_EQ(backend.upserts.size(), 1u);
+  EXPECT_EQ(backend.upserts[0]["p_expected_version"], 1);
+  EXPECT_EQ(session->conflictCount(), 0);
+}
+
+// Another station saved first and the station's save carries a payment the backend
+// lacks: the payment goes onto the backend's copy (on the ticket that took it) and is
+// saved at once; what else the station held waits for the review.
+TEST_F(OrderSessionTest, APaymentRefusedByAnotherStationsSaveIsMergedOntoItsCopy) {
+  struct Case {
+    const char* name;
+    int idx;       // the ticket paid
+    bool ownLine;  // the station added a line too
+  };
+  const Case cases[] = {
+      {"a payment on the order", -1, false},
+      {"a payment and a line", -1, true},
+      {"a payment on a split ticket", 0, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = makeSession("st1", QStringLiteral("merge-a%1").arg(n));
+    auto b = makeSession("st2", QStringLiteral("merge-b%1").arg(n++));
+    (void)awaitTask(a->load());
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+    if (c.idx == 0) (void)awaitTask(a->addSplits(id, 1));
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    (void)awaitTask(b->load());
+    run(b->editOrder(id, [](Json& t) { addLine(t, "B1", 4); }));
+    ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    const int theirs = backend.rows[id]["version"];
+
+    run(a->editOrder(
+        id, [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}, {"amount", "10.00"}}); },
+        c.idx));
+    if (c.ownLine) run(a->editOrder(id, [](Json& t) { addLine(t, "A2", 3); }));
+    const auto saved = awaitTask(a->upsertOrderRemote(id));
+    ASSERT_EQ(saved.outcome(), SaveOutcome::conflict);
+    EXPECT_TRUE(saved->realConflict);
+
+    const Json& stored = backend.rows[id];
+    EXPECT_EQ(stored["version"], theirs + 1) << "one save on the other station's copy";
+    const Json& paidTicket = c.idx == 0 ? stored["data"]["splits"][0] : stored["data"];
+    ASSERT_EQ(paidTicket["data"]["pay"].size(), 1u) << stored.dump();
+    EXPECT_EQ(paidTicket["data"]["pay"][0]["id"], "P1");
+    std::set<std::string> lines;
+    for (const auto& line : stored["data"]["data"]["details"]) lines.insert(line["id"]);
+    EXPECT_EQ(lines, (std::set<std::string>{"L1", "B1"}));
+
+    const Json& held = *a->getById(id);
+    EXPECT_FALSE(a->isDirty(id));
+    EXPECT_EQ(held["version"], stored["version"]);
+    EXPECT_EQ(held["is_conflict"], true);
+    EXPECT_EQ(held["conflict"]["data"]["details"].back()["id"], c.ownLine ? "A2" : "L1");
+  }
 }
 
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {

@@ -77,6 +77,15 @@ QCoro::Task<bool> confirmKitchenSend(QWidget* over) {
   co_return sent && *sent;
 }
 
+// The marks these steps write come after the order's own save (the page may have gone):
+// they are saved at once, in one save, instead of waiting dirty for a later push.
+QCoro::Task<> saveMarks(OrderScreen screen, std::string orderId) {
+  const SaveResult saved = co_await screen.orders->upsertOrderRemote(orderId);
+  if (!saved.ok())
+    logw(kLogTag, QStringLiteral("Marks of %1 kept locally").arg(QString::fromStdString(orderId)),
+         QString::fromStdString(saved.message()));
+}
+
 QCoro::Task<> kitchenAfterSave(OrderScreen screen, std::string orderId, int idx, bool receiptAfter) {
   InFlight flight(_autoKitchenInFlight(), orderId);
   if (!screen.store || !screen.orders) co_return;
@@ -84,6 +93,7 @@ QCoro::Task<> kitchenAfterSave(OrderScreen screen, std::string orderId, int idx,
   auto snapshot = screen.orders->snapshot(orderId, idx);
   if (!snapshot) co_return;
   co_await _printKitchenNoUi(screen, idx, std::move(*snapshot), orderId, receiptAfter);
+  co_await saveMarks(screen, orderId);
 }
 
 // Numbers the ticket and prints its receipt; true when it printed.
@@ -102,11 +112,14 @@ QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx,
   if (!co_await printTicketReceipt(screen, orderId, idx)) co_return;
   co_await screen.orders->markReceipted(orderId, idx);
   co_await _maybeAutoKitchenAfterReceiptNoUi(screen, kitchenAfter, idx, orderId);
+  co_await saveMarks(screen, orderId);
 }
 
 QCoro::Task<> autoReceipt(OrderScreen screen, std::string orderId, int idx) {
   InFlight flight(_autoReceiptInFlight(), orderId);
-  if (co_await printTicketReceipt(screen, orderId, idx)) co_await screen.orders->markReceipted(orderId, idx);
+  if (!co_await printTicketReceipt(screen, orderId, idx)) co_return;
+  co_await screen.orders->markReceipted(orderId, idx);
+  co_await saveMarks(screen, orderId);
 }
 
 // The voided lines struck through and the pay status; the ticket is not marked.

@@ -1,0 +1,197 @@
+#include "app/pages/test/demo_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QUuid>
+#include <cmath>
+
+#include "app/apps/orders/ticket/order_action_button.h"
+#include "app/platform/local_box.h"
+#include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_auth.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/router/router.h"
+#include "app/router/router_outlet.h"
+#include "app/store/store_parts_factory.h"
+#include "app/widgets/pinpad_dialog.h"
+#include "backend/gateway/seed.h"
+#include "backend/harness/backend_harness.h"
+#include "host/terminal_bridge/terminal_groups.h"
+
+namespace kestrio::testing {
+namespace {
+
+using backend::BackendHarness;
+
+const QString kSeedDir = QStringLiteral(KESTRIO_DEMO_SEED_DIR);
+
+QString firstId(const Json& rows) {
+  if (!rows.is_array() || rows.empty()) return {};
+  return QString::fromStdString(rows[0].value("id", std::string()));
+}
+
+// Every "port" of the seed's printers that names `from` now names `to`.
+void movePort(Json& node, int from, int to) {
+  if (node.is_object()) {
+    for (auto& [key, value] : node.items()) {
+      if (key == "port" && value == from)
+        value = to;
+      else
+        movePort(value, from, to);
+    }
+  } else if (node.is_array()) {
+    for (Json& value : node) movePort(value, from, to);
+  }
+}
+
+// The demo seed with its two printers moved to the given loopback ports.
+bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
+  for (const QFileInfo& info : QDir(kSeedDir).entryInfoList({"*.json", "*.txt"}, QDir::Files)) {
+    QFile in(info.filePath());
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = in.readAll();
+    if (info.fileName() == u"printers.json") {
+      Json doc = Json::parse(bytes.toStdString());
+      movePort(doc, 9100, receiptPort);
+      movePort(doc, 9101, kitchenPort);
+      bytes = QByteArray::fromStdString(doc.dump(1));
+    }
+    QFile out(to + "/" + info.fileName());
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
+  }
+  return true;
+}
+
+// A node's price in cents, as the seed's menu writes it ("13.50").
+std::int64_t priceCents(const Json& menu, const char* section, const char* id) {
+  return std::llround(std::stod(menu[section][id]["prices"]["unit_price"]["price"].get<std::string>()) * 100);
+}
+
+}  // namespace
+
+bool settled(QWidget* root) {
+  for (RouterOutlet* outlet : root->findChildren<RouterOutlet*>())
+    for (QWidget* page : outlet->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (page != outlet->page() && page->isVisible()) return false;
+  return true;
+}
+
+bool shown(QWidget* widget) {
+  for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget())
+    if (auto* outlet = qobject_cast<RouterOutlet*>(w->parentWidget()); outlet && outlet->page() != w) return false;
+  return true;
+}
+
+void tap(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+Json seedData(const char* key) {
+  QFile file(kSeedDir + "/" + QString::fromLatin1(key) + ".json");
+  if (!file.open(QIODevice::ReadOnly)) return Json::object();
+  return Json::parse(file.readAll().toStdString(), nullptr, false)["data"];
+}
+
+std::int64_t taxedTotal(std::initializer_list<std::pair<const char*, const char*>> nodes) {
+  const Json menu = seedData("menu");
+  std::int64_t subtotal = 0;
+  for (const auto& [section, id] : nodes) subtotal += priceCents(menu, section, id);
+  const double rate = std::stod(seedData("fees")["tax"].get<std::string>());
+  return subtotal + std::llround(double(subtotal) * rate);
+}
+
+QString money(std::int64_t cents) { return QString::number(double(cents) / 100.0, 'f', 2); }
+
+std::vector<QByteArray> jobs(const LoopbackPrinter& printer) {
+  std::vector<QByteArray> out;
+  for (const QByteArray& job : printer.prints())
+    if (!job.isEmpty()) out.push_back(job);
+  return out;
+}
+
+void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, const char* method,
+                                std::int64_t cents) {
+  Json rows;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        rows = BackendHarness::shared().query(
+            "SELECT status, data->'data'->'pay' AS pay FROM app_public.order_tb WHERE id = $1 AND store_id = $2::uuid",
+            {orderId, storeId});
+        return rows.is_array() && rows.size() == 1 && rows[0]["status"] == "CLOSED";
+      },
+      20000))
+      << orderId.toStdString() << " not closed: " << rows.dump();
+  const Json& pay = rows[0]["pay"];
+  ASSERT_TRUE(pay.is_array() && pay.size() == 1) << pay.dump();
+  EXPECT_EQ(pay[0]["method"], method);
+  EXPECT_EQ(pay[0]["status"], "APPROVED");
+  EXPECT_EQ(pay[0]["amount"], money(cents).toStdString());
+  EXPECT_NE(pay[0].value("voided", false), true);
+}
+
+DemoProgram::DemoProgram()
+    : email(QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))) {
+  error = setUp();
+}
+
+DemoProgram::~DemoProgram() {
+  // The open store uses the terminal link and the preferences.
+  frame.reset();
+  router.reset();
+}
+
+QString DemoProgram::setUp() {
+  BackendHarness& h = BackendHarness::shared();
+  if (!h.ok()) return h.error();
+  if (!receiptPrinter.listening() || !kitchenPrinter.listening()) return QStringLiteral("no loopback printer");
+  const QString user = h.createUser(email);
+  const QString org = firstId(
+      h.query("INSERT INTO app_public.organizations (name) VALUES ('Demo Restaurant Group') RETURNING id::text"));
+  h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
+  storeId = firstId(
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
+  if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
+  const gateway::SeedResult seeded =
+      gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
+  if (!seeded.ok) return QString::fromStdString(seeded.error);
+
+  // The station's terminal link is the program's bridge over the simulated library.
+  host::setUpTerminalChannels(messenger);
+  prefs = std::make_unique<Preferences>(LocalBox::openFile(dir.filePath("prefs.db"), "prefs"));
+  parts->setTerminalSdk(&messenger, prefs.get());
+  if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
+  if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
+    return QStringLiteral("code refused");
+  frame->resize(1280, 800);
+  return {};
+}
+
+bool DemoProgram::tapTile(const char* key) {
+  QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
+  if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  return tile != nullptr;
+}
+
+bool DemoProgram::tapAction(const std::string& op) {
+  auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
+  if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  return button != nullptr;
+}
+
+bool DemoProgram::enterPin(const QString& pin) {
+  PinPadSheet* pad = find<PinPadSheet>();
+  if (!pad) return false;
+  QPointer<PinPadSheet> alive(pad);
+  for (QChar digit : pin) {
+    QPushButton* key = nullptr;
+    for (QPushButton* b : pad->findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == QString(digit)) key = b;
+    if (!key) return false;
+    QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
+  }
+  return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+}
+
+}  // namespace kestrio::testing
