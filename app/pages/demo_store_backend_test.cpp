@@ -33,6 +33,7 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
 #include "app/state/orders/order_session.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_parts_factory.h"
@@ -163,7 +164,9 @@ struct DemoProgram : testing::RoutedProgram {
   host::HostMessenger messenger;
   std::unique_ptr<Preferences> prefs;
 
-  DemoProgram() { error = setUp(); }
+  // With the kitchen printer down its port is one nobody listens on.
+  explicit DemoProgram(bool kitchenDown = false) : kitchenDown(kitchenDown) { error = setUp(); }
+  bool kitchenDown;
   ~DemoProgram() {
     // The open store uses the terminal link and the preferences.
     frame.reset();
@@ -180,7 +183,8 @@ struct DemoProgram : testing::RoutedProgram {
     h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
     storeId = firstId(
         h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
-    if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
+    const quint16 kitchenPort = kitchenDown ? testing::LoopbackPrinter::closedPort() : kitchenPrinter.port();
+    if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPort)) return QStringLiteral("seed copy failed");
     const gateway::SeedResult seeded =
         gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
     if (!seeded.ok) return QString::fromStdString(seeded.error);
@@ -437,6 +441,44 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
     EXPECT_TRUE(slip.text.contains("$" + money(cardTotal))) << slip.text.toStdString();
     EXPECT_FALSE(slip.drawerKick);
   }
+}
+
+// The server is told "Sent to kitchen" at once; a kitchen ticket that then does not
+// print must still reach the screen, or the food is never made.
+TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
+  DemoProgram p(true);
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const std::string orderId = p.router->location().section(u'/', 4, 4).toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  ASSERT_TRUE(p.tapAction("send"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  auto boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  QString shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+          if (bar->isVisible() && bar->current().startsWith(QStringLiteral("Kitchen print failed"))) shown = bar->current();
+        return !shown.isEmpty();
+      },
+      30000))
+      << "no kitchen failure on screen";
+  const auto order = orders->snapshot(orderId);
+  ASSERT_TRUE(order.has_value()) << orderId;
+  EXPECT_EQ(shown.toStdString(), "Kitchen print failed: Kitchen (#" + order->at("daily_seq").dump() + ")");
+  EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
 }
 
 }  // namespace

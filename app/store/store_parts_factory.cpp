@@ -42,6 +42,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/station_settings_sessions.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/store_task_owner.h"
@@ -189,6 +190,22 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
   };
   return std::make_unique<KitchenWork>(std::move(deps));
+}
+
+// A send whose kitchen tickets did not print says so in red on whatever screen is open,
+// for the order screens' sends, the hold timer and the incoming orders alike.
+void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHost, StoreContext& context) {
+  QPointer<QObject> alive(snackHost);
+  QObject::connect(&work, &KitchenWork::kitchenPrintFailed, &work,
+                   [alive, tracked = snackHost != nullptr, &snacks, &context](
+                       const QString&, const QString& ticket, const QStringList& kitchens) {
+                     if (tracked && !alive) return;
+                     QString text = QStringLiteral("Kitchen print failed: ") + kitchens.join(QStringLiteral(", "));
+                     if (!ticket.isEmpty()) text += QStringLiteral(" (#") + ticket + QLatin1Char(')');
+                     SnackOptions options;
+                     options.background = QColor(0xd3, 0x2f, 0x2f);
+                     showSnack(snacks, &context.documents().store(), text, options);
+                   });
 }
 
 // The order actions' look-ups through the store's services, made when first asked;
@@ -375,6 +392,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
+  if (KitchenWork* work = providers.read<KitchenWork>())
+    if (SnackSink* snacks = providers.read<SnackSink>())
+      showKitchenFailures(*work, *snacks, dynamic_cast<QObject*>(snacks), *session.context());
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.

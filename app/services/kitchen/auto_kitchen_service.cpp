@@ -100,7 +100,7 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
       QStringList names;
       for (const QString& n : report.failed) names << n;
       logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed for %1: %2").arg(id, names.join(", ")));
-      emit work->kitchenPrintFailed(id, names);
+      emit work->kitchenPrintFailed(id, q(textOr(member(order, "daily_seq"))), names);
     }
   } catch (const std::exception& e) {
     logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed (non-fatal): %1").arg(what(e)));
