@@ -170,7 +170,7 @@ QCoro::Task<bool> printedMerchantCopy(ReceiptPrintContext context, Json order) {
 
 // The kitchen sends read the store's settings at the moment they run.
 std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client,
-                                             QString publicWebBase) {
+                                             QString publicWebBase, std::shared_ptr<LocalBox> box) {
   KitchenWork::Deps deps;
   deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
   deps.station = [&context, &client] { return kitchenStationOf(context, client); };
@@ -178,9 +178,11 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     const SettingSession* workflow = context.session("workflow");
     return workflow ? workflow->curr({"data"}) : Json::object();
   };
-  deps.kds = [&context, &client, workflow = deps.workflow]() -> std::optional<KdsJobService::Context> {
+  // Display rows that could not be inserted wait in the store's box.
+  auto backlog = std::make_shared<KdsJobBacklog>(std::move(box));
+  deps.kds = [&context, &client, workflow = deps.workflow, backlog]() -> std::optional<KdsJobService::Context> {
     if (!context.session("kds")) return std::nullopt;
-    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client)};
+    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client), backlog};
   };
   // The context is read when the print starts, so the coroutine holds no reference here.
   deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
@@ -293,8 +295,8 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr
   in.menuNode = [&context](const std::string& section, const std::string& id) {
     return context.menu_session().node(section, id);
   };
-  in.kitchenWork = [&context, client = &client_, base = publicWebBase_] {
-    return makeKitchenWork(context, *client, base);
+  in.kitchenWork = [&context, client = &client_, base = publicWebBase_, box = in.box] {
+    return makeKitchenWork(context, *client, base, box);
   };
   return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
 }

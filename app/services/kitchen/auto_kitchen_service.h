@@ -52,6 +52,7 @@ class KitchenWork : public QObject {
  private:
   Deps deps_;
   bool disposed_ = false;
+  bool retrying_ = false;
 };
 
 struct KitchenSendOptions {
