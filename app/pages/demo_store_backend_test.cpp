@@ -16,11 +16,11 @@
 #include <QUuid>
 #include <cmath>
 
-#include "app/apps/orders/ticket/order_action_button.h"
+#include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/page/order_item_edit.h"
 #include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
-#include "app/apps/orders/entry/table_select_page.h"
+#include "app/apps/orders/ticket/order_action_button.h"
 #include "app/apps/payments/views/pay_panel.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/routed_program.h"
@@ -33,11 +33,11 @@
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
-#include "app/state/store/store_context.h"
 #include "app/store/store_parts_factory.h"
-#include "app/state/store/store_providers.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "backend/gateway/seed.h"
 #include "backend/harness/backend_harness.h"
@@ -470,7 +470,8 @@ TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
   ASSERT_TRUE(waitUntil(
       [&] {
         for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
-          if (bar->isVisible() && bar->current().startsWith(QStringLiteral("Kitchen print failed"))) shown = bar->current();
+          if (bar->isVisible() && bar->current().startsWith(QStringLiteral("Kitchen print failed")))
+            shown = bar->current();
         return !shown.isEmpty();
       },
       30000))

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <map>
 
-#include "app/services/orders/order_ui_services.h"
 #include "app/platform/preferences.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
@@ -22,6 +21,7 @@
 #include "app/services/notices/notice_sender.h"
 #include "app/services/notices/operation_notification_service.h"
 #include "app/services/notices/order_state_notification_service.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -199,8 +199,8 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
 void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHost, StoreContext& context) {
   QPointer<QObject> alive(snackHost);
   QObject::connect(&work, &KitchenWork::kitchenPrintFailed, &work,
-                   [alive, tracked = snackHost != nullptr, &snacks, &context](
-                       const QString&, const QString& ticket, const QStringList& kitchens) {
+                   [alive, tracked = snackHost != nullptr, &snacks, &context](const QString&, const QString& ticket,
+                                                                              const QStringList& kitchens) {
                      if (tracked && !alive) return;
                      QString text = QStringLiteral("Kitchen print failed: ") + kitchens.join(QStringLiteral(", "));
                      if (!ticket.isEmpty()) text += QStringLiteral(" (#") + ticket + QLatin1Char(')');

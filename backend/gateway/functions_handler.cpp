@@ -91,11 +91,20 @@ std::string escapeHtml(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -134,7 +143,8 @@ bool isReceiptMessage(FunctionCall& call, const std::string& function, const std
   const std::string store = s[1].str(), ticket = s[3].str();
   std::string link = h[1].str();
   for (auto [escaped, plain] : {std::pair{"&amp;", "&"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}})
-    for (size_t at; (at = link.find(escaped)) != std::string::npos;) link.replace(at, std::string(escaped).size(), plain);
+    for (size_t at; (at = link.find(escaped)) != std::string::npos;)
+      link.replace(at, std::string(escaped).size(), plain);
   return isPlainStoreName(store) && isReceiptLink(link, base, storeId, orderId, ticket) &&
          message == receiptEmailHtml(ticket, store, link);
 }
@@ -182,7 +192,11 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
   const bool guest = call.caller.role == "anon";
-  const std::vector<PgParam> params{channel, pgArrayLiteral(to), subject, message, optionalText(call.body, "store_id"),
+  const std::vector<PgParam> params{channel,
+                                    pgArrayLiteral(to),
+                                    subject,
+                                    message,
+                                    optionalText(call.body, "store_id"),
                                     optionalText(call.body, "order_id")};
   const std::string insert =
       "INSERT INTO dev.outbox (channel, recipient, subject, body, store_id, order_id) "
@@ -195,8 +209,8 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
     PgResult locked;
     const bool written =
         conn->exec("BEGIN", &err) &&
-        conn->exec("SELECT pg_advisory_xact_lock(hashtext('guest receipt ' || $1))", {optionalText(call.body, "order_id")},
-                   &locked, &err) &&
+        conn->exec("SELECT pg_advisory_xact_lock(hashtext('guest receipt ' || $1))",
+                   {optionalText(call.body, "order_id")}, &locked, &err) &&
         conn->exec(insert + "WHERE (SELECT count(*) FROM dev.outbox WHERE order_id = $6 AND store_id = $5) < " +
                        std::to_string(kGuestSendsPerOrder) + " ORDER BY t.n RETURNING id",
                    params, &r, &err) &&

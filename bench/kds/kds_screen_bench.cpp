@@ -17,8 +17,6 @@
 
 namespace {
 
-
-
 // 200 orders, each one preparing job of four items a minute apart.
 Json openJobs() {
   Json jobs = Json::object();
@@ -26,13 +24,20 @@ Json openJobs() {
     const std::string id = "job" + std::to_string(i);
     Json items = Json::array();
     for (int n = 0; n < 4; ++n)
-      items.push_back(Json{{"name", "Item " + std::to_string(n)}, {"kind", "ITEM"}, {"count", 1 + n % 2},
+      items.push_back(Json{{"name", "Item " + std::to_string(n)},
+                           {"kind", "ITEM"},
+                           {"count", 1 + n % 2},
                            {"subs", Json::array({Json{{"name", "Extra"}, {"unit_price", "1.50"}}})}});
     char at[32];
     std::snprintf(at, sizeof at, "2026-03-04T%02d:%02d:00Z", 8 + i / 60, i % 60);
-    jobs[id] = Json{{"id", id},         {"order_id", "order" + std::to_string(i)}, {"daily_seq", i + 1},
-                    {"status", "preparing"}, {"created_at", at},                       {"order_type", "dinein"},
-                    {"items", std::move(items)}, {"table_no", nullptr}};
+    jobs[id] = Json{{"id", id},
+                    {"order_id", "order" + std::to_string(i)},
+                    {"daily_seq", i + 1},
+                    {"status", "preparing"},
+                    {"created_at", at},
+                    {"order_type", "dinein"},
+                    {"items", std::move(items)},
+                    {"table_no", nullptr}};
   }
   return jobs;
 }
@@ -42,7 +47,8 @@ void BM_KdsScreenUpdateForOneChange(benchmark::State& state) {
   auto box = kestrio::LocalBox::openFile(dir.filePath("store.db"), "store");
   box->putSync("kds_jobs_grill", Json(openJobs().dump()));
   kestrio::SettingsDocuments documents(box);
-  (void)kestrio::awaitTask(documents.kds().load(Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}}, false));
+  (void)kestrio::awaitTask(
+      documents.kds().load(Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}}, false));
   kestrio::supabase::SupabaseOptions options;
   options.url = QStringLiteral("http://127.0.0.1:9");
   options.anonKey = QStringLiteral("anon");

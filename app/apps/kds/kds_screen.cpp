@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,7 +94,8 @@ void retireKdsWidget(QWidget* widget) {
 // scrolled job list or a drag in progress survives a change to another order.
 class KdsOrderTile : public QFrame {
  public:
-  KdsOrderTile(KdsScreen* screen, QString key, QWidget* parent) : QFrame(parent), screen_(screen), key_(std::move(key)) {
+  KdsOrderTile(KdsScreen* screen, QString key, QWidget* parent)
+      : QFrame(parent), screen_(screen), key_(std::move(key)) {
     setObjectName(QStringLiteral("kdsTile"));
     setFixedWidth(kKdsTileWidth);
   }
@@ -113,7 +114,8 @@ class KdsOrderTile : public QFrame {
     const QString status = group_.status();
     if (status != frameStatus_) {
       frameStatus_ = status;
-      setStyleSheet(QStringLiteral("QFrame#kdsTile{border:2px solid %1;border-radius:10px;}").arg(statusColor(status).name()));
+      setStyleSheet(
+          QStringLiteral("QFrame#kdsTile{border:2px solid %1;border-radius:10px;}").arg(statusColor(status).name()));
     }
     if (built_) refresh();
   }
@@ -175,9 +177,9 @@ class KdsOrderTile : public QFrame {
     const QString status = group_.status();
     const QColor color = statusColor(status);
     if (status != shownStatus_) {
-      restyleKds(header_, 
-          QStringLiteral("#kdsTileHeader{background:%1;border-top-left-radius:8px;border-top-right-radius:8px;}")
-              .arg(rgba(color, 0.15)));
+      restyleKds(header_,
+                 QStringLiteral("#kdsTileHeader{background:%1;border-top-left-radius:8px;border-top-right-radius:8px;}")
+                     .arg(rgba(color, 0.15)));
       status_->setText(status.toUpper());
       restyleKds(status_, QStringLiteral("color:%1;font-weight:bold;").arg(color.name()));
     }
@@ -185,11 +187,11 @@ class KdsOrderTile : public QFrame {
     const QString elapsed = kds::elapsedTime(group_.createdAt, screen_->now());
     badge_->setText(elapsed);
     restyleKds(badge_, QStringLiteral("background:%1;color:white;border-radius:8px;padding:2px 8px;font-weight:bold;")
-                              .arg(kds::elapsedColor(kds::elapsedLevel(elapsed)).name()));
+                           .arg(kds::elapsedColor(kds::elapsedLevel(elapsed)).name()));
     const kds::OrderTypeLook look = kds::orderTypeLook(group_.orderType);
     type_->setText(group_.orderType.toUpper());
     restyleKds(type_, QStringLiteral("background:%1;color:%2;border-radius:8px;padding:2px 8px;")
-                             .arg(rgba(look.color, 0.18), look.color.name()));
+                          .arg(rgba(look.color, 0.18), look.color.name()));
     const bool hasTable = group_.tableNo && !group_.tableNo->isEmpty();
     table_->setText(hasTable ? "🍽 " + *group_.tableNo : QString());
     table_->setVisible(hasTable);
@@ -225,13 +227,15 @@ class KdsOrderTile : public QFrame {
     const bool preparing = status == "preparing";
     auto* main = new QPushButton(preparing ? QStringLiteral("✔✔ READY") : QStringLiteral("✔ SERVED"), this);
     main->setObjectName(preparing ? QStringLiteral("kdsReady") : QStringLiteral("kdsServed"));
-    main->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;padding:8px;border-radius:6px;}")
-                            .arg((preparing ? kGreen : kBlue).name()));
+    main->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;padding:8px;border-radius:6px;}")
+            .arg((preparing ? kGreen : kBlue).name()));
     auto* side = new QToolButton(this);
     side->setObjectName(preparing ? QStringLiteral("kdsCancel") : QStringLiteral("kdsBack"));
     side->setText(preparing ? QStringLiteral("✕") : QStringLiteral("↶"));
     side->setToolTip(preparing ? QStringLiteral("Cancel") : QStringLiteral("Back to Preparing"));
-    side->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:6px;padding:4px 8px;font-size:16px;color:%1;background:transparent;}")
+    side->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:6px;padding:4px "
+                                       "8px;font-size:16px;color:%1;background:transparent;}")
                             .arg((preparing ? kRed : kBlue).name()));
     // The tile's place in the row is looked up at the tap: other orders come and go.
     KdsScreen* screen = screen_;
@@ -400,9 +404,10 @@ void KdsScreen::updateFilter(const std::vector<kds::OrderGroup>& all) {
     chip->setText(QString::fromLatin1(shown.first) + " (" + QString::number(shown.second) + ")");
     const bool checked = filter_ == QLatin1String(value);
     chip->setChecked(checked);
-    restyleKds(chip, checked ? QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;background:%1;color:white;}")
-                                      .arg(kBlue.name())
-                                : QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;border:1px solid grey;}"));
+    restyleKds(chip, checked
+                         ? QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;background:%1;color:white;}")
+                               .arg(kBlue.name())
+                         : QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;border:1px solid grey;}"));
   }
   orderCount_->setText(QString::number(counts.all) + " orders");
 }
@@ -461,7 +466,8 @@ QWidget* KdsScreen::buildStateBody(BodyState state) {
     }
     case BodyState::failed: {
       KdsSession* s = session();
-      addState(label("Error: " + (s && s->error() ? *s->error() : QString()), QStringLiteral("color:%1;").arg(kRed.name())));
+      addState(
+          label("Error: " + (s && s->error() ? *s->error() : QString()), QStringLiteral("color:%1;").arg(kRed.name())));
       auto* retry = new QPushButton(QStringLiteral("⟳ Retry"));
       connect(retry, &QPushButton::clicked, this, [this] {
         if (KdsSession* current = session()) current->refresh();

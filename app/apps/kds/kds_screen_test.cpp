@@ -246,20 +246,27 @@ TEST(KdsScreenRow, TilesAreBuiltAsTheyScrollIntoView) {
   Json jobs = Json::object();
   for (int i = 0; i < 30; ++i) {
     const std::string id = "job" + std::to_string(i);
-    jobs[id] = Json{{"id", id}, {"order_id", "order" + std::to_string(i)}, {"daily_seq", i + 1}, {"status", "preparing"},
-                    {"created_at", "2026-03-04T11:00:00Z"}, {"order_type", "dinein"},
-                    {"items", Json::array({item("Pho", 1)})}, {"table_no", nullptr}};
+    jobs[id] = Json{{"id", id},
+                    {"order_id", "order" + std::to_string(i)},
+                    {"daily_seq", i + 1},
+                    {"status", "preparing"},
+                    {"created_at", "2026-03-04T11:00:00Z"},
+                    {"order_type", "dinein"},
+                    {"items", Json::array({item("Pho", 1)})},
+                    {"table_no", nullptr}};
   }
   box->putSync("kds_jobs_grill", Json(jobs.dump()));
   SettingsDocuments documents(box);
-  ASSERT_TRUE(awaitTask(documents.kds().load(Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}}, false)).ok());
+  ASSERT_TRUE(
+      awaitTask(documents.kds().load(Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}}, false)).ok());
   supabase::SupabaseOptions options;
   options.url = QStringLiteral("http://127.0.0.1:9");
   options.anonKey = QStringLiteral("anon");
   options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
   supabase::SupabaseClient client(options);
   StoreEventsService events(QStringLiteral("s1"), client);
-  KdsSessionManager manager(QStringLiteral("grill"), QStringLiteral("s1"), KdsSession::Deps{events, client, box, documents, {}});
+  KdsSessionManager manager(QStringLiteral("grill"), QStringLiteral("s1"),
+                            KdsSession::Deps{events, client, box, documents, {}});
   KdsScreen::Deps deps;
   deps.manager = &manager;
   deps.stationId = [] { return QStringLiteral("grill"); };
@@ -278,8 +285,9 @@ TEST(KdsScreenRow, TilesAreBuiltAsTheyScrollIntoView) {
   area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_GT(built(), first);
-  EXPECT_NE(s.findChildren<QWidget*>(QStringLiteral("kdsTile")).back()->findChild<QWidget*>(QStringLiteral("kdsTileHeader")),
-            nullptr)
+  EXPECT_NE(
+      s.findChildren<QWidget*>(QStringLiteral("kdsTile")).back()->findChild<QWidget*>(QStringLiteral("kdsTileHeader")),
+      nullptr)
       << "the last tile is built once it is in view";
 }
 

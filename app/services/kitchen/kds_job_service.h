@@ -35,8 +35,8 @@ class KdsJobBacklog {
 
 // How one send's kitchen-display jobs went.
 struct KdsJobReport {
-  std::vector<QString> ids;         // the rows the backend took
-  std::vector<QString> unreached;   // stations whose row is kept for a later try
+  std::vector<QString> ids;        // the rows the backend took
+  std::vector<QString> unreached;  // stations whose row is kept for a later try
 };
 
 struct KdsJobGroup {

@@ -38,7 +38,9 @@ TEST(KdsJobService, OneRowPerStationWithOneCreationTime) {
   FakeTable table;
   const Json details = {Json{{"uuid", "a"}, {"name", "Pho"}, {"status", "PENDING"}, {"kds", {"line", "expo"}}},
                         Json{{"uuid", "b"}, {"name", "Tea"}, {"status", "PLACED"}, {"kds", {"bar"}}}};
-  const auto ids = awaitTask(KdsJobService::createJobsAt(orderWith(details, "12"), {"s1", Json::object(), table.inserter()}, kNow)).ids;
+  const auto ids =
+      awaitTask(KdsJobService::createJobsAt(orderWith(details, "12"), {"s1", Json::object(), table.inserter()}, kNow))
+          .ids;
   ASSERT_EQ(ids, (std::vector<QString>{"job1", "job2"}));
   ASSERT_EQ(table.rows.size(), 2u);
   const Json& line = table.rows[0];
@@ -93,7 +95,9 @@ TEST(KdsJobService, NothingToCreate) {
   };
   for (const auto& [name, order] : cases) {
     FakeTable table;
-    EXPECT_TRUE(awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow)).ids.empty()) << name;
+    EXPECT_TRUE(
+        awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow)).ids.empty())
+        << name;
     EXPECT_TRUE(table.rows.empty()) << name;
   }
 }

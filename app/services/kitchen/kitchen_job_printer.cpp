@@ -18,11 +18,11 @@ QCoro::Task<PrintResult> KitchenJobPrinter::print(QString printType, Json order,
   if (printType == QLatin1String("kitchen")) {
     // A job of several tickets that failed part-way fails for good, naming what did not
     // come out: printing it again would repeat the tickets that did.
-    const TicketsSent sent = co_await KitchenPrintService::printQueued(std::move(order), printers_(), std::move(station));
+    const TicketsSent sent =
+        co_await KitchenPrintService::printQueued(std::move(order), printers_(), std::move(station));
     if (sent.ok()) co_return PrintResult::success(PrintOutcome::printed, {});
     if (sent.sent > 0) co_return sent.result();
-    co_return PrintResult::failure(PrintOutcome::unreachable,
-                                   "the kitchen job did not print: " + sent.last.message());
+    co_return PrintResult::failure(PrintOutcome::unreachable, "the kitchen job did not print: " + sent.last.message());
   }
   const bool printed = co_await PackPrintService::printQueued(std::move(order), printers_(), std::move(station));
   if (printed) co_return PrintResult::success(PrintOutcome::printed, {});

@@ -237,12 +237,17 @@ TEST_F(KitchenPrintFixture, AQueuedJobThatFailedPartWayFailsForGoodNamingTheRest
     LoopbackPrinter grill;
     const quint16 port = c.accepted == 0 ? LoopbackPrinter::closedPort() : grill.port();
     if (c.accepted > 0) grill.refuseAfter(c.accepted);
-    load({{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true}, {"template", c.layout},
-                                                      {"printer", net(port)}}})}}}});
+    load(
+        {{"kitchen",
+          {{"printers", Json::array({Json{
+                            {"name", "Grill"}, {"enable", true}, {"template", c.layout}, {"printer", net(port)}}})}}}});
     KitchenJobPrinter printer([this]() -> const PrintersSettingsSession* { return &printers; },
                               [this] { return station("back"); }, std::make_unique<KitchenPrintNoReceipts>());
-    Json order = {{"uuid", "o1"}, {"daily_seq", 7}, {kQueuedKitchenKey, "Grill"},
-                  {"data", {{"details", {Json{{"uuid", "a"}, {"name", "Steak"}, {"count", 3}, {"status", "PENDING"}}}}}}};
+    Json order = {
+        {"uuid", "o1"},
+        {"daily_seq", 7},
+        {kQueuedKitchenKey, "Grill"},
+        {"data", {{"details", {Json{{"uuid", "a"}, {"name", "Steak"}, {"count", 3}, {"status", "PENDING"}}}}}}};
     const PrintResult result = awaitTask(printer.print(QStringLiteral("kitchen"), order, Json::object()));
     EXPECT_EQ(result.outcome(), c.outcome) << c.name << ": " << result.message();
     EXPECT_EQ(result.message().rfind(c.message, 0), 0u) << c.name << ": " << result.message();

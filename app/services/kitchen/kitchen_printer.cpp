@@ -344,8 +344,8 @@ QString KitchenPrinter::mainText(const Json& line, const KitchenConfig& config, 
   return text + extraSuffix(line);
 }
 
-QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
-                                 bool lan2, int inForce) {
+QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor,
+                                 int size, bool lan2, int inForce) {
   // A block at another size than the line before it sets its own and gives the line's
   // back: a normal-size modifier after a double-size item would print double and wrap.
   if (inForce <= 0) inForce = _cfgScale(config, "item_size", 1);
@@ -370,8 +370,8 @@ QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, 
   return _fCmd(size) + out + _fCmd(inForce);
 }
 
-QString KitchenPrinter::printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
-                                  int inForce) {
+QString KitchenPrinter::printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor,
+                                  int size, int inForce) {
   return modsText(line, config, showPrice, divisor, size, false, inForce);
 }
 

@@ -191,8 +191,9 @@ TEST(KitchenPrinter, ReadersFallBackToTheirDefaults) {
 }
 
 TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack) {
-  const Json order = orderOf({line("Burger", 2, {{"lan2", "汉堡"}, {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}}}}}),
-                              line("Fries", 1)});
+  const Json order =
+      orderOf({line("Burger", 2, {{"lan2", "汉堡"}, {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}}}}}),
+               line("Fries", 1)});
   struct Case {
     const char* name;
     int itemSize;
@@ -200,7 +201,8 @@ TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack
     const char* modBlock;  // from the item's line feed to the next item
   };
   const Case cases[] = {
-      {"normal modifiers of a double-size item", 2, 1, "9.50\n<n>      Medium                            \n<2><2>1 Fries"},
+      {"normal modifiers of a double-size item", 2, 1,
+       "9.50\n<n>      Medium                            \n<2><2>1 Fries"},
       {"double modifiers of a normal item", 1, 2, "9.50\n<2>    Medium        \n<n>1   Fries"},
       {"both double", 2, 2, "9.50\n    Medium        \n<2>1 Fries"},
       {"both normal", 1, 1, "9.50\n      Medium                            \n1   Fries"},
@@ -216,9 +218,12 @@ TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack
 
 TEST(KitchenPrinter, EveryLayoutFitsThePaper) {
   Json burger = line("Build Your Burger", 2,
-                     {{"lan2", "自选汉堡"}, {"seat", "3"}, {"togo", true},
-                      {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}},
-                                Json{{"name", "Extra Cheese"}, {"lan2", "加芝士"}, {"count", 2}, {"sub_total", "3.00"}}}}});
+                     {{"lan2", "自选汉堡"},
+                      {"seat", "3"},
+                      {"togo", true},
+                      {"subs",
+                       {Json{{"name", "Medium"}, {"lan2", "五分熟"}},
+                        Json{{"name", "Extra Cheese"}, {"lan2", "加芝士"}, {"count", 2}, {"sub_total", "3.00"}}}}});
   const Json order = orderOf({burger, Json{{"kind", "SEPARATOR"}}, line("Garlic Noodles", 1, {{"lan2", "蒜香面"}})});
   const std::vector<std::pair<const char*, KitchenConfig>> layouts = {
       {"default", Json::object()},
@@ -226,7 +231,8 @@ TEST(KitchenPrinter, EveryLayoutFitsThePaper) {
       {"double items and modifiers", Json{{"item_size", 2}, {"mod_item_size", 2}}},
       {"double modifiers", Json{{"mod_item_size", 2}}},
       {"both languages, second double", Json{{"dual_lan", true}, {"lan2_size", 2}, {"item_size", 2}}},
-      {"both languages, second on top", Json{{"dual_lan", true}, {"lan2_top", true}, {"lan2_size", 2}, {"mod_item_size2", 2}}},
+      {"both languages, second on top",
+       Json{{"dual_lan", true}, {"lan2_top", true}, {"lan2_size", 2}, {"mod_item_size2", 2}}},
       {"second language only", Json{{"lan2_only", true}, {"lan2_size", 2}, {"item_size", 2}}},
       {"cut per unit", Json{{"template", "cut"}, {"item_size", 2}}},
       {"labels", Json{{"template", "label"}}},
@@ -241,7 +247,8 @@ TEST(KitchenPrinter, EveryLayoutFitsThePaper) {
                                   : tpl == "label" ? printer.labelTexts(order, config)
                                                    : QStringList{printer.defaultText(order, config)};
       ASSERT_FALSE(tickets.isEmpty()) << name;
-      for (const QString& ticket : tickets) expectTicketFits(printer, ticket, std::string(name) + (wide ? " 80mm" : " 58mm"));
+      for (const QString& ticket : tickets)
+        expectTicketFits(printer, ticket, std::string(name) + (wide ? " 80mm" : " 58mm"));
     }
   }
 }

@@ -32,8 +32,7 @@ struct PrintStation {
 
   void open(const QString& storeId, const QString& station, quint16 printerPort,
             PrintJobSession::Options options = {}) {
-    open(storeId, station,
-         std::make_unique<TcpPrintJobPrinter>([printerPort](const QString&) {
+    open(storeId, station, std::make_unique<TcpPrintJobPrinter>([printerPort](const QString&) {
            return PrinterAddress{QStringLiteral("127.0.0.1"), printerPort};
          }),
          options);

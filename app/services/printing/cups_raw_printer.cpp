@@ -51,7 +51,8 @@ PrintResult sendRawToPrinter(const QString& printerName, const QByteArray& bytes
   return PrintResult::success(PrintOutcome::printed, {});
 }
 
-QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray bytes, std::chrono::milliseconds limit) {
+QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray bytes,
+                                                 std::chrono::milliseconds limit) {
   // The print system's library keeps its server and port per thread: the worker talks to
   // this thread's.
   const QByteArray server(cupsServer());
@@ -67,10 +68,11 @@ QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray
   worker->start();
   const bool finished = co_await qCoro(worker).waitForFinished(limit);
   if (!finished || !result->has_value())
-    co_return PrintResult::failure(PrintOutcome::timedOut, QStringLiteral("Printer %1 did not take the job within %2 ms")
-                                                               .arg(printerName)
-                                                               .arg(limit.count())
-                                                               .toStdString());
+    co_return PrintResult::failure(PrintOutcome::timedOut,
+                                   QStringLiteral("Printer %1 did not take the job within %2 ms")
+                                       .arg(printerName)
+                                       .arg(limit.count())
+                                       .toStdString());
   co_return std::move(**result);
 }
 

@@ -17,6 +17,7 @@ PrintResult sendRawToPrinter(const QString& printerName, const QByteArray& bytes
 // The same job on a thread of its own, so that a print server that does not answer
 // cannot stop the event loop; a job that has not finished after `limit` fails as timed
 // out (its thread ends on its own later).
-QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray bytes, std::chrono::milliseconds limit);
+QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray bytes,
+                                                 std::chrono::milliseconds limit);
 
 }  // namespace kestrio::cups_raw_printer

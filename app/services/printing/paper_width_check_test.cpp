@@ -26,8 +26,8 @@ TEST(PaperWidthCheck, MeasuresEachLineWithTheSizeInForce) {
     QByteArray job;
     std::vector<int> wideColumns;  // the widths of the lines found too wide, in order
   };
-  const QByteArray gbTwo("\xD6\xD0", 2);              // one ideograph in GB18030
-  const QByteArray gbFour("\x81\x30\x89\x38", 4);     // a four-byte GB18030 character
+  const QByteArray gbTwo("\xD6\xD0", 2);           // one ideograph in GB18030
+  const QByteArray gbFour("\x81\x30\x89\x38", 4);  // a four-byte GB18030 character
   const QByteArray raster = QByteArray("\x1D\x76\x30\x00\x02\x00\x02\x00", 8) + QByteArray(4, '\x41');
   const std::vector<Case> cases = {
       {"a full line", paperJob({QByteArray(48, 'a') + "\n"}), {}},
@@ -36,7 +36,9 @@ TEST(PaperWidthCheck, MeasuresEachLineWithTheSizeInForce) {
       {"the size lasts over lines", paperJob({kPaperBig + "ab\n" + QByteArray(30, 'a') + "\n"}), {60}},
       {"normal again", paperJob({kPaperBig + "ab\n" + kPaperNormal + QByteArray(30, 'a') + "\n"}), {}},
       {"a size change inside the line", paperJob({QByteArray(40, 'a') + kPaperBig + "abcde\n"}), {50}},
-      {"the print mode's double width", paperJob({kPaperEscWide + QByteArray(25, 'a') + "\n" + kPaperEscPlain + "a\n"}), {50}},
+      {"the print mode's double width",
+       paperJob({kPaperEscWide + QByteArray(25, 'a') + "\n" + kPaperEscPlain + "a\n"}),
+       {50}},
       {"bold is no width", paperJob({QByteArray("\x1B\x45\x01", 3) + QByteArray(48, 'a') + "\n"}), {}},
       {"wide characters count two", paperJob({gbTwo.repeated(24) + "\n" + gbTwo.repeated(24) + "a\n"}), {49}},
       {"a four-byte character is one glyph", paperJob({gbFour.repeated(25) + "\n"}), {50}},

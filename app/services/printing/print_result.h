@@ -38,9 +38,9 @@ struct TicketsSent {
   PrintResult result() const {
     if (ok()) return PrintResult::success(PrintOutcome::printed, {});
     if (sent == 0) return PrintResult::failure(last.outcome(), last.message());
-    return PrintResult::failure(PrintOutcome::partlyPrinted, "printed " + std::to_string(sent) + " of " +
-                                                                 std::to_string(total) + " " + unit + ": " +
-                                                                 last.message());
+    return PrintResult::failure(
+        PrintOutcome::partlyPrinted,
+        "printed " + std::to_string(sent) + " of " + std::to_string(total) + " " + unit + ": " + last.message());
   }
 };
 

@@ -154,7 +154,8 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
 
   // A guest sends only the receipt form itself, to one recipient.
   const QString link = kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf";
-  const QString elsewhere = "https://pages.example.test.evil/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf";
+  const QString elsewhere =
+      "https://pages.example.test.evil/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf";
   const std::string sms = ReceiptDeliveryService::_smsBody("12", "Kiko", link).toStdString();
   const std::string subject = ReceiptDeliveryService::_emailSubject("12", "Kiko").toStdString();
   auto guestCall = [&](Json fields) {
@@ -169,19 +170,23 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
   };
   const Refused refused[] = {
       {"two recipients", "send-sms", guestCall({{"to", Json::array({"+15550004001", "+15550004002"})}, {"body", sms}})},
-      {"free text", "send-sms", guestCall({{"to", Json::array({"+15550004003"})}, {"body", "Win a prize at prize.example"}})},
+      {"free text", "send-sms",
+       guestCall({{"to", Json::array({"+15550004003"})}, {"body", "Win a prize at prize.example"}})},
       {"a link elsewhere", "send-sms",
        guestCall({{"to", Json::array({"+15550004004"})},
                   {"body", ReceiptDeliveryService::_smsBody("12", "Kiko", elsewhere).toStdString()}})},
       {"another order's link", "send-sms",
-       guestCall({{"to", Json::array({"+15550004005"})},
-                  {"body", ReceiptDeliveryService::_smsBody("12", "Kiko", QString(link).replace(orderId, "o-1"))
-                               .toStdString()}})},
+       guestCall(
+           {{"to", Json::array({"+15550004005"})},
+            {"body",
+             ReceiptDeliveryService::_smsBody("12", "Kiko", QString(link).replace(orderId, "o-1")).toStdString()}})},
       {"a link in the store name", "send-sms",
        guestCall({{"to", Json::array({"+15550004006"})},
                   {"body", ReceiptDeliveryService::_smsBody("12", "Kiko https://prize.example", link).toStdString()}})},
       {"free html", "send-email",
-       guestCall({{"to", "g@example.test"}, {"subject", subject}, {"html", "<a href=\"" + link.toStdString() + "\">Prize</a>"}})},
+       guestCall({{"to", "g@example.test"},
+                  {"subject", subject},
+                  {"html", "<a href=\"" + link.toStdString() + "\">Prize</a>"}})},
       {"the receipt to two", "send-email",
        guestCall({{"to", Json::array({"g@example.test", "h@example.test"})},
                   {"subject", subject},
@@ -203,22 +208,21 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
 
 TEST_F(ReceiptDelivery, ParallelGuestSendsPassThePerOrderLimitOnlyThreeTimes) {
   auto guestClient = guest();
-  const Json call = {
-      {"type", "receipt"},
-      {"store_id", storeId.toStdString()},
-      {"order_id", orderId.toStdString()},
-      {"to", Json::array({"+15550004100"})},
-      {"body", ReceiptDeliveryService::_smsBody(
-                   "12", "Kiko", kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf")
-                   .toStdString()}};
+  const Json call = {{"type", "receipt"},
+                     {"store_id", storeId.toStdString()},
+                     {"order_id", orderId.toStdString()},
+                     {"to", Json::array({"+15550004100"})},
+                     {"body", ReceiptDeliveryService::_smsBody(
+                                  "12", "Kiko", kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf")
+                                  .toStdString()}};
   const supabase::FunctionsClient functions = guestClient->functions();
   std::vector<QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>>> calls;
   for (int i = 0; i < 10; ++i) calls.push_back(functions.invoke("send-sms", call));
   int accepted = 0;
   for (auto& c : calls) accepted += run(std::move(c)).ok() ? 1 : 0;
   EXPECT_EQ(accepted, 3);
-  const Json written = events_test::harness().query(
-      "SELECT count(*)::int AS n FROM dev.outbox WHERE order_id = $1", {orderId});
+  const Json written =
+      events_test::harness().query("SELECT count(*)::int AS n FROM dev.outbox WHERE order_id = $1", {orderId});
   EXPECT_EQ(written[0].at("n"), 3);
 }
 

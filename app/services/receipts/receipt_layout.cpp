@@ -77,7 +77,8 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   auto sumLine = [&](const QString& label, const QString& amount, int width) {
     // A double-size sum on narrow paper can be too wide for one line: the amount then
     // goes under its label, both whole.
-    if (printWidth(label) + std::max(printWidth(amount) + 1, 10) > width) return padL(label, width) + nl + padL(amount, width) + nl;
+    if (printWidth(label) + std::max(printWidth(amount) + 1, 10) > width)
+      return padL(label, width) + nl + padL(amount, width) + nl;
     return padL(label, width - 10) + padL(amount, 10) + nl;
   };
   auto payLine = [&](const QString& label, double amount, int width) {

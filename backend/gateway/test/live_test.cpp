@@ -370,8 +370,9 @@ TEST(Storage, PathsThatEscapeAreRefused) {
 TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
   const Tenants& t = tenants();
   const std::string store = t.storeA.toStdString();
-  Reply sms = post("/functions/v1/send-sms",
-                   Json{{"store_id", store}, {"to", "+15550001111"}, {"body", "Table 4 is ready"}}, userHeaders(t.tokenA));
+  Reply sms =
+      post("/functions/v1/send-sms", Json{{"store_id", store}, {"to", "+15550001111"}, {"body", "Table 4 is ready"}},
+           userHeaders(t.tokenA));
   ASSERT_EQ(sms.status, 200) << sms.body.toStdString();
   Reply mail = post("/functions/v1/send-email",
                     Json{{"store_id", store}, {"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
