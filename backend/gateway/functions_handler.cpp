@@ -155,7 +155,11 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
   if (call.caller.role != "anon") {
-    if (storeId.empty()) return functionError(400, "\"store_id\" is required");
+    // A message goes out in a store's name; the places lookup names none.
+    if (storeId.empty()) {
+      if (function != "send-sms" && function != "send-email") return std::nullopt;
+      return functionError(400, "\"store_id\" is required");
+    }
     PgResult r;
     if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1 ||
         r.text(0, 0) != "t")
