@@ -38,6 +38,7 @@
 #include "app/shell/app_frame.h"
 #include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_parts_factory.h"
@@ -282,6 +283,45 @@ TEST(DemoStoreBackend, TheHomesTimeCardTileClocksTheServerInAndAllTimeCardsShowI
   QLabel* open = p.find<QLabel>([](QLabel* l) { return l->objectName() == "allTimecardOpenText"; });
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->text(), "1 Open");
+}
+
+// The server is told "Sent to kitchen" at once; a kitchen ticket that then does not
+// print must still reach the screen, or the food is never made.
+TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
+  DemoProgram p(true);
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const std::string orderId = p.router->location().section(u'/', 4, 4).toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  ASSERT_TRUE(p.tapAction("send"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  auto boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  QString shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+          if (bar->isVisible() && bar->current().startsWith(QStringLiteral("Kitchen print failed")))
+            shown = bar->current();
+        return !shown.isEmpty();
+      },
+      30000))
+      << "no kitchen failure on screen";
+  const auto order = orders->snapshot(orderId);
+  ASSERT_TRUE(order.has_value()) << orderId;
+  EXPECT_EQ(shown.toStdString(), "Kitchen print failed: Kitchen (#" + order->at("daily_seq").dump() + ")");
+  EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
 }
 
 }  // namespace

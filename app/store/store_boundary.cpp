@@ -9,6 +9,7 @@
 #include "app/platform/local_box.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/biz_day_rollover_controller.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
@@ -178,6 +179,8 @@ void StoreBoundary::buildStore() {
   providers_->provide(*s.rollover());
   providers_->provide(*s.events());
   providers_->provide(*s.msg());
+  // The store's own messages (a kitchen ticket that did not print) float over every screen.
+  if (snacks_) providers_->provide<SnackSink>(*snacks_);
   SettingsDocuments& docs = ctx.documents();
   providers_->provide(docs.store());
   providers_->provide(docs.users());

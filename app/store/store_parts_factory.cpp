@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <map>
 
-#include "app/services/orders/order_ui_services.h"
 #include "app/platform/preferences.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
@@ -22,6 +21,7 @@
 #include "app/services/notices/notice_sender.h"
 #include "app/services/notices/operation_notification_service.h"
 #include "app/services/notices/order_state_notification_service.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -42,6 +42,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/station_settings_sessions.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/store_task_owner.h"
@@ -169,7 +170,7 @@ QCoro::Task<bool> printedMerchantCopy(ReceiptPrintContext context, Json order) {
 
 // The kitchen sends read the store's settings at the moment they run.
 std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::SupabaseClient& client,
-                                             QString publicWebBase) {
+                                             QString publicWebBase, std::shared_ptr<LocalBox> box) {
   KitchenWork::Deps deps;
   deps.printers = [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); };
   deps.station = [&context, &client] { return kitchenStationOf(context, client); };
@@ -177,9 +178,11 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     const SettingSession* workflow = context.session("workflow");
     return workflow ? workflow->curr({"data"}) : Json::object();
   };
-  deps.kds = [&context, &client, workflow = deps.workflow]() -> std::optional<KdsJobService::Context> {
+  // Display rows that could not be inserted wait in the store's box.
+  auto backlog = std::make_shared<KdsJobBacklog>(std::move(box));
+  deps.kds = [&context, &client, workflow = deps.workflow, backlog]() -> std::optional<KdsJobService::Context> {
     if (!context.session("kds")) return std::nullopt;
-    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client)};
+    return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client), backlog};
   };
   // The context is read when the print starts, so the coroutine holds no reference here.
   deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
@@ -189,6 +192,22 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
   };
   return std::make_unique<KitchenWork>(std::move(deps));
+}
+
+// A send whose kitchen tickets did not print says so in red on whatever screen is open,
+// for the order screens' sends, the hold timer and the incoming orders alike.
+void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHost, StoreContext& context) {
+  QPointer<QObject> alive(snackHost);
+  QObject::connect(&work, &KitchenWork::kitchenPrintFailed, &work,
+                   [alive, tracked = snackHost != nullptr, &snacks, &context](const QString&, const QString& ticket,
+                                                                              const QStringList& kitchens) {
+                     if (tracked && !alive) return;
+                     QString text = QStringLiteral("Kitchen print failed: ") + kitchens.join(QStringLiteral(", "));
+                     if (!ticket.isEmpty()) text += QStringLiteral(" (#") + ticket + QLatin1Char(')');
+                     SnackOptions options;
+                     options.background = QColor(0xd3, 0x2f, 0x2f);
+                     showSnack(snacks, &context.documents().store(), text, options);
+                   });
 }
 
 // The order actions' look-ups through the store's services, made when first asked;
@@ -276,8 +295,8 @@ std::unique_ptr<DaySessionPart> SupabaseStoreParts::orderSession(std::shared_ptr
   in.menuNode = [&context](const std::string& section, const std::string& id) {
     return context.menu_session().node(section, id);
   };
-  in.kitchenWork = [&context, client = &client_, base = publicWebBase_] {
-    return makeKitchenWork(context, *client, base);
+  in.kitchenWork = [&context, client = &client_, base = publicWebBase_, box = in.box] {
+    return makeKitchenWork(context, *client, base, box);
   };
   return makeOrderSessionPart(std::move(in), client_, clock_, timers_);
 }
@@ -375,6 +394,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
+  if (KitchenWork* work = providers.read<KitchenWork>())
+    if (SnackSink* snacks = providers.read<SnackSink>())
+      showKitchenFailures(*work, *snacks, dynamic_cast<QObject*>(snacks), *session.context());
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.

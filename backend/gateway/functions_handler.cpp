@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <regex>
 
 #include "backend/gateway/places_proxy.h"
 #include "backend/gateway/rest_query.h"
@@ -62,13 +63,103 @@ bool query(FunctionCall& call, const Caller& as, const std::string& sql, const s
   return true;
 }
 
-// Who may send what: a guest only a receipt of an existing order of the named store,
-// a few per order; a signed-in user only for a store of their own organisation.
-std::optional<HttpResponse> checkSender(FunctionCall& call) {
+// The receipt link the program itself sends: the deployment's public base, then the
+// store's PDF named by upload time, order id and ticket.
+bool isReceiptLink(const std::string& link, const std::string& base, const std::string& storeId,
+                   const std::string& orderId, const std::string& ticket) {
+  if (base.empty()) return false;
+  const std::string prefix = base + "/receipt/" + storeId + "/";
+  if (link.rfind(prefix, 0) != 0) return false;
+  static const std::regex file("[0-9]{1,16}_([0-9A-Za-z-]{1,64})(_([0-9A-Za-z-]{1,20}))?\\.pdf");
+  std::smatch m;
+  const std::string name = link.substr(prefix.size());
+  if (!std::regex_match(name, m, file) || m[1].str() != orderId) return false;
+  return m[3].str() == ticket;
+}
+
+// A store name is shown as it is, so it must not carry a link or lines of its own.
+bool isPlainStoreName(const std::string& name) {
+  if (name.empty() || name.size() > 120) return false;
+  for (unsigned char c : name)
+    if (c < 0x20) return false;
+  for (const char* bad : {"://", "www.", "http"})
+    if (name.find(bad) != std::string::npos) return false;
+  return true;
+}
+
+std::string escapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// The e-mail the program writes for a receipt, word for word.
+std::string receiptEmailHtml(const std::string& ticket, const std::string& store, const std::string& link) {
+  std::string out = "<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n";
+  out += "  <h2 style=\"color: #333;\">Thank you for visiting " + escapeHtml(store) + "!</h2>\n";
+  out += ticket.empty() ? "  \n" : "  <p style=\"color: #888;\">Order #" + escapeHtml(ticket) + "</p>\n";
+  out += "  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n";
+  out += "  <p><a href=\"" + escapeHtml(link) + "\" style=\"color: #1a73e8;\">View Receipt</a></p>\n";
+  out += "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n";
+  out += "</div>\n";
+  return out;
+}
+
+// A guest's message must be the receipt form itself, so the functions cannot carry a
+// stranger's text.
+bool isReceiptMessage(FunctionCall& call, const std::string& function, const std::string& storeId,
+                      const std::string& orderId) {
+  const std::string base = call.gw.config().publicWebBase.toStdString();
+  if (function == "send-sms") {
+    static const std::regex sms("Your( #([0-9A-Za-z-]{1,20}))? receipt from (.+): (\\S+)");
+    std::smatch m;
+    const std::string message = text(call.body, {"body", "message", "text"});
+    return std::regex_match(message, m, sms) && isPlainStoreName(m[3].str()) &&
+           isReceiptLink(m[4].str(), base, storeId, orderId, m[2].str());
+  }
+  static const std::regex subject("Your receipt from (.+?)( \\(#([0-9A-Za-z-]{1,20})\\))?");
+  static const std::regex href("<a href=\"([^\"]*)\"");
+  std::smatch s, h;
+  const std::string title = text(call.body, {"subject"});
+  const std::string message = text(call.body, {"body", "text", "html"});
+  if (!std::regex_match(title, s, subject) || !std::regex_search(message, h, href)) return false;
+  const std::string store = s[1].str(), ticket = s[3].str();
+  std::string link = h[1].str();
+  for (auto [escaped, plain] : {std::pair{"&amp;", "&"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}})
+    for (size_t at; (at = link.find(escaped)) != std::string::npos;)
+      link.replace(at, std::string(escaped).size(), plain);
+  return isPlainStoreName(store) && isReceiptLink(link, base, storeId, orderId, ticket) &&
+         message == receiptEmailHtml(ticket, store, link);
+}
+
+// Who may send what: a guest only the receipt of an existing order of the named store,
+// to one recipient; a signed-in user only for a store they belong to.
+std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& function) {
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
   if (call.caller.role != "anon") {
-    if (storeId.empty()) return std::nullopt;
+    // A message goes out in a store's name; the places lookup names none.
+    if (storeId.empty()) {
+      if (function != "send-sms" && function != "send-email") return std::nullopt;
+      return functionError(400, "\"store_id\" is required");
+    }
     PgResult r;
     if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1 ||
         r.text(0, 0) != "t")
@@ -78,18 +169,18 @@ std::optional<HttpResponse> checkSender(FunctionCall& call) {
   const std::string orderId = text(call.body, {"order_id"});
   if (text(call.body, {"type"}) != "receipt" || storeId.empty() || orderId.empty())
     return functionError(401, "sign-in required");
+  if (recipients(call.body).size() != 1) return functionError(400, "a receipt goes to one recipient");
+  if (!isReceiptMessage(call, function, storeId, orderId)) return functionError(403, "only a receipt can be sent");
   // Read with the gateway's own rights, like the outbox itself: a guest can see neither.
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   PgResult r;
   if (!conn ||
-      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2), "
-                  "(SELECT count(*) FROM dev.outbox WHERE order_id = $1 AND store_id = $2)",
+      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2)",
                   {orderId, storeId}, &r, &err) ||
       r.rows() != 1)
     return functionError(503, "database unavailable");
   if (r.text(0, 0) != "t") return functionError(403, "no such order of this store");
-  if (std::stoi(r.text(0, 1)) >= kGuestSendsPerOrder) return functionError(429, "too many receipts for this order");
   return std::nullopt;
 }
 
@@ -97,20 +188,43 @@ PgParam optionalText(const Json& body, const char* key) {
   return body.contains(key) && body[key].is_string() ? PgParam(body[key].get<std::string>()) : PgParam();
 }
 
-// One outbox row per recipient, all or none.
+// One outbox row per recipient, all or none. A guest's row is counted and written
+// under a lock on the order, so parallel calls cannot pass the per-order limit together.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
+  const bool guest = call.caller.role == "anon";
+  const std::vector<PgParam> params{channel,
+                                    pgArrayLiteral(to),
+                                    subject,
+                                    message,
+                                    optionalText(call.body, "store_id"),
+                                    optionalText(call.body, "order_id")};
+  const std::string insert =
+      "INSERT INTO dev.outbox (channel, recipient, subject, body, store_id, order_id) "
+      "SELECT $1, t.recipient, $3, $4, $5, $6 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) ";
   PgResult r;
-  if (!conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id, order_id) "
-                  "SELECT $1, t.recipient, $3, $4, $5, $6 FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
-                  "ORDER BY t.n RETURNING id",
-                  {channel, pgArrayLiteral(to), subject, message, optionalText(call.body, "store_id"),
-                   optionalText(call.body, "order_id")},
-                  &r, &err))
-    return functionError(500, "could not queue the message");
+  if (!guest) {
+    if (!conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
+      return functionError(500, "could not queue the message");
+  } else {
+    PgResult locked;
+    const bool written =
+        conn->exec("BEGIN", &err) &&
+        conn->exec("SELECT pg_advisory_xact_lock(hashtext('guest receipt ' || $1))",
+                   {optionalText(call.body, "order_id")}, &locked, &err) &&
+        conn->exec(insert + "WHERE (SELECT count(*) FROM dev.outbox WHERE order_id = $6 AND store_id = $5) < " +
+                       std::to_string(kGuestSendsPerOrder) + " ORDER BY t.n RETURNING id",
+                   params, &r, &err) &&
+        conn->exec("COMMIT", &err);
+    if (!written) {
+      if (conn->ok()) conn->exec("ROLLBACK");
+      return functionError(500, "could not queue the message");
+    }
+    if (r.rows() == 0) return functionError(429, "too many receipts for this order");
+  }
   Json ids = Json::array();
   for (int i = 0; i < r.rows(); ++i) ids.push_back(std::stoll(r.text(i, 0)));
   return HttpResponse::json(200, Json{{"ok", true}, {"id", ids[0]}, {"ids", ids}, {"channel", channel}});
@@ -226,7 +340,7 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
   if (caller.role == "anon" && name != "send-sms" && name != "send-email")
     return functionError(401, "sign-in required");
   FunctionCall call{gw, req, caller, body};
-  if (auto refused = checkSender(call)) return *refused;
+  if (auto refused = checkSender(call, name)) return *refused;
   return it->second(call);
 }
 

@@ -24,6 +24,8 @@ struct GatewayConfig {
   quint16 port = 54321;
   QString dataDir;
   QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
+  // Where guests open receipts ("https://pages.example"); none: no guest receipts.
+  QString publicWebBase;
   int jwtExpirySeconds = 3600;
   int otpExpirySeconds = 600;
   int otpResendSeconds = 60;

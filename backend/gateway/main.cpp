@@ -39,9 +39,10 @@ std::map<std::string, std::string> settings(const QStringList& args) {
       std::fprintf(stderr, "kestrio-backend: cannot read config %s\n", qPrintable(file));
     }
   }
-  for (const char* key : {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR",
-                          "KESTRIO_BOOTSTRAP_DIR", "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY",
-                          "KESTRIO_OTP_RESEND_INTERVAL", "KESTRIO_THREADS", "KESTRIO_SEED_DIR"}) {
+  for (const char* key :
+       {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR", "KESTRIO_BOOTSTRAP_DIR",
+        "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
+        "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   cfg.jwtExpirySeconds = std::stoi(get(s, "KESTRIO_JWT_EXPIRY", "3600"));
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
   cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
+  cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
   int threads = std::stoi(get(s, "KESTRIO_THREADS", "8"));
 
   auto* tcp = new QTcpServer(&app);

@@ -305,6 +305,8 @@ bool BackendHarness::setUp() {
   }
   QDir().mkpath(root_ + "/gateway");
   env["KESTRIO_DATA_DIR"] = (root_ + "/gateway").toStdString();
+  // The guest pages' base the tests' receipts link under.
+  env["KESTRIO_PUBLIC_WEB_BASE"] = "https://pages.example.test";
   // A free port can be taken again before the gateway binds it (other test programs open
   // connections from the same range): try another one then.
   int port = 0;

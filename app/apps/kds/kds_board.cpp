@@ -48,13 +48,19 @@ std::vector<OrderGroup> groupJobsByOrder(const std::vector<Json>& activeJobs, co
     }
     groups[it->second].jobs.push_back(job);
   }
-  auto when = [&now](const OrderGroup& g) {
-    const QDateTime at = parsed(g.createdAt);
-    return at.isValid() ? at : now;
-  };
-  std::stable_sort(groups.begin(), groups.end(),
-                   [&](const OrderGroup& a, const OrderGroup& b) { return when(a) < when(b); });
-  return groups;
+  // Each time is read once: parsing them inside the comparison cost more than the rest
+  // of a screen update.
+  std::vector<std::pair<QDateTime, size_t>> order;
+  order.reserve(groups.size());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const QDateTime at = parsed(groups[i].createdAt);
+    order.emplace_back(at.isValid() ? at : now, i);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<OrderGroup> sorted;
+  sorted.reserve(groups.size());
+  for (const auto& [at, i] : order) sorted.push_back(std::move(groups[i]));
+  return sorted;
 }
 
 FilterCounts countByStatus(const std::vector<OrderGroup>& groups) {

@@ -1,11 +1,12 @@
 #include "app/apps/kds/kds_screen.h"
 #include "app/utils/json_text.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,7 +71,207 @@ void dragScroll(QScrollArea* area) {
   QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
 }
 
+// Tiles stand this wide in the row, this far apart.
+constexpr int kKdsTileWidth = 300;
+constexpr int kKdsTileSpacing = 10;
+
+// Styles are set only when they change: each new style sheet restyles the widget.
+void restyleKds(QWidget* widget, const QString& style) {
+  if (widget->styleSheet() != style) widget->setStyleSheet(style);
+}
+
+// Out of the tree at once, deleted later: a tapped button may still be on the stack.
+void retireKdsWidget(QWidget* widget) {
+  widget->hide();
+  widget->setParent(nullptr);
+  widget->deleteLater();
+}
+
 }  // namespace
+
+// One order's tile. Its frame stands in the row from the start; the header, job list
+// and actions are made when it first comes into view and then updated in place, so a
+// scrolled job list or a drag in progress survives a change to another order.
+class KdsOrderTile : public QFrame {
+ public:
+  KdsOrderTile(KdsScreen* screen, QString key, QWidget* parent)
+      : QFrame(parent), screen_(screen), key_(std::move(key)) {
+    setObjectName(QStringLiteral("kdsTile"));
+    setFixedWidth(kKdsTileWidth);
+  }
+
+  const QString& key() const { return key_; }
+  bool built() const { return built_; }
+
+  void setGroup(kds::OrderGroup group, const std::optional<QString>& armed) {
+    group_ = std::move(group);
+    // Only an armed item of this order concerns the tile.
+    armed_.reset();
+    if (armed)
+      for (const Json& job : group_.jobs)
+        if (armed->startsWith(kds::jobId(job) + QLatin1Char(':'))) armed_ = armed;
+    if (property("orderSeq").toString() != group_.dailySeq) setProperty("orderSeq", group_.dailySeq);
+    const QString status = group_.status();
+    if (status != frameStatus_) {
+      frameStatus_ = status;
+      setStyleSheet(
+          QStringLiteral("QFrame#kdsTile{border:2px solid %1;border-radius:10px;}").arg(statusColor(status).name()));
+    }
+    if (built_) refresh();
+  }
+
+  void build() {
+    if (built_) return;
+    built_ = true;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 6);
+    layout->setSpacing(0);
+
+    header_ = new QWidget(this);
+    header_->setObjectName(QStringLiteral("kdsTileHeader"));
+    header_->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QVBoxLayout(header_);
+    h->setContentsMargins(10, 8, 10, 8);
+    auto* first = new QHBoxLayout;
+    seq_ = label(QString(), QStringLiteral("font-size:20px;font-weight:bold;"));
+    first->addWidget(seq_);
+    status_ = label(QString());
+    first->addWidget(status_);
+    first->addStretch();
+    badge_ = label(QString());
+    badge_->setObjectName(QStringLiteral("kdsElapsed"));
+    first->addWidget(badge_);
+    h->addLayout(first);
+    auto* second = new QHBoxLayout;
+    type_ = label(QString());
+    type_->setObjectName(QStringLiteral("kdsOrderType"));
+    second->addWidget(type_);
+    table_ = label(QString());
+    second->addWidget(table_);
+    second->addStretch();
+    h->addLayout(second);
+    guest_ = label(QString());
+    h->addWidget(guest_);
+    layout->addWidget(header_);
+
+    jobsArea_ = new QScrollArea(this);
+    jobsArea_->setWidgetResizable(true);
+    jobsArea_->setFrameShape(QFrame::NoFrame);
+    jobsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget;
+    jobsLayout_ = new QVBoxLayout(list);
+    jobsLayout_->setContentsMargins(6, 6, 6, 6);
+    jobsLayout_->addStretch();
+    jobsArea_->setWidget(list);
+    dragScroll(jobsArea_);
+    layout->addWidget(jobsArea_, 1);
+
+    actions_ = new QHBoxLayout;
+    actions_->setContentsMargins(8, 4, 8, 0);
+    layout->addLayout(actions_);
+    refresh();
+  }
+
+ private:
+  void refresh() {
+    const QString status = group_.status();
+    const QColor color = statusColor(status);
+    if (status != shownStatus_) {
+      restyleKds(header_,
+                 QStringLiteral("#kdsTileHeader{background:%1;border-top-left-radius:8px;border-top-right-radius:8px;}")
+                     .arg(rgba(color, 0.15)));
+      status_->setText(status.toUpper());
+      restyleKds(status_, QStringLiteral("color:%1;font-weight:bold;").arg(color.name()));
+    }
+    seq_->setText("#" + group_.dailySeq);
+    const QString elapsed = kds::elapsedTime(group_.createdAt, screen_->now());
+    badge_->setText(elapsed);
+    restyleKds(badge_, QStringLiteral("background:%1;color:white;border-radius:8px;padding:2px 8px;font-weight:bold;")
+                           .arg(kds::elapsedColor(kds::elapsedLevel(elapsed)).name()));
+    const kds::OrderTypeLook look = kds::orderTypeLook(group_.orderType);
+    type_->setText(group_.orderType.toUpper());
+    restyleKds(type_, QStringLiteral("background:%1;color:%2;border-radius:8px;padding:2px 8px;")
+                          .arg(rgba(look.color, 0.18), look.color.name()));
+    const bool hasTable = group_.tableNo && !group_.tableNo->isEmpty();
+    table_->setText(hasTable ? "🍽 " + *group_.tableNo : QString());
+    table_->setVisible(hasTable);
+    const bool hasGuest = group_.guestName && !group_.guestName->isEmpty();
+    guest_->setText(hasGuest ? *group_.guestName : QString());
+    guest_->setVisible(hasGuest);
+
+    if (group_.jobs != shownJobs_ || armed_ != shownArmed_) {
+      // The list widget stays, so its scroll position does; only the sections change.
+      while (jobsLayout_->count() > 1) {
+        QLayoutItem* item = jobsLayout_->takeAt(0);
+        if (QWidget* old = item->widget()) retireKdsWidget(old);
+        delete item;
+      }
+      for (size_t i = 0; i < group_.jobs.size(); ++i)
+        jobsLayout_->insertWidget(static_cast<int>(i), screen_->buildJobSection(group_.jobs[i], static_cast<int>(i)));
+      shownJobs_ = group_.jobs;
+      shownArmed_ = armed_;
+    }
+    if (status != shownStatus_) {
+      shownStatus_ = status;
+      rebuildActions(status);
+    }
+  }
+
+  void rebuildActions(const QString& status) {
+    while (actions_->count() > 0) {
+      QLayoutItem* item = actions_->takeAt(0);
+      if (QWidget* old = item->widget()) retireKdsWidget(old);
+      delete item;
+    }
+    if (status != "preparing" && status != "ready") return;
+    const bool preparing = status == "preparing";
+    auto* main = new QPushButton(preparing ? QStringLiteral("✔✔ READY") : QStringLiteral("✔ SERVED"), this);
+    main->setObjectName(preparing ? QStringLiteral("kdsReady") : QStringLiteral("kdsServed"));
+    main->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;padding:8px;border-radius:6px;}")
+            .arg((preparing ? kGreen : kBlue).name()));
+    auto* side = new QToolButton(this);
+    side->setObjectName(preparing ? QStringLiteral("kdsCancel") : QStringLiteral("kdsBack"));
+    side->setText(preparing ? QStringLiteral("✕") : QStringLiteral("↶"));
+    side->setToolTip(preparing ? QStringLiteral("Cancel") : QStringLiteral("Back to Preparing"));
+    side->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:6px;padding:4px "
+                                       "8px;font-size:16px;color:%1;background:transparent;}")
+                            .arg((preparing ? kRed : kBlue).name()));
+    // The tile's place in the row is looked up at the tap: other orders come and go.
+    KdsScreen* screen = screen_;
+    const QString key = key_;
+    connect(main, &QPushButton::clicked, screen, [screen, key, preparing] {
+      const int tile = screen->tileIndex(key);
+      preparing ? (void)screen->markAllReady(tile) : (void)screen->markAllServed(tile);
+    });
+    connect(side, &QToolButton::clicked, screen, [screen, key, preparing] {
+      const int tile = screen->tileIndex(key);
+      preparing ? (void)screen->confirmCancelOrder(tile) : (void)screen->markAllPreparing(tile);
+    });
+    actions_->addWidget(main, 1);
+    actions_->addWidget(side);
+  }
+
+  KdsScreen* screen_;
+  QString key_;
+  kds::OrderGroup group_;
+  std::optional<QString> armed_;
+  QString frameStatus_;
+  bool built_ = false;
+  QWidget* header_ = nullptr;
+  QLabel* seq_ = nullptr;
+  QLabel* status_ = nullptr;
+  QLabel* badge_ = nullptr;
+  QLabel* type_ = nullptr;
+  QLabel* table_ = nullptr;
+  QLabel* guest_ = nullptr;
+  QScrollArea* jobsArea_ = nullptr;
+  QVBoxLayout* jobsLayout_ = nullptr;
+  QHBoxLayout* actions_ = nullptr;
+  std::vector<Json> shownJobs_;
+  std::optional<QString> shownArmed_;
+  QString shownStatus_;
+};
 
 KdsScreen::KdsScreen(QString storeId, Deps deps, QWidget* parent)
     : QWidget(parent), storeId_(std::move(storeId)), deps_(std::move(deps)) {
@@ -78,9 +279,15 @@ KdsScreen::KdsScreen(QString storeId, Deps deps, QWidget* parent)
   root_ = new QVBoxLayout(this);
   root_->setContentsMargins(0, 0, 0, 0);
   root_->setSpacing(0);
+  body_ = new QWidget(this);
+  auto* body = new QVBoxLayout(body_);
+  body->setContentsMargins(8, 8, 8, 8);
+  root_->addWidget(body_, 1);
   if (deps_.manager) connect(deps_.manager, &KdsSessionManager::changed, this, &KdsScreen::rebuild);
   rebuild();
 }
+
+KdsScreen::~KdsScreen() = default;
 
 QDateTime KdsScreen::now() const { return deps_.now ? deps_.now() : QDateTime::currentDateTime(); }
 
@@ -99,240 +306,256 @@ void KdsScreen::setStatusFilter(const QString& filter) {
 }
 
 void KdsScreen::rebuild() {
-  if (content_) {
-    if (auto* area = content_->findChild<QScrollArea*>(QStringLiteral("kdsTiles")))
-      scrollX_ = area->horizontalScrollBar()->value();
-    root_->removeWidget(content_);
-    // Out of the tree at once: a tapped button may still be on the stack.
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
+  updateBar();
+  KdsSession* s = session();
+  if (!deps_.manager || !s) {
+    if (filterBar_) filterBar_->hide();
+    updateTiles({});
+    showState(deps_.manager ? BodyState::notEnabled : BodyState::unavailable);
+    return;
   }
-  content_ = new QWidget(this);
-  auto* layout = new QVBoxLayout(content_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  std::vector<kds::OrderGroup> all = kds::groupJobsByOrder(s->activeJobs(), now());
+  updateFilter(all);
+  if (s->isLoading()) {
+    updateTiles({});
+    showState(BodyState::loading);
+    return;
+  }
+  if (s->error()) {
+    updateTiles({});
+    showState(BodyState::failed);
+    return;
+  }
+  std::vector<kds::OrderGroup> tiles = kds::filtered(std::move(all), filter_);
+  if (tiles.empty()) {
+    updateTiles({});
+    showState(BodyState::empty);
+    return;
+  }
+  showState(BodyState::tiles);
+  updateTiles(std::move(tiles));
+}
+
+void KdsScreen::updateBar() {
   const QString station = deps_.stationId ? deps_.stationId() : QString();
   KdsSession* s = session();
-  auto* bar = new AppBar(s ? deps_.label + " - " + station : deps_.label, false, content_);
-  bar->setObjectName(QStringLiteral("kdsAppBar"));
-  bar->showBackButton();
-  connect(bar, &AppBar::backRequested, this, [this] {
+  const QString title = s ? deps_.label + " - " + station : deps_.label;
+  if (bar_ && title == barTitle_ && barHasRefresh_ == (s != nullptr)) return;
+  if (bar_) retireKdsWidget(bar_);
+  barTitle_ = title;
+  barHasRefresh_ = s != nullptr;
+  bar_ = new AppBar(title, false, this);
+  bar_->setObjectName(QStringLiteral("kdsAppBar"));
+  bar_->showBackButton();
+  connect(bar_, &AppBar::backRequested, this, [this] {
     if (deps_.exit) deps_.exit();
   });
   if (s) {
-    auto* refresh = new QToolButton(bar);
+    auto* refresh = new QToolButton(bar_);
     refresh->setObjectName(QStringLiteral("kdsRefresh"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Refresh jobs"));
     connect(refresh, &QToolButton::clicked, this, [this] {
       if (KdsSession* current = session()) current->refresh();
     });
-    bar->addAction(refresh);
+    bar_->addAction(refresh);
   }
-  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar));
-  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar));
-  layout->addWidget(bar);
-  layout->addWidget(buildBody(), 1);
-  root_->addWidget(content_);
-  if (auto* area = content_->findChild<QScrollArea*>(QStringLiteral("kdsTiles")))
-    area->horizontalScrollBar()->setValue(scrollX_);
+  bar_->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar_));
+  bar_->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar_));
+  root_->insertWidget(0, bar_);
 }
 
-QWidget* KdsScreen::buildBody() {
-  auto* body = new QWidget;
-  auto* layout = new QVBoxLayout(body);
-  if (!deps_.manager) {
-    auto* text = label(QStringLiteral("KDS not available"));
-    text->setObjectName(QStringLiteral("kdsState"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    return body;
-  }
-  KdsSession* s = session();
-  if (!s) {
-    const QString station = deps_.stationId ? deps_.stationId() : QString();
-    layout->addStretch();
-    auto* icon = label(QStringLiteral("🍳"), QStringLiteral("font-size: 48px;"));
-    icon->setAlignment(Qt::AlignCenter);
-    layout->addWidget(icon);
-    auto* text = label("KDS not enabled for station: " + station, QStringLiteral("font-size: 18px;"));
-    text->setObjectName(QStringLiteral("kdsState"));
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    auto* hint = label(QStringLiteral("Enable KDS in Hardware Settings"), QStringLiteral("color: grey;"));
-    hint->setAlignment(Qt::AlignCenter);
-    layout->addWidget(hint);
-    layout->addStretch();
-    return body;
-  }
-  layout->setContentsMargins(8, 8, 8, 8);
-  layout->addWidget(buildStatusFilter(kds::groupJobsByOrder(s->activeJobs(), now())));
-  layout->addWidget(buildOrderTiles(), 1);
-  return body;
-}
-
-QWidget* KdsScreen::buildStatusFilter(const std::vector<kds::OrderGroup>& all) {
-  const kds::FilterCounts counts = kds::countByStatus(all);
-  auto* bar = new QWidget;
+QWidget* KdsScreen::buildStatusFilter() {
+  auto* bar = new QWidget(body_);
   bar->setObjectName(QStringLiteral("kdsFilter"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 8);
-  const std::pair<QString, QString> chips[] = {{"All", "all"}, {"Preparing", "preparing"}, {"Ready", "ready"}};
-  const int numbers[] = {counts.all, counts.preparing, counts.ready};
-  for (int i = 0; i < 3; ++i) {
-    auto* chip = new QPushButton(chips[i].first + " (" + QString::number(numbers[i]) + ")", bar);
-    chip->setObjectName("kdsChip_" + chips[i].second);
+  for (const char* value : {"all", "preparing", "ready"}) {
+    auto* chip = new QPushButton(bar);
+    chip->setObjectName(QStringLiteral("kdsChip_") + QString::fromLatin1(value));
     chip->setCheckable(true);
-    chip->setChecked(filter_ == chips[i].second);
-    chip->setStyleSheet(chip->isChecked()
-                            ? QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;background:%1;color:white;}")
-                                  .arg(kBlue.name())
-                            : QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;border:1px solid grey;}"));
-    const QString value = chips[i].second;
-    connect(chip, &QPushButton::clicked, this, [this, value] { setStatusFilter(value); });
+    const QString filter = QString::fromLatin1(value);
+    connect(chip, &QPushButton::clicked, this, [this, filter] {
+      setStatusFilter(filter);
+      // A checkable chip toggles itself; the filter decides.
+      updateFilter(kds::groupJobsByOrder(session() ? session()->activeJobs() : std::vector<Json>{}, now()));
+    });
     row->addWidget(chip);
+    chips_[filter] = chip;
   }
   row->addStretch();
-  auto* total = label(QString::number(counts.all) + " orders");
-  total->setObjectName(QStringLiteral("kdsOrderCount"));
-  row->addWidget(total);
+  orderCount_ = label(QString(), {}, bar);
+  orderCount_->setObjectName(QStringLiteral("kdsOrderCount"));
+  row->addWidget(orderCount_);
   return bar;
 }
 
-QWidget* KdsScreen::buildOrderTiles() {
-  KdsSession* s = session();
-  auto centred = [](QWidget* w) {
-    auto* box = new QWidget;
-    auto* l = new QVBoxLayout(box);
-    l->addStretch();
-    l->addWidget(w, 0, Qt::AlignCenter);
-    l->addStretch();
-    return box;
+void KdsScreen::updateFilter(const std::vector<kds::OrderGroup>& all) {
+  if (!filterBar_) {
+    filterBar_ = buildStatusFilter();
+    static_cast<QBoxLayout*>(body_->layout())->insertWidget(0, filterBar_);
+  }
+  filterBar_->show();
+  const kds::FilterCounts counts = kds::countByStatus(all);
+  const std::pair<const char*, std::pair<const char*, int>> chips[] = {
+      {"all", {"All", counts.all}}, {"preparing", {"Preparing", counts.preparing}}, {"ready", {"Ready", counts.ready}}};
+  for (const auto& [value, shown] : chips) {
+    QPushButton* chip = chips_[QString::fromLatin1(value)];
+    chip->setText(QString::fromLatin1(shown.first) + " (" + QString::number(shown.second) + ")");
+    const bool checked = filter_ == QLatin1String(value);
+    chip->setChecked(checked);
+    restyleKds(chip, checked
+                         ? QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;background:%1;color:white;}")
+                               .arg(kBlue.name())
+                         : QStringLiteral("QPushButton{border-radius:14px;padding:6px 14px;border:1px solid grey;}"));
+  }
+  orderCount_->setText(QString::number(counts.all) + " orders");
+}
+
+void KdsScreen::showState(BodyState state) {
+  // The state pages are small and their texts can change (an error's), so they are made again.
+  if (stateBody_) {
+    retireKdsWidget(stateBody_);
+    stateBody_ = nullptr;
+  }
+  state_ = state;
+  if (tileArea_) tileArea_->setVisible(state == BodyState::tiles);
+  if (state == BodyState::tiles) {
+    if (!tileArea_) {
+      tileArea_ = buildTileRow();
+      body_->layout()->addWidget(tileArea_);
+      static_cast<QBoxLayout*>(body_->layout())->setStretchFactor(tileArea_, 1);
+    }
+    return;
+  }
+  stateBody_ = buildStateBody(state);
+  body_->layout()->addWidget(stateBody_);
+  static_cast<QBoxLayout*>(body_->layout())->setStretchFactor(stateBody_, 1);
+}
+
+QWidget* KdsScreen::buildStateBody(BodyState state) {
+  auto* box = new QWidget(body_);
+  auto* layout = new QVBoxLayout(box);
+  auto addState = [&](QLabel* text) {
+    text->setObjectName(QStringLiteral("kdsState"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text, 0, Qt::AlignCenter);
   };
-  if (s->isLoading()) {
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setObjectName(QStringLiteral("kdsLoading"));
-    return centred(progress);
+  layout->addStretch();
+  switch (state) {
+    case BodyState::unavailable:
+      addState(label(QStringLiteral("KDS not available")));
+      break;
+    case BodyState::notEnabled: {
+      const QString station = deps_.stationId ? deps_.stationId() : QString();
+      auto* icon = label(QStringLiteral("🍳"), QStringLiteral("font-size: 48px;"));
+      icon->setAlignment(Qt::AlignCenter);
+      layout->addWidget(icon);
+      addState(label("KDS not enabled for station: " + station, QStringLiteral("font-size: 18px;")));
+      auto* hint = label(QStringLiteral("Enable KDS in Hardware Settings"), QStringLiteral("color: grey;"));
+      hint->setAlignment(Qt::AlignCenter);
+      layout->addWidget(hint);
+      break;
+    }
+    case BodyState::loading: {
+      auto* progress = new QProgressBar;
+      progress->setRange(0, 0);
+      progress->setObjectName(QStringLiteral("kdsLoading"));
+      layout->addWidget(progress, 0, Qt::AlignCenter);
+      break;
+    }
+    case BodyState::failed: {
+      KdsSession* s = session();
+      addState(
+          label("Error: " + (s && s->error() ? *s->error() : QString()), QStringLiteral("color:%1;").arg(kRed.name())));
+      auto* retry = new QPushButton(QStringLiteral("⟳ Retry"));
+      connect(retry, &QPushButton::clicked, this, [this] {
+        if (KdsSession* current = session()) current->refresh();
+      });
+      layout->addWidget(retry, 0, Qt::AlignCenter);
+      break;
+    }
+    case BodyState::empty:
+      addState(label((filter_ == "all" ? QStringLiteral("✓ ") : QString()) + kds::emptyText(filter_),
+                     QStringLiteral("font-size:18px;color:grey;")));
+      break;
+    case BodyState::tiles:
+      break;
   }
-  if (s->error()) {
-    auto* box = new QWidget;
-    auto* l = new QVBoxLayout(box);
-    l->addStretch();
-    auto* text = label("Error: " + *s->error(), QStringLiteral("color:%1;").arg(kRed.name()));
-    text->setObjectName(QStringLiteral("kdsState"));
-    l->addWidget(text, 0, Qt::AlignCenter);
-    auto* retry = new QPushButton(QStringLiteral("⟳ Retry"));
-    connect(retry, &QPushButton::clicked, this, [this] {
-      if (KdsSession* current = session()) current->refresh();
-    });
-    l->addWidget(retry, 0, Qt::AlignCenter);
-    l->addStretch();
-    return box;
-  }
-  const std::vector<kds::OrderGroup> tiles = visibleTiles();
-  if (tiles.empty()) {
-    auto* text = label((filter_ == "all" ? QStringLiteral("✓ ") : QString()) + kds::emptyText(filter_),
-                       QStringLiteral("font-size:18px;color:grey;"));
-    text->setObjectName(QStringLiteral("kdsState"));
-    return centred(text);
-  }
-  auto* area = new QScrollArea;
+  layout->addStretch();
+  return box;
+}
+
+QScrollArea* KdsScreen::buildTileRow() {
+  auto* area = new QScrollArea(body_);
   area->setObjectName(QStringLiteral("kdsTiles"));
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* strip = new QWidget;
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(10);
-  for (size_t i = 0; i < tiles.size(); ++i) row->addWidget(buildOrderTile(tiles[i], static_cast<int>(i)));
-  row->addStretch();
+  tileRow_ = new QHBoxLayout(strip);
+  tileRow_->setContentsMargins(0, 0, 0, 0);
+  tileRow_->setSpacing(kKdsTileSpacing);
+  tileRow_->addStretch();
   area->setWidget(strip);
   dragScroll(area);
+  connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, this, &KdsScreen::buildTilesInView);
+  area->viewport()->installEventFilter(this);
   return area;
 }
 
-QWidget* KdsScreen::buildOrderTile(const kds::OrderGroup& group, int tile) {
-  const QString status = group.status();
-  const QColor color = statusColor(status);
-  auto* card = new QFrame;
-  card->setObjectName(QStringLiteral("kdsTile"));
-  card->setProperty("orderSeq", group.dailySeq);
-  card->setFixedWidth(300);
-  card->setStyleSheet(QStringLiteral("QFrame#kdsTile{border:2px solid %1;border-radius:10px;}").arg(color.name()));
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(0, 0, 0, 6);
-  layout->setSpacing(0);
-
-  auto* header = new QWidget(card);
-  header->setObjectName(QStringLiteral("kdsTileHeader"));
-  header->setAttribute(Qt::WA_StyledBackground);
-  header->setStyleSheet(QStringLiteral("#kdsTileHeader{background:%1;border-top-left-radius:8px;border-top-right-radius:8px;}")
-                            .arg(rgba(color, 0.15)));
-  auto* h = new QVBoxLayout(header);
-  h->setContentsMargins(10, 8, 10, 8);
-  auto* first = new QHBoxLayout;
-  first->addWidget(label("#" + group.dailySeq, QStringLiteral("font-size:20px;font-weight:bold;")));
-  first->addWidget(label(status.toUpper(), QStringLiteral("color:%1;font-weight:bold;").arg(color.name())));
-  first->addStretch();
-  const QString elapsed = kds::elapsedTime(group.createdAt, now());
-  auto* badge = label(elapsed, QStringLiteral("background:%1;color:white;border-radius:8px;padding:2px 8px;font-weight:bold;")
-                                   .arg(kds::elapsedColor(kds::elapsedLevel(elapsed)).name()));
-  badge->setObjectName(QStringLiteral("kdsElapsed"));
-  first->addWidget(badge);
-  h->addLayout(first);
-  auto* second = new QHBoxLayout;
-  const kds::OrderTypeLook look = kds::orderTypeLook(group.orderType);
-  auto* chip = label(group.orderType.toUpper(), QStringLiteral("background:%1;color:%2;border-radius:8px;padding:2px 8px;")
-                                                    .arg(rgba(look.color, 0.18), look.color.name()));
-  chip->setObjectName(QStringLiteral("kdsOrderType"));
-  second->addWidget(chip);
-  if (group.tableNo && !group.tableNo->isEmpty()) second->addWidget(label("🍽 " + *group.tableNo));
-  second->addStretch();
-  h->addLayout(second);
-  if (group.guestName && !group.guestName->isEmpty()) h->addWidget(label(*group.guestName));
-  layout->addWidget(header);
-
-  auto* jobsArea = new QScrollArea(card);
-  jobsArea->setWidgetResizable(true);
-  jobsArea->setFrameShape(QFrame::NoFrame);
-  jobsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* list = new QWidget;
-  auto* jl = new QVBoxLayout(list);
-  jl->setContentsMargins(6, 6, 6, 6);
-  for (size_t i = 0; i < group.jobs.size(); ++i) jl->addWidget(buildJobSection(group.jobs[i], static_cast<int>(i)));
-  jl->addStretch();
-  jobsArea->setWidget(list);
-  dragScroll(jobsArea);
-  layout->addWidget(jobsArea, 1);
-
-  auto* actions = new QHBoxLayout;
-  actions->setContentsMargins(8, 4, 8, 0);
-  if (status == "preparing" || status == "ready") {
-    const bool preparing = status == "preparing";
-    auto* main = new QPushButton(preparing ? QStringLiteral("✔✔ READY") : QStringLiteral("✔ SERVED"), card);
-    main->setObjectName(preparing ? QStringLiteral("kdsReady") : QStringLiteral("kdsServed"));
-    main->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;font-weight:bold;padding:8px;border-radius:6px;}")
-                            .arg((preparing ? kGreen : kBlue).name()));
-    auto* side = new QToolButton(card);
-    side->setObjectName(preparing ? QStringLiteral("kdsCancel") : QStringLiteral("kdsBack"));
-    side->setText(preparing ? QStringLiteral("✕") : QStringLiteral("↶"));
-    side->setToolTip(preparing ? QStringLiteral("Cancel") : QStringLiteral("Back to Preparing"));
-    side->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:6px;padding:4px 8px;font-size:16px;color:%1;background:transparent;}")
-                            .arg((preparing ? kRed : kBlue).name()));
-    connect(main, &QPushButton::clicked, this, [this, tile, preparing] {
-      preparing ? (void)markAllReady(tile) : (void)markAllServed(tile);
-    });
-    connect(side, &QToolButton::clicked, this, [this, tile, preparing] {
-      preparing ? (void)confirmCancelOrder(tile) : (void)markAllPreparing(tile);
-    });
-    actions->addWidget(main, 1);
-    actions->addWidget(side);
+void KdsScreen::updateTiles(std::vector<kds::OrderGroup> groups) {
+  std::vector<KdsOrderTile*> order;
+  std::map<QString, KdsOrderTile*> kept;
+  for (kds::OrderGroup& group : groups) {
+    const QString key = group.jobs.empty() ? group.dailySeq : jsonText(jsonField(group.jobs.front(), "order_id"));
+    auto it = tiles_.find(key);
+    KdsOrderTile* tile = nullptr;
+    if (it != tiles_.end()) {
+      tile = it->second;
+      tiles_.erase(it);
+    } else {
+      tile = new KdsOrderTile(this, key, tileRow_->parentWidget());
+    }
+    tile->setGroup(std::move(group), armed_);
+    kept[key] = tile;
+    order.push_back(tile);
   }
-  layout->addLayout(actions);
-  return card;
+  for (auto& [key, gone] : tiles_) retireKdsWidget(gone);
+  tiles_ = std::move(kept);
+  if (order != order_) {
+    for (KdsOrderTile* tile : order) tileRow_->removeWidget(tile);
+    for (size_t i = 0; i < order.size(); ++i) {
+      tileRow_->insertWidget(static_cast<int>(i), order[i]);
+      // Children in row order, so a walk over the tiles meets them as they stand.
+      order[i]->raise();
+      order[i]->show();
+    }
+    order_ = std::move(order);
+  }
+  buildTilesInView();
+}
+
+void KdsScreen::buildTilesInView() {
+  if (!tileArea_ || order_.empty()) return;
+  const int pitch = kKdsTileWidth + kKdsTileSpacing;
+  const int x = tileArea_->horizontalScrollBar()->value();
+  const int width = std::max(tileArea_->viewport()->width(), tileArea_->width());
+  // One tile either side of the view, so a drag does not show an empty frame.
+  const int first = std::max(0, x / pitch - 1);
+  const int last = std::min(static_cast<int>(order_.size()) - 1, (x + width) / pitch + 1);
+  for (int i = first; i <= last; ++i) order_[static_cast<size_t>(i)]->build();
+}
+
+bool KdsScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (tileArea_ && watched == tileArea_->viewport() && event->type() == QEvent::Resize) buildTilesInView();
+  return QWidget::eventFilter(watched, event);
+}
+
+int KdsScreen::tileIndex(const QString& orderKey) const {
+  for (size_t i = 0; i < order_.size(); ++i)
+    if (order_[i]->key() == orderKey) return static_cast<int>(i);
+  return -1;
 }
 
 QWidget* KdsScreen::buildJobSection(const Json& job, int position) {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/platform/await_task_for_test.h"
@@ -207,6 +209,86 @@ TEST_F(KdsScreenTest, Screenshots) {
       image.save(QDir(out).filePath(QStringLiteral("kds_%1.png").arg(QString::fromLatin1(theme))));
     }
   }
+}
+
+TEST_F(KdsScreenTest, AChangeUpdatesTheTilesInPlace) {
+  auto s = screen();
+  s->setStatusFilter(QStringLiteral("all"));
+  s->show();
+  settle();
+  auto tileOf = [&](const char* seq) -> QWidget* {
+    for (QWidget* t : s->findChildren<QWidget*>(QStringLiteral("kdsTile")))
+      if (t->property("orderSeq").toString() == QLatin1String(seq)) return t;
+    return nullptr;
+  };
+  QPointer<QWidget> a = tileOf("12");
+  QPointer<QWidget> c = tileOf("14");
+  QPointer<QWidget> rowOfC = itemRow(s.get(), "j3:0");
+  ASSERT_TRUE(a && c && rowOfC);
+  // Order A changes twice (armed, then done); C's tile and its rows stay the same widgets.
+  QCoro::waitFor(s->onItemTap(QStringLiteral("j1"), 0));
+  QCoro::waitFor(s->onItemTap(QStringLiteral("j1"), 0));
+  settle();
+  EXPECT_EQ(tileOf("12"), a.data());
+  EXPECT_EQ(tileOf("14"), c.data());
+  EXPECT_TRUE(rowOfC) << "a tile whose order did not change is not rebuilt";
+  EXPECT_EQ(itemRow(s.get(), "j1:0")->property("itemState").toString(), "done");
+  // A filter change keeps the tiles that still show and drops the others.
+  s->setStatusFilter(QStringLiteral("ready"));
+  settle();
+  EXPECT_EQ(tileSeqs(s.get()), QStringList{"13"});
+  EXPECT_EQ(tileOf("12"), nullptr);
+}
+
+TEST(KdsScreenRow, TilesAreBuiltAsTheyScrollIntoView) {
+  QTemporaryDir dir;
+  auto box = LocalBox::openFile(dir.filePath("store.db"), "store");
+  Json jobs = Json::object();
+  for (int i = 0; i < 30; ++i) {
+    const std::string id = "job" + std::to_string(i);
+    jobs[id] = Json{{"id", id},
+                    {"order_id", "order" + std::to_string(i)},
+                    {"daily_seq", i + 1},
+                    {"status", "preparing"},
+                    {"created_at", "2026-03-04T11:00:00Z"},
+                    {"order_type", "dinein"},
+                    {"items", Json::array({item("Pho", 1)})},
+                    {"table_no", nullptr}};
+  }
+  box->putSync("kds_jobs_grill", Json(jobs.dump()));
+  SettingsDocuments documents(box);
+  ASSERT_TRUE(
+      awaitTask(documents.kds().load(Json{{"data", {{"stations", {{"grill", {{"enabled", true}}}}}}}}, false)).ok());
+  supabase::SupabaseOptions options;
+  options.url = QStringLiteral("http://127.0.0.1:9");
+  options.anonKey = QStringLiteral("anon");
+  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+  supabase::SupabaseClient client(options);
+  StoreEventsService events(QStringLiteral("s1"), client);
+  KdsSessionManager manager(QStringLiteral("grill"), QStringLiteral("s1"),
+                            KdsSession::Deps{events, client, box, documents, {}});
+  KdsScreen::Deps deps;
+  deps.manager = &manager;
+  deps.stationId = [] { return QStringLiteral("grill"); };
+  deps.now = [] { return kNow; };
+  KdsScreen s(QStringLiteral("s1"), std::move(deps));
+  s.resize(1100, 700);
+  s.show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  const auto built = [&] { return s.findChildren<QWidget*>(QStringLiteral("kdsTileHeader")).size(); };
+  EXPECT_EQ(s.findChildren<QWidget*>(QStringLiteral("kdsTile")).size(), 30);
+  const qsizetype first = built();
+  EXPECT_GE(first, 3);
+  EXPECT_LT(first, 10) << "tiles far out of view are not built";
+  auto* area = s.findChild<QScrollArea*>(QStringLiteral("kdsTiles"));
+  ASSERT_NE(area, nullptr);
+  area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_GT(built(), first);
+  EXPECT_NE(
+      s.findChildren<QWidget*>(QStringLiteral("kdsTile")).back()->findChild<QWidget*>(QStringLiteral("kdsTileHeader")),
+      nullptr)
+      << "the last tile is built once it is in view";
 }
 
 }  // namespace

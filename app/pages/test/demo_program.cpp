@@ -131,8 +131,9 @@ void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, 
   EXPECT_NE(pay[0].value("voided", false), true);
 }
 
-DemoProgram::DemoProgram()
-    : email(QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))) {
+DemoProgram::DemoProgram(bool kitchenDown)
+    : email(QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))),
+      kitchenDown(kitchenDown) {
   error = setUp();
 }
 
@@ -152,7 +153,8 @@ QString DemoProgram::setUp() {
   h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')", {org, user});
   storeId = firstId(
       h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
-  if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPrinter.port())) return QStringLiteral("seed copy failed");
+  const quint16 kitchenPort = kitchenDown ? LoopbackPrinter::closedPort() : kitchenPrinter.port();
+  if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPort)) return QStringLiteral("seed copy failed");
   const gateway::SeedResult seeded =
       gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
   if (!seeded.ok) return QString::fromStdString(seeded.error);

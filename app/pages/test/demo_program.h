@@ -56,7 +56,9 @@ struct DemoProgram : RoutedProgram {
   host::HostMessenger messenger;
   std::unique_ptr<Preferences> prefs;
 
-  DemoProgram();
+  // With the kitchen printer down its port is one nobody listens on.
+  explicit DemoProgram(bool kitchenDown = false);
+  bool kitchenDown;
   ~DemoProgram();
 
   QString setUp();

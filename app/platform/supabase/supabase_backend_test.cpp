@@ -463,13 +463,21 @@ TEST_F(BackendClient, StorageRoundTrip) {
 
 TEST_F(BackendClient, FunctionCallReachesTheOutbox) {
   auto user = signIn("functions");
-  ApiResult<FunctionResponse> sent = QCoro::waitFor(
-      user->client->functions().invoke("send-sms", {{"to", "+15550001111"}, {"body", "Table 4 is ready: 424242"}}));
+  const std::string storeId = createOrgWithStores(*user, {"Main"})[1];
+  ApiResult<FunctionResponse> sent = QCoro::waitFor(user->client->functions().invoke(
+      "send-sms", {{"store_id", storeId}, {"to", "+15550001111"}, {"body", "Table 4 is ready: 424242"}}));
   ASSERT_TRUE(sent.ok()) << sent.error().toString().toStdString();
   EXPECT_EQ(sent->json["ok"], true);
   EXPECT_EQ(harness().latestCode("+15550001111"), "424242");
 
-  ApiResult<FunctionResponse> bad = QCoro::waitFor(user->client->functions().invoke("send-sms", Json::object()));
+  // Without a store, and for a store without a body, the call is refused.
+  ApiResult<FunctionResponse> unnamed = QCoro::waitFor(
+      user->client->functions().invoke("send-sms", {{"to", "+15550001112"}, {"body", "Table 5 is ready: 434343"}}));
+  ASSERT_FALSE(unnamed.ok());
+  EXPECT_EQ(unnamed.error().status, 400);
+  EXPECT_EQ(harness().latestCode("+15550001112"), "");
+  ApiResult<FunctionResponse> bad =
+      QCoro::waitFor(user->client->functions().invoke("send-sms", Json{{"store_id", storeId}}));
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().status, 400);
 }

@@ -165,8 +165,10 @@ TEST_F(KdsSessionBackend, ASendsJobsReachEachOfTheLinesStations) {
   const Json order = {{"uuid", "o-77"}, {"kind", "togo"}, {"daily_seq", "77"},
                       {"data", {{"details", {Json{{"uuid", "l1"}, {"name", "Pho"}, {"status", "PENDING"},
                                                   {"kds", {"grill", "expo"}}}}}}}};
-  const std::vector<QString> ids = awaitTask(KdsJobService::createJobs(
+  const KdsJobReport report = awaitTask(KdsJobService::createJobs(
       order, KdsJobService::Context{storeId, Json::object(), KdsJobService::backendInserter(*sender.client)}));
+  EXPECT_TRUE(report.unreached.empty());
+  const std::vector<QString>& ids = report.ids;
   ASSERT_EQ(ids.size(), 2u);
   Json written = rows(sender.client->from("kds_jobs").select("station_id,order_id,daily_seq,created_at,job_type").eq("order_id", "o-77"));
   ASSERT_EQ(written.size(), 2u) << written.dump();

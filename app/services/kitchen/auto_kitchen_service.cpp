@@ -1,6 +1,8 @@
 #include "app/services/kitchen/auto_kitchen_service.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/services/kitchen/kitchen_print_service.h"
@@ -13,6 +15,7 @@ namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("AutoKitchenService");
+constexpr std::chrono::seconds kKdsRetryInterval{30};
 using settings::member;
 using settings::textOr;
 
@@ -24,18 +27,38 @@ const Json& detailsOf(const Json& order) {
   return data.is_object() ? member(data, "details") : member(order, "details");
 }
 
-// Runs one KDS creation on its own, so packing and the receipt do not wait for it.
-QCoro::Task<> createKdsJobs(Json order, KdsJobService::Context context) {
+// Runs one KDS creation on its own, so packing and the receipt do not wait for it. The
+// send's notice waits for it: it names the kitchens that did not print and the display
+// stations not reached yet.
+QCoro::Task<> createKdsJobs(Json order, KdsJobService::Context context, QPointer<KitchenWork> work, QString orderId,
+                            QString ticket, QStringList failed) {
   try {
-    (void)co_await KdsJobService::createJobs(std::move(order), std::move(context));
+    const KdsJobReport report = co_await KdsJobService::createJobs(std::move(order), std::move(context));
+    for (const QString& station : report.unreached) failed << QStringLiteral("KDS ") + station;
   } catch (const std::exception& e) {
     logw(kTag, QStringLiteral("AutoKitchenService: KDS job creation failed (non-fatal): %1").arg(what(e)));
   }
+  if (work && !failed.isEmpty()) emit work->kitchenPrintFailed(orderId, ticket, failed);
 }
 
 }  // namespace
 
-KitchenWork::KitchenWork(Deps deps) : deps_(std::move(deps)) {}
+KitchenWork::KitchenWork(Deps deps) : deps_(std::move(deps)) {
+  // Display rows a send could not insert are tried again until the backend takes them.
+  auto* retry = new QTimer(this);
+  retry->setInterval(kKdsRetryInterval);
+  connect(retry, &QTimer::timeout, this, [this] {
+    if (disposed_ || retrying_ || !deps_.kds) return;
+    std::optional<KdsJobService::Context> kds = deps_.kds();
+    if (!kds || !kds->backlog || kds->backlog->rows().empty()) return;
+    retrying_ = true;
+    QPointer<KitchenWork> self(this);
+    QCoro::connect(KdsJobService::retryKept(std::move(*kds)), this, [self](int) {
+      if (self) self->retrying_ = false;
+    });
+  });
+  retry->start();
+}
 
 bool AutoKitchenService::_hasTogoItems(const Json& order) {
   const Json& details = detailsOf(order);
@@ -87,6 +110,8 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
   if (gone()) co_return;
 
   // 1. Kitchen tickets: success is logged only for the kitchens that printed or queued.
+  const QString ticket = q(textOr(member(order, "daily_seq")));
+  QStringList failedKitchens;
   try {
     const KitchenPrintReport report =
         co_await KitchenPrintService::printGrouped(order, work->deps().printers(), work->deps().station());
@@ -100,7 +125,7 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
       QStringList names;
       for (const QString& n : report.failed) names << n;
       logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed for %1: %2").arg(id, names.join(", ")));
-      emit work->kitchenPrintFailed(id, names);
+      failedKitchens = names;
     }
   } catch (const std::exception& e) {
     logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed (non-fatal): %1").arg(what(e)));
@@ -108,8 +133,11 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
   }
 
   // 2. Kitchen-display jobs, alongside what follows.
-  if (work->deps().kds) {
-    if (std::optional<KdsJobService::Context> kds = work->deps().kds()) createKdsJobs(order, std::move(*kds));
+  std::optional<KdsJobService::Context> kds = work->deps().kds ? work->deps().kds() : std::nullopt;
+  if (kds) {
+    createKdsJobs(order, std::move(*kds), work, id, ticket, failedKitchens);
+  } else if (!failedKitchens.isEmpty()) {
+    emit work->kitchenPrintFailed(id, ticket, failedKitchens);
   }
 
   // 3. Packing slips.

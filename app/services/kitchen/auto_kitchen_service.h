@@ -43,15 +43,16 @@ class KitchenWork : public QObject {
   bool disposed() const { return disposed_; }
 
  signals:
-  // Kitchens whose tickets neither printed nor were queued, for the sending screen's
-  // "Kitchen print failed: <kitchens>".
-  void kitchenPrintFailed(const QString& orderId, const QStringList& kitchens);
+  // Kitchens whose tickets neither printed nor were queued, with the order's ticket
+  // number, for the store's "Kitchen print failed: <kitchens>" on whatever screen is open.
+  void kitchenPrintFailed(const QString& orderId, const QString& ticket, const QStringList& kitchens);
   // The background part of one send ended.
   void sendFinished(const QString& orderId);
 
  private:
   Deps deps_;
   bool disposed_ = false;
+  bool retrying_ = false;
 };
 
 struct KitchenSendOptions {

@@ -111,7 +111,8 @@ TEST_F(SendToKitchen, PrintsTicketsWritesJobsPrintsTheSlipAndReportsTheDownPrint
   EXPECT_TRUE(grill.prints()[0].contains("Steak"));
   ASSERT_EQ(pack.prints().size(), 1u);
   ASSERT_EQ(failed.size(), 1);
-  EXPECT_EQ(failed[0][1].toStringList(), QStringList{"Bar"});
+  EXPECT_EQ(failed[0][1].toString(), "1");
+  EXPECT_EQ(failed[0][2].toStringList(), QStringList{"Bar"});
   for (int i = 0; i < 50 && kdsRows.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   ASSERT_EQ(kdsRows.size(), 1u);
   EXPECT_EQ(kdsRows[0]["station_id"], "line");

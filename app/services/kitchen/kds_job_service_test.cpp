@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
+#include <QTemporaryDir>
+
 #include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
 
 namespace kestrio {
 namespace {
@@ -34,7 +38,9 @@ TEST(KdsJobService, OneRowPerStationWithOneCreationTime) {
   FakeTable table;
   const Json details = {Json{{"uuid", "a"}, {"name", "Pho"}, {"status", "PENDING"}, {"kds", {"line", "expo"}}},
                         Json{{"uuid", "b"}, {"name", "Tea"}, {"status", "PLACED"}, {"kds", {"bar"}}}};
-  const auto ids = awaitTask(KdsJobService::createJobsAt(orderWith(details, "12"), {"s1", Json::object(), table.inserter()}, kNow));
+  const auto ids =
+      awaitTask(KdsJobService::createJobsAt(orderWith(details, "12"), {"s1", Json::object(), table.inserter()}, kNow))
+          .ids;
   ASSERT_EQ(ids, (std::vector<QString>{"job1", "job2"}));
   ASSERT_EQ(table.rows.size(), 2u);
   const Json& line = table.rows[0];
@@ -72,8 +78,10 @@ TEST(KdsJobService, AFailedRowLeavesTheOthers) {
   FakeTable table;
   table.failStation = "line";
   const Json details = {Json{{"uuid", "a"}, {"kds", {"line", "expo"}}}};
-  const auto ids = awaitTask(KdsJobService::createJobsAt(orderWith(details), {"s1", Json::object(), table.inserter()}, kNow));
-  EXPECT_EQ(ids, (std::vector<QString>{"job1"}));
+  const KdsJobReport report =
+      awaitTask(KdsJobService::createJobsAt(orderWith(details), {"s1", Json::object(), table.inserter()}, kNow));
+  EXPECT_EQ(report.ids, (std::vector<QString>{"job1"}));
+  EXPECT_EQ(report.unreached, (std::vector<QString>{"line"}));
   ASSERT_EQ(table.rows.size(), 1u);
   EXPECT_EQ(table.rows[0]["station_id"], "expo");
 }
@@ -87,8 +95,65 @@ TEST(KdsJobService, NothingToCreate) {
   };
   for (const auto& [name, order] : cases) {
     FakeTable table;
-    EXPECT_TRUE(awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow)).empty()) << name;
+    EXPECT_TRUE(
+        awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow)).ids.empty())
+        << name;
     EXPECT_TRUE(table.rows.empty()) << name;
+  }
+}
+
+// A backend keyed by the row's id, as the table is: an insert of an id it holds is skipped.
+struct KdsBackendTable {
+  std::map<std::string, Json> rows;
+  int failuresLeft = 0;
+  bool answerLost = false;  // a failing insert still stored its row
+  KdsJobService::RowInserter inserter() {
+    return [this](Json row) -> QCoro::Task<std::optional<QString>> {
+      const std::string id = row["id"].get<std::string>();
+      if (failuresLeft > 0) {
+        --failuresLeft;
+        if (answerLost) rows.emplace(id, row);
+        throw std::runtime_error("backend unreachable");
+      }
+      rows.emplace(id, row);
+      co_return QString::fromStdString(id);
+    };
+  }
+  int rowsFor(const char* station) const {
+    int n = 0;
+    for (const auto& [id, row] : rows) n += row["station_id"] == station ? 1 : 0;
+    return n;
+  }
+};
+
+TEST(KdsJobService, ARowThatFailedIsKeptAndGoesInOnceWhenTheBackendAnswers) {
+  struct Case {
+    const char* name;
+    bool answerLost;
+  };
+  for (const Case c : {Case{"refused", false}, Case{"stored, but the answer was lost", true}}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("store.db");
+    KdsBackendTable table;
+    table.failuresLeft = 2;
+    table.answerLost = c.answerLost;
+    auto backlog = std::make_shared<KdsJobBacklog>(LocalBox::openFile(path, "store"));
+    KdsJobService::Context context{"s1", Json::object(), table.inserter(), backlog};
+    const Json details = {Json{{"uuid", "a"}, {"name", "Pho"}, {"kds", {"line", "expo"}}}};
+    const KdsJobReport first = awaitTask(KdsJobService::createJobsAt(orderWith(details), context, kNow));
+    EXPECT_TRUE(first.ids.empty()) << c.name;
+    EXPECT_EQ(first.unreached, (std::vector<QString>{"line", "expo"})) << c.name;
+    // The kept rows outlive the program: a box opened again holds them.
+    backlog.reset();
+    context.backlog = std::make_shared<KdsJobBacklog>(LocalBox::openFile(path, "store"));
+    ASSERT_EQ(context.backlog->rows().size(), 2u) << c.name;
+    EXPECT_EQ(awaitTask(KdsJobService::retryKept(context)), 0) << c.name;
+    EXPECT_TRUE(context.backlog->rows().empty()) << c.name;
+    EXPECT_EQ(table.rowsFor("line"), 1) << c.name;
+    EXPECT_EQ(table.rowsFor("expo"), 1) << c.name;
+    // Nothing is left to try again, so a later send adds only its own rows.
+    (void)awaitTask(KdsJobService::createJobsAt(orderWith(details), context, kNow));
+    EXPECT_EQ(table.rowsFor("line"), 2) << c.name;
   }
 }
 

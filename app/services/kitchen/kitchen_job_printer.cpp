@@ -15,12 +15,16 @@ QCoro::Task<PrintResult> KitchenJobPrinter::print(QString printType, Json order,
   KitchenStation station = station_();
   // Never queued again from here: the job is this station's to print.
   station.queue = nullptr;
-  bool printed = false;
   if (printType == QLatin1String("kitchen")) {
-    printed = co_await KitchenPrintService::printQueued(std::move(order), printers_(), std::move(station));
-  } else {
-    printed = co_await PackPrintService::printQueued(std::move(order), printers_(), std::move(station));
+    // A job of several tickets that failed part-way fails for good, naming what did not
+    // come out: printing it again would repeat the tickets that did.
+    const TicketsSent sent =
+        co_await KitchenPrintService::printQueued(std::move(order), printers_(), std::move(station));
+    if (sent.ok()) co_return PrintResult::success(PrintOutcome::printed, {});
+    if (sent.sent > 0) co_return sent.result();
+    co_return PrintResult::failure(PrintOutcome::unreachable, "the kitchen job did not print: " + sent.last.message());
   }
+  const bool printed = co_await PackPrintService::printQueued(std::move(order), printers_(), std::move(station));
   if (printed) co_return PrintResult::success(PrintOutcome::printed, {});
   co_return PrintResult::failure(PrintOutcome::unreachable, "the " + printType.toStdString() + " job did not print");
 }

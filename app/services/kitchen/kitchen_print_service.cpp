@@ -24,15 +24,26 @@ Json kitchenCopy(const Json& order, const Json& lines) {
   return copy;
 }
 
-QCoro::Task<bool> printOne(ResolvedKitchenPrinter resolved, Json copy, QString name) {
+QCoro::Task<TicketsSent> printOne(ResolvedKitchenPrinter resolved, Json copy, QString name) {
+  TicketsSent report;
+  report.total = 1;
   try {
-    const bool ok = co_await resolved.printer->print(std::move(copy), resolved.config);
-    if (!ok) logw(kTag, QStringLiteral("Kitchen print for \"%1\" did not reach the printer").arg(name));
-    co_return ok;
+    report = co_await resolved.printer->print(std::move(copy), resolved.config);
+    if (!report.ok())
+      logw(kTag, QStringLiteral("Kitchen print for \"%1\" did not reach the printer: %2")
+                     .arg(name, QString::fromStdString(report.result().message())));
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("Kitchen print failed for \"%1\": %2").arg(name, QString::fromUtf8(e.what())));
-    co_return false;
+    report.last = PrintResult::failure(PrintOutcome::notRendered, e.what());
   }
+  co_return report;
+}
+
+TicketsSent notPrinted(const std::string& why) {
+  TicketsSent report;
+  report.total = 1;
+  report.last = PrintResult::failure(PrintOutcome::noPrinter, why);
+  return report;
 }
 
 }  // namespace
@@ -105,24 +116,24 @@ QCoro::Task<KitchenPrintReport> KitchenPrintService::printGrouped(Json order, co
       copy[kQueuedKitchenKey] = name.toStdString();
       ok = station.queue && co_await station.queue(std::move(copy), QStringLiteral("kitchen"), *owner);
     } else {
-      ok = co_await printOne(std::move(*resolved), std::move(copy), name);
+      ok = (co_await printOne(std::move(*resolved), std::move(copy), name)).ok();
     }
     (ok ? report.printed : report.failed).push_back(name);
   }
   co_return report;
 }
 
-QCoro::Task<bool> KitchenPrintService::printQueued(Json order, const PrintersSettingsSession* printers,
-                                                   KitchenStation station) {
+QCoro::Task<TicketsSent> KitchenPrintService::printQueued(Json order, const PrintersSettingsSession* printers,
+                                                          KitchenStation station) {
   const QString name = qtext(member(order, kQueuedKitchenKey));
   if (name.isEmpty()) {
     logw(kTag, QStringLiteral("Queued kitchen job names no kitchen"));
-    co_return false;
+    co_return notPrinted("the kitchen job names no kitchen");
   }
   std::optional<ResolvedKitchenPrinter> resolved = resolveForKitchen(name, printers, station);
   if (!resolved) {
     logw(kTag, QStringLiteral("Queued kitchen job for \"%1\": no such kitchen printer here").arg(name));
-    co_return false;
+    co_return notPrinted("no kitchen printer \"" + name.toStdString() + "\" here");
   }
   order.erase(kQueuedKitchenKey);
   co_return co_await printOne(std::move(*resolved), std::move(order), name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/services/kitchen/kitchen_station.h"
+#include "app/services/printing/print_result.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -32,8 +33,9 @@ class KitchenPrintService {
   static QCoro::Task<KitchenPrintReport> printGrouped(Json order, const PrintersSettingsSession* printers,
                                                       KitchenStation station);
   // A kitchen job another station queued here: its lines on the named kitchen's printer,
-  // never routed or queued again.
-  static QCoro::Task<bool> printQueued(Json order, const PrintersSettingsSession* printers, KitchenStation station);
+  // never routed or queued again; says how many of its tickets went out.
+  static QCoro::Task<TicketsSent> printQueued(Json order, const PrintersSettingsSession* printers,
+                                              KitchenStation station);
 
   static Json _groupDetailsByKitchen(const Json& order);
   static std::optional<ResolvedKitchenPrinter> resolveForKitchen(const QString& name,

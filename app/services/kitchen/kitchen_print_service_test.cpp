@@ -7,6 +7,7 @@
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
+#include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/pack_print_service.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/state/printers_settings_session.h"
@@ -114,7 +115,7 @@ TEST_F(KitchenPrintFixture, AnotherStationsUsbPrinterGetsOneJobPrintedThereOnce)
   here.erase("usb_name");
   load({{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true}, {"printer", here}},
                                                 Json{{"name", "Fry"}, {"enable", true}, {"printer", net(grill.port())}}})}}}});
-  EXPECT_TRUE(awaitTask(KitchenPrintService::printQueued(job, &printers, station("back"))));
+  EXPECT_TRUE(awaitTask(KitchenPrintService::printQueued(job, &printers, station("back"))).ok());
   waitForPrints(grill, 2);
   ASSERT_EQ(grill.prints().size(), 2u);
   EXPECT_TRUE(grill.prints()[1].contains("Salad"));
@@ -208,6 +209,53 @@ TEST(PackPrintService, PoolResolution) {
   }
   for (const Json& ref : {Json{{"name", "Nope"}}, Json{{"name", ""}}, Json(), Json{{"name", "1.2.3"}}})
     EXPECT_FALSE(PackPrintService::_resolvePoolPrinterConn(pool, ref).has_value()) << ref.dump();
+}
+
+// The receipts of a kitchen job printer these tests never reach.
+class KitchenPrintNoReceipts final : public PrintJobPrinter {
+ public:
+  QCoro::Task<PrintResult> print(QString, Json, Json) override {
+    co_return PrintResult::failure(PrintOutcome::noPrinter, "no receipts here");
+  }
+};
+
+TEST_F(KitchenPrintFixture, AQueuedJobThatFailedPartWayFailsForGoodNamingTheRest) {
+  struct Case {
+    const char* name;
+    const char* layout;
+    int accepted;  // connections the printer takes before it refuses; -1: none at all
+    PrintOutcome outcome;
+    const char* message;  // how the message starts
+  };
+  const Case cases[] = {
+      {"cut tickets", "cut", 1, PrintOutcome::partlyPrinted, "printed 1 of 3 tickets: "},
+      {"labels", "label", 2, PrintOutcome::partlyPrinted, "printed 2 of 3 labels: "},
+      {"nothing printed yet", "cut", 0, PrintOutcome::unreachable, "the kitchen job did not print: "},
+      {"all printed", "cut", 3, PrintOutcome::printed, ""},
+  };
+  for (const Case& c : cases) {
+    LoopbackPrinter grill;
+    const quint16 port = c.accepted == 0 ? LoopbackPrinter::closedPort() : grill.port();
+    if (c.accepted > 0) grill.refuseAfter(c.accepted);
+    load(
+        {{"kitchen",
+          {{"printers", Json::array({Json{
+                            {"name", "Grill"}, {"enable", true}, {"template", c.layout}, {"printer", net(port)}}})}}}});
+    KitchenJobPrinter printer([this]() -> const PrintersSettingsSession* { return &printers; },
+                              [this] { return station("back"); }, std::make_unique<KitchenPrintNoReceipts>());
+    Json order = {
+        {"uuid", "o1"},
+        {"daily_seq", 7},
+        {kQueuedKitchenKey, "Grill"},
+        {"data", {{"details", {Json{{"uuid", "a"}, {"name", "Steak"}, {"count", 3}, {"status", "PENDING"}}}}}}};
+    const PrintResult result = awaitTask(printer.print(QStringLiteral("kitchen"), order, Json::object()));
+    EXPECT_EQ(result.outcome(), c.outcome) << c.name << ": " << result.message();
+    EXPECT_EQ(result.message().rfind(c.message, 0), 0u) << c.name << ": " << result.message();
+    if (c.accepted > 0) {
+      waitForPrints(grill, static_cast<size_t>(c.accepted));
+      EXPECT_EQ(grill.prints().size(), static_cast<size_t>(c.accepted)) << c.name;
+    }
+  }
 }
 
 }  // namespace

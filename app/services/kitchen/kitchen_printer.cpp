@@ -344,10 +344,12 @@ QString KitchenPrinter::mainText(const Json& line, const KitchenConfig& config, 
   return text + extraSuffix(line);
 }
 
-QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
-                                 bool lan2) {
+QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor,
+                                 int size, bool lan2, int inForce) {
+  // A block at another size than the line before it sets its own and gives the line's
+  // back: a normal-size modifier after a double-size item would print double and wrap.
+  if (inForce <= 0) inForce = _cfgScale(config, "item_size", 1);
   QString out;
-  if (size == 2) out += _fCmd(2);
   const int indentCfg = static_cast<int>(_getNum(config, "mod_item_indent"));
   const int indent = indentCfg <= 0 ? 2 : std::min(indentCfg, 8);
   for (const Json& mod : _getModsAsNodes(line)) {
@@ -364,17 +366,18 @@ QString KitchenPrinter::modsText(const Json& line, const KitchenConfig& config, 
     if (showPrice && ok && subValue != 0) right = sub;
     out += _lmr(qty, text, right, columns() / size);
   }
-  if (size == 2) out += fontNormal();
-  return out;
+  if (out.isEmpty() || size == inForce) return out;
+  return _fCmd(size) + out + _fCmd(inForce);
 }
 
-QString KitchenPrinter::printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size) {
-  return modsText(line, config, showPrice, divisor, size, false);
+QString KitchenPrinter::printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor,
+                                  int size, int inForce) {
+  return modsText(line, config, showPrice, divisor, size, false, inForce);
 }
 
 QString KitchenPrinter::printModsLan2(const Json& line, const KitchenConfig& config, bool showPrice, double divisor,
-                                      int size) {
-  return modsText(line, config, showPrice, divisor, size, true);
+                                      int size, int inForce) {
+  return modsText(line, config, showPrice, divisor, size, true, inForce);
 }
 
 QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfig& config, int w, const QString& qty,
@@ -419,7 +422,7 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
     if (_getBool(config, "lan2_top", false)) {
       if (L == 2) out += _fCmd(2);
       out += second2.lineMaybeOverprint(qty, secondText, price, voided, overprint);
-      out += printModsLan2(line, config, true, divisor, modSize2);
+      out += printModsLan2(line, config, true, divisor, modSize2, L == 2 ? 2 : itemSize);
       if (L == 2) out += _fCmd(itemSize);
       if (second != name) {
         out += item.lineMaybeOverprint(QStringLiteral(" "), main, QStringLiteral(" "), voided, overprint);
@@ -431,7 +434,7 @@ QString KitchenPrinter::printADetailItemCut(const Json& line, const KitchenConfi
       if (second != name) {
         if (L == 2) out += _fCmd(2);
         out += second2.lineMaybeOverprint(QStringLiteral(" "), secondText, QStringLiteral(" "), voided, overprint);
-        out += printModsLan2(line, config, false, divisor, modSize2);
+        out += printModsLan2(line, config, false, divisor, modSize2, L == 2 ? 2 : itemSize);
         if (L == 2) out += _fCmd(itemSize);
       }
     }
@@ -586,29 +589,41 @@ QStringList KitchenPrinter::labelTexts(const Json& order, const KitchenConfig& c
   return labels;
 }
 
-QCoro::Task<bool> KitchenPrinter::kitchenDefault(Json order, KitchenConfig config) {
+QCoro::Task<TicketsSent> KitchenPrinter::kitchenDefault(Json order, KitchenConfig config) {
   QString text = defaultText(order, config);
-  PrintResult sent = co_await sendRawTextWithVoidRasterStrike(std::move(text));
-  co_return sent.ok();
+  TicketsSent report;
+  report.total = 1;
+  report.last = co_await sendRawTextWithVoidRasterStrike(std::move(text));
+  if (report.last.ok()) report.sent = 1;
+  co_return report;
 }
 
-QCoro::Task<bool> KitchenPrinter::sendEach(QStringList tickets) {
-  // One job per ticket, each awaited before the next; true when every one went out.
-  bool all = true;
+QCoro::Task<TicketsSent> KitchenPrinter::sendEach(QStringList tickets, std::string unit) {
+  // One job per ticket, each awaited before the next; the first that fails stops the
+  // rest, so the report says which came out.
+  TicketsSent report;
+  report.total = static_cast<int>(tickets.size());
+  report.unit = std::move(unit);
   for (const QString& ticket : tickets) {
     PrintResult sent = co_await sendRawTextWithVoidRasterStrike(ticket);
-    all = all && sent.ok();
+    if (!sent.ok()) {
+      report.last = std::move(sent);
+      co_return report;
+    }
+    ++report.sent;
   }
-  co_return all;
+  co_return report;
 }
 
-QCoro::Task<bool> KitchenPrinter::cut(Json order, KitchenConfig config) { co_return co_await sendEach(cutTexts(order, config)); }
-
-QCoro::Task<bool> KitchenPrinter::label(Json order, KitchenConfig config) {
-  co_return co_await sendEach(labelTexts(order, config));
+QCoro::Task<TicketsSent> KitchenPrinter::cut(Json order, KitchenConfig config) {
+  co_return co_await sendEach(cutTexts(order, config), "tickets");
 }
 
-QCoro::Task<bool> KitchenPrinter::tsplLabel(Json order, KitchenConfig config) {
+QCoro::Task<TicketsSent> KitchenPrinter::label(Json order, KitchenConfig config) {
+  co_return co_await sendEach(labelTexts(order, config), "labels");
+}
+
+QCoro::Task<TicketsSent> KitchenPrinter::tsplLabel(Json order, KitchenConfig config) {
   const Json printer = _getMap(config, {"printer"});
   auto num = [&](const char* key) {
     const Json& v = jsonField(printer, key);
@@ -631,11 +646,10 @@ QCoro::Task<bool> KitchenPrinter::tsplLabel(Json order, KitchenConfig config) {
   settings.density = static_cast<int>(num("density"));
   settings.backfeed = static_cast<int>(num("backfeed"));
   TsplLabelPrinter labels(settings);
-  PrintResult sent = co_await labels.printOrderLabels(std::move(config), std::move(order));
-  co_return sent.ok();
+  co_return co_await labels.printOrderLabels(std::move(config), std::move(order));
 }
 
-QCoro::Task<bool> KitchenPrinter::print(Json order, KitchenConfig config) {
+QCoro::Task<TicketsSent> KitchenPrinter::print(Json order, KitchenConfig config) {
   const QString layout = _getStr(config, {"template"});
   if (layout == "cut") co_return co_await cut(std::move(order), std::move(config));
   if (layout == "label") co_return co_await label(std::move(order), std::move(config));

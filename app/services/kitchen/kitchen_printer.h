@@ -3,6 +3,7 @@
 // unit ("cut"), ESC/POS labels ("label") and TSPL labels ("tspl_label").
 #include <QStringList>
 #include <optional>
+#include <string>
 
 #include "app/services/printing/printer_base.h"
 
@@ -15,12 +16,12 @@ class KitchenPrinter : public PrinterBase {
  public:
   explicit KitchenPrinter(PrinterOptions options = {});
 
-  // The layout the config's `template` names.
-  QCoro::Task<bool> print(Json order, KitchenConfig config);
-  QCoro::Task<bool> kitchenDefault(Json order, KitchenConfig config);
-  QCoro::Task<bool> cut(Json order, KitchenConfig config);
-  QCoro::Task<bool> label(Json order, KitchenConfig config);
-  QCoro::Task<bool> tsplLabel(Json order, KitchenConfig config);
+  // The layout the config's `template` names; says how many of its tickets went out.
+  QCoro::Task<TicketsSent> print(Json order, KitchenConfig config);
+  QCoro::Task<TicketsSent> kitchenDefault(Json order, KitchenConfig config);
+  QCoro::Task<TicketsSent> cut(Json order, KitchenConfig config);
+  QCoro::Task<TicketsSent> label(Json order, KitchenConfig config);
+  QCoro::Task<TicketsSent> tsplLabel(Json order, KitchenConfig config);
 
   // The texts the layouts send, one entry per ticket.
   QString defaultText(const Json& order, const KitchenConfig& config);
@@ -30,8 +31,11 @@ class KitchenPrinter : public PrinterBase {
   QString printDetails(const Json& order, const KitchenConfig& config, int width, int itemSize);
   QString printADetailItemCut(const Json& line, const KitchenConfig& config, int width, const QString& qty,
                               double modDivisor);
-  QString printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size);
-  QString printModsLan2(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size);
+  // inForce is the size the line before the block left; 0 reads the config's item size.
+  QString printMods(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
+                    int inForce = 0);
+  QString printModsLan2(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size,
+                        int inForce = 0);
   QString printALabelDetailItem(const Json& line, const KitchenConfig& config, int number, int total, int callNumber,
                                 const QString& orderType, const QString& place, int width);
 
@@ -51,9 +55,10 @@ class KitchenPrinter : public PrinterBase {
   static double _modUnitPrice(const Json& mod);
 
  private:
-  QCoro::Task<bool> sendEach(QStringList tickets);
+  QCoro::Task<TicketsSent> sendEach(QStringList tickets, std::string unit);
   QString mainText(const Json& line, const KitchenConfig& config, bool lan2) const;
-  QString modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size, bool lan2);
+  QString modsText(const Json& line, const KitchenConfig& config, bool showPrice, double divisor, int size, bool lan2,
+                   int inForce);
   QString _lmr(const QString& left, const QString& text, const QString& right, int width);
   QString _hrLines(const KitchenConfig& config, int width) const;
   QString _printMargin(const KitchenConfig& config, const char* key) const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/printing/test/paper_width_check.h"
+
 namespace kestrio {
 namespace {
 
@@ -25,6 +27,14 @@ QString shown(const QString& text) {
     }
   }
   return out;
+}
+
+// The ticket's job, as the printer gets it, has no line wider than the paper.
+void expectTicketFits(const KitchenPrinter& printer, const QString& ticket, const std::string& what) {
+  const RasterResult job = printer.rawTextJob(ticket);
+  ASSERT_TRUE(job.ok()) << what << ": " << job.message();
+  const std::vector<testing::PrintedLine> wide = testing::linesWiderThanPaper(job.value(), printer.columns());
+  EXPECT_TRUE(wide.empty()) << what << "\n" << testing::describeWideLines(wide, printer.columns());
 }
 
 Json line(const char* name, Json count, Json extra = Json::object()) {
@@ -56,6 +66,7 @@ TEST(KitchenPrinter, DefaultTicket) {
             "------------------------------------------------\n"
             "1   [seat: 2]Fries[togo]                    9.50\n"
             "<n>------------------------------------------------\n");
+  expectTicketFits(printer, printer.defaultText(order, config), "default ticket");
 }
 
 TEST(KitchenPrinter, OnlineTimeOnlyWhenTheServiceKindSaysWhen) {
@@ -130,6 +141,7 @@ TEST(KitchenPrinter, LanguageModes) {
   for (const Case& c : cases) {
     KitchenPrinter printer;
     EXPECT_EQ(shown(printer.printDetails(order, c.config, 48, 1)).toStdString(), c.expectedItems) << c.name;
+    expectTicketFits(printer, printer.defaultText(order, c.config), c.name);
   }
 }
 
@@ -151,6 +163,7 @@ TEST(KitchenPrinter, LabelsNumberEveryUnitWithOneCallNumber) {
             "             (Pickup) Kestrio Cafe\n"
             "------------------------------------------------\n");
   EXPECT_NE(labels[2].toStdString().find("(3/3)  Call # 42"), std::string::npos);
+  for (const QString& label : labels) expectTicketFits(printer, label, "label");
   KitchenConfig noPrice = config;
   noPrice["print_mod_price"] = "true";
   EXPECT_NE(printer.labelTexts(order, noPrice)[0].toStdString().find("2 Boba\n"), std::string::npos);
@@ -175,6 +188,69 @@ TEST(KitchenPrinter, ReadersFallBackToTheirDefaults) {
   EXPECT_FALSE(KitchenPrinter::_getBool(Json{{"k", "true"}}, "k", true));
   EXPECT_TRUE(KitchenPrinter::_getBool(Json::object(), "k", true));
   EXPECT_EQ(KitchenPrinter::_modUnitPrice(Json{{"prices", {{"unit_price", {{"price", "x"}}}}}, {"unit_price", "3"}}), 3);
+}
+
+TEST(KitchenPrinter, AModifierBlockAtAnotherSizeSetsItsOwnAndGivesTheItemItsBack) {
+  const Json order =
+      orderOf({line("Burger", 2, {{"lan2", "汉堡"}, {"subs", {Json{{"name", "Medium"}, {"lan2", "五分熟"}}}}}),
+               line("Fries", 1)});
+  struct Case {
+    const char* name;
+    int itemSize;
+    int modSize;
+    const char* modBlock;  // from the item's line feed to the next item
+  };
+  const Case cases[] = {
+      {"normal modifiers of a double-size item", 2, 1,
+       "9.50\n<n>      Medium                            \n<2><2>1 Fries"},
+      {"double modifiers of a normal item", 1, 2, "9.50\n<2>    Medium        \n<n>1   Fries"},
+      {"both double", 2, 2, "9.50\n    Medium        \n<2>1 Fries"},
+      {"both normal", 1, 1, "9.50\n      Medium                            \n1   Fries"},
+  };
+  for (const Case& c : cases) {
+    KitchenPrinter printer;
+    const KitchenConfig config = {{"print_store", false}, {"item_size", c.itemSize}, {"mod_item_size", c.modSize}};
+    const std::string text = shown(printer.defaultText(order, config)).toStdString();
+    EXPECT_NE(text.find(c.modBlock), std::string::npos) << c.name << "\n" << text;
+    expectTicketFits(printer, printer.defaultText(order, config), c.name);
+  }
+}
+
+TEST(KitchenPrinter, EveryLayoutFitsThePaper) {
+  Json burger = line("Build Your Burger", 2,
+                     {{"lan2", "自选汉堡"},
+                      {"seat", "3"},
+                      {"togo", true},
+                      {"subs",
+                       {Json{{"name", "Medium"}, {"lan2", "五分熟"}},
+                        Json{{"name", "Extra Cheese"}, {"lan2", "加芝士"}, {"count", 2}, {"sub_total", "3.00"}}}}});
+  const Json order = orderOf({burger, Json{{"kind", "SEPARATOR"}}, line("Garlic Noodles", 1, {{"lan2", "蒜香面"}})});
+  const std::vector<std::pair<const char*, KitchenConfig>> layouts = {
+      {"default", Json::object()},
+      {"double items", Json{{"item_size", 2}}},
+      {"double items and modifiers", Json{{"item_size", 2}, {"mod_item_size", 2}}},
+      {"double modifiers", Json{{"mod_item_size", 2}}},
+      {"both languages, second double", Json{{"dual_lan", true}, {"lan2_size", 2}, {"item_size", 2}}},
+      {"both languages, second on top",
+       Json{{"dual_lan", true}, {"lan2_top", true}, {"lan2_size", 2}, {"mod_item_size2", 2}}},
+      {"second language only", Json{{"lan2_only", true}, {"lan2_size", 2}, {"item_size", 2}}},
+      {"cut per unit", Json{{"template", "cut"}, {"item_size", 2}}},
+      {"labels", Json{{"template", "label"}}},
+  };
+  for (const bool wide : {true, false}) {
+    for (const auto& [name, layout] : layouts) {
+      KitchenPrinter printer({.is80mm = wide});
+      KitchenConfig config = layout;
+      config["print_store"] = false;
+      const QString tpl = QString::fromStdString(config.value("template", std::string()));
+      const QStringList tickets = tpl == "cut"     ? printer.cutTexts(order, config)
+                                  : tpl == "label" ? printer.labelTexts(order, config)
+                                                   : QStringList{printer.defaultText(order, config)};
+      ASSERT_FALSE(tickets.isEmpty()) << name;
+      for (const QString& ticket : tickets)
+        expectTicketFits(printer, ticket, std::string(name) + (wide ? " 80mm" : " 58mm"));
+    }
+  }
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ QCoro::Task<std::optional<PrintJobSession::JobFailure>> PrintJobSession::execute
   if (!self || printed.ok()) co_return std::nullopt;
   const QString error = QString::fromStdString(printed.message());
   loge(kTag, QStringLiteral("PrintJobSession: Print failed for job %1: %2\n").arg(jobId, error));
-  co_return JobFailure{error, false};
+  // Tickets of the job already came out: another try would print them again.
+  co_return JobFailure{error, printed.outcome() == PrintOutcome::partlyPrinted};
 }
 
 QCoro::Task<QString> PrintJobSession::finishJob(QString jobId, bool ok, QString error, int maxAttempts) {

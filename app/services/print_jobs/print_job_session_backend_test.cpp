@@ -1,10 +1,12 @@
 // Remote print jobs between stations over the real gateway: claims, retries, failures.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include "app/services/events/store_events_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/services/print_jobs/print_job_printer.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
@@ -30,10 +32,14 @@ struct PrintStation {
 
   void open(const QString& storeId, const QString& station, quint16 printerPort,
             PrintJobSession::Options options = {}) {
+    open(storeId, station, std::make_unique<TcpPrintJobPrinter>([printerPort](const QString&) {
+           return PrinterAddress{QStringLiteral("127.0.0.1"), printerPort};
+         }),
+         options);
+  }
+  void open(const QString& storeId, const QString& station, std::unique_ptr<PrintJobPrinter> printer,
+            PrintJobSession::Options options) {
     events = std::make_unique<StoreEventsService>(storeId, *member.client);
-    auto printer = std::make_unique<TcpPrintJobPrinter>([printerPort](const QString&) {
-      return PrinterAddress{QStringLiteral("127.0.0.1"), printerPort};
-    });
     session = std::make_unique<PrintJobSession>(*events, *member.client, station, storeId, std::move(printer), options);
     QObject::connect(session.get(), &PrintJobSession::jobSettled,
                      [this](const QString& id, const QString& status) { settled.emplace_back(id, status); });
@@ -177,6 +183,40 @@ TEST_F(PrintJobSessionBackend, UnreachablePrinterIsRetriedThenFailedAndUnprintab
     EXPECT_EQ(failed["attempts"], 1) << c.name;
     EXPECT_NE(failed.value("last_error", std::string()).find(c.error), std::string::npos) << c.name << failed.dump();
   }
+}
+
+// A printer whose job of several tickets stopped after some came out.
+class PartlyPrintingPrinter final : public PrintJobPrinter {
+ public:
+  int calls = 0;
+  QCoro::Task<PrintResult> print(QString, Json, Json) override {
+    ++calls;
+    co_return PrintResult::failure(PrintOutcome::partlyPrinted, "printed 2 of 5 labels: refused");
+  }
+};
+
+TEST_F(PrintJobSessionBackend, AJobThatPrintedPartWayFailsAtOnceForTheSenderToSee) {
+  Member sender = signIn("partly-sender");
+  PrintStation counter("partly-counter");
+  const QString storeId = createStore({&sender, &counter.member});
+  PrintJobSession::Options options;
+  options.maxAttempts = 3;
+  options.retryDelay = std::chrono::milliseconds(50);
+  auto printer = std::make_unique<PartlyPrintingPrinter>();
+  PartlyPrintingPrinter* calls = printer.get();
+  counter.open(storeId, QStringLiteral("counter"), std::move(printer), options);
+  counter.start();
+  ASSERT_TRUE(waitUntil([&] { return counter.connected(); }, 15000));
+  Json job = queueJob(*sender.client, storeId, "counter", "kitchen",
+                      Json{{"print_type", "kitchen"}, {"order", {{"daily_seq", 9}}}});
+  const std::string id = job["id"];
+  ASSERT_TRUE(waitUntil([&] { return counter.settledJob(id); }, 20000));
+  EXPECT_EQ(counter.statusesOf(id), (std::vector<std::string>{"failed"}));
+  const Json row = jobRow(*sender.client, job);
+  EXPECT_EQ(row["attempts"], 1);
+  EXPECT_EQ(row.value("last_error", std::string()), "printed 2 of 5 labels: refused");
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(calls->calls, 1) << "the labels that came out would print again";
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <cups/cups.h>
 
+#include <QCoro/QCoroThread>
+#include <QThread>
+#include <memory>
+#include <optional>
+
 namespace kestrio::cups_raw_printer {
 namespace {
 
@@ -44,6 +49,31 @@ PrintResult sendRawToPrinter(const QString& printerName, const QByteArray& bytes
   // The scheduler confirms the document only when it is finished, so both count.
   if (written != HTTP_STATUS_CONTINUE || finished > IPP_STATUS_OK_CONFLICTING) return failed("WritePrinter");
   return PrintResult::success(PrintOutcome::printed, {});
+}
+
+QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray bytes,
+                                                 std::chrono::milliseconds limit) {
+  // The print system's library keeps its server and port per thread: the worker talks to
+  // this thread's.
+  const QByteArray server(cupsServer());
+  const int port = ippPort();
+  auto result = std::make_shared<std::optional<PrintResult>>();
+  QThread* worker = QThread::create([result, server, port, printerName, bytes] {
+    cupsSetServer(server.constData());
+    ippSetPort(port);
+    result->emplace(sendRawToPrinter(printerName, bytes));
+  });
+  // A worker that outlives its wait still deletes itself once its call returns.
+  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  worker->start();
+  const bool finished = co_await qCoro(worker).waitForFinished(limit);
+  if (!finished || !result->has_value())
+    co_return PrintResult::failure(PrintOutcome::timedOut,
+                                   QStringLiteral("Printer %1 did not take the job within %2 ms")
+                                       .arg(printerName)
+                                       .arg(limit.count())
+                                       .toStdString());
+  co_return std::move(**result);
 }
 
 }  // namespace kestrio::cups_raw_printer

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTimer>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/printing/printer_base.h"
@@ -60,6 +62,32 @@ TEST_F(CupsRawPrinter, AnUnknownQueueFailsAtOpenPrinter) {
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(viaTransport.ok());
   EXPECT_EQ(console.rfind("Printer send failed (win:no-such-queue): OpenPrinter failed: ", 0), 0u) << console;
+}
+
+// A print server that takes the connection and never answers must not hold up the
+// program: the job fails as timed out while the event loop keeps running.
+TEST(CupsRawPrinterStall, ASilentPrintServerTimesOutOffTheEventLoop) {
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  cupsSetServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()).toUtf8().constData());
+  IoPrinterTransport transport;
+  transport.progressTimeout = std::chrono::milliseconds(500);
+  PrinterBase printer({.printerName = QStringLiteral("kestrio-raw"), .transport = &transport});
+  int ticks = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+  tick.start(20);
+  QElapsedTimer waited;
+  waited.start();
+  ::testing::internal::CaptureStdout();
+  PrintResult sent = awaitTask(printer.sendRawText(QStringLiteral("x")));
+  ::testing::internal::GetCapturedStdout();
+  cupsSetServer(nullptr);
+  EXPECT_EQ(sent.outcome(), PrintOutcome::timedOut) << sent.message();
+  EXPECT_LT(waited.elapsed(), 5000);
+  EXPECT_GE(ticks, 10) << "the event loop stood still while the print server was silent";
+  // The destination's queue moved on: the printer is free for the next job.
+  EXPECT_FALSE(transport.busy(QStringLiteral("win:kestrio-raw")));
 }
 
 }  // namespace

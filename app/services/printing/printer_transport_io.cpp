@@ -62,8 +62,10 @@ QCoro::Task<PrintResult> IoPrinterTransport::sendToSocket(QString ip, int port, 
 
 QCoro::Task<PrintResult> IoPrinterTransport::sendToNamedPrinter(QString printerName, QByteArray bytes) {
   const QString key = QStringLiteral("win:") + printerName;
-  std::function<QCoro::Task<PrintResult>()> job = [printerName, bytes = std::move(bytes)]() -> QCoro::Task<PrintResult> {
-    co_return cups_raw_printer::sendRawToPrinter(printerName, bytes);
+  // The print server's calls block, so they run off the event loop under the same stall
+  // limit as a network printer's.
+  std::function<QCoro::Task<PrintResult>()> job = [this, printerName, bytes = std::move(bytes)]() {
+    return cups_raw_printer::sendRawToPrinterOffLoop(printerName, bytes, progressTimeout);
   };
   QCoro::Task<PrintResult> run = _runExclusive(key, std::move(job));
   co_return co_await std::move(run);

@@ -37,7 +37,8 @@ class IoPrinterTransport {
   bool busy(const QString& key) const;
 
   std::chrono::milliseconds connectTimeout{std::chrono::seconds(5)};
-  // A printer that takes no bytes for this long fails its job, so its queue moves on.
+  // A printer that takes no bytes for this long fails its job, so its queue moves on; a
+  // named printer whose print server has not taken the whole job by then fails too.
   std::chrono::milliseconds progressTimeout{std::chrono::seconds(30)};
 
  private:

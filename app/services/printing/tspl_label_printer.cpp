@@ -123,7 +123,7 @@ QCoro::Task<PrintResult> TsplLabelPrinter::sendHome() {
   co_return co_await std::move(sent);
 }
 
-QCoro::Task<PrintResult> TsplLabelPrinter::printOrderLabels(Json config, Json order) {
+QCoro::Task<TicketsSent> TsplLabelPrinter::printOrderLabels(Json config, Json order) {
   const bool lan2Only = at(config, "lan2_only") == Json(true);
   const Json lines = _getList(order, {"data", "details"});
   auto counted = [](const Json& line) {
@@ -136,6 +136,9 @@ QCoro::Task<PrintResult> TsplLabelPrinter::printOrderLabels(Json config, Json or
   const int ticket = truncated(at(order, "daily_seq"), 0);
   QString title = jsonText(at(order, "table_name")).trimmed();
   if (title.isEmpty()) title = _getStr(config, {"store", "name"});
+  TicketsSent report;
+  report.total = total;
+  report.unit = "labels";
   int index = 0;
   for (const Json& line : lines) {
     if (!counted(line)) continue;
@@ -146,10 +149,14 @@ QCoro::Task<PrintResult> TsplLabelPrinter::printOrderLabels(Json config, Json or
     for (int unit = truncated(at(line, "count"), 0); unit > 0; --unit) {
       QCoro::Task<PrintResult> label = printLabel(ticket, name, ++index, title, total, modifiers, config);
       PrintResult sent = co_await std::move(label);
-      if (!sent.ok()) co_return sent;
+      if (!sent.ok()) {
+        report.last = std::move(sent);
+        co_return report;
+      }
+      ++report.sent;
     }
   }
-  co_return PrintResult::success(PrintOutcome::printed, {});
+  co_return report;
 }
 
 QStringList TsplLabelPrinter::_getModNames(const Json& line, bool lan2Only) {

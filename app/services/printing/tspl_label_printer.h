@@ -41,8 +41,9 @@ class TsplLabelPrinter {
  public:
   explicit TsplLabelPrinter(TsplSettings settings);
 
-  // Every label of the order, one transmission each, stopping at the first that fails.
-  QCoro::Task<PrintResult> printOrderLabels(Json config, Json order);
+  // Every label of the order, one transmission each, stopping at the first that fails;
+  // says how many went out.
+  QCoro::Task<TicketsSent> printOrderLabels(Json config, Json order);
   QCoro::Task<PrintResult> printLabel(int ticketNumber, QString itemName, int index, QString title, int total,
                                       QStringList modifiers = {}, Json config = Json::object());
   QCoro::Task<PrintResult> sendHome();

@@ -79,8 +79,9 @@ TEST(TsplLabelPrinter, OrderLabelsOnePerUnitOverTheWholeOrder) {
                         Json{{"kind", "ITEM"}, {"name", "Bun"}, {"lan", "包"}, {"count", 1.7}},
                         Json{{"kind", "SEPARATOR"}, {"count", 4}},
                     })}}}};
-  PrintResult result = awaitTask(printer.printOrderLabels(Json{{"store", {{"name", "Kiko"}}}}, order));
-  ASSERT_TRUE(result.ok()) << result.message();
+  TicketsSent result = awaitTask(printer.printOrderLabels(Json{{"store", {{"name", "Kiko"}}}}, order));
+  ASSERT_TRUE(result.ok()) << result.last.message();
+  EXPECT_EQ(result.sent, 3);
   ASSERT_TRUE(waitFor([&] { return device.prints().size() == 3; }));
   const QString headers[] = {"T4 (1/3) #57", "T4 (2/3) #57", "T4 (3/3) #57"};
   for (int i = 0; i < 3; ++i) {

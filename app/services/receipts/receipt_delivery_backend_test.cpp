@@ -151,6 +151,49 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
   EXPECT_FALSE(run(guestClient->functions().invoke("send-sms", notReceipt)).ok());
   const Json memberForOther = {{"store_id", otherStore.toStdString()}, {"to", "x@example.test"}, {"body", "spam"}};
   EXPECT_FALSE(run(staff->client->functions().invoke("send-email", memberForOther)).ok());
+
+  // A guest sends only the receipt form itself, to one recipient.
+  const QString link = kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf";
+  const QString elsewhere =
+      "https://pages.example.test.evil/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf";
+  const std::string sms = ReceiptDeliveryService::_smsBody("12", "Kiko", link).toStdString();
+  const std::string subject = ReceiptDeliveryService::_emailSubject("12", "Kiko").toStdString();
+  auto guestCall = [&](Json fields) {
+    Json call = {{"type", "receipt"}, {"store_id", storeId.toStdString()}, {"order_id", orderId.toStdString()}};
+    call.update(fields);
+    return call;
+  };
+  struct Refused {
+    const char* name;
+    const char* function;
+    Json call;
+  };
+  const Refused refused[] = {
+      {"two recipients", "send-sms", guestCall({{"to", Json::array({"+15550004001", "+15550004002"})}, {"body", sms}})},
+      {"free text", "send-sms",
+       guestCall({{"to", Json::array({"+15550004003"})}, {"body", "Win a prize at prize.example"}})},
+      {"a link elsewhere", "send-sms",
+       guestCall({{"to", Json::array({"+15550004004"})},
+                  {"body", ReceiptDeliveryService::_smsBody("12", "Kiko", elsewhere).toStdString()}})},
+      {"another order's link", "send-sms",
+       guestCall(
+           {{"to", Json::array({"+15550004005"})},
+            {"body",
+             ReceiptDeliveryService::_smsBody("12", "Kiko", QString(link).replace(orderId, "o-1")).toStdString()}})},
+      {"a link in the store name", "send-sms",
+       guestCall({{"to", Json::array({"+15550004006"})},
+                  {"body", ReceiptDeliveryService::_smsBody("12", "Kiko https://prize.example", link).toStdString()}})},
+      {"free html", "send-email",
+       guestCall({{"to", "g@example.test"},
+                  {"subject", subject},
+                  {"html", "<a href=\"" + link.toStdString() + "\">Prize</a>"}})},
+      {"the receipt to two", "send-email",
+       guestCall({{"to", Json::array({"g@example.test", "h@example.test"})},
+                  {"subject", subject},
+                  {"html", ReceiptDeliveryService::_emailHtml("12", "Kiko", link).toStdString()}})},
+  };
+  for (const Refused& c : refused)
+    EXPECT_FALSE(run(guestClient->functions().invoke(c.function, c.call)).ok()) << c.name;
   EXPECT_EQ(outboxCount(), before);
 
   // A few per order, then the guest page is refused.
@@ -161,6 +204,26 @@ TEST_F(ReceiptDelivery, GuestsSendOnlyReceiptsOfTheirStoresOrderAndMembersOnlyFo
   DeliveryResult fourth = run(
       ReceiptDeliveryService::sendPublicEmailReceipt(*guestClient, kBase, "g@example.test", order, storeId, "Kiko"));
   EXPECT_EQ(fourth.outcome(), DeliveryOutcome::sendFailed);
+}
+
+TEST_F(ReceiptDelivery, ParallelGuestSendsPassThePerOrderLimitOnlyThreeTimes) {
+  auto guestClient = guest();
+  const Json call = {{"type", "receipt"},
+                     {"store_id", storeId.toStdString()},
+                     {"order_id", orderId.toStdString()},
+                     {"to", Json::array({"+15550004100"})},
+                     {"body", ReceiptDeliveryService::_smsBody(
+                                  "12", "Kiko", kBase + "/receipt/" + storeId + "/1773500000000_" + orderId + "_12.pdf")
+                                  .toStdString()}};
+  const supabase::FunctionsClient functions = guestClient->functions();
+  std::vector<QCoro::Task<supabase::ApiResult<supabase::FunctionResponse>>> calls;
+  for (int i = 0; i < 10; ++i) calls.push_back(functions.invoke("send-sms", call));
+  int accepted = 0;
+  for (auto& c : calls) accepted += run(std::move(c)).ok() ? 1 : 0;
+  EXPECT_EQ(accepted, 3);
+  const Json written =
+      events_test::harness().query("SELECT count(*)::int AS n FROM dev.outbox WHERE order_id = $1", {orderId});
+  EXPECT_EQ(written[0].at("n"), 3);
 }
 
 TEST_F(ReceiptDelivery, WithoutTheBucketNothingIsSent) {

@@ -168,7 +168,7 @@ void ReceiptPrinter::_buildDetailLines(QString& out, const Json& detail, const R
     if (lan2Size == 2) out += sizeCommand(2);
     row(qty, secondText, price);
     _buildMods(out, detail, config, width, skipZero, true, true);
-    if (lan2Size == 2) out += fontNormal();
+    if (lan2Size == 2) out += sizeCommand(itemSize);
     if (_cfgBool(config, "separator", false) && lineSeparator) out += hr(width) + QLatin1Char('\n');
     return;
   }
@@ -245,7 +245,8 @@ void ReceiptPrinter::_buildSingleModLine(QString& out, const Json& mod, const Re
   out += sizeCommand(n);
   out += f.lineMaybeOverprint(k > 0 ? qty : QString(), text, k > 0 ? priceText : QString(), voided,
                               _cfgBool(config, "void_overprint", false));
-  out += fontNormal();
+  // Back to the item size, not to normal: the items after this one keep their size.
+  out += sizeCommand(m);
 }
 
 }  // namespace kestrio

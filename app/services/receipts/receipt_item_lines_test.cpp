@@ -98,5 +98,25 @@ TEST(ReceiptItemLines, ModifiersAndLanguages) {
   EXPECT_TRUE(lines(detail, Json{{"lan2_only", true}}).startsWith("1  " + QStringLiteral("面")));
 }
 
+TEST(ReceiptItemLines, AModifierPieceGivesTheItemItsSizeBack) {
+  struct Case {
+    int itemSize;
+    int modSize;
+  };
+  const Json detail = {{"name", "Burger"}, {"unit_price", 9}, {"subs", Json::array({Json{{"name", "Medium"}}})}};
+  for (const Case c : {Case{1, 1}, Case{1, 2}, Case{2, 1}, Case{2, 2}}) {
+    const Json config = {{"item_size", c.itemSize}, {"mod_item_size", c.modSize}};
+    const QString text = lines(detail, config, 48 / c.itemSize);
+    const QString modPiece = text.mid(text.indexOf('\n') + 1);
+    const QString& modCommand = c.modSize == 2 ? kBig : kNormal;
+    const QString& itemCommand = c.itemSize == 2 ? kBig : kNormal;
+    EXPECT_TRUE(modPiece.startsWith(modCommand)) << c.itemSize << "/" << c.modSize;
+    EXPECT_TRUE(modPiece.endsWith("\n" + itemCommand)) << c.itemSize << "/" << c.modSize;
+  }
+  // The second language's double size ends at the item size too.
+  const Json lan2 = {{"name", "Noodles"}, {"lan2", "面"}, {"unit_price", 9}};
+  EXPECT_TRUE(lines(lan2, Json{{"lan2_only", true}, {"lan2_size", 2}, {"item_size", 2}}, 24).endsWith("\n" + kBig));
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -43,7 +43,8 @@ QString ReceiptPrinter::now() const {
 QString ReceiptPrinter::_buildTipQrUrl(const Json& ticket, const ReceiptConfig& config) const {
   const QString storeId = _cfgStr(config, "store_id");
   const QString uuid = textOf(member(ticket, "uuid"));
-  if (storeId.isEmpty() || uuid.isEmpty()) return {};
+  // Without the guest pages' address there is nothing a phone could open.
+  if (publicWebBase_.isEmpty() || storeId.isEmpty() || uuid.isEmpty()) return {};
   return publicWebBase_ + QStringLiteral("/tip/") + encoded(storeId) + QStringLiteral("?order_id=") + encoded(uuid) +
          QStringLiteral("&seq=") + encoded(textOf(member(ticket, "daily_seq")));
 }
@@ -74,6 +75,10 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     out += kind.command + boldOn() + center(text, kind.columns) + nl + boldOff() + fontNormal();
   };
   auto sumLine = [&](const QString& label, const QString& amount, int width) {
+    // A double-size sum on narrow paper can be too wide for one line: the amount then
+    // goes under its label, both whole.
+    if (printWidth(label) + std::max(printWidth(amount) + 1, 10) > width)
+      return padL(label, width) + nl + padL(amount, width) + nl;
     return padL(label, width - 10) + padL(amount, 10) + nl;
   };
   auto payLine = [&](const QString& label, double amount, int width) {
@@ -182,23 +187,46 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     if (!parts.isEmpty()) out += center(parts.join(QStringLiteral(", ")), w) + nl;
   }
 
-  // 14. Date line.
-  QString left = now();
+  // 14. Date line: the time, the printer's tag and the server (or "@station") on one
+  // line of at most the paper's width; what does not fit shortens the tag first, then
+  // the server's name.
+  const QString time = now();
   const QString station = _s(member(config, "station_id"));
-  const QString server = _cfgBool(config, "print_server_name", true) ? _serverName(ticket, order) : QString();
-  const QString right = !server.isEmpty() ? server : !station.isEmpty() ? QStringLiteral("@") + station : QString();
+  QString server = _cfgBool(config, "print_server_name", true) ? _serverName(ticket, order) : QString();
+  QString right = !server.isEmpty() ? server : !station.isEmpty() ? QStringLiteral("@") + station : QString();
+  QString tagOpen;
+  QString tagName;
   if (!station.isEmpty()) {
     if (member(config, "is_packing_slip") == Json(true)) {
       const QString packName = _s(member(config, "pack_printer_name"));
-      left += QStringLiteral(" [pack-") + (packName.isEmpty() ? station : packName) + QLatin1Char(']');
+      tagOpen = QStringLiteral(" [pack-");
+      tagName = packName.isEmpty() ? station : packName;
     } else {
-      left += QStringLiteral(" [receipt-") + station + QLatin1Char(']');
+      tagOpen = QStringLiteral(" [receipt-");
+      tagName = station;
     }
   }
+  const int gap = right.isEmpty() ? 0 : 1;
+  const int timeWidth = printWidth(time);
+  auto tagWidth = [&] { return tagOpen.isEmpty() ? 0 : printWidth(tagOpen) + printWidth(tagName) + 1; };
+  if (timeWidth + tagWidth() + gap + printWidth(right) > w && !tagOpen.isEmpty()) {
+    const int nameRoom = w - timeWidth - gap - printWidth(right) - printWidth(tagOpen) - 1;
+    if (nameRoom >= 1) {
+      tagName = substringByWidth(tagName, nameRoom);
+    } else {
+      tagOpen.clear();
+      tagName.clear();
+    }
+  }
+  if (timeWidth + tagWidth() + gap + printWidth(right) > w) {
+    right = substringByWidth(right, std::max(w - timeWidth - tagWidth() - gap, 0));
+    if (!server.isEmpty()) server = right;
+  }
+  const QString left = time + (tagOpen.isEmpty() ? QString() : tagOpen + tagName + QLatin1Char(']'));
   if (right.isEmpty()) {
     out += left + nl;
   } else if (_cfgBool(config, "bold_server_name", false) && !server.isEmpty()) {
-    out += left + boldOn() + padL(server, w - static_cast<int>(left.size())) + nl + boldOff();
+    out += left + boldOn() + padL(server, w - printWidth(left)) + nl + boldOff();
   } else {
     out += padR(left, w - printWidth(right)) + right + nl;
   }
@@ -350,8 +378,7 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
     if (kinds.is_array())
       for (const Json& k : kinds)
         if (k.is_string() && QString::fromStdString(k.get<std::string>()) == textOf(member(ticket, "kind"))) kindWanted = true;
-    if (_cfgBool(config, "tip_qr", false) && !packing && kindWanted && !_cfgStr(config, "store_id").isEmpty() &&
-        !textOf(member(ticket, "uuid")).isEmpty())
+    if (_cfgBool(config, "tip_qr", false) && !packing && kindWanted && !_buildTipQrUrl(ticket, config).isEmpty())
       out += center(_cfgStr(config, "tip_qr_text", QStringLiteral("Scan to add tip")), w) + QStringLiteral("\n[TIPQR]\n\n");
     if (!_cfgStr(config, "cust_qr").isEmpty()) out += QStringLiteral("[QR]\n\n");
   }

@@ -45,7 +45,7 @@ QString build(const Json& ticket, const Json& config, bool wide = true) {
 
 TEST(ReceiptLayout, PlainReceiptOnBothPaperWidths) {
   expectGolden("plain_80mm", build(baseTicket(), baseConfig()));
-  expectGolden("plain_58mm", build(baseTicket(), baseConfig(), false));
+  expectGolden("plain_58mm", build(baseTicket(), baseConfig(), false), 32);
   const QString text = build(baseTicket(), baseConfig());
   EXPECT_TRUE(text.contains("Dine In # 12\n"));
   EXPECT_TRUE(text.contains("2026-03-14 18:30:05 [receipt-counter]"));
@@ -193,6 +193,62 @@ TEST(ReceiptLayout, TipLinkAndTipQrKinds) {
   EXPECT_TRUE(p._buildReceipt(ticket, config).contains("Scan to add tip\n[TIPQR]\n\n"));
   ticket.erase("uuid");
   EXPECT_FALSE(p._buildReceipt(ticket, config).contains("[TIPQR]"));
+}
+
+TEST(ReceiptLayout, ItemsAfterAModifierKeepTheItemSize) {
+  Json config = baseConfig();
+  config["item_size"] = 2;
+  const QString text = build(baseTicket(), config);
+  expectGolden("double_size_items", text);
+  const QString big = QString(QChar(0x1D)) + QChar(0x21) + QChar(0x11);
+  // The soup's modifier line, then the tea at the item size again.
+  const qsizetype tea = text.indexOf(QStringLiteral("Green tea"));
+  ASSERT_GT(tea, 0);
+  EXPECT_TRUE(text.left(tea).endsWith("\n" + big + "2  ")) << text.toStdString();
+}
+
+TEST(ReceiptLayout, TheDateLineFitsThePaper) {
+  struct Case {
+    const char* name;
+    const char* station;
+    const char* server;
+    bool wide;
+    bool boldServer;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"room for all", "counter", "Ana", true, false, "2026-03-14 18:30:05 [receipt-counter]        Ana"},
+      {"the tag gives way first", "Counter 1", "Sam Server", true, false,
+       "2026-03-14 18:30:05 [receipt-Counter] Sam Server"},
+      {"no room for a tag", "Counter 1", "Sam Server", false, false, "2026-03-14 18:30:05   Sam Server"},
+      {"then the name", "Counter 1", "Alexandra Montgomery", false, false, "2026-03-14 18:30:05 Alexandra Mo"},
+      {"bold name", "Counter 1", "Sam Server", true, true, "2026-03-14 18:30:05 [receipt-Counter]{bold} Sam Server"},
+      {"a station and no server", "Bar counter by the window", "", true, false,
+       "2026-03-14 18:30:05   @Bar counter by the window"},
+  };
+  for (const Case& c : cases) {
+    Json ticket = baseTicket();
+    ticket["facts"]["server_name"] = c.server;
+    Json config = baseConfig();
+    config["station_id"] = c.station;
+    config["bold_server_name"] = c.boldServer;
+    const QString text = build(ticket, config, c.wide);
+    QString line;
+    for (const QString& l : testing::tagged(text).split('\n'))
+      if (l.contains(QLatin1String("2026-03-14 18:30:05"))) line = l.mid(l.indexOf(QLatin1String("2026-03-14")));
+    EXPECT_EQ(line.toStdString(), c.line) << c.name << "\n" << text.toStdString();
+    testing::expectFitsPaper(QString::fromLatin1(c.name), text, c.wide ? 48 : 32);
+  }
+}
+
+TEST(ReceiptLayout, NoTipQrWithoutAPublicWebBase) {
+  Json config = baseConfig();
+  config["tip_qr"] = true;
+  const QString text = build(baseTicket(), config);
+  expectGolden("tip_qr_without_web_base", text);
+  EXPECT_FALSE(text.contains("[TIPQR]"));
+  EXPECT_FALSE(text.contains("Scan to add tip"));
+  EXPECT_TRUE(ReceiptPrinter()._buildTipQrUrl(baseTicket(), config).isEmpty());
 }
 
 }  // namespace

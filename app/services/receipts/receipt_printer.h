@@ -24,7 +24,7 @@ class ReceiptPrinter : public PrinterBase {
  public:
   explicit ReceiptPrinter(PrinterOptions options = {});
 
-  // The tip page's address prefix ("public web base"); empty gives no tip link.
+  // The tip page's address prefix ("public web base"); empty gives no tip link and no tip QR code.
   void setPublicWebBase(QString base) { publicWebBase_ = std::move(base); }
   // The date line's time; the current local time when unset.
   void setClock(QDateTime fixed) { clock_ = std::move(fixed); }

@@ -248,7 +248,10 @@ TEST(ClientEncoding, TheProgramsClientFindsExactlyTheRowsAndSendsItsTextBody) {
 
   // The receipt text exactly as the program sends it: "to" a list holding the one number.
   const std::string text = "Your receipt: " + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  Json store = harness().query("SELECT id::text FROM app_public.stores WHERE org_id = $1 LIMIT 1", {namedStores().org});
+  ASSERT_TRUE(store.is_array() && store.size() == 1) << store.dump();
   auto sms = QCoro::waitFor(client->functions().invoke("send-sms", Json{{"type", "receipt"},
+                                                                        {"store_id", store[0]["id"]},
                                                                         {"to", Json::array({"+15550007001"})},
                                                                         {"body", text},
                                                                         {"order_id", nullptr}}));

@@ -371,13 +371,18 @@ TEST(Storage, PathsThatEscapeAreRefused) {
 
 TEST(Functions, SendSmsAndSendEmailWriteTheOutbox) {
   const Tenants& t = tenants();
+  const std::string store = t.storeA.toStdString();
   Reply sms =
-      post("/functions/v1/send-sms", Json{{"to", "+15550001111"}, {"body", "Table 4 is ready"}}, userHeaders(t.tokenA));
-  ASSERT_EQ(sms.status, 200) << sms.body.toStdString();
-  Reply mail =
-      post("/functions/v1/send-email", Json{{"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
+      post("/functions/v1/send-sms", Json{{"store_id", store}, {"to", "+15550001111"}, {"body", "Table 4 is ready"}},
            userHeaders(t.tokenA));
+  ASSERT_EQ(sms.status, 200) << sms.body.toStdString();
+  Reply mail = post("/functions/v1/send-email",
+                    Json{{"store_id", store}, {"to", "guest@example.test"}, {"subject", "Receipt"}, {"body", "Thanks"}},
+                    userHeaders(t.tokenA));
   ASSERT_EQ(mail.status, 200);
+  Reply unnamed =
+      post("/functions/v1/send-sms", Json{{"to", "+15550001113"}, {"body", "No store"}}, userHeaders(t.tokenA));
+  EXPECT_EQ(unnamed.status, 400) << unnamed.body.toStdString();
   Json rows = harness().query(
       "SELECT channel, recipient, subject, body FROM dev.outbox WHERE recipient IN ($1, $2) ORDER BY id",
       {"+15550001111", "guest@example.test"});

@@ -9,6 +9,7 @@ LoopbackPrinter::LoopbackPrinter(quint16 port) {
   server_.listen(QHostAddress::LocalHost, port);
   connect(&server_, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      if (++accepted_ == refuseAfter_) server_.close();
       auto received = std::make_shared<QByteArray>();
       connect(socket, &QTcpSocket::readyRead, socket, [socket, received] { *received += socket->readAll(); });
       connect(socket, &QTcpSocket::disconnected, this, [this, socket, received] {

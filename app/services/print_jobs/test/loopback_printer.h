@@ -25,9 +25,15 @@ class LoopbackPrinter : public QObject {
   // A loopback port nobody listens on.
   static quint16 closedPort();
 
+  // Stops listening once this many connections came in, so later ones are refused: a
+  // printer that went off in the middle of a job of several tickets.
+  void refuseAfter(int connections) { refuseAfter_ = connections; }
+
  private:
   QTcpServer server_;
   std::vector<QByteArray> prints_;
+  int accepted_ = 0;
+  int refuseAfter_ = -1;
 };
 
 }  // namespace kestrio::testing

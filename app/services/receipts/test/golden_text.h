@@ -1,12 +1,16 @@
 #pragma once
 // Golden texts of the receipt layouts for tests: the printer commands shown as tags, the
-// files in docs/receipts/. KESTRIO_UPDATE_GOLDEN=1 rewrites them from the layout.
+// files in docs/receipts/. KESTRIO_UPDATE_GOLDEN=1 rewrites them from the layout. Every
+// golden text is also printed to bytes and read back: no line may be wider than the paper.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include "app/services/printing/printer_base.h"
+#include "app/services/printing/test/paper_width_check.h"
 
 namespace kestrio::testing {
 
@@ -23,7 +27,17 @@ inline QString tagged(const QString& text) {
   return out;
 }
 
-inline void expectGolden(const QString& name, const QString& text) {
+// The layout's job, as the printer gets it, has no line wider than the paper.
+inline void expectFitsPaper(const QString& name, const QString& text, int paperColumns) {
+  const PrinterBase printer({.is80mm = paperColumns > 32});
+  const RasterResult job = printer.rawTextJob(text);
+  ASSERT_TRUE(job.ok()) << name.toStdString() << ": " << job.message();
+  const std::vector<PrintedLine> wide = linesWiderThanPaper(job.value(), paperColumns);
+  EXPECT_TRUE(wide.empty()) << name.toStdString() << "\n" << describeWideLines(wide, paperColumns);
+}
+
+inline void expectGolden(const QString& name, const QString& text, int paperColumns = 48) {
+  expectFitsPaper(name, text, paperColumns);
   const QString path =
       QDir(qEnvironmentVariable("KESTRIO_SOURCE_DIR")).filePath(QStringLiteral("docs/receipts/") + name + ".txt");
   if (qEnvironmentVariableIntValue("KESTRIO_UPDATE_GOLDEN") == 1) {
