@@ -71,6 +71,8 @@ chmod 600 "$secret_file"
 export KESTRIO_JWT_SECRET_FILE="$secret_file"
 export KESTRIO_DATA_DIR="$data/gateway"
 export KESTRIO_PORT="$port"
+# Guest receipt texts must link under the same base the program prints (PUBLIC_WEB_BASE below).
+export KESTRIO_PUBLIC_WEB_BASE="http://127.0.0.1:$port"
 mkdir -p "$KESTRIO_DATA_DIR"
 
 "$build_dir/kestrio-backend" migrate >/dev/null
