@@ -76,6 +76,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.tasks = &boundary.session()->tasks();
   env.look = look;
   env.otp = otp;
+  env.actions = actions.get();  // kept alive by the page factory below
   env.go = go;
   env.receipts = providers.read<StoreReceiptPrinting>();
   env.timecards = providers.read<TimecardSession>();

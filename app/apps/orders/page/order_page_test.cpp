@@ -566,6 +566,13 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
   EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+  // On both screens the language and theme buttons switch the store's.
+  OrderPageEnv store = env();
+  store.actions = &stage.appBarActions();
+  OrderTopBar wideWithStore(store, orderId, -1, wide);
+  OrderTopBar payWithStore(store, orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
+  EXPECT_TRUE(stage.languageAndThemeSwitch(&wideWithStore)) << "the wide menu page's bar";
+  EXPECT_TRUE(stage.languageAndThemeSwitch(&payWithStore)) << "the pay page's bar";
 }
 
 TEST_F(OrderPageTest, TheTenthTicketChipScrollsTowardsTheMiddle) {
