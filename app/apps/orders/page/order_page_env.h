@@ -56,6 +56,8 @@ struct OrderPageEnv {
   const Json* settingsData(const std::string& key) const;
   // data.<key> of a settings document is the boolean true.
   bool flag(const std::string& document, const std::string& key) const;
+  // The same, read from the document's top level when its data lacks the key.
+  bool flagOrTopLevel(const std::string& document, const std::string& key) const;
   // Calls `fn` on `receiver` whenever the menu document changes.
   void onMenuChanged(QObject* receiver, const std::function<void()>& fn) const;
 
