@@ -14,8 +14,10 @@
 #include "app/apps/orders/entry/guest_count_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/entry/test/fake_customer_lookup.h"
+#include "app/apps/orders/recall/recall_env.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
+#include "app/router/router.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -516,6 +518,67 @@ TEST_F(OrderEntryTest, TablePagePulsesOncePerNewlyAttentiveTable) {
   page.tapTable("t1");
   EXPECT_EQ(table, QStringLiteral("t1"));
   ASSERT_TRUE(waitUntil([&] { return (*orders->getById("a"))["attention"] == false; }));
+}
+
+// Leaving the entry by its back arrow: back to what it was opened over when there is
+// one, otherwise to the store.
+TEST_F(OrderEntryTest, LeavingGoesBackWhenItCan) {
+  addOpenOrder("a", {{"table_id", "t1"}});
+  RouterOutlet root;
+  std::unique_ptr<Router> router;
+  const auto entry = [this, &router](const RouteMatch& m, RouteContext&) -> QWidget* {
+    OrderEntryDeps d;
+    d.store = &store->context();
+    d.orders = orders.get();
+    d.snacks = &snacks;
+    d.go = [&router](const QString& location, const QVariant& extra) { router->go(location, extra); };
+    d.back = [&router] { return router->back(); };
+    return new OrderEntryScreen(std::move(d), inputsOf(m.location, m.extra));
+  };
+  const auto page = [](const RouteMatch& m, RouteContext&) -> QWidget* {
+    auto* shown = new QWidget;
+    shown->setObjectName(m.path);
+    return shown;
+  };
+  router = std::make_unique<Router>(std::vector<ShellDef>{},
+                                    std::vector<RouteDef>{route("/s/:storeId", page), route("/s/:storeId/app/recall", page),
+                                                          route("/s/:storeId/orders/:orderId", entry)});
+  router->attach(&root);
+  RecallEnv recall;
+  recall.page.store = &store->context();
+  recall.open = [&router](const QString& location, const QVariant& extra) { router->push(location, extra); };
+  auto leave = [&router] {
+    auto* screen = qobject_cast<OrderEntryScreen*>(router->currentPage());
+    if (!screen) return false;
+    screen->_exitFlow();
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QString landsOn;
+  };
+  const Case cases[] = {
+      {"FromRecall",
+       [&] {
+         router->go("/s/s1/app/recall");
+         recall.openOrder("a", "edit");
+       },
+       "/s/s1/app/recall"},
+      {"FromACallOverRecall",
+       [&] {
+         router->go("/s/s1/app/recall");
+         router->push("/s/s1/orders/new?kind=delivery&payload=%7B%22phone%22%3A%225550100%22%7D");
+       },
+       "/s/s1/app/recall"},
+      {"WithNothingBehind", [&] { router->go("/s/s1/orders/a"); }, "/s/s1"},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderEntryScreen*>(router->currentPage()) != nullptr; })) << c.name;
+    ASSERT_TRUE(leave()) << c.name;
+    EXPECT_EQ(router->location(), c.landsOn) << c.name;
+  }
 }
 
 }  // namespace
