@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/apps/orders/dispatcher/dialog_test_support.h"
@@ -579,6 +581,57 @@ TEST_F(OrderEntryTest, LeavingGoesBackWhenItCan) {
     ASSERT_TRUE(leave()) << c.name;
     EXPECT_EQ(router->location(), c.landsOn) << c.name;
   }
+}
+
+TEST_F(OrderEntryTest, TablePageKeepsItsButtonsAndBadgesItsRoomTabs) {
+  addOpenOrder("a", {{"table_id", "t1"}, {"room_id", "r1"}, {"attention", true}});
+  const ThemeData& theme = getThemeData(QStringLiteral("modern"));
+  TableSelectPage::Deps d;
+  d.orders = orders.get();
+  d.store = &store->context();
+  d.theme = &theme;
+  d.haptic = [] {};
+  TableSelectPage page(std::move(d), QStringLiteral("r1"));
+  page.resize(800, 600);
+  page.show();
+  QPointer<_NodeButton> t1 = page.nodeButton("t1");
+  ASSERT_FALSE(t1.isNull());
+  ASSERT_TRUE(waitUntil([&] { return t1->opacity() < 0.9; })) << "the bell blinks";
+
+  // Another order on the table: the same button, its blink goes on where it was.
+  addOpenOrder("b", {{"table_id", "t1"}, {"room_id", "r1"}});
+  ASSERT_EQ(page.nodeButton("t1"), t1.data());
+  EXPECT_EQ(t1->inputs().orderCount, 2);
+  EXPECT_TRUE(t1->blinking());
+  EXPECT_LT(t1->opacity(), 0.9) << "not started again from full opacity";
+
+  // The room's tab names it and carries the count as an error-coloured badge on its corner.
+  QWidget* holder = page.roomTab("r1");
+  ASSERT_NE(holder, nullptr);
+  auto* tab = holder->findChild<QPushButton*>();
+  auto* badge = holder->findChild<QLabel*>(QStringLiteral("roomBadge"));
+  ASSERT_TRUE(tab && badge);
+  EXPECT_EQ(tab->text(), QStringLiteral("Main"));
+  EXPECT_EQ(badge->text(), QStringLiteral("2"));
+  EXPECT_TRUE(badge->styleSheet().contains(theme.scheme.error.name())) << badge->styleSheet().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return badge->geometry().contains(tab->geometry().topRight()); }))
+      << "the badge lies over the tab's top-right corner";
+
+  // Many rooms: one row that scrolls sideways, not a wider page.
+  Json plan = {{"POS", {{"subs", Json::array()}}}};
+  for (int i = 1; i <= 12; ++i) {
+    const std::string id = "r" + std::to_string(i);
+    plan["POS"]["subs"].push_back(id);
+    plan[id] = {{"kind", "ROOM"}, {"name", "Dining Room " + std::to_string(i)}, {"subs", Json::array()}};
+  }
+  store->setWholeData("house", plan);
+  page.rebuild();
+  page.resize(480, 600);
+  ASSERT_NE(page.roomTab("r12"), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return page.roomTabs()->horizontalScrollBar()->maximum() > 0; }));
+  EXPECT_LE(page.minimumSizeHint().width(), 480);
+  const QRect first = page.roomTab("r1")->geometry(), last = page.roomTab("r12")->geometry();
+  EXPECT_TRUE(last.left() > first.right() && last.top() < first.bottom() && last.bottom() > first.top()) << "one row";
 }
 
 }  // namespace
