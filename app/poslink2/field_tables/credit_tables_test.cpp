@@ -107,6 +107,15 @@ ReferenceEntry describe(const Entry& e, const std::string& prefix) {
   return d;
 }
 
+// A menu's options as its enumeration and how many values it lists ("Enum:3").
+std::string countedOptions(const std::string& options) {
+  const std::size_t colon = options.find(':');
+  if (colon == std::string::npos) return options;
+  const std::string values = options.substr(colon + 1);
+  return options.substr(0, colon + 1) +
+         std::to_string(values.empty() ? 0 : std::count(values.begin(), values.end(), ',') + 1);
+}
+
 // The table as built against its reference file, entry by entry and in order.
 void expectLikeReference(const Table& table, const char* file, const std::string& prefix) {
   const std::vector<ReferenceEntry> reference = readReference(file);
@@ -122,12 +131,18 @@ void expectLikeReference(const Table& table, const char* file, const std::string
     EXPECT_EQ(got.value, want.value) << at;
     EXPECT_EQ(got.digits, want.digits) << at;
     EXPECT_EQ(got.unit, want.unit) << at;
-    EXPECT_EQ(got.options, want.options) << at;
+    const std::size_t colon = want.options.find(':');
+    const bool counted = colon != std::string::npos && want.options.find_first_not_of("0123456789", colon + 1) == std::string::npos;
+    EXPECT_EQ(counted ? countedOptions(got.options) : got.options, want.options) << at;
   }
 }
 
 TEST(CreditRequestTable, MatchesItsReferenceEntryByEntry) {
   expectLikeReference(TransactionReqData::doCreditData(), "credit_request.txt", kReq);
+}
+
+TEST(CreditResponseTable, MatchesItsReferenceEntryByEntry) {
+  expectLikeReference(TransactionRspData::doCreditData(), "credit_response.txt", kRsp);
 }
 
 TEST(CreditRequestTable, HasItsEntriesKindsAndDefaults) {
