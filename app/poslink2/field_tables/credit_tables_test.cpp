@@ -2,18 +2,13 @@
 // command dispatch, and the console's group folding and bitmap switch.
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <algorithm>
-#include <QString>
 #include <map>
 #include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_edits.h"
+#include "app/poslink2/field_tables/table_test_support.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
@@ -40,109 +35,12 @@ int indexOf(const Table& table, const std::string& kID) {
 
 bool isTrue(const FieldValue& v) { return v.get<bool>() != nullptr && *v.get<bool>(); }
 
-// One line of a reference file: the entry's path, kind, level, default, digits, unit and
-// options, "-" where the entry has none.
-struct ReferenceEntry {
-  std::string path, kind, level, value, digits, unit, options;
-};
-
-std::vector<ReferenceEntry> readReference(const char* name) {
-  QFile file(qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/test/reference/" + name);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  std::vector<ReferenceEntry> entries;
-  std::istringstream lines(file.readAll().toStdString());
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line.front() == '#') continue;
-    std::istringstream cells(line);
-    ReferenceEntry r;
-    for (std::string* cell : {&r.path, &r.kind, &r.level, &r.value, &r.digits, &r.unit, &r.options})
-      std::getline(cells, *cell, '\t');
-    entries.push_back(r);
-  }
-  return entries;
-}
-
-std::string quoted(const FieldValue& v) {
-  if (const auto* text = v.get<std::string>()) return '"' + *text + '"';
-  return "-";
-}
-
-// An entry described in the reference file's columns, from the table as built.
-ReferenceEntry describe(const Entry& e, const std::string& prefix) {
-  ReferenceEntry d;
-  const std::string kID = e.kID();
-  d.path = kID.rfind(prefix, 0) == 0 ? kID.substr(prefix.size()) : kID;
-  d.kind = e.type() ? dataItemTypeName(*e.type()) : "-";
-  d.level = std::to_string(e.level());
-  const FieldValue& value = e["kValue"];
-  if (const auto* en = value.get<EnumValue>()) d.value = en->textForm();
-  else if (const auto* flag = value.get<bool>()) d.value = *flag ? "true" : "false";
-  else if (e.type() && *e.type() == DataItemType::ModelList) d.value = e.has("kClass") ? *e["kClass"].get<std::string>() : "-";
-  else d.value = quoted(value);
-  const auto* digits = e.has("kTextAttribute") ? e["kTextAttribute"].get<std::int64_t>() : nullptr;
-  d.digits = digits ? std::to_string(*digits) : "-";
-  d.unit = e.has("kUnit") ? quoted(e["kUnit"]) : "-";
-  d.options = "-";
-  if (e.type() && *e.type() == DataItemType::Menu && e.has("data")) {
-    // Each option: "<menu kID>_<value>" holding that value of the menu's enumeration.
-    std::string names, enumeration;
-    for (const FieldValue& o : *e["data"].get<FieldList>()) {
-      const Entry& option = **o.get<EntryPtr>();
-      const std::string form = option["data"].get<EnumValue>() ? option["data"].get<EnumValue>()->textForm() : "?";
-      const std::string value = form.substr(form.find('.') + 1);
-      enumeration = form.substr(0, form.find('.'));
-      if (option.kID() != kID + "_" + value) return d.options = "option " + option.kID() + " for " + form, d;
-      names += (names.empty() ? "" : ",") + value;
-    }
-    d.options = enumeration + ":" + names;
-  } else if (e.type() && *e.type() == DataItemType::ModelList) {
-    std::string names;
-    for (const FieldValue& c : *value.get<FieldList>()) {
-      const Entry& cell = **c.get<EntryPtr>();
-      if (cell.kID() != kID + "_" + cell.name()) return d.options = "cell " + cell.kID(), d;
-      names += (names.empty() ? "" : ",") + cell.name();
-    }
-    d.options = names;
-  }
-  return d;
-}
-
-// A menu's options as its enumeration and how many values it lists ("Enum:3").
-std::string countedOptions(const std::string& options) {
-  const std::size_t colon = options.find(':');
-  if (colon == std::string::npos) return options;
-  const std::string values = options.substr(colon + 1);
-  return options.substr(0, colon + 1) +
-         std::to_string(values.empty() ? 0 : std::count(values.begin(), values.end(), ',') + 1);
-}
-
-// The table as built against its reference file, entry by entry and in order.
-void expectLikeReference(const Table& table, const char* file, const std::string& prefix) {
-  const std::vector<ReferenceEntry> reference = readReference(file);
-  ASSERT_FALSE(reference.empty()) << "no reference file " << file;
-  EXPECT_EQ(table.size(), reference.size());
-  for (std::size_t i = 0; i < std::min(table.size(), reference.size()); ++i) {
-    const ReferenceEntry& want = reference[i];
-    const ReferenceEntry got = describe(*table[i], prefix);
-    const std::string at = "entry " + std::to_string(i + 1) + " (" + want.path + ")";
-    EXPECT_EQ(got.path, want.path) << at;
-    EXPECT_EQ(got.kind, want.kind) << at;
-    EXPECT_EQ(got.level, want.level) << at;
-    EXPECT_EQ(got.value, want.value) << at;
-    EXPECT_EQ(got.digits, want.digits) << at;
-    EXPECT_EQ(got.unit, want.unit) << at;
-    const std::size_t colon = want.options.find(':');
-    const bool counted = colon != std::string::npos && want.options.find_first_not_of("0123456789", colon + 1) == std::string::npos;
-    EXPECT_EQ(counted ? countedOptions(got.options) : got.options, want.options) << at;
-  }
-}
-
 TEST(CreditRequestTable, MatchesItsReferenceEntryByEntry) {
-  expectLikeReference(TransactionReqData::doCreditData(), "credit_request.txt", kReq);
+  EXPECT_EQ(referenceMismatches(TransactionReqData::doCreditData(), "credit_request.txt", kReq), "");
 }
 
 TEST(CreditResponseTable, MatchesItsReferenceEntryByEntry) {
-  expectLikeReference(TransactionRspData::doCreditData(), "credit_response.txt", kRsp);
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doCreditData(), "credit_response.txt", kRsp), "");
 }
 
 TEST(CreditRequestTable, HasItsEntriesKindsAndDefaults) {

@@ -84,6 +84,11 @@ const WholeTable kTables[] = {
      "Transaction_Response_DoQrPaymentResponse-transactionBehavior_userLanguageStatus", 263, 8},
 };
 
+TEST(TransactionTables, TheDebitRequestMatchesItsReferenceEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(TransactionReqData::doDebitData(), "debit_request.txt", "Transaction_Request_DoDebitRequest-"),
+            "");
+}
+
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);
