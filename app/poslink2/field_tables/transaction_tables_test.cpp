@@ -84,9 +84,20 @@ const WholeTable kTables[] = {
      "Transaction_Response_DoQrPaymentResponse-transactionBehavior_userLanguageStatus", 263, 8},
 };
 
-TEST(TransactionTables, TheDebitRequestMatchesItsReferenceEntryByEntry) {
-  EXPECT_EQ(referenceMismatches(TransactionReqData::doDebitData(), "debit_request.txt", "Transaction_Request_DoDebitRequest-"),
-            "");
+// Each request table against its reference file under test/reference/, entry by entry.
+TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&TransactionReqData::doDebitData, "debit_request.txt", "Transaction_Request_DoDebitRequest-"},
+      {&TransactionReqData::doCashData, "cash_request.txt", "Transaction_Request_DoCashRequest-"},
+      {&TransactionReqData::getCardInformationData, "card_information_request.txt",
+       "Transaction_Request_GetCardInformationRequest-"},
+      {&TransactionReqData::doGiftData, "gift_request.txt", "Transaction_Request_DoGiftRequest-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
 
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
