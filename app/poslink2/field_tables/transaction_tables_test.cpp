@@ -100,6 +100,15 @@ TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
   for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
 
+TEST(TransactionTables, ReplyTablesMatchTheirReferencesEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doDebitData(), "debit_response.txt",
+                                "Transaction_Response_DoDebitResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doGiftData(), "gift_response.txt",
+                                "Transaction_Response_DoGiftResponse-"),
+            "");
+}
+
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);
