@@ -90,6 +90,15 @@ const WholeTable kTables[] = {
 };
 // clang-format on
 
+TEST(BatchTables, TheBatchCloseTablesMatchTheirReferencesEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(BatchReqData::batchCloseData(), "batch_close_request.txt",
+                                "Batch_Request_BatchCloseRequest-"),
+            "");
+  EXPECT_EQ(referenceMismatches(BatchRspData::batchCloseData(), "batch_close_response.txt",
+                                "Batch_Response_BatchCloseResponse-"),
+            "");
+}
+
 TEST(BatchTables, EachTableHasItsEntriesKindsLevelsOptionsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);

@@ -266,12 +266,13 @@ ReferenceEntry referenceColumns(const Entry& e, const std::string& prefix) {
   } else if (isKind(e, DataItemType::ModelList)) {
     std::string names;
     for (const FieldValue& c : *value.get<FieldList>()) {
-      const Entry& cell = **c.get<EntryPtr>();
-      if (cell.kID() != kID + "_" + cell.name()) {
-        d.options = "cell " + cell.kID();
+      // Each cell by its path after the list's kID and "_" (its name, or a nested record's path).
+      const std::string cell = (*c.get<EntryPtr>())->kID();
+      if (cell.rfind(kID + "_", 0) != 0) {
+        d.options = "cell " + cell;
         return d;
       }
-      names += (names.empty() ? "" : ",") + cell.name();
+      names += (names.empty() ? "" : ",") + cell.substr(kID.size() + 1);
     }
     d.options = names;
   }
