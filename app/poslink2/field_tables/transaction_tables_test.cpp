@@ -96,6 +96,7 @@ TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
       {&TransactionReqData::getCardInformationData, "card_information_request.txt",
        "Transaction_Request_GetCardInformationRequest-"},
       {&TransactionReqData::doGiftData, "gift_request.txt", "Transaction_Request_DoGiftRequest-"},
+      {&TransactionReqData::doLoyaltyData, "loyalty_request.txt", "Transaction_Request_DoLoyaltyRequest-"},
   };
   for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
