@@ -97,6 +97,7 @@ TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
        "Transaction_Request_GetCardInformationRequest-"},
       {&TransactionReqData::doGiftData, "gift_request.txt", "Transaction_Request_DoGiftRequest-"},
       {&TransactionReqData::doLoyaltyData, "loyalty_request.txt", "Transaction_Request_DoLoyaltyRequest-"},
+      {&TransactionReqData::doQrPaymentData, "qr_payment_request.txt", "Transaction_Request_DoQrPaymentRequest-"},
   };
   for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
