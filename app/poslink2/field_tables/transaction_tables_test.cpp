@@ -112,6 +112,9 @@ TEST(TransactionTables, ReplyTablesMatchTheirReferencesEntryByEntry) {
   EXPECT_EQ(referenceMismatches(TransactionRspData::doLoyaltyData(), "loyalty_response.txt",
                                 "Transaction_Response_DoLoyaltyResponse-"),
             "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doQrPaymentData(), "qr_payment_response.txt",
+                                "Transaction_Response_DoQrPaymentResponse-"),
+            "");
 }
 
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
