@@ -115,6 +115,12 @@ TEST(TransactionTables, ReplyTablesMatchTheirReferencesEntryByEntry) {
   EXPECT_EQ(referenceMismatches(TransactionRspData::doQrPaymentData(), "qr_payment_response.txt",
                                 "Transaction_Response_DoQrPaymentResponse-"),
             "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doCashData(), "cash_response.txt",
+                                "Transaction_Response_DoCashResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::getCardInformationData(), "card_information_response.txt",
+                                "Transaction_Response_GetCardInformationResponse-"),
+            "");
 }
 
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
