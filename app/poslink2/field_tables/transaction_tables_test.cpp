@@ -98,6 +98,7 @@ TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
       {&TransactionReqData::doGiftData, "gift_request.txt", "Transaction_Request_DoGiftRequest-"},
       {&TransactionReqData::doLoyaltyData, "loyalty_request.txt", "Transaction_Request_DoLoyaltyRequest-"},
       {&TransactionReqData::doQrPaymentData, "qr_payment_request.txt", "Transaction_Request_DoQrPaymentRequest-"},
+      {&TransactionReqData::doEbtData, "ebt_request.txt", "Transaction_Request_DoEbtRequest-"},
   };
   for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
