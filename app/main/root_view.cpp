@@ -98,7 +98,8 @@ void RootView::enableStores() {
                                                    callerId_.get(),
                                                    {},
                                                    [router] { return router->location(); },
-                                                   [router](const QString& location) { router->go(location); }});
+                                                   [router](const QString& location) { router->go(location); },
+                                                   [router](const QString& location) { router->push(location); }});
 }
 
 void RootView::windowReady() {

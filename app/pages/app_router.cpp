@@ -152,7 +152,8 @@ RouteDef orderEntryRoute(const TablePtr& t) {
       "/s/:storeId/orders/:orderId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
         Router* router = t->router;
         auto go = [router](const QString& location, const QVariant& extra) { router->go(location, extra); };
-        if (QWidget* page = createOrderEntryRoute(shell, orderEntryInputs(m), go, t->services.otp)) return page;
+        auto back = [router] { return router->back(); };
+        if (QWidget* page = createOrderEntryRoute(shell, orderEntryInputs(m), go, t->services.otp, back)) return page;
         QWidget* page = placeholder(t, "OrderEntryScreen", m, {"storeId", "orderId"}, {"kind", "payload"});
         page->setProperty("routeExtra", m.extra);  // handed on unchanged
         return page;

@@ -23,6 +23,7 @@
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
 #include "app/pages/store/store_init_page.h"
@@ -187,6 +188,20 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   ASSERT_NE(pay, nullptr) << p.router->location().toStdString();
   ASSERT_NE(pay->payButton(PayMethod::cash), nullptr);
   tap(pay->payButton(PayMethod::cash));
+  // The demo asks to confirm a cash tender, then shows the payment with its change and
+  // closes that by itself once its countdown has run.
+  auto paymentDialog = [&](const char* leftButton) {
+    return p.find<PaymentConfirmedDialog>([&](PaymentConfirmedDialog* d) { return d->leftButton()->text() == leftButton; });
+  };
+  PaymentConfirmedDialog* confirm = paymentDialog("Cancel");
+  ASSERT_NE(confirm, nullptr) << "no cash confirmation";
+  EXPECT_EQ(confirm->valueText(QStringLiteral("Total")), money(expectedTotal));
+  EXPECT_EQ(confirm->valueText(QStringLiteral("Customer Pay")), money(expectedTotal)) << "the whole balance";
+  tap(confirm->rightButton());
+  QPointer<PaymentConfirmedDialog> confirmed = paymentDialog("Receipt");
+  ASSERT_FALSE(confirmed.isNull()) << "no confirmation of the payment";
+  EXPECT_GT(confirmed->secondsRemaining(), 0);
+  while (confirmed && confirmed->isVisible()) confirmed->tick();  // the countdown, without its seconds
   ASSERT_TRUE(waitUntil([&] { return jobs(p.receiptPrinter).size() >= 2; }, 20000)) << "no drawer kick and receipt";
   const std::vector<QByteArray> counter = jobs(p.receiptPrinter);
   ASSERT_EQ(counter.size(), 2u);

@@ -23,9 +23,10 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
     StoreSession::Deps deps{w.parts, w.backend, w.clock, w.timers, w.lastStore, w.openBox};
     OneTimeCodeClient* otp = w.otp;
     CallerIdService* callerId = w.callerId;
-    auto go = w.go;
+    // A call's order opens over the screen the call came in on.
+    auto open = w.push ? w.push : w.go;
     // The shell sits in a frame that also holds its look, so both go with the store.
-    auto shell = [storeId, buildShell, otp, callerId, go](StoreProviders& providers, QWidget* parent) -> QWidget* {
+    auto shell = [storeId, buildShell, otp, callerId, open](StoreProviders& providers, QWidget* parent) -> QWidget* {
       StoreContext* context = providers.read<StoreContext>();
       auto* frame = new QWidget(parent);
       auto* layout = new QVBoxLayout(frame);
@@ -34,7 +35,7 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       inputs.storeId = storeId;
       inputs.look = new StoreContextLook(*context, frame);
       inputs.requestAccess = storeAccessRequest(*context, frame, otp);
-      if (callerId) inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), go));
+      if (callerId) inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), open));
       StoreShell* storeShell = buildShell(std::move(inputs));
       layout->addWidget(storeShell);
       // The screens below read the store's theme like its other objects.

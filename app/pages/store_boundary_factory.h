@@ -22,6 +22,9 @@ struct StoreBoundaryWiring {
   StoreSession::BoxOpener openBox;             // none: the station's box store
   std::function<QString()> location;           // the router's current location
   std::function<void(const QString&)> go;
+  // A location over the current one, which the router's back returns to (an incoming
+  // call's order); none: go.
+  std::function<void(const QString&)> push;
 };
 
 StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring);

@@ -60,20 +60,46 @@ Resolution Router::resolve(const QString& location, const QVariant& extra) const
   }
 }
 
-void Router::go(const QString& location, const QVariant& extra) {
+void Router::go(const QString& location, const QVariant& extra) { navigate(Step::replace, location, extra); }
+
+void Router::push(const QString& location, const QVariant& extra) { navigate(Step::push, location, extra); }
+
+bool Router::back() {
+  if (history_.empty()) return false;
+  Visit previous = history_.back();
+  navigate(Step::back, previous.location, previous.extra);
+  return true;
+}
+
+void Router::navigate(Step step, const QString& location, const QVariant& extra) {
   if (building_) {
-    pending_ = std::make_pair(location, extra);
+    pending_ = Pending{step, Visit{location, extra}};
     return;
   }
-  show(location, extra);
+  apply(step, location, extra);
   flushPending();
+}
+
+void Router::apply(Step step, const QString& location, const QVariant& extra) {
+  switch (step) {
+    case Step::replace:
+      history_.clear();
+      break;
+    case Step::push:
+      if (current_) history_.push_back(Visit{location_, current_->extra});
+      break;
+    case Step::back:
+      if (!history_.empty()) history_.pop_back();
+      break;
+  }
+  show(location, extra);
 }
 
 void Router::flushPending() {
   while (pending_ && !building_) {
-    auto [nextLocation, nextExtra] = std::move(*pending_);
+    Pending next = std::move(*pending_);
     pending_.reset();
-    show(nextLocation, nextExtra);
+    apply(next.step, next.visit.location, next.visit.extra);
   }
 }
 

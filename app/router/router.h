@@ -1,7 +1,8 @@
 #pragma once
 // A URL router for widget screens: a table of routes (path patterns with parameters),
 // shell routes that frame their child routes with a navigator of their own, redirects,
-// and go(), which replaces the whole stack of matched routes by the new location.
+// go(), which replaces the whole stack of matched routes by the new location, and
+// push(), which opens a location over the current one so back() can return to it.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -88,6 +89,12 @@ class Router : public QObject {
   // Shows the location; the new location replaces whatever was shown. Calls made
   // while a page is being built run right after it.
   void go(const QString& location, const QVariant& extra = {});
+  // Shows the location over the current one, which back() shows again.
+  void push(const QString& location, const QVariant& extra = {});
+  // A pushed location is shown, with one to go back to.
+  bool canGoBack() const { return !history_.empty(); }
+  // Shows the location the last push covered, with its extra; false when there is none.
+  bool back();
 
   QString location() const { return location_; }
   const std::optional<RouteMatch>& currentMatch() const { return current_; }
@@ -99,6 +106,13 @@ class Router : public QObject {
 
  private:
   struct ShellInstance;
+  enum class Step { replace, push, back };
+  struct Visit {
+    QString location;
+    QVariant extra;
+  };
+  void navigate(Step step, const QString& location, const QVariant& extra);
+  void apply(Step step, const QString& location, const QVariant& extra);
   void show(const QString& location, const QVariant& extra);
   void flushPending();
   void showError(const QString& location, const QString& error);
@@ -115,7 +129,12 @@ class Router : public QObject {
   std::unique_ptr<ShellInstance> shell_;
   QPointer<QWidget> page_;
   bool building_ = false;
-  std::optional<std::pair<QString, QVariant>> pending_;
+  struct Pending {
+    Step step;
+    Visit visit;
+  };
+  std::optional<Pending> pending_;
+  std::vector<Visit> history_;  // the locations pushes covered, the last on top
 };
 
 }  // namespace kestrio

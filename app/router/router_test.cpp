@@ -136,5 +136,24 @@ TEST(Router, GoFromInsideABuilderRunsAfterIt) {
   EXPECT_EQ(f.shown(), "landing");
 }
 
+TEST(Router, BackShowsWhatAPushCoveredAndGoForgetsIt) {
+  Fixture f;
+  EXPECT_FALSE(f.router.back()) << "nothing to go back to";
+  f.router.go("/s/1/app/recall", QVariant("kept"));
+  f.router.push("/s/1/app/orders");
+  f.router.push("/landing");
+  EXPECT_TRUE(f.router.canGoBack());
+  ASSERT_TRUE(f.router.back());
+  EXPECT_EQ(f.router.location(), "/s/1/app/orders");
+  ASSERT_TRUE(f.router.back());
+  EXPECT_EQ(f.shown(), "app recall kept") << "with the extra it was shown with";
+  EXPECT_FALSE(f.router.canGoBack());
+  f.router.push("/s/1/app/orders");
+  f.router.go("/s/1");  // a go replaces the whole stack
+  EXPECT_FALSE(f.router.canGoBack());
+  EXPECT_FALSE(f.router.back());
+  EXPECT_EQ(f.shown(), "home 1");
+}
+
 }  // namespace
 }  // namespace kestrio

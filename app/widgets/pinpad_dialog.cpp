@@ -84,6 +84,7 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   connect(capture_, &QLineEdit::returnPressed, this, [this] { (void)submit(); });
 
   card_ = new QFrame(this);
+  card_->installEventFilter(this);
   ui::setRole(card_, "card");
   card_->setFixedWidth(kCardWidth);
   auto* col = new QVBoxLayout(card_);
@@ -285,9 +286,11 @@ void PinPadSheet::refresh() {
 }
 
 void PinPadSheet::placeCard(int shake) {
-  card_->adjustSize();
-  const QSize s = card_->sizeHint().expandedTo(card_->minimumSizeHint());
-  card_->resize(kCardWidth, s.height());
+  // The height the rows need at the card's width (a wrapped title takes more lines).
+  QLayout* rows = card_->layout();
+  rows->activate();
+  const int needed = rows->hasHeightForWidth() ? rows->totalHeightForWidth(kCardWidth) : rows->totalSizeHint().height();
+  card_->resize(kCardWidth, std::max(needed, rows->totalMinimumSize().height()));
   card_->move((width() - kCardWidth) / 2 + shake, std::max(8, (height() - card_->height()) / 2));
 }
 
@@ -443,6 +446,9 @@ QCoro::Task<> PinPadSheet::verifyCode() {
 
 bool PinPadSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  // The look of the screen it covers comes after the sheet is built and makes its rows
+  // taller: the card grows with them instead of squeezing the keypad under OK.
+  if (watched == card_ && event->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, [this] { placeCard(); });
   return QWidget::eventFilter(watched, event);
 }
 

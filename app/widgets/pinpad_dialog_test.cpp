@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/widgets/pinpad_auth.h"
 #include "app/widgets/pinpad_dialog.h"
@@ -289,6 +291,54 @@ TEST_F(PinPadDialogs, SheetTakesTheLookOfTheScreenItCovers) {
   EXPECT_TRUE(sheet->styleSheet().contains(ui::css(dark.primaryContainer)));
   QTest::keyClick(sheet, Qt::Key_Escape);
   EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+}
+
+// The store's PIN prompts on the window sizes the program opens at and was tried at: the
+// styled sheet shows every key whole, inside its card and clear of OK.
+TEST_F(PinPadDialogs, EveryKeyShowsWholeAboveOk) {
+  const char* shots = std::getenv("KESTRIO_PINPAD_SHOTS");  // a folder: the pictures checked
+  for (const QSize size : {QSize(1024, 768), QSize(1366, 900)}) {
+    for (const QString theme : {QStringLiteral("modern"), QStringLiteral("dark")}) {
+      window.resize(size);
+      auto* store = new QWidget(&window);
+      store->resize(size);
+      ui::applyStyle(store, ui::paletteFor(theme));
+      store->show();
+      auto task = showServerPinDialog(store, PinPadAccess{Json::parse(kUsers)});
+      auto* sheet = window.findChild<PinPadSheet*>();
+      ASSERT_NE(sheet, nullptr);
+      const QString at = QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(theme);
+      QPushButton* ok = nullptr;
+      QList<QPushButton*> keys;
+      for (QPushButton* b : sheet->findChildren<QPushButton*>()) {
+        if (b->text() == u"OK") ok = b;
+        if (b->property("kRole").toString() == u"pin-key") keys << b;
+      }
+      ASSERT_TRUE(ok && keys.size() == 11) << at.toStdString();
+      // Once the look it takes over is laid out, every key is drawn whole.
+      const auto whole = [](const QPushButton* key) { return key->visibleRegion().boundingRect() == key->rect(); };
+      window.grab();
+      waitUntil([&] { return std::all_of(keys.begin(), keys.end(), whole); });
+      const QImage picture = window.grab().toImage();
+      if (shots)
+        picture.save(QStringLiteral("%1/pinpad_%2x%3_%4.png").arg(shots).arg(size.width()).arg(size.height()).arg(theme));
+      QWidget* card = ok->parentWidget();
+      const auto inSheet = [sheet](const QWidget* w) { return QRect(w->mapTo(sheet, QPoint(0, 0)), w->size()); };
+      const QRect cardRect = inSheet(card), okRect = inSheet(ok);
+      EXPECT_TRUE(sheet->rect().contains(cardRect)) << at.toStdString();
+      for (QPushButton* key : keys) {
+        const QRect r = inSheet(key);
+        const std::string name = at.toStdString() + " key " + key->text().toStdString();
+        EXPECT_EQ(r.height(), key->minimumHeight()) << name;
+        EXPECT_TRUE(cardRect.contains(r)) << name;
+        EXPECT_FALSE(r.intersects(okRect)) << name << " under OK";
+        EXPECT_TRUE(whole(key)) << name << " partly hidden";
+      }
+      QTest::keyClick(sheet, Qt::Key_Escape);
+      EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+      delete store;
+    }
+  }
 }
 
 TEST_F(PinPadDialogs, ServerPadAcceptsAnyEmployee) {

@@ -305,5 +305,69 @@ TEST(TransactionMessages, EverySampleRoundTripsThroughTheCodec) {
   }
 }
 
+// Each dump hides the card data a terminal message can carry and still shows the rest.
+struct TransactionDumpCase {
+  const char* name;
+  std::string dump;
+  std::vector<std::string> hidden, shown;
+};
+
+void expectTransactionDumps(const std::vector<TransactionDumpCase>& cases) {
+  for (const TransactionDumpCase& c : cases) {
+    for (const std::string& secret : c.hidden)
+      EXPECT_EQ(c.dump.find(secret), std::string::npos) << c.name << ": " << secret << " in " << c.dump;
+    for (const std::string& plain : c.shown)
+      EXPECT_NE(c.dump.find(plain), std::string::npos) << c.name << ": " << plain << " missing from " << c.dump;
+  }
+}
+
+TEST(TransactionMessages, TheCardAccountsSecretsAreHiddenInTheirDumps) {
+  TransactionAccountRequest request;
+  request.account = "4111111111111111";
+  request.cardExpireDate = "1230";
+  request.cvvCode = "737";
+  request.originalPan = "5500000000000004";
+  request.originalExpiryDate = "0929";
+  request.firstName = "Ann";
+  TransactionDoCreditRequest credit;
+  credit.accountInformation = request;
+  TransactionAccountResponse response;
+  response.account = "4242424242424242";
+  response.expireDate = "1131";
+  response.track1Data = "B4242424242424242^LEE/ANN^1131";
+  response.track2Data = "4242424242424242=1131";
+  response.track3Data = "TRACKTHREE";
+  response.cardHolder = "LEE/ANN";
+  const std::vector<std::string> requestSecrets{"4111111111111111", "1230", "737", "5500000000000004", "0929"};
+  expectTransactionDumps({
+      {"AccountRequest", request.dump(), requestSecrets, {"Ann"}},
+      {"InACreditRequest", credit.dump(), requestSecrets, {"Ann"}},
+      {"AccountResponse", response.dump(), {"4242424242424242", "1131", "TRACKTHREE"}, {"LEE/ANN"}},
+  });
+}
+
+TEST(TransactionMessages, TheStoredCardTokensAreHiddenInTheirDumps) {
+  TransactionCofRequest request;
+  request.token = "tok_request_secret";
+  request.tokenSerialNumber = "SN-1";
+  TransactionCofResponse response;
+  response.token = "tok_response_secret";
+  response.transactionIdentifier = "TID-9";
+  expectTransactionDumps({
+      {"CofRequest", request.dump(), {"tok_request_secret"}, {"SN-1"}},
+      {"CofResponse", response.dump(), {"tok_response_secret"}, {"TID-9"}},
+  });
+}
+
+TEST(TransactionMessages, TheHostPasswordsAreHiddenInTheirDumps) {
+  TransactionHostCredentialRequest request;
+  request.mid = "MID-7";
+  request.serviceUser = "svc";
+  request.servicePassword = "service-pass";
+  request.userName = "clerk";
+  request.password = "clerk-pass";
+  expectTransactionDumps({{"HostCredentialRequest", request.dump(), {"service-pass", "clerk-pass"}, {"MID-7", "clerk"}}});
+}
+
 }  // namespace
 }  // namespace POSLinkTransaction

@@ -228,8 +228,9 @@ QCoro::Task<EcrTransactionResult> PaxService::doCredit(Operation operation, std:
   try {
     poslink::RequestDataBase* requests = providers_.read<poslink::RequestDataBase>();
     if (requests == nullptr || !responses) throw std::runtime_error("the store provides no terminal field tables");
-    // The same entries as the store's table: what is set here stays there.
-    poslink::Table working = requests->transactionData();
+    // A copy with its own entries: the store's table keeps its defaults for the next
+    // operation and for the console.
+    poslink::Table working = poslink::deepCopy(requests->transactionData());
     const TransactionTransactionType type = operation == Operation::Sale     ? TransactionTransactionType::Sale
                                             : operation == Operation::Auth   ? TransactionTransactionType::Authorization
                                             : operation == Operation::Refund ? TransactionTransactionType::Return

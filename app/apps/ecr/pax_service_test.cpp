@@ -5,10 +5,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/apps/ecr/pax_service.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
+#include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 #include "app/services/terminal/poslink_providers.h"
@@ -263,7 +265,7 @@ TEST_F(PaxServiceE2E, ASaleItsVoidAndTheNextSaleSendTheirOwnValues) {
   for (const TransactionTransactionType type :
        {TransactionTransactionType::Sale, TransactionTransactionType::Authorization,
         TransactionTransactionType::Return}) {
-    run(pax.processVoid("000000000099"));  // leaves its reference in the table
+    run(pax.processVoid("000000000099"));  // its reference must not reach the next charge
     EXPECT_TRUE(run(type == TransactionTransactionType::Sale            ? pax.processSale("500", std::nullopt)
                     : type == TransactionTransactionType::Authorization ? pax.processAuth("600", std::nullopt)
                                                                         : pax.processRefund("700", std::nullopt))
@@ -271,6 +273,31 @@ TEST_F(PaxServiceE2E, ASaleItsVoidAndTheNextSaleSendTheirOwnValues) {
     request = lastRequest();
     EXPECT_EQ(typeOf(request), static_cast<std::int32_t>(type));
     EXPECT_EQ(textAt(request, "traceInformation", "originalReferenceNumber"), u"") << valueName(type);
+  }
+}
+
+TEST_F(PaxServiceE2E, TheStoresRequestTableKeepsItsDefaultsAfterEachOperation) {
+  ASSERT_TRUE(QCoro::waitFor(pax.ensureConnection()));
+  const poslink::Table defaults = poslink::TransactionReqData::doCreditData();
+  poslink::Table& stored = providers.read<poslink::RequestDataBase>()->transactionData();
+  const EcrTransactionResult sale = run(pax.processSale("1250", std::nullopt));
+  ASSERT_TRUE(sale.success && sale.referenceNumber) << sale.message;
+  struct Step {
+    const char* name;
+    std::function<QCoro::Task<EcrTransactionResult>()> run;
+  };
+  const Step steps[] = {
+      {"adjust", [&] { return pax.processAdjust(*sale.referenceNumber, "200"); }},
+      {"void", [&] { return pax.processVoid(*sale.referenceNumber); }},
+      {"refund", [&] { return pax.processRefund("700", std::nullopt); }},
+  };
+  for (const Step& step : steps) {
+    EXPECT_TRUE(run(step.run()).success) << step.name;
+    ASSERT_EQ(stored.size(), defaults.size()) << step.name;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      if ((*stored[i])["kValue"].is<poslink::FieldList>()) continue;  // templates: entries compare by identity
+      EXPECT_EQ((*stored[i])["kValue"], (*defaults[i])["kValue"]) << step.name << " changed " << stored[i]->kID();
+    }
   }
 }
 

@@ -54,7 +54,7 @@ std::shared_ptr<AppBarActions> storeAppBarActions(StoreContext* context, ThemeNo
 OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
                                          OrderEntryInputs inputs,
                                          std::function<void(const QString&, const QVariant&)> go,
-                                         OneTimeCodeClient* otp) {
+                                         OneTimeCodeClient* otp, std::function<bool()> back) {
   if (!boundary.session() || !boundary.providers()) return nullptr;
   StoreProviders& providers = *boundary.providers();
   StoreContext* context = boundary.session()->context();
@@ -68,6 +68,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   deps.lookup = providers.read<CustomerLookup>();
   deps.theme = themes ? &themes->themeData() : nullptr;
   deps.go = go;
+  deps.back = std::move(back);
   auto actions = storeAppBarActions(context, themes);
   deps.actions = actions;
 
@@ -77,6 +78,7 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
   env.tasks = &boundary.session()->tasks();
   env.look = look;
   env.otp = otp;
+  env.actions = actions.get();  // kept alive by the page factory below
   env.go = go;
   env.receipts = providers.read<StoreReceiptPrinting>();
   env.timecards = providers.read<TimecardSession>();
@@ -133,11 +135,12 @@ OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* loo
 }
 
 QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
-                               std::function<void(const QString&, const QVariant&)> go, OneTimeCodeClient* otp) {
+                               std::function<void(const QString&, const QVariant&)> go, OneTimeCodeClient* otp,
+                               std::function<bool()> back) {
   StoreBoundary* boundary = boundaryOfShell(shell);
   if (!boundary) return nullptr;
   return createOrderEntryScreen(*boundary, &shell.look(), &shell.themeNotifier(), std::move(inputs), std::move(go),
-                                otp);
+                                otp, std::move(back));
 }
 
 bool updateOrderEntryRoute(QWidget* page, OrderEntryInputs inputs) {

@@ -27,16 +27,17 @@ std::shared_ptr<AppBarActions> storeAppBarActions(StoreContext* context, ThemeNo
 
 // The entry screen over an open store's objects, hosting the order page once an order
 // is shown. `look` and `themes` may be null (English, the modern theme, toggles that only
-// click). Null when the store provides no order session.
+// click). `back` shows what the entry was opened over, false when there is none (then
+// leaving goes to the store). Null when the store provides no order session.
 OrderEntryScreen* createOrderEntryScreen(StoreBoundary& boundary, StoreLook* look, ThemeNotifier* themes,
                                          OrderEntryInputs inputs,
                                          std::function<void(const QString&, const QVariant&)> go,
-                                         OneTimeCodeClient* otp = nullptr);
+                                         OneTimeCodeClient* otp = nullptr, std::function<bool()> back = {});
 
 // Null when the shell is not framed by an open store (the route then shows its placeholder).
 QWidget* createOrderEntryRoute(StoreShell& shell, OrderEntryInputs inputs,
                                std::function<void(const QString&, const QVariant&)> go,
-                               OneTimeCodeClient* otp = nullptr);
+                               OneTimeCodeClient* otp = nullptr, std::function<bool()> back = {});
 // True when `page` is an entry screen and took the inputs.
 bool updateOrderEntryRoute(QWidget* page, OrderEntryInputs inputs);
 

@@ -49,6 +49,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
   env.page.services = providers.read<OrderUiServices>();
   Router* nav = &router;
   env.page.go = [nav](const QString& location, const QVariant& extra) { nav->go(location, extra); };
+  env.open = [nav](const QString& location, const QVariant& extra) { nav->push(location, extra); };
   env.backend = providers.read<OrderBackend>();
   env.facts = providers.read<OrderFactsReader>();
   env.giftCards = providers.read<GiftCardService>();

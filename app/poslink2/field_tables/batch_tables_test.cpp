@@ -90,6 +90,36 @@ const WholeTable kTables[] = {
 };
 // clang-format on
 
+TEST(BatchTables, TheBatchCloseTablesMatchTheirReferencesEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(BatchReqData::batchCloseData(), "batch_close_request.txt",
+                                "Batch_Request_BatchCloseRequest-"),
+            "");
+  EXPECT_EQ(referenceMismatches(BatchRspData::batchCloseData(), "batch_close_response.txt",
+                                "Batch_Response_BatchCloseResponse-"),
+            "");
+}
+
+TEST(BatchTables, EveryOtherTableMatchesItsReferenceEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&BatchReqData::batchClearData, "batch_clear_request.txt", "Batch_Request_BatchClearRequest-"},
+      {&BatchRspData::batchClearData, "batch_clear_response.txt", "Batch_Response_BatchClearResponse-"},
+      {&BatchReqData::forceBatchCloseData, "force_batch_close_request.txt", "Batch_Request_ForceBatchCloseRequest-"},
+      {&BatchRspData::forceBatchCloseData, "force_batch_close_response.txt", "Batch_Response_ForceBatchCloseResponse-"},
+      {&BatchReqData::deleteTransactionData, "delete_transaction_request.txt", "Batch_Request_DeleteTransactionRequest-"},
+      {&BatchRspData::deleteTransactionData, "delete_transaction_response.txt",
+       "Batch_Response_DeleteTransactionResponse-"},
+      {&BatchReqData::safUploadData, "saf_upload_request.txt", "Batch_Request_SafUploadRequest-"},
+      {&BatchRspData::safUploadData, "saf_upload_response.txt", "Batch_Response_SafUploadResponse-"},
+      {&BatchReqData::deleteSafFileData, "delete_saf_file_request.txt", "Batch_Request_DeleteSafFileRequest-"},
+      {&BatchRspData::deleteSafFileData, "delete_saf_file_response.txt", "Batch_Response_DeleteSafFileResponse-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
+}
+
 TEST(BatchTables, EachTableHasItsEntriesKindsLevelsOptionsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);

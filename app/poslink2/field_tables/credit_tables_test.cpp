@@ -8,6 +8,7 @@
 #include "app/poslink2/field_tables/request_data_base.h"
 #include "app/poslink2/field_tables/response_data_base.h"
 #include "app/poslink2/field_tables/table_edits.h"
+#include "app/poslink2/field_tables/table_test_support.h"
 #include "app/poslink2/field_tables/transaction_data.h"
 
 namespace kestrio::poslink {
@@ -33,6 +34,14 @@ int indexOf(const Table& table, const std::string& kID) {
 }
 
 bool isTrue(const FieldValue& v) { return v.get<bool>() != nullptr && *v.get<bool>(); }
+
+TEST(CreditRequestTable, MatchesItsReferenceEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(TransactionReqData::doCreditData(), "credit_request.txt", kReq), "");
+}
+
+TEST(CreditResponseTable, MatchesItsReferenceEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doCreditData(), "credit_response.txt", kRsp), "");
+}
 
 TEST(CreditRequestTable, HasItsEntriesKindsAndDefaults) {
   const Table table = TransactionReqData::doCreditData();

@@ -83,14 +83,27 @@ TEST(CreditResponseFill, ASecondReplyReplacesTheFirstAndListsBecomeRows) {
   EXPECT_TRUE(entryOf(table, "fleetCard_restrictedProductData")["data"].get<FieldList>()->empty());
 }
 
-TEST(CreditResponseFill, AnAbsentItemOfAReplysTextListKeepsItsPlace) {
+TEST(CreditResponseFill, AnAbsentItemOfAReplysTextListStopsTheFillAtItsEntry) {
   Table table = TransactionRspData::doCreditData();
-  TransactionDoCreditResponse reply;
-  reply.vasInformation = TransactionVasResponse();
-  reply.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", std::nullopt, "three"};
-  fill(table, reply);
-  const FieldList& vas = *entryOf(table, "vasInformation_vasData")["data"].get<FieldList>();
-  EXPECT_EQ(vas, (FieldList{FieldValue("one"), FieldValue(), FieldValue("three")}));
+  TransactionDoCreditResponse first;
+  first.responseCode = "000000";
+  first.vasInformation = TransactionVasResponse();
+  first.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", "two"};
+  first.payloadData = "first payload";
+  fill(table, first);
+  TransactionDoCreditResponse second = first;
+  second.responseCode = "100001";
+  second.vasInformation->vasData = std::vector<std::optional<std::string>>{"one", std::nullopt, "three"};
+  second.payloadData = "second payload";
+  const std::optional<std::string> error =
+      fillResponseTable(table, TransactionRspData::parseRspTransactionDoCreditResponse(second));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("vasInformation_vasData"), std::string::npos) << *error;
+  EXPECT_EQ(entryOf(table, "responseCode")["kValue"], FieldValue("100001")) << "an entry before it takes the reply";
+  EXPECT_EQ(*entryOf(table, "vasInformation_vasData")["data"].get<FieldList>(),
+            (FieldList{FieldValue("one"), FieldValue("two")}))
+      << "the failing entry keeps its old list";
+  EXPECT_EQ(entryOf(table, "payloadData")["kValue"], FieldValue("first payload")) << "an entry after it is not reached";
 }
 
 TEST(CreditResponseFill, TheCreditFillOnAnotherTableGivesNullsAndEmptyLists) {

@@ -406,8 +406,9 @@ std::function<void(Entry&)> fillStep(const GroupTables& group, std::string_view 
           const auto* list = v.value.get<FieldList>();
           if (list == nullptr || v.record || v.records) field::wrongKind(kID, "a list of texts", v.value);
           for (const FieldValue& item : *list) {
-            // A reply's list may hold absent items; they keep their place as null.
-            if (!item.isNull() && !item.is<std::string>()) field::wrongKind(kID, "a text", item);
+            // An absent item stops the fill before the entry changes: it keeps its old list.
+            if (item.isNull()) throw NullValueError(kID + ": an absent item in the reply's list of texts");
+            if (!item.is<std::string>()) field::wrongKind(kID, "a text", item);
             texts.push_back(item);
           }
         } else if (v.record || v.records) {

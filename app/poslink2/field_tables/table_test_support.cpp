@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "poslink/batch_field_tables.h"
@@ -195,6 +197,124 @@ GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& fi
   QFile prototypes(dir.path() + "/out/fixture.json");
   if (run.exitCode == 0 && prototypes.open(QIODevice::ReadOnly)) run.prototypes = prototypes.readAll().toStdString();
   return run;
+}
+
+namespace {
+
+// One line of a reference file: the entry's path, kind, level, default, digits, unit and
+// options, "-" where the entry has none.
+struct ReferenceEntry {
+  std::string path, kind, level, value, digits, unit, options;
+};
+
+std::vector<ReferenceEntry> readReference(const char* name) {
+  QFile file(qEnvironmentVariable("KESTRIO_SOURCE_DIR") + "/app/poslink2/field_tables/test/reference/" + name);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  std::vector<ReferenceEntry> entries;
+  std::istringstream lines(file.readAll().toStdString());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream cells(line);
+    ReferenceEntry r;
+    for (std::string* cell : {&r.path, &r.kind, &r.level, &r.value, &r.digits, &r.unit, &r.options})
+      std::getline(cells, *cell, '\t');
+    entries.push_back(r);
+  }
+  return entries;
+}
+
+std::string quoted(const FieldValue& v) {
+  if (const auto* text = v.get<std::string>()) return '"' + *text + '"';
+  return "-";
+}
+
+bool isKind(const Entry& e, DataItemType kind) { return e.type() != nullptr && *e.type() == kind; }
+
+// An entry in the reference file's columns, from the table as built.
+ReferenceEntry referenceColumns(const Entry& e, const std::string& prefix) {
+  ReferenceEntry d;
+  const std::string kID = e.kID();
+  d.path = kID.rfind(prefix, 0) == 0 ? kID.substr(prefix.size()) : kID;
+  d.kind = e.type() ? dataItemTypeName(*e.type()) : "-";
+  d.level = std::to_string(e.level());
+  const FieldValue& value = e["kValue"];
+  if (const auto* en = value.get<EnumValue>()) d.value = en->textForm();
+  else if (const auto* flag = value.get<bool>()) d.value = *flag ? "true" : "false";
+  else if (isKind(e, DataItemType::ModelList)) d.value = e.has("kClass") ? quoted(e["kClass"]) : "-";
+  else d.value = quoted(value);
+  if (isKind(e, DataItemType::ModelList) && d.value.size() >= 2) d.value = d.value.substr(1, d.value.size() - 2);
+  const auto* digits = e.has("kTextAttribute") ? e["kTextAttribute"].get<std::int64_t>() : nullptr;
+  d.digits = digits ? std::to_string(*digits) : "-";
+  d.unit = e.has("kUnit") ? quoted(e["kUnit"]) : "-";
+  d.options = "-";
+  if (isKind(e, DataItemType::Menu) && e.has("data")) {
+    // Each option: "<menu kID>_<value>" holding that value of the menu's enumeration.
+    std::string names, enumeration;
+    for (const FieldValue& o : *e["data"].get<FieldList>()) {
+      const Entry& option = **o.get<EntryPtr>();
+      const EnumValue* member = option["data"].get<EnumValue>();
+      const std::string form = member ? member->textForm() : "?";
+      const std::string name = form.substr(form.find('.') + 1);
+      enumeration = form.substr(0, form.find('.'));
+      if (option.kID() != kID + "_" + name) {
+        d.options = "option " + option.kID() + " for " + form;
+        return d;
+      }
+      names += (names.empty() ? "" : ",") + name;
+    }
+    d.options = enumeration + ":" + names;
+  } else if (isKind(e, DataItemType::ModelList)) {
+    std::string names;
+    for (const FieldValue& c : *value.get<FieldList>()) {
+      // Each cell by its path after the list's kID and "_" (its name, or a nested record's path).
+      const std::string cell = (*c.get<EntryPtr>())->kID();
+      if (cell.rfind(kID + "_", 0) != 0) {
+        d.options = "cell " + cell;
+        return d;
+      }
+      names += (names.empty() ? "" : ",") + cell.substr(kID.size() + 1);
+    }
+    d.options = names;
+  }
+  return d;
+}
+
+// A menu's options as its enumeration and how many values it lists ("Enum:3").
+std::string countedOptions(const std::string& options) {
+  const std::size_t colon = options.find(':');
+  if (colon == std::string::npos) return options;
+  const std::string values = options.substr(colon + 1);
+  return options.substr(0, colon + 1) +
+         std::to_string(values.empty() ? 0 : std::count(values.begin(), values.end(), ',') + 1);
+}
+
+}  // namespace
+
+std::string referenceMismatches(const Table& table, const char* file, const std::string& prefix) {
+  const std::vector<ReferenceEntry> reference = readReference(file);
+  if (reference.empty()) return std::string("no reference file ") + file;
+  std::string out;
+  if (table.size() != reference.size())
+    out += std::to_string(table.size()) + " entries, the reference " + std::to_string(reference.size()) + "\n";
+  for (std::size_t i = 0; i < std::min(table.size(), reference.size()); ++i) {
+    const ReferenceEntry& want = reference[i];
+    ReferenceEntry got = referenceColumns(*table[i], prefix);
+    // A reference that gives only how many values a menu lists ("Enum:3").
+    const std::size_t colon = want.options.find(':');
+    if (colon != std::string::npos && want.options.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+      got.options = countedOptions(got.options);
+    const std::vector<std::pair<const char*, std::pair<std::string, std::string>>> columns{
+        {"path", {got.path, want.path}},       {"kind", {got.kind, want.kind}},
+        {"level", {got.level, want.level}},    {"default", {got.value, want.value}},
+        {"digits", {got.digits, want.digits}}, {"unit", {got.unit, want.unit}},
+        {"options", {got.options, want.options}}};
+    for (const auto& [column, values] : columns) {
+      if (values.first != values.second)
+        out += "entry " + std::to_string(i + 1) + " (" + want.path + ") " + column + ": " + values.first +
+               ", the reference " + values.second + "\n";
+    }
+  }
+  return out;
 }
 
 }  // namespace kestrio::poslink

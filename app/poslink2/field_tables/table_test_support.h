@@ -95,4 +95,9 @@ GeneratorRun runGenerator(const GeneratorFixture& fixture, const std::string& fi
 std::string describeWithout(const Table& table, const std::vector<std::string>& paths, const std::string& from,
                             const std::string& to);
 
+// A table as built against its reference file under test/reference/ (one entry a line
+// in table order: path after `prefix`, kind, level, default, digits, unit, options), entry
+// by entry: one line per difference, empty when the table matches.
+std::string referenceMismatches(const Table& table, const char* file, const std::string& prefix);
+
 }  // namespace kestrio::poslink

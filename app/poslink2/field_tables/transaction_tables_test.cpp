@@ -84,6 +84,46 @@ const WholeTable kTables[] = {
      "Transaction_Response_DoQrPaymentResponse-transactionBehavior_userLanguageStatus", 263, 8},
 };
 
+// Each request table against its reference file under test/reference/, entry by entry.
+TEST(TransactionTables, RequestTablesMatchTheirReferencesEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&TransactionReqData::doDebitData, "debit_request.txt", "Transaction_Request_DoDebitRequest-"},
+      {&TransactionReqData::doCashData, "cash_request.txt", "Transaction_Request_DoCashRequest-"},
+      {&TransactionReqData::getCardInformationData, "card_information_request.txt",
+       "Transaction_Request_GetCardInformationRequest-"},
+      {&TransactionReqData::doGiftData, "gift_request.txt", "Transaction_Request_DoGiftRequest-"},
+      {&TransactionReqData::doLoyaltyData, "loyalty_request.txt", "Transaction_Request_DoLoyaltyRequest-"},
+      {&TransactionReqData::doQrPaymentData, "qr_payment_request.txt", "Transaction_Request_DoQrPaymentRequest-"},
+      {&TransactionReqData::doEbtData, "ebt_request.txt", "Transaction_Request_DoEbtRequest-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
+}
+
+TEST(TransactionTables, ReplyTablesMatchTheirReferencesEntryByEntry) {
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doDebitData(), "debit_response.txt",
+                                "Transaction_Response_DoDebitResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doGiftData(), "gift_response.txt",
+                                "Transaction_Response_DoGiftResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doLoyaltyData(), "loyalty_response.txt",
+                                "Transaction_Response_DoLoyaltyResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doQrPaymentData(), "qr_payment_response.txt",
+                                "Transaction_Response_DoQrPaymentResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doCashData(), "cash_response.txt",
+                                "Transaction_Response_DoCashResponse-"),
+            "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::getCardInformationData(), "card_information_response.txt",
+                                "Transaction_Response_GetCardInformationResponse-"),
+            "");
+}
+
 TEST(TransactionTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);

@@ -1,6 +1,9 @@
 #include "host/terminal_bridge/core/channel_replies.h"
 
 #include <QByteArray>
+#include <QtGlobal>
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include "common/codec/channel_name.h"
@@ -49,18 +52,30 @@ void setChannelHandler(BinaryMessenger& messenger, const std::string& group, con
     return;
   }
   messenger.setMessageHandler(
-      channel, [&codec, handler = std::move(handler), exceptionReply](const QByteArray& message, BinaryReply reply) {
-        ChannelReply send = [&codec, exceptionReply, reply](const Value& value) {
+      channel, [&codec, handler = std::move(handler), exceptionReply, channel](const QByteArray& message,
+                                                                              BinaryReply reply) {
+        // A handler may reply from a worker thread while its own frame still throws: the
+        // first reply counts, and an exception after it is only logged.
+        auto replied = std::make_shared<std::atomic<bool>>(false);
+        ChannelReply send = [&codec, exceptionReply, reply, replied](const Value& value) {
+          if (replied->exchange(true)) return;
           reply(encodeReply(codec, exceptionReply, value));
+        };
+        auto fail = [&send, exceptionReply, replied, &channel](const std::string& text) {
+          if (replied->load()) {
+            qWarning("[Terminal] %s threw after its reply: %s", qUtf8Printable(channel), text.c_str());
+            return;
+          }
+          send(exceptionReply(text));
         };
         try {
           const Value request = codec.decodeMessage(reinterpret_cast<const std::uint8_t*>(message.constData()),
                                                     static_cast<std::size_t>(message.size()));
           handler(request, send);
         } catch (const std::exception& e) {
-          send(exceptionReply(e.what()));
+          fail(e.what());
         } catch (...) {
-          send(exceptionReply("unknown exception"));
+          fail("unknown exception");
         }
       });
 }

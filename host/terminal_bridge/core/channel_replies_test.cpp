@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <map>
 
 #include "host/binary_messenger.h"
 #include "host/terminal_bridge/core/terminal_session.h"
@@ -20,6 +21,7 @@ using codec::Bytes;
 using codec::List;
 using codec::Value;
 using testing::call;
+using testing::decodedReply;
 using testing::sendRaw;
 using testing::toQBytes;
 
@@ -171,6 +173,49 @@ TEST(ChannelReplies, AHandlerExceptionOfAnyKindIsAnswered) {
                     [](const Value&, ChannelReply) { throw 42; });
   const Value reply = call(messenger, codec::StandardCodec::instance(), "Set", "boom", Value());
   EXPECT_EQ(reply, Value(List{Value("unknown exception"), Value("Error"), Value()}));
+}
+
+// Keeps the handlers and counts every reply a call gets, also those a real messenger
+// would drop.
+class ChannelRepliesCountingMessenger : public BinaryMessenger {
+ public:
+  void setMessageHandler(const QString& channel, BinaryMessageHandler handler) override {
+    handlers_[channel] = std::move(handler);
+  }
+  bool hasHandler(const QString& channel) const override { return handlers_.count(channel) > 0; }
+  void send(const QString& channel, const QByteArray& message,
+            std::function<void(const QByteArray&)> onReply) override {
+    handlers_.at(channel)(message, std::move(onReply));
+  }
+
+ private:
+  std::map<QString, BinaryMessageHandler> handlers_;
+};
+
+TEST(ChannelReplies, AHandlerThatThrowsAfterItsReplyIsAnsweredOnce) {
+  const auto& codec = codec::StandardCodec::instance();
+  struct Case {
+    const char* name;
+    std::function<void()> raise;
+  };
+  const Case cases[] = {
+      {"StandardException", [] { throw std::runtime_error("late failure"); }},
+      {"OtherException", [] { throw 42; }},
+  };
+  for (const Case& c : cases) {
+    ChannelRepliesCountingMessenger messenger;
+    setChannelHandler(messenger, "Set", "late", codec, [&c](const Value&, ChannelReply reply) {
+      reply(SuccessReply(Value("done")));
+      c.raise();
+    });
+    std::vector<Value> replies;
+    messenger.send(QString::fromStdString(codec::terminalChannelName("Set", "late")),
+                   toQBytes(codec.encodeMessage(Value(List{}))), [&](const QByteArray& bytes) {
+                     replies.push_back(decodedReply(codec, bytes));
+                   });
+    ASSERT_EQ(replies.size(), 1u) << c.name;
+    EXPECT_EQ(replies.front(), Value(List{Value("done")})) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/orders/dispatcher/test/order_ui_print_stage.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/apps/orders/dispatcher/order_ui_handlers.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
+#include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
@@ -213,6 +216,28 @@ TEST_F(VoidsTest, ClosingASplitClosesOnlyIt) {
   EXPECT_EQ(ticket(0)["open"], true);
   EXPECT_NE(ticket().value("open", Json()), false);
   EXPECT_EQ(stage.snacks().last(), "Order closed");
+}
+
+// A sink whose overlay cannot show anything.
+class VoidsTestFailingSnacks : public SnackSink {
+ public:
+  void showSnackBar(SnackBar) override { throw std::runtime_error("no overlay"); }
+};
+
+TEST(ShowSnackSafe, AFailingSinkIsLoggedAndTheMessageFallsBackToTheDebugLine) {
+  QStringList lines;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    lines << QStringLiteral("%1 %2").arg(QLatin1String(logLevelName(level)), message);
+  });
+  QWidget page;
+  VoidsTestFailingSnacks sink;
+  OrderScreen screen;
+  screen.page = &page;
+  screen.snacks = &sink;
+  EXPECT_NO_THROW(order_ui_dispatcher::_showSnackSafe(screen, QStringLiteral("Order closed")));
+  setLogSink({});
+  EXPECT_TRUE(lines.contains(QStringLiteral("error SnackBar failed: no overlay"))) << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("debug SnackBar: Order closed"))) << lines.join('\n').toStdString();
 }
 
 }  // namespace

@@ -366,7 +366,8 @@ void OrderEntryScreen::_onCustomerInfoDone(const DeliveryCustomerInfo& customer)
 
 void OrderEntryScreen::_exitFlow() {
   _stopCustDisp();
-  // Every location replaces the last: there is nothing to go back to but the store.
+  // Opened over recall or from a call, the entry returns there; otherwise to the store.
+  if (deps_.back && deps_.back()) return;
   if (deps_.go) deps_.go(R::store(inputs_.storeId), QVariant());
 }
 

@@ -45,6 +45,8 @@ struct OrderEntryDeps {
   const ThemeData* theme = nullptr;
   std::shared_ptr<AppBarActions> actions;  // none: the bar's toggles only click
   std::function<void(const QString& location, const QVariant& extra)> go;
+  // Shows what the entry was opened over; false when there is nothing to go back to.
+  std::function<bool()> back;
   // "Pin Server": an employee id, none when dismissed. Default: the store's server pad.
   std::function<QCoro::Task<std::optional<QString>>()> serverPad;
   // "Select Order": an order id, "_new_", or none. Default: the picker dialog.

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/apps/orders/dispatcher/dialog_test_support.h"
@@ -14,8 +16,10 @@
 #include "app/apps/orders/entry/guest_count_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/entry/test/fake_customer_lookup.h"
+#include "app/apps/orders/recall/recall_env.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
+#include "app/router/router.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -516,6 +520,118 @@ TEST_F(OrderEntryTest, TablePagePulsesOncePerNewlyAttentiveTable) {
   page.tapTable("t1");
   EXPECT_EQ(table, QStringLiteral("t1"));
   ASSERT_TRUE(waitUntil([&] { return (*orders->getById("a"))["attention"] == false; }));
+}
+
+// Leaving the entry by its back arrow: back to what it was opened over when there is
+// one, otherwise to the store.
+TEST_F(OrderEntryTest, LeavingGoesBackWhenItCan) {
+  addOpenOrder("a", {{"table_id", "t1"}});
+  RouterOutlet root;
+  std::unique_ptr<Router> router;
+  const auto entry = [this, &router](const RouteMatch& m, RouteContext&) -> QWidget* {
+    OrderEntryDeps d;
+    d.store = &store->context();
+    d.orders = orders.get();
+    d.snacks = &snacks;
+    d.go = [&router](const QString& location, const QVariant& extra) { router->go(location, extra); };
+    d.back = [&router] { return router->back(); };
+    return new OrderEntryScreen(std::move(d), inputsOf(m.location, m.extra));
+  };
+  const auto page = [](const RouteMatch& m, RouteContext&) -> QWidget* {
+    auto* shown = new QWidget;
+    shown->setObjectName(m.path);
+    return shown;
+  };
+  router = std::make_unique<Router>(std::vector<ShellDef>{},
+                                    std::vector<RouteDef>{route("/s/:storeId", page), route("/s/:storeId/app/recall", page),
+                                                          route("/s/:storeId/orders/:orderId", entry)});
+  router->attach(&root);
+  RecallEnv recall;
+  recall.page.store = &store->context();
+  recall.open = [&router](const QString& location, const QVariant& extra) { router->push(location, extra); };
+  auto leave = [&router] {
+    auto* screen = qobject_cast<OrderEntryScreen*>(router->currentPage());
+    if (!screen) return false;
+    screen->_exitFlow();
+    return true;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    QString landsOn;
+  };
+  const Case cases[] = {
+      {"FromRecall",
+       [&] {
+         router->go("/s/s1/app/recall");
+         recall.openOrder("a", "edit");
+       },
+       "/s/s1/app/recall"},
+      {"FromACallOverRecall",
+       [&] {
+         router->go("/s/s1/app/recall");
+         router->push("/s/s1/orders/new?kind=delivery&payload=%7B%22phone%22%3A%225550100%22%7D");
+       },
+       "/s/s1/app/recall"},
+      {"WithNothingBehind", [&] { router->go("/s/s1/orders/a"); }, "/s/s1"},
+  };
+  for (const Case& c : cases) {
+    c.open();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<OrderEntryScreen*>(router->currentPage()) != nullptr; })) << c.name;
+    ASSERT_TRUE(leave()) << c.name;
+    EXPECT_EQ(router->location(), c.landsOn) << c.name;
+  }
+}
+
+TEST_F(OrderEntryTest, TablePageKeepsItsButtonsAndBadgesItsRoomTabs) {
+  addOpenOrder("a", {{"table_id", "t1"}, {"room_id", "r1"}, {"attention", true}});
+  const ThemeData& theme = getThemeData(QStringLiteral("modern"));
+  TableSelectPage::Deps d;
+  d.orders = orders.get();
+  d.store = &store->context();
+  d.theme = &theme;
+  d.haptic = [] {};
+  TableSelectPage page(std::move(d), QStringLiteral("r1"));
+  page.resize(800, 600);
+  page.show();
+  QPointer<_NodeButton> t1 = page.nodeButton("t1");
+  ASSERT_FALSE(t1.isNull());
+  ASSERT_TRUE(waitUntil([&] { return t1->opacity() < 0.9; })) << "the bell blinks";
+
+  // Another order on the table: the same button, its blink goes on where it was.
+  addOpenOrder("b", {{"table_id", "t1"}, {"room_id", "r1"}});
+  ASSERT_EQ(page.nodeButton("t1"), t1.data());
+  EXPECT_EQ(t1->inputs().orderCount, 2);
+  EXPECT_TRUE(t1->blinking());
+  EXPECT_LT(t1->opacity(), 0.9) << "not started again from full opacity";
+
+  // The room's tab names it and carries the count as an error-coloured badge on its corner.
+  QWidget* holder = page.roomTab("r1");
+  ASSERT_NE(holder, nullptr);
+  auto* tab = holder->findChild<QPushButton*>();
+  auto* badge = holder->findChild<QLabel*>(QStringLiteral("roomBadge"));
+  ASSERT_TRUE(tab && badge);
+  EXPECT_EQ(tab->text(), QStringLiteral("Main"));
+  EXPECT_EQ(badge->text(), QStringLiteral("2"));
+  EXPECT_TRUE(badge->styleSheet().contains(theme.scheme.error.name())) << badge->styleSheet().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return badge->geometry().contains(tab->geometry().topRight()); }))
+      << "the badge lies over the tab's top-right corner";
+
+  // Many rooms: one row that scrolls sideways, not a wider page.
+  Json plan = {{"POS", {{"subs", Json::array()}}}};
+  for (int i = 1; i <= 12; ++i) {
+    const std::string id = "r" + std::to_string(i);
+    plan["POS"]["subs"].push_back(id);
+    plan[id] = {{"kind", "ROOM"}, {"name", "Dining Room " + std::to_string(i)}, {"subs", Json::array()}};
+  }
+  store->setWholeData("house", plan);
+  page.rebuild();
+  page.resize(480, 600);
+  ASSERT_NE(page.roomTab("r12"), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return page.roomTabs()->horizontalScrollBar()->maximum() > 0; }));
+  EXPECT_LE(page.minimumSizeHint().width(), 480);
+  const QRect first = page.roomTab("r1")->geometry(), last = page.roomTab("r12")->geometry();
+  EXPECT_TRUE(last.left() > first.right() && last.top() < first.bottom() && last.bottom() > first.top()) << "one row";
 }
 
 }  // namespace

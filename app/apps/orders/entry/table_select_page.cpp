@@ -6,8 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "app/apps/orders/entry/entry_page_bar.h"
@@ -65,6 +68,7 @@ _NodeButton::_NodeButton(Inputs inputs, QWidget* parent)
 
 void _NodeButton::setInputs(Inputs inputs) {
   in_ = std::move(inputs);
+  setCursor(in_.tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
   syncBlink();
   update();
 }
@@ -173,12 +177,35 @@ void _NodeButton::mouseReleaseEvent(QMouseEvent* e) {
   if (in_.tappable && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit tapped();
 }
 
+_RoomTab::_RoomTab(QPushButton* tab, QLabel* badge, QWidget* parent) : QWidget(parent), tab_(tab), badge_(badge) {
+  tab_->setParent(this);
+  if (badge_) badge_->setParent(this);  // a later child: drawn over the tab
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize _RoomTab::sizeHint() const { return tab_->sizeHint() + QSize(kBadgeRoom, kBadgeRoom); }
+
+QSize _RoomTab::minimumSizeHint() const { return sizeHint(); }
+
+void _RoomTab::resizeEvent(QResizeEvent*) {
+  tab_->setGeometry(0, kBadgeRoom, width() - kBadgeRoom, height() - kBadgeRoom);
+  if (!badge_) return;
+  const int w = std::max(2 * kBadgeRoom, badge_->sizeHint().width());
+  badge_->setGeometry(width() - w, 0, w, 2 * kBadgeRoom);  // over the tab's top-right corner
+}
+
+bool _RoomTab::event(QEvent* e) {
+  // The tab's size follows its style once polished: the row lays the holder out again.
+  if (e->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(e);
+}
+
 TableSelectPage::TableSelectPage(Deps deps, std::optional<QString> initialRoomId, QWidget* parent)
     : QWidget(parent),
       deps_(std::move(deps)),
       initialRoomId_(std::move(initialRoomId)),
-      tabs_(new QWidget),
-      tabsLayout_(new QHBoxLayout(tabs_)),
+      tabs_(new QScrollArea),
+      tabsLayout_(new QHBoxLayout(new QWidget)),
       canvas_(new QWidget),
       empty_(new QLabel(canvas_)) {
   setObjectName(QStringLiteral("tableSelectPage"));
@@ -193,6 +220,16 @@ TableSelectPage::TableSelectPage(Deps deps, std::optional<QString> initialRoomId
   layout->addWidget(bar_);
   tabsLayout_->setContentsMargins(12, 6, 12, 6);
   tabsLayout_->setSpacing(8);
+  // One row of tabs however many rooms there are: it scrolls sideways, by drag too.
+  tabs_->setWidget(tabsLayout_->parentWidget());
+  tabs_->widget()->installEventFilter(this);
+  tabs_->setWidgetResizable(true);
+  tabs_->setFrameShape(QFrame::NoFrame);
+  tabs_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabs_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabs_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  tabs_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  QScroller::grabGesture(tabs_->viewport(), QScroller::LeftMouseButtonGesture);
   tabs_->hide();
   layout->addWidget(tabs_);
   layout->addWidget(canvas_, 1);
@@ -225,7 +262,6 @@ void TableSelectPage::rebuild() {
   _checkAttentionAlerts(counts_);
   _buildRoomTabs(counts_);
 
-  clearCanvas();
   const ThemeData& t = *deps_.theme;
   auto base = [&](const floor_plan::_NodeRef& n) {
     _NodeButton::Inputs in;
@@ -236,6 +272,23 @@ void TableSelectPage::rebuild() {
     in.errorColor = t.scheme.error;
     in.inverseSurface = t.scheme.onSurface;
     return in;
+  };
+  // Buttons are kept by node id from one rebuild to the next: a blinking table goes on
+  // blinking instead of starting again with every change of an order.
+  std::vector<Placed> kept;
+  auto place = [&](const floor_plan::_NodeRef& n, Placed::Kind kind, _NodeButton::Inputs in) {
+    for (auto it = placed_.begin(); it != placed_.end(); ++it) {
+      if (it->id != n.id || it->kind != kind) continue;
+      it->widget->setInputs(std::move(in));
+      kept.push_back({n.id, it->widget, n, kind});
+      placed_.erase(it);
+      return;
+    }
+    auto* button = new _NodeButton(std::move(in), canvas_);
+    const std::string id = n.id;
+    if (kind == Placed::Kind::room) connect(button, &_NodeButton::tapped, this, [this, id] { _onRoomTap(id); });
+    if (kind == Placed::Kind::table) connect(button, &_NodeButton::tapped, this, [this, id] { tapTable(id); });
+    kept.push_back({n.id, button, n, kind});
   };
   if (_nodes.empty()) {
     empty_->setText(QStringLiteral("No layout configured"));
@@ -248,10 +301,7 @@ void TableSelectPage::rebuild() {
       in.textColor = room.color ? textFor(in.color) : onContainer(t, t.scheme.primary);
       auto it = counts_.rooms.find(room.id);
       in.orderCount = it == counts_.rooms.end() ? 0 : it->second;
-      auto* button = new _NodeButton(in, canvas_);
-      const std::string id = room.id;
-      connect(button, &_NodeButton::tapped, this, [this, id] { _onRoomTap(id); });
-      placed_.push_back({room.id, button, room, false});
+      place(room, Placed::Kind::room, std::move(in));
     }
   } else {
     const auto tables = _nodes._getTablesForRoom(*_selectedRoomId);
@@ -263,8 +313,7 @@ void TableSelectPage::rebuild() {
       in.tappable = false;
       in.color = wall.color ? QColor::fromRgba(*wall.color) : blend(container(t, tertiary(t)), t.scheme.outline, 0.6);
       if (!wall.radius && wall.shape != "circle") in.radius = 4.0 / 50;
-      auto* w = new _NodeButton(in, canvas_);
-      placed_.push_back({wall.id, w, wall, true});
+      place(wall, Placed::Kind::wall, std::move(in));
     }
     const QDateTime now = deps_.clock();
     for (const auto& table : tables) {
@@ -280,19 +329,17 @@ void TableSelectPage::rebuild() {
         if (info.serverName) in.serverName = QString::fromStdString(*info.serverName);
         if (auto e = floor_plan::_formatElapsed(info.createdAt, now)) in.elapsed = QString::fromStdString(*e);
       }
-      auto* button = new _NodeButton(in, canvas_);
-      const std::string id = table.id;
-      connect(button, &_NodeButton::tapped, this, [this, id] { tapTable(id); });
-      placed_.push_back({table.id, button, table, false});
+      place(table, Placed::Kind::table, std::move(in));
     }
   }
+  for (Placed& gone : placed_) {
+    gone.widget->hide();
+    gone.widget->deleteLater();  // a tapped room may be among them, still in its own handler
+  }
+  placed_ = std::move(kept);
+  for (Placed& p : placed_) p.widget->raise();  // in plan order: tables lie above walls
   empty_->setVisible(!empty_->text().isEmpty());
   placeNodes();
-}
-
-void TableSelectPage::clearCanvas() {
-  for (Placed& p : placed_) delete p.widget;
-  placed_.clear();
 }
 
 void TableSelectPage::placeNodes() {
@@ -300,10 +347,11 @@ void TableSelectPage::placeNodes() {
   empty_->setGeometry(0, 0, area.width(), area.height());
   for (Placed& p : placed_) {
     const bool circle = p.node.shape == "circle";
-    const int pad = (circle || p.wall) ? 0 : kBadgeRoom;
+    const bool wall = p.kind == Placed::Kind::wall;
+    const int pad = (circle || wall) ? 0 : kBadgeRoom;
     QRect r(int(p.node.x * area.width()) - pad, int(p.node.y * area.height()) - pad,
             int(p.node.w * area.width()) + 2 * pad, int(p.node.h * area.height()) + 2 * pad);
-    if (p.wall) r.adjust(2, 2, -2, -2);  // a wall's margin
+    if (wall) r.adjust(2, 2, -2, -2);  // a wall's margin
     p.widget->setGeometry(r);
     p.widget->show();
   }
@@ -356,7 +404,10 @@ void TableSelectPage::tapTable(const std::string& tableId) {
 
 void TableSelectPage::_buildRoomTabs(const floor_plan::OpenOrderCounts& counts) {
   while (QLayoutItem* item = tabsLayout_->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* w = item->widget()) {
+      w->setParent(nullptr);
+      w->deleteLater();  // the tapped tab is still in its own handler
+    }
     delete item;
   }
   if (!_selectedRoomId) {
@@ -370,9 +421,7 @@ void TableSelectPage::_buildRoomTabs(const floor_plan::OpenOrderCounts& counts) 
     auto it = counts.rooms.find(room.id);
     const int n = it == counts.rooms.end() ? 0 : it->second;
     const bool selected = room.id == *_selectedRoomId;
-    auto* tab =
-        new QPushButton(QString::fromStdString(room.name) + (n > 0 ? QStringLiteral("  (%1)").arg(n) : QString()));
-    tab->setObjectName(QString::fromStdString("roomTab_" + room.id));
+    auto* tab = new QPushButton(QString::fromStdString(room.name));
     tab->setFocusPolicy(Qt::NoFocus);
     tab->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border-radius: 14px; "
@@ -383,22 +432,46 @@ void TableSelectPage::_buildRoomTabs(const floor_plan::OpenOrderCounts& counts) 
                        .arg(t.scheme.onSurface.name(), t.scheme.outline.name()));
     const std::string id = room.id;
     connect(tab, &QPushButton::clicked, this, [this, id] { _onRoomTap(id); });
-    tabsLayout_->addWidget(tab);
+    QLabel* badge = nullptr;
+    if (n > 0) {
+      badge = new QLabel(QString::number(n));
+      badge->setObjectName(QStringLiteral("roomBadge"));
+      badge->setAlignment(Qt::AlignCenter);
+      badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; font-weight: bold; font-size: 11px; "
+                                          "border-radius: %2px; padding: 0 4px; }")
+                               .arg(t.scheme.error.name())
+                               .arg(_RoomTab::kBadgeRoom));
+    }
+    auto* holder = new _RoomTab(tab, badge);
+    holder->setObjectName(QString::fromStdString("roomTab_" + room.id));
+    tabsLayout_->addWidget(holder);
   }
   tabsLayout_->addStretch();
+  tabs_->setFixedHeight(tabsLayout_->parentWidget()->sizeHint().height());
   tabs_->show();
+}
+
+bool TableSelectPage::eventFilter(QObject* watched, QEvent* event) {
+  // The row of tabs is as high as its tabs once their style has sized them.
+  if (watched == tabs_->widget() && event->type() == QEvent::LayoutRequest)
+    tabs_->setFixedHeight(tabs_->widget()->sizeHint().height());
+  return QWidget::eventFilter(watched, event);
 }
 
 _NodeButton* TableSelectPage::nodeButton(const std::string& id) const {
   for (const Placed& p : placed_)
-    if (p.id == id && !p.wall) return static_cast<_NodeButton*>(p.widget);
+    if (p.id == id && p.kind != Placed::Kind::wall) return p.widget;
   return nullptr;
 }
 
 QWidget* TableSelectPage::wallWidget(const std::string& id) const {
   for (const Placed& p : placed_)
-    if (p.id == id && p.wall) return p.widget;
+    if (p.id == id && p.kind == Placed::Kind::wall) return p.widget;
   return nullptr;
+}
+
+QWidget* TableSelectPage::roomTab(const std::string& roomId) const {
+  return tabs_->widget()->findChild<QWidget*>(QString::fromStdString("roomTab_" + roomId), Qt::FindDirectChildrenOnly);
 }
 
 QString TableSelectPage::emptyText() const { return empty_->text(); }

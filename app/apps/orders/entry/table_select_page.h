@@ -14,6 +14,8 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 class QVariantAnimation;
 
 namespace kestrio {
@@ -67,6 +69,25 @@ class _NodeButton : public QWidget {
   qreal opacity_ = 1.0;
 };
 
+// A room tab with room above and right of it for its count badge, which sits over the
+// tab's top-right corner.
+class _RoomTab : public QWidget {
+ public:
+  static constexpr int kBadgeRoom = 9;  // half the badge's height
+  // Takes both; `badge` may be null.
+  _RoomTab(QPushButton* tab, QLabel* badge, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override;
+  bool event(QEvent* e) override;
+
+ private:
+  QPushButton* tab_;
+  QLabel* badge_;
+};
+
 class TableSelectPage : public QWidget {
   Q_OBJECT
  public:
@@ -86,6 +107,10 @@ class TableSelectPage : public QWidget {
   QWidget* wallWidget(const std::string& id) const;
   QString emptyText() const;  // "" while the plan shows nodes
   AppBar* appBar() const { return bar_; }
+  // The row of room tabs (shown while a room is), and one room's tab holder with its
+  // tab and, while the room has open orders, its count badge.
+  QScrollArea* roomTabs() const { return tabs_; }
+  QWidget* roomTab(const std::string& roomId) const;
   const std::set<std::string>& attentionTables() const { return _attentionTables; }
 
   void _onRoomTap(const std::string& roomId);
@@ -98,6 +123,7 @@ class TableSelectPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _loadNodes();
@@ -105,7 +131,6 @@ class TableSelectPage : public QWidget {
   void _clearAttention(const floor_plan::_TableOrderInfo* info);
   void _buildRoomTabs(const floor_plan::OpenOrderCounts& counts);
   void placeNodes();
-  void clearCanvas();
 
   Deps deps_;
   std::optional<QString> initialRoomId_;
@@ -115,15 +140,16 @@ class TableSelectPage : public QWidget {
   std::set<std::string> _attentionTables;
   floor_plan::OpenOrderCounts counts_;
   AppBar* bar_;
-  QWidget* tabs_;
+  QScrollArea* tabs_;
   QHBoxLayout* tabsLayout_;
   QWidget* canvas_;
   QLabel* empty_;
   struct Placed {
+    enum class Kind { room, table, wall };
     std::string id;
-    QWidget* widget;
+    _NodeButton* widget;
     floor_plan::_NodeRef node;
-    bool wall;
+    Kind kind;
   };
   std::vector<Placed> placed_;
 };

@@ -272,8 +272,8 @@ OrderTopBar::OrderTopBar(OrderPageEnv env, std::string orderId, int subIdx, Acti
   row->addWidget(openFood_);
   row->addWidget(openBar_);
   row->addWidget(customer_);
-  row->addWidget(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this));
-  row->addWidget(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this));
+  row->addWidget(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this, env_.actions));
+  row->addWidget(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this, env_.actions));
   row->addWidget(new PriceToggleBtn(env_, this));
 
   makeWindowDragArea(this);

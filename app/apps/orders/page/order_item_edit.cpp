@@ -601,8 +601,9 @@ QCoro::Task<ModResult> OrderItemEditPane::_applyModifier(std::string modId, Json
                                                          const mod_rules::ModAction* action) {
   const Json entry = mod_rules::modifierEntry(node, action);
   const std::int64_t limit = mod_rules::modifierLimit(group, item);
-  const bool groupMods = env_.flag("workflow", "group_mods");
-  const bool insertMods = env_.flag("workflow", "insert_mods");
+  // Older workflow documents keep these two at their top level.
+  const bool groupMods = env_.flagOrTopLevel("workflow", "group_mods");
+  const bool insertMods = env_.flagOrTopLevel("workflow", "insert_mods");
   co_return co_await env_.orders->setDetailMods(detailId_, idx_, group.itemIds(), limit, modId, entry, orderId_,
                                                 groupMods, insertMods);
 }

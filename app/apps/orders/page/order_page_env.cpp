@@ -31,6 +31,17 @@ bool OrderPageEnv::flag(const std::string& document, const std::string& key) con
   return it != data->end() && it->is_boolean() && it->get<bool>();
 }
 
+bool OrderPageEnv::flagOrTopLevel(const std::string& document, const std::string& key) const {
+  SettingSession* s = store ? store->session(document) : nullptr;
+  if (!s) return false;
+  const Json* data = settingsData(document);
+  const Json& top = s->curr();
+  const Json* value = nullptr;
+  if (data && data->contains(key)) value = &(*data)[key];
+  else if (top.is_object() && top.contains(key)) value = &top[key];
+  return value && value->is_boolean() && value->get<bool>();
+}
+
 void OrderPageEnv::onMenuChanged(QObject* receiver, const std::function<void()>& fn) const {
   if (store) QObject::connect(&store->menu_session(), &SettingSession::changed, receiver, fn);
 }

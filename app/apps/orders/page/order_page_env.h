@@ -26,6 +26,7 @@ class StoreReceiptPrinting;
 class StoreTaskOwner;
 class TimecardSession;
 struct OrderUiServices;
+struct AppBarActions;
 
 // Runs an order event through a screen's pipeline and answers the last result.
 using OrderEventCallback = std::function<QCoro::Task<Json>(Json event)>;
@@ -38,6 +39,7 @@ struct OrderPageEnv {
   SnackSink* snacks = nullptr;
   StoreLook* look = nullptr;         // the store's language and theme; none: English
   OneTimeCodeClient* otp = nullptr;  // none: no one-time-code fallback on the PIN pads
+  const AppBarActions* actions = nullptr;  // the bars' language and theme buttons; none: they only click
   const StoreReceiptPrinting* receipts = nullptr;  // none: "Print All" finds no printer
   const TimecardSession* timecards = nullptr;      // none: nobody counts as clocked in
   // Shows a location in place of the current one.
@@ -54,6 +56,8 @@ struct OrderPageEnv {
   const Json* settingsData(const std::string& key) const;
   // data.<key> of a settings document is the boolean true.
   bool flag(const std::string& document, const std::string& key) const;
+  // The same, read from the document's top level when its data lacks the key.
+  bool flagOrTopLevel(const std::string& document, const std::string& key) const;
   // Calls `fn` on `receiver` whenever the menu document changes.
   void onMenuChanged(QObject* receiver, const std::function<void()>& fn) const;
 

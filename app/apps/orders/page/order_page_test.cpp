@@ -516,6 +516,43 @@ TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
   EXPECT_TRUE(pane.gridLocked("mg2"));
 }
 
+TEST(OrderItemEditPaneFlags, GroupModsIsReadFromDataOrElseTheTopLevel) {
+  // "No Onion", then "Extra Onion": grouped they are two lines, otherwise the first counts up.
+  struct Case {
+    const char* name;
+    Json workflow;
+    std::size_t onionLines;
+  };
+  const Case cases[] = {
+      {"InData", {{"data", {{"no_auth", true}, {"group_mods", true}}}}, 2},
+      {"AtTheTopLevel", {{"data", {{"no_auth", true}}}, {"group_mods", true}}, 2},
+      {"DataWins", {{"data", {{"no_auth", true}, {"group_mods", false}}}, {"group_mods", true}}, 1},
+      {"Neither", {{"data", {{"no_auth", true}}}}, 1},
+  };
+  for (const Case& c : cases) {
+    Json docs = testing::OrderPageStage::defaultDocuments();
+    docs["workflow"] = c.workflow;
+    testing::OrderPageStage stage(docs);
+    const std::string orderId = stage.newOrder();
+    stage.addLine(orderId, testing::OrderPageStage::line("b", Json{{"item_id", "i2"}, {"has_mods", true},
+                                                                   {"mod_groups", {"mg1", "mg2"}}}));
+    OrderItemEditPane pane(stage.env(), orderId, -1, "b", [] {}, [] {}, false);
+    auto run = [](QCoro::Task<> task) {
+      awaitTask([](QCoro::Task<> t) -> QCoro::Task<int> {
+        co_await std::move(t);
+        co_return 0;
+      }(std::move(task)));
+    };
+    run(pane.tapAction("mg2", "a1"));
+    run(pane.tapTile("mg2", "m3"));
+    run(pane.tapAction("mg2", "a2"));
+    run(pane.tapTile("mg2", "m3"));
+    std::size_t onions = 0;
+    for (const Json& sub : stage.orders().getDetail(orderId, "b")["subs"]) onions += sub["id"] == "m3";
+    EXPECT_EQ(onions, c.onionLines) << c.name;
+  }
+}
+
 // ---- the badges ----
 
 TEST(CountBadges, PopRestartsOnlyWhenTheCountChanges) {
@@ -566,6 +603,13 @@ TEST_F(OrderPageTest, TopBarActionsFollowTheScreen) {
   EXPECT_TRUE(pay.masterChip()->isVisibleTo(&pay));
   EXPECT_EQ(pay.ticketSelector()->chips().size(), 3u);
   EXPECT_FALSE(pay.addSplitChip()->isVisibleTo(&pay));
+  // On both screens the language and theme buttons switch the store's.
+  OrderPageEnv store = env();
+  store.actions = &stage.appBarActions();
+  OrderTopBar wideWithStore(store, orderId, -1, wide);
+  OrderTopBar payWithStore(store, orderId, -1, OrderTopBar::Actions{[] {}, [](int) {}, {}, {}, {}, {}, {}});
+  EXPECT_TRUE(stage.languageAndThemeSwitch(&wideWithStore)) << "the wide menu page's bar";
+  EXPECT_TRUE(stage.languageAndThemeSwitch(&payWithStore)) << "the pay page's bar";
 }
 
 TEST_F(OrderPageTest, TheTenthTicketChipScrollsTowardsTheMiddle) {

@@ -22,9 +22,10 @@ OrderScreen RecallEnv::screen(QWidget* widget) const {
 }
 
 void RecallEnv::go(const QString& route, const Json& extra) const {
-  if (!page.go) return;
+  const auto& show = open ? open : page.go;
+  if (!show) return;
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(extra.dump()));
-  page.go(route, doc.isObject() ? QVariant(doc.object().toVariantMap()) : QVariant());
+  show(route, doc.isObject() ? QVariant(doc.object().toVariantMap()) : QVariant());
 }
 
 void RecallEnv::openOrder(const std::string& orderId, const std::string& op) const {

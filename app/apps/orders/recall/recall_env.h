@@ -24,12 +24,16 @@ struct RecallEnv {
   // The card terminal pieces of a payment void (store, link, PAX service).
   std::function<void(PaymentVoidHost&)> fillVoidHost;
   std::function<void()> exit;  // the section's exit action
+  // Shows a location over the recall page, so that leaving it by its back path returns
+  // here; none: page.go.
+  std::function<void(const QString& location, const QVariant& extra)> open;
 
   std::string storeId() const;
   // The order actions' screen for `page`.
   OrderScreen screen(QWidget* page) const;
   // The navigation to the order page with an initial event ("edit", "reopen", "pay").
   void openOrder(const std::string& orderId, const std::string& op) const;
+  // Shows a location over recall (open), or in its place without one.
   void go(const QString& route, const Json& extra) const;
   // data of a settings document; an empty map when the store has none.
   Json settingsData(const std::string& key) const;

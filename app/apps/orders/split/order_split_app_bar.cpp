@@ -152,8 +152,8 @@ OrderTopBar::OrderTopBar(OrderPageEnv env, const StoreReceiptPrinting* printing,
   row->addStretch();
   actions_ = new _TopBarActions(env_, printing, orderId_, this);
   row->addWidget(actions_);
-  row->addWidget(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this));
-  row->addWidget(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this));
+  row->addWidget(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, this, env_.actions));
+  row->addWidget(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, this, env_.actions));
   makeWindowDragArea(this);
   env_.tickets().onChange(this, [this] { refresh(); }, true, false, false, true);
   refresh();

@@ -159,6 +159,13 @@ TEST_F(SplitOverviewTest, NewSplitIsSelected) {
   EXPECT_TRUE(waitUntil([&] { return page->portraitTab() == 1; })) << "the narrow layout shows the split";
 }
 
+TEST_F(SplitOverviewTest, TheBarsLanguageAndThemeButtonsSwitchTheStores) {
+  OrderPageEnv env = stage.env();
+  env.actions = &stage.appBarActions();
+  order_split_app_bar::OrderTopBar bar(env, nullptr, orderId, [] {});
+  EXPECT_TRUE(stage.languageAndThemeSwitch(&bar));
+}
+
 TEST(SplitOverviewTitle, KindAndTable) {
   using order_split_app_bar::_orderTitle;
   EXPECT_EQ(_orderTitle(Json{{"kind", "dinein"}, {"table_id", "T4"}}), "dinein · T4");

@@ -3,10 +3,16 @@
 
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/platform/supabase/test/wait_until.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
+#include "app/router/detached_task.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_context_look.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/theme/theme_notifier.h"
+#include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio::testing {
 namespace {
@@ -50,6 +56,9 @@ void run(QCoro::Task<> task) {
 struct OrderPageStage::Parts {
   RecordingBackend backend;
   RecordingSnacks snacks;
+  std::unique_ptr<StoreContextLook> look;
+  std::unique_ptr<ThemeNotifier> themes;
+  AppBarActions actions;
 };
 
 Json OrderPageStage::defaultDocuments() {
@@ -102,6 +111,33 @@ OrderPageStage::OrderPageStage(Json documents) : parts_(std::make_unique<Parts>(
 }
 
 OrderPageStage::~OrderPageStage() = default;
+
+const AppBarActions& OrderPageStage::appBarActions() {
+  if (!parts_->themes) {
+    StoreContext* context = &store_->context();
+    parts_->look = std::make_unique<StoreContextLook>(*context);
+    parts_->themes = std::make_unique<ThemeNotifier>(*parts_->look);
+    ThemeNotifier* themes = parts_->themes.get();
+    parts_->actions.storeId = context->storeId();
+    parts_->actions.toggleLocale = [context]() -> QCoro::Task<> { co_await context->toggleLocale(); };
+    parts_->actions.locale = [context] { return context->locale(); };
+    parts_->actions.toggleTheme = [themes] { runDetached(themes->toggleTheme()); };
+  }
+  return parts_->actions;
+}
+
+bool OrderPageStage::languageAndThemeSwitch(QWidget* bar) {
+  appBarActions();
+  auto* language = bar->findChild<LangToggleBtn*>();
+  auto* theme = bar->findChild<ThemeToggleBtn*>();
+  if (!language || !theme) return false;
+  const QString locale = store_->context().locale();
+  const AppTheme before = parts_->themes->currentTheme();
+  language->click();
+  theme->click();
+  return supabase::testing::waitUntil(
+      [&] { return store_->context().locale() != locale && parts_->themes->currentTheme() != before; });
+}
 
 OrderPageEnv OrderPageStage::env() {
   OrderPageEnv e;

@@ -12,9 +12,12 @@
 #include "app/apps/orders/page/order_page_env.h"
 #include "kestrio/json.h"
 
+class QWidget;
+
 namespace kestrio {
 class OrderSession;
 class StoreTaskOwner;
+struct AppBarActions;
 }  // namespace kestrio
 
 namespace kestrio::testing {
@@ -42,6 +45,12 @@ class OrderPageStage {
 
   const std::vector<Json>& upserts() const;
   const QStringList& snacks() const;
+  // The app-bar buttons' actions over this store: the context's language and a theme
+  // notifier over its look.
+  const AppBarActions& appBarActions();
+  // Clicks the language and the theme button of `bar`; true when the store's language
+  // and theme both changed.
+  bool languageAndThemeSwitch(QWidget* bar);
   std::vector<std::pair<QString, QVariant>> visits;
 
  private:
