@@ -19,6 +19,7 @@
 #include "app/apps/orders/recall/recall_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/payments/views/pay_panel.h"
+#include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
@@ -82,6 +83,17 @@ struct OpenDemo {
     QPointer<PayPanel> pay = p.find<PayPanel>();
     if (!pay || !pay->payButton(PayMethod::cash)) return false;
     tap(pay->payButton(PayMethod::cash));
+    // The demo confirms a cash tender, then shows the change until its countdown ends.
+    auto paymentDialog = [&](const char* leftButton) {
+      return p.find<PaymentConfirmedDialog>(
+          [&](PaymentConfirmedDialog* dialog) { return dialog->leftButton()->text() == leftButton; });
+    };
+    PaymentConfirmedDialog* confirm = paymentDialog("Cancel");
+    if (!confirm) return false;
+    tap(confirm->rightButton());
+    QPointer<PaymentConfirmedDialog> confirmed = paymentDialog("Receipt");
+    if (!confirmed) return false;
+    while (confirmed && confirmed->isVisible()) confirmed->tick();
     return waitUntil([&] { return !pay || !pay->isVisible() || !testing::shown(pay); }, 20000);
   }
 };

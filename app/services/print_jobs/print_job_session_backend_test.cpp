@@ -210,7 +210,8 @@ TEST_F(PrintJobSessionBackend, AJobThatPrintedPartWayFailsAtOnceForTheSenderToSe
   Json job = queueJob(*sender.client, storeId, "counter", "kitchen",
                       Json{{"print_type", "kitchen"}, {"order", {{"daily_seq", 9}}}});
   const std::string id = job["id"];
-  ASSERT_TRUE(waitUntil([&] { return counter.settledJob(id); }, 20000));
+  // An announcement that found nothing to claim settles too; wait for the run itself.
+  ASSERT_TRUE(waitUntil([&] { return !counter.statusesOf(id).empty(); }, 20000));
   EXPECT_EQ(counter.statusesOf(id), (std::vector<std::string>{"failed"}));
   const Json row = jobRow(*sender.client, job);
   EXPECT_EQ(row["attempts"], 1);
