@@ -11,6 +11,7 @@
 
 #include "app/apps/admin/common/settings_row_list.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/tax_and_fee/fees_keys.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
@@ -18,23 +19,6 @@
 
 namespace kestrio {
 namespace {
-
-void feesType(QLineEdit* field, const QString& text) {
-  ASSERT_NE(field, nullptr);
-  field->setFocus();
-  field->selectAll();
-  if (text.isEmpty()) {
-    QTest::keyClick(field, Qt::Key_Backspace);
-  } else {
-    QTest::keyClicks(field, text);
-  }
-}
-
-// The same JSON kind: text, integer or decimal (a parsed literal may be unsigned).
-bool feesSameKind(const Json& a, const Json& b) {
-  return a.is_string() == b.is_string() && a.is_number_integer() == b.is_number_integer() &&
-         a.is_number_float() == b.is_number_float() && a.is_array() == b.is_array();
-}
 
 class FeesPage : public ::testing::Test {
  protected:
@@ -109,12 +93,12 @@ TEST_F(FeesPage, FieldsSaveTheirConversions) {
   };
   for (const Case& c : cases) {
     open(Json::object());
-    feesType(rows().field(c.key), c.typed);
+    adminPageType(rows().field(c.key), c.typed);
     EXPECT_EQ(saved().size(), 0u) << c.key << ": typing alone saves nothing";
     save();
     const Json expected = Json::parse(c.saved);
     EXPECT_EQ(saved()[c.key], expected) << c.key;
-    EXPECT_TRUE(feesSameKind(saved()[c.key], expected)) << c.key;
+    EXPECT_TRUE(adminPageSameKind(saved()[c.key], expected)) << c.key;
   }
 }
 
@@ -152,9 +136,9 @@ TEST_F(FeesPage, AnEditedListRowStaysMarked) {
   open(Json{{"quick_disc", {0.1, 0.2}}});
   QLineEdit* field = rows().field("quick_disc");
   EXPECT_EQ(field->text(), "0.1, 0.2");
-  feesType(field, "0.3");
+  adminPageType(field, "0.3");
   EXPECT_TRUE(page->form().changed("quick_disc"));
-  feesType(field, "0.1, 0.2");
+  adminPageType(field, "0.1, 0.2");
   EXPECT_TRUE(page->form().changed("quick_disc"));
   EXPECT_FALSE(rows().undoButton("quick_disc")->isHidden());
 }
@@ -183,7 +167,7 @@ TEST_F(FeesPage, SearchKeepsTheChoiceRowWithItsSection) {
 
 TEST_F(FeesPage, LeavingWithoutSaveChangesNothingAndSyncPushesTheStoredValues) {
   open(Json{{"tax", "0.0825"}});
-  feesType(rows().field("tax"), "0.5");
+  adminPageType(rows().field("tax"), "0.5");
   rows().checkBox("enable_cd")->click();
   qobject_cast<QAbstractButton*>(page->syncButton())->click();
   settleAdminPage();

@@ -9,6 +9,7 @@
 
 #include "app/apps/admin/common/settings_row_list.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/workflow/workflow_keys.h"
 #include "app/l10n/app_localizations.h"
 #include "app/state/settings_documents.h"
@@ -18,24 +19,6 @@
 
 namespace kestrio {
 namespace {
-
-// Replaces a field's text the way typing does.
-void workflowType(QLineEdit* field, const QString& text) {
-  ASSERT_NE(field, nullptr);
-  field->setFocus();
-  field->selectAll();
-  if (text.isEmpty()) {
-    QTest::keyClick(field, Qt::Key_Backspace);
-  } else {
-    QTest::keyClicks(field, text);
-  }
-}
-
-// The same JSON kind: text, integer or decimal (a parsed literal may be unsigned).
-bool workflowSameKind(const Json& a, const Json& b) {
-  return a.is_string() == b.is_string() && a.is_number_integer() == b.is_number_integer() &&
-         a.is_number_float() == b.is_number_float() && a.is_array() == b.is_array();
-}
 
 class WorkflowPage : public ::testing::Test {
  protected:
@@ -128,11 +111,11 @@ TEST_F(WorkflowPage, TextFieldsSaveInTheirStoredForms) {
   };
   for (const Case& c : cases) {
     open(Json::object());
-    workflowType(rows().field(c.key), c.typed);
+    adminPageType(rows().field(c.key), c.typed);
     settleAdminPage();
     const Json expected = Json::parse(c.saved);
     EXPECT_EQ(saved()[c.key], expected) << c.key << " <- '" << c.typed << "'";
-    EXPECT_TRUE(workflowSameKind(saved()[c.key], expected)) << c.key << " <- '" << c.typed << "'";
+    EXPECT_TRUE(adminPageSameKind(saved()[c.key], expected)) << c.key << " <- '" << c.typed << "'";
   }
 }
 
@@ -217,7 +200,7 @@ TEST_F(WorkflowPage, KeysThePageDoesNotEditSurviveAlsoWhenChangedMeanwhile) {
 
 TEST_F(WorkflowPage, UndoOfAnAbsentTextRowEmptiesItAndSavesThatForm) {
   open(Json::object());
-  workflowType(rows().field("daily_start_seq"), "7");
+  adminPageType(rows().field("daily_start_seq"), "7");
   settleAdminPage();
   EXPECT_EQ(saved()["daily_start_seq"], 7);
   EXPECT_TRUE(page->form().changed("daily_start_seq"));
@@ -234,7 +217,7 @@ TEST_F(WorkflowPage, ADayStartMapShowsAsHoursAndMinutesAndStaysUntilEdited) {
   EXPECT_EQ(rows().field("day_start")->text(), "4:30");
   click("use_table");
   EXPECT_EQ(saved()["day_start"], map);
-  workflowType(rows().field("day_start"), "4:45");
+  adminPageType(rows().field("day_start"), "4:45");
   settleAdminPage();
   EXPECT_EQ(saved()["day_start"], "4:45");
   EXPECT_EQ(_parseDayStart(saved()["day_start"]), std::make_pair(4, 45));
