@@ -5,10 +5,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "app/apps/orders/dispatcher/dialog_test_support.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
@@ -16,6 +18,7 @@
 #include "app/apps/orders/entry/guest_count_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/entry/test/fake_customer_lookup.h"
+#include "app/apps/orders/page/order_customer_editor.h"
 #include "app/apps/orders/recall/recall_env.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
@@ -293,6 +296,45 @@ TEST_F(OrderEntryTest, PhonePayloadGivesADeliveryCustomer) {
   EXPECT_EQ((*created)["kind"], "togo");
   EXPECT_EQ((*created)["cust_phone"], "5551234567");
   EXPECT_EQ((*created)["data"]["customer"]["kind"], "delivery");
+}
+
+// The order page's customer button: its page goes on Back, on submit or with its
+// window, and each way the edit must end so the button opens it again.
+TEST_F(OrderEntryTest, TheCustomerEditEndsHoweverItsPageGoes) {
+  addOpenOrder("o1", Json::object());
+  QWidget host;
+  host.resize(1024, 768);
+  host.show();
+  DeliveryCustomerInfoPage::Deps deps;
+  deps.store = &store->context();
+  deps.orders = orders.get();
+  deps.lookup = &lookup;
+  deps.snacks = &snacks;
+  struct Case {
+    const char* name;
+    std::function<void(DeliveryCustomerInfoPage*)> end;
+    const char* custStatus;  // what the order holds afterwards; "" none
+  };
+  const std::vector<Case> cases{
+      {"the page destroyed unfinished", [](DeliveryCustomerInfoPage* page) { delete page; }, ""},
+      {"the page submitted",
+       [](DeliveryCustomerInfoPage* page) {
+         page->field(DeliveryCustomerInfoPage::phone)->setText(QStringLiteral("5552223333"));
+         page->submit();
+       },
+       "ACTIVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::Task<> edit = editOrderCustomer(&host, deps, QStringLiteral("o1"));
+    QPointer<DeliveryCustomerInfoPage> page = host.findChild<DeliveryCustomerInfoPage*>();
+    ASSERT_TRUE(page);
+    c.end(page);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.isReady(); }, 3000)) << "the edit still waits on a page that went";
+    EXPECT_TRUE(waitUntil([&] { return page.isNull(); }));
+    const Json order = orders->snapshot("o1").value_or(Json::object());
+    EXPECT_EQ(order.value("cust_status", std::string()), c.custStatus) << order.dump();
+  }
 }
 
 // The customer page alone, as the entry flow shows it.

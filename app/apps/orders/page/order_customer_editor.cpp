@@ -8,6 +8,7 @@
 
 #include "app/apps/orders/page/order_app_bar.h"
 #include "app/apps/orders/page/order_page.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/log.h"
@@ -34,9 +35,13 @@ QCoro::Task<> editOrderCustomer(QWidget* over, DeliveryCustomerInfoPage::Deps de
   page = new DeliveryCustomerInfoPage(std::move(deps), info, std::move(callbacks), orderId.toStdString(), host);
   page->setGeometry(host->rect());
   page->setAutoFillBackground(true);
+  // The page goes on Back, on submit, or with its window. A wait on its own destroyed
+  // signal would never resume (it is queued to the page); this end outlives it.
+  DialogRunEnd end;
+  QObject::connect(page, &QObject::destroyed, &end, &DialogRunEnd::fire);
   page->raise();
   page->show();
-  co_await qCoro(page.data(), &QObject::destroyed);
+  if (!end.fired) co_await qCoro(&end, &DialogRunEnd::done);
   if (!*result) co_return;
   const DeliveryCustomerInfo record = **result;
   BaseOrderSession::EditFn write = [record](Json& order) { writeCustomerRecord(order, record); };

@@ -16,6 +16,7 @@
 
 #include "app/apps/orders/page/count_badge.h"
 #include "app/apps/orders/page/menu_tile_model.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/domain/orders/price_utils.h"
 #include "app/router/detached_task.h"
 #include "app/domain/access/auth_utils.h"
@@ -435,8 +436,12 @@ QCoro::Task<bool> _showScheduleAuthDialog(QWidget* over, QString name, Json user
   config.onCancel = [close] { close(false); };
   sheet = new PinPadSheet(std::move(config), over ? over->window() : nullptr);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
+  // A wait on the sheet's own destroyed signal would never resume: it is queued to the
+  // sheet, which is gone by then. This end outlives it.
+  DialogRunEnd end;
+  QObject::connect(sheet, &QObject::destroyed, &end, &DialogRunEnd::fire);
   sheet->show();
-  if (!result->has_value()) co_await qCoro(sheet.data(), &QObject::destroyed);
+  if (!result->has_value() && !end.fired) co_await qCoro(&end, &DialogRunEnd::done);
   co_return result->value_or(false);
 }
 

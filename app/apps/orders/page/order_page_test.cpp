@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,6 +29,7 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/widgets/pinpad_dialog.h"
 
 namespace kestrio {
 namespace {
@@ -479,6 +481,49 @@ TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
   EXPECT_EQ(tapped, (std::vector<std::string>{"i3"}));
   run(panel.tapItem("i2"));  // inside its schedule: no question
   EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST(OrderMenuPanelSchedule, TheManagerSheetEndsTheTapWhenItGoes) {
+  Json docs = testing::OrderPageStage::defaultDocuments();
+  Json& salad = docs["menu"]["data"]["menu"]["i3"];
+  salad["use_schedule"] = true;
+  salad["options"] = Json{{"schedule", Json::parse(R"([{"id": 1, "start": "13:00", "end": "14:00"}])")}};
+  testing::OrderPageStage stage(docs);
+  const std::string orderId = stage.newOrder();
+  QWidget window;
+  window.resize(1024, 700);
+  std::vector<std::string> tapped;
+  // No override hook: the panel asks on its own manager sheet.
+  auto onItem = [&](std::string item, std::string, std::string) { tapped.push_back(item); };
+  auto* panel = new OrderMenuPanel(stage.env(), orderId, -1, onItem, &window);
+  panel->resize(900, 600);
+  panel->rebuild();
+  window.show();
+  // The sheet is destroyed unfinished (its window going), then the manager's PIN grants
+  // the next tap; each tap's wait must end.
+  struct Case {
+    const char* name;
+    std::function<void(PinPadSheet*)> end;
+    std::vector<std::string> tapped;
+  };
+  const std::vector<Case> cases{
+      {"the sheet destroyed", [](PinPadSheet* sheet) { delete sheet; }, {}},
+      {"the manager's PIN",
+       [](PinPadSheet* sheet) {
+         for (const char* key : {"9", "9", "9", "9"}) sheet->pressKey(QString::fromLatin1(key));
+       },
+       {"i3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::Task<> tap = panel->tapItem("i3");
+    QPointer<PinPadSheet> sheet = window.findChild<PinPadSheet*>();
+    ASSERT_TRUE(sheet);
+    c.end(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tap.isReady(); }, 3000)) << "the tap still waits on a sheet that went";
+    EXPECT_TRUE(waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_EQ(tapped, c.tapped);
+  }
 }
 
 // ---- the item edit pane ----
