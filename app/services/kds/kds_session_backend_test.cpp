@@ -1,5 +1,6 @@
 // The kitchen display over the real gateway: jobs move through their states, print jobs
 // are left alone, the business-day reset and the shared filter key.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
@@ -170,13 +171,16 @@ TEST_F(KdsSessionBackend, ASendsJobsReachEachOfTheLinesStations) {
   EXPECT_TRUE(report.unreached.empty());
   const std::vector<QString>& ids = report.ids;
   ASSERT_EQ(ids.size(), 2u);
-  Json written = rows(sender.client->from("kds_jobs").select("station_id,order_id,daily_seq,created_at,job_type").eq("order_id", "o-77"));
+  Json written = rows(sender.client->from("kds_jobs").select("id,station_id,order_id,daily_seq,created_at,job_type").eq("order_id", "o-77"));
   ASSERT_EQ(written.size(), 2u) << written.dump();
   EXPECT_EQ(written[0]["daily_seq"], 77);
   EXPECT_EQ(written[0]["job_type"], "kds");
   EXPECT_EQ(written[0]["created_at"], written[1]["created_at"]);
   // The grill display takes its own row and acknowledges it.
-  const std::string grillId = written[0]["station_id"] == "grill" ? ids[0].toStdString() : ids[1].toStdString();
+  // The rows come back in no set order: take the grill's by its station.
+  const std::string grillId = written[0]["station_id"] == "grill" ? written[0].value("id", std::string())
+                                                                  : written[1].value("id", std::string());
+  EXPECT_TRUE(std::find(ids.begin(), ids.end(), QString::fromStdString(grillId)) != ids.end()) << grillId;
   ASSERT_TRUE(waitUntil([&] { return grill.localStatus(grillId) == "preparing"; }, 15000));
   EXPECT_EQ(grill.session().activeJobs().size(), 1u);
 }
