@@ -189,6 +189,12 @@ TEST(ReportTables, EveryTableMatchesItsReferenceEntryByEntry) {
        "Report_Response_LocalTotalReportResponse-"},
       {&ReportRspData::hostDetailReportData, "host_detail_report_response.txt",
        "Report_Response_HostDetailReportResponse-"},
+      {&ReportRspData::localDetailReportData, "local_detail_report_response.txt",
+       "Report_Response_LocalDetailReportResponse-"},
+      {&ReportRspData::localFailedReportData, "local_failed_report_response.txt",
+       "Report_Response_LocalFailedReportResponse-"},
+      {&ReportRspData::safSummaryReportData, "saf_summary_report_response.txt",
+       "Report_Response_SafSummaryReportResponse-"},
   };
   for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
 }
