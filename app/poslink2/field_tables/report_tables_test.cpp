@@ -176,11 +176,14 @@ TEST(ReportTables, EveryTableMatchesItsReferenceEntryByEntry) {
     const char* prefix;
   } tables[] = {
       {&ReportReqData::hostReportData, "host_report_request.txt", "Report_Request_HostReportRequest-"},
-      {&ReportReqData::localTotalReportData, "local_total_report_request.txt", "Report_Request_LocalTotalReportRequest-"},
-      {&ReportReqData::hostDetailReportData, "host_detail_report_request.txt", "Report_Request_HostDetailReportRequest-"},
+      {&ReportReqData::localTotalReportData, "local_total_report_request.txt",
+       "Report_Request_LocalTotalReportRequest-"},
+      {&ReportReqData::hostDetailReportData, "host_detail_report_request.txt",
+       "Report_Request_HostDetailReportRequest-"},
       {&ReportReqData::localDetailReportData, "local_detail_report_request.txt",
        "Report_Request_LocalDetailReportRequest-"},
-      {&ReportReqData::safSummaryReportData, "saf_summary_report_request.txt", "Report_Request_SafSummaryReportRequest-"},
+      {&ReportReqData::safSummaryReportData, "saf_summary_report_request.txt",
+       "Report_Request_SafSummaryReportRequest-"},
       {&ReportRspData::hostReportData, "host_report_response.txt", "Report_Response_HostReportResponse-"},
       {&ReportRspData::getBatchHistoryListData, "batch_history_list_response.txt",
        "Report_Response_GetBatchHistoryListResponse-"},
