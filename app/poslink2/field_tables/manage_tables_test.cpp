@@ -172,6 +172,55 @@ TEST(ManageTables, EachTableHasItsEntriesKindsInputsOptionsAndLevels) {
 
 // What every entry of every table shares: its kID, name and level by its path, its
 // menu ids and options, and its starting value by kind and side.
+TEST(ManageTables, EveryTableMatchesItsReferenceEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&ManageReqData::initData, "manage_init_request.txt", "Manage_Request_InitRequest-"},
+      {&ManageRspData::initData, "manage_init_response.txt", "Manage_Response_InitResponse-"},
+      {&ManageRspData::clearCardBufferData, "manage_clear_card_buffer_response.txt",
+       "Manage_Response_ClearCardBufferResponse-"},
+      {&ManageRspData::resetScreenData, "manage_reset_screen_response.txt", "Manage_Response_ResetScreenResponse-"},
+      {&ManageRspData::updatePaymentParametersData, "manage_update_payment_parameters_response.txt",
+       "Manage_Response_UpdatePaymentParametersResponse-"},
+      {&ManageRspData::rebootData, "manage_reboot_response.txt", "Manage_Response_RebootResponse-"},
+      {&ManageReqData::deleteImageData, "manage_delete_image_request.txt", "Manage_Request_DeleteImageRequest-"},
+      {&ManageRspData::deleteImageData, "manage_delete_image_response.txt", "Manage_Response_DeleteImageResponse-"},
+      {&ManageReqData::checkFileData, "manage_check_file_request.txt", "Manage_Request_CheckFileRequest-"},
+      {&ManageRspData::checkFileData, "manage_check_file_response.txt", "Manage_Response_CheckFileResponse-"},
+      {&ManageReqData::uploadLogsData, "manage_upload_logs_request.txt", "Manage_Request_UploadLogsRequest-"},
+      {&ManageRspData::uploadLogsData, "manage_upload_logs_response.txt", "Manage_Response_UploadLogsResponse-"},
+      {&ManageReqData::updateResourceFileData, "manage_update_resource_file_request.txt",
+       "Manage_Request_UpdateResourceFileRequest-"},
+      {&ManageRspData::updateResourceFileData, "manage_update_resource_file_response.txt",
+       "Manage_Response_UpdateResourceFileResponse-"},
+      {&ManageReqData::getVariableData, "manage_get_variable_request.txt", "Manage_Request_GetVariableRequest-"},
+      {&ManageRspData::getVariableData, "manage_get_variable_response.txt", "Manage_Response_GetVariableResponse-"},
+      {&ManageReqData::setVariableData, "manage_set_variable_request.txt", "Manage_Request_SetVariableRequest-"},
+      {&ManageRspData::setVariableData, "manage_set_variable_response.txt", "Manage_Response_SetVariableResponse-"},
+      {&ManageReqData::reprintData, "manage_reprint_request.txt", "Manage_Request_ReprintRequest-"},
+      {&ManageRspData::reprintData, "manage_reprint_response.txt", "Manage_Response_ReprintResponse-"},
+      {&ManageReqData::printBatchReportData, "manage_print_batch_report_request.txt",
+       "Manage_Request_PrintBatchReportRequest-"},
+      {&ManageRspData::printBatchReportData, "manage_print_batch_report_response.txt",
+       "Manage_Response_PrintBatchReportResponse-"},
+      {&ManageReqData::tokenAdministrativeData, "manage_token_administrative_request.txt",
+       "Manage_Request_TokenAdministrativeRequest-"},
+      {&ManageRspData::tokenAdministrativeData, "manage_token_administrative_response.txt",
+       "Manage_Response_TokenAdministrativeResponse-"},
+      {&ManageReqData::inputAccountData, "manage_input_account_request.txt", "Manage_Request_InputAccountRequest-"},
+      {&ManageRspData::inputAccountData, "manage_input_account_response.txt", "Manage_Response_InputAccountResponse-"},
+      {&ManageReqData::doSignatureData, "manage_do_signature_request.txt", "Manage_Request_DoSignatureRequest-"},
+      {&ManageRspData::doSignatureData, "manage_do_signature_response.txt", "Manage_Response_DoSignatureResponse-"},
+      {&ManageRspData::getSignatureData, "manage_get_signature_response.txt", "Manage_Response_GetSignatureResponse-"},
+      {&ManageReqData::configurePinData, "manage_configure_pin_request.txt", "Manage_Request_ConfigurePinRequest-"},
+      {&ManageRspData::configurePinData, "manage_configure_pin_response.txt", "Manage_Response_ConfigurePinResponse-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
+}
+
 TEST(ManageTables, EveryEntryFollowsTheStandardShapeOfItsKindAndSide) {
   for (const WholeTable& t : kTables) {
     SCOPED_TRACE(t.name);

@@ -46,6 +46,32 @@ void fill(Table& table, std::function<void(Entry&)> step) { fillTable(table, ste
 
 // ---- the tables' particular shapes
 
+TEST(ManageVasTables, EveryTableMatchesItsReferenceEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&ManageReqData::setSafParametersData, "manage_set_saf_parameters_request.txt",
+       "Manage_Request_SetSafParametersRequest-"},
+      {&ManageRspData::setSafParametersData, "manage_set_saf_parameters_response.txt",
+       "Manage_Response_SetSafParametersResponse-"},
+      {&ManageRspData::getSafParametersData, "manage_get_saf_parameters_response.txt",
+       "Manage_Response_GetSafParametersResponse-"},
+      {&ManageReqData::setGoogleSmartTapParametersData, "manage_set_google_smart_tap_parameters_request.txt",
+       "Manage_Request_SetGoogleSmartTapParametersRequest-"},
+      {&ManageRspData::setGoogleSmartTapParametersData, "manage_set_google_smart_tap_parameters_response.txt",
+       "Manage_Response_SetGoogleSmartTapParametersResponse-"},
+      {&ManageReqData::setApplePayVasParametersData, "manage_set_apple_pay_vas_parameters_request.txt",
+       "Manage_Request_SetApplePayVasParametersRequest-"},
+      {&ManageRspData::setApplePayVasParametersData, "manage_set_apple_pay_vas_parameters_response.txt",
+       "Manage_Response_SetApplePayVasParametersResponse-"},
+      {&ManageReqData::vasPushDataData, "manage_vas_push_data_request.txt", "Manage_Request_VasPushDataRequest-"},
+      {&ManageRspData::vasPushDataData, "manage_vas_push_data_response.txt", "Manage_Response_VasPushDataResponse-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
+}
+
 TEST(ManageVasTables, CardTypesKeepTheirRecordsOrderInEveryGroup) {
   const struct {
     Table table;

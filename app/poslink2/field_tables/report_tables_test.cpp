@@ -169,6 +169,39 @@ TEST(ReportTables, EachTableHasItsEntriesKindsLevelsAndEnds) {
   }
 }
 
+TEST(ReportTables, EveryTableMatchesItsReferenceEntryByEntry) {
+  const struct {
+    Table (*build)();
+    const char* file;
+    const char* prefix;
+  } tables[] = {
+      {&ReportReqData::hostReportData, "host_report_request.txt", "Report_Request_HostReportRequest-"},
+      {&ReportReqData::localTotalReportData, "local_total_report_request.txt",
+       "Report_Request_LocalTotalReportRequest-"},
+      {&ReportReqData::hostDetailReportData, "host_detail_report_request.txt",
+       "Report_Request_HostDetailReportRequest-"},
+      {&ReportReqData::localDetailReportData, "local_detail_report_request.txt",
+       "Report_Request_LocalDetailReportRequest-"},
+      {&ReportReqData::safSummaryReportData, "saf_summary_report_request.txt",
+       "Report_Request_SafSummaryReportRequest-"},
+      {&ReportRspData::hostReportData, "host_report_response.txt", "Report_Response_HostReportResponse-"},
+      {&ReportRspData::getBatchHistoryListData, "batch_history_list_response.txt",
+       "Report_Response_GetBatchHistoryListResponse-"},
+      {&ReportRspData::historyReportData, "history_report_response.txt", "Report_Response_HistoryReportResponse-"},
+      {&ReportRspData::localTotalReportData, "local_total_report_response.txt",
+       "Report_Response_LocalTotalReportResponse-"},
+      {&ReportRspData::hostDetailReportData, "host_detail_report_response.txt",
+       "Report_Response_HostDetailReportResponse-"},
+      {&ReportRspData::localDetailReportData, "local_detail_report_response.txt",
+       "Report_Response_LocalDetailReportResponse-"},
+      {&ReportRspData::localFailedReportData, "local_failed_report_response.txt",
+       "Report_Response_LocalFailedReportResponse-"},
+      {&ReportRspData::safSummaryReportData, "saf_summary_report_response.txt",
+       "Report_Response_SafSummaryReportResponse-"},
+  };
+  for (const auto& t : tables) EXPECT_EQ(referenceMismatches(t.build(), t.file, t.prefix), "") << t.file;
+}
+
 struct MenuCase {
   const char* kID;
   std::size_t options;
