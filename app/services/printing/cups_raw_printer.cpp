@@ -2,8 +2,10 @@
 
 #include <cups/cups.h>
 
-#include <QCoro/QCoroThread>
+#include <QCoro/QCoroTimer>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -57,23 +59,33 @@ QCoro::Task<PrintResult> sendRawToPrinterOffLoop(QString printerName, QByteArray
   // this thread's.
   const QByteArray server(cupsServer());
   const int port = ippPort();
-  auto result = std::make_shared<std::optional<PrintResult>>();
-  QThread* worker = QThread::create([result, server, port, printerName, bytes] {
+  // The worker hands its answer over through shared state the wait polls: a wait on the
+  // thread object itself can miss the end of a call that returns at once, and then never
+  // wakes, since the object deletes itself when it finishes.
+  struct Handover {
+    std::optional<PrintResult> result;
+    std::atomic<bool> done{false};
+  };
+  auto handover = std::make_shared<Handover>();
+  QThread* worker = QThread::create([handover, server, port, printerName, bytes] {
     cupsSetServer(server.constData());
     ippSetPort(port);
-    result->emplace(sendRawToPrinter(printerName, bytes));
+    handover->result.emplace(sendRawToPrinter(printerName, bytes));
+    handover->done.store(true, std::memory_order_release);
   });
   // A worker that outlives its wait still deletes itself once its call returns.
   QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
   worker->start();
-  const bool finished = co_await qCoro(worker).waitForFinished(limit);
-  if (!finished || !result->has_value())
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!handover->done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  if (!handover->done.load(std::memory_order_acquire))
     co_return PrintResult::failure(PrintOutcome::timedOut,
                                    QStringLiteral("Printer %1 did not take the job within %2 ms")
                                        .arg(printerName)
                                        .arg(limit.count())
                                        .toStdString());
-  co_return std::move(**result);
+  co_return std::move(*handover->result);
 }
 
 }  // namespace kestrio::cups_raw_printer
