@@ -335,6 +335,7 @@ struct ScreenGoesRun {
   GiftCardService cards{QStringLiteral("org1"), QStringLiteral("s1"), *backend.client};
   CustomerService customers{QStringLiteral("s1"), *s.context, *backend.client};
   std::unique_ptr<PayPanel> panel;
+  std::string gateway = "CodePay WLAN";  // of the card record on the ticket
   void goAway() { panel.reset(); }
 };
 
@@ -352,7 +353,8 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     Outcome outcome;
     const char* method;  // of the record the ticket ends with
   };
-  const auto wlanCard = [](ScreenGoesRun& r) {
+  const auto terminalCard = [](ScreenGoesRun& r) {
+    if (r.gateway == "PAX") return cardRecord("card1", "PAX", Json::object());
     return cardRecord("card1", "CodePay WLAN",
                       Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", r.s.peer.port()}, {"wlan_timeout", 2000}});
   };
@@ -363,10 +365,10 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     r.goAway();
   };
   const auto voidCard = [&](ScreenGoesRun& r) {
-    return r.panel->_handleCreditVoid("card1", "WL1", wlanCard(r)["ext_info"], "CodePay WLAN");
+    return r.panel->_handleCreditVoid("card1", "WL1", terminalCard(r)["ext_info"], r.gateway);
   };
   const auto tipCard = [&](ScreenGoesRun& r) {
-    return r.panel->_handleCreditTip("card1", "WL1", wlanCard(r)["ext_info"], "CodePay WLAN");
+    return r.panel->_handleCreditTip("card1", "WL1", terminalCard(r)["ext_info"], r.gateway);
   };
   const auto sale = [](PayMethod method) {
     return [method](ScreenGoesRun& r) { return r.panel->logic().handlePay(method); };
@@ -404,6 +406,12 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
          goneWhileProcessing(r, false);
        },
        Outcome::voided, "CREDIT"},
+      {"PAX void, gone before the answer", Json{{"pax", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, false);
+       },
+       Outcome::voided, "CREDIT"},
       {"CodePay void, gone after Cancel", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
        [&](ScreenGoesRun& r) {
          click(dialogTitled("Confirm Void"), "Void");
@@ -411,6 +419,14 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
        },
        Outcome::voided, "CREDIT"},
       {"CodePay tip adjust, gone before the answer", Json{{"codepay_wlan", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, false);
+       },
+       Outcome::tip, "CREDIT"},
+      {"PAX tip adjust, gone before the answer", Json{{"pax", true}}, nullptr, 0, tipCard,
        [&](ScreenGoesRun& r) {
          auto* pad = visible<TipAmountDialog>();
          ASSERT_NE(pad, nullptr);
@@ -455,8 +471,18 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     };
     r.s.pax.saleDelayMs = 300;
     r.s.pax.answer.approvedAmount = "1000";
+    r.s.pax.answerDelayMs = 300;
+    const bool onPax = c.flags.contains("pax");
+    if (onPax) r.gateway = "PAX";
+    // The operations of the kind that reached the terminal, and the reference of the last.
+    const auto terminalOps = [&](const char* paxCall) {
+      if (!onPax) return r.s.peer.requests().size();
+      return static_cast<std::size_t>(
+          std::count_if(r.s.pax.calls.begin(), r.s.pax.calls.end(),
+                        [&](const std::string& call) { return call.rfind(paxCall, 0) == 0; }));
+    };
     Json order = OrderFixture().line(10.00).json();
-    order["data"]["pay"] = c.pay.is_null() ? Json::array({wlanCard(r)}) : c.pay;
+    order["data"]["pay"] = c.pay.is_null() ? Json::array({terminalCard(r)}) : c.pay;
     r.s.putPricedOrder("o1", order);
     r.panel = std::make_unique<PayPanel>(r.s.cardContext(), "o1", -1, c.dueCents,
                                          [](Json e) -> QCoro::Task<Json> { co_return e; });
@@ -490,13 +516,14 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
       case Outcome::voided:
         EXPECT_EQ(p["action"], "VOID");
         EXPECT_EQ(p["gw_action"], "VOID");
-        EXPECT_EQ(p["void_trans_id"], r.s.peer.requests().back()["biz_data"]["merchant_order_no"]);
-        EXPECT_EQ(r.s.peer.requests().size(), 1u);
+        EXPECT_EQ(p["void_trans_id"],
+                  onPax ? Json("P-REF") : r.s.peer.requests().back()["biz_data"]["merchant_order_no"]);
+        EXPECT_EQ(terminalOps("void "), 1u);
         break;
       case Outcome::tip:
         EXPECT_DOUBLE_EQ(p["tip"].get<double>(), 5.0);
         EXPECT_EQ(p["total"], "30.00");
-        EXPECT_EQ(r.s.peer.requests().size(), 1u);
+        EXPECT_EQ(terminalOps("adjust "), 1u);
         break;
       case Outcome::creditedBack: {
         EXPECT_EQ(p["action"], "VOID");
