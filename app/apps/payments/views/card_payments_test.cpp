@@ -400,6 +400,14 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
          };
        },
        Outcome::sale, "CREDIT"},
+      {"PAX card sale, gone as its completion prints the card copies", Json{{"pax", true}}, Json::array(), 1000,
+       sale(PayMethod::credit_card),
+       [](ScreenGoesRun& r) {
+         r.s.printing.onCall = [&r](const std::string&) {
+           if (r.panel) r.goAway();
+         };
+       },
+       Outcome::sale, "CREDIT"},
       {"CodePay void, gone before the answer", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
        [&](ScreenGoesRun& r) {
          click(dialogTitled("Confirm Void"), "Void");
@@ -413,6 +421,12 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
        },
        Outcome::voided, "CREDIT"},
       {"CodePay void, gone after Cancel", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, true);
+       },
+       Outcome::voided, "CREDIT"},
+      {"PAX void, gone after Cancel", Json{{"pax", true}}, nullptr, 0, voidCard,
        [&](ScreenGoesRun& r) {
          click(dialogTitled("Confirm Void"), "Void");
          goneWhileProcessing(r, true);
@@ -435,6 +449,14 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
        },
        Outcome::tip, "CREDIT"},
       {"CodePay tip adjust, gone after Cancel", Json{{"codepay_wlan", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, true);
+       },
+       Outcome::tip, "CREDIT"},
+      {"PAX tip adjust, gone after Cancel", Json{{"pax", true}}, nullptr, 0, tipCard,
        [&](ScreenGoesRun& r) {
          auto* pad = visible<TipAmountDialog>();
          ASSERT_NE(pad, nullptr);
