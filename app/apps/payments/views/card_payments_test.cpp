@@ -40,6 +40,10 @@ const Json& payments(PayStation& s, const std::string& id, int idx = -1) {
   return BaseOrderSession::ticketDataFor(*s.orders->getById(id), idx)["data"]["pay"];
 }
 
+const Json& lines(PayStation& s, const std::string& id) {
+  return BaseOrderSession::ticketDataFor(*s.orders->getById(id), -1)["data"]["details"];
+}
+
 template <class T>
 T* visible(const std::function<bool(T*)>& match = {}, int ms = 3000) {
   QElapsedTimer t;
@@ -408,6 +412,14 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
          };
        },
        Outcome::sale, "CREDIT"},
+      {"CodePay card sale, gone while its completion activates the sold gift card", Json{{"codepay_wlan", true}},
+       Json::array(), 1000, sale(PayMethod::credit_card),
+       [](ScreenGoesRun& r) {
+         r.backend.onTransact = [&r] {
+           if (r.panel) r.goAway();
+         };
+       },
+       Outcome::sale, "CREDIT"},
       {"CodePay void, gone before the answer", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
        [&](ScreenGoesRun& r) {
          click(dialogTitled("Confirm Void"), "Void");
@@ -503,7 +515,10 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
           std::count_if(r.s.pax.calls.begin(), r.s.pax.calls.end(),
                         [&](const std::string& call) { return call.rfind(paxCall, 0) == 0; }));
     };
-    Json order = OrderFixture().line(10.00).json();
+    // The ticket sells a gift card: a paid ticket activates it, once.
+    Json order = OrderFixture()
+                     .line(10.00, "0.00", 1, Json{{"kind", "GIFTCARD"}, {"gc_card_number", "9001"}, {"gc_amount", 10}})
+                     .json();
     order["data"]["pay"] = c.pay.is_null() ? Json::array({terminalCard(r)}) : c.pay;
     r.s.putPricedOrder("o1", order);
     r.panel = std::make_unique<PayPanel>(r.s.cardContext(), "o1", -1, c.dueCents,
@@ -557,6 +572,11 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
         break;
       }
     }
+    int activations = 0;
+    for (const auto& q : r.backend.server.requests())
+      if (q.path() == "/rest/v1/rpc/giftcard_transact" && q.body.contains("9001")) ++activations;
+    EXPECT_EQ(activations, c.outcome == Outcome::sale ? 1 : 0);
+    EXPECT_EQ(lines(r.s, "o1")[0].value("gc_fulfilled", Json(false)), c.outcome == Outcome::sale);
     EXPECT_FALSE(r.s.tasks.moneyRunning()) << "the next operation may start";
     EXPECT_TRUE(r.s.recorder().box().pending().empty());
   }
