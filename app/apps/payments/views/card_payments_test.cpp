@@ -40,7 +40,7 @@ const Json& payments(PayStation& s, const std::string& id, int idx = -1) {
   return BaseOrderSession::ticketDataFor(*s.orders->getById(id), idx)["data"]["pay"];
 }
 
-const Json& lines(PayStation& s, const std::string& id) {
+const Json& cardPaymentsLines(PayStation& s, const std::string& id) {
   return BaseOrderSession::ticketDataFor(*s.orders->getById(id), -1)["data"]["details"];
 }
 
@@ -508,7 +508,7 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     r.s.pax.answerDelayMs = 300;
     const bool onPax = c.flags.contains("pax");
     if (onPax) r.gateway = "PAX";
-    // The operations of the kind that reached the terminal, and the reference of the last.
+    // How many operations of the kind reached the terminal.
     const auto terminalOps = [&](const char* paxCall) {
       if (!onPax) return r.s.peer.requests().size();
       return static_cast<std::size_t>(
@@ -576,7 +576,7 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     for (const auto& q : r.backend.server.requests())
       if (q.path() == "/rest/v1/rpc/giftcard_transact" && q.body.contains("9001")) ++activations;
     EXPECT_EQ(activations, c.outcome == Outcome::sale ? 1 : 0);
-    EXPECT_EQ(lines(r.s, "o1")[0].value("gc_fulfilled", Json(false)), c.outcome == Outcome::sale);
+    EXPECT_EQ(cardPaymentsLines(r.s, "o1")[0].value("gc_fulfilled", Json(false)), c.outcome == Outcome::sale);
     EXPECT_FALSE(r.s.tasks.moneyRunning()) << "the next operation may start";
     EXPECT_TRUE(r.s.recorder().box().pending().empty());
   }
