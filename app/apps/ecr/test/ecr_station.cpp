@@ -85,11 +85,13 @@ QCoro::Task<EcrTransactionResult> RecordingPax::processRefund(std::string a, std
 }
 QCoro::Task<EcrTransactionResult> RecordingPax::processVoid(std::string r) {
   calls.push_back("void " + r);
+  if (answerDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
   EcrTransactionResult out = answer;  // the promise moves from what it is given
   co_return out;
 }
 QCoro::Task<EcrTransactionResult> RecordingPax::processAdjust(std::string r, std::string t) {
   calls.push_back("adjust " + r + " " + t);
+  if (answerDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
   EcrTransactionResult out = answer;  // the promise moves from what it is given
   co_return out;
 }

@@ -29,7 +29,8 @@ class RecordingPax final : public PaxOperations {
   std::vector<std::string> calls;
   bool connects = true;
   EcrTransactionResult answer = approved();
-  int saleDelayMs = 0;  // how long a sale takes to answer
+  int saleDelayMs = 0;    // how long a sale takes to answer
+  int answerDelayMs = 0;  // how long a void or tip adjust takes to answer
 
   static EcrTransactionResult approved();
   QCoro::Task<bool> ensureConnection() override;

@@ -95,15 +95,19 @@ struct PayBackend {
   supabase::testing::FakeResponse transact{200, R"([{"success":true,"message":"ok","tx_id":"t-1"}])"};
   supabase::testing::FakeResponse customer{200, R"([{"phone":"5551234567","point":125,"pvt_msg":"VIP"}])"};
   supabase::testing::FakeResponse counters{200, R"([{"success":true,"point":2}])"};
-  // Runs as a gift-card transaction arrives, before it is answered.
+  // Run as a gift-card transaction or a points change arrives, before it is answered.
   std::function<void()> onTransact;
+  std::function<void()> onCounters;
   supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
     if (r.path() == "/rest/v1/rpc/giftcard_check_balance") return balance;
     if (r.path() == "/rest/v1/rpc/giftcard_transact") {
       if (onTransact) onTransact();
       return transact;
     }
-    if (r.path() == "/rest/v1/rpc/customer_add_counters") return counters;
+    if (r.path() == "/rest/v1/rpc/customer_add_counters") {
+      if (onCounters) onCounters();
+      return counters;
+    }
     if (r.path() == "/rest/v1/customer_tb") return customer;
     if (r.path() == "/rest/v1/giftcard_tb") return supabase::testing::FakeResponse{200, "[]"};
     return supabase::testing::FakeResponse{404, R"({"message":"no such path"})"};

@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/test/ecr_station.h"
@@ -18,8 +20,10 @@
 #include "app/apps/payments/views/payment_records_view.h"
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/apps/payments/views/payment_voids.h"
+#include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/poslink_set_api.h"
+#include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/string_utils.h"
@@ -34,6 +38,10 @@ using testing::ScriptedCodePayPeer;
 
 const Json& payments(PayStation& s, const std::string& id, int idx = -1) {
   return BaseOrderSession::ticketDataFor(*s.orders->getById(id), idx)["data"]["pay"];
+}
+
+const Json& cardPaymentsLines(PayStation& s, const std::string& id) {
+  return BaseOrderSession::ticketDataFor(*s.orders->getById(id), -1)["data"]["details"];
 }
 
 template <class T>
@@ -320,6 +328,258 @@ TEST(CreditCardTender, RawResponsesAreStoredAsJsonOrAsText) {
   EXPECT_EQ(PayPanelLogic::_serializeRawResponse(Json{{"a", 1}}), (Json{{"a", 1}}));
   const Json bad{{"k", std::string("\xff")}};
   EXPECT_EQ(PayPanelLogic::_serializeRawResponse(bad), "{k: \xff}");
+}
+
+// The pay panel goes (a tab change, a turned tablet, the idle exit) at each point where
+// an operation waits, and the terminal or backend then approves: the ticket gets the
+// outcome exactly once, as if the screen had stayed.
+struct ScreenGoesRun {
+  testing::PayBackend backend;
+  CardStation s;
+  GiftCardService cards{QStringLiteral("org1"), QStringLiteral("s1"), *backend.client};
+  CustomerService customers{QStringLiteral("s1"), *s.context, *backend.client};
+  std::unique_ptr<PayPanel> panel;
+  std::string gateway = "CodePay WLAN";  // of the card record on the ticket
+  void goAway() { panel.reset(); }
+};
+
+TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
+  enum class Outcome { sale, voided, tip, creditedBack };
+  struct Case {
+    const char* name;
+    Json flags;
+    Json pay;  // the ticket's records before the operation
+    std::int64_t dueCents;
+    // Starts the operation on the panel.
+    std::function<QCoro::Task<>(ScreenGoesRun&)> start;
+    // Plays it and takes the panel away at its moment.
+    std::function<void(ScreenGoesRun&)> play;
+    Outcome outcome;
+    const char* method;  // of the record the ticket ends with
+  };
+  const auto terminalCard = [](ScreenGoesRun& r) {
+    if (r.gateway == "PAX") return cardRecord("card1", "PAX", Json::object());
+    return cardRecord("card1", "CodePay WLAN",
+                      Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", r.s.peer.port()}, {"wlan_timeout", 2000}});
+  };
+  const auto goneWhileProcessing = [](ScreenGoesRun& r, bool cancelFirst) {
+    auto* processing = visible<EcrProcessingDialog>();
+    ASSERT_NE(processing, nullptr);
+    if (cancelFirst) processing->cancelButton()->click();
+    r.goAway();
+  };
+  const auto voidCard = [&](ScreenGoesRun& r) {
+    return r.panel->_handleCreditVoid("card1", "WL1", terminalCard(r)["ext_info"], r.gateway);
+  };
+  const auto tipCard = [&](ScreenGoesRun& r) {
+    return r.panel->_handleCreditTip("card1", "WL1", terminalCard(r)["ext_info"], r.gateway);
+  };
+  const auto sale = [](PayMethod method) {
+    return [method](ScreenGoesRun& r) { return r.panel->logic().handlePay(method); };
+  };
+  const auto playPoints = [](ScreenGoesRun& r) {
+    auto* dialog = testing::waitForDialog<PointsPayDialog>();
+    ASSERT_NE(dialog, nullptr);
+    for (QChar d : QStringLiteral("5551234567")) dialog->handleDigit(QString(d));
+    QCoro::waitFor(dialog->searchCustomer());
+    QPointer<PointsPayDialog> open = dialog;
+    r.backend.onCounters = [&r, open] {
+      r.goAway();
+      delete open.data();
+    };
+    QCoro::waitFor(dialog->processPayment());
+  };
+  const std::vector<Case> cases{
+      {"points sale, gone while the points are spent", Json{{"codepay_wlan", true}}, Json::array(), 1000,
+       sale(PayMethod::points), playPoints, Outcome::sale, "POINTS"},
+      {"CodePay card sale, gone after Cancel", Json{{"codepay_wlan", true}}, Json::array(), 1000,
+       sale(PayMethod::credit_card), [&](ScreenGoesRun& r) { goneWhileProcessing(r, true); }, Outcome::sale, "CREDIT"},
+      {"PAX card sale, gone before the answer", Json{{"pax", true}}, Json::array(), 1000, sale(PayMethod::credit_card),
+       [&](ScreenGoesRun& r) { goneWhileProcessing(r, false); }, Outcome::sale, "CREDIT"},
+      {"CodePay card sale, gone as its completion prints the card copies", Json{{"codepay_wlan", true}}, Json::array(),
+       1000, sale(PayMethod::credit_card),
+       [](ScreenGoesRun& r) {
+         r.s.printing.onCall = [&r](const std::string&) {
+           if (r.panel) r.goAway();
+         };
+       },
+       Outcome::sale, "CREDIT"},
+      {"PAX card sale, gone as its completion prints the card copies", Json{{"pax", true}}, Json::array(), 1000,
+       sale(PayMethod::credit_card),
+       [](ScreenGoesRun& r) {
+         r.s.printing.onCall = [&r](const std::string&) {
+           if (r.panel) r.goAway();
+         };
+       },
+       Outcome::sale, "CREDIT"},
+      {"CodePay card sale, gone while its completion activates the sold gift card", Json{{"codepay_wlan", true}},
+       Json::array(), 1000, sale(PayMethod::credit_card),
+       [](ScreenGoesRun& r) {
+         r.backend.onTransact = [&r] {
+           if (r.panel) r.goAway();
+         };
+       },
+       Outcome::sale, "CREDIT"},
+      {"CodePay void, gone before the answer", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, false);
+       },
+       Outcome::voided, "CREDIT"},
+      {"PAX void, gone before the answer", Json{{"pax", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, false);
+       },
+       Outcome::voided, "CREDIT"},
+      {"CodePay void, gone after Cancel", Json{{"codepay_wlan", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, true);
+       },
+       Outcome::voided, "CREDIT"},
+      {"PAX void, gone after Cancel", Json{{"pax", true}}, nullptr, 0, voidCard,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         goneWhileProcessing(r, true);
+       },
+       Outcome::voided, "CREDIT"},
+      {"CodePay tip adjust, gone before the answer", Json{{"codepay_wlan", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, false);
+       },
+       Outcome::tip, "CREDIT"},
+      {"PAX tip adjust, gone before the answer", Json{{"pax", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, false);
+       },
+       Outcome::tip, "CREDIT"},
+      {"CodePay tip adjust, gone after Cancel", Json{{"codepay_wlan", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, true);
+       },
+       Outcome::tip, "CREDIT"},
+      {"PAX tip adjust, gone after Cancel", Json{{"pax", true}}, nullptr, 0, tipCard,
+       [&](ScreenGoesRun& r) {
+         auto* pad = visible<TipAmountDialog>();
+         ASSERT_NE(pad, nullptr);
+         for (const char* key : {"5", "00", "OK"}) pad->press(QString::fromUtf8(key));
+         goneWhileProcessing(r, true);
+       },
+       Outcome::tip, "CREDIT"},
+      {"gift-card credit-back, gone while the card is credited", Json{{"codepay_wlan", true}},
+       Json::array({Json{{"id", "g1"},
+                         {"status", "APPROVED"},
+                         {"method", "GIFTCARD"},
+                         {"action", "SALE"},
+                         {"amount", "10.00"},
+                         {"last4", "4321"},
+                         {"ext_info", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}}}}),
+       0, [](ScreenGoesRun& r) { return r.panel->logic().handleVoidPayment("g1"); },
+       [](ScreenGoesRun& r) {
+         r.backend.onTransact = [&r] { r.goAway(); };
+         click(dialogTitled("Void Gift Card Payment"), "Void & Reload");
+       },
+       Outcome::creditedBack, "GIFTCARD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenGoesRun r;
+    r.s.giftCards = &r.cards;
+    r.s.customers = &r.customers;
+    r.s.setDocument("customer", {"data", "point2dollar"}, 10);
+    r.s.stationFlags(c.flags);
+    r.s.peer.script = [](const Json& req) {
+      auto a = ScriptedCodePayPeer::approve(req);
+      a.delayMs = 300;
+      return a;
+    };
+    r.s.pax.saleDelayMs = 300;
+    r.s.pax.answer.approvedAmount = "1000";
+    r.s.pax.answerDelayMs = 300;
+    const bool onPax = c.flags.contains("pax");
+    if (onPax) r.gateway = "PAX";
+    // How many operations of the kind reached the terminal.
+    const auto terminalOps = [&](const char* paxCall) {
+      if (!onPax) return r.s.peer.requests().size();
+      return static_cast<std::size_t>(
+          std::count_if(r.s.pax.calls.begin(), r.s.pax.calls.end(),
+                        [&](const std::string& call) { return call.rfind(paxCall, 0) == 0; }));
+    };
+    // The ticket sells a gift card: a paid ticket activates it, once.
+    Json order = OrderFixture()
+                     .line(10.00, "0.00", 1, Json{{"kind", "GIFTCARD"}, {"gc_card_number", "9001"}, {"gc_amount", 10}})
+                     .json();
+    order["data"]["pay"] = c.pay.is_null() ? Json::array({terminalCard(r)}) : c.pay;
+    r.s.putPricedOrder("o1", order);
+    r.panel = std::make_unique<PayPanel>(r.s.cardContext(), "o1", -1, c.dueCents,
+                                         [](Json e) -> QCoro::Task<Json> { co_return e; });
+    r.panel->logic().setCustPayCents(c.dueCents);
+    r.panel->show();
+    auto task = c.start(r);
+    c.play(r);
+    // A late answer may still be shown over the station; the cashier dismisses it.
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<EcrResultDialog*>(w); d && d->isVisible()) d->okButton()->click();
+    });
+    dismiss.start(50);
+    wait(std::move(task));
+    QTest::qWaitFor([&] { return r.s.tasks.running() == 0; }, 5000);
+    dismiss.stop();
+    EXPECT_FALSE(r.panel) << "the panel went before the outcome was recorded";
+
+    const Json& pay = payments(r.s, "o1");
+    ASSERT_EQ(pay.size(), 1u) << pay.dump();
+    const Json& p = pay[0];
+    EXPECT_EQ(p["status"], "APPROVED");
+    EXPECT_EQ(p["method"], c.method);
+    const std::string status = r.s.orders->getById("o1")->value("status", std::string());
+    switch (c.outcome) {
+      case Outcome::sale:
+        EXPECT_EQ(p["amount"], "10.00");
+        EXPECT_EQ(status, "CLOSED");
+        break;
+      case Outcome::voided:
+        EXPECT_EQ(p["action"], "VOID");
+        EXPECT_EQ(p["gw_action"], "VOID");
+        EXPECT_EQ(p["void_trans_id"],
+                  onPax ? Json("P-REF") : r.s.peer.requests().back()["biz_data"]["merchant_order_no"]);
+        EXPECT_EQ(terminalOps("void "), 1u);
+        break;
+      case Outcome::tip:
+        EXPECT_DOUBLE_EQ(p["tip"].get<double>(), 5.0);
+        EXPECT_EQ(p["total"], "30.00");
+        EXPECT_EQ(terminalOps("adjust "), 1u);
+        break;
+      case Outcome::creditedBack: {
+        EXPECT_EQ(p["action"], "VOID");
+        EXPECT_EQ(p["void_credited"], true);
+        int reloads = 0;
+        for (const auto& q : r.backend.server.requests())
+          if (q.path() == "/rest/v1/rpc/giftcard_transact" && q.body.contains("RELOAD")) ++reloads;
+        EXPECT_EQ(reloads, 1);
+        break;
+      }
+    }
+    int activations = 0;
+    for (const auto& q : r.backend.server.requests())
+      if (q.path() == "/rest/v1/rpc/giftcard_transact" && q.body.contains("9001")) ++activations;
+    EXPECT_EQ(activations, c.outcome == Outcome::sale ? 1 : 0);
+    EXPECT_EQ(cardPaymentsLines(r.s, "o1")[0].value("gc_fulfilled", Json(false)), c.outcome == Outcome::sale);
+    EXPECT_FALSE(r.s.tasks.moneyRunning()) << "the next operation may start";
+    EXPECT_TRUE(r.s.recorder().box().pending().empty());
+  }
 }
 
 TEST(PaymentVoids, WhichRecordsOfferWhichActions) {
