@@ -473,40 +473,41 @@ bool isOwnCopy(const Json& sentCopies, const std::string& id, const Json& stored
   return false;
 }
 
-// Appends to `target` every payment of `local` it lacks, on the ticket that took it (a
-// split ticket by id, else by place, else the order). Payments are only ever appended,
-// so the backend copy with them added is what both stations hold. True when any was.
-bool mergeMissingPayments(Json& target, const Json& local) {
-  std::vector<std::string> have = idsOf(target, "pay");
-  auto append = [&](Json& ticket, const Json& payment) {
+// Appends to `target` every entry of `list` ("details", "pay") in `from` it lacks and
+// `skip` does not name, on the ticket that took it (a split ticket by id, else by place,
+// else the order). True when any was.
+bool mergeMissingEntries(Json& target, const Json& from, const char* list, const std::vector<std::string>& skip) {
+  std::vector<std::string> have = idsOf(target, list);
+  have.insert(have.end(), skip.begin(), skip.end());
+  auto append = [&](Json& ticket, const Json& entry) {
     if (!ticket["data"].is_object()) ticket["data"] = Json::object();
-    if (!ticket["data"]["pay"].is_array()) ticket["data"]["pay"] = Json::array();
-    ticket["data"]["pay"].push_back(payment);
+    if (!ticket["data"][list].is_array()) ticket["data"][list] = Json::array();
+    ticket["data"][list].push_back(entry);
   };
   auto missing = [&](const Json& ticket, const std::function<void(const Json&)>& add) {
     auto data = ticket.find("data");
     if (data == ticket.end() || !data->is_object()) return;
-    auto pay = data->find("pay");
-    if (pay == data->end() || !pay->is_array()) return;
-    for (const auto& payment : *pay) {
-      if (!payment.is_object() || !payment.contains("id") || payment["id"].is_null()) continue;
-      const std::string id = text(payment["id"]);
+    auto entries = data->find(list);
+    if (entries == data->end() || !entries->is_array()) return;
+    for (const auto& entry : *entries) {
+      if (!entry.is_object() || !entry.contains("id") || entry["id"].is_null()) continue;
+      const std::string id = text(entry["id"]);
       if (std::find(have.begin(), have.end(), id) != have.end()) continue;
       have.push_back(id);
-      add(payment);
+      add(entry);
     }
   };
   bool merged = false;
-  missing(local, [&](const Json& payment) {
+  missing(from, [&](const Json& entry) {
     merged = true;
-    append(target, payment);
+    append(target, entry);
   });
-  auto splits = local.find("splits");
-  if (splits == local.end() || !splits->is_array()) return merged;
+  auto splits = from.find("splits");
+  if (splits == from.end() || !splits->is_array()) return merged;
   for (std::size_t i = 0; i < splits->size(); ++i) {
     const Json& split = (*splits)[i];
     if (!split.is_object()) continue;
-    missing(split, [&](const Json& payment) {
+    missing(split, [&](const Json& entry) {
       merged = true;
       Json* into = nullptr;
       if (target.contains("splits") && target["splits"].is_array()) {
@@ -516,10 +517,37 @@ bool mergeMissingPayments(Json& target, const Json& local) {
             into = &candidate;
         if (!into && i < theirs.size() && theirs[i].is_object()) into = &theirs[i];
       }
-      append(into ? *into : target, payment);
+      append(into ? *into : target, entry);
     });
   }
   return merged;
+}
+
+// Payments are only ever appended, so the backend copy with the station's added is what
+// both stations hold.
+bool mergeMissingPayments(Json& target, const Json& local) { return mergeMissingEntries(target, local, "pay", {}); }
+
+// The station's copy kept for review. A copy edited under review, or the review's own
+// copy, still carries the earlier kept copy, whose lines and payments never reached the
+// backend: they come into the new kept copy, or a second conflict before the review
+// settles would drop them. Lines of the earlier copy that were on the backend copy it was
+// reviewed against are not carried: the station's copy was built from that one and may
+// have removed them on purpose.
+Json keptCopyOf(const Json& local, const Json* reviewedBase, const std::string& build) {
+  Json kept = withoutMarks(local);
+  auto earlier = local.find("conflict");
+  if (earlier == local.end() || !earlier->is_object()) return kept;
+  const std::vector<std::string> onBackend = reviewedBase ? idsOf(*reviewedBase, "details") : std::vector<std::string>{};
+  const bool lines = mergeMissingEntries(kept, *earlier, "details", onBackend);
+  const bool pays = mergeMissingEntries(kept, *earlier, "pay", {});
+  if (lines || pays) {
+    // Carried entries leave the totals behind; the review shows the copy as priced.
+    if (kept.contains("splits") && kept["splits"].is_array())
+      for (auto& split : kept["splits"])
+        if (split.is_object()) calcPrices(split, false, build);
+    calcPrices(kept, true, build);
+  }
+  return kept;
 }
 }  // namespace
 
@@ -631,6 +659,9 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
     const bool hasServer = rowBack.contains("data") && rowBack["data"].is_object();
     if (!hasServer) throw OrderStateError("upsert_order_if_version returned unexpected payload");
 
+    // Found again: the held copy may have changed while the answer was out.
+    const Json* reviewedBase = nullptr;
+    if (auto base = syncedOrders_.find(id); base != syncedOrders_.end()) reviewedBase = &*base;
     Json server = rowBack["data"];
     server["version"] = rowBack.value("version", Json(nullptr));
     server["uuid"] = id;
@@ -647,8 +678,12 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
       if (merged && dirty != dirtyOrders_.end()) {
         debug("forceUpsertOrderRemote[" + id + "] real conflict detected; the station's payments were merged");
         server["is_conflict"] = true;
-        server["conflict"] = withoutMarks(*dirty);
+        server["conflict"] = keptCopyOf(*dirty, reviewedBase, buildNumber);
         server["open"] = true;
+      } else if (dirty != dirtyOrders_.end()) {
+        // Saving an order edited under review does not settle the review; the review's
+        // own copy comes without the mark.
+        carryConflict(server, &*dirty);
       }
       const bool review = merged && dirty != dirtyOrders_.end();
       dirtyOrders_.erase(id);
@@ -694,9 +729,11 @@ QCoro::Task<SaveResult> OrderSession::forceUpsertLocked(const std::string& id, s
       debug("forceUpsertOrderRemote[" + id + "] real conflict detected");
       server["is_conflict"] = true;
       // Without the marks a reviewed copy carries, so kept copies never nest.
-      if (local) server["conflict"] = withoutMarks(*local);
+      if (local) server["conflict"] = keptCopyOf(*local, reviewedBase, buildNumber);
     } else {
       debug("forceUpsertOrderRemote[" + id + "] false conflict - local is subset of server");
+      // A review still open on the station's copy stays open.
+      carryConflict(server, local);
     }
     server["open"] = true;
     syncedOrders_[id] = std::move(server);

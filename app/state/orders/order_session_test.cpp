@@ -1299,6 +1299,90 @@ TEST_F(OrderSessionTest, APaymentRefusedByAnotherStationsSaveIsMergedOntoItsCopy
   }
 }
 
+// An order under review is still worked on (a payment at the counter, a line, a table
+// change); the lines and payments of the copy kept for review stay kept until the review
+// itself settles, whatever the next save meets.
+TEST_F(OrderSessionTest, AnOrderEditedUnderReviewKeepsItsKeptCopyUntilTheReviewSettles) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> underReview;  // A's edit of the order under review
+    bool otherSavesAgain;                    // B saves once more before A's save
+    bool settle;                             // A's copy is the review's own, without the mark
+    bool stillUnderReview;
+    std::set<std::string> keptLines;  // in A's kept copy afterwards
+    std::set<std::string> keptPays;
+  };
+  auto pay = [](Json& t) { t["data"]["pay"].push_back(Json{{"id", "P1"}, {"status", "APPROVED"}, {"amount", "1.00"}}); };
+  const Case cases[] = {
+      {"a payment, then the other station saves", pay, true, false, true, {"L1", "B1", "A2"}, {"P1"}},
+      {"a line and a removed line, then the other station saves",
+       [](Json& t) {
+         auto& lines = t["data"]["details"];
+         lines.erase(std::remove_if(lines.begin(), lines.end(), [](const Json& l) { return l["id"] == "L1"; }),
+                     lines.end());
+         addLine(t, "A3", 2);
+       },
+       true, false, true, {"B1", "A2", "A3"}, {}},
+      {"a table change, then the other station saves", [](Json& t) { t["table_id"] = "T9"; }, true, false, true,
+       {"L1", "A2"}, {}},
+      {"a table change saved at once", [](Json& t) { t["table_id"] = "T9"; }, false, false, true, {"L1", "A2"}, {}},
+      {"the review's own copy, sent by a push", [](Json& t) { addLine(t, "A2", 3); }, false, true, false, {}, {}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = makeSession("st1", QStringLiteral("review-a%1").arg(n));
+    auto b = makeSession("st2", QStringLiteral("review-b%1").arg(n++));
+    (void)awaitTask(a->load());
+    const std::string id = awaitTask(a->createOrder("s", {}, "dinein"))["uuid"];
+    run(a->editOrder(id, [](Json& t) { addLine(t, "L1", 10); }));
+    ASSERT_EQ(awaitTask(a->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    (void)awaitTask(b->load());
+    run(b->editOrder(id, [](Json& t) { addLine(t, "B1", 4); }));
+    ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    run(a->editOrder(id, [](Json& t) { addLine(t, "A2", 3); }));
+    ASSERT_TRUE(awaitTask(a->upsertOrderRemote(id))->realConflict);
+    ASSERT_EQ(a->getById(id)->value("is_conflict", Json(false)), Json(true));
+
+    if (c.settle) {
+      Json reviewed = *a->snapshot(id);
+      reviewed.erase("is_conflict");
+      c.underReview(reviewed);
+      a->replaceOrder(id, std::move(reviewed));
+    } else {
+      run(a->editOrder(id, c.underReview));
+    }
+    if (c.otherSavesAgain) {
+      run(b->editOrder(id, [](Json& t) { t["note"] = "from b"; }));
+      ASSERT_EQ(awaitTask(b->upsertOrderRemote(id)).outcome(), SaveOutcome::synced);
+    }
+    (void)awaitTask(a->pushDirtyOrders());
+
+    EXPECT_FALSE(a->isDirty(id));
+    const Json& held = *a->getById(id);
+    EXPECT_EQ(held.value("is_conflict", Json(false)) == Json(true), c.stillUnderReview) << held.dump();
+    if (!c.stillUnderReview) {
+      std::set<std::string> onBackend;
+      for (const auto& line : backend.rows[id]["data"]["data"]["details"]) onBackend.insert(line["id"]);
+      EXPECT_EQ(onBackend, (std::set<std::string>{"L1", "B1", "A2"}));
+      continue;
+    }
+    ASSERT_TRUE(held.contains("conflict") && held["conflict"].is_object()) << held.dump();
+    std::set<std::string> lines, pays;
+    for (const auto& line : held["conflict"]["data"]["details"]) lines.insert(line["id"]);
+    if (held["conflict"]["data"].contains("pay"))
+      for (const auto& p : held["conflict"]["data"]["pay"]) pays.insert(p["id"]);
+    EXPECT_EQ(lines, c.keptLines) << held["conflict"].dump();
+    EXPECT_EQ(pays, c.keptPays);
+    EXPECT_FALSE(held["conflict"].contains("conflict")) << "kept copies never nest";
+    // A payment is on the backend whatever the review decides.
+    if (!c.keptPays.empty()) {
+      const Json& stored = backend.rows[id]["data"]["data"];
+      ASSERT_TRUE(stored.contains("pay") && stored["pay"].size() == 1u) << stored.dump();
+    }
+  }
+}
+
 TEST_F(OrderSessionTest, MenuTapsAndMarksGoThroughTheLockedEdit) {
   auto plain = makeSession();
   (void)awaitTask(plain->load());

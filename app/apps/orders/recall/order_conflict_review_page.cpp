@@ -366,6 +366,9 @@ QCoro::Task<> OrderConflictReviewPage::_pushMerged() {
   // priced as it stands, so its totals and summary match its lines.
   Json order = *merged_;
   calcPrices(order, true, orders->buildNumber);
+  // The review settles with this copy: without the mark, whichever save sends it ends
+  // the review. The kept copy stays on it, so a conflict met now offers it again.
+  order.erase("is_conflict");
   pushing_ = true;
   push_->setEnabled(false);
   QString failure;
