@@ -16,6 +16,7 @@
 #include "app/apps/orders/entry/guest_count_page.h"
 #include "app/apps/orders/entry/table_select_page.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/domain/orders/entry_json.h"
 #include "app/domain/orders/order_kinds.h"
 #include "app/router/app_paths.h"
@@ -347,8 +348,12 @@ QCoro::Task<std::optional<std::string>> OrderEntryScreen::_showOrderPickerDialog
   auto* cancel = new QPushButton(QStringLiteral("Cancel"));
   connect(cancel, &QPushButton::clicked, dialog.data(), &QDialog::reject);
   layout->addWidget(cancel, 0, Qt::AlignRight);
+  // The wait ends when the picker closes or goes with its window unclosed.
+  DialogRunEnd end;
+  connect(dialog.data(), &QDialog::finished, &end, &DialogRunEnd::fire);
+  connect(dialog.data(), &QObject::destroyed, &end, &DialogRunEnd::fire);
   dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!end.fired) co_await qCoro(&end, &DialogRunEnd::done);
   co_return *chosen;
 }
 

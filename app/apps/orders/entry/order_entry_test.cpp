@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -88,10 +90,11 @@ class OrderEntryTest : public ::testing::Test {
       ++pinAsked;
       co_return std::optional<QString>(pinAnswer);  // a copy: the fixture keeps its answer
     };
-    d.orderPicker = [this](std::vector<Json> shown) -> QCoro::Task<std::optional<std::string>> {
-      pickerShown = shown.size();
-      co_return std::optional<std::string>(pickerAnswer);
-    };
+    if (!realPicker)
+      d.orderPicker = [this](std::vector<Json> shown) -> QCoro::Task<std::optional<std::string>> {
+        pickerShown = shown.size();
+        co_return std::optional<std::string>(pickerAnswer);
+      };
     screen = new OrderEntryScreen(std::move(d), inputsOf(location, extra));
     screen->resize(1024, 768);
     screen->show();
@@ -141,6 +144,7 @@ class OrderEntryTest : public ::testing::Test {
   std::optional<QString> pinAnswer = QStringLiteral("e1");
   std::size_t pickerShown = 0;
   std::optional<std::string> pickerAnswer;
+  bool realPicker = false;  // the screen's own picker dialog in place of the recorded one
 };
 
 TEST_F(OrderEntryTest, FirstStageByKindAndWorkflow) {
@@ -268,6 +272,29 @@ TEST_F(OrderEntryTest, TwoOpenOrdersShowThePicker) {
   EXPECT_EQ((*created)["guest_count"], 6);
   EXPECT_EQ((*created)["data"]["order"]["grat"]["data"]["service_fee"]["value"], "18.00");
   EXPECT_EQ(pinAsked, 0) << "the station's server serves the table";
+}
+
+// The picker's window can go with the picker still open (the station signs out, the
+// store closes): the table step ends then instead of waiting for ever.
+TEST_F(OrderEntryTest, ThePickerGoneUnclosedEndsTheTableStep) {
+  store->setWholeData("workflow", Json{{"use_table", true}});
+  awaitTask(store->context().setServer(QStringLiteral("e1")));
+  addOpenOrder("a", {{"table_id", "t1"}});
+  addOpenOrder("b", {{"table_id", "t1"}});
+  realPicker = true;
+  open(QStringLiteral("/s/s1/orders/new?kind=dinein"));
+  ASSERT_TRUE(reaches(_EntryStage::tableSelect));
+  bool ended = false;
+  runDetached([](OrderEntryScreen* s, bool* done) -> QCoro::Task<void> {
+    co_await s->_onTableSelected(QStringLiteral("t1"), QStringLiteral("r1"));
+    *done = true;
+  }(screen, &ended));
+  QDialog* picker = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (picker = screen->window()->findChild<QDialog*>()) != nullptr; }));
+  delete picker;
+  EXPECT_TRUE(waitUntil([&] { return ended; }));
+  EXPECT_EQ(screen->stage(), _EntryStage::tableSelect);
+  EXPECT_FALSE(screen->tableBusy());
 }
 
 TEST_F(OrderEntryTest, TicketPermissionRefusesWithoutTheRight) {
