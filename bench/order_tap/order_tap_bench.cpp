@@ -1,0 +1,234 @@
+// A server's tap, end to end: the real order page over the real order session on a box
+// file and a 2,000-item menu. Each sample runs from the tap to the first paint of the
+// ticket's lines that shows the change: the tap goes through the tile's path (menu panel,
+// event pipeline, dispatcher, line insert, pricing, box write, ticket model) and the clock
+// stops when the list's viewport has been painted after the order took the edit. The
+// paint is the one the event loop delivers after update(), as a screen gets it (offscreen
+// platform), not a forced grab of the whole window.
+//   order_tap_bench [taps per case, 200]
+// Targets: median <= 8 ms and p99 <= 16.7 ms at 100 lines, median <= 12 ms at 300 lines.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/apps/orders/page/menu_tile_model.h"
+#include "app/apps/orders/page/order_item_edit.h"
+#include "app/apps/orders/page/order_menu_panel.h"
+#include "app/apps/orders/page/order_page.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/orders/ticket/ticket_body.h"
+#include "app/router/detached_task.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+// 4 groups of 5 categories of 100 items; a tenth of the items carry two modifier groups.
+Json menuDocuments() {
+  Json docs = testing::OrderPageStage::defaultDocuments();
+  Json menu = Json::object();
+  Json groups = Json::array();
+  int item = 0;
+  for (int g = 0; g < 4; ++g) {
+    const std::string gid = "g" + std::to_string(g);
+    groups.push_back(gid);
+    Json cats = Json::array();
+    for (int c = 0; c < 5; ++c) {
+      const std::string cid = gid + "c" + std::to_string(c);
+      cats.push_back(cid);
+      Json items = Json::array();
+      for (int i = 0; i < 100; ++i, ++item) {
+        const std::string iid = "i" + std::to_string(item);
+        items.push_back(iid);
+        Json node{{"id", iid}, {"kind", "ITEM"}, {"name", "Item " + std::to_string(item)},
+                  {"prices", {{"unit_price", {{"price", std::to_string(3 + item % 20) + ".50"}}}}}};
+        if (item % 10 == 5) {
+          node["mod_groups"] = Json::array({"mg1", "mg2"});
+          node["has_mods"] = true;
+        }
+        menu[iid] = node;
+      }
+      menu[cid] = Json{{"id", cid}, {"kind", "CATEGORY"}, {"name", "Category " + cid}, {"subs", items}};
+    }
+    menu[gid] = Json{{"id", gid}, {"name", "Group " + gid}, {"subs", cats}};
+  }
+  menu["POS"] = Json{{"subs", groups}};
+  docs["menu"]["data"]["menu"] = menu;
+  return docs;
+}
+
+std::size_t lineCount(const OrderSession& orders, const std::string& id) {
+  const Json* order = orders.getById(id);
+  if (!order || !order->contains("data") || !(*order)["data"].contains("details")) return 0;
+  return (*order)["data"]["details"].size();
+}
+
+// Watches paints of the ticket's list after a change the order already holds.
+class PaintWatch : public QObject {
+ public:
+  std::function<bool()> changed;
+  QWidget* viewport = nullptr;
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* event) override {
+    if (event->type() == QEvent::Paint && obj == viewport && changed && changed()) painted = true;
+    return false;
+  }
+};
+
+// Built outside the coroutine: literals inside a co_await expression trip g++ 12.
+QCoro::Task<> sendEvent(OrderPage* page, Json event) { (void)co_await page->handleUiEvent(std::move(event)); }
+
+struct Figures {
+  double median = 0, p99 = 0;
+};
+
+Figures figuresOf(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  Figures f;
+  if (ms.empty()) return f;
+  f.median = ms[ms.size() / 2];
+  f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  return f;
+}
+
+void drain() {
+  for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// One case: a ticket of `lines` lines, `taps` samples of `act`, each waited for until
+// `changed` holds and the list has been painted after it.
+struct Case {
+  const char* name;
+  int lines;
+};
+
+int runCase(const Case& c, int taps) {
+  testing::OrderPageStage stage(menuDocuments());
+  const std::string id = stage.newOrder("dinein");
+  for (int i = 0; i < c.lines; ++i)
+    stage.addLine(id, testing::OrderPageStage::line("L" + std::to_string(i),
+                                                    Json{{"item_id", "i" + std::to_string(i * 7 % 2000)},
+                                                         {"cat_id", "g0c0"},
+                                                         {"count", std::to_string(1 + i % 3)}}));
+  OrderPage page(stage.env(), id, std::nullopt);
+  page.resize(1280, 800);
+  page.show();
+  drain();
+  auto* panel = page.findChild<OrderMenuPanel*>();
+  if (!panel) {
+    std::fprintf(stderr, "%s: no menu panel\n", c.name);
+    return 1;
+  }
+  PaintWatch watch;
+  qApp->installEventFilter(&watch);
+  auto body = [&] { return page.findChild<TicketBody*>(); };
+
+  auto sample = [&](const std::function<void()>& act, const std::function<bool()>& changed) -> double {
+    TicketBody* b = body();
+    watch.viewport = b ? b->listView()->viewport() : nullptr;
+    watch.changed = changed;
+    watch.painted = false;
+    QElapsedTimer t;
+    t.start();
+    act();
+    while (!watch.painted && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents);
+    const double ms = t.nsecsElapsed() / 1e6;
+    watch.changed = nullptr;
+    drain();
+    return watch.painted ? ms : -1;
+  };
+
+  // Taps on items of the shown category without modifiers.
+  std::vector<std::string> plain;
+  for (const auto& tile : panel->items().tiles())
+    if (std::stoi(tile.id.substr(1)) % 10 != 5) plain.push_back(tile.id);
+  std::vector<double> tapMs, plusMs, modMs;
+  int missed = 0;
+  for (int i = 0; i < taps && !plain.empty(); ++i) {
+    const std::size_t before = lineCount(stage.orders(), id);
+    const std::string item = plain[static_cast<std::size_t>(i) % plain.size()];
+    const double ms = sample([&] { runDetached(panel->tapItem(item)); },
+                             [&] { return lineCount(stage.orders(), id) > before; });
+    ms < 0 ? ++missed : (tapMs.push_back(ms), 0);
+    // The new line is selected: "+" on it.
+    const Json* order = stage.orders().getById(id);
+    const Json last = order ? (*order)["data"]["details"].back() : Json();
+    const std::string count = last.is_object() ? last.value("count", Json("1")).dump() : "";
+    const double plus =
+        sample([&] { runDetached(sendEvent(&page, Json{{"op", "+"}})); },
+               [&] {
+                 const Json* o = stage.orders().getById(id);
+                 return o && (*o)["data"]["details"].back().value("count", Json("1")).dump() != count;
+               });
+    plus < 0 ? ++missed : (plusMs.push_back(plus), 0);
+    // Trim the ticket back so every sample meets the same size.
+    const std::size_t now = lineCount(stage.orders(), id);
+    if (now > static_cast<std::size_t>(c.lines)) {
+      runDetached([](OrderSession* s, std::string oid, int keep) -> QCoro::Task<> {
+        co_await s->editOrder(oid, [keep](Json& t) {
+          auto& d = t["data"]["details"];
+          while (d.size() > static_cast<std::size_t>(keep)) d.erase(d.size() - 1);
+        });
+      }(&stage.orders(), id, c.lines));
+      drain();
+    }
+  }
+  // A modifier tap in the item edit pane of a line that has modifier groups.
+  std::string withMods;
+  for (const auto& tile : panel->items().tiles())
+    if (std::stoi(tile.id.substr(1)) % 10 == 5) withMods = tile.id;
+  if (!withMods.empty()) {
+    runDetached(panel->tapItem(withMods));
+    drain();
+    auto* pane = page.findChild<OrderItemEditPane*>();
+    if (pane && pane->isVisible()) {
+      for (int i = 0; i < taps; ++i) {
+        const Json* o = stage.orders().getById(id);
+        const std::string before = o ? (*o)["data"]["details"].back().value("subs", Json()).dump() : "";
+        const std::string mod = i % 2 ? "m1" : "m2";
+        const double ms = sample([&] { runDetached(pane->tapTile("mg1", mod)); },
+                                 [&] {
+                                   const Json* now = stage.orders().getById(id);
+                                   return now && (*now)["data"]["details"].back().value("subs", Json()).dump() != before;
+                                 });
+        ms < 0 ? ++missed : (modMs.push_back(ms), 0);
+      }
+    } else {
+      std::fprintf(stderr, "%s: the item edit pane did not open\n", c.name);
+    }
+  }
+  qApp->removeEventFilter(&watch);
+  auto line = [&](const char* what, const std::vector<double>& ms) {
+    const Figures f = figuresOf(ms);
+    std::printf("%-22s %5d lines  %-14s n=%4zu  median %6.2f ms  p99 %6.2f ms\n", c.name, c.lines, what, ms.size(),
+                f.median, f.p99);
+  };
+  line(c.name, tapMs);
+  line("+ on the line", plusMs);
+  line("modifier tap", modMs);
+  if (missed) std::printf("  %d samples never painted within 5 s\n", missed);
+  return 0;
+}
+
+}  // namespace
+}  // namespace kestrio
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_LOGGING_RULES", "*.debug=false");
+  QApplication app(argc, argv);
+  const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  int rc = 0;
+  for (const kestrio::Case& c : {kestrio::Case{"item tap", 10}, kestrio::Case{"item tap", 100},
+                                 kestrio::Case{"item tap", 300}})
+    rc |= kestrio::runCase(c, taps);
+  return rc;
+}
