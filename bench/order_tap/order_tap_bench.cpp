@@ -19,6 +19,7 @@
 
 #include "app/apps/orders/page/menu_tile_model.h"
 #include "app/apps/orders/page/order_item_edit.h"
+#include "app/apps/orders/page/order_menu_page.h"
 #include "app/apps/orders/page/order_menu_panel.h"
 #include "app/apps/orders/page/order_page.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
@@ -86,6 +87,10 @@ class PaintWatch : public QObject {
 // Built outside the coroutine: literals inside a co_await expression trip g++ 12.
 QCoro::Task<> sendEvent(OrderPage* page, Json event) { (void)co_await page->handleUiEvent(std::move(event)); }
 
+QCoro::Task<> openEditor(OrderMenuAndEditPane* host) {
+  (void)co_await host->open_edit_for_existing_selected_detail(Json::object());
+}
+
 struct Figures {
   double median = 0, p99 = 0;
 };
@@ -131,6 +136,7 @@ int runCase(const Case& c, int taps) {
   qApp->installEventFilter(&watch);
   auto body = [&] { return page.findChild<TicketBody*>(); };
 
+  std::vector<double> editMs;  // the tap to the order holding the edit, every sample
   auto sample = [&](const std::function<void()>& act, const std::function<bool()>& changed) -> double {
     TicketBody* b = body();
     watch.viewport = b ? b->listView()->viewport() : nullptr;
@@ -139,8 +145,13 @@ int runCase(const Case& c, int taps) {
     QElapsedTimer t;
     t.start();
     act();
-    while (!watch.painted && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents);
+    double tookMs = -1;
+    while (!watch.painted && t.elapsed() < 1000) {
+      if (tookMs < 0 && changed()) tookMs = t.nsecsElapsed() / 1e6;
+      QApplication::processEvents(QEventLoop::AllEvents);
+    }
     const double ms = t.nsecsElapsed() / 1e6;
+    if (tookMs >= 0) editMs.push_back(tookMs);
     watch.changed = nullptr;
     drain();
     return watch.painted ? ms : -1;
@@ -188,6 +199,9 @@ int runCase(const Case& c, int taps) {
   if (!withMods.empty()) {
     runDetached(panel->tapItem(withMods));
     drain();
+    // The editor of the selected line, as its modifier button opens it.
+    if (auto* host = page.findChild<OrderMenuAndEditPane*>()) runDetached(openEditor(host));
+    drain();
     auto* pane = page.findChild<OrderItemEditPane*>();
     if (pane && pane->isVisible()) {
       for (int i = 0; i < taps; ++i) {
@@ -214,7 +228,8 @@ int runCase(const Case& c, int taps) {
   line(c.name, tapMs);
   line("+ on the line", plusMs);
   line("modifier tap", modMs);
-  if (missed) std::printf("  %d samples never painted within 5 s\n", missed);
+  line("(to the edit, all)", editMs);
+  if (missed) std::printf("  %d samples never painted within 1 s\n", missed);
   return 0;
 }
 

@@ -126,6 +126,16 @@ QCoro::Task<> BaseOrderSession::editOrder(std::string id, EditFn fn, int idx) {
 
 QCoro::Task<> BaseOrderSession::focusItem(std::string detailId, std::string id, int idx,
                                           std::optional<std::string> modId) {
+  {
+    // Selecting what is already selected writes nothing: no save, no redraw of every
+    // screen over the order. A tap's new line comes selected by its insert.
+    auto guard = co_await lock_.lock();
+    const Json& ticket = ticketDataFor(id, idx);
+    auto held = ticket.find("selected");
+    if (held != ticket.end() && held->is_object() && held->value("detail_id", Json()) == Json(detailId) &&
+        held->value("mod_id", Json()) == (modId ? Json(*modId) : Json(nullptr)))
+      co_return;
+  }
   co_await editOrder(
       std::move(id),
       [&](Json& ticket) {

@@ -55,9 +55,10 @@ class BaseOrderSession : public QObject {
   QCoro::Task<> focusItem(std::string detailId, std::string id, int idx = -1,
                           std::optional<std::string> modId = std::nullopt);
   // Menu taps (one locked edit each). "" when the session has no menu document.
+  // `select`: the new line becomes the ticket's selection in the same edit.
   QCoro::Task<std::string> insertDetailFromMenu(std::string catId, std::string itemId, std::string orderId,
                                                 std::string serviceKind, Json* event = nullptr, int idx = -1,
-                                                std::int64_t qty = 1);
+                                                std::int64_t qty = 1, bool select = false);
   // Line, modifier and removal edits. Each is one locked edit of ticket `idx`.
   QCoro::Task<bool> changeDetailQty(std::string orderId, int idx, std::string lineId, std::int64_t change);
   QCoro::Task<> setDetailSubPrice(std::string lineId, int idx, std::string orderId, Json subPrice);

@@ -17,7 +17,7 @@ std::int64_t BaseOrderSession::nextMicros() {
 
 QCoro::Task<std::string> BaseOrderSession::insertDetailFromMenu(std::string catId, std::string itemId,
                                                                 std::string orderId, std::string serviceKind,
-                                                                Json* event, int idx, std::int64_t qty) {
+                                                                Json* event, int idx, std::int64_t qty, bool select) {
   if (!menuNodes) co_return std::string{};
   std::string lineId;
   const QDateTime at = clock();
@@ -25,6 +25,7 @@ QCoro::Task<std::string> BaseOrderSession::insertDetailFromMenu(std::string catI
       orderId,
       [&](Json& ticket) {
         lineId = insertDetailFromMenuIntoTicket(catId, event, itemId, menuNodes, orderId, qty, serviceKind, ticket, at);
+        if (select && !lineId.empty()) ticket["selected"] = Json{{"detail_id", lineId}, {"mod_id", nullptr}};
       },
       idx);
   co_return lineId;

@@ -1100,20 +1100,22 @@ TEST_F(OrderSessionTest, APushOfAnOrderWithNothingNewWritesNothing) {
   struct Case {
     const char* name;
     std::function<QCoro::Task<>()> edit;
-    bool written;
+    bool dirties;  // the box holds a changed copy
+    bool written;  // the backend gets a save
   };
   const Case cases[] = {
-      {"an edit that changed nothing", [&] { return session->editOrder(id, [](Json&) {}); }, false},
-      {"the line selected", [&] { return session->focusItem("L1", id); }, true},
-      {"the same line selected again", [&] { return session->focusItem("L1", id); }, false},
-      {"a receipt mark", [&] { return session->markReceipted(id); }, true},
+      {"an edit that changed nothing", [&] { return session->editOrder(id, [](Json&) {}); }, true, false},
+      {"the line selected", [&] { return session->focusItem("L1", id); }, true, true},
+      // Not even a local write: a tap's new line comes selected by its insert.
+      {"the same line selected again", [&] { return session->focusItem("L1", id); }, false, false},
+      {"a receipt mark", [&] { return session->markReceipted(id); }, true, true},
   };
   for (const auto& c : cases) {
     const Json version = backend.rows[id]["version"];
     backend.upserts.clear();
     run(c.edit());
-    ASSERT_TRUE(session->isDirty(id)) << c.name;
-    EXPECT_EQ(awaitTask(session->pushDirtyOrders()), 1) << c.name;
+    ASSERT_EQ(session->isDirty(id), c.dirties) << c.name;
+    EXPECT_EQ(awaitTask(session->pushDirtyOrders()), c.dirties ? 1 : 0) << c.name;
     EXPECT_EQ(backend.upserts.size(), c.written ? 1u : 0u) << c.name;
     EXPECT_EQ(backend.rows[id]["version"], c.written ? Json(version.get<int>() + 1) : version) << c.name;
     EXPECT_FALSE(session->isDirty(id)) << c.name;

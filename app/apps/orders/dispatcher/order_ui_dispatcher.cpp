@@ -253,7 +253,7 @@ QCoro::Task<> _handleSelectItem(OrderUiContext ctx, Json& event) {
   const std::int64_t qty = qtyValue.is_null() ? 1 : _asInt(qtyValue);
   OrderSession* session = ctx.context.orders;
   const std::string id =
-      co_await session->insertDetailFromMenu(catId, *itemId, ctx.orderId, ctx.kind, &event, ctx.subIdx, qty);
+      co_await session->insertDetailFromMenu(catId, *itemId, ctx.orderId, ctx.kind, &event, ctx.subIdx, qty, true);
   if (!id.empty()) _select(ctx, LineSelection{id, std::nullopt});
   event["detailId"] = id;
   // The number comes with the first item, so the kitchen and the guest see it early.

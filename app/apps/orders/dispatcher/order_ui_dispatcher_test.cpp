@@ -39,7 +39,7 @@ TEST_F(OrderUiDispatcherTest, EachOperationReachesItsHandler) {
   };
   const Json none = Json::object();
   const Case cases[] = {
-      {"tap_detail", {{"detailId", "b"}}, Expect::changes},
+      {"tap_detail", {{"detailId", "c"}}, Expect::changes},  // "b" is selected already: no write
       {"move_up", none, Expect::changes},
       {"move_down", none, Expect::changes},
       {"receipt", none, Expect::changes},  // the daily number
