@@ -164,27 +164,39 @@ bool Gateway::runAs(PgConn& conn, const Caller& caller, const HttpRequest& req, 
     if (k != "authorization" && k != "apikey" && k != "cookie") headers[k] = v;
   std::vector<PgConn::Statement> all;
   all.reserve(stmts.size() + 3);
+  // A request that ends with its pipeline runs in the implicit transaction the pipeline's
+  // sync closes (committed, or rolled back at the first error): no BEGIN or COMMIT to
+  // execute. One that stays open for a check before its commit needs the explicit block.
+  // Both run at the cluster's default isolation, read committed.
+  const bool implicit = commit;
+  if (!implicit)
+    all.push_back(
+        {readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
+         {}});
+  // Read-only can be set inside a running transaction; read-write cannot, and is the default.
   all.push_back(
-      {readOnly ? "BEGIN ISOLATION LEVEL READ COMMITTED READ ONLY" : "BEGIN ISOLATION LEVEL READ COMMITTED READ WRITE",
-       {}});
-  all.push_back(
-      {"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-       "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
-       "set_config('request.method', $5, true), set_config('request.path', $6, true), "
-       "set_config('request.headers', $7, true)",
+      {implicit && readOnly
+           ? "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+             "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
+             "set_config('request.method', $5, true), set_config('request.path', $6, true), "
+             "set_config('request.headers', $7, true), set_config('transaction_read_only', 'on', true)"
+           : "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+             "set_config('search_path', $3, true), set_config('statement_timeout', $4, true), "
+             "set_config('request.method', $5, true), set_config('request.path', $6, true), "
+             "set_config('request.headers', $7, true)",
        {caller.role, caller.claims.dump(), searchPath_, std::string(roleTimeout(caller.role)), req.method, req.path,
         headers.dump()}});
   for (const auto& s : stmts) all.push_back(s);
-  if (commit) all.push_back({"COMMIT", {}});
   std::vector<PgResult> got;
   bool good = conn.pipeline(all, &got, err);
   if (!good) {
-    if (conn.ok()) conn.exec("ROLLBACK");
+    if (!implicit && conn.ok()) conn.exec("ROLLBACK");
     return false;
   }
   if (results) {
-    // Drop the BEGIN and set_config results (and COMMIT's) so indexes match stmts.
-    for (size_t i = 2; i < 2 + stmts.size() && i < got.size(); ++i) results->push_back(std::move(got[i]));
+    // Drop the BEGIN and set_config results so indexes match stmts.
+    const size_t first = implicit ? 1 : 2;
+    for (size_t i = first; i < first + stmts.size() && i < got.size(); ++i) results->push_back(std::move(got[i]));
   }
   return true;
 }

@@ -397,6 +397,22 @@ TEST(RestPrepared, RepeatedRequestsAnswerAlikeAndViolationsRollBack) {
        [](int n) { return Json(n + 1); },
        {},
        {}},
+      {"a read cannot write",
+       "GET",
+       "/rest/v1/rpc/next_daily_seq?p_store_id=%A&p_y_m_d=prep-read&p_start=1",
+       {},
+       {},
+       {405, 405, 405},
+       [](int) {
+         return Json{{"code", "25006"},
+                     {"details", nullptr},
+                     {"hint", nullptr},
+                     {"message", "cannot execute INSERT in a read-only transaction"}};
+       },
+       {},
+       [&]() {
+         EXPECT_EQ(harness().query("SELECT count(*) AS n FROM app_public.daily_seq_counters WHERE series = 'prep-read'")[0]["n"], 0);
+       }},
       {"single object, written and committed",
        "PATCH",
        "/rest/v1/store_settings?store_id=eq.%A&id=eq.prep-upsert&select=payload",
