@@ -1,5 +1,6 @@
 #include "app/apps/admin/payment/station_payment_panel.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,7 +130,19 @@ void StationPaymentPanel::toggleTender(const std::string& stationId, const std::
   stationPaymentWrite(deps_.payment, stationId, std::move(entry));
 }
 
+void StationPaymentPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) rebuildLater();
+}
+
+void StationPaymentPanel::rebuildLater() {
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QMetaObject::invokeMethod(this, &StationPaymentPanel::rebuild, Qt::QueuedConnection);
+}
+
 void StationPaymentPanel::rebuild() {
+  rebuildPending_ = false;
   auto* content = new QWidget;
   ui::setRole(content, "page");
   auto* col = new QVBoxLayout(content);
@@ -193,8 +206,9 @@ QWidget* StationPaymentPanel::buildRow(const std::string& stationId, QWidget* pa
   row->setObjectName(QStringLiteral("stationRow_") + id);
   row->setProperty("current", current);
   if (current) {
-    row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 8px; }")
-                           .arg(row->objectName(), ui::css(ui::withAlpha(palette.primary, palette.dark ? 0.16 : 0.07))));
+    // Keyed on the property: station ids may hold blanks, which an id selector cannot.
+    row->setStyleSheet(QStringLiteral("QFrame[current=\"true\"] { background: %1; border-radius: 8px; }")
+                           .arg(ui::css(ui::withAlpha(palette.primary, palette.dark ? 0.16 : 0.07))));
   }
   auto* col = new QVBoxLayout(row);
   col->setContentsMargins(12, 10, 12, 10);

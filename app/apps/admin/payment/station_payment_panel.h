@@ -54,12 +54,18 @@ class StationPaymentPanel : public QWidget {
   // shown: the chip was turned on (the method is offered again).
   void toggleTender(const std::string& stationId, const std::string& method, bool shown);
 
+ protected:
+  // The chips and the current row take their colours from the palette they land in.
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
+  void rebuildLater();
   QWidget* buildRow(const std::string& stationId, QWidget* parent);
 
   PaymentPanelDeps deps_;
   QScrollArea* scroll_;
+  bool rebuildPending_ = false;
 };
 
 }  // namespace kestrio

@@ -1,6 +1,6 @@
 #include "app/apps/admin/store/store_settings_page.h"
 
-#include <QButtonGroup>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <chrono>
 
 #include "app/apps/admin/common/admin_page_context.h"
@@ -123,15 +124,9 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
   cards->setContentsMargins(16, 16, 16, 16);
   cards->setSpacing(14);
 
-  const ui::Palette& palette = ui::paletteOf(this);
-  const QString outlined = QStringLiteral(
-                               "QLineEdit { background: transparent; border: 1px solid %1; border-radius: 6px; "
-                               "padding: 6px 8px; } QLineEdit:focus { border: 2px solid %2; }")
-                               .arg(ui::css(palette.outline), ui::css(palette.primary));
   for (const char* key : kTextKeys) {
     auto* field = new QLineEdit(content);
     field->setObjectName(QStringLiteral("store_") + QLatin1String(key));
-    field->setStyleSheet(outlined);
     fields_.push_back(field);
     if (std::string(key) == "addr1") {
       connect(field, &QLineEdit::textEdited, this, &StoreSettingsPage::_onAddr1EditingChanged);
@@ -158,10 +153,6 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
   suggestionList_ = new QListWidget(content);
   suggestionList_->setObjectName(QStringLiteral("addressSuggestions"));
   suggestionList_->setWordWrap(true);
-  suggestionList_->setMaximumHeight(180);
-  suggestionList_->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: 1px solid %2; border-radius: 6px; }"
-                                                " QListWidget::item { padding: 6px; }")
-                                     .arg(ui::css(palette.surfaceContainer), ui::css(palette.outlineVariant)));
   suggestionList_->hide();
   connect(suggestionList_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     const int row = suggestionList_->row(item);
@@ -230,6 +221,32 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
   bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar,
                                     page.actions.get()));
   hydrate();
+  restyle();
+}
+
+void StoreSettingsPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) restyle();
+}
+
+void StoreSettingsPage::restyle() {
+  const ui::Palette& palette = ui::paletteOf(this);
+  const QString outlined = QStringLiteral(
+                               "QLineEdit { background: transparent; border: 1px solid %1; border-radius: 6px; "
+                               "padding: 6px 8px; } QLineEdit:focus { border: 2px solid %2; }")
+                               .arg(ui::css(palette.outline), ui::css(palette.primary));
+  for (QLineEdit* field : fields_) field->setStyleSheet(outlined);
+  suggestionList_->setStyleSheet(
+      QStringLiteral("QListWidget { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; }"
+                     " QListWidget::item { padding: 6px; } QListWidget::item:hover { background: %4; }")
+          .arg(ui::css(palette.surfaceContainerHigh), ui::css(palette.onSurface), ui::css(palette.outlineVariant),
+               ui::css(palette.surfaceContainerHighest)));
+  const QString chip = QStringLiteral(
+                           "QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
+                           "padding: 6px 12px; } QPushButton:checked { background: %2; color: %3; border-color: %2; }")
+                           .arg(ui::css(palette.outline), ui::css(palette.secondaryContainer),
+                                ui::css(palette.onSecondaryContainer));
+  for (const auto& [code, button] : chips_) button->setStyleSheet(chip);
 }
 
 StoreSettingsPage::~StoreSettingsPage() {
@@ -377,6 +394,10 @@ void StoreSettingsPage::showSuggestions() {
     auto* item = new QListWidgetItem(QStringLiteral("\U0001F4CD  ") + s.description, suggestionList_);
     item->setToolTip(s.description);
   }
+  // As tall as its rows, up to a short list that scrolls.
+  int height = 2 * suggestionList_->frameWidth();
+  for (int i = 0; i < suggestionList_->count(); ++i) height += suggestionList_->sizeHintForRow(i);
+  suggestionList_->setFixedHeight(std::min(height + 4, 180));
   suggestionList_->setVisible(!suggestions_.empty());
   showBusy();
 }

@@ -59,8 +59,13 @@ class StoreSettingsPage : public QWidget {
   QCoro::Task<> _geocodeAddress();
   void selectLanguage(const QString& code);
 
+ protected:
+  // The outlined fields, the list and the chips take the palette the page lands in.
+  void changeEvent(QEvent* event) override;
+
  private:
   void hydrate();
+  void restyle();
   void showSuggestions();
   void showBusy();
   void snack(const QString& message);

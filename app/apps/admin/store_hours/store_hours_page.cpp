@@ -1,6 +1,7 @@
 #include "app/apps/admin/store_hours/store_hours_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -203,7 +204,15 @@ void StoreHoursPage::_save() {
   snack(deps_.shell->localizations().text(QStringLiteral("store_hours_saved")));
 }
 
+void StoreHoursPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || rebuildPending_) return;
+  rebuildPending_ = true;
+  QMetaObject::invokeMethod(this, &StoreHoursPage::rebuild, Qt::QueuedConnection);
+}
+
 void StoreHoursPage::rebuild() {
+  rebuildPending_ = false;
   auto* content = new QWidget;
   ui::setRole(content, "page");
   auto* list = new QVBoxLayout(content);
@@ -273,6 +282,7 @@ QWidget* StoreHoursPage::buildDay(const std::string& day, QWidget* parent) {
     };
     timeField("open", "open_time", "09:00");
     auto* dash = new QLabel(QStringLiteral("\u2014"), card);
+    dash->setContentsMargins(0, 0, 0, 10);
     line->addWidget(dash, 0, Qt::AlignBottom);
     timeField("close", "close_time", "17:00");
     auto* remove = new QToolButton(card);
@@ -281,6 +291,7 @@ QWidget* StoreHoursPage::buildDay(const std::string& day, QWidget* parent) {
     remove->setToolTip(texts.text(QStringLiteral("remove_time_slot")));
     ui::setRole(remove, "icon");
     connect(remove, &QToolButton::clicked, this, [this, day, i] { _removeSlot(day, i); });
+    remove->setContentsMargins(0, 0, 0, 4);
     line->addWidget(remove, 0, Qt::AlignBottom);
     line->addStretch(1);
     col->addLayout(line);

@@ -52,6 +52,10 @@ class StoreHoursPage : public QWidget {
   QWidget* syncButton() const { return syncButton_; }
   QString lastSnack() const { return lastSnack_; }
 
+ protected:
+  // The outlined buttons take their colour from the palette the page lands in.
+  void changeEvent(QEvent* event) override;
+
  private:
   Json& dayEntry(const std::string& day);
   void rebuild();
@@ -68,6 +72,7 @@ class StoreHoursPage : public QWidget {
   QWidget* syncButton_ = nullptr;
   SnackBarHost* snacks_;
   QString lastSnack_;
+  bool rebuildPending_ = false;
 };
 
 // The page over the open store's "store" document; null outside an open store.
