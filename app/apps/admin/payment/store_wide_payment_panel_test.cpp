@@ -157,5 +157,41 @@ TEST_F(StoreWidePanel, ThePageOffersBothTabsWithTheSyncButton) {
   EXPECT_EQ(sync->status(), SyncStatus::clean);
 }
 
+// Every push fails, as it would offline.
+class StoreWideFailingRemote final : public StoreSettingsRemote {
+ public:
+  QCoro::Task<RemoteResult<PushAnswer>> push(SettingEnvelope, std::int64_t) override {
+    co_return RemoteResult<PushAnswer>::failure(RemoteOutcome::failed, "offline");
+  }
+  QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> fetch(QString, QString) override {
+    co_return RemoteResult<std::optional<SettingEnvelope>>::failure(RemoteOutcome::failed, "offline");
+  }
+  QCoro::Task<RemoteResult<std::vector<SettingEnvelope>>> fetchMany(QString, QStringList) override {
+    co_return RemoteResult<std::vector<SettingEnvelope>>::failure(RemoteOutcome::failed, "offline");
+  }
+  QCoro::Task<RemoteResult<std::map<std::string, std::int64_t>>> fetchAllVersions(QString) override {
+    co_return RemoteResult<std::map<std::string, std::int64_t>>::failure(RemoteOutcome::failed, "offline");
+  }
+};
+
+TEST_F(StoreWidePanel, AFailedPushSaysWhy) {
+  p.f.setData(p.payment(), Json{{"show_cd", true}});
+  SettingsSyncService failing("s1", p.f.context->documents(), std::make_shared<StoreWideFailingRemote>(), nullptr);
+  failing.markDirty("payment");
+  PaymentPanelDeps deps = p.deps();
+  deps.sync = &failing;
+  PaymentSyncButton button(deps);
+  button.push();
+  for (int i = 0; i < 20 && p.messages.isEmpty(); ++i) settleAdminPage();
+  EXPECT_EQ(p.messages, QStringList{"Sync error: Sync failed with status: SyncStatus.error"});
+  EXPECT_EQ(button.status(), SyncStatus::error);
+  // Without a sync service a press does nothing.
+  deps.sync = nullptr;
+  PaymentSyncButton idle(deps);
+  idle.push();
+  settleAdminPage();
+  EXPECT_EQ(p.messages.size(), 1);
+}
+
 }  // namespace
 }  // namespace kestrio
