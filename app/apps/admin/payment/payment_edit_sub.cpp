@@ -47,8 +47,7 @@ void PaymentSyncButton::push() {
       });
 }
 
-PaymentSettingsPage::PaymentSettingsPage(PaymentPanelDeps deps, std::shared_ptr<AppBarActions> actions,
-                                         QWidget* parent)
+PaymentSettingsPage::PaymentSettingsPage(PaymentPanelDeps deps, std::shared_ptr<AppBarActions> actions, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), actions_(std::move(actions)) {
   if (!deps_.shell || !deps_.payment) throw std::logic_error("payment page built without the payment document");
   setObjectName(QStringLiteral("paymentSettingsPage"));

@@ -111,8 +111,8 @@ void StationPaymentPanel::chooseGateway(const std::string& stationId, _PaymentMe
   // The entry is replaced whole, so a gateway change also clears the hidden methods.
   stationPaymentWrite(deps_.payment, stationId, paymentMethodEntry(method));
   if (deps_.snack) {
-    deps_.snack(QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method)),
-                1000);
+    deps_.snack(
+        QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method)), 1000);
   }
 }
 

@@ -29,7 +29,9 @@ class StationPanel : public ::testing::Test {
     settleAdminPage();
     return panel->findChild<T*>(name);
   }
-  _PaymentDropdown* gateway(const char* station) { return find<_PaymentDropdown>(QStringLiteral("gateway_") + station); }
+  _PaymentDropdown* gateway(const char* station) {
+    return find<_PaymentDropdown>(QStringLiteral("gateway_") + station);
+  }
   QPushButton* chip(const char* station, const char* method) {
     return find<QPushButton>(QStringLiteral("chip_%1_%2").arg(station, method));
   }
@@ -94,7 +96,8 @@ TEST_F(StationPanel, ChoosingPaxStoresTheFourFlagsAndDropsHiddenMethods) {
 
 TEST_F(StationPanel, TenderChipsEditHiddenMethodsAndKeepTheGateway) {
   open(stationPanelUsers({"station1"}),
-       Json{{"station1", {{"no_gateway", false}, {"pax", true}, {"hidden_methods", {"gift_card", "cash", "gift_card"}}}}});
+       Json{{"station1",
+             {{"no_gateway", false}, {"pax", true}, {"hidden_methods", {"gift_card", "cash", "gift_card"}}}}});
   chip("station1", "points")->click();
   settleAdminPage();
   EXPECT_EQ(p.stored()["station1"]["hidden_methods"], Json::array({"gift_card", "cash", "gift_card", "points"}));

@@ -27,24 +27,25 @@ namespace {
 constexpr int kStoreWidePaymentLabelWidth = 180;
 
 constexpr admin::SettingRow kStoreWidePaymentRows[] = {
-    {"", "show_cd", "payment_show_cd", admin::RowControl::check, admin::StoredAs::boolean, "false", "", admin::Keyboard::text, false, false},
-    {"", "one_click", "payment_one_click", admin::RowControl::check, admin::StoredAs::boolean, "false", "", admin::Keyboard::text, false,
-     false},
+    {"", "show_cd", "payment_show_cd", admin::RowControl::check, admin::StoredAs::boolean, "false", "",
+     admin::Keyboard::text, false, false},
+    {"", "one_click", "payment_one_click", admin::RowControl::check, admin::StoredAs::boolean, "false", "",
+     admin::Keyboard::text, false, false},
     {"", "auth_pay_method", "payment_auth_pay_method", admin::RowControl::check, admin::StoredAs::boolean, "false", "",
      admin::Keyboard::text, false, false},
-    {"", "default_to_credit", "payment_default_to_credit", admin::RowControl::check, admin::StoredAs::boolean, "false", "",
-     admin::Keyboard::text, false, false},
+    {"", "default_to_credit", "payment_default_to_credit", admin::RowControl::check, admin::StoredAs::boolean, "false",
+     "", admin::Keyboard::text, false, false},
     {"", "tender_close", "payment_tender_close_in", admin::RowControl::text, admin::StoredAs::text, "\"15\"", "15",
      admin::Keyboard::numeric, false, false},
     {"", "tip_amount_alert", "payment_tip_alert_dollar", admin::RowControl::text, admin::StoredAs::text, "\"50\"", "50",
      admin::Keyboard::decimal, false, false},
-    {"", "tip_percentage_alert", "payment_tip_alert_percent", admin::RowControl::text, admin::StoredAs::text, "\"0.50\"", "0.50",
-     admin::Keyboard::decimal, false, false},
+    {"", "tip_percentage_alert", "payment_tip_alert_percent", admin::RowControl::text, admin::StoredAs::text,
+     "\"0.50\"", "0.50", admin::Keyboard::decimal, false, false},
 };
 
-constexpr const char* kStoreWidePaymentSaveOrder[] = {"show_cd",      "one_click",        "auth_pay_method",
-                                                      "default_to_credit", "tender_close", "tip_amount_alert",
-                                                      "tip_percentage_alert"};
+constexpr const char* kStoreWidePaymentSaveOrder[] = {
+    "show_cd",      "one_click",        "auth_pay_method",     "default_to_credit",
+    "tender_close", "tip_amount_alert", "tip_percentage_alert"};
 
 QCoro::Task<> storeWidePaymentWrite(PaymentSettingsSession* document, Json data) {
   JsonPath path{"data"};
@@ -110,7 +111,7 @@ StoreWidePaymentPanel::StoreWidePaymentPanel(PaymentPanelDeps deps, QWidget* par
       row.field->setObjectName(QStringLiteral("field_") + QString::fromLatin1(def.key));
       row.field->setPlaceholderText(QString::fromLatin1(def.hint));
       row.field->setInputMethodHints(def.keyboard == admin::Keyboard::numeric ? Qt::ImhDigitsOnly
-                                                                       : Qt::ImhFormattedNumbersOnly);
+                                                                              : Qt::ImhFormattedNumbersOnly);
       // A dense underline, not the filled field of the other pages.
       row.field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; padding: 3px 2px; }"));
       line->addWidget(row.field, 1);
@@ -187,8 +188,8 @@ void StoreWidePaymentPanel::_row_shell(const std::string& key) {
   const bool changed = form_.changed(key);
   row.undo->setVisible(changed);
   const ui::Palette& palette = ui::paletteOf(this);
-  const QString background = changed ? ui::css(ui::withAlpha(palette.secondary, palette.dark ? 0.22 : 0.12))
-                                     : QStringLiteral("transparent");
+  const QString background =
+      changed ? ui::css(ui::withAlpha(palette.secondary, palette.dark ? 0.22 : 0.12)) : QStringLiteral("transparent");
   row.shell->setStyleSheet(QStringLiteral("QFrame#paymentRow { background: %1; border-radius: 8px; }").arg(background));
   bool any = false;
   for (const auto& [other, unused] : rows_) any = any || form_.changed(other);

@@ -121,8 +121,14 @@ TEST_F(StoreWidePanel, ABoxToggledTwiceIsCleanAndHidesTheBar) {
 }
 
 TEST_F(StoreWidePanel, SaveDropsLegacyKeysAndKeepsStationEntriesWrittenMeanwhile) {
-  open(Json{{"quicksale", true}, {"host_capture", false}, {"scan_pay", true}, {"tender_close_in", "20"},
-            {"tip_alert_dollar", "10"}, {"tip_alert_percent", "0.3"}, {"station1", {{"pax", true}}}, {"extra", 1}});
+  open(Json{{"quicksale", true},
+            {"host_capture", false},
+            {"scan_pay", true},
+            {"tender_close_in", "20"},
+            {"tip_alert_dollar", "10"},
+            {"tip_alert_percent", "0.3"},
+            {"station1", {{"pax", true}}},
+            {"extra", 1}});
   // The per-station tab writes while this tab is open.
   p.f.setData(p.payment(), Json{{"quicksale", true}, {"station1", {{"codepay", true}}}, {"station2", {{"pax", true}}}});
   adminPageType(panel->field("tender_close"), "25");

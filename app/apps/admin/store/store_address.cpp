@@ -91,12 +91,14 @@ GeocodeResult geocodeResult(const Json& answer) {
     const Json* geometry = storeAddressMember((*results)[0], "geometry");
     const Json* location = geometry ? storeAddressMember(*geometry, "location") : nullptr;
     if (location && location->is_object()) {
-      out.position = std::pair{storeFieldText(location->value("lat", Json())), storeFieldText(location->value("lng", Json()))};
+      out.position =
+          std::pair{storeFieldText(location->value("lat", Json())), storeFieldText(location->value("lng", Json()))};
       return out;
     }
   }
-  const QString statusText = status ? (status->is_string() ? storeFieldText(*status) : QString::fromStdString(status->dump()))
-                                    : QStringLiteral("no status");
+  const QString statusText =
+      status ? (status->is_string() ? storeFieldText(*status) : QString::fromStdString(status->dump()))
+             : QStringLiteral("no status");
   QString message;
   if (const Json* m = storeAddressMember(answer, "error_message")) {
     message = m->is_string() ? storeFieldText(*m) : QString::fromStdString(m->dump());

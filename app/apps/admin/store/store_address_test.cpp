@@ -33,7 +33,8 @@ TEST(PlaceAddress, ComponentRules) {
   Json firstRuleOnly = Json::array({storeAddressComponent("7", "7", {"route", "street_number"})});
   Json missingText = full;
   missingText[2].erase("long_name");
-  Json ignored = Json::array({storeAddressComponent(nullptr, nullptr, {"country"}), storeAddressComponent("Elm", "Elm", {"route"})});
+  Json ignored = Json::array(
+      {storeAddressComponent(nullptr, nullptr, {"country"}), storeAddressComponent("Elm", "Elm", {"route"})});
   const Case cases[] = {
       {"every part", storeAddressDetails(full), PlaceAddress{"12 Oak Avenue", "Springfield", "IL", "62702"}},
       {"a later component of a kind wins", storeAddressDetails(laterWins),

@@ -25,17 +25,27 @@
 #include "app/state/store_settings_session.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
-#include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::admin {
 
-const char* const StoreSettingsPage::kTextKeys[10] = {"name", "addr1", "addr2", "city",  "state",
-                                                      "zip",  "phone", "email", "lat",   "long"};
+const char* const StoreSettingsPage::kTextKeys[10] = {"name", "addr1", "addr2", "city", "state",
+                                                      "zip",  "phone", "email", "lat",  "long"};
 
 namespace {
 
-enum StoreSettingsField { kName, kAddr1, kAddr2, kCity, kState, kZip, kPhone, kEmail, kLat, kLong };
+enum StoreSettingsField {
+  kStoreFieldName,
+  kStoreFieldAddr1,
+  kStoreFieldAddr2,
+  kStoreFieldCity,
+  kStoreFieldState,
+  kStoreFieldZip,
+  kStoreFieldPhone,
+  kStoreFieldEmail,
+  kStoreFieldLat,
+  kStoreFieldLong
+};
 
 QCoro::Task<> storeSettingsWrite(SettingSession* document, Json data) {
   JsonPath path{"data"};
@@ -82,7 +92,8 @@ QWidget* storeSettingsLabelled(const QString& label, QLineEdit* field, QWidget* 
 
 }  // namespace
 
-StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
+StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
   AdminPageDeps& page = deps_.page;
   if (!page.shell || !page.document) throw std::logic_error("store settings page built without its store document");
   setObjectName(QStringLiteral("storeSettingsPage"));
@@ -95,8 +106,8 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
 
   const ThemeData& theme = page.shell->themeData();
   const l10n::AppLocalizations& texts = page.shell->localizations();
-  auto* bar = new AppBar(QStringLiteral("Store Settings"), theme.components && theme.components->appBarCenteredTitle,
-                         this);
+  auto* bar =
+      new AppBar(QStringLiteral("Store Settings"), theme.components && theme.components->appBarCenteredTitle, this);
   bar->showBackButton();
   connect(bar, &AppBar::backRequested, this, [this] {
     if (deps_.page.back) deps_.page.back();
@@ -134,17 +145,17 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
       connect(field, &QLineEdit::textEdited, this, &StoreSettingsPage::_onChanged);
     }
   }
-  fields_[kAddr1]->setPlaceholderText(QStringLiteral("Start typing to search..."));
+  fields_[kStoreFieldAddr1]->setPlaceholderText(QStringLiteral("Start typing to search..."));
 
   QVBoxLayout* body = nullptr;
   cards->addWidget(storeSettingsCard(QStringLiteral("Basic Info"), content, &body));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Store Name"), fields_[kName], content));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Phone"), fields_[kPhone], content));
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Email"), fields_[kEmail], content));
+  body->addWidget(storeSettingsLabelled(QStringLiteral("Store Name"), fields_[kStoreFieldName], content));
+  body->addWidget(storeSettingsLabelled(QStringLiteral("Phone"), fields_[kStoreFieldPhone], content));
+  body->addWidget(storeSettingsLabelled(QStringLiteral("Email"), fields_[kStoreFieldEmail], content));
 
   cards->addWidget(storeSettingsCard(QStringLiteral("Address"), content, &body));
   auto* addrLine = new QHBoxLayout;
-  addrLine->addWidget(storeSettingsLabelled(QStringLiteral("Address 1"), fields_[kAddr1], content), 1);
+  addrLine->addWidget(storeSettingsLabelled(QStringLiteral("Address 1"), fields_[kStoreFieldAddr1], content), 1);
   searchSpinner_ = new QLabel(QStringLiteral("\u23F3"), content);
   searchSpinner_->setObjectName(QStringLiteral("addressSearching"));
   searchSpinner_->hide();
@@ -160,21 +171,21 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
     runDetached(_onPlaceSelected(suggestions_[static_cast<std::size_t>(row)]));
   });
   body->addWidget(suggestionList_);
-  body->addWidget(storeSettingsLabelled(QStringLiteral("Address 2"), fields_[kAddr2], content));
+  body->addWidget(storeSettingsLabelled(QStringLiteral("Address 2"), fields_[kStoreFieldAddr2], content));
   auto* cityLine = new QHBoxLayout;
-  cityLine->addWidget(storeSettingsLabelled(QStringLiteral("City"), fields_[kCity], content), 1);
-  auto* stateBox = storeSettingsLabelled(QStringLiteral("State"), fields_[kState], content);
+  cityLine->addWidget(storeSettingsLabelled(QStringLiteral("City"), fields_[kStoreFieldCity], content), 1);
+  auto* stateBox = storeSettingsLabelled(QStringLiteral("State"), fields_[kStoreFieldState], content);
   stateBox->setFixedWidth(90);
   cityLine->addWidget(stateBox);
-  auto* zipBox = storeSettingsLabelled(QStringLiteral("Zip"), fields_[kZip], content);
+  auto* zipBox = storeSettingsLabelled(QStringLiteral("Zip"), fields_[kStoreFieldZip], content);
   zipBox->setFixedWidth(120);
   cityLine->addWidget(zipBox);
   body->addLayout(cityLine);
 
   cards->addWidget(storeSettingsCard(QStringLiteral("Geo (optional)"), content, &body));
   auto* geoLine = new QHBoxLayout;
-  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Latitude"), fields_[kLat], content), 1);
-  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Longitude"), fields_[kLong], content), 1);
+  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Latitude"), fields_[kStoreFieldLat], content), 1);
+  geoLine->addWidget(storeSettingsLabelled(QStringLiteral("Longitude"), fields_[kStoreFieldLong], content), 1);
   geo_ = new QPushButton(content);
   geo_->setObjectName(QStringLiteral("getGeo"));
   ui::setRole(geo_, "tonal");
@@ -186,8 +197,8 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
   auto* lan2Title = new QLabel(QStringLiteral("Second Language (lan2)"), content);
   ui::setRole(lan2Title, "strong");
   body->addWidget(lan2Title);
-  auto* note = new QLabel(QStringLiteral("Select the language to use when toggling to the second language view."),
-                          content);
+  auto* note =
+      new QLabel(QStringLiteral("Select the language to use when toggling to the second language view."), content);
   ui::setRole(note, "caption");
   note->setWordWrap(true);
   body->addWidget(note);
@@ -210,16 +221,6 @@ StoreSettingsPage::StoreSettingsPage(StoreSettingsDeps deps, QWidget* parent) : 
   scroll->setWidget(content);
   column->addWidget(scroll, 1);
 
-  if (page.actions && !page.actions->snack) {
-    page.actions->snack = [self](const QString& text, int) {
-      if (self) self->snack(text);
-    };
-  }
-  const QColor foreground = theme.appBarForeground();
-  bar->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar,
-                                   page.actions.get()));
-  bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar,
-                                    page.actions.get()));
   hydrate();
   restyle();
 }
@@ -241,11 +242,12 @@ void StoreSettingsPage::restyle() {
                      " QListWidget::item { padding: 6px; } QListWidget::item:hover { background: %4; }")
           .arg(ui::css(palette.surfaceContainerHigh), ui::css(palette.onSurface), ui::css(palette.outlineVariant),
                ui::css(palette.surfaceContainerHighest)));
-  const QString chip = QStringLiteral(
-                           "QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
-                           "padding: 6px 12px; } QPushButton:checked { background: %2; color: %3; border-color: %2; }")
-                           .arg(ui::css(palette.outline), ui::css(palette.secondaryContainer),
-                                ui::css(palette.onSecondaryContainer));
+  const QString chip =
+      QStringLiteral(
+          "QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
+          "padding: 6px 12px; } QPushButton:checked { background: %2; color: %3; border: 2px solid %4; }")
+          .arg(ui::css(palette.outline), ui::css(palette.secondaryContainer), ui::css(palette.onSecondaryContainer),
+               ui::css(palette.primary));
   for (const auto& [code, button] : chips_) button->setStyleSheet(chip);
 }
 
@@ -296,7 +298,7 @@ void StoreSettingsPage::_onChanged() {
 
 void StoreSettingsPage::_onAddr1EditingChanged() {
   _onChanged();
-  if (!fields_[kAddr1]->hasFocus()) return;
+  if (!fields_[kStoreFieldAddr1]->hasFocus()) return;
   QPointer<StoreSettingsPage> self(this);
   debounce_->start(std::chrono::milliseconds(500), false, [self] {
     if (self) runDetached(self->_searchAddresses());
@@ -305,7 +307,7 @@ void StoreSettingsPage::_onAddr1EditingChanged() {
 
 QCoro::Task<> StoreSettingsPage::_searchAddresses() {
   QPointer<StoreSettingsPage> self(this);
-  const QString query = fields_[kAddr1]->text().trimmed();
+  const QString query = fields_[kStoreFieldAddr1]->text().trimmed();
   if (query.size() < 3 || !deps_.places) {
     suggestions_.clear();
     searching_ = false;
@@ -320,8 +322,8 @@ QCoro::Task<> StoreSettingsPage::_searchAddresses() {
   const PlacesResult answer = co_await places->places(std::move(request));
   if (!self) co_return;
   // A failed call and an answer without data both just clear the list.
-  suggestions_ = answer.ok() && !answer->body.is_null() ? addressSuggestions(answer->body)
-                                                         : std::vector<AddressSuggestion>{};
+  suggestions_ =
+      answer.ok() && !answer->body.is_null() ? addressSuggestions(answer->body) : std::vector<AddressSuggestion>{};
   searching_ = false;
   showSuggestions();
 }
@@ -338,19 +340,19 @@ QCoro::Task<> StoreSettingsPage::_onPlaceSelected(AddressSuggestion suggestion) 
   const std::optional<PlaceAddress> place = placeAddress(answer->body);
   if (!place) co_return;
   // Set in code, not typed: no new search starts.
-  fields_[kAddr1]->setText(place->addr1);
-  fields_[kCity]->setText(place->city);
-  fields_[kState]->setText(place->state);
-  fields_[kZip]->setText(place->zip);
+  fields_[kStoreFieldAddr1]->setText(place->addr1);
+  fields_[kStoreFieldCity]->setText(place->city);
+  fields_[kStoreFieldState]->setText(place->state);
+  fields_[kStoreFieldZip]->setText(place->zip);
   _onChanged();
 }
 
 QCoro::Task<> StoreSettingsPage::_geocodeAddress() {
   QPointer<StoreSettingsPage> self(this);
-  const QString addr1 = fields_[kAddr1]->text().trimmed();
-  const QString city = fields_[kCity]->text().trimmed();
-  const QString state = fields_[kState]->text().trimmed();
-  const QString zip = fields_[kZip]->text().trimmed();
+  const QString addr1 = fields_[kStoreFieldAddr1]->text().trimmed();
+  const QString city = fields_[kStoreFieldCity]->text().trimmed();
+  const QString state = fields_[kStoreFieldState]->text().trimmed();
+  const QString zip = fields_[kStoreFieldZip]->text().trimmed();
   if (addr1.isEmpty() || city.isEmpty() || !deps_.places || geocoding_) co_return;
   geocoding_ = true;
   showBusy();
@@ -370,8 +372,8 @@ QCoro::Task<> StoreSettingsPage::_geocodeAddress() {
     snack(result.message);
     co_return;
   }
-  fields_[kLat]->setText(result.position->first);
-  fields_[kLong]->setText(result.position->second);
+  fields_[kStoreFieldLat]->setText(result.position->first);
+  fields_[kStoreFieldLong]->setText(result.position->second);
   _onChanged();
 }
 

@@ -26,7 +26,7 @@ class TimerFactory;
 namespace admin {
 
 struct StoreSettingsDeps {
-  AdminPageDeps page;               // document: the "store" document
+  AdminPageDeps page;                // document: the "store" document
   CustomerLookup* places = nullptr;  // none: no search and no lookup
   TimerFactory* timers = nullptr;    // none: Qt timers
 };

@@ -20,8 +20,6 @@
 namespace kestrio::admin {
 namespace {
 
-using namespace std::chrono_literals;
-
 class StorePage : public ::testing::Test {
  protected:
   StoreSettingsSession& doc() { return f.context->documents().store(); }
@@ -59,14 +57,14 @@ TEST_F(StorePage, SearchWaitsForThreeCharactersAndAPause) {
   open(Json::object());
   typeMore("addr1", "12");
   EXPECT_EQ(stored()["addr1"], "12") << "every key is saved";
-  clock.advance(500ms);
+  clock.advance(std::chrono::milliseconds(500));
   EXPECT_EQ(requests(), 0u);
   EXPECT_TRUE(page->suggestions().empty());
 
   typeMore("addr1", " Oak");
-  clock.advance(499ms);
+  clock.advance(std::chrono::milliseconds(499));
   EXPECT_EQ(requests(), 0u) << "the pause restarts with each key";
-  clock.advance(1ms);
+  clock.advance(std::chrono::milliseconds(1));
   settleAdminPage();
   ASSERT_EQ(requests(), 1u);
   EXPECT_EQ(places.requests[0], Json({{"action", "autocomplete"}, {"query", "12 Oak"}}));
@@ -79,7 +77,7 @@ TEST_F(StorePage, SearchWaitsForThreeCharactersAndAPause) {
   field("name")->setFocus();
   page->field("addr1")->setText("500 Elm");
   page->_onAddr1EditingChanged();
-  clock.advance(1s);
+  clock.advance(std::chrono::seconds(1));
   EXPECT_EQ(requests(), 1u);
   EXPECT_EQ(stored()["addr1"], "500 Elm");
 }
@@ -87,7 +85,7 @@ TEST_F(StorePage, SearchWaitsForThreeCharactersAndAPause) {
 TEST_F(StorePage, AChosenPlaceFillsTheAddressWithoutANewSearch) {
   open(Json{{"addr2", "Suite 4"}, {"lat", "1"}, {"city", "Old Town"}});
   typeMore("addr1", "12 Oak");
-  clock.advance(500ms);
+  clock.advance(std::chrono::milliseconds(500));
   settleAdminPage();
   ASSERT_EQ(page->suggestionList()->count(), 1);
   QListWidget* list = page->suggestionList();
@@ -101,7 +99,7 @@ TEST_F(StorePage, AChosenPlaceFillsTheAddressWithoutANewSearch) {
   EXPECT_EQ(field("lat")->text(), "1");
   EXPECT_TRUE(page->suggestions().empty());
   EXPECT_TRUE(list->isHidden());
-  clock.advance(2s);
+  clock.advance(std::chrono::seconds(2));
   settleAdminPage();
   EXPECT_EQ(places.actions(), (std::vector<std::string>{"autocomplete", "place-details"}));
   EXPECT_EQ(places.requests[1]["place_id"], "fx-12-oak");
@@ -123,7 +121,9 @@ TEST_F(StorePage, PlaceDetailsReplaceTheFourFieldsEvenWithEmptyParts) {
       {"no locality empties City", noLocality, "x", {"9 Ridge Rd", "", "IL", ""}},
       {"no street number: the street alone", std::nullopt, "fx-route-maple", {"Maple Rd", "Springfield", "IL", ""}},
       {"a failed call changes nothing", std::optional<Json>(), "x", {"1 Old St", "Old Town", "CA", "90000"}},
-      {"a status other than OK changes nothing", Json{{"status", "NOT_FOUND"}}, "x",
+      {"a status other than OK changes nothing",
+       Json{{"status", "NOT_FOUND"}},
+       "x",
        {"1 Old St", "Old Town", "CA", "90000"}},
       {"no place id: no request", std::nullopt, "", {"1 Old St", "Old Town", "CA", "90000"}},
   };
@@ -136,8 +136,9 @@ TEST_F(StorePage, PlaceDetailsReplaceTheFourFieldsEvenWithEmptyParts) {
     AddressSuggestion s;
     s.placeId = c.placeId;
     QCoro::waitFor(page->_onPlaceSelected(s));
-    EXPECT_EQ((QStringList{field("addr1")->text(), field("city")->text(), field("state")->text(), field("zip")->text()}),
-              c.fields)
+    EXPECT_EQ(
+        (QStringList{field("addr1")->text(), field("city")->text(), field("state")->text(), field("zip")->text()}),
+        c.fields)
         << c.name;
     EXPECT_EQ(requests(), std::string(c.placeId).empty() ? 0u : 1u) << c.name;
   }
@@ -233,7 +234,7 @@ TEST_F(StorePage, ClosingStopsAPendingSearch) {
   open(Json::object());
   typeMore("addr1", "12 Oak");
   page.reset();
-  clock.advance(1s);
+  clock.advance(std::chrono::seconds(1));
   settleAdminPage();
   EXPECT_EQ(requests(), 0u);
   EXPECT_EQ(clock.activeTimers(), 0);

@@ -81,7 +81,8 @@ QString _formatTime(QTime time) {
 Json storeHoursWorkingCopy(const Json& hours) {
   Json week = hours.is_object() ? hours : Json::object();
   if (!week.empty()) return week;
-  for (const char* day : kStoreHoursDays) week[day] = Json{{"enabled", true}, {"slots", Json::array({storeHoursDefaultSlot()})}};
+  for (const char* day : kStoreHoursDays)
+    week[day] = Json{{"enabled", true}, {"slots", Json::array({storeHoursDefaultSlot()})}};
   return week;
 }
 
@@ -97,8 +98,8 @@ StoreHoursPage::StoreHoursPage(AdminPageDeps deps, TimePicker picker, QWidget* p
 
   const ThemeData& theme = deps_.shell->themeData();
   const l10n::AppLocalizations& texts = deps_.shell->localizations();
-  bar_ = new AppBar(texts.text(QStringLiteral("store_hours")), theme.components && theme.components->appBarCenteredTitle,
-                    this);
+  bar_ = new AppBar(texts.text(QStringLiteral("store_hours")),
+                    theme.components && theme.components->appBarCenteredTitle, this);
   bar_->showBackButton();
   // Unsaved edits go with the page.
   connect(bar_, &AppBar::backRequested, this, [this] {
@@ -130,10 +131,10 @@ StoreHoursPage::StoreHoursPage(AdminPageDeps deps, TimePicker picker, QWidget* p
     syncButton_ = sync_->buildSyncButton(bar_, foreground);
     bar_->addAction(syncButton_);
   }
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
-                                    deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
-                                     deps_.actions.get()));
+  bar_->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
+  bar_->addAction(
+      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -191,8 +192,8 @@ void StoreHoursPage::pickSlotTime(const std::string& day, int index, const std::
   const Json periods = storeHoursSlots(hours_.contains(day) ? hours_[day] : Json());
   if (index < 0 || index >= static_cast<int>(periods.size())) return;
   const bool open = key == "open";
-  const QString shown = storeHoursSlotText(periods[static_cast<std::size_t>(index)], open ? "open" : "close",
-                                           open ? "09:00" : "17:00");
+  const QString shown =
+      storeHoursSlotText(periods[static_cast<std::size_t>(index)], open ? "open" : "close", open ? "09:00" : "17:00");
   const std::optional<QTime> picked = picker_(this, _parseTime(shown));
   if (!picked) return;
   _updateSlot(day, index, key, _formatTime(*picked));
