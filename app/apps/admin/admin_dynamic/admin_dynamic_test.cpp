@@ -39,6 +39,9 @@ struct AdminHostFixture {
     providers.provide(*f.context);
     providers.provide(f.context->documents().workflow());
     providers.provide(f.context->documents().fees());
+    providers.provide(f.context->documents().store());
+    providers.provide(f.context->documents().payment());
+    providers.provide(f.context->documents().users());
     providers.provide(*f.sync);
   }
   AdminPageContext inStore() {
@@ -72,9 +75,13 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"workflow", true, "WorkflowSettingsPage"},
       {"tax_and_fee", true, "FeesSettingsPage"},
       {"hardware", true, "HardwareEditSub"},
+      {"restaurant", true, "storeSettingsPage"},
+      {"store_hours", true, "storeHoursPage"},
+      {"payment", true, "paymentSettingsPage"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},
+      {"restaurant", false, "StoreSettingsPage"},
       // Reached from other pages, without a tile.
       {"mod", true, "ModEditSub"},
       {"menu_settings", true, "MenuSettingsEditSub"},

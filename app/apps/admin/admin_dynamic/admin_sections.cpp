@@ -3,6 +3,9 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/payment/payment_edit_sub.h"
+#include "app/apps/admin/store/store_settings_page.h"
+#include "app/apps/admin/store_hours/store_hours_page.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
@@ -17,7 +20,7 @@ constexpr AdminSection kAdminSections[] = {
     {"user_edit_sub", "UserEditSub", nullptr},
     {"layout_edit_sub", "HouseLayoutEditor", nullptr},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
-    {"payment_edit_sub", "PaymentSettingsPage", nullptr},
+    {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
     {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
     {"thirdparty_edit_sub", "KhAdminPage", nullptr},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
@@ -26,8 +29,8 @@ constexpr AdminSection kAdminSections[] = {
     {"wallet_edit_sub", "WalletAdminPage", nullptr},
     {"messaging_edit_sub", "MessagingAdminPage", nullptr},
     {"customer_edit_sub", "CustomerAdminPage", nullptr},
-    {"restaurant_edit_sub", "StoreSettingsPage", nullptr},
-    {"store_hours_edit_sub", "StoreHoursPage", nullptr},
+    {"restaurant_edit_sub", "StoreSettingsPage", &admin::buildStoreSettingsPage},
+    {"store_hours_edit_sub", "StoreHoursPage", &buildStoreHoursPage},
     {"table_side_admin_edit_sub", "TableSideAdminPage", nullptr},
     {"kestrio_online_admin_edit_sub", "OnlineOrderAdminPage", nullptr},
     {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},

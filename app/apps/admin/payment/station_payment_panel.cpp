@@ -1,0 +1,261 @@
+#include "app/apps/admin/payment/station_payment_panel.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/state/station_settings_sessions.h"
+#include "app/state/users_settings_session.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+const PaymentTender kPaymentTenders[6] = {
+    {"cash", "Cash"},         {"credit_card", "Credit Card"}, {"gift_card", "Gift Card"},
+    {"on_house", "On House"}, {"online_pay", "Online Pay"},   {"points", "Points"},
+};
+
+namespace {
+
+struct StationPaymentMethodInfo {
+  _PaymentMethod method;
+  const char* name;
+  const char* label;
+  const char* glyph;
+  const char* flag;
+};
+
+constexpr StationPaymentMethodInfo kStationPaymentMethodInfo[] = {
+    {_PaymentMethod::noGateway, "noGateway", "No Gateway", "\u2298", "no_gateway"},
+    {_PaymentMethod::pax, "pax", "PAX", "\U0001F4B0", "pax"},
+    {_PaymentMethod::codepay, "codepay", "CodePay", "\U0001F4F1", "codepay"},
+    {_PaymentMethod::codepayWlan, "codepayWlan", "CodePay WLAN", "\U0001F4F6", "codepay_wlan"},
+};
+
+const StationPaymentMethodInfo& stationPaymentInfo(_PaymentMethod method) {
+  return kStationPaymentMethodInfo[static_cast<int>(method)];
+}
+
+bool stationPaymentFlag(const Json& entry, const char* key) {
+  if (!entry.is_object()) return false;
+  auto it = entry.find(key);
+  return it != entry.end() && *it == Json(true);
+}
+
+QCoro::Task<> stationPaymentWrite(PaymentSettingsSession* document, std::string stationId, Json entry) {
+  JsonPath path{"data", std::move(stationId)};
+  (void)co_await document->set_curr_and_save(std::move(path), std::move(entry));
+}
+
+}  // namespace
+
+QString paymentMethodLabel(_PaymentMethod method) { return QString::fromUtf8(stationPaymentInfo(method).label); }
+
+QString paymentMethodText(_PaymentMethod method) {
+  return QStringLiteral("_PaymentMethod.") + QString::fromLatin1(stationPaymentInfo(method).name);
+}
+
+_PaymentMethod paymentMethodOf(const Json& entry) {
+  if (stationPaymentFlag(entry, "pax")) return _PaymentMethod::pax;
+  if (stationPaymentFlag(entry, "codepay")) return _PaymentMethod::codepay;
+  if (stationPaymentFlag(entry, "codepay_wlan")) return _PaymentMethod::codepayWlan;
+  return _PaymentMethod::noGateway;
+}
+
+Json paymentMethodEntry(_PaymentMethod chosen) {
+  Json entry = Json::object();
+  for (const StationPaymentMethodInfo& info : kStationPaymentMethodInfo) entry[info.flag] = info.method == chosen;
+  return entry;
+}
+
+_PaymentDropdown::_PaymentDropdown(_PaymentMethod value, QWidget* parent) : QComboBox(parent) {
+  for (const StationPaymentMethodInfo& info : kStationPaymentMethodInfo) {
+    addItem(QString::fromUtf8(info.glyph) + QStringLiteral("  ") + QString::fromUtf8(info.label),
+            static_cast<int>(info.method));
+  }
+  setCurrentIndex(static_cast<int>(value));
+  connect(this, &QComboBox::activated, this, [this](int index) {
+    if (index >= 0) emit methodChosen(static_cast<_PaymentMethod>(itemData(index).toInt()));
+  });
+}
+
+_PaymentMethod _PaymentDropdown::value() const { return static_cast<_PaymentMethod>(currentData().toInt()); }
+
+void _PaymentDropdown::choose(_PaymentMethod method) {
+  setCurrentIndex(static_cast<int>(method));
+  emit activated(currentIndex());
+}
+
+StationPaymentPanel::StationPaymentPanel(PaymentPanelDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  if (!deps_.payment) throw std::logic_error("station payment panel built without the payment document");
+  setObjectName(QStringLiteral("stationPaymentPanel"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(scroll_);
+  // Every write of the tab comes back here too: the tab shows the document, never a copy.
+  connect(deps_.payment, &SettingSession::changed, this, &StationPaymentPanel::rebuild);
+  rebuild();
+}
+
+void StationPaymentPanel::chooseGateway(const std::string& stationId, _PaymentMethod method) {
+  // The entry is replaced whole, so a gateway change also clears the hidden methods.
+  stationPaymentWrite(deps_.payment, stationId, paymentMethodEntry(method));
+  if (deps_.snack) {
+    deps_.snack(
+        QStringLiteral("Saved: %1 \u2192 %2").arg(QString::fromStdString(stationId), paymentMethodLabel(method)), 1000);
+  }
+}
+
+void StationPaymentPanel::toggleTender(const std::string& stationId, const std::string& method, bool shown) {
+  std::vector<std::string> hidden = deps_.payment->getHiddenMethods(stationId);
+  if (shown) {
+    auto it = std::find(hidden.begin(), hidden.end(), method);
+    if (it != hidden.end()) hidden.erase(it);
+  } else {
+    hidden.push_back(method);
+  }
+  Json entry = deps_.payment->getStationSettings(stationId);
+  if (!entry.is_object()) entry = Json::object();
+  entry["hidden_methods"] = hidden;
+  stationPaymentWrite(deps_.payment, stationId, std::move(entry));
+}
+
+void StationPaymentPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) rebuildLater();
+}
+
+void StationPaymentPanel::rebuildLater() {
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QMetaObject::invokeMethod(this, &StationPaymentPanel::rebuild, Qt::QueuedConnection);
+}
+
+void StationPaymentPanel::rebuild() {
+  rebuildPending_ = false;
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(16, 16, 16, 16);
+  col->setSpacing(0);
+
+  auto* banner = new QFrame(content);
+  banner->setObjectName(QStringLiteral("paymentBanner"));
+  ui::setRole(banner, "banner");
+  auto* bannerLine = new QHBoxLayout(banner);
+  bannerLine->setContentsMargins(14, 10, 14, 10);
+  bannerLine->addWidget(new QLabel(QStringLiteral("\u2139"), banner));
+  bannerLine->addWidget(new QLabel(QStringLiteral("Configure payment gateway for each station"), banner), 1);
+  col->addWidget(banner);
+  col->addSpacing(12);
+
+  auto* header = new QHBoxLayout;
+  header->setContentsMargins(12, 6, 12, 6);
+  auto* stationHead = new QLabel(QStringLiteral("Station"), content);
+  auto* methodHead = new QLabel(QStringLiteral("Payment Method"), content);
+  ui::setRole(stationHead, "strong");
+  ui::setRole(methodHead, "strong");
+  header->addWidget(stationHead, 2);
+  header->addWidget(methodHead, 3);
+  col->addLayout(header);
+  auto* headLine = new QFrame(content);
+  ui::setRole(headLine, "divider");
+  col->addWidget(headLine);
+
+  const std::vector<std::string> ids = deps_.users ? deps_.users->station_ids() : std::vector<std::string>{};
+  if (ids.empty()) {
+    auto* none = new QLabel(QStringLiteral("No stations configured"), content);
+    none->setObjectName(QStringLiteral("noStations"));
+    none->setAlignment(Qt::AlignCenter);
+    ui::setRole(none, "caption");
+    col->addSpacing(24);
+    col->addWidget(none);
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) {
+      auto* divider = new QFrame(content);
+      ui::setRole(divider, "divider");
+      col->addWidget(divider);
+    }
+    col->addWidget(buildRow(ids[i], content));
+  }
+  col->addStretch(1);
+  // A combo or chip of the old content may still be in its signal.
+  if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+  scroll_->setWidget(content);
+}
+
+QWidget* StationPaymentPanel::buildRow(const std::string& stationId, QWidget* parent) {
+  const QString id = QString::fromStdString(stationId);
+  const bool current = deps_.station && *deps_.station == id;
+  const Json entry = deps_.payment->getStationSettings(stationId);
+  const std::vector<std::string> hidden = deps_.payment->getHiddenMethods(stationId);
+  const ui::Palette& palette = ui::paletteOf(this);
+
+  auto* row = new QFrame(parent);
+  row->setObjectName(QStringLiteral("stationRow_") + id);
+  row->setProperty("current", current);
+  if (current) {
+    // Keyed on the property: station ids may hold blanks, which an id selector cannot.
+    row->setStyleSheet(QStringLiteral("QFrame[current=\"true\"] { background: %1; border-radius: 8px; }")
+                           .arg(ui::css(ui::withAlpha(palette.primary, palette.dark ? 0.16 : 0.07))));
+  }
+  auto* col = new QVBoxLayout(row);
+  col->setContentsMargins(12, 10, 12, 10);
+  col->setSpacing(8);
+  auto* line = new QHBoxLayout;
+  auto* nameBox = new QHBoxLayout;
+  auto* name = new QLabel(id, row);
+  if (current) ui::setRole(name, "strong");
+  nameBox->addWidget(name);
+  if (current) {
+    auto* badge = new QLabel(QStringLiteral("current"), row);
+    badge->setObjectName(QStringLiteral("current_") + id);
+    ui::setRole(badge, "chip");
+    nameBox->addWidget(badge);
+  }
+  nameBox->addStretch(1);
+  line->addLayout(nameBox, 2);
+  auto* menu = new _PaymentDropdown(paymentMethodOf(entry), row);
+  menu->setObjectName(QStringLiteral("gateway_") + id);
+  connect(menu, &_PaymentDropdown::methodChosen, this,
+          [this, stationId](_PaymentMethod method) { chooseGateway(stationId, method); });
+  line->addWidget(menu, 3);
+  col->addLayout(line);
+
+  auto* chips = new QHBoxLayout;
+  chips->setSpacing(6);
+  for (const PaymentTender& tender : kPaymentTenders) {
+    const bool shown = std::find(hidden.begin(), hidden.end(), tender.name) == hidden.end();
+    auto* chip = new QPushButton(row);
+    chip->setObjectName(QStringLiteral("chip_%1_%2").arg(id, QLatin1String(tender.name)));
+    chip->setCheckable(true);
+    chip->setChecked(shown);
+    chip->setText((shown ? QStringLiteral("\u2713 ") : QString()) + QString::fromUtf8(tender.label));
+    chip->setStyleSheet(
+        shown ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 4px 10px; }")
+                    .arg(ui::css(palette.secondaryContainer), ui::css(palette.onSecondaryContainer))
+              : QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 8px; "
+                               "padding: 4px 10px; }")
+                    .arg(ui::css(palette.outline)));
+    const std::string method = tender.name;
+    connect(chip, &QPushButton::toggled, this,
+            [this, stationId, method](bool on) { toggleTender(stationId, method, on); });
+    chips->addWidget(chip);
+  }
+  chips->addStretch(1);
+  col->addLayout(chips);
+  return row;
+}
+
+}  // namespace kestrio
