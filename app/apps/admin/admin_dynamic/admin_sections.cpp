@@ -3,6 +3,7 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
@@ -34,7 +35,7 @@ constexpr AdminSection kAdminSections[] = {
     {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
     {"gallery_edit_sub", "GalleryAdminPage", nullptr},
     {"customization_edit_sub", "CustomizationEditSub", nullptr},
-    {"report_edit_sub", "ReportSettingsPage", nullptr},
+    {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", nullptr},
     {"logs_edit_sub", "LogAdminPage", nullptr},
     {"instagram_edit_sub", "InstagramAdminPage", nullptr},
