@@ -5,6 +5,7 @@
 #include "app/apps/admin/hardware_edit/hardware_route.h"
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
+#include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
 namespace kestrio {
@@ -36,7 +37,7 @@ constexpr AdminSection kAdminSections[] = {
     {"gallery_edit_sub", "GalleryAdminPage", nullptr},
     {"customization_edit_sub", "CustomizationEditSub", nullptr},
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
-    {"version_edit_sub", "VersionPage", nullptr},
+    {"version_edit_sub", "VersionPage", &buildVersionPage},
     {"logs_edit_sub", "LogAdminPage", nullptr},
     {"instagram_edit_sub", "InstagramAdminPage", nullptr},
 };
