@@ -3,6 +3,7 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
@@ -38,7 +39,7 @@ constexpr AdminSection kAdminSections[] = {
     {"customization_edit_sub", "CustomizationEditSub", nullptr},
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", &buildVersionPage},
-    {"logs_edit_sub", "LogAdminPage", nullptr},
+    {"logs_edit_sub", "LogAdminPage", &buildLogAdminPage},
     {"instagram_edit_sub", "InstagramAdminPage", nullptr},
 };
 
