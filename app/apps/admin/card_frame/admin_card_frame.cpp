@@ -66,7 +66,10 @@ AdminCardFrame buildAdminCardFrame(QWidget* page, const AdminPageContext& contex
   frame.column = new QVBoxLayout(holder);
   frame.column->setContentsMargins(0, 0, 0, 0);
   frame.column->setSpacing(16);
-  centre->addWidget(holder, 1, Qt::AlignHCenter);
+  // The column grows up to its width; the two stretches take what is left, centring it.
+  centre->addStretch(0);
+  centre->addWidget(holder, 1);
+  centre->addStretch(0);
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
   frame.snacks->raise();

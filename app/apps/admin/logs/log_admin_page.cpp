@@ -427,6 +427,12 @@ void LogAdminPage::buildStationCard(QVBoxLayout* column) {
     upload->setChecked(autoUpload);
     // It keeps showing its stored value while logging is off.
     upload->setEnabled(enabled);
+    if (!enabled) {
+      // Shown, but plainly not a control while logging is off.
+      upload->setStyleSheet(QStringLiteral("QCheckBox::indicator { border-color: %1; } "
+                                           "QCheckBox::indicator:checked { background: %1; border-color: %1; }")
+                                .arg(ui::css(palette.outlineVariant)));
+    }
     line->addWidget(upload, 2);
     connect(logging, &QCheckBox::clicked, this, [this, station](bool on) { runDetached(setStationLogging(station, on)); });
     connect(upload, &QCheckBox::clicked, this,
@@ -573,6 +579,12 @@ void LogAdminPage::buildViewerCard(QVBoxLayout* column) {
   auto* text = new QPlainTextEdit(card.frame);
   text->setObjectName(QStringLiteral("viewerText"));
   text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  const ui::Palette& palette = ui::paletteOf(this);
+  text->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; "
+                                     "border-radius: 8px; padding: 4px; }")
+                          .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface),
+                               ui::css(palette.outlineVariant)));
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QFont mono(QStringLiteral("monospace"));
   mono.setStyleHint(QFont::Monospace);

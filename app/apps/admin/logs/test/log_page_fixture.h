@@ -36,7 +36,8 @@ class RecordingUrlLauncher final : public UrlLauncher {
 };
 
 struct LogPageFixture {
-  explicit LogPageFixture(const QString& station = QStringLiteral("Bar 1")) : station(station) {
+  explicit LogPageFixture(const QString& station = QStringLiteral("Bar 1"), const QString& theme = QStringLiteral("modern"))
+      : store(theme), station(station) {
     useStorageRoot(root.path());
     logger().resetForTesting();
     logger().setClock([] { return QDateTime(QDate(2025, 3, 7), QTime(11, 0)); });
@@ -69,6 +70,10 @@ struct LogPageFixture {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(text);
+    file.flush();
+    // Last written at the end of its hour, as the logger leaves it.
+    file.setFileTime(QDateTime(QDate(2025, 3, 7), QTime(QString::fromLatin1(hour).toInt(), 59)),
+                     QFileDevice::FileModificationTime);
     return path;
   }
   LogAdminPage& open() {
