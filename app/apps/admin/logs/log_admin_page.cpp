@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +103,17 @@ QPushButton* logAdminButton(const QString& text, const char* name, const char* r
   return button;
 }
 
+// The upload button's small ring while an upload runs, turned by angle degrees.
+QIcon logAdminRing(const QColor& colour, int angle) {
+  QPixmap ring(32, 32);
+  ring.fill(Qt::transparent);
+  QPainter painter(&ring);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::RoundCap));
+  painter.drawArc(QRectF(3.0, 3.0, 26.0, 26.0), -angle * 16, 270 * 16);
+  return QIcon(ring);
+}
+
 QWidget* logAdminBusy(const char* name, QWidget* parent) {
   auto* busy = new QProgressBar(parent);
   busy->setObjectName(QString::fromLatin1(name));
@@ -135,6 +147,14 @@ LogAdminPage::LogAdminPage(AdminPageContext context, LogAdminDeps deps, QWidget*
   connect(refresh, &QToolButton::clicked, this, [this] { runDetached(_loadLogFiles()); });
   frame_.bar->addAction(refresh);
   frame_.column->addStretch(1);
+  ringTimer_ = new QTimer(this);
+  ringTimer_->setInterval(80);
+  connect(ringTimer_, &QTimer::timeout, this, [this] {
+    ringAngle_ = (ringAngle_ + 30) % 360;
+    if (auto* upload = findChild<QPushButton*>(QStringLiteral("uploadButton"))) {
+      upload->setIcon(logAdminRing(ui::paletteOf(this).onSurfaceVariant, ringAngle_));
+    }
+  });
 
   attachDebugSession();
   if (context_.context) connect(context_.context, &StoreContext::changed, this, &LogAdminPage::attachDebugSession);
@@ -275,12 +295,15 @@ QCoro::Task<> LogAdminPage::_uploadSelectedLogs() {
   }
   QPointer<LogAdminPage> self(this);
   uploading_ = true;
+  ringAngle_ = 0;
+  ringTimer_->start();
   requestRedraw();
   const QString station = thisStation();
   std::optional<QString> failure = co_await deps_.logger->uploadLogs(
       selection_, station.isEmpty() ? std::nullopt : std::optional<QString>(station));
   if (!self) co_return;
   uploading_ = false;
+  ringTimer_->stop();
   requestRedraw();
   if (!failure) {
     snack(QStringLiteral("Logs uploaded successfully"), kLogAdminGreen);
@@ -494,10 +517,13 @@ void LogAdminPage::buildFilesCard(QVBoxLayout* column) {
   card.frame->setObjectName(QStringLiteral("logFilesCard"));
   const QString uploadText = selection_.isEmpty() ? QStringLiteral("Upload")
                                                   : QStringLiteral("Upload (%1)").arg(selection_.size());
-  QPushButton* upload = logAdminButton(uploading_ ? QStringLiteral("\u25CC ") + uploadText
-                                                  : QStringLiteral("\u2601 ") + uploadText,
+  QPushButton* upload = logAdminButton(uploading_ ? uploadText : QStringLiteral("\u2601 ") + uploadText,
                                        "uploadButton", "filled", card.frame);
   upload->setEnabled(!uploading_ && !selection_.isEmpty());
+  if (uploading_) {
+    upload->setIcon(logAdminRing(ui::paletteOf(this).onSurfaceVariant, ringAngle_));
+    upload->setIconSize(QSize(16, 16));
+  }
   connect(upload, &QPushButton::clicked, this, [this] { runDetached(_uploadSelectedLogs()); });
   card.header->addWidget(upload);
   if (!localFiles_.isEmpty()) {

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 
 namespace kestrio {
@@ -100,6 +101,8 @@ class LogAdminPage : public QWidget {
   std::optional<QString> viewerPath_;
   std::optional<QString> viewerText_;
   bool uploading_ = false;
+  QTimer* ringTimer_ = nullptr;  // turns the upload button's ring
+  int ringAngle_ = 0;
   QStringList selection_;  // in ticking order
   QString lastSnack_;
 };
