@@ -11,6 +11,8 @@
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/widgets/lan_toggle_button.h"
@@ -46,10 +48,11 @@ AdminCardFrame buildAdminCardFrame(QWidget* page, const AdminPageContext& contex
                                            frame.actions.get()));
     frame.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, frame.bar,
                                             frame.actions.get()));
-    SnackBarHost* snacks = frame.snacks;
-    QPointer<SnackBarHost> guard(snacks);
-    frame.actions->snack = [guard](const QString& text, int durationMs) {
-      if (guard) showAdminSnack(*guard, text, std::nullopt, durationMs);
+    // The toggles' messages last the store's snack duration, as on the other admin pages.
+    QPointer<SnackBarHost> guard(frame.snacks);
+    const StoreSettingsSession* store = context.context ? &context.context->documents().store() : nullptr;
+    frame.actions->snack = [guard, store](const QString& text, int) {
+      if (guard) showSnack(*guard, store, text);
     };
   }
 

@@ -132,7 +132,11 @@ void VersionPage::build() {
   column->addWidget(versions.frame);
 
   AdminCard system = adminCard(QStringLiteral("System Information"), body_);
-  const QString software = info_ ? info_->version + QLatin1Char('+') + info_->buildNumber : kVersionUnknown;
+  QString software = kVersionUnknown;
+  if (info_) {
+    // A build number without its "+<build>" part is all version.
+    software = info_->buildNumber.isEmpty() ? info_->version : info_->version + QLatin1Char('+') + info_->buildNumber;
+  }
   system.column->addWidget(
       _buildInfoRow(QStringLiteral("Software Version"), software, QStringLiteral("</>"), system.frame));
   system.column->addWidget(adminDivider(system.frame));

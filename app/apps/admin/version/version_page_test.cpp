@@ -74,6 +74,13 @@ TEST_F(VersionPageTest, ShowsVersionBuildAndTheirJoin) {
   EXPECT_EQ(page->lastSnack(), "Copied to clipboard");
 }
 
+TEST_F(VersionPageTest, AVersionWithoutBuildShowsNoDanglingPlus) {
+  open(packageInfoFrom("Kestrio", "kestrio", "2.0.1"));
+  EXPECT_EQ(page->rowValue("Version"), "2.0.1");
+  EXPECT_EQ(page->rowValue("Build Number"), "Unknown");
+  EXPECT_EQ(page->rowValue("Software Version"), "2.0.1");
+}
+
 TEST_F(VersionPageTest, WithoutInformationShowsTheFallbacks) {
   open(std::nullopt);
   EXPECT_FALSE(page->loading());
