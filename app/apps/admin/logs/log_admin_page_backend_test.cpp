@@ -82,7 +82,12 @@ TEST(LogPageBackend, UploadNamesTheArchiveAfterItsHoursAndClearsTheSelection) {
   EXPECT_NE(f.page->findChild<QWidget*>("noServerLogs"), nullptr);
   f.click(f.fileTick(nine));
   f.click(f.fileTick(ten));
-  f.click(f.button("uploadButton"));
+  f.button("uploadButton")->click();
+  // The upload now waits on the network: one at a time, the button is disabled.
+  ASSERT_TRUE(f.page->uploading());
+  f.page->redrawNow();
+  EXPECT_FALSE(f.button("uploadButton")->isEnabled());
+  EXPECT_TRUE(f.button("uploadButton")->text().endsWith("Upload (2)"));
   ASSERT_TRUE(s.waitFor([&] { return !f.page->uploading() && !f.page->loadingServer(); }));
   EXPECT_EQ(f.page->lastSnack(), "Logs uploaded successfully");
   EXPECT_TRUE(f.page->selection().isEmpty());
@@ -176,6 +181,20 @@ TEST(LogPageBackend, DownloadHandsASignedLinkToTheSystemOpener) {
   wait.exec();
   EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
   EXPECT_EQ(reply->readAll(), bytes);
+}
+
+TEST(LogPageBackend, AnUploadOutlivesThePageThatStartedIt) {
+  LogBackendStore s;
+  ASSERT_TRUE(s.ready()) << s.h.error().toStdString();
+  LogPageFixture& f = s.page;
+  const QString nine = f.writeLog("09", "nine\n");
+  f.open();
+  f.click(f.fileTick(nine));
+  f.button("uploadButton")->click();
+  ASSERT_TRUE(f.page->uploading());
+  f.page.reset();
+  ASSERT_TRUE(s.waitFor([&] { return s.objects(s.storeId + "/").size() == 1; }));
+  EXPECT_TRUE(s.objects(s.storeId + "/")[0].endsWith("/Bar1_2025-03-07_09.zip"));
 }
 
 TEST(LogPageBackend, APageClosedDuringItsLoadsLeavesNothingBehind) {
