@@ -10,7 +10,10 @@
 #include "app/apps/admin/common/settings_row_list.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
+#include "app/apps/admin/logs/log_admin_page.h"
+#include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
+#include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 #include "app/data/app_utils.h"
 #include "app/shell/unavailable_page.h"
@@ -29,6 +32,9 @@ QString adminDynamicShown(QWidget* page) {
   if (qobject_cast<WorkflowSettingsPage*>(page)) return QStringLiteral("WorkflowSettingsPage");
   if (qobject_cast<FeesSettingsPage*>(page)) return QStringLiteral("FeesSettingsPage");
   if (qobject_cast<HardwareEditSub*>(page)) return QStringLiteral("HardwareEditSub");
+  if (qobject_cast<ReportSettingsPage*>(page)) return QStringLiteral("ReportSettingsPage");
+  if (qobject_cast<VersionPage*>(page)) return QStringLiteral("VersionPage");
+  if (qobject_cast<LogAdminPage*>(page)) return QStringLiteral("LogAdminPage");
   return page ? page->objectName() : QStringLiteral("nothing");
 }
 
@@ -42,6 +48,7 @@ struct AdminHostFixture {
     providers.provide(f.context->documents().store());
     providers.provide(f.context->documents().payment());
     providers.provide(f.context->documents().users());
+    providers.provide(f.context->documents().report());
     providers.provide(*f.sync);
   }
   AdminPageContext inStore() {
@@ -78,10 +85,13 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"restaurant", true, "storeSettingsPage"},
       {"store_hours", true, "storeHoursPage"},
       {"payment", true, "paymentSettingsPage"},
+      {"report", true, "ReportSettingsPage"},
+      {"version", true, "VersionPage"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},
       {"restaurant", false, "StoreSettingsPage"},
+      {"report", false, "ReportSettingsPage"},
       // Reached from other pages, without a tile.
       {"mod", true, "ModEditSub"},
       {"menu_settings", true, "MenuSettingsEditSub"},

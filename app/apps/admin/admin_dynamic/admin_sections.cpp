@@ -6,7 +6,10 @@
 #include "app/apps/admin/payment/payment_edit_sub.h"
 #include "app/apps/admin/store/store_settings_page.h"
 #include "app/apps/admin/store_hours/store_hours_page.h"
+#include "app/apps/admin/logs/log_admin_page.h"
+#include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
+#include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
 namespace kestrio {
@@ -37,9 +40,9 @@ constexpr AdminSection kAdminSections[] = {
     {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
     {"gallery_edit_sub", "GalleryAdminPage", nullptr},
     {"customization_edit_sub", "CustomizationEditSub", nullptr},
-    {"report_edit_sub", "ReportSettingsPage", nullptr},
-    {"version_edit_sub", "VersionPage", nullptr},
-    {"logs_edit_sub", "LogAdminPage", nullptr},
+    {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
+    {"version_edit_sub", "VersionPage", &buildVersionPage},
+    {"logs_edit_sub", "LogAdminPage", &buildLogAdminPage},
     {"instagram_edit_sub", "InstagramAdminPage", nullptr},
 };
 
