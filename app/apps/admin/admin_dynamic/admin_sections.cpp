@@ -3,6 +3,7 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
@@ -15,7 +16,7 @@ constexpr AdminSection kAdminSections[] = {
     {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
     {"user_edit_sub", "UserEditSub", nullptr},
-    {"layout_edit_sub", "HouseLayoutEditor", nullptr},
+    {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", nullptr},
     {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
