@@ -27,7 +27,7 @@ QColor floorCanvasKindColour(const std::string& kind, const ui::Palette& palette
   if (kind == "TABLE") return palette.primaryContainer;
   // The palette has no tertiary container: it is blended from tertiary the way the
   // other containers are blended from their roles.
-  if (kind == "WALL") return floorCanvasBlend(palette.tertiary, palette.surface, palette.dark ? 0.7 : 0.75);
+  if (kind == "WALL") return floorCanvasBlend(palette.tertiary, palette.surface, palette.dark ? 0.6 : 0.55);
   if (kind == "ROOM") return palette.secondaryContainer;
   return palette.primary;
 }

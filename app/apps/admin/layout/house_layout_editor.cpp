@@ -30,7 +30,7 @@ namespace kestrio {
 HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), state_(*deps_.document) {
   if (!deps_.shell || !deps_.document) throw std::logic_error("floor plan editor built without its store document");
-  setObjectName(QStringLiteral("HouseLayoutEditor"));
+  setObjectName(QStringLiteral("houseLayoutEditor"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
   auto* column = new QVBoxLayout(this);
@@ -80,8 +80,7 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
   canvas_ = new HouseCanvas(state_, body);
   body_->addWidget(canvas_, 1);
   auto* divider = new QFrame(body);
-  ui::setRole(divider, "divider");
-  divider->setFixedWidth(1);
+  ui::setRole(divider, "vdivider");
   body_->addWidget(divider);
   panel_ = new HouseInspectorPanel(state_, body);
   body_->addWidget(panel_);

@@ -1,11 +1,13 @@
 #include "app/apps/admin/layout/house_layout_inspector.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -131,6 +133,27 @@ struct InspectorSwatch {
 constexpr InspectorSwatch kInspectorSwatches[] = {
     {"blue", 0xFF2196F3},  {"green", 0xFF4CAF50}, {"orange", 0xFFFF9800}, {"purple", 0xFF9C27B0},
     {"red", 0xFFF44336},   {"brown", 0xFF795548}, {"teal", 0xFF009688},   {"grey", 0xFF9E9E9E},
+};
+
+// A colour circle of 22 px with a thin translucent black border.
+class InspectorSwatchButton : public QAbstractButton {
+ public:
+  InspectorSwatchButton(QColor colour, QWidget* parent) : QAbstractButton(parent), colour_(colour) {
+    setFixedSize(22, 22);
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    p.setBrush(colour_);
+    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  }
+
+ private:
+  QColor colour_;
 };
 
 const char* const kInspectorStyles[] = {"default", "bar", "window", "patio", "vip"};
@@ -288,16 +311,11 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
   swatchLine->setContentsMargins(0, 0, 0, 0);
   swatchLine->setSpacing(6);
   for (const InspectorSwatch& swatch : kInspectorSwatches) {
-    auto* button = new QPushButton(swatchRow);
+    auto* button = new InspectorSwatchButton(QColor::fromRgba(swatch.argb), swatchRow);
     button->setObjectName(QStringLiteral("swatch-%1").arg(QLatin1String(swatch.name)));
-    button->setFixedSize(22, 22);
-    button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(QString::fromLatin1(swatch.name));
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid rgba(0,0,0,0.25);"
-                                         "border-radius:11px;min-height:0;padding:0;}")
-                              .arg(QColor::fromRgba(swatch.argb).name()));
     const QString stored = QStringLiteral("#%1").arg(swatch.argb, 8, 16, QLatin1Char('0')).toUpper();
-    connect(button, &QPushButton::clicked, this, [this, stored] { state_._set_field(id_, "color", stored.toStdString()); });
+    connect(button, &QAbstractButton::clicked, this, [this, stored] { state_._set_field(id_, "color", stored.toStdString()); });
     swatches_ << button;
     swatchLine->addWidget(button);
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -82,7 +83,7 @@ class ElementInspector : public QWidget {
   QComboBox* styleBox() const { return style_; }
   QComboBox* shapeBox() const { return shape_; }
   QWidget* radiusRow() const { return radiusRow_; }
-  QList<QPushButton*> swatches() const { return swatches_; }
+  QList<QAbstractButton*> swatches() const { return swatches_; }
 
  private:
   void submitRotation();
@@ -96,7 +97,7 @@ class ElementInspector : public QWidget {
   QLabel* rotationLabel_;
   LayoutField* rotationField_;
   QSlider* slider_;
-  QList<QPushButton*> swatches_;
+  QList<QAbstractButton*> swatches_;
   bool settingSlider_ = false;
 };
 
