@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -57,12 +59,31 @@ void floorCanvasRotateHandle(QPainter& p, const QRectF& r, const QColor& colour)
 }  // namespace
 
 house_layout::ElementGeometry CanvasElement::geometry() const {
+  if (!shownKind.empty()) return shape;
   return house_layout::elementGeometry(*node, house_layout::elementKind(*node, kind), side);
 }
 
-void CanvasElement::paint(QPainter& p, const ui::Palette& palette) const {
-  const std::string shownKind = house_layout::elementKind(*node, kind);
-  const house_layout::ElementGeometry g = house_layout::elementGeometry(*node, shownKind, side);
+void CanvasElement::prepare() {
+  shownKind = house_layout::elementKind(*node, kind);
+  shape = house_layout::elementGeometry(*node, shownKind, side);
+  label = QString::fromStdString(house_layout::elementLabel(id, *node));
+  fill = house_layout::elementFill(*node);
+  QTransform turn;
+  turn.translate(shape.box.center().x(), shape.box.center().y());
+  turn.rotate(shape.rotation);
+  turn.translate(-shape.box.center().x(), -shape.box.center().y());
+  // The rotate handle stands 16 px above the box and the glow reaches about 8 px out.
+  bounds = turn.mapRect(shape.box).adjusted(-24, -24, 24, 24);
+}
+
+bool CanvasElement::looksLike(const CanvasElement& o) const {
+  return id == o.id && selected == o.selected && shownKind == o.shownKind && label == o.label && fill == o.fill &&
+         shape.box == o.shape.box && shape.rotation == o.shape.rotation && shape.circle == o.shape.circle &&
+         shape.cornerRadius == o.shape.cornerRadius;
+}
+
+void CanvasElement::paint(QPainter& p, const ui::Palette& palette, const QFont& labelFont) const {
+  const house_layout::ElementGeometry& g = shape;
   const QSizeF size = g.box.size();
   p.save();
   p.translate(g.box.center());
@@ -87,21 +108,12 @@ void CanvasElement::paint(QPainter& p, const ui::Palette& palette) const {
       p.drawPath(outline);
     }
   }
-  const std::optional<std::uint32_t> fill = house_layout::elementFill(*node);
-  p.fillPath(outline, fill ? QColor::fromRgba(*fill) : floorCanvasKindColour(shownKind, palette));
-  if (selected)
-    p.setPen(QPen(palette.primary, 3));
-  else
-    p.setPen(QPen(palette.outlineVariant, 1));
-  p.setBrush(Qt::NoBrush);
+  p.setPen(selected ? QPen(palette.primary, 3) : QPen(palette.outlineVariant, 1));
+  p.setBrush(fill ? QColor::fromRgba(*fill) : floorCanvasKindColour(shownKind, palette));
   p.drawPath(outline);
 
-  const QString label = QString::fromStdString(house_layout::elementLabel(id, *node));
   if (!label.isEmpty() && size.width() > 2 && size.height() > 2) {
-    QFont font = p.font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(labelFont);
     const QSizeF text(metrics.horizontalAdvance(label), metrics.height());
     // Shrunk to fit the box, never enlarged.
     const double scale = std::min({1.0, (size.width() - 4) / text.width(), (size.height() - 2) / text.height()});
@@ -109,10 +121,9 @@ void CanvasElement::paint(QPainter& p, const ui::Palette& palette) const {
       p.save();
       p.translate(local.center());
       p.scale(scale, scale);
-      p.setFont(font);
+      p.setFont(labelFont);
       p.setPen(palette.onSurface);
-      p.drawText(QRectF(-text.width() / 2, -text.height() / 2, text.width(), text.height()), Qt::AlignCenter,
-                 label);
+      p.drawText(QPointF(-text.width() / 2, metrics.ascent() - text.height() / 2), label);
       p.restore();
     }
   }
@@ -131,12 +142,26 @@ FloorCanvas::FloorCanvas(HouseLayoutState& state, QWidget* parent) : QWidget(par
 QRectF FloorCanvas::square() const { return house_layout::canvasSquare(QSizeF(size())); }
 
 void FloorCanvas::setElements(std::vector<CanvasElement> elements, QString message) {
+  for (CanvasElement& e : elements) e.prepare();
+  bool same = message == message_ && elements.size() == elements_.size();
+  QRegion dirty;
+  const QPointF origin = square().topLeft();
+  for (std::size_t i = 0; same && i < elements.size(); ++i) {
+    if (elements[i].id != elements_[i].id) same = false;
+    if (!same || elements[i].looksLike(elements_[i])) continue;
+    dirty += elements_[i].bounds.translated(origin).toAlignedRect();
+    dirty += elements[i].bounds.translated(origin).toAlignedRect();
+  }
   elements_ = std::move(elements);
   message_ = std::move(message);
-  update();
+  // A drag changes one element: only where it was and where it is now is painted again.
+  if (!same)
+    update();
+  else if (!dirty.isEmpty())
+    update(dirty);
 }
 
-void FloorCanvas::paintEvent(QPaintEvent*) {
+void FloorCanvas::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ui::Palette& palette = ui::paletteOf(this);
@@ -151,7 +176,12 @@ void FloorCanvas::paintEvent(QPaintEvent*) {
   p.drawRect(sq.adjusted(0.5, 0.5, -0.5, -0.5));
   p.setClipRect(sq);
   p.translate(sq.topLeft());
-  for (const CanvasElement& element : elements_) element.paint(p, palette);
+  const QRectF exposed = QRectF(event->rect()).translated(-sq.topLeft());
+  QFont labelFont = font();
+  labelFont.setPixelSize(11);
+  labelFont.setWeight(QFont::Medium);
+  for (const CanvasElement& element : elements_)
+    if (element.bounds.intersects(exposed)) element.paint(p, palette, labelFont);
 }
 
 house_layout::CanvasHit FloorCanvas::hitAt(const QPointF& widgetPoint) const {

@@ -32,8 +32,19 @@ struct CanvasElement {
   std::function<void(double delta)> onRotate;
 
   house_layout::ElementGeometry geometry() const;
+  // Reads what the drawing needs from the node, once per rebuild.
+  void prepare();
+  // The same drawing as `other` (its node may have gone since).
+  bool looksLike(const CanvasElement& other) const;
   // Draws it on a painter whose origin is the square's top-left corner.
-  void paint(QPainter& painter, const ui::Palette& palette) const;
+  void paint(QPainter& painter, const ui::Palette& palette, const QFont& labelFont) const;
+
+  // Set by prepare().
+  house_layout::ElementGeometry shape;
+  std::string shownKind;
+  QString label;
+  std::optional<std::uint32_t> fill;
+  QRectF bounds;  // everything drawn, glow and handles included, in square coordinates
 };
 
 class FloorCanvas : public QWidget {
@@ -48,6 +59,7 @@ class FloorCanvas : public QWidget {
 
  protected:
   FloorCanvas(HouseLayoutState& state, QWidget* parent);
+  // Repaints only what changed when the same elements are shown again.
   void setElements(std::vector<CanvasElement> elements, QString message);
   HouseLayoutState& state() const { return *state_; }
 
