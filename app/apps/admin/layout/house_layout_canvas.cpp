@@ -15,8 +15,6 @@
 namespace kestrio {
 namespace {
 
-using house_layout::ElementPart;
-
 // How far a press may wander before it is a drag rather than a tap.
 constexpr double kFloorCanvasSlop = 3;
 
@@ -231,18 +229,18 @@ void FloorCanvas::mouseMoveEvent(QMouseEvent* event) {
   const QPointF inFrame = house_layout::canvasToFrame(delta, rotation);
   // Copies: the edit rebuilds the elements while the action runs.
   switch (drag_->part) {
-    case ElementPart::body: {
+    case house_layout::ElementPart::body: {
       const QPointF onCanvas = house_layout::frameToCanvas(inFrame, rotation);
       if (auto moveAction = element->onMove) moveAction(onCanvas.x(), onCanvas.y());
       break;
     }
-    case ElementPart::resize:
+    case house_layout::ElementPart::resize:
       if (auto resize = element->onResize) resize(inFrame.x(), inFrame.y());
       break;
-    case ElementPart::rotate:
+    case house_layout::ElementPart::rotate:
       if (auto rotate = element->onRotate) rotate(inFrame.x());
       break;
-    case ElementPart::none:
+    case house_layout::ElementPart::none:
       break;
   }
 }

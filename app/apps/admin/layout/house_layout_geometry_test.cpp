@@ -44,6 +44,8 @@ TEST(HouseLayoutGeometry, BoxesCornersAndKinds) {
        {0, 0, 120, 60}, 0, true},
       {"the given kind wins over the node's", Json{{"kind", "WALL"}}, "ROOM", {0, 0, 60, 60}, 8, false},
   };
+  EXPECT_EQ(elementKind(Json::object(), std::nullopt), "TABLE");
+  EXPECT_EQ(elementKind(Json{{"kind", "WALL"}}, std::nullopt), "WALL");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ElementGeometry g = elementGeometry(c.node, elementKind(c.node, c.kind), 600);

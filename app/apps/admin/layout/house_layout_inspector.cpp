@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/apps/admin/layout/house_layout_state.h"
 #include "app/widgets/ui_style.h"
@@ -104,6 +105,8 @@ QWidget* inspectorPair(QWidget* left, QWidget* right) {
 LayoutField* inspectorField(QWidget* owner, const QString& identity) {
   auto* field = new LayoutField(owner);
   field->setObjectName(identity);
+  // A number keyboard with a decimal point where the platform offers one.
+  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   return field;
 }
 
@@ -182,6 +185,7 @@ RoomInspector::RoomInspector(HouseLayoutState& state, std::string id, QWidget* p
   column->addWidget(inspectorTitle(QStringLiteral("Room")));
   auto make = [this](const char* key) {
     LayoutField* field = inspectorField(this, inspectorIdentity("room", id_, key));
+    if (std::string_view(key) == "name") field->setInputMethodHints(Qt::ImhNone);
     fields_.emplace_back(key, field);
     const std::string k = key;
     connect(field, &QLineEdit::textEdited, this, [this, k](const QString& text) {
@@ -266,6 +270,7 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
 
   auto text = [this](const char* key, bool trimmed) {
     LayoutField* field = inspectorField(this, inspectorIdentity("elem", id_, key));
+    field->setInputMethodHints(Qt::ImhNone);
     const std::string k = key;
     connect(field, &QLineEdit::textEdited, this, [this, k, trimmed](const QString& typed) {
       state_._set_field(id_, k, (trimmed ? typed.trimmed() : typed).toStdString());
@@ -284,6 +289,7 @@ ElementInspector::ElementInspector(HouseLayoutState& state, std::string id, QWid
   column->addWidget(inspectorLabelled(QStringLiteral("Name"), text("name", false)));
   {
     LayoutField* capacity = inspectorField(this, inspectorIdentity("elem", id_, "capacity"));
+    capacity->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(capacity, &QLineEdit::textEdited, this, [this](const QString& typed) {
       if (typed.trimmed().isEmpty())
         state_._set_field(id_, "capacity", nullptr);
@@ -458,6 +464,8 @@ MultiElementInspector::MultiElementInspector(HouseLayoutState& state, QWidget* p
   auto make = [this](const char* identity, const char* key, Reads reads) {
     LayoutField* field = inspectorField(this, QStringLiteral("multi-elem-%1").arg(QLatin1String(identity)));
     const std::string k = key;
+    if (reads == Reads::text) field->setInputMethodHints(Qt::ImhNone);
+    if (reads == Reads::whole) field->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(field, &QLineEdit::textEdited, this, [this, k, reads](const QString& typed) {
       const std::vector<std::string> ids = state_.selectedElementIds();
       switch (reads) {
