@@ -1,6 +1,7 @@
 #include "app/apps/admin/layout/house_layout_editor.h"
 
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QToolButton>
@@ -70,6 +71,8 @@ HouseLayoutEditor::HouseLayoutEditor(AdminPageDeps deps, QWidget* parent)
   save_->setText(iconGlyph(QStringLiteral("save")));
   save_->setToolTip(QStringLiteral("Save layout"));
   save_->setAutoRaise(true);
+  saveFade_ = new QGraphicsOpacityEffect(save_);
+  save_->setGraphicsEffect(saveFade_);
   connect(save_, &QToolButton::clicked, this, [this] { runDetached(save()); });
   bar_->addAction(save_);
 
@@ -97,6 +100,8 @@ void HouseLayoutEditor::refresh() {
   const bool house = state_.viewMode() == HouseViewMode::house;
   bar_->setTitle(house ? QStringLiteral("House layout") : QStringLiteral("Room layout"));
   save_->setEnabled(deps_.document->dirty() && !saving_);
+  // The glyph keeps its colours when disabled, so the button fades instead.
+  saveFade_->setOpacity(save_->isEnabled() ? 1.0 : 0.38);
   if (state_.viewMode() != canvasMode_) {
     canvasMode_ = state_.viewMode();
     FloorCanvas* old = canvas_;
@@ -123,6 +128,7 @@ QCoro::Task<> HouseLayoutEditor::save() {
   if (saving_) co_return;
   saving_ = true;
   save_->setEnabled(false);
+  saveFade_->setOpacity(0.38);
   QPointer<HouseLayoutEditor> self(this);
   SettingSession* document = deps_.document;
   const SettingSaveResult result = co_await document->save();

@@ -9,6 +9,7 @@
 #include "app/apps/admin/common/admin_settings_page.h"
 #include "app/apps/admin/layout/house_layout_state.h"
 
+class QGraphicsOpacityEffect;
 class QHBoxLayout;
 class QToolButton;
 
@@ -49,6 +50,7 @@ class HouseLayoutEditor : public QWidget {
   AppBar* bar_;
   QWidget* syncButton_ = nullptr;
   QToolButton* save_;
+  QGraphicsOpacityEffect* saveFade_;
   QHBoxLayout* body_;
   FloorCanvas* canvas_ = nullptr;
   HouseViewMode canvasMode_ = HouseViewMode::house;

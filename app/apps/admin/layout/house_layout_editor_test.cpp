@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/apps/admin/layout/house_layout_inspector.h"
 #include "app/apps/admin/layout/test/house_layout_page_fixture.h"
@@ -52,6 +54,28 @@ TEST(HouseLayoutEditorPage, ATurnedTableFollowsThePointer) {
   p.drag(p.at("t1"), {10, 0}, 2);
   EXPECT_NEAR(p.data()["t1"]["x"].get<double>(), 0.4 + 10 / side, 1e-9);
   EXPECT_NEAR(p.data()["t1"]["y"].get<double>(), 0.4, 1e-9);
+}
+
+TEST(HouseLayoutEditorPage, ADraggedTableIsRepaintedWhereItWasAndWhereItIs) {
+  HouseLayoutPageFixture p(houseEditorTable(0));
+  p.state()._select_room("r1");
+  settleAdminPage();
+  // What the screen shows: the window's own frame, not a fresh rendering.
+  auto shown = [&](const QPointF& at) {
+    const QPoint global = p.canvas()->mapToGlobal(at.toPoint());
+    const QPoint inWindow = p.canvas()->window()->mapFromGlobal(global);
+    const QImage frame = p.canvas()->screen()->grabWindow(p.canvas()->window()->winId()).toImage();
+    return frame.pixelColor(inWindow * frame.devicePixelRatio());
+  };
+  const QPointF before = p.at("t1");
+  const QColor table = shown(before);
+  const QColor floor = shown(before + QPointF(150, 0));
+  ASSERT_NE(table, floor);
+  // One long move, so no later step's repaint covers the old place by chance.
+  p.drag(before, {150, 0}, 1);
+  settleAdminPage();
+  EXPECT_EQ(shown(before), floor);
+  EXPECT_EQ(shown(p.at("t1")), table);
 }
 
 TEST(HouseLayoutEditorPage, TapsAndDoubleTapsOnTheHouse) {
