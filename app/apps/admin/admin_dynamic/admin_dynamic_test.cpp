@@ -12,6 +12,7 @@
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
+#include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -35,6 +36,7 @@ QString adminDynamicShown(QWidget* page) {
   if (qobject_cast<ReportSettingsPage*>(page)) return QStringLiteral("ReportSettingsPage");
   if (qobject_cast<VersionPage*>(page)) return QStringLiteral("VersionPage");
   if (qobject_cast<LogAdminPage*>(page)) return QStringLiteral("LogAdminPage");
+  if (qobject_cast<HouseLayoutEditor*>(page)) return QStringLiteral("HouseLayoutEditor");
   return page ? page->objectName() : QStringLiteral("nothing");
 }
 
@@ -49,6 +51,7 @@ struct AdminHostFixture {
     providers.provide(f.context->documents().payment());
     providers.provide(f.context->documents().users());
     providers.provide(f.context->documents().report());
+    providers.provide(f.context->documents().house());
     providers.provide(*f.sync);
   }
   AdminPageContext inStore() {
@@ -87,6 +90,8 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"payment", true, "paymentSettingsPage"},
       {"report", true, "ReportSettingsPage"},
       {"version", true, "VersionPage"},
+      {"layout", true, "HouseLayoutEditor"},
+      {"layout", false, "HouseLayoutEditor"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},

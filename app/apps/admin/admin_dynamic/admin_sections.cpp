@@ -8,6 +8,7 @@
 #include "app/apps/admin/store_hours/store_hours_page.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
+#include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -21,7 +22,7 @@ constexpr AdminSection kAdminSections[] = {
     {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
     {"user_edit_sub", "UserEditSub", nullptr},
-    {"layout_edit_sub", "HouseLayoutEditor", nullptr},
+    {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
     {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
