@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <map>
 
+#include "app/domain/orders/ticket_marks.h"
 #include "app/platform/preferences.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
@@ -25,7 +26,6 @@
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
-#include "app/domain/orders/ticket_marks.h"
 #include "app/services/print_jobs/print_job_follower.h"
 #include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
