@@ -33,8 +33,13 @@
 #include "app/platform/preferences.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/platform/supabase/supabase_options.h"
+#include "app/platform/supabase/auth_session_store.h"
 #include "app/router/router.h"
 #include "app/router/router_outlet.h"
+#include "app/services/events/store_events_service.h"
+#include "app/services/print_jobs/print_job_session.h"
+#include "app/services/print_jobs/tcp_print_job_printer.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/app_frame.h"
 #include "app/state/day/timecard_session.h"
@@ -337,6 +342,134 @@ TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
   ASSERT_TRUE(order.has_value()) << orderId;
   EXPECT_EQ(shown.toStdString(), "Kitchen print failed: Kitchen (#" + order->at("daily_seq").dump() + ")");
   EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
+}
+
+// The red snack on screen that starts with the text, or "" when none shows in time.
+QString demoSnackStartingWith(DemoProgram& p, const QString& start, int ms) {
+  QString shown;
+  waitUntil(
+      [&] {
+        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
+        return !shown.isEmpty();
+      },
+      ms);
+  return shown;
+}
+
+// Another running station of the demo store, signed in as another owner on a client
+// of its own: its channel and its print-job session, printing on a port nobody serves.
+struct DemoOtherStation {
+  std::unique_ptr<supabase::SupabaseClient> client;
+  std::unique_ptr<StoreEventsService> events;
+  std::unique_ptr<PrintJobSession> session;
+
+  QString open(const DemoProgram& p, const QString& station) {
+    BackendHarness& h = BackendHarness::shared();
+    // A member of the store's organisation of its own, as a second PC signs in.
+    const QString email = QStringLiteral("other-") + p.email;
+    const QString user = h.createUser(email);
+    const Json org =
+        h.query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {p.storeId});
+    if (!org.is_array() || org.empty()) return QStringLiteral("no organisation");
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1, $2, 'owner')",
+            {QString::fromStdString(org[0]["id"].get<std::string>()), user});
+    supabase::SupabaseOptions options;
+    options.url = h.url();
+    options.anonKey = h.anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    client = std::make_unique<supabase::SupabaseClient>(options);
+    if (!QCoro::waitFor(client->auth().signInWithOtpEmail(email)).ok()) return QStringLiteral("no code sent");
+    if (!QCoro::waitFor(client->auth().verifyOtp("email", email, h.latestCode(email))).ok())
+      return QStringLiteral("code refused");
+    events = std::make_unique<StoreEventsService>(p.storeId, *client);
+    const quint16 refused = testing::LoopbackPrinter::closedPort();
+    auto printer = std::make_unique<TcpPrintJobPrinter>(
+        [refused](const QString&) { return PrinterAddress{QStringLiteral("127.0.0.1"), refused}; });
+    PrintJobSession::Options tries;
+    tries.maxAttempts = 1;
+    session = std::make_unique<PrintJobSession>(*events, *client, station, p.storeId, std::move(printer), tries);
+    QCoro::waitFor(events->start());
+    return {};
+  }
+};
+
+// The receipt printer hangs on the bar's PC. The counter is told the receipt went out
+// when the job row goes in; when the bar's printer then refuses it, the counter must
+// see that on its screen and the ticket must not stay marked as receipted.
+TEST(DemoStoreBackend, AReceiptThatFailedOnAnotherStationShowsOnTheSendersScreen) {
+  DemoProgram p(false, QStringLiteral("Bar"));
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  DemoOtherStation bar;
+  const QString opened = bar.open(p, QStringLiteral("Bar"));
+  ASSERT_TRUE(opened.isEmpty()) << opened.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(p.tapTile("togo"));
+  ASSERT_TRUE(p.enterPin("3333"));
+  OrderMenuPage* menu = p.find<OrderMenuPage>();
+  ASSERT_NE(menu, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return p.router->location().section(u'/', 4, 4) != u"new"; }));
+  const std::string orderId = p.router->location().section(u'/', 4, 4).toStdString();
+  OrderMenuPanel* panel = menu->pane()->panel();
+  panel->tapGroup("grp-food");
+  QCoro::waitFor(panel->tapCategory("cat-mains"));
+  QCoro::waitFor(panel->tapItem("itm-steak-frites"));
+  ASSERT_TRUE(p.tapAction("receipt"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+
+  const QString shown = demoSnackStartingWith(p, QStringLiteral("Print failed on "), 30000);
+  ASSERT_FALSE(shown.isEmpty()) << "no print failure on screen";
+  const Json job = BackendHarness::shared().query(
+      "SELECT status, station_id, last_error, items->'order'->>'uuid' AS order_id FROM app_public.kds_jobs "
+      "WHERE store_id = $1::uuid AND job_type = 'receipt'",
+      {p.storeId});
+  ASSERT_TRUE(job.is_array() && job.size() == 1) << job.dump();
+  EXPECT_EQ(job[0]["status"], "failed");
+  EXPECT_EQ(job[0]["order_id"], orderId);
+  ASSERT_TRUE(job[0]["last_error"].is_string()) << job.dump();
+  EXPECT_EQ(shown.toStdString(), "Print failed on Bar: " + job[0]["last_error"].get<std::string>());
+  auto boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_NE(orders, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return !orders->isReceipted(orderId); }, 10000)) << "the ticket stays receipted";
+  EXPECT_TRUE(jobs(p.receiptPrinter).empty());
+}
+
+// A machine's first open takes "Counter 1" after the store is already open; a job
+// another station queues for "Counter 1" then prints at once, not after a reopen.
+TEST(DemoStoreBackend, AFirstOpenPrintsTheJobsQueuedForItsStationWithoutAReopen) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  auto boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_NE(boundary, nullptr);
+  StoreContext* context = boundary->providers()->read<StoreContext>();
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+  // Past the station's first read of its pending jobs: only the channel can bring this one.
+  (void)waitUntil([] { return false; }, 2000);
+  const QString order =
+      QStringLiteral(R"({"uuid": "remote-1", "kind": "togo", "daily_seq": 41, "data": {"details": []}})");
+  const Json row = BackendHarness::shared().query(
+      "INSERT INTO app_public.kds_jobs (store_id, station_id, job_type, status, items) VALUES ($1::uuid, "
+      "'Counter 1', 'receipt', 'pending', jsonb_build_object('print_type', 'receipt', 'order', $2::jsonb)) "
+      "RETURNING id",
+      {p.storeId, order});
+  ASSERT_TRUE(row.is_array() && row.size() == 1) << row.dump();
+  const QString id = QString::fromStdString(row[0]["id"].get<std::string>());
+  Json status;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        status = BackendHarness::shared().query("SELECT status FROM app_public.kds_jobs WHERE id = $1", {id});
+        return status.is_array() && status.size() == 1 && status[0]["status"] == "served";
+      },
+      20000))
+      << status.dump();
+  ASSERT_TRUE(waitUntil([&] { return !jobs(p.receiptPrinter).empty(); }, 10000)) << "nothing printed";
+  EXPECT_TRUE(readable(jobs(p.receiptPrinter).back()).contains(QStringLiteral("41")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -63,6 +64,7 @@ class RecordingParts final : public StorePartsFactory {
     void setEventsService(StoreEventsPart*) override { p_.log << n_ + ".setEventsService"; }
     void start() override { p_.log << n_ + ".start"; }
     void checkNow() override { p_.log << n_ + ".checkNow"; }
+    void setStation(const QString& station) override { p_.log << n_ + ".setStation:" + station; }
     void dispose() override { p_.log << n_ + ".dispose"; }
 
    private:
@@ -126,8 +128,10 @@ class RecordingParts final : public StorePartsFactory {
   std::unique_ptr<StoreServicePart> msgSession(StoreEventsPart&, const QString&, const QString&) override {
     return std::make_unique<Service>(*this, "msg");
   }
-  std::unique_ptr<StoreServicePart> printJobSession(const QString&, StoreContext&, StoreEventsPart&) override {
-    return std::make_unique<Service>(*this, "printJobs");
+  std::unique_ptr<StoreServicePart> printJobSession(const QString& station, StoreContext&, StoreEventsPart&) override {
+    auto made = std::make_unique<Service>(*this, "printJobs");
+    log.back() += ":" + station;
+    return made;
   }
   std::unique_ptr<LiveOrderPart> liveOrderCoordinator(StoreContext&, DaySessionPart&, StoreEventsPart&) override {
     return std::make_unique<Live>(*this);
@@ -261,6 +265,40 @@ TEST_F(StoreBoundaryTest, OpensInOrderAndSwitchingDisposesTheOldStore) {
   parts.log.clear();
   b.reset();
   EXPECT_EQ(parts.log, kClosing);
+}
+
+// A first open has no station until one is chosen on the open store; the messages move
+// to it and the print jobs are made again for it, once per change, without a reopen.
+TEST_F(StoreBoundaryTest, TheStationsMessagesAndPrintJobsFollowTheStationChosen) {
+  auto b = make("A");
+  waitOpen(*b);
+  ASSERT_EQ(b->session()->stage(), StoreSession::Stage::open);
+  EXPECT_TRUE(parts.log.contains("printJobs.new:unknown")) << parts.log.join(", ").toStdString();
+  StoreContext& context = *b->session()->context();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    QStringList log;
+  };
+  const QStringList rechecks{"zelmora.checkNow", "kh.checkNow"};
+  const Step steps[] = {
+      {"chosen", [&] { (void)awaitTask(context.setStation(QStringLiteral("Counter 1"))); },
+       QStringList{"msg.setStation:Counter 1", "printJobs.dispose", "printJobs.new:Counter 1",
+                   "printJobs.setEventsService"} + rechecks},
+      {"another change", [&] { (void)awaitTask(context.setTheme("dark")); }, rechecks},
+      {"the same again", [&] { (void)awaitTask(context.setStation(QStringLiteral("Counter 1"))); }, rechecks},
+      {"another station", [&] { (void)awaitTask(context.setStation(QStringLiteral("Bar"))); },
+       QStringList{"msg.setStation:Bar", "printJobs.dispose", "printJobs.new:Bar", "printJobs.setEventsService"} +
+           rechecks},
+  };
+  for (const Step& step : steps) {
+    parts.log.clear();
+    step.change();
+    EXPECT_EQ(parts.log, step.log) << step.name;
+  }
+  parts.log.clear();
+  b.reset();
+  EXPECT_EQ(parts.log, kClosing) << "the sessions of stations left were disposed when left";
 }
 
 TEST_F(StoreBoundaryTest, LeavingAStoreWithMoneyMovingWaitsForItBehindANotice) {

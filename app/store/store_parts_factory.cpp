@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <map>
 
+#include "app/domain/orders/ticket_marks.h"
 #include "app/platform/preferences.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
@@ -25,6 +26,7 @@
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/services/print_jobs/print_job_follower.h"
 #include "app/services/print_jobs/print_job_service.h"
 #include "app/services/print_jobs/print_job_session.h"
 #include "app/services/print_jobs/tcp_print_job_printer.h"
@@ -39,8 +41,10 @@
 #include "app/state/debug_settings_session.h"
 #include "app/state/menu_session.h"
 #include "app/state/orders/order_facts_reader.h"
+#include "app/state/orders/order_session.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
+#include "app/state/settings_values.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -136,8 +140,20 @@ DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& doc
   return readers;
 }
 
+// Every job this store queues is remembered by its follower, which hears whether it printed.
+PrintJobService::OnQueued followedBy(StoreContext& context) {
+  QPointer<PrintJobFollower> follower(&PrintJobFollower::of(context));
+  return [follower](const QueuedPrintJob& job) {
+    if (follower) follower->follow(job);
+  };
+}
+
+ReceiptPrintContext receiptContextOf(StoreContext& context, supabase::SupabaseClient& client, QString publicWebBase) {
+  return ReceiptPrintContext::forStore(context, client, std::move(publicWebBase), followedBy(context));
+}
+
 // This station as the kitchen prints see it, read when they run.
-KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseClient& client) {
+KitchenStation kitchenStationOf(StoreContext& context, supabase::SupabaseClient& client) {
   KitchenStation station;
   station.stationId = context.station().value_or(QString());
   station.storeData = context.documents().store().curr({"data"});
@@ -145,9 +161,9 @@ KitchenStation kitchenStationOf(const StoreContext& context, supabase::SupabaseC
   station.lan2Code = context.selectedLan2();
   // The one writer of remote print jobs, as the receipts queue theirs.
   const StoreContext* store = &context;
-  auto writer = std::make_shared<PrintJobService>(client, context.storeId(), [store] {
-    return store->documents().workflow().curr({"data"});
-  });
+  auto writer = std::make_shared<PrintJobService>(
+      client, context.storeId(), [store] { return store->documents().workflow().curr({"data"}); },
+      followedBy(context));
   station.queue = [writer](Json order, QString type, QString target) {
     return writer->queue(std::move(order), std::move(type), std::move(target));
   };
@@ -186,10 +202,10 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
   };
   // The context is read when the print starts, so the coroutine holds no reference here.
   deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
-    return printedReceipt(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(ticket));
+    return printedReceipt(receiptContextOf(context, client, publicWebBase), std::move(ticket));
   };
   deps.printMerchantCopy = [&context, &client, publicWebBase](Json order) {
-    return printedMerchantCopy(ReceiptPrintContext::forStore(context, client, publicWebBase), std::move(order));
+    return printedMerchantCopy(receiptContextOf(context, client, publicWebBase), std::move(order));
   };
   return std::make_unique<KitchenWork>(std::move(deps));
 }
@@ -207,6 +223,62 @@ void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHos
                      SnackOptions options;
                      options.background = QColor(0xd3, 0x2f, 0x2f);
                      showSnack(snacks, &context.documents().store(), text, options);
+                   });
+}
+
+// The ticket a queued receipt was printed from: the order itself, or the split ticket
+// it names or whose uuid it carries; none when the order is gone from this station.
+std::optional<std::pair<std::string, int>> receiptTicketOf(const OrderSession& orders, const Json& queued) {
+  const std::string uuid = settings::textOr(settings::member(queued, "uuid"));
+  if (uuid.empty()) return std::nullopt;
+  const Json& split = settings::member(queued, "split_idx");
+  if (orders.getById(uuid)) return std::pair{uuid, split.is_number_integer() ? split.get<int>() : -1};
+  for (const Json* order : orders.all()) {
+    const Json& splits = settings::member(*order, "splits");
+    if (!splits.is_array()) continue;
+    for (std::size_t i = 0; i < splits.size(); ++i)
+      if (settings::textOr(settings::member(splits[i], "uuid")) == uuid)
+        return std::pair{settings::textOr(settings::member(*order, "uuid")), static_cast<int>(i)};
+  }
+  return std::nullopt;
+}
+
+QCoro::Task<> takeBackReceiptMark(QPointer<OrderSession> orders, Json queued) {
+  if (!orders) co_return;
+  const auto ticket = receiptTicketOf(*orders, queued);
+  if (!ticket) co_return;
+  try {
+    co_await orders->editOrder(ticket->first, [](Json& t) { unmarkTicketReceipted(t); }, ticket->second);
+  } catch (const OrderStateError& e) {
+    logw(kTag, QStringLiteral("The receipt mark of %1 stays: %2").arg(QString::fromStdString(ticket->first), e.what()));
+    co_return;
+  }
+  if (!orders) co_return;
+  const SaveResult saved = co_await orders->upsertOrderRemote(ticket->first);
+  if (!saved.ok())
+    logw(kTag, QStringLiteral("Receipt mark of %1 taken back locally").arg(QString::fromStdString(ticket->first)),
+         QString::fromStdString(saved.message()));
+}
+
+// A job queued for another station's printer that finally failed there says so in red on
+// whatever screen is open; a receipt that never printed is no longer marked as printed.
+void showPrintJobFailures(PrintJobFollower& follower, SnackSink* snacks, StoreContext& context, OrderSession* orders,
+                          StoreTaskOwner& tasks) {
+  QObject* snackHost = dynamic_cast<QObject*>(snacks);
+  QPointer<QObject> alive(snackHost);
+  QPointer<OrderSession> heldOrders(orders);
+  QObject::connect(&follower, &PrintJobFollower::jobFailed, &follower,
+                   [alive, tracked = snackHost != nullptr, snacks, &context, heldOrders,
+                    &tasks](const FailedPrintJob& failure) {
+                     if (failure.job.printType == QLatin1String("receipt") && heldOrders)
+                       tasks.start(QStringLiteral("take back the receipt mark"),
+                                   takeBackReceiptMark(heldOrders, failure.job.order));
+                     if (!snacks || (tracked && !alive)) return;
+                     QString text = QStringLiteral("Print failed on ") + failure.station;
+                     if (!failure.error.isEmpty()) text += QStringLiteral(": ") + failure.error;
+                     SnackOptions options;
+                     options.background = QColor(0xd3, 0x2f, 0x2f);
+                     showSnack(*snacks, &context.documents().store(), text, options);
                    });
 }
 
@@ -339,9 +411,12 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QStr
       [&context]() -> const PrintersSettingsSession* { return &context.documents().printers(); },
       [&context, client = &client_] { return kitchenStationOf(context, *client); }, std::move(plain));
   auto printer = std::make_unique<ReceiptPrintJobPrinter>(
-      [&context, &client = client_, base = publicWebBase_] { return ReceiptPrintContext::forStore(context, client, base); },
+      [&context, &client = client_, base = publicWebBase_] { return receiptContextOf(context, client, base); },
       std::move(kitchen));
-  return std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
+  auto session =
+      std::make_unique<PrintJobSession>(eventsOf(events), client_, station, context.storeId(), std::move(printer));
+  session->setFollower(&PrintJobFollower::of(context));
+  return session;
 }
 
 std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
@@ -397,6 +472,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   if (KitchenWork* work = providers.read<KitchenWork>())
     if (SnackSink* snacks = providers.read<SnackSink>())
       showKitchenFailures(*work, *snacks, dynamic_cast<QObject*>(snacks), *session.context());
+  showPrintJobFailures(PrintJobFollower::of(*session.context()), providers.read<SnackSink>(), *session.context(),
+                       providers.read<OrderSession>(), session.tasks());
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.
@@ -414,7 +491,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
     return std::make_unique<StoreReceiptPrinting>(
-        [context, client, base] { return ReceiptPrintContext::forStore(*context, *client, base); });
+        [context, client, base] { return receiptContextOf(*context, *client, base); });
   });
   BinaryMessenger& messenger = messenger_ ? *messenger_ : noHost_;
   Preferences& prefs = preferences_ ? *preferences_ : kestrio::preferences();

@@ -93,6 +93,8 @@ QCoro::Task<bool> StoreSession::setUpServices() {
   msg_ = deps_.parts.msgSession(*events_, station, storeId_);
   printJobs_ = deps_.parts.printJobSession(station, *context_, *events_);
   printJobs_->setEventsService(events_.get());
+  station_ = station;
+  stationWatch_ = connect(context_.get(), &StoreContext::changed, this, [this] { followStation(); });
   if (!live_ || !live_->active()) {
     live_ = deps_.parts.liveOrderCoordinator(*context_, *orders_, *events_);
     const bool started = co_await live_->start();
@@ -102,6 +104,22 @@ QCoro::Task<bool> StoreSession::setUpServices() {
   sync_->enableRealtimeSync();
   co_await events_->start();
   co_return self&& stage_ != Stage::closed;
+}
+
+void StoreSession::followStation() {
+  if (stage_ == Stage::closed || !events_ || !printJobs_) return;
+  const QString station = context_->station().value_or(QStringLiteral("unknown"));
+  if (station == station_) return;
+  logi(kTag, QStringLiteral("Station %1 -> %2: messages and print jobs follow").arg(station_, station));
+  station_ = station;
+  // The messages session is held by the screens, so it moves in place; the print-job
+  // session prints with the station's own printers and is made again. The events
+  // service subscribes again with the new keys.
+  if (msg_) msg_->setStation(station);
+  printJobs_->dispose();
+  retiredPrintJobs_.push_back(std::move(printJobs_));
+  printJobs_ = deps_.parts.printJobSession(station, *context_, *events_);
+  printJobs_->setEventsService(events_.get());
 }
 
 void StoreSession::startAfterSetup() {
@@ -151,6 +169,7 @@ void StoreSession::close() {
     if (s) s->dispose();
   if (events_) events_->dispose();
   if (sync_) sync_->dispose();
+  disconnect(stationWatch_);
   disconnect(zelmoraRecheck_);
   disconnect(khRecheck_);
   for (auto* p : {zelmora_.get(), kh_.get(), zelmoraSocket_.get(), kds_.get(), msg_.get(), printJobs_.get()})

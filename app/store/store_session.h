@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/state/store/store_task_owner.h"
 
@@ -78,6 +79,9 @@ class StoreSession : public QObject {
   void setStage(Stage stage, QString error = {});
   QCoro::Task<bool> setUpServices();
   void startAfterSetup();
+  // The station became known (a first open) or another was chosen: the station's
+  // messages and print jobs move to it without the store being opened again.
+  void followStation();
 
   QString storeId_;
   Deps deps_;
@@ -97,11 +101,16 @@ class StoreSession : public QObject {
   std::unique_ptr<StoreServicePart> kds_;               // depends on the box, context, events
   std::unique_ptr<StoreServicePart> msg_;               // depends on events and the station
   std::unique_ptr<StoreServicePart> printJobs_;         // depends on the context and events
+  // Sessions of a station left: disposed, kept until the store goes, as a print they
+  // started may still be running in their printer.
+  std::vector<std::unique_ptr<StoreServicePart>> retiredPrintJobs_;
   std::unique_ptr<LiveOrderPart> live_;                 // depends on orders, events, context
   std::unique_ptr<BizDayRolloverController> rollover_;  // depends on the three day sessions
   std::unique_ptr<StoreServicePart> zelmoraSocket_;
   std::unique_ptr<StoreServicePart> zelmora_;  // depends on orders, context, the socket
   std::unique_ptr<StoreServicePart> kh_;       // depends on orders, context, box, events
+  QString station_;  // the station the messages and print jobs serve
+  QMetaObject::Connection stationWatch_;
   QMetaObject::Connection zelmoraRecheck_;
   QMetaObject::Connection khRecheck_;
 };

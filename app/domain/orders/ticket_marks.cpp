@@ -102,4 +102,13 @@ void markTicketReceipted(Json& ticket, const std::string& now) {
   appendTime(ticket, "receipt_time", now);
 }
 
+void unmarkTicketReceipted(Json& ticket) {
+  if (!ticket.is_object()) return;
+  Json times = ticket.contains("receipt_time") && ticket["receipt_time"].is_array() ? ticket["receipt_time"]
+                                                                                   : Json::array();
+  if (!times.empty()) times.erase(times.end() - 1);
+  ticket["receipted"] = !times.empty();
+  ticket["receipt_time"] = std::move(times);
+}
+
 }  // namespace kestrio

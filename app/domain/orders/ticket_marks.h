@@ -21,5 +21,8 @@ bool ticketIsReceipted(const Json& ticket);
 void markTicketKitchened(Json& ticket, const std::string& now);
 void markTicketPacked(Json& ticket, const std::string& now);
 void markTicketReceipted(Json& ticket, const std::string& now);
+// Takes back the latest receipt mark, of a receipt that was queued and then did not
+// print; the ticket stays receipted while an earlier receipt's mark remains.
+void unmarkTicketReceipted(Json& ticket);
 
 }  // namespace kestrio

@@ -77,5 +77,25 @@ TEST(TicketMarks, ReceiptAndPackMarks) {
   EXPECT_EQ(ticket["pack_time"], Json::array({"p"}));
 }
 
+TEST(TicketMarks, TakingBackAReceiptMarkLeavesTheEarlierOnes) {
+  struct Case {
+    const char* name;
+    Json ticket;
+    bool receiptedAfter;
+    Json timesAfter;
+  };
+  const std::vector<Case> cases = {
+      {"one receipt", Json{{"receipted", true}, {"receipt_time", {"t1"}}}, false, Json::array()},
+      {"two receipts", Json{{"receipted", true}, {"receipt_time", {"t1", "t2"}}}, true, Json::array({"t1"})},
+      {"a flag without times", Json{{"receipted", true}}, false, Json::array()},
+      {"never receipted", Json::object(), false, Json::array()},
+  };
+  for (Case c : cases) {
+    unmarkTicketReceipted(c.ticket);
+    EXPECT_EQ(ticketIsReceipted(c.ticket), c.receiptedAfter) << c.name;
+    EXPECT_EQ(c.ticket.at("receipt_time"), c.timesAfter) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

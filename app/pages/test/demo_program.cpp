@@ -48,8 +48,21 @@ void movePort(Json& node, int from, int to) {
   }
 }
 
+// The receipt printer as a USB printer of another station, in the pool and the receipt row.
+void receiptOnStation(Json& doc, const QString& owner) {
+  auto toUsb = [&owner](Json& printer) {
+    printer["type"] = "usb";
+    printer["station"] = owner.toStdString();
+    printer.erase("ip");
+    printer.erase("port");
+  };
+  for (Json& entry : doc["data"]["pool"]["printers"])
+    if (entry.value("id", std::string()) == "prn-receipt") toUsb(entry);
+  for (Json& row : doc["data"]["receipt"]["printers"]) toUsb(row["printer"]);
+}
+
 // The demo seed with its two printers moved to the given loopback ports.
-bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
+bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort, const QString& receiptOwner) {
   for (const QFileInfo& info : QDir(kSeedDir).entryInfoList({"*.json", "*.txt"}, QDir::Files)) {
     QFile in(info.filePath());
     if (!in.open(QIODevice::ReadOnly)) return false;
@@ -58,6 +71,7 @@ bool copySeed(const QString& to, quint16 receiptPort, quint16 kitchenPort) {
       Json doc = Json::parse(bytes.toStdString());
       movePort(doc, 9100, receiptPort);
       movePort(doc, 9101, kitchenPort);
+      if (!receiptOwner.isEmpty()) receiptOnStation(doc, receiptOwner);
       bytes = QByteArray::fromStdString(doc.dump(1));
     }
     QFile out(to + "/" + info.fileName());
@@ -131,9 +145,10 @@ void expectClosedWithOnePayment(const QString& storeId, const QString& orderId, 
   EXPECT_NE(pay[0].value("voided", false), true);
 }
 
-DemoProgram::DemoProgram(bool kitchenDown)
+DemoProgram::DemoProgram(bool kitchenDown, QString receiptOwner)
     : email(QStringLiteral("demo-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10))),
-      kitchenDown(kitchenDown) {
+      kitchenDown(kitchenDown),
+      receiptOwner(std::move(receiptOwner)) {
   error = setUp();
 }
 
@@ -154,7 +169,7 @@ QString DemoProgram::setUp() {
   storeId = firstId(
       h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Demo Store') RETURNING id::text", {org}));
   const quint16 kitchenPort = kitchenDown ? LoopbackPrinter::closedPort() : kitchenPrinter.port();
-  if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPort)) return QStringLiteral("seed copy failed");
+  if (!copySeed(seed.path(), receiptPrinter.port(), kitchenPort, receiptOwner)) return QStringLiteral("seed copy failed");
   const gateway::SeedResult seeded =
       gateway::seedDocuments(h.dbUrl().toStdString(), seed.path(), storeId.toStdString(), false);
   if (!seeded.ok) return QString::fromStdString(seeded.error);

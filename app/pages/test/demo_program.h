@@ -56,9 +56,12 @@ struct DemoProgram : RoutedProgram {
   host::HostMessenger messenger;
   std::unique_ptr<Preferences> prefs;
 
-  // With the kitchen printer down its port is one nobody listens on.
-  explicit DemoProgram(bool kitchenDown = false);
+  // With the kitchen printer down its port is one nobody listens on. With a receipt
+  // owner the receipt printer is a USB printer of that station, reached through the
+  // remote print queue.
+  explicit DemoProgram(bool kitchenDown = false, QString receiptOwner = {});
   bool kitchenDown;
+  QString receiptOwner;
   ~DemoProgram();
 
   QString setUp();

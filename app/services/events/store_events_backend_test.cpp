@@ -60,6 +60,9 @@ void pingBar(const QString& storeId) {
       {storeId});
 }
 
+// Lets events still on their way arrive, to check that no more came.
+void storeEventsBackendSettle() { (void)waitUntil([] { return false; }, 500); }
+
 class StoreEventsBackend : public events_test::BackendTest {};
 
 TEST_F(StoreEventsBackend, EventsReachOnlyTheStationsTheyAreAddressedTo) {
@@ -159,6 +162,72 @@ TEST_F(StoreEventsBackend, RacingClaimsTakeAPrintJobOnceAndFailuresEndAfterThree
   Json other = insertJob(*first.client, storeId, "bar", "receipt");
   EXPECT_TRUE(
       rows(first.client->rpc("claim_print_job", Json{{"p_job_id", other["id"]}, {"p_station", "counter"}})).empty());
+}
+
+// The station that queued a print job listens to the store's key, not to the target's:
+// a job that finally failed reaches it there with the target and the reason, and a try
+// that leaves the job for another does not.
+TEST_F(StoreEventsBackend, APrintJobThatFinallyFailedIsAnnouncedToTheWholeStore) {
+  Station counter("fail-counter", "counter"), front("fail-front", "front");
+  QString storeId = createStore({&counter.member, &front.member});
+  counter.listen(storeId);
+  front.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return counter.connected() && front.connected(); }, 15000));
+
+  Json job = insertJob(*front.member.client, storeId, "counter", "receipt");
+  const std::string id = job.value("id", std::string());
+  Json claim{{"p_job_id", id}, {"p_station", "counter"}};
+  std::vector<std::string> after;
+  for (const char* error : {"paper out", "printer offline"}) {
+    ASSERT_EQ(rows(counter.member.client->rpc("claim_print_job", claim)).size(), 1u);
+    Json fail{{"p_job_id", id}, {"p_ok", false}, {"p_error", error}, {"p_max_attempts", 2}};
+    Json finished = rows(counter.member.client->rpc("finish_print_job", fail));
+    ASSERT_EQ(finished.size(), 1u);
+    after.push_back(finished.at(0)["status"]);
+  }
+  ASSERT_EQ(after, (std::vector<std::string>{"pending", "failed"}));
+  // A job of the kitchen display never failed as a print does: not announced.
+  Json kds = insertJob(*front.member.client, storeId, "counter", "kds");
+  harness().query("UPDATE app_public.kds_jobs SET status = 'failed' WHERE id = $1",
+                  {QString::fromStdString(kds.value("id", std::string()))});
+  ASSERT_TRUE(waitUntil([&] { return front.count(StoreEntityType::kdsJob, id) >= 1; }, 15000));
+  // The counter's own updates (claims and finishes) keep coming on its key.
+  ASSERT_TRUE(waitUntil([&] { return counter.count(StoreEntityType::kdsJob, id) >= 5; }, 15000));
+  storeEventsBackendSettle();
+  EXPECT_EQ(front.count(StoreEntityType::kdsJob), 1);
+  const StoreEvent* seen = nullptr;
+  for (const StoreEvent& event : front.received)
+    if (event.entityType == StoreEntityType::kdsJob) seen = &event;
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->filterKey, storeId);
+  EXPECT_EQ(seen->eventType, StoreEventType::update);
+  for (const auto& [key, value] : {std::pair{"job_type", "receipt"}, std::pair{"status", "failed"},
+                                    std::pair{"station_id", "counter"}, std::pair{"last_error", "printer offline"}})
+    EXPECT_EQ(seen->payload.value(key, std::string()), value) << key;
+}
+
+// A session made after the channel is up (a station chosen after the store opened)
+// adds its key; the channel subscribes again with it, and dropping it does the same.
+TEST_F(StoreEventsBackend, AKeyAddedOrRemovedWhileConnectedChangesWhatArrives) {
+  Station bar("late-bar", "first");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  const QString barKey = storeId + ":bar";
+  bar.events->addFilterKey(barKey);
+  ASSERT_TRUE(waitUntil([&] { return bar.events->subscribedKeys().contains(barKey) && bar.connected(); }, 15000));
+  pingBar(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 1; }, 15000));
+
+  bar.events->removeFilterKey(barKey);
+  ASSERT_TRUE(waitUntil([&] { return !bar.events->subscribedKeys().contains(barKey) && bar.connected(); }, 15000));
+  pingBar(storeId);
+  harness().query(
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'first', 'ping')",
+      {storeId});
+  ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 2; }, 15000));
+  storeEventsBackendSettle();
+  EXPECT_EQ(bar.count(StoreEntityType::msg), 2);
 }
 
 TEST_F(StoreEventsBackend, KitchenJobMovesFromPendingToServedAndEachStepIsAnnounced) {

@@ -142,12 +142,46 @@ void StoreEventsService::addFilterKey(const QString& key) {
     return;
   }
   filterKeys_.emplace_back(key, 1);
+  queueResubscribe();
 }
 
 void StoreEventsService::removeFilterKey(const QString& key) {
   auto it = std::find_if(filterKeys_.begin(), filterKeys_.end(), [&](const auto& k) { return k.first == key; });
   if (it == filterKeys_.end()) return;
-  if (--it->second <= 0) filterKeys_.erase(it);
+  if (--it->second <= 0) {
+    filterKeys_.erase(it);
+    queueResubscribe();
+  }
+}
+
+void StoreEventsService::queueResubscribe() {
+  if (disposed_ || !active_ || resubscribeQueued_) return;
+  resubscribeQueued_ = true;
+  // A session replaced by another removes its key and adds the new one in one go.
+  QTimer::singleShot(0, this, [this] {
+    resubscribeQueued_ = false;
+    resubscribe();
+  });
+}
+
+QCoro::Task<> StoreEventsService::resubscribe() {
+  // A reconnect under way subscribes with the keys of the moment it starts the channel.
+  if (disposed_ || !active_ || reconnecting_ || filterList() == subscribedKeys_) co_return;
+  QPointer<StoreEventsService> self(this);
+  auto stopped = [&] { return !self || disposed_ || !active_; };
+  logi(kTag, QStringLiteral("StoreEventsService(%1): filter keys changed, subscribing again").arg(hash()));
+  reconnecting_ = true;
+  // A little before the drop, against a server clock slightly behind this one.
+  const QDateTime since = now_().addSecs(-2);
+  co_await dropChannel();
+  if (stopped()) co_return;
+  active_ = false;
+  reconnecting_ = false;
+  co_await start();
+  if (stopped()) co_return;
+  // Rows of the new keys written before the channel came up are read by the listeners
+  // that ask to hear of the connection; the back-fill covers the old keys' gap.
+  co_await backfill(since);
 }
 
 QStringList StoreEventsService::filterList() const {

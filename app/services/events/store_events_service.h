@@ -44,10 +44,14 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
 
   // Keys are counted per user: a key stays in the filter until every component that
   // added it has removed it, so one session going away does not cut off the others.
+  // A change while the channel is up subscribes it again with the new keys (once for
+  // all the changes of one pass of the event loop) and back-fills the moments between.
   void addFilterKey(const QString& key);
   void removeFilterKey(const QString& key);
   // The store id, then the extra keys in the order they were first added.
   QStringList filterList() const;
+  // The keys the channel was last subscribed with.
+  const QStringList& subscribedKeys() const { return subscribedKeys_; }
 
   bool isActive() const { return active_; }
   // A short number naming this service in log lines.
@@ -79,6 +83,7 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
   RealtimeConnectionStatus status_ = RealtimeConnectionStatus::disconnected;
   bool disposed_ = false;
   bool reconnecting_ = false;
+  bool resubscribeQueued_ = false;
   int attempt_ = 0;
   QTimer reconnectTimer_;
   supabase::RealtimeChannel* channel_ = nullptr;
@@ -104,6 +109,8 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
   void onInsert(const Json& record);
   void scheduleReconnect();
   QCoro::Task<> reconnect();
+  void queueResubscribe();
+  QCoro::Task<> resubscribe();
   QCoro::Task<> dropChannel();
   QCoro::Task<> backfill(QDateTime since);
   QCoro::Task<Fetched> fetchEvents(QDateTime since);

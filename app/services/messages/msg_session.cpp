@@ -22,11 +22,26 @@ MsgSession::MsgSession(StoreEventsService& events, QString station, QString stor
     : MsgSession(events, std::move(station), std::move(storeId), makeSupabaseMsgStore(client)) {}
 
 MsgSession::MsgSession(StoreEventsService& events, QString station, QString storeId, std::unique_ptr<MsgStore> store)
-    : station_(station.isEmpty() ? QStringLiteral("unknown") : std::move(station)),
+    : events_(events),
+      station_(station.isEmpty() ? QStringLiteral("unknown") : std::move(station)),
       storeId_(std::move(storeId)),
       filterKey_(storeId_ + QLatin1Char(':') + station_),
       store_(std::move(store)) {
-  subscription_.emplace(events, filterKey_, StoreEntityType::msg, [this](const StoreEvent& event) { _onEvent(event); });
+  subscribe();
+}
+
+void MsgSession::subscribe() {
+  subscription_.emplace(events_, filterKey_, StoreEntityType::msg, [this](const StoreEvent& event) { _onEvent(event); });
+}
+
+void MsgSession::setStation(const QString& station) {
+  const QString name = station.isEmpty() ? QStringLiteral("unknown") : station;
+  if (disposed_ || name == station_) return;
+  station_ = name;
+  filterKey_ = storeId_ + QLatin1Char(':') + station_;
+  // The old key goes before the new one comes: the channel subscribes again once.
+  subscription_.reset();
+  subscribe();
 }
 
 MsgSession::~MsgSession() { dispose(); }

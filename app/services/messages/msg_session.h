@@ -46,6 +46,9 @@ class MsgSession : public QObject, public StoreServicePart {
   void unregisterType(const QString& type, HandlerId id);
 
   void dispose() override;
+  // Listens as the station from now on; the handlers registered stay. The holders of
+  // this session keep it, so a station chosen after the store opened is taken here.
+  void setStation(const QString& station) override;
 
   const QString& station() const { return station_; }
   const QString& storeId() const { return storeId_; }
@@ -60,6 +63,9 @@ class MsgSession : public QObject, public StoreServicePart {
     Handler handler;
   };
 
+  void subscribe();
+
+  StoreEventsService& events_;
   QString station_;
   QString storeId_;
   QString filterKey_;

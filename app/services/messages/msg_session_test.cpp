@@ -40,6 +40,30 @@ TEST_F(MsgSessionTest, ListensOnItsStationKeyUntilDisposed) {
   EXPECT_EQ(calls, 0);
 }
 
+// A station chosen after the store opened: the session listens and writes as it, and
+// what the screens registered on it keeps hearing its messages.
+TEST_F(MsgSessionTest, ANewStationTakesTheKeyAndKeepsTheHandlers) {
+  auto other = session(QStringLiteral("unknown"));  // another user of the same key
+  auto first = session(QString());
+  int calls = 0;
+  first->registerType(QStringLiteral("ping"), [&](const MsgEvent&) { ++calls; });
+  first->setStation(QStringLiteral("Counter 1"));
+  EXPECT_EQ(first->station(), "Counter 1");
+  EXPECT_EQ(first->filterKey(), "s1:Counter 1");
+  EXPECT_EQ(events.filterList(), (QStringList{"s1", "s1:unknown", "s1:Counter 1"}));
+  events.dispatch(msgEvent(Json{{"type", "ping"}, {"id", "m1"}}));
+  EXPECT_EQ(calls, 1);
+  QCoro::waitFor(first->sendMsg(QStringLiteral("ping"), QStringLiteral("bar"), Json::object(), QStringLiteral("idle")));
+  ASSERT_EQ(store->rows.size(), 1u);
+  EXPECT_EQ(store->rows[0]["from_station"], "Counter 1");
+
+  first->setStation(QString());  // back to no station
+  EXPECT_EQ(events.filterList(), (QStringList{"s1", "s1:unknown"}));
+  first->dispose();
+  first->setStation(QStringLiteral("bar"));  // a disposed session stays gone
+  EXPECT_EQ(events.filterList(), (QStringList{"s1", "s1:unknown"}));
+}
+
 TEST_F(MsgSessionTest, EventsBecomeMessagesOfTheirType) {
   struct Case {
     const char* name;

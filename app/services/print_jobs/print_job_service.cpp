@@ -1,5 +1,7 @@
 #include "app/services/print_jobs/print_job_service.h"
 
+#include <QUuid>
+
 #include "app/platform/supabase/supabase_client.h"
 #include "app/utils/biz_date.h"
 #include "app/utils/log.h"
@@ -25,8 +27,12 @@ Json textOrNull(const Json& value) { return value.is_null() ? Json() : Json(text
 
 }  // namespace
 
-PrintJobService::PrintJobService(supabase::SupabaseClient& client, QString storeId, std::function<Json()> workflowData)
-    : client_(client), storeId_(std::move(storeId)), workflowData_(std::move(workflowData)) {}
+PrintJobService::PrintJobService(supabase::SupabaseClient& client, QString storeId, std::function<Json()> workflowData,
+                                 OnQueued onQueued)
+    : client_(client),
+      storeId_(std::move(storeId)),
+      workflowData_(std::move(workflowData)),
+      onQueued_(std::move(onQueued)) {}
 
 Json PrintJobService::row(const Json& order, const QString& printType, const QString& targetStation, const Json& extra,
                           const QDateTime& now) const {
@@ -40,7 +46,8 @@ Json PrintJobService::row(const Json& order, const QString& printType, const QSt
   const Json& seq = at(order, "daily_seq");
   // A truncated number, or numeric text read as a whole number.
   const std::int64_t dailySeq = seq.is_number() ? safeInt(seq, 0) : parseInt64(textOf(seq)).value_or(0);
-  return Json{{"store_id", storeId_.toStdString()},
+  return Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+              {"store_id", storeId_.toStdString()},
               {"order_id", textOf(at(order, "uuid"))},
               {"station_id", targetStation.toStdString()},
               {"y_m_d", y_m_d(workflow, now)},
@@ -64,6 +71,9 @@ QCoro::Task<bool> PrintJobService::queue(Json order, QString printType, QString 
   }
   logd(kPrintJobServiceTag, QStringLiteral("PrintJob: Queued %1 job for station %2 (order %3)")
                  .arg(printType, targetStation, QString::fromStdString(textOf(at(order, "uuid")))));
+  if (onQueued_)
+    onQueued_(QueuedPrintJob{QString::fromStdString(inserted.at("id").get<std::string>()), printType, targetStation,
+                             std::move(order)});
   co_return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
+#include <QUuid>
 
 #include "app/platform/supabase/supabase_client.h"
 
@@ -29,7 +30,7 @@ TEST(PrintJobService, TheRowCarriesTheJobAndDescribesTheOrder) {
     EXPECT_EQ(row.at("daily_seq"), c.expected) << c.name;
     QStringList columns;
     for (const auto& [key, value] : row.items()) columns << QString::fromStdString(key);
-    EXPECT_EQ(columns, (QStringList{"store_id", "order_id", "station_id", "y_m_d", "daily_seq", "job_type", "status",
+    EXPECT_EQ(columns, (QStringList{"id", "store_id", "order_id", "station_id", "y_m_d", "daily_seq", "job_type", "status",
                                     "items", "order_type", "table_no", "guest_name", "created_at", "updated_at"}));
     EXPECT_EQ(row.at("items"), (Json{{"print_type", "receipt"}, {"order", order}, {"overrides", {{"print_void_item", true}}}}));
     EXPECT_EQ(row.at("table_no"), "4");
@@ -38,6 +39,10 @@ TEST(PrintJobService, TheRowCarriesTheJobAndDescribesTheOrder) {
     EXPECT_TRUE(QString::fromStdString(row.at("created_at").get<std::string>()).endsWith('Z'));
   }
   const Json bare = service.row(Json::object(), "kitchen", "bar", Json::object(), at);
+  // Every row its own id: a sender follows its jobs by them.
+  const Json again = service.row(Json::object(), "kitchen", "bar", Json::object(), at);
+  EXPECT_FALSE(QUuid::fromString(QString::fromStdString(bare.at("id").get<std::string>())).isNull());
+  EXPECT_NE(bare.at("id"), again.at("id"));
   EXPECT_EQ(bare.at("order_id"), "");
   EXPECT_TRUE(bare.at("table_no").is_null());
   EXPECT_TRUE(bare.at("guest_name").is_null());

@@ -5,6 +5,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/print_jobs/print_job_follower.h"
 #include "app/services/print_jobs/print_job_printer.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
@@ -104,7 +105,9 @@ QCoro::Task<> PrintJobSession::fetchPendingJobs() {
 }
 
 void PrintJobSession::handleEvent(const StoreEvent& event) {
-  if (disposed_ || event.eventType != StoreEventType::insert) return;
+  if (disposed_) return;
+  if (follower_) follower_->handle(event);
+  if (event.eventType != StoreEventType::insert) return;
   claimAndExecute(event.entityId);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/services/events/store_event_subscription.h"
 #include "app/services/events/store_events_service.h"
+#include "app/services/print_jobs/print_job_follower.h"
 #include "app/state/store/store_parts.h"
 
 namespace kestrio {
@@ -44,6 +45,9 @@ class PrintJobSession : public QObject, public StoreServicePart {
   void dispose() override;
 
   const QString& station() const { return station_; }
+  // Hands every job event this session hears to the follower of the jobs this station
+  // sent, the store-wide ones among them.
+  void setFollower(PrintJobFollower* follower) { follower_ = follower; }
 
  signals:
   // This session is done with one announcement of a job: status is what the job ended
@@ -76,6 +80,7 @@ class PrintJobSession : public QObject, public StoreServicePart {
   std::optional<StoreEventSubscription> subscription_;
   bool disposed_ = false;
   QSet<QString> retrying_;
+  QPointer<PrintJobFollower> follower_;
 };
 
 }  // namespace kestrio

@@ -43,11 +43,11 @@ ReceiptPrintContext ReceiptPrintContext::fromStore(const StoreContext& store, Re
 }
 
 ReceiptPrintContext ReceiptPrintContext::forStore(const StoreContext& store, supabase::SupabaseClient& client,
-                                                  QString publicWebBase) {
+                                                  QString publicWebBase, PrintJobService::OnQueued onQueued) {
   const StoreContext* storeRef = &store;
-  auto writer = std::make_shared<PrintJobService>(client, store.storeId(), [storeRef] {
-    return storeRef->documents().workflow().curr({"data"});
-  });
+  auto writer = std::make_shared<PrintJobService>(
+      client, store.storeId(), [storeRef] { return storeRef->documents().workflow().curr({"data"}); },
+      std::move(onQueued));
   RemotePrintQueue queue = [writer](Json order, QString type, QString target, Json extra) {
     return writer->queue(std::move(order), std::move(type), std::move(target), std::move(extra));
   };

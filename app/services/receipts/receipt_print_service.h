@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/services/print_jobs/print_job_service.h"
 #include "app/services/printing/print_result.h"
 #include "app/services/receipts/receipt_printer.h"
 #include "kestrio/json.h"
@@ -39,9 +40,10 @@ struct ReceiptPrintContext {
 
   static ReceiptPrintContext fromStore(const StoreContext& store, RemotePrintQueue queue = {},
                                        QString publicWebBase = {});
-  // The same, with the store's remote print queue written through the client.
+  // The same, with the store's remote print queue written through the client; onQueued
+  // hears of each job queued.
   static ReceiptPrintContext forStore(const StoreContext& store, supabase::SupabaseClient& client,
-                                      QString publicWebBase = {});
+                                      QString publicWebBase = {}, PrintJobService::OnQueued onQueued = {});
 };
 
 struct ResolvedReceiptPrinter {

@@ -52,6 +52,8 @@ class StoreServicePart {
   virtual void start() {}
   // Re-reads settings and station after the store context changed.
   virtual void checkNow() {}
+  // The station became known or changed; a part that serves one station moves to it.
+  virtual void setStation(const QString&) {}
   virtual void dispose() = 0;
 };
 
