@@ -10,6 +10,7 @@
 #include "app/apps/admin/common/settings_row_list.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
+#include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 #include "app/data/app_utils.h"
@@ -29,6 +30,7 @@ QString adminDynamicShown(QWidget* page) {
   if (qobject_cast<WorkflowSettingsPage*>(page)) return QStringLiteral("WorkflowSettingsPage");
   if (qobject_cast<FeesSettingsPage*>(page)) return QStringLiteral("FeesSettingsPage");
   if (qobject_cast<HardwareEditSub*>(page)) return QStringLiteral("HardwareEditSub");
+  if (qobject_cast<MenuEditSub*>(page)) return QStringLiteral("MenuEditSub");
   return page ? page->objectName() : QStringLiteral("nothing");
 }
 
@@ -72,8 +74,9 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"workflow", true, "WorkflowSettingsPage"},
       {"tax_and_fee", true, "FeesSettingsPage"},
       {"hardware", true, "HardwareEditSub"},
-      // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
+      // Pages not built yet name themselves; so do the built ones outside an open store.
+      {"menu", false, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},
       // Reached from other pages, without a tile.
       {"mod", true, "ModEditSub"},

@@ -3,6 +3,7 @@
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
@@ -10,7 +11,7 @@ namespace kestrio {
 namespace {
 
 constexpr AdminSection kAdminSections[] = {
-    {"menu_edit_sub", "MenuEditSub", nullptr},
+    {"menu_edit_sub", "MenuEditSub", &buildMenuEditSub},
     {"mod_edit_sub", "ModEditSub", nullptr},
     {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
