@@ -1,6 +1,7 @@
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -62,19 +63,12 @@ QToolButton* menuEditAddButton(const QString& tip, QWidget* parent) {
   b->setText(QStringLiteral("+"));
   b->setToolTip(tip);
   b->setFixedSize(36, 36);
-  const ui::Palette& p = ui::paletteOf(parent);
-  b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 18px;"
-                                  " font-size: 20px; font-weight: 600; }")
-                       .arg(ui::css(p.primaryContainer), ui::css(p.onPrimaryContainer)));
   return b;
 }
 
 QFrame* menuEditDivider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setFixedHeight(16);
-  const ui::Palette& p = ui::paletteOf(parent);
-  line->setStyleSheet(QStringLiteral("background: transparent; border: none; border-bottom: 1px solid %1; margin-bottom: 8px;")
-                          .arg(ui::css(ui::withAlpha(p.outline, 0.35))));
   return line;
 }
 
@@ -153,12 +147,10 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(0);
   column->addLayout(body, 1);
-  const ui::Palette& pal = ui::paletteOf(this);
   pane_ = new QWidget(this);
   pane_->setObjectName(QStringLiteral("inspectorPane"));
   pane_->setFixedWidth(kMenuEditPaneWidth);
   pane_->setAttribute(Qt::WA_StyledBackground);
-  pane_->setStyleSheet(QStringLiteral("#inspectorPane { background: %1; }").arg(ui::css(pal.surfaceContainerHighest)));
   auto* paneColumn = new QVBoxLayout(pane_);
   paneColumn->setContentsMargins(0, 0, 0, 0);
   noGroup_ = new QLabel(QStringLiteral("Add a group to start"), pane_);
@@ -166,10 +158,9 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   noGroup_->setAlignment(Qt::AlignCenter);
   paneColumn->addWidget(noGroup_);
   body->addWidget(pane_);
-  auto* divider = new QFrame(this);
-  divider->setFixedWidth(1);
-  divider->setStyleSheet(QStringLiteral("background: %1;").arg(ui::css(pal.outlineVariant)));
-  body->addWidget(divider);
+  paneDivider_ = new QFrame(this);
+  paneDivider_->setFixedWidth(1);
+  body->addWidget(paneDivider_);
 
   auto* area = new QWidget(this);
   auto* areaColumn = new QVBoxLayout(area);
@@ -191,14 +182,16 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   addGroup_->setToolTip(QStringLiteral("Add Group"));
   auto [groupLine, gs] = rowWith(groups_, addGroup_, 0);
   areaColumn->addLayout(groupLine, gs);
-  areaColumn->addWidget(menuEditDivider(area));
+  dividers_.push_back(menuEditDivider(area));
+  areaColumn->addWidget(dividers_.back());
 
   categories_ = new TileGridView(TileKind::category, 2.5, area);
   categories_->setObjectName(QStringLiteral("categoryGrid"));
   addCategory_ = menuEditAddButton(QStringLiteral("Add Category"), area);
   auto [catLine, cs] = rowWith(categories_, addCategory_, 0);
   areaColumn->addLayout(catLine, cs);
-  areaColumn->addWidget(menuEditDivider(area));
+  dividers_.push_back(menuEditDivider(area));
+  areaColumn->addWidget(dividers_.back());
 
   auto* itemBox = new QWidget(area);
   auto* itemStack = new QVBoxLayout(itemBox);
@@ -214,7 +207,6 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   auto [itemLine, is] = rowWith(itemBox, addItem_, 1);
   areaColumn->addLayout(itemLine, is);
 
-  for (TileGridView* grid : {groups_, categories_, items_}) grid->delegate()->setSelectionColor(pal.primary);
   connect(groups_, &TileGridView::tapped, this, &MenuEditSub::tapGroup);
   connect(categories_, &TileGridView::tapped, this, &MenuEditSub::tapCategory);
   connect(items_, &TileGridView::tapped, this, &MenuEditSub::tapItem);
@@ -226,7 +218,7 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
 
   connect(&menu, &SettingSession::changed, this, &MenuEditSub::refresh);
   if (context_.context) connect(context_.context, &StoreContext::changed, this, &MenuEditSub::refresh);
-  refresh();
+  restyle();
 }
 
 QToolButton* MenuEditSub::addButton(InspectorKind row) const {
@@ -338,6 +330,37 @@ void MenuEditSub::layoutCategoryArea() {
   const double box = categoryBoxHeight(static_cast<int>(categories_->tiles()->tiles().size()), width());
   const int limit = static_cast<int>(0.3 * height());
   categories_->setFixedHeight(std::max(1, std::min(static_cast<int>(std::ceil(box)) + 2, std::max(limit, 1))));
+}
+
+void MenuEditSub::restyle() {
+  if (restyling_) return;
+  restyling_ = true;
+  const ui::Palette& pal = ui::paletteOf(this);
+  pane_->setStyleSheet(QStringLiteral("#inspectorPane { background: %1; }").arg(ui::css(pal.surfaceContainerHighest)));
+  paneDivider_->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(ui::css(pal.outlineVariant)));
+  for (QFrame* line : dividers_) {
+    line->setStyleSheet(QStringLiteral("background: transparent; border: none; border-bottom: 1px solid %1;"
+                                       " margin-bottom: 7px; margin-top: 8px;")
+                            .arg(ui::css(ui::withAlpha(pal.outline, 0.35))));
+  }
+  for (QToolButton* b : {addGroup_, addCategory_, addItem_}) {
+    b->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; border-radius: 18px;"
+                                    " font-size: 20px; font-weight: 600; }")
+                         .arg(ui::css(pal.primaryContainer), ui::css(pal.onPrimaryContainer)));
+  }
+  for (TileGridView* grid : {groups_, categories_, items_}) grid->delegate()->setSelectionColor(pal.primary);
+  refresh();
+  restyling_ = false;
+}
+
+void MenuEditSub::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) restyle();
+}
+
+void MenuEditSub::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  restyle();
 }
 
 void MenuEditSub::resizeEvent(QResizeEvent* event) {

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/menu_edit/inspectors/menu_node_inspector.h"
 #include "kestrio/json.h"
 
+class QFrame;
 class QLabel;
 
 class QToolButton;
@@ -78,6 +80,8 @@ class MenuEditSub : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void refresh();
@@ -85,6 +89,8 @@ class MenuEditSub : public QWidget {
   void refreshTiles();
   void showInspector();
   void layoutCategoryArea();
+  // The theme's colours reach the page once it sits in the store frame.
+  void restyle();
   std::string lang() const;
 
   AdminPageContext context_;
@@ -113,6 +119,9 @@ class MenuEditSub : public QWidget {
   QToolButton* addGroup_;
   QToolButton* addCategory_;
   QToolButton* addItem_;
+  QFrame* paneDivider_;
+  std::vector<QFrame*> dividers_;
+  bool restyling_ = false;
 };
 
 // The page over the open store's menu document; null outside an open store.
