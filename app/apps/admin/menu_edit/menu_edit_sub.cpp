@@ -369,6 +369,7 @@ void MenuEditSub::resizeEvent(QResizeEvent* event) {
 }
 
 void MenuEditSub::showInspector() {
+  if (buildingInspector_) return;
   if (group_.isEmpty()) {
     // A menu without groups: nothing to inspect, nothing written under an empty id.
     if (inspector_) {
@@ -397,6 +398,9 @@ void MenuEditSub::showInspector() {
     return;
   }
   delete inspector_;
+  inspector_ = nullptr;
+  // A new inspector's hydration may write defaults, which redraws this page meanwhile.
+  buildingInspector_ = true;
   switch (kind_) {
     case InspectorKind::group:
       inspector_ = new menu_edit::GroupInspector(inspectorDeps_, groupId, pane_);
@@ -408,6 +412,7 @@ void MenuEditSub::showInspector() {
       inspector_ = new menu_edit::ItemInspector(inspectorDeps_, categoryId, itemId, {}, pane_);
       break;
   }
+  buildingInspector_ = false;
   shownKind_ = kind_;
   pane_->layout()->addWidget(inspector_);
   inspector_->show();

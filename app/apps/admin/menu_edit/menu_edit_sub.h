@@ -122,6 +122,7 @@ class MenuEditSub : public QWidget {
   QFrame* paneDivider_;
   std::vector<QFrame*> dividers_;
   bool restyling_ = false;
+  bool buildingInspector_ = false;
 };
 
 // The page over the open store's menu document; null outside an open store.

@@ -124,7 +124,8 @@ void MenuNodeInspector::finish(const QList<QWidget*>& sections) {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("inspectorContent"));
   column_ = new QVBoxLayout(content);
-  column_->setContentsMargins(12, 8, 12, 16);
+  // The scroll bar stands in the right-hand gap.
+  column_->setContentsMargins(12, 8, 4, 16);
   column_->setSpacing(10);
   for (QWidget* s : sections) column_->addWidget(s);
   column_->addStretch(1);
@@ -454,8 +455,17 @@ QWidget* MenuNodeInspector::printerListRow(const std::string& list, const QStrin
   return state->holder;
 }
 
-ScheduleEditor* MenuNodeInspector::scheduleRow() {
+QWidget* MenuNodeInspector::scheduleRow() {
   auto* editor = new ScheduleEditor(Json(), Json());
+  schedule_ = editor;
+  auto* scroller = new QScrollArea;
+  scroller->setObjectName(QStringLiteral("scheduleScroller"));
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroller->setWidget(editor);
+  scroller->setMinimumHeight(editor->minimumSizeHint().height() + 14);
   editor->setObjectName(QStringLiteral("scheduleEditor"));
   connect(editor, &ScheduleEditor::changed, this, [this](const Json& schedule) {
     replaceEntry("options", menuNodeWithPath(menuNodeValueAt(current(), "options"), {"schedule"}, schedule));
@@ -463,8 +473,8 @@ ScheduleEditor* MenuNodeInspector::scheduleRow() {
   onRefresh([this, editor] {
     editor->setParameters(getIn(current(), {"options", "schedule"}), getIn(original(), {"options", "schedule"}));
   });
-  addRow("options.schedule", editor);
-  return editor;
+  addRow("options.schedule", scroller);
+  return scroller;
 }
 
 }  // namespace kestrio::menu_edit

@@ -96,7 +96,9 @@ class MenuNodeInspector : public InspectorBase {
   // printer.<list>, always editable, over entries read when the row redraws.
   QWidget* printerListRow(const std::string& list, const QString& label,
                           std::function<std::vector<combo_list::Entry>()> entries);
-  ScheduleEditor* scheduleRow();
+  // The weekday editor, in a sideways scroller: it is wider than the pane.
+  QWidget* scheduleRow();
+  ScheduleEditor* scheduleEditor() const { return schedule_; }
 
   // A row's redraw from the drafts, run after every change.
   void onRefresh(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }
@@ -131,6 +133,7 @@ class MenuNodeInspector : public InspectorBase {
   std::map<std::string, QWidget*> rows_;
   std::vector<std::function<void()>> refreshers_;
   InspectorFooter* footer_ = nullptr;
+  ScheduleEditor* schedule_ = nullptr;
   QVBoxLayout* column_ = nullptr;
 };
 

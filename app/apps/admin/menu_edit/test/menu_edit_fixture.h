@@ -46,7 +46,7 @@ inline Json menuEditFixtureData() {
 }
 
 struct MenuEditFixture {
-  MenuEditFixture() {
+  explicit MenuEditFixture(const QString& theme = QStringLiteral("modern")) : f(theme) {
     providers.provide(*f.context);
     providers.provide(*f.sync);
   }

@@ -208,16 +208,17 @@ TileGridView::TileGridView(TileKind kind, double aspect, QWidget* parent)
 
 double TileGridView::tileHeight() const {
   if (aspect_ <= 0) return 0;
-  const double cell = (viewport()->width() - (kColumns - 1) * kSpacing) / static_cast<double>(kColumns);
-  return std::max(1.0, cell / aspect_);
+  return std::max(1.0, (viewport()->width() / kColumns - kSpacing) / aspect_);
 }
 
 void TileGridView::layoutCells() {
   if (kind_ == TileKind::group) return;
-  const int w = std::max(kColumns, (viewport()->width() - (kColumns - 1) * kSpacing) / kColumns);
+  // Each cell holds a tile and the gap after it, so four cells fill the width.
+  const int cell = std::max(kSpacing + 1, viewport()->width() / kColumns);
+  const int w = cell - kSpacing;
   const int h = std::max(1, static_cast<int>(std::floor(w / aspect_)));
   delegate_->tileSize = QSize(w, h);
-  setGridSize(QSize(w + kSpacing, h + kSpacing));
+  setGridSize(QSize(cell, h + kSpacing));
 }
 
 void TileGridView::resizeEvent(QResizeEvent* event) {
