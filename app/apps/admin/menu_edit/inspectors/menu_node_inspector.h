@@ -60,6 +60,7 @@ class MenuNodeInspector : public InspectorBase {
   // Rows by their key ("name", "modifier.popup", "printer.kitchen", "options.schedule", ...).
   QWidget* row(const std::string& key) const;
   InspectorFooter* footer() const { return footer_; }
+  ScheduleEditor* scheduleEditor() const { return schedule_; }
 
   bool _anyFocus() const;
   QCoro::Task<bool> _confirmDelete();
@@ -98,7 +99,6 @@ class MenuNodeInspector : public InspectorBase {
                           std::function<std::vector<combo_list::Entry>()> entries);
   // The weekday editor, in a sideways scroller: it is wider than the pane.
   QWidget* scheduleRow();
-  ScheduleEditor* scheduleEditor() const { return schedule_; }
 
   // A row's redraw from the drafts, run after every change.
   void onRefresh(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }
