@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/apps/admin/menu_edit/inspectors/category_inspector.h"
 #include "app/apps/admin/menu_edit/inspectors/group_inspector.h"
@@ -113,7 +115,10 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   });
   SettingsSyncService* service = context_.providers ? context_.providers->read<SettingsSyncService>() : nullptr;
   sync_->initSync(service);
-  connect(sync_, &SettingsSyncMixin::rebuildRequested, this, &MenuEditSub::refresh);
+  // The mixin sets its button itself, and every edit that marks the menu changed has
+  // already redrawn the tiles through the session's notification: drawing 2,000 tiles
+  // twice a keystroke would not fit a frame.
+  connect(sync_, &SettingsSyncMixin::rebuildRequested, this, [this] { bar_->setTitle(title()); });
   const QColor foreground =
       context_.shell ? context_.shell->themeData().appBarForeground() : ui::paletteOf(this).onSurface;
   if (service) bar_->addAction(sync_->buildSyncButton(bar_, foreground));
@@ -276,22 +281,42 @@ void MenuEditSub::refreshTiles() {
   const auto itemSize = _readDoubleSetting(settings, "item_font_size");
   const auto priceSize = _readDoubleSetting(settings, "price_font_size");
   const std::string code = lang();
+  // One pass over the tree's map: looking each node up by id would scan the map anew.
+  static const Json kNoNode;
+  std::unordered_map<std::string_view, const Json*> nodes;
+  const Json& tree = menu_->curr({"data", "menu"});
+  if (tree.is_object()) {
+    nodes.reserve(tree.size());
+    for (auto it = tree.begin(); it != tree.end(); ++it) nodes.emplace(it.key(), &it.value());
+  }
+  auto nodeOf = [&](const std::string& id) -> const Json& {
+    auto it = nodes.find(id);
+    return it == nodes.end() ? kNoNode : *it->second;
+  };
+  auto subsOf = [&](const std::string& id) {
+    std::vector<std::string> out;
+    const Json& list = menuEditAt(nodeOf(id), "subs");
+    if (!list.is_array()) return out;
+    for (const Json& v : list)
+      if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+  };
   auto look = [&](const char* prefix, const std::string& id, const char* bgDefault, const QColor& bgFallback,
                   bool selected) {
-    const Json node = menu_->getDraft("menu", id);
+    const Json& node = nodeOf(id);
     TileLook t;
     t.key = QString::fromLatin1(prefix) + QString::fromStdString(id);
     t.id = QString::fromStdString(id);
-    t.name = QString::fromStdString(menu_->localizedName("menu", id, code));
+    t.name = QString::fromStdString(MenuSession::localizedNameOf(node, id, code));
     t.selected = selected;
     const Json& bg = menuEditAt(node, "bg_color");
     const Json& fg = menuEditAt(node, "text_color");
     t.background = _safeColor(bg.is_null() ? Json(bgDefault) : bg, bgFallback);
     t.text = _safeColor(fg.is_null() ? Json("#000000") : fg, pal.onSurface);
-    return std::make_pair(t, node);
+    return std::make_pair(t, std::cref(node));
   };
   std::vector<TileLook> groupTiles;
-  for (const std::string& id : menu_->groupIds("menu")) {
+  for (const std::string& id : subsOf("POS")) {
     auto [t, node] = look("group-", id, "#eeeeee", pal.primaryContainer, group_.toStdString() == id);
     t.fontSize = groupSize;
     groupTiles.push_back(std::move(t));
@@ -299,7 +324,7 @@ void MenuEditSub::refreshTiles() {
   groups_->tiles()->setTiles(std::move(groupTiles));
 
   std::vector<TileLook> categoryTiles;
-  const auto cats = group_.isEmpty() ? std::vector<std::string>{} : menu_->subsOf("menu", group_.toStdString());
+  const auto cats = group_.isEmpty() ? std::vector<std::string>{} : subsOf(group_.toStdString());
   for (const std::string& id : cats) {
     auto [t, node] = look("cat-", id, "#eeeeee", pal.secondaryContainer, category_ && category_->toStdString() == id);
     t.fontSize = categorySize;
@@ -313,7 +338,7 @@ void MenuEditSub::refreshTiles() {
   noCategory_->setVisible(!hasCategory);
   std::vector<TileLook> itemTiles;
   if (hasCategory) {
-    for (const std::string& id : menu_->subsOf("menu", category_->toStdString())) {
+    for (const std::string& id : subsOf(category_->toStdString())) {
       auto [t, node] = look("item-", id, "#f9f9f9", pal.surfaceContainerLow, item_ && item_->toStdString() == id);
       t.fontSize = itemSize;
       t.priceFontSize = priceSize;
