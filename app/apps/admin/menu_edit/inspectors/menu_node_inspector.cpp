@@ -1,6 +1,7 @@
 #include "app/apps/admin/menu_edit/inspectors/menu_node_inspector.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -75,6 +76,14 @@ struct MenuNodeListHolder {
   Json lastShown;
 };
 
+// Drop-downs sized to their longest entry would push a list past the 320-pixel pane.
+void menuNodeNarrowCombos(QWidget* field) {
+  for (auto* combo : field->findChildren<QComboBox*>()) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+  }
+}
+
 bool menuNodeSameEntries(const std::vector<combo_list::Entry>& a, const std::vector<combo_list::Entry>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -148,6 +157,7 @@ void MenuNodeInspector::finish(const QList<QWidget*>& sections) {
   // Printer, station and language changes only redraw the rows' entries.
   if (deps_.printers) connect(deps_.printers, &SettingSession::changed, this, &MenuNodeInspector::refreshRows);
   if (deps_.kds) connect(deps_.kds, &SettingSession::changed, this, &MenuNodeInspector::refreshRows);
+  if (deps_.store) connect(deps_.store, &StoreContext::changed, this, &MenuNodeInspector::refreshRows);
   runDetached(hydrate());
 }
 
@@ -417,6 +427,7 @@ QWidget* MenuNodeInspector::modifierListRow(const std::string& kind, const QStri
     state->field->setValues(nowEnable.is_boolean() && nowEnable.get<bool>(), menuNodeList(getIn(current(), dataPath)),
                             savedEnable.is_boolean() ? std::optional<bool>(savedEnable.get<bool>()) : std::nullopt,
                             menuNodeList(getIn(original(), dataPath)));
+    menuNodeNarrowCombos(state->field);
   });
   addRow("modifier." + kind, state->holder);
   return state->holder;
@@ -450,6 +461,7 @@ QWidget* MenuNodeInspector::printerListRow(const std::string& list, const QStrin
     state->lastShown = shown;
     state->field->setValues(true, menuNodeList(getIn(current(), path)), std::nullopt,
                             menuNodeList(getIn(original(), path)));
+    menuNodeNarrowCombos(state->field);
   });
   addRow("printer." + list, state->holder);
   return state->holder;

@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QDebug>
 
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/menu_edit/inspectors/item_inspector.h"
@@ -58,10 +57,12 @@ int menuEditShots(const QString& out) {
       if (name.starts_with("item")) {
         page->tapItem(QString::fromStdString(m.menu().subsOf("menu", "cat-starters").front()));
         menuEditShotsWait(100);
-        if (getenv("MENU_EDIT_DEBUG")) {
-          for (QWidget* w : page->inspector()->findChildren<QWidget*>()) {
-            if (w->minimumSizeHint().width() > 280) qWarning() << w->metaObject()->className() << w->objectName() << w->minimumSizeHint();
-          }
+        if (name == "item_modifiers") {
+          // A popup group chosen and not yet saved, so the change marks show.
+          const auto groups = m.menu().groupIds("modifier");
+          if (!groups.empty())
+            page->inspector()->applyPatch(Json{{"modifier", {{"popup", {{"enable", true}, {"data", {groups.front()}}}}}}});
+          menuEditShotsWait(100);
         }
         menuEditShotsScrollTo(*page, name == "item_prices" ? "disc_percent" : "modifier.popup");
       }
