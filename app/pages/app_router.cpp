@@ -246,6 +246,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
               auto go = [router](const QString& location) { router->go(location); };
               AdminPageContext context = adminPageContext(shell, go);
               context.push = [router](const QString& location) { router->push(location); };
+              context.pop = [router] { return router->back(); };
               return new AdminDynamic(std::move(context), m.param(QStringLiteral("section")));
             }),
             {}, standard, kStoreShell),

@@ -104,6 +104,30 @@ TEST(AdminDynamic, TheUnknownPageNamesTheSectionAndLeadsBackToTheDashboard) {
   EXPECT_EQ(host.f.locations, QStringList{"/s/s1/admin"});
 }
 
+TEST(AdminDynamic, APushedPageGoesBackToThePageItCovered) {
+  struct Case {
+    const char* name;
+    bool pushed;
+    QStringList locations;
+  };
+  const Case cases[] = {{"pushed", true, {}}, {"opened from the dashboard", false, {"/s/s1/admin"}}};
+  for (const Case& c : cases) {
+    AdminHostFixture host;
+    AdminPageContext context = host.inStore();
+    int pops = 0;
+    context.pop = [&pops, pushed = c.pushed] {
+      ++pops;
+      return pushed;
+    };
+    AdminDynamic page(context, "mod");
+    auto* unavailable = qobject_cast<UnavailablePage*>(page.page());
+    ASSERT_NE(unavailable, nullptr) << c.name;
+    unavailable->goBack();
+    EXPECT_EQ(pops, 1) << c.name;
+    EXPECT_EQ(host.f.locations, c.locations) << c.name;
+  }
+}
+
 TEST(AdminDynamic, EachEntryBuildsAFreshPageFromTheStoredSettings) {
   AdminHostFixture host;
   host.f.setData(host.f.context->documents().workflow(), Json::object());

@@ -17,6 +17,7 @@ struct AdminPageContext {
   QString storeId;
   std::function<void(const QString& location)> go;  // replaces the location
   std::function<void(const QString& location)> push;  // opens a location over this page
+  std::function<bool()> pop;  // back to the page a push covered; false when none
   StoreProviders* providers = nullptr;                // none outside an open store
   StoreContext* context = nullptr;                    // none outside an open store
 };
