@@ -125,7 +125,12 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
   auto actions = adminAppBarActions(context_);
   bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, actions.get()));
   bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, actions.get()));
-  priceButton_ = menuEditIconButton(QStringLiteral("payments"), QStringLiteral("Hide Prices"), foreground, bar_);
+  // A dollar sign, crossed out while prices are hidden: the money glyph reads poorly tinted.
+  priceButton_ = new QToolButton(bar_);
+  priceButton_->setText(QStringLiteral("$"));
+  priceButton_->setToolTip(QStringLiteral("Hide Prices"));
+  priceButton_->setAutoRaise(true);
+  priceButton_->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: 600;").arg(ui::css(foreground)));
   priceButton_->setObjectName(QStringLiteral("priceButton"));
   connect(priceButton_, &QToolButton::clicked, this, &MenuEditSub::togglePrices);
   bar_->addAction(priceButton_);
@@ -266,8 +271,9 @@ void MenuEditSub::refresh() {
   applySelectionRules();
   bar_->setTitle(title());
   priceButton_->setToolTip(showPrices_ ? QStringLiteral("Hide Prices") : QStringLiteral("Show Prices"));
-  const QColor fg = context_.shell ? context_.shell->themeData().appBarForeground() : ui::paletteOf(this).onSurface;
-  priceButton_->setIcon(QIcon(tintedGlyph(iconGlyph(showPrices_ ? QStringLiteral("payments") : QStringLiteral("money_off")), 18, fg)));
+  QFont priceFont = priceButton_->font();
+  priceFont.setStrikeOut(!showPrices_);
+  priceButton_->setFont(priceFont);
   refreshTiles();
   showInspector();
 }

@@ -106,6 +106,7 @@ PricesField* ItemInspector::priceRow(const std::string& block, const QString& la
   auto* editor = new PricesField(label);
   editor->setObjectName(QString::fromStdString("prices_" + block));
   prices_[block] = editor;
+  addRow("prices." + block, editor);
   const JsonPath path = itemInspectorBlock(block);
   // Both edits carry the whole prices entry with the one value replaced.
   auto setInBlock = [this, path](const char* key, Json value) {

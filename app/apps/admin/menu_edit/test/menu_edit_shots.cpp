@@ -64,7 +64,7 @@ int menuEditShots(const QString& out) {
             page->inspector()->applyPatch(Json{{"modifier", {{"popup", {{"enable", true}, {"data", {groups.front()}}}}}}});
           menuEditShotsWait(100);
         }
-        menuEditShotsScrollTo(*page, name == "item_prices" ? "disc_percent" : "modifier.popup");
+        menuEditShotsScrollTo(*page, name == "item_prices" ? "prices.unit_price" : "modifier.popup");
       }
       failed += !menuEditShotsSave(m.f, QDir(out).filePath(QStringLiteral("menu_edit_%1_%2.png")
                                                                .arg(QString::fromLatin1(shot), theme)));
