@@ -244,7 +244,10 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
             inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
               auto go = [router](const QString& location) { router->go(location); };
-              return new AdminDynamic(adminPageContext(shell, go), m.param(QStringLiteral("section")));
+              AdminPageContext context = adminPageContext(shell, go);
+              context.push = [router](const QString& location) { router->push(location); };
+              context.pop = [router] { return router->back(); };
+              return new AdminDynamic(std::move(context), m.param(QStringLiteral("section")));
             }),
             {}, standard, kStoreShell),
       route("/s/:storeId/admin",

@@ -163,7 +163,10 @@ void MenuSession::patchNode(const std::string& section, const std::string& id, c
 
 std::string MenuSession::localizedName(const std::string& section, const std::string& id,
                                        const std::string& languageCode) const {
-  const Json& node = curr({"data", section, id});
+  return localizedNameOf(curr({"data", section, id}), id, languageCode);
+}
+
+std::string MenuSession::localizedNameOf(const Json& node, const std::string& id, const std::string& languageCode) {
   if (!node.is_object()) return "[missing:" + id + "]";
   if (languageCode != "en") {
     const auto lan2 = textOf(member(node, "lan2"));

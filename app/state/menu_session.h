@@ -32,6 +32,8 @@ class MenuSession : public SettingSession {
   // The node's name in the store's language: lan2 when the language is not "en" and
   // lan2 is not blank, else name; "[unnamed]" or "[missing:<id>]".
   std::string localizedName(const std::string& section, const std::string& id, const std::string& languageCode) const;
+  // The same for a node already at hand (null when there is none).
+  static std::string localizedNameOf(const Json& node, const std::string& id, const std::string& languageCode);
 
   static std::string newId(const std::string& prefix);
 

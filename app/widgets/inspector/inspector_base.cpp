@@ -38,6 +38,11 @@ void InspectorBase::revertPaths(const std::vector<InspectorDraft::Path>& paths) 
   if (!patch.empty()) onDraftChanged(patch);
 }
 
+void InspectorBase::removeDraftEntry(const std::string& key) {
+  draft_.eraseCurrentEntry(key);
+  emit rebuilt();
+}
+
 QCoro::Task<> InspectorBase::save() {
   if (!draft_.dirty() || saving_) co_return;
   QPointer<InspectorBase> self(this);

@@ -43,6 +43,10 @@ class InspectorBase : public QWidget {
   // None on success, else the error text.
   virtual QCoro::Task<std::optional<QString>> onPersist() = 0;
   void resizeEvent(QResizeEvent* event) override;
+  // Hydration defaults go straight into the draft; the owner passes them on itself.
+  void setDraftEntryQuietly(const std::string& key, Json value) { draft_.setCurrentEntry(key, std::move(value)); }
+  // Drops a top-level entry from the draft and redraws; the owner updates its copy.
+  void removeDraftEntry(const std::string& key);
 
  private:
   void placeSnack();

@@ -35,6 +35,10 @@ Json InspectorDraft::revertPaths(const std::vector<Path>& paths) {
   return patch;
 }
 
+void InspectorDraft::setCurrentEntry(const std::string& key, Json value) { current_[key] = std::move(value); }
+
+void InspectorDraft::eraseCurrentEntry(const std::string& key) { current_.erase(key); }
+
 void InspectorDraft::commit() { original_ = deepClone(current_); }
 
 bool InspectorDraft::dirty() const { return !deepEquals(current_, original_); }

@@ -22,6 +22,9 @@ class InspectorDraft {
   // Puts the baseline's values back at each path; returns the patch of the top-level
   // entries touched, for the owner.
   Json revertPaths(const std::vector<Path>& paths);
+  // Writes or removes one top-level entry of the draft directly, without a patch.
+  void setCurrentEntry(const std::string& key, Json value);
+  void eraseCurrentEntry(const std::string& key);
   // After a save: the draft becomes the baseline.
   void commit();
 

@@ -49,8 +49,11 @@ void AdminDynamic::applyStoreTheme() { applyTheme(this, context_.shell->themeNot
 
 QWidget* AdminDynamic::_loadPage(const QString& section) {
   auto go = context_.go;
+  auto pop = context_.pop;
   const QString home = adminHomeLocation(context_.storeId);
-  auto back = [go, home] {
+  // A page pushed over another (the menu editor's settings, say) returns to it.
+  auto back = [go, pop, home] {
+    if (pop && pop()) return;
     if (go) go(home);
   };
   const AdminSection* row = findAdminSection(section + QStringLiteral("_edit_sub"));

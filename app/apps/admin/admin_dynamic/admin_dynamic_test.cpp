@@ -13,6 +13,7 @@
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
+#include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -37,6 +38,7 @@ QString adminDynamicShown(QWidget* page) {
   if (qobject_cast<VersionPage*>(page)) return QStringLiteral("VersionPage");
   if (qobject_cast<LogAdminPage*>(page)) return QStringLiteral("LogAdminPage");
   if (qobject_cast<HouseLayoutEditor*>(page)) return QStringLiteral("HouseLayoutEditor");
+  if (qobject_cast<MenuEditSub*>(page)) return QStringLiteral("MenuEditSub");
   return page ? page->objectName() : QStringLiteral("nothing");
 }
 
@@ -92,8 +94,9 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"version", true, "VersionPage"},
       {"layout", true, "HouseLayoutEditor"},
       {"layout", false, "HouseLayoutEditor"},
-      // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
+      // Pages not built yet name themselves; so do the built ones outside an open store.
+      {"menu", false, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},
       {"restaurant", false, "StoreSettingsPage"},
       {"report", false, "ReportSettingsPage"},
@@ -121,6 +124,30 @@ TEST(AdminDynamic, TheUnknownPageNamesTheSectionAndLeadsBackToTheDashboard) {
   EXPECT_EQ(unknown->findChild<QLabel*>("unknownAdminSection")->text(), "No page defined for Menu");
   unknown->goBack();
   EXPECT_EQ(host.f.locations, QStringList{"/s/s1/admin"});
+}
+
+TEST(AdminDynamic, APushedPageGoesBackToThePageItCovered) {
+  struct Case {
+    const char* name;
+    bool pushed;
+    QStringList locations;
+  };
+  const Case cases[] = {{"pushed", true, {}}, {"opened from the dashboard", false, {"/s/s1/admin"}}};
+  for (const Case& c : cases) {
+    AdminHostFixture host;
+    AdminPageContext context = host.inStore();
+    int pops = 0;
+    context.pop = [&pops, pushed = c.pushed] {
+      ++pops;
+      return pushed;
+    };
+    AdminDynamic page(context, "mod");
+    auto* unavailable = qobject_cast<UnavailablePage*>(page.page());
+    ASSERT_NE(unavailable, nullptr) << c.name;
+    unavailable->goBack();
+    EXPECT_EQ(pops, 1) << c.name;
+    EXPECT_EQ(host.f.locations, c.locations) << c.name;
+  }
 }
 
 TEST(AdminDynamic, EachEntryBuildsAFreshPageFromTheStoredSettings) {

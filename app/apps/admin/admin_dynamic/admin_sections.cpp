@@ -9,6 +9,7 @@
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
+#include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -17,7 +18,7 @@ namespace kestrio {
 namespace {
 
 constexpr AdminSection kAdminSections[] = {
-    {"menu_edit_sub", "MenuEditSub", nullptr},
+    {"menu_edit_sub", "MenuEditSub", &buildMenuEditSub},
     {"mod_edit_sub", "ModEditSub", nullptr},
     {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},

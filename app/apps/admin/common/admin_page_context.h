@@ -16,6 +16,8 @@ struct AdminPageContext {
   StoreShell* shell = nullptr;  // the store's theme, catalogue and access check
   QString storeId;
   std::function<void(const QString& location)> go;  // replaces the location
+  std::function<void(const QString& location)> push;  // opens a location over this page
+  std::function<bool()> pop;  // back to the page a push covered; false when none
   StoreProviders* providers = nullptr;                // none outside an open store
   StoreContext* context = nullptr;                    // none outside an open store
 };
