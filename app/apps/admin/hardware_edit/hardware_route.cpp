@@ -6,6 +6,8 @@
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 
@@ -24,6 +26,13 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.back = [go, home] {
     if (go) go(home);
   };
+  SettingsDocuments& documents = page.context->documents();
+  deps.printers.printers = &documents.printers();
+  deps.printers.users = &documents.users();
+  deps.printers.sync = providers.read<SettingsSyncService>();
+  deps.printers.context = page.context;
+  deps.actions = adminAppBarActions(page);
+  deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));
 }
 
