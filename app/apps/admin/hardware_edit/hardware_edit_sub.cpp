@@ -6,6 +6,7 @@
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/printers/printer_pool.h"
+#include "app/apps/admin/printers/printer_receipt.h"
 #include "app/store/snack_bar_host.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/master_detail_scaffold.h"
@@ -40,7 +41,10 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
       {QStringLiteral("🗂"), QStringLiteral("Printer Pool"),
        printerPanel(QStringLiteral("Printer Pool"), [](const PrinterPanelDeps& d) { return new PrintersPoolPanel(d); }),
        hardware, {}},
-      {QStringLiteral("🖨"), QStringLiteral("Receipt Printer"), later(QStringLiteral("Receipt Printer")), hardware, {}},
+      {QStringLiteral("🖨"), QStringLiteral("Receipt Printer"),
+       printerPanel(QStringLiteral("Receipt Printer"),
+                    [](const PrinterPanelDeps& d) { return new PrintersReceiptPanel(d); }),
+       hardware, {}},
       {QStringLiteral("🏪"), QStringLiteral("Kitchen Printer"), later(QStringLiteral("Kitchen Printer")), hardware, {}},
       {QStringLiteral("📦"), QStringLiteral("Package Printer"), later(QStringLiteral("Package Printer")), hardware, {}},
       {QStringLiteral("📄"), QStringLiteral("PDF Receipt"), later(QStringLiteral("PDF Receipt")),

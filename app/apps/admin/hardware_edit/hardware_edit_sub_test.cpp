@@ -54,7 +54,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
     bool built;  // a printer panel, not the "not available yet" one
   } cases[] = {
       {"Printer Pool", "Hardware", false, true},
-      {"Receipt Printer", "Hardware", false, false},
+      {"Receipt Printer", "Hardware", false, true},
       {"Kitchen Printer", "Hardware", false, false},
       {"Package Printer", "Hardware", false, false},
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, false},

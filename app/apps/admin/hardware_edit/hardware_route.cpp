@@ -6,6 +6,7 @@
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
@@ -31,6 +32,7 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.users = &documents.users();
   deps.printers.sync = providers.read<SettingsSyncService>();
   deps.printers.context = page.context;
+  deps.printers.receipts = providers.read<StoreReceiptPrinting>();
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));

@@ -19,6 +19,7 @@ class IoPrinterTransport;
 class PrintersSettingsSession;
 class SettingsSyncService;
 class StoreContext;
+class StoreReceiptPrinting;
 class UsersSettingsSession;
 
 struct PrinterPanelDeps {
@@ -29,6 +30,8 @@ struct PrinterPanelDeps {
   std::function<void(const QString&)> snack;    // short messages at the bottom of the page
   std::function<QDateTime()> clock;             // local time; now when empty
   IoPrinterTransport* transport = nullptr;      // the shared transport when null
+  // The store's receipt printing with its remote print queue; none: this station only.
+  const StoreReceiptPrinting* receipts = nullptr;
 
   std::optional<QString> station() const;
   QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
