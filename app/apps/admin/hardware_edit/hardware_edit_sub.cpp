@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/printer_pool.h"
 #include "app/apps/admin/printers/printer_receipt.h"
 #include "app/store/snack_bar_host.h"
@@ -45,8 +46,14 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
        printerPanel(QStringLiteral("Receipt Printer"),
                     [](const PrinterPanelDeps& d) { return new PrintersReceiptPanel(d); }),
        hardware, {}},
-      {QStringLiteral("🏪"), QStringLiteral("Kitchen Printer"), later(QStringLiteral("Kitchen Printer")), hardware, {}},
-      {QStringLiteral("📦"), QStringLiteral("Package Printer"), later(QStringLiteral("Package Printer")), hardware, {}},
+      {QStringLiteral("🏪"), QStringLiteral("Kitchen Printer"),
+       printerPanel(QStringLiteral("Kitchen Printer"),
+                    [](const PrinterPanelDeps& d) { return new KitchenPrintersPanel(d); }),
+       hardware, {}},
+      {QStringLiteral("📦"), QStringLiteral("Package Printer"),
+       printerPanel(QStringLiteral("Package Printer"),
+                    [](const PrinterPanelDeps& d) { return new PackagePrintersPanel(d); }),
+       hardware, {}},
       {QStringLiteral("📄"), QStringLiteral("PDF Receipt"), later(QStringLiteral("PDF Receipt")),
        QStringLiteral("PDF Receipt (Email / Text)"), {}},
       {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),

@@ -55,8 +55,8 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
   } cases[] = {
       {"Printer Pool", "Hardware", false, true},
       {"Receipt Printer", "Hardware", false, true},
-      {"Kitchen Printer", "Hardware", false, false},
-      {"Package Printer", "Hardware", false, false},
+      {"Kitchen Printer", "Hardware", false, true},
+      {"Package Printer", "Hardware", false, true},
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, false},
       {"KDS", "Kitchen Display System", false, false},
       {"Pax", "PAX Terminal", true, false},

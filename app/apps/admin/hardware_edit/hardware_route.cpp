@@ -6,6 +6,7 @@
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/platform/preferences.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
@@ -33,6 +34,7 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.sync = providers.read<SettingsSyncService>();
   deps.printers.context = page.context;
   deps.printers.receipts = providers.read<StoreReceiptPrinting>();
+  if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));

@@ -20,6 +20,7 @@ class PrintersSettingsSession;
 class SettingsSyncService;
 class StoreContext;
 class StoreReceiptPrinting;
+struct KitchenStation;
 class UsersSettingsSession;
 
 struct PrinterPanelDeps {
@@ -32,6 +33,9 @@ struct PrinterPanelDeps {
   IoPrinterTransport* transport = nullptr;      // the shared transport when null
   // The store's receipt printing with its remote print queue; none: this station only.
   const StoreReceiptPrinting* receipts = nullptr;
+  // The kitchen and packing-slip prints' view of this station, with its remote print
+  // queue; none: made from the store context without a queue.
+  std::function<KitchenStation()> kitchenStation;
 
   std::optional<QString> station() const;
   QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
