@@ -6,6 +6,7 @@
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/printers/printer_package.h"
+#include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/printer_pool.h"
 #include "app/apps/admin/printers/printer_receipt.h"
 #include "app/store/snack_bar_host.h"
@@ -54,7 +55,12 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
        printerPanel(QStringLiteral("Package Printer"),
                     [](const PrinterPanelDeps& d) { return new PackagePrintersPanel(d); }),
        hardware, {}},
-      {QStringLiteral("📄"), QStringLiteral("PDF Receipt"), later(QStringLiteral("PDF Receipt")),
+      {QStringLiteral("📄"), QStringLiteral("PDF Receipt"),
+       [this]() -> QWidget* {
+         // The preview works without the printers document, with the layout's defaults.
+         if (!deps_.printers.context) return unavailable(QStringLiteral("PDF Receipt"));
+         return new PdfReceiptPanel(deps_.printers);
+       },
        QStringLiteral("PDF Receipt (Email / Text)"), {}},
       {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),
        {}},

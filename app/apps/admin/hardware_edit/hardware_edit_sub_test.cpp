@@ -57,7 +57,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"Receipt Printer", "Hardware", false, true},
       {"Kitchen Printer", "Hardware", false, true},
       {"Package Printer", "Hardware", false, true},
-      {"PDF Receipt", "PDF Receipt (Email / Text)", false, false},
+      {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
       {"KDS", "Kitchen Display System", false, false},
       {"Pax", "PAX Terminal", true, false},
       {"CodePay WLAN", "CodePay WLAN/LAN", false, false},

@@ -5,6 +5,7 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
@@ -34,6 +35,7 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.sync = providers.read<SettingsSyncService>();
   deps.printers.context = page.context;
   deps.printers.receipts = providers.read<StoreReceiptPrinting>();
+  deps.printers.client = providers.read<supabase::SupabaseClient>();
   if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();

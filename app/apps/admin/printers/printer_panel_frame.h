@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class IoPrinterTransport;
 class PrintersSettingsSession;
 class SettingsSyncService;
@@ -36,6 +39,8 @@ struct PrinterPanelDeps {
   // The kitchen and packing-slip prints' view of this station, with its remote print
   // queue; none: made from the store context without a queue.
   std::function<KitchenStation()> kitchenStation;
+  // The backend for the PDF receipt's test delivery; none: delivery reports it cannot send.
+  supabase::SupabaseClient* client = nullptr;
 
   std::optional<QString> station() const;
   QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
