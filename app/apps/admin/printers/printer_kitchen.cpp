@@ -366,11 +366,12 @@ QWidget* NamedPrinterDialog::collapsible(const QString& title, QWidget* body, QV
   header->setCheckable(true);
   header->setAutoRaise(true);
   header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  header->setText(QStringLiteral("▸  ") + title);
+  header->setText(QStringLiteral("▸  ") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
   header->setStyleSheet(QStringLiteral("QToolButton{font-weight:600;text-align:left;padding:6px;}"));
   body->hide();
   connect(header, &QToolButton::toggled, body, [header, body, title](bool open) {
-    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title);
+    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) +
+                    QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     body->setVisible(open);
   });
   into->addWidget(header);

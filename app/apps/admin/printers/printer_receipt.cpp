@@ -260,7 +260,7 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
 QWidget* ReceiptSettingsPanel::section(const QString& title, QVBoxLayout* into) {
   auto* header = new QToolButton(this);
   header->setObjectName(QStringLiteral("receiptSection"));
-  header->setText(QStringLiteral("▸  ") + title);
+  header->setText(QStringLiteral("▸  ") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
   header->setCheckable(true);
   header->setAutoRaise(true);
   header->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -269,7 +269,8 @@ QWidget* ReceiptSettingsPanel::section(const QString& title, QVBoxLayout* into) 
   auto* body = new QWidget(this);
   body->hide();
   connect(header, &QToolButton::toggled, this, [header, body, title](bool open) {
-    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + title);
+    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) +
+                    QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     body->setVisible(open);
   });
   into->addWidget(header);
