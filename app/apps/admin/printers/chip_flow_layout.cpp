@@ -4,35 +4,35 @@
 
 namespace kestrio {
 
-FlowLayout::FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
+ChipFlowLayout::ChipFlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing)
     : QLayout(parent), h_(hSpacing), v_(vSpacing) {
   setContentsMargins(margin, margin, margin, margin);
 }
 
-FlowLayout::~FlowLayout() {
+ChipFlowLayout::~ChipFlowLayout() {
   while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void ChipFlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
 
-QLayoutItem* FlowLayout::takeAt(int index) {
+QLayoutItem* ChipFlowLayout::takeAt(int index) {
   if (index < 0 || index >= items_.size()) return nullptr;
   return items_.takeAt(index);
 }
 
-QSize FlowLayout::minimumSize() const {
+QSize ChipFlowLayout::minimumSize() const {
   QSize size;
   for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
   const QMargins m = contentsMargins();
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-void FlowLayout::setGeometry(const QRect& rect) {
+void ChipFlowLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
   arrange(rect, true);
 }
 
-int FlowLayout::arrange(const QRect& rect, bool place) const {
+int ChipFlowLayout::arrange(const QRect& rect, bool place) const {
   const QMargins m = contentsMargins();
   const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
   int x = area.x();

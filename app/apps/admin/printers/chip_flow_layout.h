@@ -5,10 +5,10 @@
 
 namespace kestrio {
 
-class FlowLayout : public QLayout {
+class ChipFlowLayout : public QLayout {
  public:
-  FlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing);
-  ~FlowLayout() override;
+  ChipFlowLayout(QWidget* parent, int margin, int hSpacing, int vSpacing);
+  ~ChipFlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return static_cast<int>(items_.size()); }

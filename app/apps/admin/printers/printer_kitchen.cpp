@@ -245,7 +245,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   if (!form_.kitchen) {
     col->addWidget(printerKitchenCaption(QStringLiteral("Order Types"), content));
     auto* kindHost = new QWidget(content);
-    auto* flow = new FlowLayout(kindHost, 0, 6, 6);
+    auto* flow = new ChipFlowLayout(kindHost, 0, 6, 6);
     const Json stored = printerKitchenValue(entry, "pack_kinds");
     if (stored.is_array()) {
       for (const Json& k : stored) {
@@ -272,7 +272,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   }
 
   auto* optionHost = new QWidget;
-  auto* optionFlow = new FlowLayout(optionHost, 0, 6, 6);
+  auto* optionFlow = new ChipFlowLayout(optionHost, 0, 6, 6);
   for (const NamedPrinterOption& o : form_.options) {
     const Json v = printerKitchenValue(entry, o.key);
     auto* chip = new QPushButton(QString::fromLatin1(o.label), optionHost);

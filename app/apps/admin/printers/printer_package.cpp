@@ -95,7 +95,7 @@ PackagePrintersPanel::PackagePrintersPanel(PrinterPanelDeps deps, QWidget* paren
 void PackagePrintersPanel::decorateCard(QVBoxLayout* texts, const Json& entry) {
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("packKinds"));
-  auto* flow = new FlowLayout(row, 0, 4, 4);
+  auto* flow = new ChipFlowLayout(row, 0, 4, 4);
   for (const std::string& kind : PrintersSettingsSession::packKindsFor(entry)) {
     auto* chip = new QLabel(QString::fromStdString(kind).toUpper(), row);
     chip->setObjectName(QStringLiteral("packKind"));

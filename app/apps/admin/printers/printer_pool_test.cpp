@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
@@ -347,6 +348,32 @@ TEST_F(PrinterPool, AUsbEntrysPageGoesToThatQueueOnThisStation) {
   EXPECT_TRUE(printed.contains("Printer: kestrio-raw\nStation: other\nType: usb\nTime: 2025-03-07 09:05:02\n"));
   EXPECT_FALSE(printed.contains("IP: "));
   EXPECT_EQ(messages, QStringList{"Test print sent to kestrio-raw"});
+}
+
+TEST_F(PrinterPool, InsideAScrollingParentThePanelIsAColumnWithTheInlineUpload) {
+  open(Json::array());
+  QWidget window;
+  window.resize(800, 600);
+  auto* scroll = new QScrollArea(&window);
+  scroll->resize(800, 600);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(panel.release());
+  window.show();
+  QCoreApplication::processEvents();
+  auto* shown = qobject_cast<PrintersPoolPanel*>(scroll->widget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->frame()->columnLayout());
+  ASSERT_NE(shown->frame()->uploadControl(), nullptr);
+  EXPECT_EQ(shown->frame()->uploadControl()->objectName(), "upload_pool_inline");
+  EXPECT_TRUE(shown->frame()->uploadControl()->isVisible());
+
+  // Standing alone it layers the floating button over the scrolling list.
+  open(Json::array());
+  panel->show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(panel->frame()->columnLayout());
+  EXPECT_EQ(panel->frame()->uploadControl()->objectName(), "upload_pool");
+  EXPECT_TRUE(panel->frame()->uploadControl()->isVisible());
 }
 
 TEST_F(PrinterPool, UploadReportsTheSyncResult) {

@@ -151,7 +151,7 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
   QWidget* tips = section(QStringLiteral("Tip & Prompts"), col);
   auto* tipCol = new QVBoxLayout(tips);
   auto* tipChips = new QWidget(tips);
-  auto* tipFlow = new FlowLayout(tipChips, 0, 6, 6);
+  auto* tipFlow = new ChipFlowLayout(tipChips, 0, 6, 6);
   for (const ReceiptSettingControl& c : receiptTipChips()) {
     QPushButton* chip = makeChip(QString::fromLatin1(c.label), tipChips);
     chips_.insert(QString::fromLatin1(c.key), chip);
@@ -167,7 +167,7 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
   ui::setRole(kindCaption, "caption");
   kindCol->addWidget(kindCaption);
   auto* kindChips = new QWidget(kindRow_);
-  auto* kindFlow = new FlowLayout(kindChips, 0, 6, 6);
+  auto* kindFlow = new ChipFlowLayout(kindChips, 0, 6, 6);
   for (const char* kind : receiptTipQrKinds()) {
     QPushButton* chip = makeChip(QString::fromLatin1(kind), kindChips);
     kinds_.insert(QString::fromLatin1(kind), chip);
@@ -203,7 +203,7 @@ ReceiptSettingsPanel::ReceiptSettingsPanel(PrintersSettingsSession& printers, QW
   tipCol->addWidget(makeField("tip_qr_text", false, tips));
 
   QWidget* flags = section(QStringLiteral("Content & Flags"), col);
-  auto* flagFlow = new FlowLayout(flags, 8, 6, 6);
+  auto* flagFlow = new ChipFlowLayout(flags, 8, 6, 6);
   for (const ReceiptSettingControl& c : receiptFlagChips()) {
     QPushButton* chip = makeChip(QString::fromLatin1(c.label), flags);
     chips_.insert(QString::fromLatin1(c.key), chip);
