@@ -1,6 +1,10 @@
 #include "app/apps/admin/printers/chip_flow_layout.h"
 
+#include <QPushButton>
+#include <QStyle>
 #include <QWidget>
+
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
@@ -51,6 +55,19 @@ int ChipFlowLayout::arrange(const QRect& rect, bool place) const {
     rowHeight = std::max(rowHeight, hint.height());
   }
   return y + rowHeight - rect.y() + m.bottom();
+}
+
+QPushButton* makeChoiceChip(const QString& label, QWidget* parent) {
+  auto* chip = new QPushButton(label, parent);
+  chip->setCheckable(true);
+  chip->setCursor(Qt::PointingHandCursor);
+  ui::setRole(chip, "tonal");
+  QObject::connect(chip, &QPushButton::toggled, chip, [chip](bool on) {
+    ui::setRole(chip, on ? "filled" : "tonal");
+    chip->style()->unpolish(chip);
+    chip->style()->polish(chip);
+  });
+  return chip;
 }
 
 }  // namespace kestrio

@@ -1,7 +1,9 @@
 #pragma once
-// Lays its widgets out left to right and wraps them onto the next row, for rows of chips.
+// Rows of chips: a layout that wraps its widgets onto the next row, and the chip itself.
 #include <QLayout>
 #include <QList>
+
+class QPushButton;
 
 namespace kestrio {
 
@@ -28,5 +30,8 @@ class ChipFlowLayout : public QLayout {
   int h_;
   int v_;
 };
+
+// A checkable chip that shows filled while selected.
+QPushButton* makeChoiceChip(const QString& label, QWidget* parent);
 
 }  // namespace kestrio

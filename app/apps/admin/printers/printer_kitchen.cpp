@@ -257,9 +257,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
     }
     for (const char* k : {"dinein", "pickup", "togo", "delivery", "online", "thirdparty", "ecr"}) {
       const QString kind = QString::fromLatin1(k);
-      auto* chip = new QPushButton(kind.toUpper(), kindHost);
-      chip->setCheckable(true);
-      ui::setRole(chip, "chip");
+      QPushButton* chip = makeChoiceChip(kind.toUpper(), kindHost);
       chip->setChecked(kindOrder_.contains(kind));
       connect(chip, &QPushButton::clicked, this, [this, kind](bool on) {
         kindOrder_.removeAll(kind);
@@ -275,9 +273,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   auto* optionFlow = new ChipFlowLayout(optionHost, 0, 6, 6);
   for (const NamedPrinterOption& o : form_.options) {
     const Json v = printerKitchenValue(entry, o.key);
-    auto* chip = new QPushButton(QString::fromLatin1(o.label), optionHost);
-    chip->setCheckable(true);
-    ui::setRole(chip, "chip");
+    QPushButton* chip = makeChoiceChip(QString::fromLatin1(o.label), optionHost);
     chip->setChecked(o.onUnlessFalse ? v != Json(false) : v == Json(true));
     options_.insert(QString::fromLatin1(o.key), chip);
     optionFlow->addWidget(chip);
@@ -350,7 +346,7 @@ NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSet
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(cancel);
   save_ = new QPushButton(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"), this);
-  ui::setRole(save_, "primary");
+  ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { _submit(); });
   actions->addWidget(save_);
   outer->addLayout(actions);

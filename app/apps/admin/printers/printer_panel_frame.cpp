@@ -58,7 +58,7 @@ QWidget* PrinterPanelFrame::makeUploadButton(bool floating) {
   auto* button = new QPushButton(QStringLiteral("☁  Upload"), this);
   button->setCursor(Qt::PointingHandCursor);
   if (floating) {
-    ui::setRole(button, "primary");
+    ui::setRole(button, "filled");
     button->setMinimumHeight(48);
     button->setStyleSheet(QStringLiteral("QPushButton{border-radius:16px;padding:0 20px;font-weight:600;}"));
   }

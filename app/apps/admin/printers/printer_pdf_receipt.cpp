@@ -98,7 +98,7 @@ PdfPreviewDialog::PdfPreviewDialog(const QByteArray& pdf, QWidget* parent) : QDi
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(close);
   print_ = new QPushButton(QStringLiteral("Print"), this);
-  ui::setRole(print_, "primary");
+  ui::setRole(print_, "filled");
   print_->setEnabled(pages_ > 0);
   connect(print_, &QPushButton::clicked, this, &PdfPreviewDialog::printPages);
   actions->addWidget(print_);
@@ -142,7 +142,7 @@ PdfReceiptPanel::PdfReceiptPanel(PrinterPanelDeps deps, QWidget* parent) : QWidg
   auto* previewRow = new QHBoxLayout;
   preview_ = new QPushButton(QStringLiteral("📄  Preview Test Receipt"), body);
   preview_->setObjectName(QStringLiteral("pdfPreview"));
-  ui::setRole(preview_, "primary");
+  ui::setRole(preview_, "filled");
   connect(preview_, &QPushButton::clicked, this, [this] { _previewPdf(); });
   previewRow->addWidget(preview_);
   previewProgress_ = printerPdfProgress(body);

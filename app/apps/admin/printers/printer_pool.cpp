@@ -313,7 +313,7 @@ PrinterPoolDialog::PrinterPoolDialog(PrintersSettingsSession& printers, std::vec
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   actions->addWidget(cancel);
   save_ = new QPushButton(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"), this);
-  ui::setRole(save_, "primary");
+  ui::setRole(save_, "filled");
   connect(save_, &QPushButton::clicked, this, [this] { _submit(); });
   actions->addWidget(save_);
   col->addLayout(actions);

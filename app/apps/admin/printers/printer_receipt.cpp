@@ -284,11 +284,7 @@ QToolButton* ReceiptSettingsPanel::sectionHeader(const QString& title) const { r
 QWidget* ReceiptSettingsPanel::sectionBody(const QString& title) const { return bodies_.value(title); }
 
 QPushButton* ReceiptSettingsPanel::makeChip(const QString& label, QWidget* parent) {
-  auto* chip = new QPushButton(label, parent);
-  chip->setCheckable(true);
-  ui::setRole(chip, "chip");
-  chip->setCursor(Qt::PointingHandCursor);
-  return chip;
+  return makeChoiceChip(label, parent);
 }
 
 QLineEdit* ReceiptSettingsPanel::makeField(const char* key, bool number, QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
 
@@ -87,6 +88,10 @@ int hardwareShots(const QString& out) {
       p.page->shell()->select(1);
       auto* receipt = qobject_cast<PrintersReceiptPanel*>(p.page->shell()->page());
       receipt->settings()->sectionHeader(QStringLiteral("Content & Flags"))->click();
+      for (const char* key : {"print_server_name", "print_tax", "print_phone", "table_new_line"}) {
+        receipt->settings()->chip(key)->click();
+        hardwareShotsWait(50);
+      }
       failed += !p.save(p.f.shell.get(), path("receipt", theme));
     }
     {
