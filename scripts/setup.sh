@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth socat curl
+  qt6-pdf-dev
 )
 
 # Node and npm run the standard JavaScript client in the gateway tests. A machine that

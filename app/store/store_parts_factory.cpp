@@ -5,6 +5,7 @@
 
 #include "app/domain/orders/ticket_marks.h"
 #include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
@@ -480,6 +481,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   const QString orgId = session.context()->orgId();
   const QString storeId = session.storeId();
   supabase::SupabaseClient* client = &client_;
+  // For screens that call the backend's functions themselves (the PDF receipt's test delivery).
+  providers.provide(client_);
   providers.provideLazy<GiftCardService>(
       [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
   providers.provideLazy<CouponService>(

@@ -55,9 +55,22 @@ std::optional<QString> remoteUsbStation(const Json& poolEntry, const QString& th
   return owner;
 }
 
-Json KitchenPrintService::_groupDetailsByKitchen(const Json& order) {
+Json KitchenPrintService::_groupDetailsByKitchen(const Json& order, const PrintersSettingsSession* printers) {
+  kitchen::AutoGroup autoGroup;
+  if (printers) {
+    autoGroup = [printers](const std::string& name) {
+      Json options = printers->kitchen_settings();
+      for (const Json& entry : printers->kitchen_printers()) {
+        if (member(entry, "name") != Json(name)) continue;
+        for (const auto& [key, value] : entry.items()) options[key] = value;
+        break;
+      }
+      return member(options, "auto_group") == Json(true);
+    };
+  }
   Json groups = Json::object();
-  for (kitchen::RouteGroup& g : kitchen::routeDetails(member(member(order, "data"), "details"), kitchen::kKitchenKeys))
+  for (kitchen::RouteGroup& g :
+       kitchen::routeDetails(member(member(order, "data"), "details"), kitchen::kKitchenKeys, autoGroup))
     groups[g.name] = std::move(g.lines);
   return groups;
 }
@@ -105,7 +118,7 @@ std::optional<QString> KitchenPrintService::_remoteUsbStation(const Json& config
 QCoro::Task<KitchenPrintReport> KitchenPrintService::printGrouped(Json order, const PrintersSettingsSession* printers,
                                                                   KitchenStation station) {
   KitchenPrintReport report;
-  const Json groups = _groupDetailsByKitchen(order);
+  const Json groups = _groupDetailsByKitchen(order, printers);
   for (auto it = groups.begin(); it != groups.end(); ++it) {
     const QString name = QString::fromStdString(it.key());
     std::optional<ResolvedKitchenPrinter> resolved = resolveForKitchen(name, printers, station);

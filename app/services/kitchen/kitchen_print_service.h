@@ -37,7 +37,9 @@ class KitchenPrintService {
   static QCoro::Task<TicketsSent> printQueued(Json order, const PrintersSettingsSession* printers,
                                               KitchenStation station);
 
-  static Json _groupDetailsByKitchen(const Json& order);
+  // With the printers document, a kitchen whose entry (over the shared kitchen settings)
+  // asks for auto_group gets repeated plain lines of one item merged.
+  static Json _groupDetailsByKitchen(const Json& order, const PrintersSettingsSession* printers = nullptr);
   static std::optional<ResolvedKitchenPrinter> resolveForKitchen(const QString& name,
                                                                  const PrintersSettingsSession* printers,
                                                                  const KitchenStation& station);

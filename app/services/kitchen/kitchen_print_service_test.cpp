@@ -52,6 +52,40 @@ Json lineFor(const char* name, Json kitchens) {
   return Json{{"uuid", name}, {"name", name}, {"count", 1}, {"status", "PENDING"}, {"kitchen", std::move(kitchens)}};
 }
 
+TEST_F(KitchenPrintFixture, AutoGroupComesFromTheEntryOverTheSharedSettings) {
+  auto plain = [](const char* uuid, Json kitchens) {
+    Json l = lineFor(uuid, std::move(kitchens));
+    l["item_id"] = "rice";
+    return l;
+  };
+  const Json order = {{"data", {{"details", Json::array({plain("A", {"K1", "K2", "K3"}), plain("B", {"K1", "K2", "K3"})})}}}};
+  struct Case {
+    const char* name;
+    Json settings;
+    Json k1;  // auto_group of each entry; null: the key is absent
+    Json k2;
+    std::vector<size_t> lines;  // lines of K1, K2, K3
+  } cases[] = {
+      {"entries ask", Json::object(), true, false, {1, 2, 2}},
+      {"shared settings ask", Json{{"auto_group", true}}, nullptr, false, {1, 2, 1}},
+      {"nobody asks", Json::object(), nullptr, nullptr, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    Json k1 = {{"name", "K1"}, {"enable", true}};
+    Json k2 = {{"name", "K2"}, {"enable", true}};
+    if (!c.k1.is_null()) k1["auto_group"] = c.k1;
+    if (!c.k2.is_null()) k2["auto_group"] = c.k2;
+    load({{"kitchen", {{"settings", c.settings}, {"printers", Json::array({k1, k2})}}}});
+    const Json groups = KitchenPrintService::_groupDetailsByKitchen(order, &printers);
+    EXPECT_EQ(groups["K1"].size(), c.lines[0]) << c.name;
+    EXPECT_EQ(groups["K2"].size(), c.lines[1]) << c.name;
+    EXPECT_EQ(groups["K3"].size(), c.lines[2]) << c.name;
+    if (groups["K1"].size() == 1) EXPECT_EQ(groups["K1"][0]["count"], "2") << c.name;
+  }
+  // Without the document nothing merges.
+  EXPECT_EQ(KitchenPrintService::_groupDetailsByKitchen(order)["K1"].size(), 2u);
+}
+
 TEST_F(KitchenPrintFixture, EachKitchenPrintsItsLinesAndADownPrinterIsReported) {
   LoopbackPrinter grill, fry;
   const quint16 closed = LoopbackPrinter::closedPort();

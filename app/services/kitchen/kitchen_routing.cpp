@@ -53,7 +53,8 @@ class Groups {
 
 class Router {
  public:
-  Router(const Json& details, const RoutingKeys& keys) : details_(details), keys_(keys) {}
+  Router(const Json& details, const RoutingKeys& keys, const AutoGroup& autoGroup)
+      : details_(details), keys_(keys), autoGroup_(autoGroup) {}
 
   std::vector<RouteGroup> run() {
     for (size_t i = 0; i < details_.size(); ++i) {
@@ -205,11 +206,52 @@ class Router {
         }
       }
     }
+    if (autoGroup_ && !hasMods(copy) && autoGroup_(kitchen) && absorb(list, copy)) return;
     list.push_back(std::move(copy));
+  }
+
+  static bool hasMods(const Json& line) {
+    const Json& subs = field(line, "subs");
+    return subs.is_array() && !subs.empty();
+  }
+
+  static double countOf(const Json& line) {
+    const Json& count = field(line, "count");
+    if (count.is_null()) return 1;
+    if (count.is_number()) return count.get<double>();
+    try {
+      std::size_t used = 0;
+      const std::string text = textOf(count);
+      const double value = std::stod(text, &used);
+      return used == text.size() ? value : 1;
+    } catch (const std::exception&) {
+      return 1;
+    }
+  }
+
+  static std::string countText(double value) {
+    if (value == static_cast<double>(static_cast<long long>(value))) return std::to_string(static_cast<long long>(value));
+    std::string text = std::to_string(value);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    return text;
+  }
+
+  // The first plain line of the same item back to the last separator takes the copy's count.
+  static bool absorb(Json& list, const Json& copy) {
+    const std::string item = textOf(field(copy, "item_id"));
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      if (textOf(field(*it, "kind")) == "SEPARATOR") return false;
+      if (hasMods(*it) || textOf(field(*it, "item_id")) != item) continue;
+      (*it)["count"] = countText(countOf(*it) + countOf(copy));
+      (*it)["grouped"] = true;
+      return true;
+    }
+    return false;
   }
 
   const Json& details_;
   const RoutingKeys& keys_;
+  const AutoGroup& autoGroup_;
   Groups groups_;
   std::vector<std::string> lastKitchens_;
   std::unordered_map<std::string, size_t> appendedAt_;
@@ -218,12 +260,12 @@ class Router {
 
 }  // namespace
 
-std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys) {
+std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys, const AutoGroup& autoGroup) {
   if (!details.is_array()) {
     if (details.is_null()) return {};
     throw std::runtime_error("routing: details is not a list");
   }
-  return Router(details, keys).run();
+  return Router(details, keys, autoGroup).run();
 }
 
 }  // namespace kestrio::kitchen

@@ -2,6 +2,7 @@
 // The routing of an order's lines to kitchens or kitchen display stations: one list of
 // line copies per destination, each line carrying only the modifiers meant for it.
 // Pure: the order passed in is never modified.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,13 @@ struct RouteGroup {
   Json lines = Json::array();
 };
 
+// Whether a kitchen merges repeated plain lines of one item into one.
+using AutoGroup = std::function<bool(const std::string& kitchen)>;
+
 // Destinations in the order they first received a line. Throws std::runtime_error for
-// a line or list of the wrong shape.
-std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys);
+// a line or list of the wrong shape. With autoGroup, the append step of a kitchen that
+// asks for it adds a copy without modifiers to the count of an earlier plain line of
+// the same item (back to the last separator) instead of appending it.
+std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys, const AutoGroup& autoGroup = {});
 
 }  // namespace kestrio::kitchen

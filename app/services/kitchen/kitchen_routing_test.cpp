@@ -114,6 +114,54 @@ TEST(KitchenRouting, StationRoutingReadsKdsKeysAndAddsNoSeparators) {
   EXPECT_EQ(summary(routeDetails(Json::array({a}), kKitchenKeys)), "K1: A[]");
 }
 
+TEST(KitchenRouting, AutoGroupMergesPlainLinesOfOneItemPerKitchen) {
+  auto line = [](const char* uuid, const char* itemId, Json count, Json kitchens, Json subs = Json::array()) {
+    Json l = item(uuid, std::move(kitchens));
+    l["item_id"] = itemId;
+    if (!count.is_null()) l["count"] = std::move(count);
+    l["subs"] = std::move(subs);
+    return l;
+  };
+  const Json sep = Json{{"uuid", "s"}, {"kind", "SEPARATOR"}, {"name", "---"}};
+  struct Case {
+    const char* name;
+    Json details;
+    const char* expected;  // name and count of each K1 line; "+" marks a grouped one
+  } cases[] = {
+      {"two plain lines", Json::array({line("A", "i1", "1", {"K1"}), line("B", "i1", nullptr, {"K1"})}), "A2+"},
+      {"counts add as numbers", Json::array({line("A", "i1", "1.5", {"K1"}), line("B", "i1", "2", {"K1"})}), "A3.5+"},
+      {"unparsable count is one", Json::array({line("A", "i1", "x", {"K1"}), line("B", "i1", "2", {"K1"})}), "A3+"},
+      {"another item stays apart", Json::array({line("A", "i1", "1", {"K1"}), line("B", "i2", "1", {"K1"})}),
+       "A1 B1"},
+      {"a line with modifiers stays apart",
+       Json::array({line("A", "i1", "1", {"K1"}), line("B", "i1", "1", {"K1"}, Json::array({mod("m")}))}), "A1 B1"},
+      {"an earlier line with modifiers takes nothing",
+       Json::array({line("A", "i1", "1", {"K1"}, Json::array({mod("m")})), line("B", "i1", "1", {"K1"})}), "A1 B1"},
+      {"past a separator stays apart", Json::array({line("A", "i1", "1", {"K1"}), sep, line("B", "i1", "1", {"K1"})}),
+       "A1 ---0 B1"},
+      {"other lines between still merge",
+       Json::array({line("A", "i1", "1", {"K1"}), line("C", "i2", "1", {"K1"}), line("B", "i1", "1", {"K1"})}),
+       "A2+ C1"},
+  };
+  const AutoGroup onlyK1 = [](const std::string& kitchen) { return kitchen == "K1"; };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const RouteGroup& g : routeDetails(c.details, kKitchenKeys, onlyK1)) {
+      if (g.name != "K1") continue;
+      for (const Json& l : g.lines) {
+        if (!shown.empty()) shown += " ";
+        shown += l.value("name", std::string()) + l.value("count", std::string("0"));
+        if (l.value("grouped", false)) shown += "+";
+      }
+    }
+    EXPECT_EQ(shown, c.expected) << c.name;
+  }
+  // Without the option, or for another kitchen, nothing merges.
+  const Json both = Json::array({line("A", "i1", "1", {"K1", "K2"}), line("B", "i1", "1", {"K1", "K2"})});
+  EXPECT_EQ(summary(routeDetails(both, kKitchenKeys)), "K1: A[] B[] | K2: A[] B[]");
+  EXPECT_EQ(summary(routeDetails(both, kKitchenKeys, onlyK1)), "K1: A[] | K2: A[] B[]");
+}
+
 TEST(KitchenRouting, MalformedLinesFailTheWholeRouting) {
   const std::vector<std::pair<const char*, Json>> cases = {
       {"line not a map", Json::array({3})},

@@ -1,12 +1,18 @@
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/printers/printer_package.h"
+#include "app/apps/admin/printers/printer_pdf_receipt.h"
+#include "app/apps/admin/printers/printer_pool.h"
+#include "app/apps/admin/printers/printer_receipt.h"
+#include "app/store/snack_bar_host.h"
+#include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/master_detail_scaffold.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 
@@ -16,42 +22,100 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
 
-  auto* bar = new QWidget(this);
-  bar->setObjectName(QStringLiteral("hardwareBar"));
-  bar->setStyleSheet(QStringLiteral(
-      "#hardwareBar{background:#263238;} QLabel{color:white;}"
-      " QPushButton#hardwareBack{color:white;background:transparent;border:none;font-size:20px;}"));
-  auto* barLine = new QHBoxLayout(bar);
-  auto* back = new QPushButton(QStringLiteral("←"), bar);
-  back->setObjectName(QStringLiteral("hardwareBack"));
-  back->setFlat(true);
-  connect(back, &QPushButton::clicked, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  barLine->addWidget(back);
-  auto* title = new QLabel(QStringLiteral("Hardware"), bar);
-  title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:600;"));
-  barLine->addWidget(title, 1);
-  col->addWidget(bar);
+  if (!deps_.printers.snack) {
+    QPointer<HardwareEditSub> self(this);
+    deps_.printers.snack = [self](const QString& message) {
+      if (self) self->snack(message);
+    };
+  }
+  // A printer panel over the printers document, or the "not available" panel without one.
+  auto printerPanel = [this](const QString& label, auto make) -> std::function<QWidget*()> {
+    return [this, label, make]() -> QWidget* {
+      if (!deps_.printers.printers) return unavailable(label);
+      return make(deps_.printers);
+    };
+  };
+  auto later = [this](const QString& label) -> std::function<QWidget*()> {
+    return [this, label] { return unavailable(label); };
+  };
+  const QString hardware = QStringLiteral("Hardware");
+  std::vector<MasterDetailItem> items{
+      {QStringLiteral("🗂"), QStringLiteral("Printer Pool"),
+       printerPanel(QStringLiteral("Printer Pool"), [](const PrinterPanelDeps& d) { return new PrintersPoolPanel(d); }),
+       hardware, {}},
+      {QStringLiteral("🖨"), QStringLiteral("Receipt Printer"),
+       printerPanel(QStringLiteral("Receipt Printer"),
+                    [](const PrinterPanelDeps& d) { return new PrintersReceiptPanel(d); }),
+       hardware, {}},
+      {QStringLiteral("🏪"), QStringLiteral("Kitchen Printer"),
+       printerPanel(QStringLiteral("Kitchen Printer"),
+                    [](const PrinterPanelDeps& d) { return new KitchenPrintersPanel(d); }),
+       hardware, {}},
+      {QStringLiteral("📦"), QStringLiteral("Package Printer"),
+       printerPanel(QStringLiteral("Package Printer"),
+                    [](const PrinterPanelDeps& d) { return new PackagePrintersPanel(d); }),
+       hardware, {}},
+      {QStringLiteral("📄"), QStringLiteral("PDF Receipt"),
+       [this]() -> QWidget* {
+         // The preview works without the printers document, with the layout's defaults.
+         if (!deps_.printers.context) return unavailable(QStringLiteral("PDF Receipt"));
+         return new PdfReceiptPanel(deps_.printers);
+       },
+       QStringLiteral("PDF Receipt (Email / Text)"), {}},
+      {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),
+       {}},
+      {QStringLiteral("💳"), QStringLiteral("Pax"), later(QStringLiteral("Pax")), QStringLiteral("PAX Terminal"),
+       [this] { return buildPaxActions(); }},
+      {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"), later(QStringLiteral("CodePay WLAN")),
+       QStringLiteral("CodePay WLAN/LAN"), {}},
+      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), later(QStringLiteral("Cash Drawer")), hardware, {}},
+      {QStringLiteral("☎"), QStringLiteral("Caller ID"), later(QStringLiteral("Caller ID")), hardware, {}},
+      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
+       {}},
+  };
+  shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions.get());
+  col->addWidget(shell_);
+  if (!deps_.actions) {
+    connect(shell_->appBar(), &MasterDetailAppBar::backRequested, this, [this] {
+      if (deps_.back) deps_.back();
+    });
+  }
+  snacks_ = new SnackBarHost(this);
+}
 
-  auto* entry = new QWidget(this);
-  entry->setObjectName(QStringLiteral("paxEntry"));
-  entry->setStyleSheet(QStringLiteral("#paxEntry{background:#E3F2FD;}"));
-  auto* line = new QHBoxLayout(entry);
-  line->setContentsMargins(16, 8, 16, 8);
-  auto* name = new QLabel(QStringLiteral("Pax"), entry);
-  name->setStyleSheet(QStringLiteral("font-size:16px;"));
-  line->addWidget(name, 1);
-  configure_ = new QToolButton(entry);
-  configure_->setObjectName(QStringLiteral("configureCurrentStation"));
-  configure_->setText(QStringLiteral("⚙"));
-  configure_->setToolTip(QStringLiteral("Configure Current Station"));
-  configure_->setStyleSheet(QStringLiteral("font-size:22px;"));
-  configure_->setEnabled(deps_.commSettings != nullptr && deps_.preferences != nullptr);
-  connect(configure_, &QToolButton::clicked, this, [this] { _showCommSettingsDialog(); });
-  line->addWidget(configure_);
-  col->addWidget(entry);
-  col->addStretch(1);
+QWidget* HardwareEditSub::unavailable(const QString& label) const {
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("hardwareUnavailable"));
+  auto* col = new QVBoxLayout(panel);
+  auto* text = new QLabel(QStringLiteral("%1 is not available yet").arg(label), panel);
+  text->setObjectName(QStringLiteral("hardwareUnavailableText"));
+  text->setAlignment(Qt::AlignCenter);
+  ui::setRole(text, "caption");
+  col->addWidget(text, 1);
+  return panel;
+}
+
+QList<QWidget*> HardwareEditSub::buildPaxActions() {
+  auto* configure = new QToolButton;
+  configure->setObjectName(QStringLiteral("configureCurrentStation"));
+  configure->setText(QStringLiteral("⚙"));
+  configure->setToolTip(QStringLiteral("Configure Current Station"));
+  configure->setStyleSheet(QStringLiteral("font-size:22px;"));
+  configure->setAutoRaise(true);
+  configure->setEnabled(deps_.commSettings != nullptr && deps_.preferences != nullptr);
+  connect(configure, &QToolButton::clicked, this, [this] { _showCommSettingsDialog(); });
+  configure_ = configure;
+  return {configure};
+}
+
+QToolButton* HardwareEditSub::configureButton() {
+  shell_->select(paxIndex);
+  return configure_;
+}
+
+void HardwareEditSub::snack(const QString& message) {
+  lastSnack_ = message;
+  showSnack(*snacks_, deps_.storeSettings, message);
 }
 
 _CommSettingsDialog* HardwareEditSub::dialog() const { return dialog_; }

@@ -1,16 +1,25 @@
 #pragma once
-// The store's hardware administration as far as it is built: the "Pax" entry and its
-// "Configure Current Station" action, which opens the terminal test console.
+// The store's "Hardware" page: a rail of the eleven hardware panels and the selected one.
+// The printer panels are built; the devices' panels say they are not available yet,
+// and the "Pax" entry keeps its "Configure Current Station" action, which opens the
+// terminal test console.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "app/apps/admin/printers/printer_panel_frame.h"
 
 class QToolButton;
 
 namespace kestrio {
 
+class MasterDetailShell;
 class Preferences;
+class SnackBarHost;
+class StoreSettingsSession;
 class _CommSettingsDialog;
+struct AppBarActions;
 
 namespace poslink {
 class CommSettingViewModel;
@@ -25,18 +34,34 @@ class HardwareEditSub : public QWidget {
     poslink::CommSettingViewModel* commSettings = nullptr;
     Preferences* preferences = nullptr;
     std::function<void()> back;
+    // The printer panels' store objects; without the printers document they are not offered.
+    PrinterPanelDeps printers;
+    std::shared_ptr<AppBarActions> actions;           // the bar's toggles and back arrow; none: back above
+    const StoreSettingsSession* storeSettings = nullptr;  // the snack duration
   };
   explicit HardwareEditSub(Deps deps, QWidget* parent = nullptr);
 
-  QToolButton* configureButton() const { return configure_; }
+  MasterDetailShell* shell() const { return shell_; }
+  // The "Pax" entry's app-bar action; selects that entry to show it.
+  QToolButton* configureButton();
   // The "Pax" entry's action; null without the store's link settings.
   _CommSettingsDialog* _showCommSettingsDialog();
   _CommSettingsDialog* dialog() const;
+  QString lastSnack() const { return lastSnack_; }
+
+  static constexpr int paxIndex = 6;
 
  private:
+  QList<QWidget*> buildPaxActions();
+  QWidget* unavailable(const QString& label) const;
+  void snack(const QString& message);
+
   Deps deps_;
-  QToolButton* configure_;
+  MasterDetailShell* shell_;
+  SnackBarHost* snacks_;
+  QPointer<QToolButton> configure_;
   QPointer<_CommSettingsDialog> dialog_;
+  QString lastSnack_;
 };
 
 }  // namespace kestrio

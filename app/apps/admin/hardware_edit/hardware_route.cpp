@@ -5,7 +5,12 @@
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
 #include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/settings_documents.h"
+#include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 
@@ -24,6 +29,16 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.back = [go, home] {
     if (go) go(home);
   };
+  SettingsDocuments& documents = page.context->documents();
+  deps.printers.printers = &documents.printers();
+  deps.printers.users = &documents.users();
+  deps.printers.sync = providers.read<SettingsSyncService>();
+  deps.printers.context = page.context;
+  deps.printers.receipts = providers.read<StoreReceiptPrinting>();
+  deps.printers.client = providers.read<supabase::SupabaseClient>();
+  if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
+  deps.actions = adminAppBarActions(page);
+  deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));
 }
 

@@ -1,0 +1,122 @@
+#include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QToolButton>
+
+#include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/printers/printer_pool.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/widgets/master_detail_scaffold.h"
+
+namespace kestrio {
+namespace {
+
+class HardwarePage : public ::testing::Test {
+ protected:
+  HardwareEditSub& open(bool withPrinters = true) {
+    HardwareEditSub::Deps deps;
+    deps.back = [this] { backs++; };
+    if (withPrinters) {
+      deps.printers.printers = &f.context->documents().printers();
+      deps.printers.users = &f.context->documents().users();
+      deps.printers.sync = f.sync.get();
+      deps.printers.context = f.context.get();
+    }
+    page = std::make_unique<HardwareEditSub>(std::move(deps));
+    page->resize(1000, 700);
+    return *page;
+  }
+  QString railText(int row) { return page->shell()->findChild<QListWidget*>()->item(row)->text().section('\n', 1); }
+  QList<QToolButton*> extraActions() {
+    QList<QToolButton*> out;
+    for (auto* b : page->shell()->appBar()->findChildren<QToolButton*>()) {
+      if (b->objectName() == "configureCurrentStation") out << b;
+    }
+    return out;
+  }
+
+  AdminPageFixture f;
+  std::unique_ptr<HardwareEditSub> page;
+  int backs = 0;
+};
+
+TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
+  open();
+  struct Case {
+    const char* label;
+    const char* title;
+    bool paxAction;
+    bool built;  // a printer panel, not the "not available yet" one
+  } cases[] = {
+      {"Printer Pool", "Hardware", false, true},
+      {"Receipt Printer", "Hardware", false, true},
+      {"Kitchen Printer", "Hardware", false, true},
+      {"Package Printer", "Hardware", false, true},
+      {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
+      {"KDS", "Kitchen Display System", false, false},
+      {"Pax", "PAX Terminal", true, false},
+      {"CodePay WLAN", "CodePay WLAN/LAN", false, false},
+      {"Cash Drawer", "Hardware", false, false},
+      {"Caller ID", "Hardware", false, false},
+      {"Customer Display", "Hardware", false, false},
+  };
+  ASSERT_EQ(page->shell()->findChild<QListWidget*>()->count(), 11);
+  EXPECT_EQ(page->shell()->index(), 0);
+  EXPECT_NE(qobject_cast<PrintersPoolPanel*>(page->shell()->page()), nullptr);
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    page->shell()->select(row);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(railText(row), c.label);
+    EXPECT_EQ(page->shell()->appBar()->title(), c.title);
+    EXPECT_EQ(extraActions().size(), c.paxAction ? 1 : 0);
+    auto* unavailable = page->shell()->page()->findChild<QLabel*>("hardwareUnavailableText");
+    EXPECT_EQ(unavailable == nullptr, c.built);
+    if (unavailable) EXPECT_EQ(unavailable->text(), QString("%1 is not available yet").arg(c.label));
+    // Only the selected panel exists.
+    EXPECT_EQ(page->findChildren<PrintersPoolPanel*>().size(), row == 0 ? 1 : 0);
+    ++row;
+  }
+}
+
+TEST_F(HardwarePage, PaxActionWithoutALinkIsOfferedButDisabledAndBackLeaves) {
+  open();
+  QToolButton* configure = page->configureButton();
+  ASSERT_NE(configure, nullptr);
+  EXPECT_EQ(page->shell()->index(), HardwareEditSub::paxIndex);
+  EXPECT_FALSE(configure->isEnabled());
+  EXPECT_EQ(configure->toolTip(), "Configure Current Station");
+  EXPECT_EQ(page->_showCommSettingsDialog(), nullptr);
+
+  // Leaving the entry drops its action.
+  QPointer<QToolButton> gone(configure);
+  page->shell()->select(8);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(gone);
+
+  page->shell()->appBar()->findChild<QToolButton*>()->click();
+  EXPECT_EQ(backs, 1);
+}
+
+TEST_F(HardwarePage, WithoutThePrintersDocumentThePoolIsNotOffered) {
+  open(false);
+  EXPECT_EQ(qobject_cast<PrintersPoolPanel*>(page->shell()->page()), nullptr);
+  EXPECT_NE(page->shell()->page()->findChild<QLabel*>("hardwareUnavailableText"), nullptr);
+}
+
+TEST_F(HardwarePage, PanelMessagesShowAtTheBottomOfThePage) {
+  open();
+  auto* pool = qobject_cast<PrintersPoolPanel*>(page->shell()->page());
+  ASSERT_NE(pool, nullptr);
+  QCoro::waitFor(pool->frame()->_uploadToServer());
+  EXPECT_EQ(page->lastSnack(), "Printer settings uploaded to server");
+}
+
+}  // namespace
+}  // namespace kestrio

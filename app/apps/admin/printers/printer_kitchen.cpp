@@ -1,0 +1,696 @@
+#include "app/apps/admin/printers/printer_kitchen.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/apps/admin/printers/chip_flow_layout.h"
+#include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/kitchen/kitchen_station.h"
+#include "app/state/printers_settings_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+QString printerKitchenText(const Json& map, const char* key) {
+  if (!map.is_object()) return {};
+  auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return {};
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+  return QString::fromStdString(it->dump());
+}
+
+// Absent and null are the same missing value.
+Json printerKitchenValue(const Json& map, const char* key) {
+  if (!map.is_object()) return Json();
+  auto it = map.find(key);
+  return it == map.end() ? Json() : *it;
+}
+
+QLabel* printerKitchenCaption(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  ui::setRole(label, "caption");
+  return label;
+}
+
+const QStringList& printerKitchenTemplates() {
+  static const QStringList templates{QStringLiteral("default"), QStringLiteral("cut"), QStringLiteral("label"),
+                                     QStringLiteral("tspl_label")};
+  return templates;
+}
+
+}  // namespace
+
+const NamedPrinterForm& kitchenPrinterForm() {
+  static const NamedPrinterForm form{
+      QStringLiteral("Kitchen Printer"),
+      QStringLiteral("kitchen"),
+      QStringLiteral("Add kitchen printer"),
+      QStringLiteral("No kitchen printers configured"),
+      QStringLiteral("upload_kitchen"),
+      true,
+      {{"Enable", "enable", false},
+       {"Print Separator", "separator", false},
+       {"Print Subtotal", "print_subtotal", false},
+       {"Print Store Info", "print_store", true},
+       {"Print Summary", "print_summary", false},
+       {"Print Master Summary", "print_master_summary", false},
+       {"Print Cust. Info", "print_cust", true},
+       {"Print Item Price", "print_item_price", true},
+       {"Print Modifier Price", "print_mod_price", true},
+       {"Group Item", "group_item", false},
+       {"2nd Lan Only", "lan2_only", false},
+       {"Print 2nd Lan", "dual_lan", false},
+       {"2nd Lan on Top", "lan2_top", false},
+       {"Print Code", "print_code", false},
+       {"Print Online Time", "print_online_time", false},
+       {"Print Phone", "print_phone", true},
+       {"Print Pay Status", "print_pay_status", false},
+       {"Print Guest", "print_guest", false},
+       {"Auto Group", "auto_group", false},
+       {"Use Bracket for Count", "count_bracket", false},
+       {"Item Bold", "item_bold", false}},
+      {{"Item", "item_size"},
+       {"Modifier", "mod_item_size"},
+       {"Modifier 2nd Lan", "mod_item_size2"},
+       {"2nd Language", "lan2_size"},
+       {"Order Type", "kind_size"},
+       {"Online Time", "online_time_size"},
+       {"Service Time", "service_time_size"},
+       {"Phone", "phone_size"},
+       {"Cust. Name", "cust_name_size"}},
+      {{"Top Margin", "top_margin", 0},
+       {"Bottom Margin", "bot_margin", 0},
+       {"Separator Width", "sep_width", 1},
+       {"Item Indent", "item_indent", 12},
+       {"Modifier Indent", "mod_item_indent", 37}},
+      {"name",
+       "printer",
+       "template",
+       "enable",
+       "separator",
+       "item_bold",
+       "top_margin",
+       "bot_margin",
+       "sep_width",
+       "item_size",
+       "mod_item_size",
+       "mod_item_size2",
+       "lan2_size",
+       "dual_lan",
+       "lan2_top",
+       "item_indent",
+       "mod_item_indent",
+       "lan2_only",
+       "kind_size",
+       "online_time_size",
+       "service_time_size",
+       "print_store",
+       "print_summary",
+       "print_master_summary",
+       "print_cust",
+       "print_item_price",
+       "print_mod_price",
+       "group_item",
+       "print_subtotal",
+       "print_code",
+       "count_bracket",
+       "print_online_time",
+       "phone_size",
+       "cust_name_size",
+       "print_phone",
+       "print_pay_status",
+       "print_guest",
+       "auto_group"},
+  };
+  return form;
+}
+
+QString _printerLabel(const Json& entry) {
+  const Json printer = printerKitchenValue(entry, "printer");
+  if (!printer.is_object()) return QStringLiteral("(no printer)");
+  return printerKitchenText(printer, "name") + QStringLiteral(" @ ") + printerKitchenText(printer, "station");
+}
+
+QString packPrinterReference(const Json& poolEntry) {
+  for (const char* key : {"name", "usb_name", "ip"}) {
+    const QString text = printerKitchenText(poolEntry, key).trimmed();
+    if (!text.isEmpty()) return text;
+  }
+  return {};
+}
+
+// ---- the dialog ----
+
+NamedPrinterDialog::NamedPrinterDialog(const NamedPrinterForm& form, PrintersSettingsSession& printers,
+                                       const Json* existing, std::function<void(const QString&)> snack,
+                                       QWidget* parent)
+    : QDialog(parent), form_(form), printers_(printers), editing_(existing != nullptr), snack_(std::move(snack)) {
+  setObjectName(QStringLiteral("namedPrinterDialog"));
+  const Json entry = existing && existing->is_object() ? *existing : Json::object();
+  setWindowTitle((editing_ ? QStringLiteral("Edit ") : QStringLiteral("Add ")) + form_.what);
+  resize(600, 640);
+
+  // The pool and its labels, read once.
+  pool_ = printers_.pool();
+  const Json labels = printers_.pool_labels_by_id();
+  for (const auto& [id, label] : labels.items()) choices_ << QString::fromStdString(id);
+  auto labelOf = [&labels](const QString& id) {
+    const Json& l = labels[id.toStdString()];
+    return l.is_string() ? QString::fromStdString(l.get<std::string>()) : id;
+  };
+  std::stable_sort(choices_.begin(), choices_.end(),
+                   [&](const QString& a, const QString& b) { return labelOf(a).toLower() < labelOf(b).toLower(); });
+
+  auto* outer = new QVBoxLayout(this);
+  auto* heading = new QLabel(windowTitle(), this);
+  ui::setRole(heading, "title");
+  outer->addWidget(heading);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget;
+  auto* col = new QVBoxLayout(content);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  col->addWidget(printerKitchenCaption(QStringLiteral("Name"), content));
+  name_ = new QLineEdit(printerKitchenText(entry, "name"), content);
+  name_->setObjectName(QStringLiteral("namedPrinterName"));
+  name_->setEnabled(!editing_);
+  col->addWidget(name_);
+
+  col->addWidget(printerKitchenCaption(QStringLiteral("Printer"), content));
+  printer_ = new QComboBox(content);
+  printer_->setObjectName(QStringLiteral("namedPrinterPool"));
+  printer_->setPlaceholderText(QStringLiteral("Select Printer"));
+  for (const QString& id : choices_) printer_->addItem(labelOf(id), id);
+  col->addWidget(printer_);
+
+  // The preselected pool printer: for a new entry the first; otherwise the one the
+  // stored printer names (name and station, missing matching missing).
+  std::optional<QString> preselected;
+  const Json stored = printerKitchenValue(entry, "printer");
+  if (!stored.is_object()) {
+    if (!choices_.isEmpty()) preselected = choices_.front();
+  } else {
+    for (const Json& p : pool_) {
+      const QString id = printerKitchenText(p, "id");
+      if (id.isEmpty()) continue;
+      const bool sameName = form_.kitchen ? printerKitchenValue(p, "name") == printerKitchenValue(stored, "name")
+                                          : packPrinterReference(p) == printerKitchenText(stored, "name");
+      const bool sameStation = form_.kitchen
+                                   ? printerKitchenValue(p, "station") == printerKitchenValue(stored, "station")
+                                   : printerKitchenText(p, "station") == printerKitchenText(stored, "station");
+      if (sameName && sameStation) {
+        preselected = id;
+        break;
+      }
+    }
+  }
+
+  auto* templateRow = new QHBoxLayout;
+  templateRow->addWidget(new QLabel(QStringLiteral("Template"), content));
+  templateValue_ = printerKitchenText(entry, "template");
+  if (!form_.kitchen || !printerKitchenTemplates().contains(templateValue_)) templateValue_ = QStringLiteral("default");
+  templateText_ = new QLabel(form_.kitchen ? QStringLiteral("Label (TSPL)") : QStringLiteral("Default"), content);
+  templateText_->setObjectName(QStringLiteral("namedPrinterTemplateText"));
+  templateText_->setStyleSheet(QStringLiteral("color:#9E9E9E;"));
+  templateRow->addWidget(templateText_, 1);
+  if (form_.kitchen) {
+    template_ = new QComboBox(content);
+    template_->setObjectName(QStringLiteral("namedPrinterTemplate"));
+    template_->addItem(QStringLiteral("Default"), QStringLiteral("default"));
+    template_->addItem(QStringLiteral("Cut"), QStringLiteral("cut"));
+    template_->addItem(QStringLiteral("Label (ESC/POS)"), QStringLiteral("label"));
+    connect(template_, &QComboBox::activated, this,
+            [this](int) { templateValue_ = template_->currentData().toString(); });
+    templateRow->addWidget(template_, 1);
+  }
+  col->addLayout(templateRow);
+
+  if (!form_.kitchen) {
+    col->addWidget(printerKitchenCaption(QStringLiteral("Order Types"), content));
+    auto* kindHost = new QWidget(content);
+    auto* flow = new ChipFlowLayout(kindHost, 0, 6, 6);
+    const Json stored = printerKitchenValue(entry, "pack_kinds");
+    if (stored.is_array()) {
+      for (const Json& k : stored) {
+        const QString kind = k.is_string() ? QString::fromStdString(k.get<std::string>()) : QString::fromStdString(k.dump());
+        if (!kindOrder_.contains(kind)) kindOrder_ << kind;
+      }
+    } else {
+      for (const std::string& k : PrintersSettingsSession::packKindsFor(Json::object())) kindOrder_ << QString::fromStdString(k);
+    }
+    for (const char* k : {"dinein", "pickup", "togo", "delivery", "online", "thirdparty", "ecr"}) {
+      const QString kind = QString::fromLatin1(k);
+      QPushButton* chip = makeChoiceChip(kind.toUpper(), kindHost);
+      chip->setChecked(kindOrder_.contains(kind));
+      connect(chip, &QPushButton::clicked, this, [this, kind](bool on) {
+        kindOrder_.removeAll(kind);
+        if (on) kindOrder_ << kind;
+      });
+      kinds_.insert(kind, chip);
+      flow->addWidget(chip);
+    }
+    col->addWidget(kindHost);
+  }
+
+  auto* optionHost = new QWidget;
+  auto* optionFlow = new ChipFlowLayout(optionHost, 0, 6, 6);
+  for (const NamedPrinterOption& o : form_.options) {
+    const Json v = printerKitchenValue(entry, o.key);
+    QPushButton* chip = makeChoiceChip(QString::fromLatin1(o.label), optionHost);
+    chip->setChecked(o.onUnlessFalse ? v != Json(false) : v == Json(true));
+    options_.insert(QString::fromLatin1(o.key), chip);
+    optionFlow->addWidget(chip);
+  }
+  collapsible(QStringLiteral("Print Options"), optionHost, col);
+
+  auto* gridHost = new QWidget;
+  auto* grid = new QGridLayout(gridHost);
+  grid->setSpacing(8);
+  int cell = 0;
+  for (const NamedPrinterSize& s : form_.sizes) {
+    const Json v = printerKitchenValue(entry, s.key);
+    // A number keeps its whole part, a text that parses counts; anything else is 1.
+    int size = 1;
+    if (v.is_number()) size = static_cast<int>(v.get<double>());
+    else if (v.is_string()) size = QString::fromStdString(v.get<std::string>()).toInt();
+    if (!v.is_number() && size == 0) size = 1;
+    sizeValues_.insert(QString::fromLatin1(s.key), size);
+    auto* box = new QWidget(gridHost);
+    auto* boxCol = new QVBoxLayout(box);
+    boxCol->setContentsMargins(0, 0, 0, 0);
+    boxCol->addWidget(printerKitchenCaption(QString::fromLatin1(s.label), box));
+    auto* list = new QComboBox(box);
+    list->setObjectName(QStringLiteral("scale_") + QLatin1String(s.key));
+    list->addItem(QStringLiteral("Normal"), 1);
+    list->addItem(QStringLiteral("Double"), 2);
+    list->setCurrentIndex(std::clamp(size, 1, 2) - 1);
+    const QString key = QString::fromLatin1(s.key);
+    connect(list, &QComboBox::activated, this, [this, key, list](int) { sizeValues_[key] = list->currentData().toInt(); });
+    sizes_.insert(key, list);
+    boxCol->addWidget(list);
+    grid->addWidget(box, cell / 3, cell % 3);
+    ++cell;
+  }
+  for (const NamedPrinterNumber& n : form_.numbers) {
+    auto* box = new QWidget(gridHost);
+    auto* boxCol = new QVBoxLayout(box);
+    boxCol->setContentsMargins(0, 0, 0, 0);
+    boxCol->addWidget(printerKitchenCaption(QString::fromLatin1(n.label), box));
+    const Json v = printerKitchenValue(entry, n.key);
+    auto* field = new QLineEdit(v.is_null() ? QString::number(n.fallback) : printerKitchenText(entry, n.key), box);
+    field->setObjectName(QStringLiteral("number_") + QLatin1String(n.key));
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9\\-]*")), field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    numbers_.insert(QString::fromLatin1(n.key), field);
+    boxCol->addWidget(field);
+    grid->addWidget(box, cell / 3, cell % 3);
+    ++cell;
+  }
+  collapsible(QStringLiteral("Sizes & Layout"), gridHost, col);
+
+  if (!form_.kitchen) {
+    auto* textHost = new QWidget;
+    auto* textCol = new QVBoxLayout(textHost);
+    textCol->setContentsMargins(0, 0, 0, 0);
+    textCol->addWidget(printerKitchenCaption(QStringLiteral("Total Balance Text"), textHost));
+    const QString stored = printerKitchenText(entry, "total_balance_text");
+    totalBalance_ = new QLineEdit(entry.contains("total_balance_text") && entry["total_balance_text"].is_string()
+                                      ? stored
+                                      : QStringLiteral("Total Balance"),
+                                  textHost);
+    textCol->addWidget(totalBalance_);
+    collapsible(QStringLiteral("Text Settings"), textHost, col);
+  }
+  col->addStretch(1);
+
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  actions->addWidget(cancel);
+  save_ = new QPushButton(editing_ ? QStringLiteral("Save") : QStringLiteral("Add"), this);
+  ui::setRole(save_, "filled");
+  connect(save_, &QPushButton::clicked, this, [this] { _submit(); });
+  actions->addWidget(save_);
+  outer->addLayout(actions);
+
+  connect(printer_, &QComboBox::activated, this, [this](int) { selectPool(printer_->currentData().toString()); });
+  selectPool(preselected);
+}
+
+QWidget* NamedPrinterDialog::collapsible(const QString& title, QWidget* body, QVBoxLayout* into) {
+  auto* header = new QToolButton(body->parentWidget() ? body->parentWidget() : this);
+  header->setObjectName(QStringLiteral("namedPrinterSection"));
+  header->setProperty("section", title);
+  header->setCheckable(true);
+  header->setAutoRaise(true);
+  header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  header->setText(QStringLiteral("▸  ") + QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  header->setStyleSheet(QStringLiteral("QToolButton{font-weight:600;text-align:left;padding:6px;}"));
+  body->hide();
+  connect(header, &QToolButton::toggled, body, [header, body, title](bool open) {
+    header->setText((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) +
+                    QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    body->setVisible(open);
+  });
+  into->addWidget(header);
+  into->addWidget(body);
+  return body;
+}
+
+const Json* NamedPrinterDialog::poolEntry(const QString& id) const {
+  for (const Json& p : pool_) {
+    if (printerKitchenText(p, "id") == id) return &p;
+  }
+  return nullptr;
+}
+
+bool NamedPrinterDialog::_isPoolPrinterTspl() const {
+  if (!selected_) return false;
+  const Json* p = poolEntry(*selected_);
+  return p && printerKitchenText(*p, "protocol") == QLatin1String("tspl");
+}
+
+void NamedPrinterDialog::selectPool(std::optional<QString> id) {
+  if (id && id->isEmpty()) id.reset();
+  selected_ = id;
+  printer_->setCurrentIndex(id ? printer_->findData(*id) : -1);
+  applyTemplateRule();
+}
+
+void NamedPrinterDialog::applyTemplateRule() {
+  if (!form_.kitchen) {
+    templateText_->show();
+    return;
+  }
+  const bool tspl = _isPoolPrinterTspl();
+  if (tspl) templateValue_ = QStringLiteral("tspl_label");
+  else if (templateValue_ == QLatin1String("tspl_label")) templateValue_ = QStringLiteral("default");
+  templateText_->setVisible(tspl);
+  template_->setVisible(!tspl);
+  if (!tspl) template_->setCurrentIndex(std::max(0, template_->findData(templateValue_)));
+}
+
+std::optional<QString> NamedPrinterDialog::validate() const {
+  if (name_->text().trimmed().isEmpty()) return QStringLiteral("Name is required");
+  if (!selected_ || !poolEntry(*selected_)) return QStringLiteral("Printer is required");
+  return std::nullopt;
+}
+
+Json NamedPrinterDialog::buildEntry() const {
+  Json values = Json::object();
+  values["name"] = name_->text().trimmed().toStdString();
+  const Json& pool = *poolEntry(*selected_);
+  if (form_.kitchen) {
+    values["printer"] = pool;
+  } else {
+    values["printer"] = Json{{"name", packPrinterReference(pool).toStdString()},
+                             {"station", printerKitchenText(pool, "station").toStdString()}};
+    Json kinds = Json::array();
+    for (const QString& k : kindOrder_) kinds.push_back(k.toStdString());
+    values["pack_kinds"] = kinds;
+    values["total_balance_text"] = totalBalance_->text().trimmed().toStdString();
+  }
+  values["template"] = templateValue_.toStdString();
+  for (auto it = options_.begin(); it != options_.end(); ++it) values[it.key().toStdString()] = it.value()->isChecked();
+  for (auto it = sizeValues_.begin(); it != sizeValues_.end(); ++it) values[it.key().toStdString()] = it.value();
+  for (const NamedPrinterNumber& n : form_.numbers) {
+    bool ok = false;
+    const int value = numbers_.value(QString::fromLatin1(n.key))->text().trimmed().toInt(&ok);
+    values[n.key] = ok ? value : n.fallback;
+  }
+  Json entry = Json::object();
+  for (const char* key : form_.keyOrder) entry[key] = values[key];
+  return entry;
+}
+
+QCoro::Task<> NamedPrinterDialog::_submit() {
+  if (submitting_) co_return;
+  if (auto failed = validate()) {
+    if (snack_) snack_(*failed);
+    co_return;
+  }
+  QPointer<NamedPrinterDialog> self(this);
+  submitting_ = true;
+  Json entry = buildEntry();
+  std::string name = name_->text().trimmed().toStdString();
+  QCoro::Task<SettingSaveResult> saving = form_.kitchen
+                                              ? printers_.set_kitchen_printer(std::move(name), std::move(entry))
+                                              : printers_.set_package_printer(std::move(name), std::move(entry));
+  SettingSaveResult saved = co_await std::move(saving);
+  if (!self) co_return;
+  submitting_ = false;
+  if (!saved.ok()) {
+    if (snack_) snack_(QStringLiteral("Save failed: ") + QString::fromStdString(saved.message()));
+    co_return;
+  }
+  accept();
+}
+
+// ---- the panel ----
+
+NamedPrintersPanel::NamedPrintersPanel(const NamedPrinterForm& form, PrinterPanelDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)), form_(form) {
+  if (!deps_.printers) throw std::logic_error("printer panel built without the printers document");
+  body_ = new QWidget;
+  list_ = new QVBoxLayout(body_);
+  list_->setContentsMargins(12, 12, 12, 12);
+  list_->setSpacing(8);
+  add_ = new QToolButton;
+  add_->setObjectName(QStringLiteral("addNamedPrinter"));
+  add_->setText(QStringLiteral("+"));
+  add_->setToolTip(form_.addTooltip);
+  add_->setStyleSheet(QStringLiteral("QToolButton{font-size:22px;padding:2px 10px;}"));
+  connect(add_, &QToolButton::clicked, this, [this] { _showDialog(nullptr); });
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  frame_ = new PrinterPanelFrame(deps_,
+                                 {.body = body_,
+                                  .addControl = add_,
+                                  .uploadId = form_.uploadId,
+                                  .inlineUpload = true,
+                                  .layeredTop = 48,
+                                  .layeredBottom = 96},
+                                 this);
+  col->addWidget(frame_);
+  connect(deps_.printers, &SettingSession::changed, this, &NamedPrintersPanel::rebuild);
+  rebuild();
+}
+
+Json NamedPrintersPanel::entries() const {
+  return form_.kitchen ? deps_.printers->kitchen_printers() : deps_.printers->package_printers();
+}
+
+void NamedPrintersPanel::message(const QString& text) {
+  if (deps_.snack) deps_.snack(text);
+}
+
+QList<QWidget*> NamedPrintersPanel::cards() const {
+  QList<QWidget*> out;
+  for (int i = 0; i < list_->count(); ++i) {
+    QWidget* w = list_->itemAt(i)->widget();
+    if (w && w->objectName() == QLatin1String("namedPrinterCard")) out << w;
+  }
+  return out;
+}
+
+QString NamedPrintersPanel::emptyText() const {
+  auto* empty = body_->findChild<QLabel*>(QStringLiteral("namedPrinterEmpty"));
+  return empty ? empty->text() : QString();
+}
+
+void NamedPrintersPanel::rebuild() {
+  while (QLayoutItem* item = list_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  const Json list = entries();
+  if (list.empty()) {
+    auto* card = new QFrame(body_);
+    ui::setRole(card, "card");
+    auto* line = new QVBoxLayout(card);
+    auto* text = new QLabel(form_.emptyText, card);
+    text->setObjectName(QStringLiteral("namedPrinterEmpty"));
+    line->addWidget(text);
+    list_->addWidget(card);
+  }
+  for (const Json& entry : list) list_->addWidget(makeCard(entry));
+  list_->addStretch(1);
+}
+
+QWidget* NamedPrintersPanel::makeCard(const Json& entry) {
+  auto* card = new QFrame(body_);
+  card->setObjectName(QStringLiteral("namedPrinterCard"));
+  ui::setRole(card, "card");
+  auto* line = new QHBoxLayout(card);
+  line->setContentsMargins(12, 8, 8, 8);
+  const bool enabled = printerKitchenValue(entry, "enable") == Json(true);
+  auto* icon = new QLabel(form_.kitchen ? QStringLiteral("🖨") : QStringLiteral("📦"), card);
+  icon->setObjectName(QStringLiteral("namedPrinterIcon"));
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setFixedSize(40, 40);
+  const QString tint = !enabled ? QStringLiteral("#9E9E9E") : form_.kitchen ? QStringLiteral("#43A047") : QStringLiteral("#1E88E5");
+  icon->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:20px;font-size:18px;}").arg(tint));
+  icon->setProperty("enabled", enabled);
+  line->addWidget(icon);
+  auto* texts = new QVBoxLayout;
+  const QString name = printerKitchenText(entry, "name");
+  auto* title = new QLabel(name, card);
+  title->setObjectName(QStringLiteral("namedPrinterTitle"));
+  title->setStyleSheet(QStringLiteral("font-weight:600;font-size:15px;"));
+  QString templ = printerKitchenText(entry, "template");
+  if (templ.isEmpty()) templ = QStringLiteral("default");
+  auto* subtitle = new QLabel(_printerLabel(entry) + QStringLiteral(" • Template: ") + templ, card);
+  subtitle->setObjectName(QStringLiteral("namedPrinterSubtitle"));
+  ui::setRole(subtitle, "caption");
+  texts->addWidget(title);
+  texts->addWidget(subtitle);
+  decorateCard(texts, entry);
+  line->addLayout(texts, 1);
+  auto tool = [card](const QString& objectName, const QString& glyph, const QString& tip) {
+    auto* b = new QToolButton(card);
+    b->setObjectName(objectName);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    b->setStyleSheet(QStringLiteral("QToolButton{font-size:18px;padding:4px;}"));
+    return b;
+  };
+  if (testing_.contains(name)) {
+    auto* progress = new QProgressBar(card);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(32, 8);
+    line->addWidget(progress);
+  } else {
+    QToolButton* test = tool(QStringLiteral("namedPrinterTest"), QStringLiteral("🖶"), QStringLiteral("Test Print"));
+    connect(test, &QToolButton::clicked, this, [this, entry] { _testPrint(entry); });
+    line->addWidget(test);
+  }
+  QToolButton* edit = tool(QStringLiteral("namedPrinterEdit"), QStringLiteral("✎"), QStringLiteral("Edit"));
+  connect(edit, &QToolButton::clicked, this, [this, entry] { _showDialog(&entry); });
+  line->addWidget(edit);
+  QToolButton* remove = tool(QStringLiteral("namedPrinterDelete"), QStringLiteral("🗑"), QStringLiteral("Delete"));
+  connect(remove, &QToolButton::clicked, this, [this, name] { _delete(name); });
+  line->addWidget(remove);
+  return card;
+}
+
+NamedPrinterDialog* NamedPrintersPanel::_showDialog(const Json* existing) {
+  if (dialog_) dialog_->close();
+  dialog_ = new NamedPrinterDialog(form_, *deps_.printers, existing, deps_.snack, this);
+  dialog_->setAttribute(Qt::WA_DeleteOnClose);
+  dialog_->open();
+  return dialog_;
+}
+
+QCoro::Task<> NamedPrintersPanel::_delete(QString name) {
+  QCoro::Task<SettingSaveResult> removing = form_.kitchen ? deps_.printers->remove_kitchen_printer(name.toStdString())
+                                                          : deps_.printers->remove_package_printer(name.toStdString());
+  (void)co_await std::move(removing);
+}
+
+Json NamedPrintersPanel::testOrder(const QString& name) const {
+  OrderTemplateInput in;
+  if (deps_.context) {
+    SettingsDocuments& docs = deps_.context->documents();
+    in.storeId = deps_.context->storeId().toStdString();
+    in.station = deps_.station().value_or(QString()).toStdString();
+    in.fees = docs.fees().curr({"data"});
+    in.workflow = docs.workflow().curr({"data"});
+    in.users = docs.users().curr({});
+  }
+  in.now = deps_.now();
+  Json order = orderTemplate(in);
+  const std::string uuid = order.value("uuid", std::string());
+  Json a = detailTemplate(uuid, in.now);
+  a["name"] = "Test Item A";
+  a["unit_price"] = "12.50";
+  a["count"] = "2";
+  Json sauce = detailTemplate(uuid, in.now);
+  sauce["name"] = "Extra Sauce";
+  sauce["kind"] = "MOD";
+  sauce["unit_price"] = "1.00";
+  a["subs"] = Json::array({sauce});
+  Json b = detailTemplate(uuid, in.now);
+  b["name"] = "Test Item B";
+  b["unit_price"] = "8.00";
+  b["count"] = "1";
+  if (!name.isEmpty()) {
+    a["kitchen"] = Json::array({name.toStdString()});
+    b["kitchen"] = Json::array({name.toStdString()});
+  }
+  order["data"]["details"] = Json::array({a, b});
+  calcPrices(order);
+  return order;
+}
+
+KitchenStation NamedPrintersPanel::kitchenStation() const {
+  if (deps_.kitchenStation) {
+    KitchenStation station = deps_.kitchenStation();
+    if (deps_.transport) station.transport = deps_.transport;
+    return station;
+  }
+  KitchenStation station;
+  station.stationId = deps_.station().value_or(QString());
+  if (deps_.context) {
+    station.storeData = deps_.context->documents().store().curr({"data"});
+    if (!station.storeData.is_object()) station.storeData = Json::object();
+    station.lan2Code = deps_.context->selectedLan2();
+  }
+  station.transport = deps_.transport;
+  return station;
+}
+
+QCoro::Task<> NamedPrintersPanel::_testPrint(Json entry) {
+  const QString name = printerKitchenText(entry, "name");
+  if (testing_.contains(name)) co_return;
+  QPointer<NamedPrintersPanel> self(this);
+  testing_.insert(name);
+  rebuild();
+  QCoro::Task<QString> running = runTest(std::move(entry));
+  const QString result = co_await std::move(running);
+  if (!self) co_return;
+  testing_.remove(name);
+  rebuild();
+  message(result);
+}
+
+KitchenPrintersPanel::KitchenPrintersPanel(PrinterPanelDeps deps, QWidget* parent)
+    : NamedPrintersPanel(kitchenPrinterForm(), std::move(deps), parent) {
+  setObjectName(QStringLiteral("kitchenPrintersPanel"));
+}
+
+QCoro::Task<QString> KitchenPrintersPanel::runTest(Json entry) {
+  const QString name = printerKitchenText(entry, "name");
+  try {
+    Json order = testOrder(name);
+    // The lines name only this kitchen, so the report says whether this entry printed.
+    QCoro::Task<KitchenPrintReport> printing =
+        KitchenPrintService::printGrouped(std::move(order), deps_.printers, kitchenStation());
+    KitchenPrintReport report = co_await std::move(printing);
+    if (report.any()) co_return QStringLiteral("Test kitchen print sent to ") + name;
+    co_return QStringLiteral("Kitchen printer \"%1\" not configured or disabled").arg(name);
+  } catch (const std::exception& e) {
+    co_return QStringLiteral("Test print failed: ") + QString::fromUtf8(e.what());
+  }
+}
+
+}  // namespace kestrio
