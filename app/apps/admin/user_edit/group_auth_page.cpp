@@ -195,20 +195,19 @@ void _LeftGroupList::refresh(const std::optional<QString>& selected) {
   for (const QString& id : ids_) {
     const auto name = settings::textOf(env_.users->curr({"data", id.toStdString(), "name"}));
     const QString shown = name && !settings::trimmed(*name).empty() ? QString::fromStdString(*name) : id;
-    auto* row = new QToolButton(content);
+    auto* row = new QPushButton(QStringLiteral("\U0001F465  ") + shown, content);
     row->setObjectName(QStringLiteral("groupRow"));
-    row->setText(QStringLiteral("\U0001F465  ") + shown);
-    row->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->setFlat(true);
     row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     row->setMinimumHeight(36);
     QColor tint = env_.primary;
     tint.setAlpha(selected == id ? 60 : 0);
-    row->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 4px 8px; border: none; border-radius: "
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 4px 8px; border: none; border-radius: "
                                       "6px; background: %1; }")
                            .arg(tint.name(QColor::HexArgb)));
     list_->insertWidget(at++, row);
     QPointer<GroupAuthorizationPage> page(page_);
-    connect(row, &QToolButton::clicked, page_, [page, id] {
+    connect(row, &QPushButton::clicked, page_, [page, id] {
       if (page) page->selectGroup(id);
     });
   }

@@ -216,10 +216,24 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordTableSpec& spec,
   table_->verticalHeader()->setDefaultSectionSize(34);
   table_->horizontalHeader()->setFixedHeight(34);
   table_->horizontalHeader()->setHighlightSections(false);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->horizontalHeader()->setSectionsClickable(true);
+  // The primary colour at a sixth over the surface, solid so no other style shows through.
+  const QColor headerTint = QColor::fromRgbF(env_.surface.redF() * 5 / 6 + env_.primary.redF() / 6,
+                                             env_.surface.greenF() * 5 / 6 + env_.primary.greenF() / 6,
+                                             env_.surface.blueF() * 5 / 6 + env_.primary.blueF() / 6);
+  QColor grid = env_.onSurface;
+  grid.setAlpha(50);
+  table_->setStyleSheet(
+      QStringLiteral("QTableView { background: %1; color: %2; gridline-color: %3; selection-background-color: %4; }"
+                     "QHeaderView::section { background: %5; color: %2; padding: 4px; border: none; "
+                     "font-weight: 600; }")
+          .arg(env_.surface.name(), env_.onSurface.name(), grid.name(QColor::HexArgb), env_.primary.name(),
+               headerTint.name()));
   table_->horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section { background: %1; padding: 4px; border: none; font-weight: 600; }")
-          .arg(QColor(env_.primary.red(), env_.primary.green(), env_.primary.blue(), 40).name(QColor::HexArgb)));
+      QStringLiteral("QHeaderView { background: %1; } QHeaderView::section { background: %1; color: %2; padding: 4px; "
+                     "border: none; font-weight: 600; }")
+          .arg(headerTint.name(), env_.onSurface.name()));
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   table_->setTextElideMode(Qt::ElideRight);

@@ -32,6 +32,8 @@ struct UserEditEnv {
   std::function<void(const QString&)> snack;  // a 4 s message at the bottom of the page
   QColor primary = QColor(0x3b, 0x5b, 0xdb);
   QColor muted = QColor(0x70, 0x70, 0x70);
+  QColor surface = QColor(Qt::white);  // table background
+  QColor onSurface = QColor(Qt::black);
 };
 
 // The texts of one kind of record.

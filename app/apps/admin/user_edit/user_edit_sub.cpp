@@ -86,6 +86,8 @@ UserEditSub::UserEditSub(Deps deps, QWidget* parent) : QWidget(parent), deps_(st
   };
   if (deps_.primary.isValid()) env_.primary = deps_.primary;
   if (deps_.muted.isValid()) env_.muted = deps_.muted;
+  if (deps_.surface.isValid()) env_.surface = deps_.surface;
+  if (deps_.onSurface.isValid()) env_.onSurface = deps_.onSurface;
   if (deps_.actions && !deps_.actions->snack) {
     deps_.actions->snack = [self](const QString& text, int) {
       if (self) self->snack(text);
@@ -138,6 +140,8 @@ QWidget* buildUserEditSub(const AdminPageContext& context) {
   const ThemeData& theme = context.shell->themeData();
   deps.primary = theme.scheme.primary;
   deps.muted = theme.scheme.onSurfaceVariant;
+  deps.surface = theme.scheme.surface;
+  deps.onSurface = theme.scheme.onSurface;
   return new UserEditSub(std::move(deps), nullptr);
 }
 

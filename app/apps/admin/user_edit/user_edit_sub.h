@@ -50,6 +50,8 @@ class UserEditSub : public QWidget {
     std::shared_ptr<AppBarActions> actions;  // back, language and theme
     QColor primary;
     QColor muted;
+    QColor surface;
+    QColor onSurface;
   };
   explicit UserEditSub(Deps deps, QWidget* parent = nullptr);
   ~UserEditSub() override;

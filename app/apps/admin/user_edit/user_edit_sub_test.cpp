@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/apps/admin/admin_dynamic/admin_dynamic.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/user_edit/admin_inspector_panel.h"
@@ -676,6 +677,19 @@ TEST_F(UserEditSubTest, SyncButtonWithoutServiceOrWithAFailingPush) {
   EXPECT_TRUE(snacks[0].startsWith(QStringLiteral("Sync error: "))) << snacks[0].toStdString();
   EXPECT_NE(snacks[0], QStringLiteral("User settings synced successfully"));
   EXPECT_EQ(snacks[0], QStringLiteral("Sync error: Sync failed with status: ") + syncStatusText(refusing.getStatus("users")));
+}
+
+TEST_F(UserEditSubTest, TheAdminHostBuildsThePageForTheUserSection) {
+  load(userEditSubData());
+  AdminDynamic host(f.pageContext(), QStringLiteral("user"));
+  auto* page = qobject_cast<UserEditSub*>(host.page());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->shell()->appBar()->title(), QStringLiteral("User"));
+  // The back arrow leads to the admin home.
+  auto* back = page->shell()->appBar()->findChild<QToolButton*>();
+  ASSERT_NE(back, nullptr);
+  back->click();
+  EXPECT_EQ(f.locations.value(f.locations.size() - 1), QStringLiteral("/s/s1/admin"));
 }
 
 }  // namespace
