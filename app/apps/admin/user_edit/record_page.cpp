@@ -392,8 +392,9 @@ void RecordInspector::_confirmDelete() {
   }
   cleanUpBeforeDelete();
   users().set_curr({"data", id_.toStdString()}, Json());
-  runDetached([](UsersSettingsSession* session) -> QCoro::Task<> { (void)co_await session->save(); }(env_.users));
+  // Said before the write starts: a write that fails at once reports after it.
   snack(QStringLiteral("%1 '%2' deleted").arg(texts_.kind, id_));
+  runDetached([](UsersSettingsSession* session) -> QCoro::Task<> { (void)co_await session->save(); }(env_.users));
 }
 
 QLabel* RecordInspector::buildHeader(const QString& text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <limits>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -503,14 +504,27 @@ TEST_F(UserEditSubTest, StationRecordsAndTheReloadingPanel) {
   EXPECT_EQ(record("s1")["code"], " 77 ");
 }
 
-TEST_F(UserEditSubTest, SaveFailuresAreReported) {
+TEST_F(UserEditSubTest, FailedLocalWritesAreReported) {
   load(userEditSubData());
   EmployeeInspectorPanel panel(env, QStringLiteral("e1"));
   panel.show();
   adminPageType(panel.field("city"), QStringLiteral("Oslo"));
-  emit users().saveFailed(QStringLiteral("disk full"));
-  EXPECT_EQ(snacks.value(snacks.size() - 1), QStringLiteral("Save failed: disk full"));
+  // A non-finite number has no JSON text form, so the write cannot happen.
+  users().set_curr({"data", "e2", "rate"}, std::numeric_limits<double>::infinity());
+  panel.saveButton()->click();
+  for (int i = 0; i < 50 && snacks.isEmpty(); ++i) QTest::qWait(10);
+  ASSERT_EQ(snacks.size(), 1);
+  EXPECT_TRUE(snacks[0].startsWith(QStringLiteral("Save failed: "))) << snacks[0].toStdString();
   EXPECT_TRUE(panel.changed());
+  EXPECT_TRUE(panel.saveButton()->isEnabled());
+
+  // The delete's message comes first, then the failure.
+  panel.setConfirm([](QWidget*, const QString&, const QString&) { return true; });
+  panel._confirmDelete();
+  for (int i = 0; i < 50 && snacks.size() < 3; ++i) QTest::qWait(10);
+  ASSERT_EQ(snacks.size(), 3);
+  EXPECT_EQ(snacks[1], QStringLiteral("Employee 'e1' deleted"));
+  EXPECT_TRUE(snacks[2].startsWith(QStringLiteral("Save failed: ")));
 }
 
 TEST_F(UserEditSubTest, GroupAuthorizationGrantsThroughAnOrderedSet) {
