@@ -462,6 +462,8 @@ void RecordPage::select(const std::optional<QString>& id) {
   pane_->setSelectedId(id);
   if (inspector_) {
     row_->removeWidget(inspector_);
+    // Gone for the document at once, though deleted later.
+    QObject::disconnect(env_.users, nullptr, inspector_, nullptr);
     inspector_->hide();
     inspector_->deleteLater();
     inspector_ = nullptr;

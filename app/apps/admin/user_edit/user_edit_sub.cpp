@@ -62,7 +62,12 @@ QCoro::Task<> UserSyncButton::upload() {
   }
   if (!self) co_return;
   busy_ = false;
-  follow();
+  if (failed) {
+    // The service never heard how the push ended: the button says it failed.
+    button_->setStatus(SyncStatus::error);
+  } else {
+    follow();
+  }
   if (!snack_) co_return;
   if (failed) {
     snack_(QStringLiteral("Sync error: ") + thrown);

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <limits>
+#include <stdexcept>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,10 +36,9 @@
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/pinpad_auth.h"
 
-namespace kestrio {
+// Inside the page's own namespace, so no using reaches other files of a batch.
+namespace kestrio::user_edit {
 namespace {
-
-using namespace user_edit;
 
 // Replaces the text in one edit, as a paste or a card reader's burst would.
 void userEditSubPaste(QLineEdit* field, const QString& text) {
@@ -620,10 +620,12 @@ TEST_F(UserEditSubTest, SearchFieldFiltersTheOfferedApps) {
   }
 }
 
-// A backend that refuses every push.
+// A backend that refuses every push, or whose connection breaks during it.
 class UserEditSubRefusingRemote final : public StoreSettingsRemote {
  public:
+  explicit UserEditSubRefusingRemote(bool breaks = false) : breaks_(breaks) {}
   QCoro::Task<RemoteResult<PushAnswer>> push(SettingEnvelope, std::int64_t) override {
+    if (breaks_) throw std::runtime_error("connection reset");
     co_return RemoteResult<PushAnswer>::failure(RemoteOutcome::failed, "offline");
   }
   QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> fetch(QString, QString) override {
@@ -635,6 +637,9 @@ class UserEditSubRefusingRemote final : public StoreSettingsRemote {
   QCoro::Task<RemoteResult<std::map<std::string, std::int64_t>>> fetchAllVersions(QString) override {
     co_return RemoteResult<std::map<std::string, std::int64_t>>::failure(RemoteOutcome::failed, "offline");
   }
+
+ private:
+  bool breaks_;
 };
 
 TEST_F(UserEditSubTest, ShellTabsAndTheSyncButton) {
@@ -691,6 +696,18 @@ TEST_F(UserEditSubTest, SyncButtonWithoutServiceOrWithAFailingPush) {
   EXPECT_TRUE(snacks[0].startsWith(QStringLiteral("Sync error: "))) << snacks[0].toStdString();
   EXPECT_NE(snacks[0], QStringLiteral("User settings synced successfully"));
   EXPECT_EQ(snacks[0], QStringLiteral("Sync error: Sync failed with status: ") + syncStatusText(refusing.getStatus("users")));
+  EXPECT_EQ(button.button()->status(), SyncStatus::error);
+
+  // A push that throws shows its text, and the button does not stay busy.
+  SettingsSyncService breaking("s1", f.context->documents(), std::make_shared<UserEditSubRefusingRemote>(true), nullptr);
+  breaking.markDirty("users");
+  UserSyncButton broken(&breaking, l10n::AppLocalizations(), [this](const QString& m) { snacks << m; });
+  QCoro::waitFor(broken.upload());
+  settleAdminPage();
+  ASSERT_EQ(snacks.size(), 2);
+  EXPECT_EQ(snacks[1], QStringLiteral("Sync error: connection reset"));
+  EXPECT_EQ(broken.button()->status(), SyncStatus::error);
+  EXPECT_TRUE(broken.button()->isEnabled());
 }
 
 TEST_F(UserEditSubTest, TheAdminHostBuildsThePageForTheUserSection) {
@@ -707,4 +724,4 @@ TEST_F(UserEditSubTest, TheAdminHostBuildsThePageForTheUserSection) {
 }
 
 }  // namespace
-}  // namespace kestrio
+}  // namespace kestrio::user_edit
