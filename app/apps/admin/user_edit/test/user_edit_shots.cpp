@@ -1,6 +1,6 @@
-// Writes the "User" page's screenshots in the modern and dark themes: the Employee tab
-// with an employee and its groups, Group Authorization with a group and a search, and
-// the Station tab. user_edit_shots <output folder>
+// Writes the "User" page's screenshots in the modern and dark themes: the Admin List tab,
+// the Employee tab with an employee and its groups, Group Authorization with a group and
+// a search, and the Station tab. user_edit_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/user_edit/admin_manage_page.h"
 #include "app/apps/admin/user_edit/employee_page.h"
 #include "app/apps/admin/user_edit/group_auth_page.h"
 #include "app/apps/admin/user_edit/station_page.h"
@@ -37,7 +38,7 @@ Json userEditShotsSeed() {
 int userEditShots(const QString& out) {
   int failed = 0;
   for (const QString theme : {QStringLiteral("modern"), QStringLiteral("dark")}) {
-    for (const int tab : {3, 2, 4}) {
+    for (const int tab : {0, 3, 2, 4}) {
       AdminPageFixture f(theme);
       f.setData(f.context->documents().users(), userEditShotsSeed());
       auto* page = qobject_cast<UserEditSub*>(buildUserEditSub(f.pageContext()));
@@ -46,7 +47,10 @@ int userEditShots(const QString& out) {
       page->shell()->select(tab);
       userEditShotsWait(100);
       QString name;
-      if (auto* employees = qobject_cast<user_edit::EmployeePage*>(page->shell()->page())) {
+      if (auto* admins = qobject_cast<user_edit::AdminPage*>(page->shell()->page())) {
+        admins->select(QStringLiteral("owner"));
+        name = QStringLiteral("user_admin_list_%1.png");
+      } else if (auto* employees = qobject_cast<user_edit::EmployeePage*>(page->shell()->page())) {
         employees->select(QStringLiteral("manager"));
         name = QStringLiteral("user_employee_%1.png");
       } else if (auto* auth = qobject_cast<user_edit::GroupAuthorizationPage*>(page->shell()->page())) {
