@@ -9,8 +9,12 @@
 namespace kestrio::user_edit {
 
 RecordKindTexts adminTexts() {
-  return {QStringLiteral("Admin"),    QStringLiteral("Admins"),           QStringLiteral("New Admin ID"),
-          QStringLiteral("admin001"), QStringLiteral("ID already exists"), QStringLiteral("Select an admin")};
+  return {QStringLiteral("Admin"),
+          QStringLiteral("Admins"),
+          QStringLiteral("New Admin ID"),
+          QStringLiteral("admin001"),
+          QStringLiteral("ID already exists"),
+          QStringLiteral("Select an admin")};
 }
 
 AdminInspectorPanel::AdminInspectorPanel(UserEditEnv env, QString id, QWidget* parent)

@@ -7,10 +7,10 @@
 
 namespace kestrio::user_edit {
 
-RecordTableSpec adminTableSpec() {
-  RecordTableSpec spec;
-  spec.texts = adminTexts();
-  spec.columns = {
+RecordKindTable adminKindTable() {
+  RecordKindTable kindTable;
+  kindTable.texts = adminTexts();
+  kindTable.columns = {
       {QStringLiteral("ID"), 120, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
       {QStringLiteral("Name"), 0, true, [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
       // Sorts by whether a code is set: the code itself is a hash.
@@ -18,7 +18,7 @@ RecordTableSpec adminTableSpec() {
        [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); }, &secretCell,
        Qt::AlignRight | Qt::AlignVCenter},
   };
-  spec.rows = [](const UsersSettingsSession& users) {
+  kindTable.rows = [](const UsersSettingsSession& users) {
     std::vector<RecordRow> rows;
     for (const std::string& id : users.adminIds()) {
       const Json* record = users.getAdmin(id);
@@ -26,23 +26,23 @@ RecordTableSpec adminTableSpec() {
     }
     return rows;
   };
-  spec.compare = &compareTexts;
-  spec.defaults = [] {
-    return Json{{"type", "ADMIN"}, {"kind", "EMPLOYEE"}, {"first_name", ""},  {"last_name", ""}, {"email", ""},
-                {"phone", ""},     {"code", ""},         {"card", ""},        {"ssn", ""},       {"fingerprint", ""},
-                {"driver", false}, {"street", ""},       {"city", ""},        {"state", ""},     {"zip", ""}};
+  kindTable.compare = &compareTexts;
+  kindTable.defaults = [] {
+    return Json{{"type", "ADMIN"}, {"kind", "EMPLOYEE"}, {"first_name", ""}, {"last_name", ""}, {"email", ""},
+                {"phone", ""},     {"code", ""},         {"card", ""},       {"ssn", ""},       {"fingerprint", ""},
+                {"driver", false}, {"street", ""},       {"city", ""},       {"state", ""},     {"zip", ""}};
   };
-  spec.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
+  kindTable.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
     users.createAdmin(id, std::move(record));
   };
-  spec.minTableWidth = 480;
-  spec.tintSelected = true;
-  return spec;
+  kindTable.minTableWidth = 480;
+  kindTable.tintSelected = true;
+  return kindTable;
 }
 
 AdminPage::AdminPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, adminTableSpec(),
+          env, adminKindTable(),
           [](RecordPage& page, const QString& id) -> QWidget* { return new AdminInspectorPanel(page.env(), id); }, 520,
           520, parent) {}
 

@@ -5,7 +5,7 @@
 
 namespace kestrio::user_edit {
 
-RecordTableSpec adminTableSpec();
+RecordKindTable adminKindTable();
 
 class AdminPage : public RecordPage {
   Q_OBJECT

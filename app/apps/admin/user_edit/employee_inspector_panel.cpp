@@ -30,10 +30,18 @@ struct EmployeePanelField {
 
 // The text rows in their order; code and card go through their own checks.
 constexpr EmployeePanelField kEmployeePanelFields[] = {
-    {"first_name", "First Name"}, {"last_name", "Last Name"}, {"email", "Email"},
-    {"phone", "Phone"},           {"code", "Code"},           {"card", "Card"},
-    {"ssn", "SSN"},               {"fingerprint", "Fingerprint"}, {"driver", "Driver"},
-    {"street", "Street"},         {"city", "City"},           {"state", "State"},
+    {"first_name", "First Name"},
+    {"last_name", "Last Name"},
+    {"email", "Email"},
+    {"phone", "Phone"},
+    {"code", "Code"},
+    {"card", "Card"},
+    {"ssn", "SSN"},
+    {"fingerprint", "Fingerprint"},
+    {"driver", "Driver"},
+    {"street", "Street"},
+    {"city", "City"},
+    {"state", "State"},
     {"zip", "Zip"},
 };
 
@@ -47,8 +55,11 @@ QLabel* employeePanelErrorLabel(QWidget* parent) {
 }  // namespace
 
 RecordKindTexts employeeTexts() {
-  return {QStringLiteral("Employee"), QStringLiteral("Employees"), QStringLiteral("New Employee ID"),
-          QStringLiteral("emp1"),     QStringLiteral("Employee ID already exists"),
+  return {QStringLiteral("Employee"),
+          QStringLiteral("Employees"),
+          QStringLiteral("New Employee ID"),
+          QStringLiteral("emp1"),
+          QStringLiteral("Employee ID already exists"),
           QStringLiteral("Select an employee")};
 }
 
@@ -64,7 +75,7 @@ PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts text
   auto* headerLine = new QHBoxLayout(headerRow);
   headerLine->setContentsMargins(16, 12, 16, 8);
   headerLine->addWidget(buildHeader(texts_.kind == QStringLiteral("Admin") ? QStringLiteral("Admin: ") + id_
-                                                                            : QStringLiteral("Employee: ") + id_),
+                                                                           : QStringLiteral("Employee: ") + id_),
                         1);
   column_->addWidget(headerRow);
   if (!employee_) {
@@ -72,8 +83,9 @@ PersonInspectorPanel::PersonInspectorPanel(UserEditEnv env, RecordKindTexts text
     deleteButton_->setObjectName(QStringLiteral("recordDelete"));
     deleteButton_->setText(QStringLiteral("\U0001F5D1 Delete"));
     deleteButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    deleteButton_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: #d32f2f; border-radius: 4px; "
-                                                "padding: 4px 10px; }"));
+    deleteButton_->setStyleSheet(
+        QStringLiteral("QToolButton { color: white; background: #d32f2f; border-radius: 4px; "
+                       "padding: 4px 10px; }"));
     headerLine->addWidget(deleteButton_);
     connect(deleteButton_, &QToolButton::clicked, this, &RecordInspector::_confirmDelete);
   }
@@ -178,9 +190,9 @@ void PersonInspectorPanel::showError(QLabel* label, const QString& text) {
 void PersonInspectorPanel::codeEdited(const QString& text) {
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCodeUsed(text.toStdString(), id_.toStdString(), kind);
-  showError(codeError_, used ? (employee_ ? QStringLiteral("Code already exists")
-                                          : QStringLiteral("Code already exists!"))
-                             : QString());
+  showError(
+      codeError_,
+      used ? (employee_ ? QStringLiteral("Code already exists") : QStringLiteral("Code already exists!")) : QString());
   if (used) {
     updateSave();
     return;
@@ -200,9 +212,9 @@ void PersonInspectorPanel::cardEdited(const QString& text) {
   }
   const std::string kind = employee_ ? "EMPLOYEE" : "";
   const bool used = users().isCardUsed(card.toStdString(), id_.toStdString(), kind);
-  showError(cardError_, used ? (employee_ ? QStringLiteral("Card already exists")
-                                          : QStringLiteral("Card already exists!"))
-                             : QString());
+  showError(
+      cardError_,
+      used ? (employee_ ? QStringLiteral("Card already exists") : QStringLiteral("Card already exists!")) : QString());
   if (used) {
     updateSave();
     return;

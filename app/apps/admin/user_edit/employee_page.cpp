@@ -12,32 +12,33 @@ QString joinedName(const Json& record) {
   return (first + QLatin1Char(' ') + last).trimmed();
 }
 
-RecordTableSpec employeeTableSpec() {
-  RecordTableSpec spec;
-  spec.texts = employeeTexts();
-  spec.columns = {
+RecordKindTable employeeKindTable() {
+  RecordKindTable kindTable;
+  kindTable.texts = employeeTexts();
+  kindTable.columns = {
       {QStringLiteral("ID"), 90, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
       {QStringLiteral("Name"), 90, true, [](const RecordRow& r) { return Json(joinedName(r.record).toStdString()); }},
-      {QStringLiteral("Code"), 0, false, [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); },
-       &secretCell},
+      {QStringLiteral("Code"), 0, false,
+       [](const RecordRow& r) { return Json(secretSet(settings::member(r.record, "code"))); }, &secretCell},
   };
-  spec.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "EMPLOYEE"); };
-  spec.compare = &compareTexts;
-  spec.defaults = [] {
-    return Json{{"kind", "EMPLOYEE"}, {"first_name", ""}, {"last_name", ""}, {"email", ""},  {"phone", ""},
-                {"code", ""},         {"card", ""},       {"ssn", ""},       {"fingerprint", ""}, {"driver", false},
-                {"street", ""},       {"city", ""},       {"state", ""},     {"zip", ""},    {"subs", Json::array()}};
+  kindTable.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "EMPLOYEE"); };
+  kindTable.compare = &compareTexts;
+  kindTable.defaults = [] {
+    return Json{{"kind", "EMPLOYEE"}, {"first_name", ""}, {"last_name", ""},      {"email", ""},
+                {"phone", ""},        {"code", ""},       {"card", ""},           {"ssn", ""},
+                {"fingerprint", ""},  {"driver", false},  {"street", ""},         {"city", ""},
+                {"state", ""},        {"zip", ""},        {"subs", Json::array()}};
   };
-  spec.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
+  kindTable.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
     users.set_curr({"data", id}, std::move(record));
   };
-  spec.minTableWidth = 900;
-  return spec;
+  kindTable.minTableWidth = 900;
+  return kindTable;
 }
 
 EmployeePage::EmployeePage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, employeeTableSpec(),
+          env, employeeKindTable(),
           [](RecordPage& page, const QString& id) -> QWidget* { return new EmployeeInspectorPanel(page.env(), id); },
           520, 680, parent) {}
 

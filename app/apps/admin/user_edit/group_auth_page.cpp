@@ -36,8 +36,8 @@ QStringList groupAuthApps(const UsersSettingsSession& users, const QString& grou
   const Json& apps = users.curr({"data", groupId.toStdString(), "apps"});
   if (!apps.is_array()) return keys;
   for (const Json& entry : apps) {
-    const QString key = entry.is_string() ? QString::fromStdString(entry.get<std::string>())
-                                          : QString::fromStdString(entry.dump());
+    const QString key =
+        entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString::fromStdString(entry.dump());
     if (!keys.contains(key)) keys << key;
   }
   return keys;
@@ -109,7 +109,8 @@ QString appLabelOf(const QString& key) {
   const AppRecord& record = getApp(key);
   const QString name = groupAuthText(record.name);
   if (!name.isEmpty() && hasApp(key)) return name;
-  QStringList words = QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList words =
+      QString(key).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
   for (QString& word : words) word[0] = word[0].toUpper();
   return words.join(QLatin1Char(' '));
 }
@@ -125,7 +126,8 @@ std::vector<_AppRow> offeredAppRows() {
     row.label = appLabelOf(keys[i]);
     row.description = groupAuthText(record.desc);
     row.icon = tiles[static_cast<std::size_t>(i)].icon;
-    if (tiles[static_cast<std::size_t>(i)].color) row.color = QColor::fromRgba(*tiles[static_cast<std::size_t>(i)].color);
+    if (tiles[static_cast<std::size_t>(i)].color)
+      row.color = QColor::fromRgba(*tiles[static_cast<std::size_t>(i)].color);
     rows.push_back(std::move(row));
   }
   return rows;
@@ -271,7 +273,8 @@ void _SelectedAppsPane::refresh(const std::optional<QString>& group) {
 QWidget* _SelectedAppsPane::removeButton(const QString& key) const {
   for (int i = 0; i < list_->count(); ++i) {
     QWidget* row = list_->itemAt(i)->widget();
-    if (row && row->property("appKey").toString() == key) return row->findChild<QToolButton*>(QStringLiteral("removeApp"));
+    if (row && row->property("appKey").toString() == key)
+      return row->findChild<QToolButton*>(QStringLiteral("removeApp"));
   }
   return nullptr;
 }
@@ -344,7 +347,8 @@ QWidget* _AllAppsPane::checkBox(const QString& key) const {
 
 // The page.
 
-GroupAuthorizationPage::GroupAuthorizationPage(UserEditEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
+GroupAuthorizationPage::GroupAuthorizationPage(UserEditEnv env, QWidget* parent)
+    : QWidget(parent), env_(std::move(env)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* halves = new QHBoxLayout;

@@ -36,15 +36,20 @@ constexpr GroupPanelNumber kGroupPanelNumbers[] = {
 }  // namespace
 
 RecordKindTexts groupTexts() {
-  return {QStringLiteral("Group"), QStringLiteral("Groups"),  QStringLiteral("New Group ID"),
-          QStringLiteral("g1"),    QStringLiteral("Group ID already exists"), QStringLiteral("Select a group")};
+  return {QStringLiteral("Group"),
+          QStringLiteral("Groups"),
+          QStringLiteral("New Group ID"),
+          QStringLiteral("g1"),
+          QStringLiteral("Group ID already exists"),
+          QStringLiteral("Select a group")};
 }
 
 GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::function<void()> onDeleted, QWidget* parent)
     : RecordInspector(std::move(env), groupTexts(), std::move(id), parent), onDeleted_(std::move(onDeleted)) {
   const Json* stored = users().getGroup(id_.toStdString());
   const Json record = stored ? *stored : Json::object();
-  for (const std::string& sub : settings::textList(settings::member(record, "subs")).value_or(std::vector<std::string>())) {
+  for (const std::string& sub :
+       settings::textList(settings::member(record, "subs")).value_or(std::vector<std::string>())) {
     if (std::find(members_.begin(), members_.end(), sub) == members_.end()) members_.push_back(sub);
   }
   auto* column = new QVBoxLayout(this);
@@ -89,8 +94,8 @@ GroupInspectorPanel::GroupInspectorPanel(UserEditEnv env, QString id, std::funct
   members->setAttribute(Qt::WA_StyledBackground);
   QColor tint = env_.primary;
   tint.setAlpha(24);
-  members->setStyleSheet(QStringLiteral("#groupMembers { background: %1; border-radius: 6px; }")
-                             .arg(tint.name(QColor::HexArgb)));
+  members->setStyleSheet(
+      QStringLiteral("#groupMembers { background: %1; border-radius: 6px; }").arg(tint.name(QColor::HexArgb)));
   auto* membersColumn = new QVBoxLayout(members);
   auto* title = new QLabel(QStringLiteral("Employees in this group"), members);
   title->setStyleSheet(QStringLiteral("font-weight: 600;"));

@@ -19,10 +19,10 @@ QString groupPagePercent(const Json& value) { return printNumber(value) + QStrin
 
 }  // namespace
 
-RecordTableSpec groupTableSpec() {
-  RecordTableSpec spec;
-  spec.texts = groupTexts();
-  spec.columns = {
+RecordKindTable groupKindTable() {
+  RecordKindTable kindTable;
+  kindTable.texts = groupTexts();
+  kindTable.columns = {
       {QStringLiteral("ID"), 0, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
       {QStringLiteral("Name"), 0, true,
        [](const RecordRow& r) { return Json(settings::textOr(settings::member(r.record, "name"))); }},
@@ -35,7 +35,7 @@ RecordTableSpec groupTableSpec() {
        [](const RecordRow& r) { return Json(settings::isTrue(settings::member(r.record, "can_ticket"))); }, &checkCell,
        Qt::AlignCenter},
   };
-  spec.rows = [](const UsersSettingsSession& users) {
+  kindTable.rows = [](const UsersSettingsSession& users) {
     std::vector<RecordRow> rows;
     for (const std::string& id : users.groupIds()) {
       const Json* record = users.getGroup(id);
@@ -43,24 +43,28 @@ RecordTableSpec groupTableSpec() {
     }
     return rows;
   };
-  spec.compare = &compareNumbersOrTexts;
-  spec.defaults = [] {
-    return Json{{"kind", "GROUP"},          {"name", ""},
-                {"rate", 0.0},              {"disc_cap_amount", 0.0},
-                {"disc_cap_percent", 0.0},  {"grat_cap_percent", 0.0},
-                {"grat_cap_amount", 0.0},   {"can_ticket", false},
+  kindTable.compare = &compareNumbersOrTexts;
+  kindTable.defaults = [] {
+    return Json{{"kind", "GROUP"},
+                {"name", ""},
+                {"rate", 0.0},
+                {"disc_cap_amount", 0.0},
+                {"disc_cap_percent", 0.0},
+                {"grat_cap_percent", 0.0},
+                {"grat_cap_amount", 0.0},
+                {"can_ticket", false},
                 {"subs", Json::array()}};
   };
-  spec.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
+  kindTable.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
     users.createGroup(id, std::move(record));
   };
-  spec.minTableWidth = 1300;
-  return spec;
+  kindTable.minTableWidth = 1300;
+  return kindTable;
 }
 
 GroupPage::GroupPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, groupTableSpec(),
+          env, groupKindTable(),
           [](RecordPage& page, const QString& id) -> QWidget* {
             QPointer<RecordPage> host(&page);
             return new GroupInspectorPanel(page.env(), id, [host] {

@@ -5,7 +5,7 @@
 namespace kestrio::user_edit {
 
 // Numbers compare as numbers only when both values are numbers.
-RecordTableSpec groupTableSpec();
+RecordKindTable groupKindTable();
 
 class GroupPage : public RecordPage {
   Q_OBJECT

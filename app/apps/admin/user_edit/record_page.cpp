@@ -138,8 +138,8 @@ std::optional<QString> NewRecordIdDialog::ask(QWidget* parent, const QString& ti
 
 // The model.
 
-RecordTableModel::RecordTableModel(const RecordTableSpec& spec, QObject* parent)
-    : QAbstractTableModel(parent), spec_(spec) {}
+RecordTableModel::RecordTableModel(const RecordKindTable& kindTable, QObject* parent)
+    : QAbstractTableModel(parent), kindTable_(kindTable) {}
 
 void RecordTableModel::setRows(std::vector<RecordRow> rows, const QString& selectedId, QColor tint) {
   beginResetModel();
@@ -154,13 +154,13 @@ int RecordTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int RecordTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(spec_.columns.size());
+  return parent.isValid() ? 0 : static_cast<int>(kindTable_.columns.size());
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
   const RecordRow& row = rows_[static_cast<std::size_t>(index.row())];
-  const RecordColumn& column = spec_.columns[static_cast<std::size_t>(index.column())];
+  const RecordColumn& column = kindTable_.columns[static_cast<std::size_t>(index.column())];
   switch (role) {
     case Qt::DisplayRole: {
       const Json value = column.value(row);
@@ -180,15 +180,19 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
-  return spec_.columns[static_cast<std::size_t>(section)].label;
+  return kindTable_.columns[static_cast<std::size_t>(section)].label;
 }
 
 // The pane.
 
-RecordTablePane::RecordTablePane(UserEditEnv env, const RecordTableSpec& spec,
+RecordTablePane::RecordTablePane(UserEditEnv env, const RecordKindTable& kindTable,
                                  std::function<void(const QString&)> onSelect,
                                  std::function<void(const QString&)> onAdded, QWidget* parent)
-    : QWidget(parent), env_(std::move(env)), spec_(spec), onSelect_(std::move(onSelect)), onAdded_(std::move(onAdded)) {
+    : QWidget(parent),
+      env_(std::move(env)),
+      kindTable_(kindTable),
+      onSelect_(std::move(onSelect)),
+      onAdded_(std::move(onAdded)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
@@ -205,7 +209,7 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordTableSpec& spec,
   header->addWidget(add);
   column->addLayout(header);
 
-  model_ = new RecordTableModel(spec_, this);
+  model_ = new RecordTableModel(kindTable_, this);
   table_ = new QTableView(this);
   table_->setObjectName(QStringLiteral("recordTable"));
   table_->setModel(model_);
@@ -241,16 +245,16 @@ RecordTablePane::RecordTablePane(UserEditEnv env, const RecordTableSpec& spec,
   // Fixed widths where the kind gives them; the rest share what the least width leaves.
   int fixed = 0;
   int free = 0;
-  for (const RecordColumn& c : spec_.columns) {
+  for (const RecordColumn& c : kindTable_.columns) {
     if (c.width > 0) {
       fixed += c.width;
     } else {
       ++free;
     }
   }
-  const int share = free > 0 ? std::max(90, (spec_.minTableWidth - fixed) / free) : 0;
-  for (int i = 0; i < static_cast<int>(spec_.columns.size()); ++i) {
-    const int width = spec_.columns[static_cast<std::size_t>(i)].width;
+  const int share = free > 0 ? std::max(90, (kindTable_.minTableWidth - fixed) / free) : 0;
+  for (int i = 0; i < static_cast<int>(kindTable_.columns.size()); ++i) {
+    const int width = kindTable_.columns[static_cast<std::size_t>(i)].width;
     table_->setColumnWidth(i, width > 0 ? width : share);
   }
   column->addWidget(table_, 1);
@@ -279,8 +283,8 @@ QStringList RecordTablePane::ids() const {
 QString RecordTablePane::title() const { return title_->text(); }
 
 void RecordTablePane::_sortable(int column) {
-  if (column < 0 || column >= static_cast<int>(spec_.columns.size())) return;
-  if (!spec_.columns[static_cast<std::size_t>(column)].sortable) return;
+  if (column < 0 || column >= static_cast<int>(kindTable_.columns.size())) return;
+  if (!kindTable_.columns[static_cast<std::size_t>(column)].sortable) return;
   if (column == sortColumn_) {
     ascending_ = !ascending_;
   } else {
@@ -291,23 +295,23 @@ void RecordTablePane::_sortable(int column) {
 }
 
 void RecordTablePane::refresh() {
-  std::vector<RecordRow> rows = spec_.rows(*env_.users);
+  std::vector<RecordRow> rows = kindTable_.rows(*env_.users);
   if (sortColumn_ >= 0) {
-    const RecordColumn& column = spec_.columns[static_cast<std::size_t>(sortColumn_)];
+    const RecordColumn& column = kindTable_.columns[static_cast<std::size_t>(sortColumn_)];
     const bool up = ascending_;
     std::stable_sort(rows.begin(), rows.end(), [&](const RecordRow& a, const RecordRow& b) {
-      const int order = spec_.compare(column.value(a), column.value(b));
+      const int order = kindTable_.compare(column.value(a), column.value(b));
       return up ? order < 0 : order > 0;
     });
   }
   const QString selected = selectedId_.value_or(QString());
   QColor tint;
-  if (spec_.tintSelected) {
+  if (kindTable_.tintSelected) {
     tint = env_.primary;
     tint.setAlpha(102);
   }
   model_->setRows(std::move(rows), selected, tint);
-  title_->setText(QStringLiteral("%1 (%2)").arg(spec_.texts.tableTitle).arg(model_->rowCount()));
+  title_->setText(QStringLiteral("%1 (%2)").arg(kindTable_.texts.tableTitle).arg(model_->rowCount()));
   auto* header = table_->horizontalHeader();
   header->setSortIndicatorShown(sortColumn_ >= 0);
   if (sortColumn_ >= 0) header->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -320,7 +324,7 @@ void RecordTablePane::refresh() {
 }
 
 void RecordTablePane::_addRecord() {
-  addCandidate(NewRecordIdDialog::ask(this, spec_.texts.dialogTitle, spec_.texts.hint));
+  addCandidate(NewRecordIdDialog::ask(this, kindTable_.texts.dialogTitle, kindTable_.texts.hint));
 }
 
 void RecordTablePane::addCandidate(const std::optional<QString>& candidate) {
@@ -328,10 +332,10 @@ void RecordTablePane::addCandidate(const std::optional<QString>& candidate) {
   const std::string id = candidate->toStdString();
   const Json& data = env_.users->curr({"data"});
   if (data.is_object() && data.contains(id)) {
-    if (env_.snack) env_.snack(spec_.texts.exists);
+    if (env_.snack) env_.snack(kindTable_.texts.exists);
     return;
   }
-  spec_.create(*env_.users, id, spec_.defaults());
+  kindTable_.create(*env_.users, id, kindTable_.defaults());
   if (onAdded_) onAdded_(*candidate);
 }
 
@@ -386,8 +390,7 @@ bool RecordInspector::ask(const QString& title, const QString& text) {
 }
 
 void RecordInspector::_confirmDelete() {
-  if (!ask(QStringLiteral("Delete ") + texts_.kind,
-           QStringLiteral("Are you sure you want to delete '%1'?").arg(id_))) {
+  if (!ask(QStringLiteral("Delete ") + texts_.kind, QStringLiteral("Are you sure you want to delete '%1'?").arg(id_))) {
     return;
   }
   cleanUpBeforeDelete();
@@ -435,14 +438,14 @@ QWidget* RecordInspector::buildBottomRow() {
 
 // The page.
 
-RecordPage::RecordPage(UserEditEnv env, RecordTableSpec spec, InspectorFactory inspector, int minPaneWidth,
+RecordPage::RecordPage(UserEditEnv env, RecordKindTable kindTable, InspectorFactory inspector, int minPaneWidth,
                        int maxPaneWidth, QWidget* parent)
-    : QWidget(parent), env_(std::move(env)), spec_(std::move(spec)), factory_(std::move(inspector)) {
+    : QWidget(parent), env_(std::move(env)), kindTable_(std::move(kindTable)), factory_(std::move(inspector)) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
   auto pick = [this](const QString& id) { select(id); };
-  pane_ = new RecordTablePane(env_, spec_, pick, pick, this);
+  pane_ = new RecordTablePane(env_, kindTable_, pick, pick, this);
   pane_->setMinimumWidth(minPaneWidth);
   pane_->setMaximumWidth(maxPaneWidth);
   row_->addWidget(pane_, 1);
@@ -450,7 +453,7 @@ RecordPage::RecordPage(UserEditEnv env, RecordTableSpec spec, InspectorFactory i
   divider->setFixedWidth(1);
   divider->setStyleSheet(QStringLiteral("background: rgba(128, 128, 128, 90);"));
   row_->addWidget(divider);
-  placeholder_ = new QLabel(spec_.texts.placeholder, this);
+  placeholder_ = new QLabel(kindTable_.texts.placeholder, this);
   placeholder_->setObjectName(QStringLiteral("recordPlaceholder"));
   placeholder_->setAlignment(Qt::AlignCenter);
   row_->addWidget(placeholder_, 2);

@@ -55,12 +55,12 @@ struct RecordColumn {
   QString label;
   int width = 0;  // 0: shares what the table has left
   bool sortable = true;
-  std::function<Json(const RecordRow&)> value;   // what the cell shows and sorts by
+  std::function<Json(const RecordRow&)> value;    // what the cell shows and sorts by
   std::function<QString(const Json&)> text = {};  // the cell's text; none: the value's text
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-struct RecordTableSpec {
+struct RecordKindTable {
   RecordKindTexts texts;
   std::vector<RecordColumn> columns;
   // The kind's rows in their order before any column is chosen.
@@ -75,8 +75,8 @@ struct RecordTableSpec {
 };
 
 // How the pages compare and print values.
-int compareTexts(const Json& a, const Json& b);             // code unit by code unit
-int compareNumbersOrTexts(const Json& a, const Json& b);    // numbers when both are
+int compareTexts(const Json& a, const Json& b);           // code unit by code unit
+int compareNumbersOrTexts(const Json& a, const Json& b);  // numbers when both are
 // Decimals in their shortest form keeping ".0" (0.0, 12.5), integers bare (12), text as is.
 QString printNumber(const Json& value);
 // A trimmed decimal with optional sign, fraction and exponent; none when it is not one
@@ -114,7 +114,7 @@ class NewRecordIdDialog : public QDialog {
 class RecordTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  explicit RecordTableModel(const RecordTableSpec& spec, QObject* parent = nullptr);
+  explicit RecordTableModel(const RecordKindTable& kindTable, QObject* parent = nullptr);
   void setRows(std::vector<RecordRow> rows, const QString& selectedId, QColor tint);
   const std::vector<RecordRow>& rows() const { return rows_; }
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -123,7 +123,7 @@ class RecordTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const RecordTableSpec& spec_;
+  const RecordKindTable& kindTable_;
   std::vector<RecordRow> rows_;
   QString selectedId_;
   QColor tint_;
@@ -133,7 +133,7 @@ class RecordTableModel : public QAbstractTableModel {
 class RecordTablePane : public QWidget {
   Q_OBJECT
  public:
-  RecordTablePane(UserEditEnv env, const RecordTableSpec& spec, std::function<void(const QString&)> onSelect,
+  RecordTablePane(UserEditEnv env, const RecordKindTable& kindTable, std::function<void(const QString&)> onSelect,
                   std::function<void(const QString&)> onAdded, QWidget* parent = nullptr);
   void setSelectedId(const std::optional<QString>& id);
   // The ids in display order.
@@ -153,7 +153,7 @@ class RecordTablePane : public QWidget {
 
  private:
   UserEditEnv env_;
-  const RecordTableSpec& spec_;
+  const RecordKindTable& kindTable_;
   std::function<void(const QString&)> onSelect_;
   std::function<void(const QString&)> onAdded_;
   std::optional<QString> selectedId_;
@@ -215,7 +215,7 @@ class RecordPage : public QWidget {
   Q_OBJECT
  public:
   using InspectorFactory = std::function<QWidget*(RecordPage& page, const QString& id)>;
-  RecordPage(UserEditEnv env, RecordTableSpec spec, InspectorFactory inspector, int minPaneWidth, int maxPaneWidth,
+  RecordPage(UserEditEnv env, RecordKindTable kindTable, InspectorFactory inspector, int minPaneWidth, int maxPaneWidth,
              QWidget* parent = nullptr);
   const std::optional<QString>& selectedId() const { return selectedId_; }
   void select(const std::optional<QString>& id);
@@ -227,7 +227,7 @@ class RecordPage : public QWidget {
 
  private:
   UserEditEnv env_;
-  RecordTableSpec spec_;
+  RecordKindTable kindTable_;
   InspectorFactory factory_;
   std::optional<QString> selectedId_;
   RecordTablePane* pane_;

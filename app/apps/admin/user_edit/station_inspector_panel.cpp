@@ -31,8 +31,12 @@ constexpr StationPanelFlag kStationPanelFlags[] = {
 }  // namespace
 
 RecordKindTexts stationTexts() {
-  return {QStringLiteral("Station"),  QStringLiteral("Stations"), QStringLiteral("New Station ID"),
-          QStringLiteral("station1"), QStringLiteral("Station ID already exists"), QStringLiteral("Select a station")};
+  return {QStringLiteral("Station"),
+          QStringLiteral("Stations"),
+          QStringLiteral("New Station ID"),
+          QStringLiteral("station1"),
+          QStringLiteral("Station ID already exists"),
+          QStringLiteral("Select a station")};
 }
 
 StationInspectorPanel::StationInspectorPanel(UserEditEnv env, QString id, QWidget* parent)
@@ -90,8 +94,8 @@ void StationInspectorPanel::load() {
   idField_->setText(id_);
   // The stored code is a hash: the field starts empty and only hints that one is set.
   code_->clear();
-  code_->setPlaceholderText(secretSet(settings::member(record, "code")) ? QStringLiteral("\u2022\u2022\u2022\u2022 (set)")
-                                                                         : QString());
+  code_->setPlaceholderText(
+      secretSet(settings::member(record, "code")) ? QStringLiteral("\u2022\u2022\u2022\u2022 (set)") : QString());
   for (auto& [key, box] : flags_) {
     const QSignalBlocker quiet(box);
     box->setChecked(settings::isTrue(settings::member(record, key)));

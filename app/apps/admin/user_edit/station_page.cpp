@@ -13,10 +13,10 @@ std::function<Json(const RecordRow&)> stationPageFlag(const char* key) {
 
 }  // namespace
 
-RecordTableSpec stationTableSpec() {
-  RecordTableSpec spec;
-  spec.texts = stationTexts();
-  spec.columns = {
+RecordKindTable stationKindTable() {
+  RecordKindTable kindTable;
+  kindTable.texts = stationTexts();
+  kindTable.columns = {
       {QStringLiteral("ID"), 110, true, [](const RecordRow& r) { return Json(r.id.toStdString()); }},
       // Sorts by whether a code is set (false before true): the code itself is a hash.
       {QStringLiteral("Code"), 140, true,
@@ -25,21 +25,21 @@ RecordTableSpec stationTableSpec() {
       {QStringLiteral("Online"), 0, true, stationPageFlag("online"), &checkCell, Qt::AlignCenter},
       {QStringLiteral("Cash Drawer"), 0, true, stationPageFlag("batch"), &checkCell, Qt::AlignCenter},
   };
-  spec.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "STATION"); };
-  spec.compare = &compareTexts;
-  spec.defaults = [] {
+  kindTable.rows = [](const UsersSettingsSession& users) { return rowsOfKind(users, "STATION"); };
+  kindTable.compare = &compareTexts;
+  kindTable.defaults = [] {
     return Json{{"kind", "STATION"}, {"code", ""}, {"caller_id", false}, {"online", false}, {"batch", false}};
   };
-  spec.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
+  kindTable.create = [](UsersSettingsSession& users, const std::string& id, Json record) {
     users.set_curr({"data", id}, std::move(record));
   };
-  spec.minTableWidth = 800;
-  return spec;
+  kindTable.minTableWidth = 800;
+  return kindTable;
 }
 
 StationPage::StationPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
-          env, stationTableSpec(),
+          env, stationKindTable(),
           [](RecordPage& page, const QString& id) -> QWidget* { return new StationInspectorPanel(page.env(), id); },
           520, 680, parent) {}
 

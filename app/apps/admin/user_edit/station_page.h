@@ -4,7 +4,7 @@
 
 namespace kestrio::user_edit {
 
-RecordTableSpec stationTableSpec();
+RecordKindTable stationKindTable();
 
 class StationPage : public RecordPage {
   Q_OBJECT

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <limits>
-#include <stdexcept>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <limits>
+#include <stdexcept>
 
 #include "app/apps/admin/admin_dynamic/admin_dynamic.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
@@ -209,64 +209,80 @@ TEST_F(UserEditSubTest, RecordPagesRefuseADeleteNotConfirmed) {
 
 struct UserEditSubSortCase {
   const char* name;
-  std::function<RecordTableSpec()> spec;
+  std::function<RecordKindTable()> kindTable;
   Json data;
   std::vector<int> taps;  // header taps in order
   QStringList expected;
 };
 
 TEST_F(UserEditSubTest, TablesSortByTheirOwnRules) {
-  const Json groupRates = Json{{"ten", {{"kind", "GROUP"}, {"rate", 10.0}}}, {"five", {{"kind", "GROUP"}, {"rate", 5}}}};
+  const Json groupRates =
+      Json{{"ten", {{"kind", "GROUP"}, {"rate", 10.0}}}, {"five", {{"kind", "GROUP"}, {"rate", 5}}}};
   const Json groupRateText =
       Json{{"five", {{"kind", "GROUP"}, {"rate", 5}}}, {"ten", {{"kind", "GROUP"}, {"rate", "10"}}}};
   const Json employees = Json{{"b", {{"kind", "EMPLOYEE"}, {"first_name", "alice"}}},
                               {"A", {{"kind", "EMPLOYEE"}, {"first_name", "Bob"}}},
                               {"a", {{"kind", "EMPLOYEE"}, {"first_name", "carl"}}}};
   const std::vector<UserEditSubSortCase> cases = {
-      {"employees by id before any column", &employeeTableSpec, employees, {}, {"A", "a", "b"}},
-      {"employee names upper case first", &employeeTableSpec, employees, {1}, {"A", "b", "a"}},
-      {"employee code column does not sort", &employeeTableSpec, employees, {2}, {"A", "a", "b"}},
-      {"one header three times", &employeeTableSpec, employees, {0, 0, 0}, {"A", "a", "b"}},
-      {"one header twice", &employeeTableSpec, employees, {0, 0}, {"b", "a", "A"}},
+      {"employees by id before any column", &employeeKindTable, employees, {}, {"A", "a", "b"}},
+      {"employee names upper case first", &employeeKindTable, employees, {1}, {"A", "b", "a"}},
+      {"employee code column does not sort", &employeeKindTable, employees, {2}, {"A", "a", "b"}},
+      {"one header three times", &employeeKindTable, employees, {0, 0, 0}, {"A", "a", "b"}},
+      {"one header twice", &employeeKindTable, employees, {0, 0}, {"b", "a", "A"}},
       {"administrators in document order",
-       &adminTableSpec,
+       &adminKindTable,
        Json{{"z", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}},
             {"e", {{"kind", "EMPLOYEE"}}},
             {"m", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}},
             {"x", {{"type", "admin"}, {"kind", "EMPLOYEE"}}}},
        {},
        {"z", "m"}},
-      {"administrators by id", &adminTableSpec,
+      {"administrators by id",
+       &adminKindTable,
        Json{{"z", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}}, {"m", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}}},
-       {0}, {"m", "z"}},
-      {"administrator codes unset first", &adminTableSpec,
+       {0},
+       {"m", "z"}},
+      {"administrator codes unset first",
+       &adminKindTable,
        Json{{"z", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}, {"code", "1"}}},
             {"m", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}, {"code", " "}}}},
-       {2}, {"m", "z"}},
-      {"groups in document order", &groupTableSpec, groupRates, {}, {"ten", "five"}},
-      {"group rates as numbers", &groupTableSpec, groupRates, {2}, {"five", "ten"}},
-      {"group rates as text when one is text", &groupTableSpec, groupRateText, {2}, {"ten", "five"}},
-      {"group names upper case first", &groupTableSpec,
-       Json{{"lo", {{"kind", "GROUP"}, {"name", "b"}}}, {"up", {{"kind", "GROUP"}, {"name", "B"}}}}, {1},
+       {2},
+       {"m", "z"}},
+      {"groups in document order", &groupKindTable, groupRates, {}, {"ten", "five"}},
+      {"group rates as numbers", &groupKindTable, groupRates, {2}, {"five", "ten"}},
+      {"group rates as text when one is text", &groupKindTable, groupRateText, {2}, {"ten", "five"}},
+      {"group names upper case first",
+       &groupKindTable,
+       Json{{"lo", {{"kind", "GROUP"}, {"name", "b"}}}, {"up", {{"kind", "GROUP"}, {"name", "B"}}}},
+       {1},
        {"up", "lo"}},
-      {"group ticket column does not sort", &groupTableSpec, groupRates, {7}, {"ten", "five"}},
-      {"stations by id before any column", &stationTableSpec,
-       Json{{"b", {{"kind", "STATION"}}}, {"A", {{"kind", "STATION"}}}, {"a", {{"kind", "STATION"}}}}, {},
+      {"group ticket column does not sort", &groupKindTable, groupRates, {7}, {"ten", "five"}},
+      {"stations by id before any column",
+       &stationKindTable,
+       Json{{"b", {{"kind", "STATION"}}}, {"A", {{"kind", "STATION"}}}, {"a", {{"kind", "STATION"}}}},
+       {},
        {"A", "a", "b"}},
-      {"stations without a cash drawer first", &stationTableSpec,
-       Json{{"a", {{"kind", "STATION"}, {"batch", true}}}, {"b", {{"kind", "STATION"}}}}, {4}, {"b", "a"}},
-      {"station codes unset before set", &stationTableSpec,
-       Json{{"a", {{"kind", "STATION"}, {"code", "10"}}}, {"b", {{"kind", "STATION"}, {"code", ""}}}}, {1},
+      {"stations without a cash drawer first",
+       &stationKindTable,
+       Json{{"a", {{"kind", "STATION"}, {"batch", true}}}, {"b", {{"kind", "STATION"}}}},
+       {4},
        {"b", "a"}},
-      {"station codes set first descending", &stationTableSpec,
-       Json{{"a", {{"kind", "STATION"}, {"code", ""}}}, {"b", {{"kind", "STATION"}, {"code", "9"}}}}, {1, 1},
+      {"station codes unset before set",
+       &stationKindTable,
+       Json{{"a", {{"kind", "STATION"}, {"code", "10"}}}, {"b", {{"kind", "STATION"}, {"code", ""}}}},
+       {1},
+       {"b", "a"}},
+      {"station codes set first descending",
+       &stationKindTable,
+       Json{{"a", {{"kind", "STATION"}, {"code", ""}}}, {"b", {{"kind", "STATION"}, {"code", "9"}}}},
+       {1, 1},
        {"b", "a"}},
   };
   for (const UserEditSubSortCase& c : cases) {
     SCOPED_TRACE(c.name);
     load(c.data);
-    const RecordTableSpec spec = c.spec();
-    RecordTablePane pane(env, spec, {}, {});
+    const RecordKindTable kindTable = c.kindTable();
+    RecordTablePane pane(env, kindTable, {}, {});
     for (int tap : c.taps) pane._sortable(tap);
     EXPECT_EQ(pane.ids(), c.expected);
   }
@@ -274,8 +290,8 @@ TEST_F(UserEditSubTest, TablesSortByTheirOwnRules) {
 
 TEST_F(UserEditSubTest, SortDirectionFlipsAndRestartsOnAnotherHeader) {
   load(Json{{"b", {{"kind", "EMPLOYEE"}, {"first_name", "x"}}}, {"a", {{"kind", "EMPLOYEE"}, {"first_name", "y"}}}});
-  const RecordTableSpec spec = employeeTableSpec();
-  RecordTablePane pane(env, spec, {}, {});
+  const RecordKindTable kindTable = employeeKindTable();
+  RecordTablePane pane(env, kindTable, {}, {});
   EXPECT_EQ(pane.title(), QStringLiteral("Employees (2)"));
   pane._sortable(0);
   EXPECT_TRUE(pane.ascending());
@@ -290,7 +306,7 @@ TEST_F(UserEditSubTest, SortDirectionFlipsAndRestartsOnAnotherHeader) {
   EXPECT_EQ(pane.ids(), (QStringList{"b", "a"}));
   // A new administrator comes last while no column is chosen.
   load(Json{{"z", {{"type", "ADMIN"}, {"kind", "EMPLOYEE"}}}});
-  const RecordTableSpec admins = adminTableSpec();
+  const RecordKindTable admins = adminKindTable();
   RecordTablePane adminPane(env, admins, {}, {});
   adminPane.addCandidate(QStringLiteral("a"));
   EXPECT_EQ(adminPane.ids(), (QStringList{"z", "a"}));
@@ -305,9 +321,9 @@ TEST(UserEditSubValues, NumbersPrintAndParse) {
   const struct {
     const char* text;
     std::optional<double> value;
-  } parses[] = {{"12abc", std::nullopt}, {"-5", -5.0},        {" 2.5 ", 2.5},  {"1e999", std::nullopt},
-                {"+.5e1", 5.0},         {"", std::nullopt}, {"1e-2", 0.01}, {"1.", 1.0},
-                {"abc", std::nullopt},  {"1 2", std::nullopt}};
+  } parses[] = {{"12abc", std::nullopt}, {"-5", -5.0},         {" 2.5 ", 2.5}, {"1e999", std::nullopt},
+                {"+.5e1", 5.0},          {"", std::nullopt},   {"1e-2", 0.01}, {"1.", 1.0},
+                {"abc", std::nullopt},   {"1 2", std::nullopt}};
   for (const auto& p : parses) EXPECT_EQ(parseDecimal(QString::fromLatin1(p.text)), p.value) << p.text;
 }
 
@@ -470,8 +486,8 @@ TEST_F(UserEditSubTest, GroupNumbersMembersAndPrinting) {
   EXPECT_EQ(record("g1")["subs"], Json::array({"e1", "boss"}));
 
   // The table prints the record's numbers, missing ones as 0.0.
-  const RecordTableSpec spec = groupTableSpec();
-  RecordTablePane pane(env, spec, {}, {});
+  const RecordKindTable kindTable = groupKindTable();
+  RecordTablePane pane(env, kindTable, {}, {});
   EXPECT_EQ(pane.model()->index(0, 2).data().toString(), QStringLiteral("0.0"));
   EXPECT_EQ(pane.model()->index(0, 4).data().toString(), QStringLiteral("0.0%"));
   EXPECT_EQ(pane.model()->index(0, 7).data().toString(), QStringLiteral("\u2610"));
@@ -695,11 +711,13 @@ TEST_F(UserEditSubTest, SyncButtonWithoutServiceOrWithAFailingPush) {
   ASSERT_EQ(snacks.size(), 1);
   EXPECT_TRUE(snacks[0].startsWith(QStringLiteral("Sync error: "))) << snacks[0].toStdString();
   EXPECT_NE(snacks[0], QStringLiteral("User settings synced successfully"));
-  EXPECT_EQ(snacks[0], QStringLiteral("Sync error: Sync failed with status: ") + syncStatusText(refusing.getStatus("users")));
+  EXPECT_EQ(snacks[0],
+            QStringLiteral("Sync error: Sync failed with status: ") + syncStatusText(refusing.getStatus("users")));
   EXPECT_EQ(button.button()->status(), SyncStatus::error);
 
   // A push that throws shows its text, and the button does not stay busy.
-  SettingsSyncService breaking("s1", f.context->documents(), std::make_shared<UserEditSubRefusingRemote>(true), nullptr);
+  SettingsSyncService breaking("s1", f.context->documents(), std::make_shared<UserEditSubRefusingRemote>(true),
+                               nullptr);
   breaking.markDirty("users");
   UserSyncButton broken(&breaking, l10n::AppLocalizations(), [this](const QString& m) { snacks << m; });
   QCoro::waitFor(broken.upload());
