@@ -106,23 +106,26 @@ bool UsersSettingsSession::secretMatches(const Json& stored, const std::string& 
   return value == given;
 }
 
-bool UsersSettingsSession::secretUsed(const char* field, const std::string& value, const std::string& ownId) const {
+bool UsersSettingsSession::secretUsed(const char* field, const std::string& value, const std::string& ownId,
+                                      const std::string& kind) const {
   const std::string given = trimmed(value);
   if (given.empty() || !data().is_object()) return false;
   CodeDigests digests = digestsOf(given);
   for (const auto& [id, entry] : data().items()) {
-    if (id == ownId || !entry.is_object()) continue;
+    if (id == ownId || !entry.is_object() || (!kind.empty() && member(entry, "kind") != kind)) continue;
     if (secretMatches(member(entry, field), given, digests)) return true;
   }
   return false;
 }
 
-bool UsersSettingsSession::isCodeUsed(const std::string& code, const std::string& ownId) const {
-  return secretUsed("code", code, ownId);
+bool UsersSettingsSession::isCodeUsed(const std::string& code, const std::string& ownId,
+                                      const std::string& kind) const {
+  return secretUsed("code", code, ownId, kind);
 }
 
-bool UsersSettingsSession::isCardUsed(const std::string& card, const std::string& ownId) const {
-  return secretUsed("card", card, ownId);
+bool UsersSettingsSession::isCardUsed(const std::string& card, const std::string& ownId,
+                                      const std::string& kind) const {
+  return secretUsed("card", card, ownId, kind);
 }
 
 bool UsersSettingsSession::codeMatches(const std::string& id, const std::string& code) const {

@@ -28,8 +28,9 @@ class UsersSettingsSession : public SettingSession {
   QCoro::Task<SettingSaveResult> set_station_init_page(const std::string& stationId,
                                                 std::optional<std::vector<std::string>> keys);
   bool isStationCashDrawerEnabled(const std::string& stationId) const;
-  bool isCodeUsed(const std::string& code, const std::string& ownId) const;
-  bool isCardUsed(const std::string& card, const std::string& ownId) const;
+  // Whether another record (of the given kind, "" for any) holds the code or card.
+  bool isCodeUsed(const std::string& code, const std::string& ownId, const std::string& kind = {}) const;
+  bool isCardUsed(const std::string& card, const std::string& ownId, const std::string& kind = {}) const;
   // Whether the entry's stored passcode (hashed or still clear) is the given one.
   bool codeMatches(const std::string& id, const std::string& code) const;
   // The first entry of the given kind ("" for any) whose passcode is the given one.
@@ -56,7 +57,8 @@ class UsersSettingsSession : public SettingSession {
 
  private:
   const Json& data() const { return curr({"data"}); }
-  bool secretUsed(const char* field, const std::string& value, const std::string& ownId) const;
+  bool secretUsed(const char* field, const std::string& value, const std::string& ownId,
+                  const std::string& kind) const;
   bool secretMatches(const Json& stored, const std::string& given, CodeDigests& digests) const;
   CodeDigests digestsOf(const std::string& trimmedValue) const;
 

@@ -70,6 +70,11 @@ TEST_F(UsersSettingsTest, PasscodesAndCardsAreStoredHashedAndStillMatch) {
   EXPECT_FALSE(users_->isCodeUsed("1234", "e1"));
   EXPECT_FALSE(users_->isCodeUsed("   ", "x"));
   EXPECT_TRUE(users_->isCodeUsed("0000", "e1"));  // stations share the id space
+  // Among employees only, a station's code is free and another employee's is not.
+  EXPECT_FALSE(users_->isCodeUsed("0000", "e1", "EMPLOYEE"));
+  EXPECT_TRUE(users_->isCodeUsed("5678", "e1", "EMPLOYEE"));
+  EXPECT_FALSE(users_->isCardUsed("9999", "e1", "EMPLOYEE"));
+  EXPECT_TRUE(users_->isCardUsed("9999", "e2", "EMPLOYEE"));
 
   ASSERT_TRUE(awaitTask(users_->save()).ok());
   const std::string stored = users_->curr({"data", "e1", "code"}).get<std::string>();

@@ -12,6 +12,7 @@
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
+#include "app/apps/admin/user_edit/user_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
 namespace kestrio {
@@ -22,8 +23,9 @@ constexpr AdminSection kAdminSections[] = {
     {"mod_edit_sub", "ModEditSub", nullptr},
     {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
-    {"user_edit_sub", "UserEditSub", nullptr},
     {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
+    {"user_edit_sub", "UserEditSub", &buildUserEditSub},
+    {"layout_edit_sub", "HouseLayoutEditor", nullptr},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
     {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},

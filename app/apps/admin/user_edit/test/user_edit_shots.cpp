@@ -1,0 +1,80 @@
+// Writes the "User" page's screenshots in the modern and dark themes: the Admin List tab,
+// the Employee tab with an employee and its groups, Group Authorization with a group and
+// a search, and the Station tab. user_edit_shots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/user_edit/admin_manage_page.h"
+#include "app/apps/admin/user_edit/employee_page.h"
+#include "app/apps/admin/user_edit/group_auth_page.h"
+#include "app/apps/admin/user_edit/station_page.h"
+#include "app/apps/admin/user_edit/user_edit_sub.h"
+#include "app/shell/store_shell.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/widgets/master_detail_scaffold.h"
+
+namespace kestrio {
+namespace {
+
+void userEditShotsWait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The demo store's users, so the page shows what a real store holds.
+Json userEditShotsSeed() {
+  QFile file(QDir(QStringLiteral(KESTRIO_DEMO_SEED_DIR)).filePath(QStringLiteral("users.json")));
+  if (!file.open(QIODevice::ReadOnly)) return Json::object();
+  return Json::parse(file.readAll().toStdString())["data"];
+}
+
+int userEditShots(const QString& out) {
+  int failed = 0;
+  for (const QString theme : {QStringLiteral("modern"), QStringLiteral("dark")}) {
+    for (const int tab : {0, 3, 2, 4}) {
+      AdminPageFixture f(theme);
+      f.setData(f.context->documents().users(), userEditShotsSeed());
+      auto* page = qobject_cast<UserEditSub*>(buildUserEditSub(f.pageContext()));
+      if (!page) return 1;
+      f.host(page, QSize(1280, 760));
+      page->shell()->select(tab);
+      userEditShotsWait(100);
+      QString name;
+      if (auto* admins = qobject_cast<user_edit::AdminPage*>(page->shell()->page())) {
+        admins->select(QStringLiteral("owner"));
+        name = QStringLiteral("user_admin_list_%1.png");
+      } else if (auto* employees = qobject_cast<user_edit::EmployeePage*>(page->shell()->page())) {
+        employees->select(QStringLiteral("manager"));
+        name = QStringLiteral("user_employee_%1.png");
+      } else if (auto* auth = qobject_cast<user_edit::GroupAuthorizationPage*>(page->shell()->page())) {
+        auth->selectGroup(QStringLiteral("grp-servers"));
+        auth->searchField()->setText(QStringLiteral("order"));
+        name = QStringLiteral("user_group_auth_%1.png");
+      } else if (auto* stations = qobject_cast<user_edit::StationPage*>(page->shell()->page())) {
+        stations->select(QStringLiteral("Counter 1"));
+        name = QStringLiteral("user_station_%1.png");
+      }
+      userEditShotsWait(300);
+      failed += !f.shell->grab().save(QDir(out).filePath(name.arg(theme)));
+    }
+  }
+  return failed;
+}
+
+}  // namespace
+}  // namespace kestrio
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  return kestrio::userEditShots(out);
+}
