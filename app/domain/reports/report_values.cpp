@@ -78,6 +78,20 @@ QString formatHourShort(std::int64_t hour) {
   return QStringLiteral("%1%2").arg(twelve == 0 ? 12 : twelve).arg(hour < 12 ? "A" : "P");
 }
 
+SalesAxis salesAxis(const std::vector<HourData>& hours) {
+  double most = 0;
+  for (const HourData& h : hours) most = std::max(most, h.sales);
+  SalesAxis axis;
+  if (!(most > 0)) return axis;
+  axis.top = most * 1.1;
+  axis.gridStep = most / 5;
+  for (int k = 1; k * axis.gridStep <= axis.top + 1e-9; ++k) {
+    const double value = k * axis.gridStep;
+    axis.labels.emplace_back(value, QStringLiteral("$%1k").arg(std::llround(value / 1000)));
+  }
+  return axis;
+}
+
 QString ServerData::shownName() const {
   if (!serverName.isEmpty()) return serverName;
   if (!serverId.isEmpty()) return serverId;

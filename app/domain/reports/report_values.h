@@ -36,6 +36,15 @@ QString formatHour(std::int64_t hour);
 // "12A", "9A", "1P".
 QString formatHourShort(std::int64_t hour);
 
+// The value axis of the hourly sales chart: 0 to 1.1 times the top hour, a grid line
+// and a "$2k" label every fifth of the top hour. With no sales it runs 0 to 1 without grid.
+struct SalesAxis {
+  double top = 1;
+  double gridStep = 0;  // 0: no grid
+  std::vector<std::pair<double, QString>> labels;
+};
+SalesAxis salesAxis(const std::vector<HourData>& hours);
+
 // One server's day over the order summaries.
 struct ServerData {
   QString serverId;

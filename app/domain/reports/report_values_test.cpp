@@ -85,6 +85,22 @@ TEST(HourPerformance, HourTexts) {
   }
 }
 
+TEST(HourPerformance, SalesAxis) {
+  const auto zero = salesAxis({HourData{9, 0, 1, 0}, HourData{10, 0, 2, 0}});
+  EXPECT_DOUBLE_EQ(zero.top, 1);
+  EXPECT_DOUBLE_EQ(zero.gridStep, 0);
+  EXPECT_TRUE(zero.labels.empty());
+  EXPECT_DOUBLE_EQ(salesAxis({}).top, 1);
+
+  const auto axis = salesAxis({HourData{9, 1000, 1, 0}, HourData{14, 12000, 2, 0}});
+  EXPECT_DOUBLE_EQ(axis.top, 13200);
+  EXPECT_DOUBLE_EQ(axis.gridStep, 2400);
+  std::vector<QString> texts;
+  for (const auto& [value, text] : axis.labels) texts.push_back(text);
+  // Every fifth of the top hour up to the axis' end; 0 has no label.
+  EXPECT_EQ(texts, (std::vector<QString>{"$2k", "$5k", "$7k", "$10k", "$12k"}));
+}
+
 TEST(ServerPerformance, VoidedOnlyGivesNoServers) {
   const Json rows = Json::array({{{"order_voided", true}, {"server_id", "e1"}, {"grand_total", 10}}});
   EXPECT_TRUE(serverData(rows).empty());
