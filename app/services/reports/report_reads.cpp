@@ -22,7 +22,8 @@ class SupabaseReportReader final : public ReportReader {
     auto query = client_.from(relation);
     query.select(QStringLiteral("*")).eq(QStringLiteral("store_id"), storeId.toStdString()).eq(
         QStringLiteral("y_m_d"), ymd.toStdString());
-    co_return co_await readAllPages(std::move(query), reportReadsKeyColumns(relation), pageRows_);
+    QStringList keys = reportReadsKeyColumns(relation);
+    co_return co_await readAllPages(std::move(query), std::move(keys), pageRows_);
   }
 
  private:

@@ -206,8 +206,8 @@ QCoro::Task<> DayReportView::load() {
   showState(holder);
 
   ReportRowsResult rows = ReportRowsResult::failure(ReportReadOutcome::failed, "no backend");
-  if (context_.reader)
-    rows = co_await context_.reader->dayRows(relation_, context_.storeId, date_.date().toString(Qt::ISODate));
+  const QString ymd = date_.date().toString(Qt::ISODate);
+  if (context_.reader) rows = co_await context_.reader->dayRows(relation_, context_.storeId, ymd);
   // A newer load, or a gone view, owns the screen.
   if (!self || generation != generation_) co_return;
   loading_ = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/apps/reports/views/report_context.h"
+#include "app/domain/reports/dashboard_rows.h"
 #include "kestrio/json.h"
 
 class QLabel;
@@ -18,13 +19,6 @@ class QVBoxLayout;
 
 namespace kestrio::reports {
 
-// A report line: label at the left, value at the right; a header shows its label bold.
-struct SummaryRow {
-  QString label;
-  QString value;
-  bool header = false;
-  bool operator==(const SummaryRow&) const = default;
-};
 
 // The chip's text: "Tuesday, Mar 10 2026 • 03:00:00".
 QString reportChipText(const QDateTime& date);
