@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/server_performance_report.h"
@@ -17,6 +18,8 @@
 #include "app/services/access/store_access.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
+#include "app/state/store/snack.h"
+#include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/biz_date.h"
@@ -29,6 +32,10 @@ namespace kestrio::reports {
 namespace {
 
 QWidget* reportPagePlaceholder(const ReportViewArgs& args) { return new ReportPlaceholder(args.label); }
+
+QWidget* reportPageDashboard(const ReportViewArgs& args) {
+  return new DailyDashboardReport(args.context, args.date, args.onDateChange, args.registerActions);
+}
 
 QWidget* reportPageHourly(const ReportViewArgs& args) {
   return new HourPerformanceReport(args.context, args.date, args.onDateChange);
@@ -48,7 +55,7 @@ const Json& reportPageData(const Json& document) {
 
 // Keys whose report is not built yet show the stand-in with their label.
 const std::array<ReportKeyEntry, 12> kReportKeys = {{
-    {"daily_dashboard", reportPagePlaceholder, true, ReportActionPair::dashboard},
+    {"daily_dashboard", reportPageDashboard, true, ReportActionPair::dashboard},
     {"statement", reportPagePlaceholder, true, ReportActionPair::statement},
     {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
     {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
@@ -83,6 +90,7 @@ ReportsPage::ReportsPage(QString storeId, ReportsPageDeps deps, std::function<vo
   detailLayout_ = new QVBoxLayout(detailHost_);
   detailLayout_->setContentsMargins(0, 0, 0, 0);
   wideLayout_ = width() >= kWide;
+  snacks_ = new SnackBarHost(this);
   rebuild();
   if (deps_.store) connect(deps_.store, &StoreContext::changed, this, &ReportsPage::rebuild);
 }
@@ -271,13 +279,23 @@ void ReportsPage::showDetail() {
   const ReportKeyEntry& entry = kReportKeys[static_cast<std::size_t>(_selectedIndex)];
   const QDateTime date = _getBizDate();
   if (detail_ && detailIndex_ == _selectedIndex) {
-    if (auto* day = qobject_cast<DayReportView*>(detail_); day && entry.dated) day->setReport(storeId_, date);
+    if (auto* dated = qobject_cast<DatedReportView*>(detail_); dated && entry.dated) dated->setReport(storeId_, date);
     return;
   }
   dropDetail();
   ReportViewArgs args;
   args.context.storeId = storeId_;
   args.context.reader = deps_.reader;
+  args.context.store = deps_.store;
+  args.context.printerTransport = deps_.printerTransport;
+  QPointer<SnackBarHost> snacks(snacks_);
+  args.context.snack = [snacks](const QString& text, int ms) {
+    if (!snacks) return;
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
   if (deps_.now) args.context.now = deps_.now;
   args.label = labelOf(QString::fromLatin1(entry.key));
   if (entry.dated) {

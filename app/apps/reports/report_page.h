@@ -25,6 +25,8 @@ namespace kestrio {
 class AppBar;
 class StoreContext;
 class OneTimeCodeClient;
+class IoPrinterTransport;
+class SnackBarHost;
 struct AppBarActions;
 }  // namespace kestrio
 
@@ -64,6 +66,7 @@ struct ReportsPageDeps {
   std::function<QString(const QString&)> label;  // a key's tile label; none: the key
   OneTimeCodeClient* otp = nullptr;
   std::function<QDateTime()> now;  // none: the system clock
+  IoPrinterTransport* printerTransport = nullptr;  // none: the shared one
   // The PIN pad for a report key: an employee id (or the one-time-code marker), none when
   // dismissed. None: the store's access pad.
   std::function<QCoro::Task<std::optional<QString>>(QWidget* host, QString key)> pinPad;
@@ -89,6 +92,7 @@ class ReportsPage : public QWidget {
   AppBar* appBar() const { return bar_; }
   QWidget* detail() const { return detail_; }
   bool sideListShown() const { return wideLayout_; }
+  SnackBarHost* snacks() const { return snacks_; }
   // The report action buttons of the bar, in bar order.
   std::vector<QToolButton*> actionButtons() const;
 
@@ -125,6 +129,7 @@ class ReportsPage : public QWidget {
   std::array<ActionSlots, 5> _actionSlots;
 
   AppBar* bar_ = nullptr;
+  SnackBarHost* snacks_ = nullptr;
   QVBoxLayout* root_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* detailHost_ = nullptr;

@@ -208,7 +208,7 @@ TEST(ReportsPage, PickedDateCarriesToTheNextReport) {
   QCoro::waitFor(page->_selectTab(9));
   auto* servers = qobject_cast<DayReportView*>(page->detail());
   ASSERT_NE(servers, nullptr);
-  ASSERT_TRUE(testing::waitUntil([&] { return !store.reader.calls.isEmpty(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.last().startsWith("order_facts"); }));
   std::vector<DatePickRequest> asked;
   std::optional<QDate> answer;
   ScopedDatePicker picker({[&](QWidget*, DatePickRequest r) -> QCoro::Task<std::optional<QDate>> {
@@ -238,6 +238,29 @@ TEST(ReportsPage, PickedDateCarriesToTheNextReport) {
   ASSERT_NE(hours, nullptr);
   EXPECT_EQ(hours->date(), QDateTime(QDate(2026, 2, 14), QTime(0, 0)));
   ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.last() == "hourly_rollup s1 2026-02-14"; }));
+}
+
+TEST(ReportsPage, RefreshWaitsForTheDashboardAndGoesWithIt) {
+  ReportsPageStore store;
+  auto page = store.page();
+  page->show();
+  // Built with the page, registered after the first frame.
+  ASSERT_EQ(page->actionButtons().size(), 1u);
+  EXPECT_EQ(page->actionButtons()[0]->toolTip(), "Refresh");
+  EXPECT_FALSE(page->actionButtons()[0]->isEnabled());
+  ASSERT_TRUE(testing::waitUntil([&] { return page->actionButtons()[0]->isEnabled(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.size() == 1; }));
+  QTest::mouseClick(page->actionButtons()[0], Qt::LeftButton);
+  ASSERT_TRUE(testing::waitUntil([&] { return store.reader.calls.size() == 2; }));
+  EXPECT_EQ(store.reader.calls.last(), "hourly_rollup s1 2026-03-10");
+
+  // Away and back: the new dashboard's button is disabled until it registers in turn.
+  QCoro::waitFor(page->_selectTab(9));
+  EXPECT_TRUE(page->actionButtons().empty());
+  QCoro::waitFor(page->_selectTab(0));
+  ASSERT_EQ(page->actionButtons().size(), 1u);
+  EXPECT_FALSE(page->actionButtons()[0]->isEnabled());
+  ASSERT_TRUE(testing::waitUntil([&] { return page->actionButtons()[0]->isEnabled(); }));
 }
 
 }  // namespace

@@ -164,9 +164,67 @@ QWidget* reportCardRow(const std::vector<QWidget*>& cards, QWidget* parent) {
   return row;
 }
 
+SummaryListCard::SummaryListCard(const QString& title, const std::vector<SummaryRow>& rows,
+                                 std::function<void()> onPrint, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("summaryListCard"));
+  ui::setRole(this, "card");
+  setAttribute(Qt::WA_StyledBackground);
+  const ui::Palette& p = ui::paletteOf(parent ? parent : this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 16);
+  column->setSpacing(0);
+  auto* head = new QHBoxLayout;
+  auto* heading = reportPanelLabel(title, nullptr, this);
+  QFont hf = heading->font();
+  hf.setBold(true);
+  hf.setPointSizeF(hf.pointSizeF() * 1.15);
+  heading->setFont(hf);
+  print_ = new QPushButton(iconGlyph(QStringLiteral("print")), this);
+  print_->setObjectName(QStringLiteral("summaryListPrint"));
+  ui::setRole(print_, "icon");
+  print_->setToolTip(QStringLiteral("Print"));
+  connect(print_, &QPushButton::clicked, this, [onPrint = std::move(onPrint)] {
+    if (onPrint) onPrint();
+  });
+  head->addWidget(heading, 1);
+  head->addWidget(print_);
+  column->addLayout(head);
+  column->addSpacing(8);
+  int plain = 0;
+  bool first = true;
+  for (const SummaryRow& row : rows) {
+    auto* line = new QWidget(this);
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setObjectName(QStringLiteral("summaryListRow"));
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(10, 6, 10, 6);
+    auto* label = reportPanelLabel(row.label, nullptr, line);
+    layout->addWidget(label, 1);
+    if (row.header) {
+      if (!first) column->addSpacing(16);
+      QFont f = label->font();
+      f.setBold(true);
+      label->setFont(f);
+      line->setStyleSheet(QStringLiteral("#summaryListRow { background: %1; border-radius: 6px; }")
+                              .arg(ui::css(ui::withAlpha(p.primary, 0.10))));
+    } else {
+      auto* value = reportPanelLabel(row.value, nullptr, line);
+      value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      layout->addWidget(value);
+      // The first, third, fifth ... plain rows are shaded.
+      if (plain++ % 2 == 0)
+        line->setStyleSheet(QStringLiteral("#summaryListRow { background: %1; border-radius: 4px; }")
+                                .arg(ui::css(ui::withAlpha(p.onSurface, 0.04))));
+    }
+    column->addWidget(line);
+    first = false;
+  }
+}
+
 DayReportView::DayReportView(ReportContext context, QString relation, QDateTime date, DateChange onDateChange,
                              QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), relation_(std::move(relation)), date_(std::move(date)) {
+    : DatedReportView(parent), context_(std::move(context)), relation_(std::move(relation)), date_(std::move(date)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   panel_ = new ReportPanelBase(date_, std::move(onDateChange), context_.now, this);

@@ -63,17 +63,38 @@ QWidget* reportSummaryCard(const QString& title, const QString& value, const QSt
 // Cards side by side with equal widths, 12 apart.
 QWidget* reportCardRow(const std::vector<QWidget*>& cards, QWidget* parent = nullptr);
 
+// A report the host hands its business date and store, again whenever they change.
+class DatedReportView : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  // Another calendar day or store reloads; another time of day does not.
+  virtual void setReport(const QString& storeId, const QDateTime& date) = 0;
+};
+
+// A titled, bordered list of rows with a print button; header rows are tinted bands and
+// every other plain row is shaded.
+class SummaryListCard : public QWidget {
+  Q_OBJECT
+ public:
+  SummaryListCard(const QString& title, const std::vector<SummaryRow>& rows, std::function<void()> onPrint,
+                  QWidget* parent = nullptr);
+  QPushButton* printButton() const { return print_; }
+
+ private:
+  QPushButton* print_;
+};
+
 // A report of one business day of one store, read through the context's reader: it
 // loads when first shown and when handed another day or store, and shows loading,
 // "Error: <error>" with Retry, "No data available" or the body its rows build.
-class DayReportView : public QWidget {
+class DayReportView : public DatedReportView {
   Q_OBJECT
  public:
   DayReportView(ReportContext context, QString relation, QDateTime date, DateChange onDateChange,
                 QWidget* parent = nullptr);
 
-  // A new date or store from the host; another calendar day or store reloads.
-  void setReport(const QString& storeId, const QDateTime& date);
+  void setReport(const QString& storeId, const QDateTime& date) override;
   QCoro::Task<> load();
 
   bool loading() const { return loading_; }
