@@ -226,12 +226,18 @@ void ReportsPage::rebuildBody(bool authorisedView) {
     row->setSpacing(0);
     auto* list = new QListWidget(body);
     list->setObjectName(QStringLiteral("reportsSideList"));
-    list->setFixedWidth(kSideListWidth);
+    auto* side = new QWidget(body);
+    side->setObjectName(QStringLiteral("reportsSidePane"));
+    side->setFixedWidth(kSideListWidth);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(8, 8, 8, 8);
+    sideLayout->addWidget(list);
     list->setFrameShape(QFrame::NoFrame);
     const ui::Palette& p = ui::paletteOf(this);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; } QListWidget::item { padding: 12px; }"
+    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; padding: 4px 0; }"
+                                       " QListWidget::item { padding: 12px 8px; color: %3; border-radius: 8px; }"
                                        " QListWidget::item:selected { background: %1; color: %2; }")
-                            .arg(ui::css(ui::withAlpha(p.primary, 0.08)), ui::css(p.primary)));
+                            .arg(ui::css(ui::withAlpha(p.primary, 0.08)), ui::css(p.primary), ui::css(p.onSurface)));
     for (std::size_t i = 0; i < kReportKeys.size(); ++i) {
       auto* item = new QListWidgetItem(labelOf(QString::fromLatin1(kReportKeys[i].key)), list);
       if (static_cast<int>(i) == _selectedIndex) {
@@ -247,7 +253,7 @@ void ReportsPage::rebuildBody(bool authorisedView) {
     ui::setRole(divider, "vdivider");
     divider->setAttribute(Qt::WA_StyledBackground);
     divider->setFixedWidth(1);
-    row->addWidget(list);
+    row->addWidget(side);
     row->addWidget(divider);
     row->addWidget(detailHost_, 1);
   } else {

@@ -19,7 +19,12 @@
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/widgets/pickers/pick_date.h"
 #include "app/widgets/pinpad_dialog.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
+#include "app/widgets/ui_style.h"
 #include "app/widgets/widget_test_support.h"
+#include <QDir>
+#include <QVBoxLayout>
 
 namespace kestrio::reports {
 namespace {
@@ -59,15 +64,24 @@ struct ReportsPageStore {
   }
   void server(const char* id) { (void)awaitTask(context->setServer(id ? std::optional<QString>(id) : std::nullopt)); }
 
-  std::unique_ptr<ReportsPage> page(bool injectPad = true) {
+  std::unique_ptr<ReportsPage> page(bool injectPad = true, QWidget* parent = nullptr) {
     ReportsPageDeps deps;
     deps.store = context.get();
     deps.reader = &reader;
     deps.now = [] { return kReportsNow; };
     deps.label = [](const QString& key) {
       static const QMap<QString, QString> labels{{"daily_dashboard", "Daily Dashboard"},
+                                                 {"statement", "Statement"},
+                                                 {"daily_detail_void", "Voided Order"},
+                                                 {"timecard_report", "Time Card Report"},
+                                                 {"batch", "Batch"},
+                                                 {"tip_transactions", "Tip Transactions"},
+                                                 {"qr_tips", "QR Tips"},
+                                                 {"server_tip", "Server Tip"},
+                                                 {"room_tip", "Room Tip"},
                                                  {"server_performance", "Server Performance"},
-                                                 {"hour_performance", "Hourly Performance"}};
+                                                 {"hour_performance", "Hourly Performance"},
+                                                 {"daily_dashboard_by_station", "Daily Dashboard by Station"}};
       return labels.value(key, key);
     };
     if (injectPad)
@@ -75,7 +89,7 @@ struct ReportsPageStore {
         padKeys << key;
         co_return padAnswer;
       };
-    auto p = std::make_unique<ReportsPage>(QStringLiteral("s1"), std::move(deps), [] {});
+    auto p = std::make_unique<ReportsPage>(QStringLiteral("s1"), std::move(deps), [] {}, parent);
     p->resize(900, 700);
     return p;
   }
@@ -193,7 +207,7 @@ TEST(ReportsPage, SideListFromSixHundredPixels) {
     auto* drop = page->findChild<QComboBox*>(QStringLiteral("reportsDropDown"));
     ASSERT_TRUE(side ? list != nullptr : drop != nullptr) << width;
     if (side) {
-      EXPECT_EQ(list->width(), ReportsPage::kSideListWidth);
+      EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("reportsSidePane"))->width(), ReportsPage::kSideListWidth);
       EXPECT_EQ(list->count(), 12);
     } else {
       EXPECT_EQ(drop->count(), 12);
@@ -261,6 +275,93 @@ TEST(ReportsPage, RefreshWaitsForTheDashboardAndGoesWithIt) {
   ASSERT_EQ(page->actionButtons().size(), 1u);
   EXPECT_FALSE(page->actionButtons()[0]->isEnabled());
   ASSERT_TRUE(testing::waitUntil([&] { return page->actionButtons()[0]->isEnabled(); }));
+}
+
+// A day of a small restaurant: rollup rows over lunch and dinner at two stations, and
+// the orders of three servers.
+Json reportsPageRollup() {
+  Json rows = Json::array();
+  const struct {
+    int hour;
+    const char* type;
+    const char* source;
+    const char* station;
+    double cash, credit, tip, grat, refund;
+    int orders, guests;
+  } hours[] = {{10, "instore", "pos", "st-1", 120, 310.5, 41, 0, 0, 9, 18},
+               {11, "instore", "pos", "st-1", 260, 890.25, 120, 35, 12.5, 21, 47},
+               {12, "online", "onlineorder", "st-2", 0, 415, 0, 0, 0, 11, 11},
+               {13, "instore", "kiosk", "st-2", 95, 220, 0, 0, 0, 8, 8},
+               {17, "instore", "pos", "st-1", 340, 1250, 180, 48, 0, 26, 61},
+               {18, "thirdparty", "thirdparty", "st-2", 0, 0, 0, 0, 0, 7, 7},
+               {19, "instore", "pos", "st-1", 410, 1630.75, 240, 60, 20, 31, 72}};
+  for (const auto& h : hours) {
+    Json r{{"hour", h.hour},       {"order_type", h.type},   {"source", h.source},     {"station_id", h.station},
+           {"cash_total", h.cash}, {"credit_total", h.credit}, {"credit_tip", h.tip}, {"grat_total", h.grat},
+           {"credit_refund", h.refund}, {"order_count", h.orders}, {"guest_count", h.guests},
+           {"grand_total", h.cash + h.credit}, {"voided_count", h.hour == 11 ? 1 : 0}};
+    if (std::string(h.source) == "thirdparty") r["online_total"] = 182.4, r["grand_total"] = 182.4;
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+Json reportsPageFacts() {
+  Json rows = Json::array();
+  const struct {
+    const char* id;
+    const char* name;
+    double total;
+    int guests;
+  } orders[] = {{"e1", "Ann Lee", 84.5, 3},  {"e1", "Ann Lee", 212, 6},   {"e2", "Bo Chen", 46.25, 2},
+                {"e2", "Bo Chen", 131.8, 4}, {"e3", "Cy Diaz", 390.4, 9}, {"", "", 18.9, 1}};
+  for (const auto& o : orders)
+    rows.push_back({{"server_id", o.id}, {"server_name", o.name}, {"grand_total", o.total}, {"paid_total", o.total},
+                    {"guest_count", o.guests}});
+  return rows;
+}
+
+TEST(ReportsPage, Screenshots) {
+  const QString out = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
+  struct Shot {
+    const char* name;
+    QSize size;
+    int report;
+    bool locked;
+  };
+  const Shot shots[] = {{"reports_page_wide", {1100, 760}, 0, false},
+                        {"reports_page_narrow", {480, 900}, 0, false},
+                        {"reports_auth_required", {900, 500}, 0, true},
+                        {"reports_hourly", {1100, 1100}, 10, false},
+                        {"reports_server_performance", {1100, 620}, 9, false}};
+  for (const char* theme : {"modern", "dark"}) {
+    for (const Shot& shot : shots) {
+      ReportsPageStore store;
+      store.reader.rows = {{"hourly_rollup", reportsPageRollup()}, {"order_facts", reportsPageFacts()}};
+      if (shot.locked) {
+        store.authReport(Json(true));
+        store.server("sam");
+      }
+      QWidget host;
+      auto* layout = new QVBoxLayout(&host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+      applyTheme(&host, data);
+      ui::applyStyle(&host, ui::paletteFor(data));
+      host.resize(shot.size);
+      auto page = store.page(true, &host);
+      layout->addWidget(page.get());
+      host.show();
+      QTest::qWait(30);
+      if (shot.report) QCoro::waitFor(page->_selectTab(shot.report));
+      QTest::qWait(400);
+      const QImage image = host.grab().toImage();
+      EXPECT_EQ(image.size() / image.devicePixelRatio(), shot.size);
+      if (out.isEmpty()) continue;
+      QDir().mkpath(out);
+      image.save(QDir(out).filePath(QStringLiteral("%1_%2.png").arg(shot.name, theme)));
+    }
+  }
 }
 
 }  // namespace

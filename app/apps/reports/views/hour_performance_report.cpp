@@ -134,7 +134,7 @@ QWidget* HourPerformanceReport::buildBody(const Json& rows) {
       body));
   column->addWidget(new HourlySalesChart(hours, this));
   column->addWidget(reportTableCard(QStringLiteral("Hourly Breakdown"),
-                                    new ReportTableModel(hourTableColumns(), hourTableRows(hours)), body));
+                                    new ReportTableModel(hourTableColumns(), hourTableRows(hours)), p, body));
   column->addStretch(1);
   return body;
 }

@@ -9,7 +9,7 @@
 
 namespace kestrio::reports {
 
-ReportTable::ReportTable(ReportTableModel* model, QWidget* parent) : QTableView(parent) {
+ReportTable::ReportTable(ReportTableModel* model, const ui::Palette& palette, QWidget* parent) : QTableView(parent) {
   setObjectName(QStringLiteral("reportTable"));
   model->setParent(this);
   setModel(model);
@@ -21,6 +21,12 @@ ReportTable::ReportTable(ReportTableModel* model, QWidget* parent) : QTableView(
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setStyleSheet(QStringLiteral("QTableView { background: transparent; color: %1; alternate-background-color: %2; }"
+                               " QTableView::item { padding: 0 10px; }"
+                               " QHeaderView::section { background: %3; color: %4; border: none; padding: 6px 10px;"
+                               " font-weight: bold; }")
+                    .arg(ui::css(palette.onSurface), ui::css(ui::withAlpha(palette.onSurface, 0.05)),
+                         ui::css(palette.surfaceContainerHigh), ui::css(palette.onSurfaceVariant)));
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(34);
@@ -53,7 +59,7 @@ void ReportTable::shareWidth() {
   }
 }
 
-QWidget* reportTableCard(const QString& title, ReportTableModel* model, QWidget* parent) {
+QWidget* reportTableCard(const QString& title, ReportTableModel* model, const ui::Palette& palette, QWidget* parent) {
   auto* card = new QWidget(parent);
   ui::setRole(card, "card");
   card->setAttribute(Qt::WA_StyledBackground);
@@ -67,7 +73,7 @@ QWidget* reportTableCard(const QString& title, ReportTableModel* model, QWidget*
     heading->setFont(f);
     column->addWidget(heading);
   }
-  column->addWidget(new ReportTable(model, card));
+  column->addWidget(new ReportTable(model, palette, card));
   return card;
 }
 

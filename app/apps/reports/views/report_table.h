@@ -3,6 +3,8 @@
 // every other row shaded.
 #include <QTableView>
 
+#include "app/widgets/ui_style.h"
+
 namespace kestrio::reports {
 
 class ReportTableModel;
@@ -11,7 +13,7 @@ class ReportTable : public QTableView {
   Q_OBJECT
  public:
   // Takes the model.
-  explicit ReportTable(ReportTableModel* model, QWidget* parent = nullptr);
+  ReportTable(ReportTableModel* model, const ui::Palette& palette, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -20,7 +22,8 @@ class ReportTable : public QTableView {
   void shareWidth();
 };
 
-// The table under a bold title, in a card.
-QWidget* reportTableCard(const QString& title, ReportTableModel* model, QWidget* parent = nullptr);
+// The table under a bold title (none when empty), in a card, in the palette's colours.
+QWidget* reportTableCard(const QString& title, ReportTableModel* model, const ui::Palette& palette,
+                         QWidget* parent = nullptr);
 
 }  // namespace kestrio::reports

@@ -40,7 +40,7 @@ QWidget* ServerPerformanceReport::buildBody(const Json& rows) {
                          p.tertiary.isValid() ? p.tertiary : p.secondary)},
       body));
   column->addWidget(reportTableCard(QString(),
-                                    new ReportTableModel(serverTableColumns(), serverTableRows(servers)), body));
+                                    new ReportTableModel(serverTableColumns(), serverTableRows(servers)), p, body));
   column->addStretch(1);
   return body;
 }
