@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/reports/views/daily_dashboard_by_station_report.h"
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
@@ -35,6 +36,10 @@ QWidget* reportPagePlaceholder(const ReportViewArgs& args) { return new ReportPl
 
 QWidget* reportPageDashboard(const ReportViewArgs& args) {
   return new DailyDashboardReport(args.context, args.date, args.onDateChange, args.registerActions);
+}
+
+QWidget* reportPageByStation(const ReportViewArgs& args) {
+  return new DailyDashboardByStationReport(args.context, args.date, args.onDateChange, args.label);
 }
 
 QWidget* reportPageHourly(const ReportViewArgs& args) {
@@ -66,7 +71,7 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"room_tip", reportPagePlaceholder, false, ReportActionPair::none},
     {"server_performance", reportPageServers, true, ReportActionPair::none},
     {"hour_performance", reportPageHourly, true, ReportActionPair::none},
-    {"daily_dashboard_by_station", reportPagePlaceholder, true, ReportActionPair::none},
+    {"daily_dashboard_by_station", reportPageByStation, true, ReportActionPair::none},
 }};
 
 bool reportAuthRequired(const Json& workflowDocument) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/apps/reports/test/fake_report_reader.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -30,17 +31,6 @@ namespace kestrio::reports {
 namespace {
 
 const QDateTime kReportsNow(QDate(2026, 3, 10), QTime(12, 0));
-
-// Answers every day read with the rows set for its relation and keeps the calls.
-class ReportsPageReader final : public ReportReader {
- public:
-  QCoro::Task<ReportRowsResult> dayRows(QString relation, QString storeId, QString ymd) override {
-    calls.push_back(relation + QLatin1Char(' ') + storeId + QLatin1Char(' ') + ymd);
-    co_return ReportRowsResult::success(ReportReadOutcome::ok, rows.value(relation.toStdString(), Json::array()));
-  }
-  Json rows = Json::object();
-  QStringList calls;
-};
 
 // One store: "boss" (ADMIN, PIN 1111) and "sam", whose group lists only server_performance.
 struct ReportsPageStore {
@@ -97,7 +87,7 @@ struct ReportsPageStore {
   QTemporaryDir dir;
   testing::FakeStoreBackend backend;
   std::unique_ptr<StoreContext> context;
-  ReportsPageReader reader;
+  testing::FakeReportReader reader;
   QStringList padKeys;
   std::optional<QString> padAnswer;
 };
@@ -299,8 +289,9 @@ Json reportsPageRollup() {
     Json r{{"hour", h.hour},       {"order_type", h.type},   {"source", h.source},     {"station_id", h.station},
            {"cash_total", h.cash}, {"credit_total", h.credit}, {"credit_tip", h.tip}, {"grat_total", h.grat},
            {"credit_refund", h.refund}, {"order_count", h.orders}, {"guest_count", h.guests},
-           {"grand_total", h.cash + h.credit}, {"voided_count", h.hour == 11 ? 1 : 0}};
-    if (std::string(h.source) == "thirdparty") r["online_total"] = 182.4, r["grand_total"] = 182.4;
+           {"grand_total", h.cash + h.credit}, {"voided_count", h.hour == 11 ? 1 : 0},
+           {"paid_total", h.cash + h.credit}, {"station_name", std::string(h.station) == "st-1" ? "Counter 1" : "Bar"}};
+    if (std::string(h.source) == "thirdparty") r["online_total"] = 182.4, r["grand_total"] = 182.4, r["paid_total"] = 182.4;
     rows.push_back(r);
   }
   return rows;
@@ -333,7 +324,8 @@ TEST(ReportsPage, Screenshots) {
                         {"reports_page_narrow", {480, 900}, 0, false},
                         {"reports_auth_required", {900, 500}, 0, true},
                         {"reports_hourly", {1100, 1100}, 10, false},
-                        {"reports_server_performance", {1100, 620}, 9, false}};
+                        {"reports_server_performance", {1100, 620}, 9, false},
+                        {"reports_by_station", {1100, 620}, 11, false}};
   for (const char* theme : {"modern", "dark"}) {
     for (const Shot& shot : shots) {
       ReportsPageStore store;

@@ -204,6 +204,29 @@ std::vector<SummaryRow> buildSummaryRows(const DashboardData& data, bool exclude
   return rows;
 }
 
+std::vector<StationDash> stationLines(const Json& rollupRows) {
+  std::vector<StationDash> lines;
+  if (!rollupRows.is_array()) return lines;
+  for (const Json& row : rollupRows) {
+    const Json& id = dashboardField(row, "station_id");
+    QString key = QString::fromStdString(dashboardKey(row, id.is_null() ? "station" : "station_id")).trimmed();
+    if (key.isEmpty()) key = QStringLiteral("unknown");
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const StationDash& l) { return l.key == key; });
+    if (it == lines.end()) {
+      QString name = QString::fromStdString(dashboardKey(row, "station_name"));
+      if (name.isEmpty()) name = QString::fromStdString(dashboardKey(row, "station"));
+      if (name.isEmpty()) name = key;
+      lines.push_back(StationDash{name, key});
+      it = lines.end() - 1;
+    }
+    it->gross += readAmount(dashboardField(row, "grand_total"));
+    it->net += readAmount(dashboardField(row, "paid_total"));
+    it->orders += readCount(dashboardField(row, "order_count"));
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const StationDash& a, const StationDash& b) { return a.net > b.net; });
+  return lines;
+}
+
 bool excludeTipOf(const Json& reportDocumentData) {
   return reportDocumentData.is_object() && reportDocumentData.value("exclude_tip", Json()) == Json(true);
 }

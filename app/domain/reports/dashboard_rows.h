@@ -65,6 +65,20 @@ std::vector<SummaryRow> buildSummarySectionRows(double creditRefund, double tend
 std::vector<SummaryRow> buildTypeSummaryRows(const DashboardData& data, bool excludeTip);
 std::vector<SummaryRow> buildSummaryRows(const DashboardData& data, bool excludeTip);
 
+// One station's day in the dashboard by station.
+struct StationDash {
+  QString name;
+  QString key;
+  double gross = 0;
+  double net = 0;
+  std::int64_t orders = 0;
+  double average() const { return orders == 0 ? 0 : net / static_cast<double>(orders); }
+};
+
+// Rows grouped by station id (else station, trimmed; "unknown" when empty), named by the
+// group's first station_name, else station, else the key; largest net first.
+std::vector<StationDash> stationLines(const Json& rollupRows);
+
 // The report settings' exclude_tip: exactly true.
 bool excludeTipOf(const Json& reportDocumentData);
 

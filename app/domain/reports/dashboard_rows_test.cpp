@@ -123,6 +123,36 @@ TEST_F(DashboardRows, OnlyVoidedOpensTheRefundSection) {
   EXPECT_EQ(rows[2], head("< SUMMARY >"));
 }
 
+TEST_F(DashboardRows, StationLines) {
+  const Json rows = Json::array({
+      {{"station_id", " s1 "}, {"station_name", "Counter"}, {"paid_total", 70}, {"grand_total", 80}, {"order_count", 2}},
+      {{"station_id", "s1"}, {"station_name", "Other name"}, {"paid_total", 50}, {"order_count", 1}},
+      {{"station", "bar"}, {"paid_total", 300}, {"order_count", 0}},
+      {{"paid_total", 5}, {"order_count", 1}},
+      {{"station_id", ""}, {"station_name", "Late"}, {"paid_total", 1}},
+  });
+  const auto lines = stationLines(rows);
+  ASSERT_EQ(lines.size(), 3u);
+  // Largest net first.
+  EXPECT_EQ(lines[0].key, "bar");
+  EXPECT_EQ(lines[0].name, "bar");
+  EXPECT_DOUBLE_EQ(lines[0].average(), 0);
+  EXPECT_EQ(lines[1].key, "s1");
+  EXPECT_EQ(lines[1].name, "Counter");
+  EXPECT_DOUBLE_EQ(lines[1].net, 120);
+  EXPECT_EQ(lines[1].orders, 3);
+  EXPECT_DOUBLE_EQ(lines[1].average(), 40);
+  // Without station fields: "unknown", named by nothing the first of them has.
+  EXPECT_EQ(lines[2].key, "unknown");
+  EXPECT_EQ(lines[2].name, "unknown");
+  EXPECT_DOUBLE_EQ(lines[2].net, 6);
+
+  const auto named = stationLines(Json::array({{{"station_name", "Patio"}, {"paid_total", 1}}, {{"paid_total", 2}}}));
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(named[0].name, "Patio");
+  EXPECT_TRUE(stationLines(Json::array()).empty());
+}
+
 TEST_F(DashboardRows, ExcludeTipOnlyWhenTrue) {
   EXPECT_TRUE(excludeTipOf({{"exclude_tip", true}}));
   EXPECT_FALSE(excludeTipOf({{"exclude_tip", "true"}}));
