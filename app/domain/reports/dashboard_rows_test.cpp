@@ -6,12 +6,12 @@
 namespace kestrio::reports {
 namespace {
 
-using Rows = std::vector<SummaryRow>;
+using DashboardRowList = std::vector<SummaryRow>;
 
-SummaryRow head(const char* label) { return {label, {}, true}; }
-SummaryRow line(const char* label, const char* value) { return {label, value, false}; }
+SummaryRow dashboardHead(const char* label) { return {label, {}, true}; }
+SummaryRow dashboardLine(const char* label, const char* value) { return {label, value, false}; }
 
-std::string dashboardRowsText(const Rows& rows) {
+std::string dashboardRowsText(const DashboardRowList& rows) {
   std::string out;
   for (const auto& r : rows) out += (r.header ? "# " : "  ") + r.label.toStdString() + " | " + r.value.toStdString() + "\n";
   return out;
@@ -30,41 +30,41 @@ const Json kPosInstore = {{"source", "pos"},       {"order_type", "instore"}, {"
 TEST_F(DashboardRows, NoRowsGiveOnlyTheSummaryAtZero) {
   const auto data = DashboardData::fromRollup(Json::array());
   EXPECT_DOUBLE_EQ(data.tenderTotal(), 0);
-  const Rows summary{head("< SUMMARY >"), line("Credit", "$0.00"), line("Cash", "$0.00")};
+  const DashboardRowList summary{dashboardHead("< SUMMARY >"), dashboardLine("Credit", "$0.00"), dashboardLine("Cash", "$0.00")};
   EXPECT_EQ(buildTypeSummaryRows(data, false), summary);
   EXPECT_EQ(buildSummaryRows(data, false), summary);
 }
 
 TEST_F(DashboardRows, PosInstoreBySourceWithAndWithoutTips) {
   const auto data = DashboardData::fromRollup(Json::array({kPosInstore}));
-  const Rows refunds{head("< REFUNDS >"), line("Credit Refund", "$5.00"), line("Cash Refund", "$2.00")};
-  const Rows summary{head("< SUMMARY >"), line("Credit", "$20.00"), line("Credit Refund", "($5.00)"),
-                     line("Cash", "$10.00")};
-  Rows withTips = refunds;
-  for (const auto& r : Rows{head("< POS >"), line("Credit in Bank", "$18.00"), line("Credit Refund", "($5.00)"),
-                            line("Cash in Drawer", "$8.00"), line("Cash + Credit", "$23.00"),
-                            line("Grat. & Tip", "($4.00 + $3.00) $7.00"), line("Cash - Total Tip", "$1.00"),
-                            line("Gift Card", "$0.00"), line("On House", "$0.00"), line("Online Pay", "$0.00")})
+  const DashboardRowList refunds{dashboardHead("< REFUNDS >"), dashboardLine("Credit Refund", "$5.00"), dashboardLine("Cash Refund", "$2.00")};
+  const DashboardRowList summary{dashboardHead("< SUMMARY >"), dashboardLine("Credit", "$20.00"), dashboardLine("Credit Refund", "($5.00)"),
+                     dashboardLine("Cash", "$10.00")};
+  DashboardRowList withTips = refunds;
+  for (const auto& r : DashboardRowList{dashboardHead("< POS >"), dashboardLine("Credit in Bank", "$18.00"), dashboardLine("Credit Refund", "($5.00)"),
+                            dashboardLine("Cash in Drawer", "$8.00"), dashboardLine("Cash + Credit", "$23.00"),
+                            dashboardLine("Grat. & Tip", "($4.00 + $3.00) $7.00"), dashboardLine("Cash - Total Tip", "$1.00"),
+                            dashboardLine("Gift Card", "$0.00"), dashboardLine("On House", "$0.00"), dashboardLine("Online Pay", "$0.00")})
     withTips.push_back(r);
   withTips.insert(withTips.end(), summary.begin(), summary.end());
   EXPECT_EQ(buildSummaryRows(data, false), withTips) << dashboardRowsText(buildSummaryRows(data, false));
 
-  Rows withoutTips;
+  DashboardRowList withoutTips;
   for (const auto& r : withTips)
     if (r.label != "Grat. & Tip" && r.label != "Cash - Total Tip") withoutTips.push_back(r);
   EXPECT_EQ(buildSummaryRows(data, true), withoutTips) << dashboardRowsText(buildSummaryRows(data, true));
 
   // By type: net amounts, the tips line only when tips count, and the order count.
-  const Rows byType = buildTypeSummaryRows(data, false);
+  const DashboardRowList byType = buildTypeSummaryRows(data, false);
   EXPECT_EQ(dashboardRowsText(byType), dashboardRowsText([&] {
-              Rows r = refunds;
-              for (const auto& x : Rows{head("< IN-STORE >"), line("Credit", "$15.00"), line("Credit Refund", "($5.00)"),
-                                        line("Cash", "$8.00"), line("Grat. & Tip", "$7.00"), line("Orders", "1")})
+              DashboardRowList r = refunds;
+              for (const auto& x : DashboardRowList{dashboardHead("< IN-STORE >"), dashboardLine("Credit", "$15.00"), dashboardLine("Credit Refund", "($5.00)"),
+                                        dashboardLine("Cash", "$8.00"), dashboardLine("Grat. & Tip", "$7.00"), dashboardLine("Orders", "1")})
                 r.push_back(x);
               r.insert(r.end(), summary.begin(), summary.end());
               return r;
             }()));
-  const Rows byTypeNoTips = buildTypeSummaryRows(data, true);
+  const DashboardRowList byTypeNoTips = buildTypeSummaryRows(data, true);
   EXPECT_EQ(byTypeNoTips.size(), byType.size() - 1);
   // The cards and the summary do not change.
   EXPECT_DOUBLE_EQ(DashboardData::fromRollup(Json::array({kPosInstore})).tenderTotal(), 30);
@@ -73,9 +73,9 @@ TEST_F(DashboardRows, PosInstoreBySourceWithAndWithoutTips) {
 TEST_F(DashboardRows, KioskHidesZeroTenderLines) {
   const auto data = DashboardData::fromRollup(Json::array({{{"source", "kiosk"}, {"order_type", "instore"},
                                                             {"cash_total", 5}, {"order_count", 1}}}));
-  const Rows rows = buildSummaryRows(data, false);
-  const Rows expected{head("< KIOSK >"), line("Cash", "$5.00"), head("< SUMMARY >"), line("Credit", "$0.00"),
-                      line("Cash", "$5.00")};
+  const DashboardRowList rows = buildSummaryRows(data, false);
+  const DashboardRowList expected{dashboardHead("< KIOSK >"), dashboardLine("Cash", "$5.00"), dashboardHead("< SUMMARY >"), dashboardLine("Credit", "$0.00"),
+                      dashboardLine("Cash", "$5.00")};
   EXPECT_EQ(rows, expected) << dashboardRowsText(rows);
 }
 
@@ -94,14 +94,14 @@ TEST_F(DashboardRows, TypeAndSourceOrders) {
   EXPECT_EQ(types, (std::vector<std::string>{"instore", "online", "catering"}));
   EXPECT_EQ(sources, (std::vector<std::string>{"pos", "kiosk", "aa-custom", "zz-custom"}));
   // Two types at one source give a sales line each, in the order met.
-  const Rows bySource = buildSummaryRows(data, true);
+  const DashboardRowList bySource = buildSummaryRows(data, true);
   ASSERT_GE(bySource.size(), 3u);
-  EXPECT_EQ(bySource[0], head("< POS >"));
-  EXPECT_EQ(bySource[1], line("catering Sales", "$2.00"));
-  EXPECT_EQ(bySource[2], line("In-Store Sales", "$3.00"));
-  const Rows byType = buildTypeSummaryRows(data, false);
-  EXPECT_EQ(byType[0], head("< IN-STORE >"));
-  EXPECT_NE(std::find(byType.begin(), byType.end(), head("< CATERING >")), byType.end());
+  EXPECT_EQ(bySource[0], dashboardHead("< POS >"));
+  EXPECT_EQ(bySource[1], dashboardLine("catering Sales", "$2.00"));
+  EXPECT_EQ(bySource[2], dashboardLine("In-Store Sales", "$3.00"));
+  const DashboardRowList byType = buildTypeSummaryRows(data, false);
+  EXPECT_EQ(byType[0], dashboardHead("< IN-STORE >"));
+  EXPECT_NE(std::find(byType.begin(), byType.end(), dashboardHead("< CATERING >")), byType.end());
   EXPECT_EQ(sourceHeaderLabel("scanorder"), "SCAN ORDER");
   EXPECT_EQ(sourceHeaderLabel("onlineorder"), "WEB");
   EXPECT_EQ(sourceHeaderLabel("zelmora"), "ONLINE");
@@ -116,11 +116,11 @@ TEST_F(DashboardRows, CountsRoundedPerRowBeforeAdding) {
 
 TEST_F(DashboardRows, OnlyVoidedOpensTheRefundSection) {
   const auto data = DashboardData::fromRollup(Json::array({{{"voided_count", 1}}}));
-  const Rows rows = buildTypeSummaryRows(data, false);
+  const DashboardRowList rows = buildTypeSummaryRows(data, false);
   ASSERT_GE(rows.size(), 2u);
-  EXPECT_EQ(rows[0], head("< REFUNDS >"));
-  EXPECT_EQ(rows[1], line("Order Voided", "1"));
-  EXPECT_EQ(rows[2], head("< SUMMARY >"));
+  EXPECT_EQ(rows[0], dashboardHead("< REFUNDS >"));
+  EXPECT_EQ(rows[1], dashboardLine("Order Voided", "1"));
+  EXPECT_EQ(rows[2], dashboardHead("< SUMMARY >"));
 }
 
 TEST_F(DashboardRows, StationLines) {

@@ -7,7 +7,7 @@
 namespace kestrio::reports {
 namespace {
 
-struct ReadCase {
+struct ReportReadCase {
   const char* name;
   Json value;
   double amount;
@@ -16,7 +16,7 @@ struct ReadCase {
 };
 
 TEST(ReportValues, ReadersOverEveryKindOfValue) {
-  const ReadCase cases[] = {
+  const ReportReadCase cases[] = {
       {"integer", 3, 3, 3, 3},
       {"half up", 2.5, 2.5, 3, 2},
       {"negative half", -2.5, -2.5, -3, -2},
