@@ -230,6 +230,18 @@ TEST(AppRouter, StoreRouteOpensTheStoreHomeInTheProgramsBoundary) {
   EXPECT_NE(boundary->providers()->read<StoreContext>(), nullptr);
 }
 
+TEST(AppRouter, ReportTileOpensTheReportsPageOverTheOpenStore) {
+  ProgramStores stores;
+  AppFixture f(/*withStores=*/false);
+  stores.wire(f);
+  f.auth.signedIn = true;
+  f.go("/s/7");
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<StoreInitPage*>() != nullptr; }));
+  f.go("/s/7/app/report");
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.shown() == "StoreAppDynamic:reportsPage"; }))
+      << "shown instead: " << f.shown().toStdString();
+}
+
 TEST(AppRouter, AdminHomeLeadsToTheHardwareSectionAndItsTerminalAction) {
   ProgramStores stores;
   AppFixture f(/*withStores=*/false);

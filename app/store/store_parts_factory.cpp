@@ -9,6 +9,7 @@
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
+#include "app/services/reports/report_reads.h"
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
@@ -490,6 +491,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   StoreContext* context = session.context();
   providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
   providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
+  providers.provideLazy<reports::ReportReader>([client] { return reports::makeSupabaseReportReader(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {

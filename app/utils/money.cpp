@@ -1,6 +1,7 @@
 #include "app/utils/money.h"
 
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <charconv>
 #include <cmath>
@@ -72,6 +73,22 @@ std::string moneyText(double x) { return fixedText(x, 2); }
 std::string rateText(double x) { return fixedText(x, 3); }
 
 std::string money(double x) { return "$" + moneyText(x); }
+
+std::string moneyGrouped(double x) {
+  return moneyGrouped(x, QLocale().groupSeparator().toStdString());
+}
+
+std::string moneyGrouped(double x, const std::string& separator) {
+  std::string text = moneyText(x);
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.erase(0, 1);
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return (negative ? "-$" : "$") + text;  // NaN, exponent forms
+  std::string whole = text.substr(0, point);
+  for (std::size_t i = whole.size(); i > 3; i -= 3) whole.insert(i - 3, separator);
+  const bool zero = text.find_first_not_of("0.") == std::string::npos;
+  return (negative && !zero ? "-$" : "$") + whole + text.substr(point);
+}
 
 double roundMoney(double x) {
   if (!std::isfinite(x)) return x;

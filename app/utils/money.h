@@ -23,6 +23,11 @@ std::string rateText(double x);
 
 // "$" then the two-decimal form ("$-3.00" for a negative amount).
 std::string money(double x);
+// Report amounts: "$1,234.50", grouped by the current locale's thousands separator, a
+// minus before the "$" ("-$3.00"); an amount that rounds to zero has no minus.
+std::string moneyGrouped(double x);
+// The same with a given separator ("" for none).
+std::string moneyGrouped(double x, const std::string& separator);
 // The two-decimal form parsed back: the value rounded to the cent.
 double roundMoney(double x);
 // The value rounded up to the cent: x * 100 rounded up to a whole number, over 100.

@@ -1,6 +1,7 @@
 #include "app/utils/money.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -87,6 +88,42 @@ TEST(MoneyDisplay, DollarTexts) {
     EXPECT_EQ(roundMoney(c.value), c.rounded) << c.name;
   }
   EXPECT_TRUE(std::isnan(roundMoney(std::numeric_limits<double>::quiet_NaN())));
+}
+
+struct GroupedCase {
+  const char* name;
+  double value;
+  const char* separator;
+  const char* expected;
+};
+
+TEST(MoneyDisplay, GroupedTexts) {
+  const GroupedCase cases[] = {
+      // below a thousand nothing is grouped
+      {"zero", 0, ",", "$0.00"},
+      {"three digits", 999.99, ",", "$999.99"},
+      {"rounds into a thousand", 999.995, ",", "$1,000.00"},
+      // grouping every three digits from the point
+      {"thousand", 1234.5, ",", "$1,234.50"},
+      {"million", 1234567.891, ",", "$1,234,567.89"},
+      {"six digits", 123456, ",", "$123,456.00"},
+      // the minus stands before the dollar sign
+      {"negative", -3, ",", "-$3.00"},
+      {"negative grouped", -1234.5, ",", "-$1,234.50"},
+      {"negative rounding to zero", -0.004, ",", "$0.00"},
+      // the locale's separator
+      {"dot separator", 1234567.5, ".", "$1.234.567.50"},
+      {"narrow space", 1234.5, "\u202f", "$1\u202f234.50"},
+      {"no separator", 1234.5, "", "$1234.50"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(moneyGrouped(c.value, c.separator), c.expected) << c.name;
+  // Without a separator the current locale's is used; the decimal point stays a point.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(moneyGrouped(1234.5), "$1,234.50");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(moneyGrouped(1234.5), "$1.234.50");
+  QLocale::setDefault(before);
 }
 
 TEST(MoneyDisplay, RoundsUpOnTheDoubleProduct) {

@@ -9,6 +9,7 @@
 #include "app/poslink2/channels/poslink_set_api.h"
 #include "app/router/detached_task.h"
 #include "app/services/receipts/receipt_printer.h"
+#include "app/services/reports/report_print.h"
 #include "app/services/reports/report_print_context.h"
 #include "app/state/printers_settings_session.h"
 #include "app/state/settings_documents.h"
@@ -412,42 +413,24 @@ void EcrBatch::_printBatchLog() {
     if (deps_.snack) deps_.snack(QStringLiteral("No batch log to print"), 4000);
     return;
   }
-  QString ip;
-  int port = 9100;
-  const StoreContext* store = deps_.store;
-  if (store && store->station()) {
-    const Json rows = store->documents().printers().receipt_rows_for_station(store->station()->toStdString());
-    if (rows.is_array() && !rows.empty() && rows[0].is_object()) {
-      const Json printer = rows[0].value("printer", Json::object());
-      ip = QString::fromStdString(ecrBatchTextAt(printer, "ip"));
-      port = static_cast<int>(safeInt(printer.value("port", Json()), 9100));
-    }
-  }
-  if (ip.isEmpty() && store)
-    ip = QString::fromStdString(ecrBatchTextAt(store->documents().printers().curr({"data"}), "receipt_ip"));
-  if (ip.isEmpty()) {
+  if (!deps_.store) {
     if (deps_.snack) deps_.snack(QStringLiteral("No receipt printer configured"), 4000);
     return;
   }
-  const QString text = _buildPrintableBatchLog(log_, ReportPrintContext::fromStoreContext(*store, deps_.clock()));
-  PrinterOptions options;
-  options.ip = ip;
-  options.port = port;
-  options.is80mm = true;
-  options.bottomMargin = 5;
-  options.transport = deps_.printerTransport;
+  reports::ReportPrintRequest request;
+  request.successMessage = QStringLiteral("Batch log sent to printer");
+  request.transport = deps_.printerTransport;
+  request.now = deps_.clock;
   QPointer<EcrBatch> self(this);
-  auto snack = deps_.snack;
-  runDetached([](QString text, PrinterOptions options, QPointer<EcrBatch> self,
+  runDetached([](const StoreContext* store, QString log, reports::ReportPrintRequest request, QPointer<EcrBatch> self,
                  std::function<void(const QString&, int)> snack) -> QCoro::Task<> {
-    ReceiptPrinter printer(options);
-    const PrintResult sent = co_await printer.sendRawText(text);
-    if (!self || !snack) co_return;
-    if (sent.ok())
-      snack(QStringLiteral("Batch log sent to printer"), 4000);
-    else
-      snack(QStringLiteral("Print failed: ") + QString::fromStdString(sent.message()), 4000);
-  }(text, options, self, snack));
+    // Named before the co_await: the compiler mishandles temporaries inside it.
+    std::function<QString(const ReportPrintContext&)> build = [log](const ReportPrintContext& context) {
+      return _buildPrintableBatchLog(log, context);
+    };
+    const QString message = co_await reports::printReport(*store, std::move(build), std::move(request));
+    if (self && snack) snack(message, 4000);
+  }(deps_.store, log_, std::move(request), self, deps_.snack));
 }
 
 }  // namespace kestrio

@@ -10,6 +10,7 @@
 #include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
 #include "app/extensions/store_tile_l10n_ext.h"
@@ -23,6 +24,7 @@
 #include "app/router/router.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/reports/report_reads.h"
 #include "app/services/terminal/ecr_register_backend.h"
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/shell/app_bar.h"
@@ -79,6 +81,8 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "time_card" || section->key == "all_time_card") {
     if (QWidget* timecard = timecardPage(section->key == "time_card")) return timecard;
   }
+  if (section->key == "report")
+    if (QWidget* reports = reportsPage()) return reports;
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
@@ -207,6 +211,20 @@ QWidget* StoreAppDynamic::timecardPage(bool home) {
     snacks->showSnackBar(bar);
   };
   return page;
+}
+
+QWidget* StoreAppDynamic::reportsPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  if (!context) return nullptr;
+  reports::ReportsPageDeps deps;
+  deps.store = context;
+  deps.reader = providers->read<reports::ReportReader>();
+  deps.actions = storeBarActions(context);
+  deps.label = [this](const QString& key) { return tileLabel(shell_.localizations(), key); };
+  return new reports::ReportsPage(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
 }
 
 void StoreAppDynamic::pushPage(QWidget* page) {

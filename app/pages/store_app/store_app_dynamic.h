@@ -43,6 +43,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* ecrPage();
   // The time clock and the day's time cards over the open store; null without one.
   QWidget* timecardPage(bool home);
+  // The store's reports over the open store; null without one.
+  QWidget* reportsPage();
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
   void applyStoreTheme();
 

@@ -1,0 +1,63 @@
+#include "app/services/reports/report_reads.h"
+
+#include "app/platform/supabase/supabase_client.h"
+
+namespace kestrio::reports {
+namespace {
+
+// The columns that tell one row of a relation from another, for a stable page order.
+QStringList reportReadsKeyColumns(const QString& relation) {
+  if (relation == QLatin1String("hourly_rollup"))
+    return {QStringLiteral("hour"),       QStringLiteral("order_type"), QStringLiteral("source"),
+            QStringLiteral("kind"),       QStringLiteral("station_id"), QStringLiteral("station"),
+            QStringLiteral("station_name")};
+  return {QStringLiteral("order_id")};
+}
+
+class SupabaseReportReader final : public ReportReader {
+ public:
+  SupabaseReportReader(supabase::SupabaseClient& client, qint64 pageRows) : client_(client), pageRows_(pageRows) {}
+
+  QCoro::Task<ReportRowsResult> dayRows(QString relation, QString storeId, QString ymd) override {
+    auto query = client_.from(relation);
+    query.select(QStringLiteral("*")).eq(QStringLiteral("store_id"), storeId.toStdString()).eq(
+        QStringLiteral("y_m_d"), ymd.toStdString());
+    QStringList keys = reportReadsKeyColumns(relation);
+    co_return co_await readAllPages(std::move(query), std::move(keys), pageRows_);
+  }
+
+ private:
+  supabase::SupabaseClient& client_;
+  qint64 pageRows_;
+};
+
+}  // namespace
+
+QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, QStringList orderBy, qint64 pageRows) {
+  for (const QString& column : orderBy) query.order(column, supabase::OrderOptions{true, false, {}});
+  query.count(supabase::CountMode::exact);
+  Json rows = Json::array();
+  qint64 from = 0;
+  for (;;) {
+    supabase::PostgrestQuery page = query;
+    page.range(from, from + pageRows - 1);
+    auto reply = co_await page.execute();
+    if (!reply.ok())
+      co_return ReportRowsResult::failure(ReportReadOutcome::failed, reply.error().toString().toStdString());
+    if (!reply->data.is_array())
+      co_return ReportRowsResult::failure(ReportReadOutcome::failed, "the answer is not a list of rows");
+    const auto got = static_cast<qint64>(reply->data.size());
+    for (const Json& row : reply->data) rows.push_back(row);
+    from += got;
+    // A project may answer fewer rows than a page asks for, so a short page is no end:
+    // the total is, or else an empty page.
+    if (got == 0 || (reply->count && from >= *reply->count)) break;
+  }
+  co_return ReportRowsResult::success(ReportReadOutcome::ok, std::move(rows));
+}
+
+std::unique_ptr<ReportReader> makeSupabaseReportReader(supabase::SupabaseClient& client, qint64 pageRows) {
+  return std::make_unique<SupabaseReportReader>(client, pageRows);
+}
+
+}  // namespace kestrio::reports

@@ -1,0 +1,39 @@
+#pragma once
+// How the reports read the backend: every row of a query, page after page, so a
+// hosted project's cap on rows per answer cannot cut a sum short.
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/platform/supabase/postgrest_query.h"
+#include "kestrio/json.h"
+#include "kestrio/result.h"
+
+namespace kestrio::reports {
+
+enum class ReportReadOutcome { ok, failed };
+// The rows (an array) or the failure's text.
+using ReportRowsResult = Result<ReportReadOutcome, Json>;
+
+inline constexpr qint64 kReportPageRows = 1000;
+
+// Every row of `query` (filters and selection already set), ordered by `orderBy` (which
+// must name the rows uniquely, or pages could overlap), read `pageRows` at a time.
+QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, QStringList orderBy,
+                                           qint64 pageRows = kReportPageRows);
+
+// The reads the report views make, so a view runs over the gateway or a fixture alike.
+class ReportReader {
+ public:
+  virtual ~ReportReader() = default;
+  // All rows of `relation` for one store and business day ("yyyy-MM-dd").
+  virtual QCoro::Task<ReportRowsResult> dayRows(QString relation, QString storeId, QString ymd) = 0;
+};
+
+// Over the module's backend client, which must outlive it.
+std::unique_ptr<ReportReader> makeSupabaseReportReader(supabase::SupabaseClient& client,
+                                                       qint64 pageRows = kReportPageRows);
+
+}  // namespace kestrio::reports
