@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -144,11 +145,16 @@ int runCase(const Case& c, int taps) {
     watch.painted = false;
     QElapsedTimer t;
     t.start();
+    // The loop sleeps between events rather than spinning, so the waiting costs the
+    // measured path nothing; the timer bounds a sample that never paints.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(1000);
     act();
     double tookMs = -1;
-    while (!watch.painted && t.elapsed() < 1000) {
+    while (!watch.painted && limit.isActive()) {
       if (tookMs < 0 && changed()) tookMs = t.nsecsElapsed() / 1e6;
-      QApplication::processEvents(QEventLoop::AllEvents);
+      QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     const double ms = t.nsecsElapsed() / 1e6;
     if (tookMs >= 0) editMs.push_back(tookMs);
@@ -207,8 +213,8 @@ int runCase(const Case& c, int taps) {
       for (int i = 0; i < taps; ++i) {
         const Json* o = stage.orders().getById(id);
         const std::string before = o ? (*o)["data"]["details"].back().value("subs", Json()).dump() : "";
-        const std::string mod = i % 2 ? "m1" : "m2";
-        const double ms = sample([&] { runDetached(pane->tapTile("mg1", mod)); },
+        // "Onion" of "Extras": every tap adds one more.
+        const double ms = sample([&] { runDetached(pane->tapTile("mg2", "m3")); },
                                  [&] {
                                    const Json* now = stage.orders().getById(id);
                                    return now && (*now)["data"]["details"].back().value("subs", Json()).dump() != before;

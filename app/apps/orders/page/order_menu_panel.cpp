@@ -43,6 +43,7 @@ QColor blend(const QColor& a, const QColor& b, double t) {
 // The tile badge: its pop is kept per tile id, so it survives rebuilds of the grid.
 struct _AnimatedTileBadge {
   BadgePop pop;
+  bool drawnPopping = false;  // the last tick drew it mid-pop
 };
 
 // One grid of tiles painted from its model; taps go to `onTap` with the row.
@@ -52,9 +53,19 @@ class _MenuTileGrid : public QWidget {
       : QWidget(parent), model_(model), itemLevel_(itemLevel), tick_(new QTimer(this)) {
     tick_->setInterval(16);
     connect(tick_, &QTimer::timeout, this, [this] {
-      update();
+      // Only the popping badges' tiles are drawn again; one more frame after a pop ends
+      // leaves it at rest.
+      const std::int64_t now = nowMs();
       bool running = false;
-      for (auto& [id, b] : badges_) running = running || b.pop.running(nowMs());
+      const auto& tiles = model_->tiles();
+      for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
+        auto b = badges_.find(tiles[i].id);
+        if (b == badges_.end()) continue;
+        const bool popping = b->second.pop.running(now);
+        if (popping || b->second.drawnPopping) update(paintRect(i));
+        b->second.drawnPopping = popping;
+        running = running || popping;
+      }
       if (!running) tick_->stop();
     });
   }
@@ -65,16 +76,30 @@ class _MenuTileGrid : public QWidget {
   void refresh() {
     const std::int64_t now = nowMs();
     std::map<std::string, _AnimatedTileBadge> kept;
+    bool popping = false;
     for (const MenuTile& t : model_->tiles()) {
       if (t.count < 1) continue;
       _AnimatedTileBadge b = badges_.count(t.id) ? badges_[t.id] : _AnimatedTileBadge{};
       b.pop.setCount(t.count, now);
+      popping = popping || b.pop.running(now);
       kept[t.id] = b;
     }
     badges_ = std::move(kept);
     setMinimumHeight(heightFor(width()));
-    if (!badges_.empty()) tick_->start();
-    update();
+    if (popping) tick_->start();
+    // A tap changes a tile or two: only those are drawn again, unless the grid's shape
+    // changed too.
+    const auto& tiles = model_->tiles();
+    const QSize shape(width(), cols);
+    if (tiles.size() != drawn_.size() || shape != drawnShape_ || tileHeight != drawnTileHeight_) {
+      update();
+    } else {
+      for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
+        if (!sameTile(tiles[i], drawn_[i])) update(paintRect(i));
+    }
+    drawn_ = tiles;
+    drawnShape_ = shape;
+    drawnTileHeight_ = tileHeight;
   }
   int rows() const {
     const int n = static_cast<int>(model_->tiles().size());
@@ -89,6 +114,8 @@ class _MenuTileGrid : public QWidget {
     const int r = i / cols, c = i % cols;
     return QRectF(c * (w + menu_panel::kSpacing), r * (tileHeight + menu_panel::kSpacing), w, tileHeight);
   }
+  // A tile's rectangle with its selection glow and popping badge.
+  QRect paintRect(int i) const { return tileRect(i).adjusted(-4, -8, 4, 4).toAlignedRect(); }
   QSize sizeHint() const override { return QSize(width(), heightFor(width())); }
 
  protected:
@@ -97,7 +124,7 @@ class _MenuTileGrid : public QWidget {
     for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
       if (tileRect(i).contains(e->position()) && tiles[i].tappable && onTap) return onTap(i);
   }
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor primary = palette().color(QPalette::Highlight);
@@ -106,6 +133,8 @@ class _MenuTileGrid : public QWidget {
     for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
       const MenuTile& t = tiles[i];
       if (t.blank) continue;
+      // Laying out a tile's text is the cost: tiles outside the region are skipped.
+      if (!event->rect().intersects(paintRect(i))) continue;
       const QRectF r = tileRect(i).adjusted(1.5, 1.5, -1.5, -1.5);
       QColor bg = argb(t.background), fg = argb(t.text);
       if (t.outOfStock) {
@@ -227,10 +256,20 @@ class _MenuTileGrid : public QWidget {
   }
 
  private:
+  static bool sameTile(const MenuTile& a, const MenuTile& b) {
+    return a.id == b.id && a.label == b.label && a.code == b.code && a.price == b.price &&
+           a.background == b.background && a.text == b.text && a.selected == b.selected && a.count == b.count &&
+           a.tappable == b.tappable && a.outOfStock == b.outOfStock && a.blank == b.blank &&
+           a.outOfSchedule == b.outOfSchedule && a.labelFont == b.labelFont && a.priceFont == b.priceFont;
+  }
+
   MenuTileModel* model_;
   bool itemLevel_;
   QTimer* tick_;
   std::map<std::string, _AnimatedTileBadge> badges_;
+  std::vector<MenuTile> drawn_;  // what the last refresh drew, to draw again only what changed
+  QSize drawnShape_;
+  double drawnTileHeight_ = 0;
 };
 
 namespace {

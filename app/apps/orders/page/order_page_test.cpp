@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QScreen>
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -445,6 +446,39 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
   EXPECT_EQ(tapped, (std::vector<std::string>{"i3/c2/g1"}));
   addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
   EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
+}
+
+// The item grid draws again only the tiles a change touched: after taps and count
+// changes, what is on screen equals a panel over the same order drawn whole.
+TEST_F(OrderPageTest, TheMenuGridOnScreenMatchesOneDrawnWhole) {
+  auto settle = [] {
+    QTest::qWait(2 * BadgePop::kDurationMs + 100);  // badge pops at rest, their last frame drawn
+    QCoreApplication::processEvents();
+  };
+  auto onScreen = [](QWidget& w) { return w.screen()->grabWindow(w.winId()).toImage(); };
+  OrderMenuPanel panel(env(), orderId, -1, {});
+  panel.resize(900, 600);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  settle();
+  run(panel.tapItem("i3"));
+  addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
+  settle();
+  run(panel.tapItem("i2"));
+  addLine(line("y", Json{{"item_id", "i2"}, {"cat_id", "c2"}, {"count", "1"}}));
+  addLine(line("z", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "1"}}));
+  settle();
+  const QImage edited = onScreen(panel);
+
+  OrderMenuPanel fresh(env(), orderId, -1, {});
+  fresh.resize(900, 600);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  run(fresh.tapItem("i2"));
+  settle();
+  const QImage whole = onScreen(fresh);
+  ASSERT_FALSE(edited.isNull());
+  EXPECT_EQ(edited, whole);
 }
 
 TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
