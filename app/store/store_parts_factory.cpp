@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
@@ -22,6 +23,7 @@
 #include "app/services/notices/operation_notification_service.h"
 #include "app/services/notices/order_state_notification_service.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/otp/supabase_one_time_code_client.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -409,6 +411,10 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   StoreContext* context = session.context();
   providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
+  // The backend client for pages that keep their own calls (store share), and the
+  // signed-in account's one-time codes for their re-verification.
+  providers.provide(*client);
+  providers.provideLazy<OneTimeCodeClient>([client] { return std::make_unique<SupabaseOneTimeCodeClient>(*client); });
   providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });

@@ -2,6 +2,7 @@
 // page's builder in its row.
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
+#include "app/apps/admin/customization/customization_edit_sub.h"
 #include "app/apps/admin/hardware_edit/hardware_route.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -33,7 +34,7 @@ constexpr AdminSection kAdminSections[] = {
     {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},
     {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
     {"gallery_edit_sub", "GalleryAdminPage", nullptr},
-    {"customization_edit_sub", "CustomizationEditSub", nullptr},
+    {"customization_edit_sub", "CustomizationEditSub", &buildCustomizationEditSub},
     {"report_edit_sub", "ReportSettingsPage", nullptr},
     {"version_edit_sub", "VersionPage", nullptr},
     {"logs_edit_sub", "LogAdminPage", nullptr},
