@@ -90,6 +90,11 @@ QListWidget* homeTileListWidget(QWidget* parent) {
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setSpacing(2);
   list->setFrameShape(QFrame::NoFrame);
+  // The rows sit on the card's own surface in every theme.
+  list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none;}"
+                                     "QListWidget::item{background:transparent;}"
+                                     "QListWidget::item:selected{background:rgba(127,127,127,0.15);border-radius:8px;}"));
+  list->viewport()->setAutoFillBackground(false);
   return list;
 }
 
@@ -149,7 +154,10 @@ void SelectedAppsList::present(const QStringList& keys, bool editable, const l10
       ui::setRole(handle, "caption");
       trail = handle;
     } else {
-      lead = new QLabel(QStringLiteral("🔒"));
+      auto* lock = new QLabel(QStringLiteral("🔒"));
+      lock->setObjectName(QStringLiteral("lock"));
+      lock->setFixedWidth(24);
+      lead = lock;
     }
     QWidget* row = homeTileRow(key, tileLabel(texts, key), QStringLiteral("Position %1").arg(i + 1), lead, trail);
     item->setSizeHint(row->sizeHint());

@@ -125,7 +125,8 @@ FetchPanel::FetchPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   rowsColumn_->setContentsMargins(0, 0, 0, 0);
   rowsColumn_->addStretch();
   scroll->setWidget(rows_);
-  pcol->addWidget(scroll, 1);
+  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  pcol->addWidget(scroll);
   import_ = new QPushButton(preview_);
   import_->setObjectName(QStringLiteral("importButton"));
   ui::setRole(import_, "filled");
@@ -136,6 +137,7 @@ FetchPanel::FetchPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
   importBar_->setTextVisible(false);
   importBar_->setMaximumHeight(4);
   pcol->addWidget(importBar_);
+  pcol->addStretch();
   outer->addWidget(preview_, 1);
   redraw();
 }

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
@@ -103,12 +104,12 @@ SharePanel::SharePanel(CustomizationEnv env, QWidget* parent) : QWidget(parent),
     auto* chip = new QPushButton(key, body_);
     chip->setObjectName(QStringLiteral("chip_") + key);
     chip->setCheckable(true);
-    ui::setRole(chip, "chip");
     connect(chip, &QPushButton::toggled, this, [this, key](bool on) { toggleKey(key, on); });
     chips_[key] = chip;
     chipRow->addWidget(chip);
   }
-  if (chipRow) chipRow->addStretch();
+  for (int i = 0; i < chipRows->count(); ++i)
+    if (auto* line = qobject_cast<QHBoxLayout*>(chipRows->itemAt(i)->layout())) line->addStretch();
   column->addLayout(chipRows);
 
   auto* buttons = new QHBoxLayout;
@@ -172,7 +173,12 @@ void SharePanel::redraw() {
   eye_->setText(passcodeHidden_ ? QStringLiteral("👁") : QStringLiteral("🙈"));
   for (const auto& [key, chip] : chips_) {
     const QSignalBlocker quiet(chip);
-    chip->setChecked(selection_.contains(key));
+    const bool on = selection_.contains(key);
+    chip->setChecked(on);
+    chip->setText(on ? QStringLiteral("✓ ") + key : key);
+    ui::setRole(chip, on ? "filled" : "tonal");
+    chip->style()->unpolish(chip);
+    chip->style()->polish(chip);
   }
   withdraw_->setVisible(published_);
   withdraw_->setEnabled(!withdrawing_);
