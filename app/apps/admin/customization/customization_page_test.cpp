@@ -143,7 +143,10 @@ TEST_F(Customization, AddAndRemoveWaitForTheEventAndAStrangeKeyIsNotOfferedOnceR
   EXPECT_EQ(panel.selectedKeys(), QStringList({"dinein", "togo", "kds"}));
   EXPECT_FALSE(panel.availableKeys().contains("zz_custom"));
 
-  panel._moveApp(0, 3);
+  // A drop reports the gap on the list as it was; the panel takes its own list from it.
+  QAbstractItemModel* model = panel.selectedList()->list()->model();
+  ASSERT_TRUE(model->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+  settleAdminPage();
   EXPECT_EQ(panel.selectedKeys(), QStringList({"togo", "kds", "dinein"}));
   EXPECT_EQ(customizationListKeys(panel.selectedList()->list()), panel.selectedKeys());
   panel._resetToDefault();

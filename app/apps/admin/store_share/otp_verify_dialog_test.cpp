@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTest>
+
+#include <qcoro/qcorotimer.h>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/widgets/otp_code_flow.h"
@@ -132,6 +135,31 @@ TEST(OtpVerifyDialog, CancelYieldsFalseInEveryStateAndOnlyAVerificationYieldsTru
     }
     EXPECT_EQ(awaitTask(std::move(answer)), c.expected) << c.name;
   }
+}
+
+// A send that takes its time, so Cancel can come while it runs.
+class OtpVerifySlowClient final : public ScriptedOtpClient {
+ public:
+  QCoro::Task<OtpReply> sendEmailCode(QString email) override {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+    co_return co_await ScriptedOtpClient::sendEmailCode(email);
+  }
+};
+
+TEST(OtpVerifyDialog, CancelWhileASendRunsAnswersFalseAndDropsItsOutcome) {
+  OtpVerifySlowClient otp;
+  QWidget host;
+  host.show();
+  QCoro::Task<bool> answer = showOtpVerifyDialog(&host, &otp);
+  QPointer<_OtpVerifyDialog> dialog = host.findChild<_OtpVerifyDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QCoro::Task<> sending = dialog->_sendOtp();
+  ASSERT_TRUE(dialog->flow()->busy());
+  EXPECT_TRUE(dialog->cancelButton()->isEnabled());
+  dialog->cancelButton()->click();
+  EXPECT_FALSE(awaitTask(std::move(answer)));
+  QCoro::waitFor(std::move(sending));
+  EXPECT_EQ(otp.calls, QStringList({"email:cashier@example.com"})) << "the send ended after the dialog went";
 }
 
 }  // namespace
