@@ -25,6 +25,7 @@
 #include "app/services/notices/operation_notification_service.h"
 #include "app/services/notices/order_state_notification_service.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/otp/supabase_one_time_code_client.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -490,6 +491,10 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [orgId, storeId, client] { return std::make_unique<CouponService>(orgId, storeId, *client); });
   StoreContext* context = session.context();
   providers.provideLazy<CustomerLookup>([client] { return makeSupabaseCustomerLookup(*client); });
+  // The backend client for pages that keep their own calls (store share), and the
+  // signed-in account's one-time codes for their re-verification.
+  providers.provide(*client);
+  providers.provideLazy<OneTimeCodeClient>([client] { return std::make_unique<SupabaseOneTimeCodeClient>(*client); });
   providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
   providers.provideLazy<reports::ReportReader>([client] { return reports::makeSupabaseReportReader(*client); });
   providers.provideLazy<CustomerService>(

@@ -2,6 +2,7 @@
 // page's builder in its row.
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 
+#include "app/apps/admin/customization/customization_edit_sub.h"
 #include "app/apps/admin/hardware_edit/hardware_route.h"
 #include "app/apps/admin/payment/payment_edit_sub.h"
 #include "app/apps/admin/store/store_settings_page.h"
@@ -42,7 +43,7 @@ constexpr AdminSection kAdminSections[] = {
     {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},
     {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
     {"gallery_edit_sub", "GalleryAdminPage", nullptr},
-    {"customization_edit_sub", "CustomizationEditSub", nullptr},
+    {"customization_edit_sub", "CustomizationEditSub", &buildCustomizationEditSub},
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", &buildVersionPage},
     {"logs_edit_sub", "LogAdminPage", &buildLogAdminPage},

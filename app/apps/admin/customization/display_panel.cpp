@@ -1,0 +1,95 @@
+#include "app/apps/admin/customization/display_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/state/settings_documents.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store_settings_session.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+QString snackDurationText(int seconds) {
+  return seconds == 0 ? QStringLiteral("Hidden") : QStringLiteral("%1 sec").arg(seconds);
+}
+
+DisplayPanel::DisplayPanel(CustomizationEnv env, QWidget* parent) : QWidget(parent), env_(std::move(env)) {
+  setObjectName(QStringLiteral("displayPanel"));
+  if (env_.store) store_ = &env_.store->documents().store();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(10);
+  auto* headline = new QLabel(QStringLiteral("Display"), this);
+  ui::setRole(headline, "title");
+  column->addWidget(headline);
+  auto* name = new QLabel(QStringLiteral("Snackbar Duration"), this);
+  ui::setRole(name, "strong");
+  column->addWidget(name);
+  auto* help =
+      new QLabel(QStringLiteral("How long notification messages stay on screen. Set to 0 to hide them entirely."), this);
+  ui::setRole(help, "caption");
+  help->setWordWrap(true);
+  column->addWidget(help);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("0"), this));
+  slider_ = new QSlider(Qt::Horizontal, this);
+  slider_->setObjectName(QStringLiteral("snackSlider"));
+  slider_->setRange(0, 10);
+  slider_->setSingleStep(1);
+  slider_->setPageStep(1);
+  slider_->setTickPosition(QSlider::TicksBelow);
+  slider_->setTickInterval(1);
+  row->addWidget(slider_, 1);
+  row->addWidget(new QLabel(QStringLiteral("10"), this));
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("snackValue"));
+  label_->setFixedWidth(64);
+  label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(label_);
+  column->addLayout(row);
+  column->addStretch();
+
+  // A stored value outside the range keeps the slider at the nearer end; the label
+  // shows what is stored until the slider moves.
+  value_ = store_ ? store_->get_snackbar_duration() : 2;
+  {
+    const QSignalBlocker quiet(slider_);
+    slider_->setValue(std::clamp(value_, 0, 10));
+  }
+  connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+    _onChanged(v);
+    // A key press or a click on the groove ends its change at once.
+    if (!slider_->isSliderDown()) _onChangeEnd(v);
+  });
+  connect(slider_, &QSlider::sliderReleased, this, [this] { _onChangeEnd(slider_->value()); });
+  redraw();
+}
+
+void DisplayPanel::redraw() {
+  label_->setText(snackDurationText(value_));
+  slider_->setToolTip(snackDurationText(slider_->value()));
+}
+
+void DisplayPanel::_onChanged(int value) {
+  value_ = value;
+  redraw();
+}
+
+void DisplayPanel::_onChangeEnd(int value) {
+  value_ = value;
+  redraw();
+  if (!store_) return;
+  // The write finishes on its own; the message goes by the value just stored.
+  (void)store_->set_snackbar_duration(value);
+  if (value > 0 && env_.snacks)
+    showSnack(*env_.snacks, store_, QStringLiteral("Snackbar duration: %1 sec").arg(value),
+              SnackOptions{std::nullopt, value * 1000});
+}
+
+}  // namespace kestrio

@@ -1,0 +1,60 @@
+#pragma once
+// The store-wide home tiles: which apps the store home shows and in what order, for
+// every station without a list of its own. Edits stay in the panel until Save.
+#include <QStringList>
+#include <QWidget>
+
+#include "app/apps/admin/customization/customization_env.h"
+
+class QPushButton;
+
+namespace kestrio {
+
+class AvailableAppsList;
+class SelectedAppsList;
+class SettingsSyncMixin;
+class StoreSettingsSession;
+
+class StoreWideAppsPanel : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StoreWideAppsPanel(CustomizationEnv env, QWidget* parent = nullptr);
+
+  const QStringList& selectedKeys() const { return selected_; }
+  QStringList availableKeys() const;
+  SelectedAppsList* selectedList() const { return selectedList_; }
+  AvailableAppsList* availableList() const { return availableList_; }
+  QPushButton* saveButton() const { return save_; }
+  QPushButton* resetButton() const { return reset_; }
+
+  // Both wait for the current event to end and do nothing once the panel has gone.
+  void _addApp(const QString& key);
+  void _removeApp(const QString& key);
+  void _moveApp(int from, int gap);
+  void _resetToDefault();
+  void _saveSettings();
+
+ private:
+  void _loadSettings();
+  void rebuild();
+
+  CustomizationEnv env_;
+  StoreSettingsSession* store_ = nullptr;
+  SettingsSyncMixin* sync_;
+  bool initialised_ = false;
+  QStringList selected_;
+  QStringList pool_;
+  SelectedAppsList* selectedList_;
+  AvailableAppsList* availableList_;
+  QPushButton* reset_;
+  QPushButton* save_;
+};
+
+namespace home_tiles {
+QStringList toKeys(const std::vector<std::string>& keys);
+std::vector<std::string> toStd(const QStringList& keys);
+// A copy of the store-wide list, or of the default keys when it is empty.
+QStringList storeWideOrDefault(const StoreSettingsSession& store);
+}  // namespace home_tiles
+
+}  // namespace kestrio
