@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "app/apps/vip/vip_cover_page.h"
 #include "app/apps/waiting/wait_cover_page.h"
 #include "app/shell/app_bar.h"
 #include "app/theme/theme_data.h"
@@ -89,6 +90,26 @@ TEST(GuestCoverPage, TheWaitlistCoverTexts) {
   EXPECT_EQ(s.text("guestCoverStore"), "Kiko Reno");
   EXPECT_EQ(s.text("guestCoverPrompt"), "Tap anywhere to join\nthe waiting list");
   EXPECT_EQ(s.text("guestCoverNote"), "We'll send you a text when\nyour table is ready");
+}
+
+TEST(GuestCoverPage, TheVipCoverOpensThePageItsHostNames) {
+  GuestCoverDeps deps;
+  deps.storeName = QStringLiteral("Kiko Reno");
+  std::vector<QWidget*> pushed;
+  deps.pushPage = [&](QWidget* page) { pushed.push_back(page); };
+  deps.pulse = [] {};
+  VipCoverPage vip(std::move(deps), [] { return new QLabel(QStringLiteral("check-in")); });
+  vip.resize(800, 1000);
+  vip.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(vip.appBar()->title(), "VIP Check-In");
+  EXPECT_EQ(vip.findChild<QLabel*>(QStringLiteral("guestCoverPrompt"))->text(), "Tap anywhere to\ncheck in as VIP");
+  QTest::mouseClick(vip.body(), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_EQ(pushed.size(), 1u);
+  auto* page = qobject_cast<QLabel*>(pushed[0]);
+  ASSERT_NE(page, nullptr) << "opened as it is, with no orientation of its own";
+  EXPECT_EQ(page->text(), "check-in");
+  delete page;
 }
 
 TEST(GuestCoverPage, ATapAnywhereOpensTheFormInTheThemeOfThatMoment) {
