@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/platform/haptic_feedback.h"
@@ -28,11 +30,11 @@ QLabel* guestCoverLabel(const QString& text, int px, bool bold, const char* name
   label->setObjectName(QString::fromLatin1(name));
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
-  QFont font = label->font();
-  font.setPixelSize(std::max(6, px));
-  font.setBold(bold);
-  label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(colour)));
+  // In the label's own sheet: the page's sheet would override a font set on the label.
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3;")
+                           .arg(ui::css(colour))
+                           .arg(std::max(6, px))
+                           .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal")));
   // Taps go to the body underneath.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
@@ -103,7 +105,23 @@ void GuestCoverPage::enter() {
   deps_.pushPage(page);
 }
 
+void GuestCoverPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::StyleChange && event->type() != QEvent::PaletteChange) return;
+  const ui::Palette& palette = ui::paletteOf(this);
+  if (redrawQueued_ || (palette.primary == builtPrimary_ && palette.surface == builtSurface_)) return;
+  redrawQueued_ = true;
+  QPointer<GuestCoverPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->redrawQueued_ = false;
+    self->rebuild();
+  });
+}
+
 void GuestCoverPage::rebuild() {
+  builtPrimary_ = ui::paletteOf(this).primary;
+  builtSurface_ = ui::paletteOf(this).surface;
   wide_ = width() > height();
   short_ = height() < kGuestCoverShort;
   const QSize room = body_->size() - QSize(2 * kGuestCoverMargin, 2 * kGuestCoverMargin);
@@ -121,6 +139,7 @@ void GuestCoverPage::rebuild() {
   scale_ = scale;
   if (block_) {
     body_->layout()->removeWidget(block_);
+    block_->hide();
     block_->deleteLater();
   }
   block_ = next;
@@ -159,9 +178,10 @@ GuestCoverItems guestCoverItems(const GuestCoverConfig& config, const QString& s
   const int circle = px(160, 110);
   auto* emblem = guestCoverLabel(config.emblem, px(80, 56), false, "guestCoverEmblem", palette.primary);
   emblem->setFixedSize(circle, circle);
-  emblem->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+  emblem->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; font-size: %4px;")
                             .arg(ui::css(palette.primary), ui::css(ui::withAlpha(palette.primary, 0.12)))
-                            .arg(circle / 2));
+                            .arg(circle / 2)
+                            .arg(px(80, 56)));
   items.emblem = emblem;
   items.welcome = guestCoverLabel(QStringLiteral("Welcome to"), px(24, 18), false, "guestCoverWelcome",
                                   palette.onSurfaceVariant);
@@ -212,8 +232,12 @@ void GuestCoverPage::_buildLandscapeLayout(QVBoxLayout* column, double scale) {
   right->setSpacing(gap);
   right->addWidget(items.prompt, 0, Qt::AlignHCenter);
   right->addWidget(items.note);
+  auto* rightColumn = new QVBoxLayout;
+  rightColumn->addStretch();
+  rightColumn->addLayout(right);
+  rightColumn->addStretch();
   row->addLayout(left);
-  row->addLayout(right);
+  row->addLayout(rightColumn);
   column->addLayout(row);
 }
 

@@ -2,6 +2,7 @@
 // A guest app's cover: a full-screen invitation with the store's name, left in front of
 // guests; a tap anywhere below the bar opens the guest page in the theme of that
 // moment. The waitlist and VIP covers are this page with their own texts.
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@ class GuestCoverPage : public QWidget {
   void enter();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,6 +69,10 @@ class GuestCoverPage : public QWidget {
   AppBar* bar_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* block_ = nullptr;
+  // The theme the page was last drawn in: a new one draws it again.
+  QColor builtPrimary_;
+  QColor builtSurface_;
+  bool redrawQueued_ = false;
 };
 
 }  // namespace kestrio

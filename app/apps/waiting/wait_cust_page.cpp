@@ -1,5 +1,6 @@
 #include "app/apps/waiting/wait_cust_page.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethod>
@@ -62,11 +63,13 @@ QLabel* waitCustLabel(const QString& text, const char* role = nullptr, const cha
   return label;
 }
 
-QLabel* waitCustSized(QLabel* label, int px, bool bold = false) {
-  QFont font = label->font();
-  font.setPixelSize(px);
-  font.setBold(bold);
-  label->setFont(font);
+// Sizes go in the label's own sheet: the page's sheet would override a font set on it.
+QLabel* waitCustSized(QLabel* label, int px, bool bold = false, const QColor& colour = QColor()) {
+  QString sheet = QStringLiteral("font-size: %1px; font-weight: %2;")
+                      .arg(px)
+                      .arg(bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+  if (colour.isValid()) sheet += QStringLiteral(" color: %1;").arg(ui::css(colour));
+  label->setStyleSheet(sheet);
   return label;
 }
 
@@ -144,7 +147,23 @@ void WaitCustPage::changePartySize(int delta) {
   plus_->setEnabled(_partySize < kMaxParty);
 }
 
+void WaitCustPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::StyleChange && event->type() != QEvent::PaletteChange) return;
+  const ui::Palette& palette = ui::paletteOf(this);
+  if (redrawQueued_ || (palette.primary == builtPrimary_ && palette.surface == builtSurface_)) return;
+  redrawQueued_ = true;
+  QPointer<WaitCustPage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->redrawQueued_ = false;
+    self->rebuild();
+  });
+}
+
 void WaitCustPage::rebuild() {
+  builtPrimary_ = ui::paletteOf(this).primary;
+  builtSurface_ = ui::paletteOf(this).surface;
   landscape_ = width() > height();
   compact_ = height() < 600;
   const ui::Palette& palette = ui::paletteOf(this);
@@ -172,8 +191,7 @@ void WaitCustPage::rebuild() {
   column->setSpacing(px(20, 10));
 
   // 1. The welcome.
-  auto* icon = waitCustSized(waitCustLabel(iconGlyph(QStringLiteral("group"))), px(64, 40));
-  icon->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(palette.primary)));
+  auto* icon = waitCustSized(waitCustLabel(iconGlyph(QStringLiteral("group"))), px(64, 40), false, palette.primary);
   auto* heading =
       waitCustSized(waitCustLabel(QStringLiteral("Welcome to %1").arg(deps_.storeName), nullptr, "waitCustWelcome"),
                     px(26, 20), true);
@@ -205,9 +223,7 @@ void WaitCustPage::rebuild() {
                                            : QStringLiteral("We'll send you a text when your table is ready"),
                                   "caption", "waitCustPhoneNote"));
   for (QLineEdit* f : {name_, phone_}) {
-    QFont font = f->font();
-    font.setPixelSize(px(18, 15));
-    f->setFont(font);
+    f->setStyleSheet(QStringLiteral("font-size: %1px;").arg(px(18, 15)));
     f->setMinimumHeight(px(48, 38));
   }
 
@@ -236,11 +252,10 @@ void WaitCustPage::rebuild() {
                           .arg(ui::css(ui::withAlpha(palette.primary, 0.1))));
   auto* tileColumn = new QVBoxLayout(tile);
   tileColumn->setContentsMargins(px(24, 16), px(8, 4), px(24, 16), px(8, 4));
-  auto* people = waitCustLabel(iconGlyph(QStringLiteral("people")));
+  auto* people = waitCustSized(waitCustLabel(iconGlyph(QStringLiteral("people"))), px(24, 18));
   people->setAlignment(Qt::AlignCenter);
-  waitCustSized(count_, px(40, 30), true);
+  waitCustSized(count_, px(40, 30), true, palette.primary);
   count_->setAlignment(Qt::AlignCenter);
-  count_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(palette.primary)));
   tileColumn->addWidget(people);
   tileColumn->addWidget(count_);
   picker->addWidget(tile);
@@ -266,10 +281,7 @@ void WaitCustPage::rebuild() {
   join->setObjectName(QStringLiteral("waitCustJoin"));
   ui::setRole(join, "filled");
   join->setMinimumHeight(px(56, 44));
-  QFont joinFont = join->font();
-  joinFont.setPixelSize(px(18, 15));
-  joinFont.setBold(true);
-  join->setFont(joinFont);
+  join->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold;").arg(px(18, 15)));
   connect(join, &QPushButton::clicked, this, [this] { runDetached(_submitSignIn()); });
   column->addWidget(join);
   column->addStretch();

@@ -2,6 +2,7 @@
 // The guest's form for joining the waitlist: name, phone and party size. After a
 // sign-in it closes by itself, back to the cover for the next guest.
 #include <QCoro/QCoroTask>
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -45,6 +46,7 @@ class WaitCustPage : public QWidget {
   QCoro::Task<> exit();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
@@ -66,6 +68,10 @@ class WaitCustPage : public QWidget {
   QLabel* count_ = nullptr;
   QToolButton* minus_ = nullptr;
   QToolButton* plus_ = nullptr;
+  // The theme the page was last drawn in: a new one draws it again.
+  QColor builtPrimary_;
+  QColor builtSurface_;
+  bool redrawQueued_ = false;
 };
 
 }  // namespace kestrio

@@ -367,7 +367,7 @@ TEST_F(WaitlistManagePageFlows, TheAddDialogStaysUntilItsEntryIsValid) {
   WaitingPagesStation s("wm-add");
   ASSERT_TRUE(awaitTask(s.station.session->load()).ok());
   Manage m(s);
-  m.page->findChild<QPushButton*>(QStringLiteral("addCustomerButton"))->click();
+  m.page->findChild<QToolButton*>(QStringLiteral("addCustomerButton"))->click();
   WaitlistDialog* dialog = m.dialog();
   ASSERT_NE(dialog, nullptr);
   dialog->tapAt(QPoint(2, 2));
@@ -407,7 +407,7 @@ TEST_F(WaitlistManagePageFlows, TheAddDialogStaysUntilItsEntryIsValid) {
   EXPECT_EQ(m.cards().size(), 1u);
 
   // The floating close button adds nothing; empty notes are none.
-  m.page->findChild<QPushButton*>(QStringLiteral("addCustomerButton"))->click();
+  m.page->findChild<QToolButton*>(QStringLiteral("addCustomerButton"))->click();
   m.dialog()->findChild<QToolButton*>(QStringLiteral("waitlistDialogClose"))->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(m.dialog(), nullptr);

@@ -1,5 +1,6 @@
 #include "app/apps/waiting/waitlist_manage_page.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/waiting/models/phone_number_formatter.h"
@@ -62,9 +64,10 @@ WaitlistManagePage::WaitlistManagePage(WaitlistPageDeps deps, std::function<void
   connect(bar_, &AppBar::backRequested, this, [this] {
     if (back_) back_();
   });
-  auto* addText = new QPushButton(iconGlyph(QStringLiteral("person")) + QStringLiteral("+  Add Customer"), bar_);
+  // A tool button, drawn in the bar's colours like the toggles beside it.
+  auto* addText = new QToolButton(bar_);
   addText->setObjectName(QStringLiteral("addCustomerButton"));
-  ui::setRole(addText, "text");
+  addText->setText(iconGlyph(QStringLiteral("person")) + QStringLiteral("+  Add Customer"));
   auto* addIcon = new QToolButton(bar_);
   addIcon->setObjectName(QStringLiteral("addCustomerIcon"));
   addIcon->setText(iconGlyph(QStringLiteral("person")) + QStringLiteral("+"));
@@ -116,7 +119,23 @@ void WaitlistManagePage::message(const QString& text, std::optional<QColor> colo
   deps_.snacks->showSnackBar(std::move(bar));
 }
 
+void WaitlistManagePage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::StyleChange && event->type() != QEvent::PaletteChange) return;
+  const ui::Palette& palette = ui::paletteOf(this);
+  if (redrawQueued_ || (palette.primary == builtPrimary_ && palette.surface == builtSurface_)) return;
+  redrawQueued_ = true;
+  QPointer<WaitlistManagePage> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self) return;
+    self->redrawQueued_ = false;
+    self->rebuild();
+  });
+}
+
 void WaitlistManagePage::rebuild() {
+  builtPrimary_ = ui::paletteOf(this).primary;
+  builtSurface_ = ui::paletteOf(this).surface;
   if (body_) {
     root_->removeWidget(body_);
     body_->hide();
@@ -219,13 +238,14 @@ QWidget* WaitlistManagePage::filterRow(const waitlist_view::TodayCounts& counts)
     chip->setCheckable(true);
     const bool selected = _filter == QLatin1String(c.filter);
     chip->setChecked(selected);
-    ui::setRole(chip, "chip");
-    ui::setState(chip, "selected", selected);
-    if (selected) {
-      QFont bold = chip->font();
-      bold.setBold(true);
-      chip->setFont(bold);
-    }
+    const ui::Palette& palette = ui::paletteOf(this);
+    chip->setStyleSheet(
+        selected ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; border-radius: 8px; "
+                                  "padding: 6px 14px; font-weight: bold; }")
+                       .arg(ui::css(palette.secondaryContainer), ui::css(palette.onSecondaryContainer))
+                 : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                  "border-radius: 8px; padding: 6px 14px; }")
+                       .arg(ui::css(palette.onSurfaceVariant), ui::css(palette.outline)));
     const QString filter = QString::fromLatin1(c.filter);
     connect(chip, &QPushButton::clicked, this, [this, filter] {
       if (filter == QLatin1String("HISTORY"))

@@ -4,6 +4,7 @@
 // no-show), with the host's own way of adding a party.
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -40,6 +41,7 @@ class WaitlistManagePage : public QWidget {
   QCoro::Task<> _showAddCustomerDialog();
 
  protected:
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -65,6 +67,10 @@ class WaitlistManagePage : public QWidget {
   QWidget* addButton_ = nullptr;
   QVBoxLayout* root_ = nullptr;
   QWidget* body_ = nullptr;
+  // The theme the page was last drawn in: a new one draws it again.
+  QColor builtPrimary_;
+  QColor builtSurface_;
+  bool redrawQueued_ = false;
 };
 
 }  // namespace kestrio
