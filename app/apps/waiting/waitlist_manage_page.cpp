@@ -31,8 +31,6 @@
 namespace kestrio {
 namespace {
 
-using waitlist_view::WaitlistEntry;
-
 const QString kManageTag = QStringLiteral("WaitlistManagePage");
 constexpr int kManageNarrow = 500;
 constexpr int kManageDefaultMs = 4000;
@@ -269,7 +267,7 @@ QWidget* WaitlistManagePage::entryList() {
   }
   const std::vector<Json> none;
   const std::vector<Json>& today = deps_.session ? deps_.session->entries() : none;
-  const std::vector<WaitlistEntry> shown = waitlist_view::shownEntries(_filter, today, _historyEntries);
+  const std::vector<waitlist_view::WaitlistEntry> shown = waitlist_view::shownEntries(_filter, today, _historyEntries);
   if (shown.empty()) {
     auto* empty = new QWidget;
     auto* column = new QVBoxLayout(empty);
@@ -301,7 +299,7 @@ QWidget* WaitlistManagePage::entryList() {
 }
 
 // _WaitlistEntryCard
-QWidget* WaitlistManagePage::entryCard(const WaitlistEntry& entry, int badge) {
+QWidget* WaitlistManagePage::entryCard(const waitlist_view::WaitlistEntry& entry, int badge) {
   const ui::Palette& palette = ui::paletteOf(this);
   const bool past = _filter == QLatin1String("HISTORY");
   auto* card = new QFrame;
@@ -437,7 +435,7 @@ QCoro::Task<> WaitlistManagePage::_pickHistoryDate() {
   rebuild();
 }
 
-QCoro::Task<> WaitlistManagePage::_updateStatus(WaitlistEntry entry, QString status) {
+QCoro::Task<> WaitlistManagePage::_updateStatus(waitlist_view::WaitlistEntry entry, QString status) {
   QPointer<WaitlistManagePage> self(this);
   haptic_feedback::selectionClick();
   bool ok = false;
@@ -449,7 +447,7 @@ QCoro::Task<> WaitlistManagePage::_updateStatus(WaitlistEntry entry, QString sta
     message(QStringLiteral("Failed to update status"), waitlist_view::red(), 1000);
 }
 
-QCoro::Task<> WaitlistManagePage::_cancelEntry(WaitlistEntry entry) {
+QCoro::Task<> WaitlistManagePage::_cancelEntry(waitlist_view::WaitlistEntry entry) {
   QPointer<WaitlistManagePage> self(this);
   auto* dialog = new WaitlistDialog(this, QStringLiteral("Cancel Waitlist Entry"), true);
   dialog->setObjectName(QStringLiteral("cancelDialog"));
@@ -470,7 +468,7 @@ QCoro::Task<> WaitlistManagePage::_cancelEntry(WaitlistEntry entry) {
     message(QStringLiteral("Failed to cancel entry"), waitlist_view::red(), kManageDefaultMs);
 }
 
-QCoro::Task<> WaitlistManagePage::_pageCustomer(WaitlistEntry entry) {
+QCoro::Task<> WaitlistManagePage::_pageCustomer(waitlist_view::WaitlistEntry entry) {
   QPointer<WaitlistManagePage> self(this);
   haptic_feedback::mediumImpact();
   auto* dialog = new WaitlistDialog(this, QStringLiteral("Page Customer"), true);
