@@ -277,6 +277,31 @@ TEST_F(WaitlistManagePageFlows, CardsNumberTheWaitingPartiesOfTheShownList) {
   EXPECT_NE(cards[0]->findChild<QPushButton*>(QStringLiteral("seatButton")), nullptr);
 }
 
+TEST_F(WaitlistManagePageFlows, ANarrowWindowGetsTheIconButtonAndSharedActionWidths) {
+  WaitingPagesStation s("wm-narrow");
+  s.seed("Ada", "WAITING", "2026-03-10 10:00:00+00");
+  ASSERT_TRUE(awaitTask(s.station.session->load()).ok());
+  struct Case {
+    const char* name;
+    int width;
+    bool iconButton;
+  };
+  const Case cases[] = {{"narrow", 420, true}, {"exactly 500", 500, false}, {"wide", 900, false}};
+  for (const Case& c : cases) {
+    Manage m(s, c.width);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.page->findChild<QToolButton*>(QStringLiteral("addCustomerIcon"))->isVisibleTo(m.page.get()),
+              c.iconButton)
+        << c.name;
+    EXPECT_EQ(m.page->findChild<QToolButton*>(QStringLiteral("addCustomerButton"))->isVisibleTo(m.page.get()),
+              !c.iconButton)
+        << c.name;
+    QPushButton* seat = m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("seatButton"));
+    ASSERT_NE(seat, nullptr) << c.name;
+    EXPECT_EQ(seat->minimumWidth() == 90 && seat->maximumWidth() == 90, !c.iconButton) << c.name;
+  }
+}
+
 TEST_F(WaitlistManagePageFlows, SeatAndNoShowNeedNoConfirmation) {
   WaitingPagesStation s("wm-seat");
   s.seed("Ada", "WAITING", "2026-03-10 10:00:00+00");
