@@ -13,6 +13,9 @@
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
+#include "app/apps/waiting/wait_cover_page.h"
+#include "app/apps/waiting/wait_cust_page.h"
+#include "app/apps/waiting/waitlist_manage_page.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/shell/unavailable_page.h"
@@ -30,6 +33,7 @@
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
 #include "app/state/day/timecard_session.h"
+#include "app/state/day/waitlist_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -83,6 +87,9 @@ QWidget* StoreAppDynamic::loadPage() {
   }
   if (section->key == "report")
     if (QWidget* reports = reportsPage()) return reports;
+  if (section->key == "wait_cust" || section->key == "waitinglist") {
+    if (QWidget* waitlist = waitlistPage(section->key == "wait_cust")) return waitlist;
+  }
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
@@ -227,9 +234,49 @@ QWidget* StoreAppDynamic::reportsPage() {
   return new reports::ReportsPage(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
 }
 
+QWidget* StoreAppDynamic::waitlistPage(bool cover) {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  auto* session = providers ? providers->read<WaitlistSession>() : nullptr;
+  if (!context || !session) return nullptr;
+  if (!snacks_) snacks_ = new SnackBarHost(this);
+  WaitlistPageDeps deps;
+  deps.session = session;
+  deps.storeId = storeId_;
+  deps.storeName = context->storeName();
+  deps.actions = storeBarActions(context);
+  deps.snacks = snacks_;
+  SnackBarHost* snacks = snacks_;
+  deps.actions->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  if (!cover) return new WaitlistManagePage(std::move(deps), [this] { router_.go(R::store(storeId_)); });
+  GuestCoverDeps coverDeps;
+  coverDeps.storeName = deps.storeName;
+  coverDeps.actions = deps.actions;
+  coverDeps.exit = [this] { runDetached(handleExit()); };
+  coverDeps.theme = [this]() -> const ThemeData& { return shell_.themeNotifier().themeData(); };
+  coverDeps.pushPage = [this](QWidget* page) { pushPage(page); };
+  auto signIn = [this, deps]() -> QWidget* {
+    WaitCustNav nav;
+    // The form's back arrow asks for the cover's key: both leave the app.
+    nav.requestAccess = [this](QString key) { return shell_.requestAccess(std::move(key)); };
+    nav.go = [this](const QString& route) { router_.go(route); };
+    nav.close = [this] { popPage(); };
+    return new WaitCustPage(deps, std::move(nav));
+  };
+  return new WaitCoverPage(std::move(coverDeps), std::move(signIn));
+}
+
 void StoreAppDynamic::pushPage(QWidget* page) {
   stack_->addWidget(page);
   stack_->setCurrentWidget(page);
+  if (snacks_) snacks_->raise();
 }
 
 void StoreAppDynamic::popPage() {
@@ -240,6 +287,7 @@ void StoreAppDynamic::popPage() {
   top->hide();
   top->deleteLater();
   stack_->setCurrentIndex(stack_->count() - 1);
+  if (snacks_) snacks_->raise();
 }
 
 int StoreAppDynamic::stackDepth() const { return stack_->count() - 1; }

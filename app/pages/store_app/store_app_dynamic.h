@@ -12,6 +12,7 @@ class QStackedLayout;
 namespace kestrio {
 
 class Router;
+class SnackBarHost;
 class StoreContext;
 class StoreShell;
 struct AppBarActions;
@@ -45,6 +46,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* timecardPage(bool home);
   // The store's reports over the open store; null without one.
   QWidget* reportsPage();
+  // The waitlist's guest cover or the host's page over the open store; null without one.
+  QWidget* waitlistPage(bool cover);
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
   void applyStoreTheme();
 
@@ -55,6 +58,9 @@ class StoreAppDynamic : public QWidget {
   QVariant extra_;
   QWidget* page_;
   QStackedLayout* stack_;
+  // Messages that stay over whichever page is on top, so a page that closes itself
+  // leaves its last message to be read.
+  SnackBarHost* snacks_ = nullptr;
 };
 
 }  // namespace kestrio

@@ -1,7 +1,9 @@
 #pragma once
 // The open store's waitlist of the current business day: the day's `waitlist_tb`
 // entries of the store, re-read whenever any station changes one.
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "app/state/day/day_table_session.h"
@@ -18,6 +20,20 @@ class WaitlistSession : public DayTableSession {
 
   // Today's entries, oldest first by created_at; replaced as a whole by every read.
   const std::vector<Json>& entries() const { return dayRows(); }
+
+  // The writes. Each reads the day again and waits for it before it answers; a failure
+  // is logged and answers false, leaving the entries as they were.
+  // A new "WAITING" entry of the business date; the name comes trimmed and the phone as digits.
+  QCoro::Task<bool> addEntry(QString name, int partySize, QString phone, std::optional<QString> notes = std::nullopt);
+  // Moves a waiting entry on; "SEATED" also stamps seated_at. False as well when the
+  // entry no longer waits: the final states are never overwritten.
+  QCoro::Task<bool> updateStatus(QString id, QString status);
+  // The store's entries of a business date ("yyyy-MM-dd"), oldest first; empty when the
+  // read fails. Today's entries stay as they are.
+  QCoro::Task<std::vector<Json>> fetchHistory(QString date);
+  // The backend's "send-sms" with a one-number list for this store; the error text, or
+  // none once sent.
+  QCoro::Task<std::optional<QString>> sendSms(QString phone, QString body);
 
  private:
   AfterFailedRead readFailed(const QString& error) override;

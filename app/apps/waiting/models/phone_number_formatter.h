@@ -1,0 +1,25 @@
+#pragma once
+// The guest phone field's display form: every edit shows the first ten digits as
+// "(555) 123-4567", whatever was typed or pasted. Unlike the caller-ID form it keeps
+// a leading 1 as a digit of the number.
+#include <QString>
+
+namespace kestrio {
+
+struct PhoneFieldEdit {
+  QString text;
+  int cursor = 0;  // always the end of the text
+  bool operator==(const PhoneFieldEdit&) const = default;
+};
+
+struct PhoneNumberFormatter {
+  // The longest text the field holds: a whole number formatted.
+  static constexpr int kMaxLength = 14;
+  // A pure function of the edited text; the text before the edit plays no part.
+  static PhoneFieldEdit formatEditUpdate(const QString& newText);
+};
+
+// The digits of a text, every other character dropped.
+QString phoneDigits(const QString& text);
+
+}  // namespace kestrio
