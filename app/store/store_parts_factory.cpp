@@ -403,6 +403,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   const QString orgId = session.context()->orgId();
   const QString storeId = session.storeId();
   supabase::SupabaseClient* client = &client_;
+  // The admin pages that read and call the backend directly (e-mail log, prices, test sends).
+  providers.provide(client_);
   providers.provideLazy<GiftCardService>(
       [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });
   providers.provideLazy<CouponService>(

@@ -227,7 +227,7 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   }
   Json ids = Json::array();
   for (int i = 0; i < r.rows(); ++i) ids.push_back(std::stoll(r.text(i, 0)));
-  return HttpResponse::json(200, Json{{"ok", true}, {"id", ids[0]}, {"ids", ids}, {"channel", channel}});
+  return HttpResponse::json(200, Json{{"ok", true}, {"success", true}, {"id", ids[0]}, {"ids", ids}, {"channel", channel}});
 }
 
 HttpResponse sendSms(FunctionCall& call) {

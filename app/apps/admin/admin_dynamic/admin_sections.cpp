@@ -4,6 +4,7 @@
 
 #include "app/apps/admin/customer/customer_admin_page.h"
 #include "app/apps/admin/hardware_edit/hardware_route.h"
+#include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
 
@@ -25,7 +26,7 @@ constexpr AdminSection kAdminSections[] = {
     {"coupon_edit_sub", "CouponAdminPage", nullptr},
     {"giftcard_edit_sub", "GiftCardAdminPage", nullptr},
     {"wallet_edit_sub", "WalletAdminPage", nullptr},
-    {"messaging_edit_sub", "MessagingAdminPage", nullptr},
+    {"messaging_edit_sub", "MessagingAdminPage", &buildMessagingAdminPage},
     {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
     {"restaurant_edit_sub", "StoreSettingsPage", nullptr},
     {"store_hours_edit_sub", "StoreHoursPage", nullptr},
