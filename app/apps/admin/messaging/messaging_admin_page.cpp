@@ -34,6 +34,7 @@
 #include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
+#include "app/theme/theme_notifier.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -178,6 +179,19 @@ MessagingAdminPage::MessagingAdminPage(MessagingAdminPageDeps deps, QWidget* par
   tabs_->addTab(messagingPageTab(tabs_, &templatesContent_, &templatesColumn_), QStringLiteral("📄  Templates"));
   tabs_->addTab(messagingPageTab(tabs_, &logsContent_, &logsColumn_), QStringLiteral("🕘  Logs"));
   column->addWidget(tabs_, 1);
+
+  // The tabs take the theme's colours; the shared style sheet has no tab bar.
+  const auto styleTabs = [this] {
+    const ui::Palette& palette = ui::paletteFor(deps_.shell->themeData());
+    tabs_->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                                        "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
+                                        " border: none; border-bottom: 2px solid transparent; }"
+                                        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
+                             .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant),
+                                  ui::css(palette.primary)));
+  };
+  styleTabs();
+  connect(&deps_.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
 
   operations_ = _buildOperationSubList();
   connect(refresh, &QToolButton::clicked, this, &MessagingAdminPage::refreshSelectedTab);
@@ -527,12 +541,16 @@ QWidget* MessagingAdminPage::_buildTemplateCard(const std::string& id, const Jso
   const QString label = messagingPageText(templ, "label");
   auto* title = new QLabel(label.isEmpty() ? QString::fromStdString(id) : label, card);
   title->setObjectName(QStringLiteral("templateTitle"));
-  ui::setRole(title, active ? "strong" : "caption");
+  ui::setRole(title, "strong");
+  // Greyed while the template is off.
+  if (!active)
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(ui::paletteFor(deps_.shell->themeData()).outline)));
   texts->addWidget(title);
   const QString subject = messagingPageText(templ, "subject");
   if (!sms && templ.contains("subject") && !templ["subject"].is_null()) {
     auto* subjectLine = new QLabel(card);
     subjectLine->setObjectName(QStringLiteral("templateSubject"));
+    ui::setRole(subjectLine, "caption");
     subjectLine->setText(subjectLine->fontMetrics().elidedText(QStringLiteral("Subject: ") + subject, Qt::ElideRight, 520));
     texts->addWidget(subjectLine);
   }
