@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -98,6 +99,13 @@ class CustomerPage : public events_test::BackendTest {
 TEST_F(CustomerPage, PagesSortAndSearchAsTheListShowsThem) {
   seed(23);
   open();
+  QAbstractItemModelTester tester(pane().model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  EXPECT_EQ(pane().model()->data(pane().model()->index(0, 3), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignRight,
+            Qt::AlignRight)
+      << "numbers are right-aligned";
+  EXPECT_EQ(pane().model()->headerData(3, Qt::Horizontal).toString(), f.shell->localizations().text(QStringLiteral("customer_point")))
+      << "no arrow before the first sort";
   EXPECT_EQ(label(), "1 / 3");
   EXPECT_FALSE(pane().previous()->isEnabled());
   EXPECT_EQ(cell(0, 0), "555-1022") << "the latest visit first";
