@@ -99,15 +99,14 @@ CustomerAdminPage::CustomerAdminPage(CustomerAdminPageDeps deps, QWidget* parent
     syncButton_ = sync_->buildSyncButton(bar_, foreground);
     bar_->addAction(syncButton_);
   }
-  auto* import = new QPushButton(t.text(QStringLiteral("giftcard_import")), bar_);
+  auto* import = import_ = new QPushButton(bar_);
   import->setObjectName(QStringLiteral("customerImport"));
-  auto* exportButton = new QPushButton(t.text(QStringLiteral("giftcard_export")), bar_);
+  auto* exportButton = export_ = new QPushButton(bar_);
   exportButton->setObjectName(QStringLiteral("customerExport"));
   settingsOpener_ = new QToolButton(bar_);
   settingsOpener_->setObjectName(QStringLiteral("customerSettingsOpener"));
   settingsOpener_->setText(QStringLiteral("⚙"));
-  settingsOpener_->setToolTip(t.text(QStringLiteral("customer_settings_title")));
-  add_ = new QPushButton(QStringLiteral("+ ") + t.text(QStringLiteral("customer_add")), bar_);
+  add_ = new QPushButton(bar_);
   add_->setObjectName(QStringLiteral("customerAdd"));
   ui::setRole(add_, "filled");
   for (QWidget* action : std::initializer_list<QWidget*>{import, exportButton, settingsOpener_, add_})
@@ -165,6 +164,8 @@ CustomerAdminPage::CustomerAdminPage(CustomerAdminPageDeps deps, QWidget* parent
   connect(inspector_, &customer::CustomerInspector::updateRequested, this, [this] { _onUpdate(); });
   connect(inspector_, &customer::CustomerInspector::deleteRequested, this, [this] { _confirmDeleteCustomer(); });
 
+  connect(deps_.shell, &StoreShell::localizationsChanged, this, &CustomerAdminPage::retranslate);
+  retranslate();
   settings_.hydrate(deps_.settings->curr({"data"}));
   refresh();
   if (deps_.customers) _loadCustomers();
@@ -182,6 +183,17 @@ const l10n::AppLocalizations& CustomerAdminPage::texts() const { return deps_.sh
 
 std::int64_t CustomerAdminPage::balanceRate() const {
   return customer::balanceRate(const_cast<customer::LoyaltySettingsEditor&>(settings_).text("point2dollar"));
+}
+
+void CustomerAdminPage::retranslate() {
+  const l10n::AppLocalizations& t = texts();
+  bar_->setTitle(t.text(QStringLiteral("customer")));
+  import_->setText(t.text(QStringLiteral("giftcard_import")));
+  export_->setText(t.text(QStringLiteral("giftcard_export")));
+  settingsOpener_->setToolTip(t.text(QStringLiteral("customer_settings_title")));
+  add_->setText(QStringLiteral("+ ") + t.text(QStringLiteral("customer_add")));
+  pane_->retranslate(t);
+  inspector_->retranslate(t);
 }
 
 void CustomerAdminPage::snack(const QString& text) {

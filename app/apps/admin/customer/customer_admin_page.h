@@ -83,6 +83,7 @@ class CustomerAdminPage : public QWidget {
 
  private:
   void refresh();
+  void retranslate();
   void _recomputeInspectorDirty();
   void _revertField(const QString& key);
   void _revertInspector();
@@ -103,6 +104,8 @@ class CustomerAdminPage : public QWidget {
   SettingsSyncMixin* sync_ = nullptr;
   QWidget* syncButton_ = nullptr;
   QPushButton* add_ = nullptr;
+  QPushButton* import_ = nullptr;
+  QPushButton* export_ = nullptr;
   QToolButton* settingsOpener_ = nullptr;
   SnackBarHost* snacks_ = nullptr;
   QString lastSnack_;

@@ -256,6 +256,16 @@ TEST_F(CustomerPage, TheSheetShowsTheReadersRatesAndKeepsDismissedEdits) {
   EXPECT_EQ(readers.pointsPerDollar(), 10);
 }
 
+TEST_F(CustomerPage, TheCatalogueTextsFollowTheStoresLanguage) {
+  open();
+  const QString english = pane().model()->headerData(3, Qt::Horizontal).toString();
+  f.look.setLocale(QLocale(QLocale::Japanese));
+  settleAdminPage();
+  EXPECT_EQ(pane().model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("ポイント"));
+  EXPECT_EQ(inspector().updateButton()->text(), QStringLiteral("更新"));
+  EXPECT_NE(english, QStringLiteral("ポイント"));
+}
+
 TEST_F(CustomerPage, ImportAndExportOnlySayTheyAreNotThereYet) {
   open();
   page->findChild<QPushButton*>("customerImport")->click();

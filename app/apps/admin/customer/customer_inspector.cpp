@@ -46,7 +46,7 @@ const char* customerFieldLabelKey(const std::string& key) {
 }
 
 CustomerInspector::CustomerInspector(const l10n::AppLocalizations& texts, QWidget* parent)
-    : QWidget(parent), texts_(texts) {
+    : QWidget(parent), texts_(&texts) {
   setObjectName(QStringLiteral("customerInspector"));
   setFixedWidth(360);
   auto* column = new QVBoxLayout(this);
@@ -66,6 +66,7 @@ CustomerInspector::CustomerInspector(const l10n::AppLocalizations& texts, QWidge
   for (const char* key : kInspectorOrder) {
     auto* label = new QLabel(texts.text(QString::fromLatin1(customerFieldLabelKey(key))), content);
     ui::setRole(label, "fieldlabel");
+    labels_[key] = label;
     form->addWidget(label);
     auto* line = new QHBoxLayout;
     QLineEdit* edit = customerInspectorField(key, content);
@@ -154,8 +155,17 @@ void CustomerInspector::showState(const std::map<std::string, bool>& dirty, bool
   cancel_->setEnabled(anyDirty);
   delete_->setVisible(selected);
   rate_ = rate;
-  balanceLabel_->setText(texts_.text(QStringLiteral("customer_balance")) + QStringLiteral(" (Points ÷ %1)").arg(rate));
+  balanceLabel_->setText(texts_->text(QStringLiteral("customer_balance")) + QStringLiteral(" (Points ÷ %1)").arg(rate));
   showBalance();
+}
+
+void CustomerInspector::retranslate(const l10n::AppLocalizations& texts) {
+  texts_ = &texts;
+  for (const auto& [key, label] : labels_) label->setText(texts.text(QString::fromLatin1(customerFieldLabelKey(key))));
+  for (const auto& [key, button] : restores_) button->setToolTip(texts.text(QStringLiteral("dialog_cancel")));
+  update_->setText(texts.text(QStringLiteral("customer_update")));
+  cancel_->setText(texts.text(QStringLiteral("dialog_cancel")));
+  balanceLabel_->setText(texts.text(QStringLiteral("customer_balance")) + QStringLiteral(" (Points ÷ %1)").arg(rate_));
 }
 
 void CustomerInspector::showBalance() { balance_->setText(balanceText(typedInteger(fields_.at("point")->text()), rate_)); }

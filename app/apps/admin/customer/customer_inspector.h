@@ -27,6 +27,8 @@ class CustomerInspector : public QWidget {
   explicit CustomerInspector(const l10n::AppLocalizations& texts, QWidget* parent = nullptr);
 
   QLineEdit* field(const std::string& key) const { return fields_.at(key); }
+  // The labels and buttons in the catalogue's current language.
+  void retranslate(const l10n::AppLocalizations& texts);
   // The 13 texts, by key.
   std::map<std::string, QString> texts() const;
   void setTexts(const Json& row);
@@ -50,8 +52,9 @@ class CustomerInspector : public QWidget {
  private:
   void showBalance();
 
-  const l10n::AppLocalizations& texts_;
+  const l10n::AppLocalizations* texts_;
   std::map<std::string, QLineEdit*> fields_;
+  std::map<std::string, QLabel*> labels_;
   std::map<std::string, QToolButton*> restores_;
   QLabel* balanceLabel_;
   QLineEdit* balance_;
