@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/platform/preferences.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"

@@ -72,6 +72,8 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"workflow", true, "WorkflowSettingsPage"},
       {"tax_and_fee", true, "FeesSettingsPage"},
       {"hardware", true, "HardwareEditSub"},
+      {"customer", true, "customerAdminPage"},
+      {"messaging", true, "messagingAdminPage"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", true, "MenuEditSub"},
       {"workflow", false, "WorkflowSettingsPage"},

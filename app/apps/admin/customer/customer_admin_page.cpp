@@ -182,7 +182,7 @@ CustomerAdminPage::~CustomerAdminPage() = default;
 const l10n::AppLocalizations& CustomerAdminPage::texts() const { return deps_.shell->localizations(); }
 
 std::int64_t CustomerAdminPage::balanceRate() const {
-  return customer::balanceRate(const_cast<customer::LoyaltySettingsEditor&>(settings_).text("point2dollar"));
+  return customer::balanceRate(settings_.text("point2dollar"));
 }
 
 void CustomerAdminPage::retranslate() {

@@ -256,6 +256,26 @@ TEST_F(CustomerPage, TheSheetShowsTheReadersRatesAndKeepsDismissedEdits) {
   EXPECT_EQ(readers.pointsPerDollar(), 10);
 }
 
+TEST_F(CustomerPage, TheSheetStoresTrimmedTextsAndKeepsACouponItCannotOffer) {
+  open(Json{{"point2dollar", "20"}, {"legacy", true},
+            {"redemption_coupon", {{"id", "c-gone"}, {"code", "OLD"}, {"name", "Old"}}}});
+  customer::CustomerSettingsSheet* sheet = page->openSettingsSheet();
+  EXPECT_EQ(sheet->couponPicker()->currentIndex(), 0) << "a coupon not in the list shows None";
+  EXPECT_EQ(sheet->couponPicker()->currentText(), "None");
+  EXPECT_FALSE(sheet->restore("redemption_coupon")->isVisibleTo(sheet)) << "and is not changed";
+  type(sheet->field("point2dollar"), "2.5");
+  type(sheet->field("ticket2point"), " 12 ");
+  sheet->updateButton()->click();
+  settleAdminPage();
+  const Json data = f.context->documents().customer().curr({"data"});
+  EXPECT_EQ(data["point2dollar"], "2.5");
+  EXPECT_EQ(data["ticket2point"], "12");
+  EXPECT_EQ(data["redemption_coupon"]["id"], "c-gone") << "kept until another choice";
+  EXPECT_FALSE(data.contains("legacy"));
+  CustomerService readers(storeId, *f.context, *member->client);
+  EXPECT_EQ(readers.pointsPerDollar(), 10) << "2.5 is no whole number: the default";
+}
+
 TEST_F(CustomerPage, TheCatalogueTextsFollowTheStoresLanguage) {
   open();
   const QString english = pane().model()->headerData(3, Qt::Horizontal).toString();
