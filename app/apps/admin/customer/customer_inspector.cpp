@@ -20,7 +20,7 @@ namespace kestrio::customer {
 namespace {
 
 // The inspector's order; the add dialog's differs only by the balance line.
-constexpr const char* kInspectorOrder[] = {"phone", "email", "name", "point", "ticket", "checkin", "spending",
+constexpr const char* kCustomerInspectorOrder[] = {"phone", "email", "name", "point", "ticket", "checkin", "spending",
                                            "street", "city", "state", "zip", "pvt", "last_visit"};
 
 QLineEdit* customerInspectorField(const std::string& key, QWidget* parent) {
@@ -63,7 +63,7 @@ CustomerInspector::CustomerInspector(const l10n::AppLocalizations& texts, QWidge
   auto* form = new QVBoxLayout(content);
   form->setContentsMargins(16, 12, 16, 12);
   form->setSpacing(4);
-  for (const char* key : kInspectorOrder) {
+  for (const char* key : kCustomerInspectorOrder) {
     auto* label = new QLabel(texts.text(QString::fromLatin1(customerFieldLabelKey(key))), content);
     ui::setRole(label, "fieldlabel");
     labels_[key] = label;
@@ -187,7 +187,7 @@ _AddCustomerDialog::_AddCustomerDialog(const l10n::AppLocalizations& texts, cons
   scroll->setMinimumHeight(420);
   auto* content = new QWidget;
   auto* form = new QVBoxLayout(content);
-  for (const char* key : kInspectorOrder) {
+  for (const char* key : kCustomerInspectorOrder) {
     auto* label = new QLabel(texts.text(QString::fromLatin1(customerFieldLabelKey(key))), content);
     ui::setRole(label, "fieldlabel");
     form->addWidget(label);
