@@ -483,7 +483,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   const QString orgId = session.context()->orgId();
   const QString storeId = session.storeId();
   supabase::SupabaseClient* client = &client_;
-  // For screens that call the backend's functions themselves (the PDF receipt's test delivery).
+  // For screens that call the backend themselves (the PDF receipt's test delivery, the
+  // messaging page's e-mail log, prices and test sends).
   providers.provide(client_);
   providers.provideLazy<GiftCardService>(
       [orgId, storeId, client] { return std::make_unique<GiftCardService>(orgId, storeId, *client); });

@@ -227,7 +227,7 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   }
   Json ids = Json::array();
   for (int i = 0; i < r.rows(); ++i) ids.push_back(std::stoll(r.text(i, 0)));
-  return HttpResponse::json(200, Json{{"ok", true}, {"id", ids[0]}, {"ids", ids}, {"channel", channel}});
+  return HttpResponse::json(200, Json{{"ok", true}, {"success", true}, {"id", ids[0]}, {"ids", ids}, {"channel", channel}});
 }
 
 HttpResponse sendSms(FunctionCall& call) {
@@ -281,6 +281,42 @@ bool composeNotice(const Json& body, std::string* subject, std::string* message)
   return false;
 }
 
+// "{{name}}" in a given body takes order_data's value as text; a value is escaped, so
+// a guest's name cannot add markup to the store's message. Unknown names stay as typed.
+std::string fillPlaceholders(const std::string& body, const Json& data) {
+  if (!data.is_object()) return body;
+  static const std::regex placeholder(R"(\{\{\s*([A-Za-z0-9_]+)\s*\}\})");
+  std::string out;
+  auto last = body.cbegin();
+  for (std::sregex_iterator it(body.begin(), body.end(), placeholder), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    out.append(last, m[0].first);
+    const std::string key = m[1].str();
+    out += data.contains(key) ? escapeHtml(dataText(data, key.c_str())) : m[0].str();
+    last = m[0].second;
+  }
+  out.append(last, body.cend());
+  return out;
+}
+
+// One email_log row per recipient, "sent" or "failed"; points are not charged here.
+void logEmails(FunctionCall& call, const std::vector<std::string>& to, bool sent) {
+  const std::string storeId = text(call.body, {"store_id"});
+  if (storeId.empty() || to.empty()) return;
+  PgError err;
+  PgConn* conn = call.gw.connection(&err);
+  if (!conn) return;
+  PgResult r;
+  // A store id that is no store leaves no row; the send's own answer stands.
+  conn->exec(
+      "INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used) "
+      "SELECT s.id, $2, $3, t.recipient, 0 FROM app_public.stores s, unnest($4::text[]) WITH ORDINALITY AS "
+      "t(recipient, n) WHERE s.id::text = $1 ORDER BY t.n",
+      std::vector<PgParam>{storeId, std::string(sent ? "sent" : "failed"), optionalText(call.body, "type"),
+                           pgArrayLiteral(to)},
+      &r, &err);
+}
+
 HttpResponse sendEmail(FunctionCall& call) {
   std::vector<std::string> to = recipients(call.body);
   if (to.empty() && call.body.contains("email") && call.body["email"].is_string() &&
@@ -288,12 +324,18 @@ HttpResponse sendEmail(FunctionCall& call) {
     to.push_back(call.body["email"].get<std::string>());
   std::string subject = text(call.body, {"subject"});
   std::string message = text(call.body, {"body", "text", "html"});
+  const Json data = call.body.contains("order_data") ? call.body["order_data"] : Json::object();
   if (message.empty()) {
     std::string composedSubject;
     if (composeNotice(call.body, &composedSubject, &message) && subject.empty()) subject = composedSubject;
+  } else {
+    message = fillPlaceholders(message, data);
+    subject = fillPlaceholders(subject, data);
   }
   if (to.empty() || message.empty()) return functionError(400, "\"to\" and \"body\" are required");
-  return writeOutbox(call, "email", to, subject.empty() ? PgParam() : PgParam(subject), message);
+  HttpResponse answer = writeOutbox(call, "email", to, subject.empty() ? PgParam() : PgParam(subject), message);
+  logEmails(call, to, answer.status == 200);
+  return answer;
 }
 
 HttpResponse googlePlacesProxy(FunctionCall& call) {

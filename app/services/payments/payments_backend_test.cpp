@@ -11,6 +11,7 @@
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/utils/log.h"
@@ -455,6 +456,198 @@ TEST_F(CustomerBackend, TwoStationsSpendingOneCustomersPointsNeverGoBelowZero) {
   EXPECT_EQ(row["name"], "Ann Lee");
   EXPECT_EQ(row["pvt_msg"], "window seat");
   EXPECT_EQ(row["point"], 40);
+}
+
+void setCustomerSettings(CustomerStation& station, Json data) {
+  JsonPath path{"data"};
+  EXPECT_TRUE(awaitTask(station.context->documents().customer().set_curr_and_save(std::move(path), std::move(data))).ok());
+}
+
+Json customerRow(const QString& storeId, const char* phone) {
+  const Json rows = harness().query(
+      "SELECT phone, name, point, ticket, checkin, spending::text AS spending, pvt_msg, source, "
+      "to_char(last_visit AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"') AS last_visit_utc "
+      "FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = $2",
+      {storeId, phone});
+  return rows.is_array() && !rows.empty() ? rows.at(0) : Json(nullptr);
+}
+
+std::string utcText(const QDateTime& when) {
+  return when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+}
+
+TEST_F(CustomerBackend, TheListPutsNeverVisitedCustomersLastAndFormsAreWrittenAsStored) {
+  Member member = signIn("cu-forms");
+  const QString store = createStore({&member});
+  CustomerStation station;
+  CustomerService customers(store, *station.context, *member.client);
+  EXPECT_TRUE(awaitTask(customers.getAll()).empty());
+
+  harness().query(
+      "INSERT INTO app_public.customer_tb (store_id, phone, last_visit) VALUES ($1::uuid, 'old', '2024-01-01Z'), "
+      "($1::uuid, 'never', NULL), ($1::uuid, 'new', '2024-06-01Z')",
+      {store});
+  std::vector<std::string> order;
+  for (const Json& row : awaitTask(customers.getAll())) order.push_back(row["phone"].get<std::string>());
+  EXPECT_EQ(order, (std::vector<std::string>{"new", "old", "never"}));
+
+  // Empty counters are zeros, an empty last visit none.
+  ASSERT_TRUE(awaitTask(customers.add(Json{{"phone", "555-0100"}, {"name", "Ann"}, {"point", nullptr},
+                                           {"ticket", nullptr}, {"checkin", nullptr}, {"spending", nullptr},
+                                           {"pvt", "window seat"}, {"last_visit", ""}, {"source", "manual"}})));
+  Json row = customerRow(store, "555-0100");
+  EXPECT_EQ(row["point"], 0);
+  EXPECT_EQ(row["ticket"], 0);
+  EXPECT_EQ(row["checkin"], 0);
+  EXPECT_EQ(row["spending"], "0.00");
+  EXPECT_TRUE(row["last_visit_utc"].is_null());
+  EXPECT_EQ(row["source"], "manual");
+  EXPECT_EQ(row["pvt_msg"], "window seat");
+  LogCapture addLog;
+  EXPECT_FALSE(awaitTask(customers.add(Json{{"phone", "555-0100"}}))) << "the phone is taken";
+  EXPECT_TRUE(addLog.has("Failed to add customer: "));
+
+  // An edited phone does not move the record; a date alone is local midnight.
+  ASSERT_TRUE(awaitTask(customers.update("555-0100", Json{{"phone", "555-9999"}, {"name", "Ann Lee"},
+                                                          {"last_visit", "2024-05-01"}})));
+  row = customerRow(store, "555-0100");
+  EXPECT_EQ(row["name"], "Ann Lee");
+  EXPECT_TRUE(customerRow(store, "555-9999").is_null());
+  const std::string midnight = utcText(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+  EXPECT_EQ(row["last_visit_utc"], midnight);
+
+  // An empty or unreadable last visit keeps the stored one; the rest is written.
+  {
+    LogCapture log;
+    ASSERT_TRUE(awaitTask(customers.update("555-0100", Json{{"name", "A"}, {"last_visit", ""}})));
+    EXPECT_EQ(customerRow(store, "555-0100")["last_visit_utc"], midnight);
+    ASSERT_TRUE(awaitTask(customers.update("555-0100", Json{{"name", "B"}, {"last_visit", "2024-13-45"}})));
+    row = customerRow(store, "555-0100");
+    EXPECT_EQ(row["last_visit_utc"], midnight);
+    EXPECT_EQ(row["name"], "B");
+    EXPECT_TRUE(log.has("Invalid date format for last_visit: 2024-13-45"));
+  }
+
+  // A record read back and passed with a new point keeps its note.
+  Json record = awaitTask(customers.getByPhone("555-0100"));
+  ASSERT_TRUE(record.is_object());
+  record["point"] = 42;
+  ASSERT_TRUE(awaitTask(customers.update("555-0100", record)));
+  row = customerRow(store, "555-0100");
+  EXPECT_EQ(row["point"], 42);
+  EXPECT_EQ(row["pvt_msg"], "window seat");
+  EXPECT_EQ(row["source"], "manual") << "never written by an update";
+
+  EXPECT_TRUE(awaitTask(customers.delete_("555-0100")));
+  EXPECT_TRUE(customerRow(store, "555-0100").is_null());
+}
+
+TEST_F(CustomerBackend, CheckInWaitsWholeDaysAndAwardsTheSettingsPoints) {
+  Member member = signIn("cu-checkin");
+  const QString store = createStore({&member});
+  CustomerStation station;
+  CustomerService customers(store, *station.context, *member.client);
+  seedCustomer(store, "5550100", 100);
+  const QDateTime visit(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+  struct Case {
+    const char* name;
+    Json frequency;  // absent: null
+    int hoursSince;
+    std::int64_t daysLeft;  // 0: goes ahead
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a day is 24 hours", "1", 23, 1, "Please wait 1 more day before checking in again"},
+      {"24 hours are enough", "1", 24, 0, nullptr},
+      {"absent frequency means one day", nullptr, 23, 1, "Please wait 1 more day before checking in again"},
+      {"whole days, truncated", "3", 25, 2, "Please wait 2 more days before checking in again"},
+      {"0 switches the wait off", "0", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setCustomerSettings(station, Json{{"frequency", c.frequency}, {"click2point", "5"}});
+    harness().query("UPDATE app_public.customer_tb SET last_visit = $2::timestamptz, point = 100 "
+                    "WHERE store_id = $1::uuid AND phone = '5550100'",
+                    {store, visit.toString(Qt::ISODate)});
+    customers.setClock([&] { return visit.addSecs(c.hoursSince * 3600); });
+    const Json answer = awaitTask(customers.checkIn("5550100"));
+    ASSERT_TRUE(answer.is_object());
+    if (c.daysLeft) {
+      EXPECT_EQ(answer["error"], "too_soon");
+      EXPECT_EQ(answer["days_remaining"], c.daysLeft);
+      EXPECT_EQ(answer["message"], c.message);
+      EXPECT_EQ(customerRow(store, "5550100")["point"], 100) << "nothing written";
+    } else {
+      EXPECT_EQ(answer["points"], 105);
+      EXPECT_EQ(answer["points_awarded"], 5);
+      EXPECT_EQ(customerRow(store, "5550100")["point"], 105);
+      EXPECT_NE(customerRow(store, "5550100")["last_visit_utc"], utcText(visit)) << "the visit moves last_visit";
+    }
+  }
+
+  // A rate that is no whole number is the default award.
+  setCustomerSettings(station, Json{{"frequency", "0"}, {"click2point", "5.5"}});
+  const Json awarded = awaitTask(customers.checkIn("5550100"));
+  EXPECT_EQ(awarded["points_awarded"], 10);
+  const std::int64_t visits = awarded["check_ins"].get<std::int64_t>();
+  EXPECT_EQ(visits, 3) << "the two visits that went ahead and this one";
+
+  // A phone without a record: the visit is counted, no customer is written.
+  const Json stranger = awaitTask(customers.checkIn("5550199"));
+  EXPECT_EQ(stranger, (Json{{"phone", "5550199"}, {"check_ins", 1}, {"points", 0}}));
+  EXPECT_TRUE(customerRow(store, "5550199").is_null());
+}
+
+TEST_F(CustomerBackend, PointsPayAtTheRateAndTwoStationsNeverLoseAnAwardOrOverspend) {
+  Member first = signIn("cu-pay-a");
+  Member second = signIn("cu-pay-b");
+  const QString store = createStore({&first, &second});
+  CustomerStation station;
+  CustomerService one(store, *station.context, *first.client);
+  CustomerService two(store, *station.context, *second.client);
+  seedCustomer(store, "5550100", 123);
+
+  EXPECT_FALSE(awaitTask(one.redeemPoints("5550100", 12.40)).has_value()) << "124 points needed";
+  EXPECT_EQ(customerRow(store, "5550100")["point"], 123);
+  EXPECT_EQ(awaitTask(one.redeemPoints("5550100", 12.39)), std::optional<std::int64_t>(0));
+  harness().query("UPDATE app_public.customer_tb SET point = 50 WHERE store_id = $1::uuid", {store});
+  setCustomerSettings(station, Json{{"point2dollar", "0"}, {"frequency", 0}, {"click2point", "10"}});
+  EXPECT_EQ(awaitTask(one.redeemPoints("5550100", 99.0)), std::optional<std::int64_t>(50));
+
+  // At once: two check-ins and a redemption of every point the customer held before.
+  setCustomerSettings(station, Json{{"point2dollar", "10"}, {"frequency", 0}, {"click2point", "10"}});
+  Json a, b;
+  std::optional<std::int64_t> spent;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    auto ta = one.checkIn("5550100");
+    auto tb = two.checkIn("5550100");
+    auto tc = two.redeemPoints("5550100", 5.0);
+    a = co_await std::move(ta);
+    b = co_await std::move(tb);
+    spent = co_await std::move(tc);
+  }());
+  ASSERT_TRUE(a.is_object() && b.is_object());
+  EXPECT_TRUE(spent.has_value()) << "50 points are there whichever runs first";
+  EXPECT_EQ(customerRow(store, "5550100")["point"], 20) << "both awards counted";
+  EXPECT_EQ(std::max(a["check_ins"].get<int>(), b["check_ins"].get<int>()), 2);
+}
+
+TEST_F(CustomerBackend, OtherStoresCustomersAreOutOfReach) {
+  const Org org("cu-stores");
+  const Org other("cu-outsider");
+  seedCustomer(org.storeA, "5550100", 50);
+  CustomerService inB(org.storeB, *org.member.client);
+  CustomerService outsider(org.storeA, *other.member.client);
+  EXPECT_TRUE(awaitTask(inB.getAll()).empty()) << "the same organisation's other store";
+  EXPECT_TRUE(awaitTask(inB.getByPhone("5550100")).is_null());
+  LogCapture log;
+  EXPECT_TRUE(awaitTask(outsider.getAll()).empty());
+  EXPECT_TRUE(awaitTask(outsider.checkIn("5550100")).is_null());
+  EXPECT_TRUE(log.has("Failed to check in VIP: "));
+  EXPECT_TRUE(awaitTask(outsider.delete_("5550100")));
+  EXPECT_EQ(customerRow(org.storeA, "5550100")["point"], 50) << "a delete it cannot see removes nothing";
+  EXPECT_TRUE(events_test::rows(other.member.client->from("customer_checkin_tb").select()).empty());
 }
 
 TEST_F(CouponBackend, CodesAreUpperCasedAndClaimsHonourDatesLimitsAndTheActiveFlag) {

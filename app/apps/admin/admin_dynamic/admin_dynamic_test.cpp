@@ -94,6 +94,8 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"version", true, "VersionPage"},
       {"layout", true, "HouseLayoutEditor"},
       {"layout", false, "HouseLayoutEditor"},
+      {"customer", true, "customerAdminPage"},
+      {"messaging", true, "messagingAdminPage"},
       {"menu", true, "MenuEditSub"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", false, "MenuEditSub"},

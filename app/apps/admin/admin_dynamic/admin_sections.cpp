@@ -11,6 +11,8 @@
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/customer/customer_admin_page.h"
+#include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/user_edit/user_edit_sub.h"
@@ -34,8 +36,8 @@ constexpr AdminSection kAdminSections[] = {
     {"coupon_edit_sub", "CouponAdminPage", nullptr},
     {"giftcard_edit_sub", "GiftCardAdminPage", nullptr},
     {"wallet_edit_sub", "WalletAdminPage", nullptr},
-    {"messaging_edit_sub", "MessagingAdminPage", nullptr},
-    {"customer_edit_sub", "CustomerAdminPage", nullptr},
+    {"messaging_edit_sub", "MessagingAdminPage", &buildMessagingAdminPage},
+    {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
     {"restaurant_edit_sub", "StoreSettingsPage", &admin::buildStoreSettingsPage},
     {"store_hours_edit_sub", "StoreHoursPage", &buildStoreHoursPage},
     {"table_side_admin_edit_sub", "TableSideAdminPage", nullptr},
