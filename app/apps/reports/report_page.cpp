@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/reports/views/batch_report.h"
 #include "app/apps/reports/views/daily_dashboard_by_station_report.h"
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
@@ -23,6 +24,8 @@
 #include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_session.h"
 #include "app/utils/biz_date.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
@@ -50,6 +53,26 @@ QWidget* reportPageServers(const ReportViewArgs& args) {
   return new ServerPerformanceReport(args.context, args.date, args.onDateChange);
 }
 
+QWidget* reportPageBatch(const ReportViewArgs& args) {
+  BatchReportDeps deps;
+  deps.store = args.context.store;
+  deps.snack = args.context.snack;
+  deps.printerTransport = args.context.printerTransport;
+  deps.clock = args.context.now;
+  // The terminal link, the backend and the store's task owner lie above the page.
+  deps.complete = [](QWidget* report, BatchReportDeps& d) {
+    StoreBoundary* boundary = StoreBoundary::above(report);
+    if (!boundary || !boundary->providers()) return;
+    BatchReportDeps found =
+        BatchReportDeps::fromStore(*boundary->providers(), boundary->session() ? &boundary->session()->tasks() : nullptr);
+    d.messenger = found.messenger;
+    d.insertRow = std::move(found.insertRow);
+    d.loadResults = std::move(found.loadResults);
+    d.tasks = found.tasks;
+  };
+  return new BatchReport(args.context.storeId, std::move(deps), args.registerActions);
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -64,7 +87,7 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"statement", reportPagePlaceholder, true, ReportActionPair::statement},
     {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
     {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
-    {"batch", reportPagePlaceholder, false, ReportActionPair::batch},
+    {"batch", reportPageBatch, false, ReportActionPair::batch},
     {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
     {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
     {"server_tip", reportPagePlaceholder, false, ReportActionPair::none},
