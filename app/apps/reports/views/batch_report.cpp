@@ -78,6 +78,7 @@ QWidget* batchReportDivider(QWidget* parent, bool vertical = false) {
   auto* line = new QWidget(parent);
   ui::setRole(line, vertical ? "vdivider" : "divider");
   line->setAttribute(Qt::WA_StyledBackground);
+  line->setStyleSheet(QStringLiteral("background:%1;").arg(ui::css(ui::paletteOf(parent).outlineVariant)));
   if (vertical)
     line->setFixedWidth(1);
   else
@@ -212,9 +213,9 @@ BatchReport::BatchReport(QString storeId, BatchReportDeps deps, Registration reg
   auto* head = new QHBoxLayout;
   auto* title = batchReportLabel(QStringLiteral("PAX Terminals"), this, 16, true);
   head->addWidget(title);
-  selectAll_ = new QPushButton(iconGlyph(QStringLiteral("select_all")) + QStringLiteral("  Select All"), this);
+  selectAll_ = new QPushButton(QStringLiteral("\u2611  Select All"), this);
   selectAll_->setObjectName(QStringLiteral("batchSelectAll"));
-  deselectAll_ = new QPushButton(iconGlyph(QStringLiteral("deselect")) + QStringLiteral("  Deselect All"), this);
+  deselectAll_ = new QPushButton(QStringLiteral("\u2610  Deselect All"), this);
   deselectAll_->setObjectName(QStringLiteral("batchDeselectAll"));
   for (QPushButton* button : {selectAll_, deselectAll_}) {
     ui::setRole(button, "text");
@@ -250,6 +251,12 @@ BatchReport::BatchReport(QString storeId, BatchReportDeps deps, Registration reg
   header->resizeSection(0, kBatchReportCheckColumn);
   for (int c = 1; c < 5; ++c) header->setSectionResizeMode(c, QHeaderView::Stretch);
   table_->setTextElideMode(Qt::ElideRight);
+  table_->setStyleSheet(QStringLiteral("QTableView{background:%1;color:%2;border:1px solid %3;border-radius:8px;}"
+                                       "QHeaderView::section{background:%1;color:%4;border:none;"
+                                       "border-bottom:1px solid %3;padding:6px 4px;}")
+                            .arg(ui::css(p.surface), ui::css(p.onSurface), ui::css(p.outlineVariant),
+                                 ui::css(p.onSurfaceVariant)));
+  table_->verticalHeader()->setDefaultSectionSize(36);
   connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
     if (ensureBatch().isBatching() || !index.isValid()) return;
     _toggleStation(model_->rows()[static_cast<std::size_t>(index.row())].id);
@@ -265,6 +272,8 @@ BatchReport::BatchReport(QString storeId, BatchReportDeps deps, Registration reg
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSize(13);
   log_->setFont(mono);
+  log_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;}")
+                          .arg(ui::css(p.surfaceContainerLow), ui::css(p.onSurface), ui::css(p.outlineVariant)));
   column->addWidget(log_, 1);
 
   redraw();
@@ -319,12 +328,12 @@ void BatchReport::showEvent(QShowEvent* event) {
 
 void BatchReport::redraw() {
   if (!batch_) {
-    start_->setText(iconGlyph(QStringLiteral("play_arrow")) + QStringLiteral("  Start Batch"));
+    start_->setText(QStringLiteral("\u25B6  Start Batch"));
     return;
   }
   const bool running = batch_->isBatching();
   start_->setText(running ? QStringLiteral("Batching...")
-                          : iconGlyph(QStringLiteral("play_arrow")) + QStringLiteral("  Start Batch"));
+                          : QStringLiteral("\u25B6  Start Batch"));
   for (QPushButton* b : {start_, selectAll_, deselectAll_}) b->setEnabled(!running);
   if (log_->toPlainText() != batch_->log()) {
     const int at = log_->verticalScrollBar()->value();
@@ -413,7 +422,7 @@ _BatchHistoryDialog::_BatchHistoryDialog(QString storeId, BatchReportDeps deps, 
   auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("batchHistoryClose"));
   ui::setRole(close, "icon");
-  close->setText(iconGlyph(QStringLiteral("close")));
+  close->setText(QStringLiteral("\u2715"));
   close->setToolTip(QStringLiteral("Close"));
   head->addWidget(close);
   column->addLayout(head);
@@ -567,7 +576,7 @@ QCoro::Task<> _BatchHistoryDialog::_printSelectedResult() {
 }
 
 void _BatchHistoryDialog::rebuild() {
-  dateButton_->setText(iconGlyph(QStringLiteral("calendar_today")) + QStringLiteral("  ") +
+  dateButton_->setText(QStringLiteral("\U0001F4C5  ") +
                        QLocale(QLocale::English, QLocale::UnitedStates).toString(date_.date(), QStringLiteral("ddd, MMM d, yyyy")));
   if (content_) {
     content_->hide();
@@ -641,7 +650,7 @@ void _BatchHistoryDialog::rebuild() {
       message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       cells(line, {batchReportColored(timeOfDay(r.value("created_at", Json())), p.onSurfaceVariant, tile),
                    batchReportLabel(batchReportText(r, "station_id"), tile),
-                   batchReportColored(iconGlyph(ok ? QStringLiteral("check_circle") : QStringLiteral("error")) +
+                   batchReportColored((ok ? QStringLiteral("\u2714") : QStringLiteral("\u2716")) +
                                           (ok ? QStringLiteral(" OK") : QStringLiteral(" FAIL")),
                                       statusColor, tile),
                    batchReportLabel(batchReportHas(data, "batch_number") ? batchReportText(data, "batch_number")
@@ -674,7 +683,7 @@ void _BatchHistoryDialog::rebuild() {
     const bool ok = batchReportSuccess(r);
     const QColor statusColor = ok ? QColor(0x2e, 0x7d, 0x32) : p.error;
     auto* status = new QHBoxLayout;
-    status->addWidget(batchReportColored(iconGlyph(ok ? QStringLiteral("check_circle") : QStringLiteral("error")) + " " +
+    status->addWidget(batchReportColored((ok ? QStringLiteral("\u2714") : QStringLiteral("\u2716")) + " " +
                                              (ok ? QStringLiteral("Success") : QStringLiteral("Failed")),
                                          statusColor, panel, 14));
     status->addStretch(1);

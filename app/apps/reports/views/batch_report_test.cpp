@@ -2,12 +2,17 @@
 // its history dialog over scripted answers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/apps/ecr/test/pax_bridge.h"
+#include "app/apps/reports/report_page.h"
 #include "app/apps/reports/views/batch_report.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -16,6 +21,10 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_store_backend.h"
+#include "app/store/snack_bar_host.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
+#include "app/widgets/ui_style.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio::reports {
@@ -407,6 +416,100 @@ TEST(BatchHistory, RowsDetailsAndPrintOut) {
     for (const QString& piece : c.printLacks) EXPECT_FALSE(text.contains(piece)) << text.toStdString();
   }
   qunsetenv("TZ");
+}
+
+
+TEST(BatchReport, TheReportsPageOffersItsHistoryAndPrintActions) {
+  BatchReportStation s;
+  s.stations(Json{{"pos", BatchReportStation::station()}}, Json{{"pos", {{"ip", "127.0.0.1"}}}});
+  ReportsPageDeps deps;
+  deps.store = s.context.get();
+  ReportsPage page(QStringLiteral("s1"), std::move(deps), [] {});
+  page.resize(900, 700);
+  page.show();
+  std::size_t batchIndex = 0;
+  while (std::string(kReportKeys[batchIndex].key) != "batch") ++batchIndex;
+  QCoro::waitFor(page._selectTab(static_cast<int>(batchIndex)));
+  ASSERT_NE(qobject_cast<BatchReport*>(page.detail()), nullptr);
+  ASSERT_TRUE(waitUntil([&] {
+    const auto buttons = page.actionButtons();
+    return buttons.size() == 2 && buttons[0]->isEnabled() && buttons[1]->isEnabled();
+  }));
+  EXPECT_EQ(page.actionButtons()[0]->toolTip(), "Print");
+  EXPECT_EQ(page.actionButtons()[1]->toolTip(), "Batch History");
+  page.actionButtons()[0]->click();
+  ASSERT_TRUE(waitUntil([&] { return page.snacks()->current() == "No batch log to print"; }));
+  page.actionButtons()[1]->click();
+  auto* history = page.window()->findChild<_BatchHistoryDialog*>();
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(history->size(), QSize(900, 600));
+  history->close();
+}
+
+TEST(BatchReport, Screenshots) {
+  const QString out = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
+  for (const char* theme : {"modern", "dark"}) {
+    const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+    auto save = [&](QWidget& w, const char* name) {
+      const QImage image = w.grab().toImage();
+      EXPECT_FALSE(image.isNull());
+      if (out.isEmpty()) return;
+      QDir().mkpath(out);
+      image.save(QDir(out).filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(name), theme)));
+    };
+    {
+      BatchReportStation s;
+      s.stations(Json{{"Bar", BatchReportStation::station()}, {"Counter", BatchReportStation::station()},
+                      {"Patio", BatchReportStation::station()}},
+                 Json{{"Counter", {{"ip", "127.0.0.1"}}}, {"Patio", {{"ip", "127.0.0.1"}, {"comm_type", "http"}}}});
+      scriptReply(s, BatchReply{u"000000", u"00", u"APPROVED", u"48215", u"1250"});
+      QWidget host;
+      auto* layout = new QVBoxLayout(&host);
+      layout->setContentsMargins(0, 0, 0, 0);
+      applyTheme(&host, data);
+      ui::applyStyle(&host, ui::paletteFor(data));
+      host.resize(900, 680);
+      auto* report = new BatchReport(QStringLiteral("s1"), s.deps(), {}, &host);
+      layout->addWidget(report);
+      host.show();
+      ASSERT_TRUE(waitUntil([&] { return report->batch().selectedStations().size() == 2; }));
+      s.library.holdAnswers();
+      report->_startBatch();
+      ASSERT_TRUE(s.library.waitForHeldCalls(1));
+      QTest::qWait(200);
+      save(host, "batch_report_running");
+      s.library.releaseAnswers();
+      ASSERT_TRUE(batchReportDone(*report, s));
+      QTest::qWait(200);
+      save(host, "batch_report_done");
+    }
+    {
+      BatchHistoryStation s;
+      s.answer = Json::array(
+          {historyRow("Counter", "2026-03-10T23:41:07+00:00",
+                      Json{{"success", true}, {"ip", "192.168.1.40"}, {"port", "10009"}, {"comm_type", "TCP"},
+                           {"response_code", "000000"}, {"response_message", "OK"}, {"host_code", "00"},
+                           {"host_message", "APPROVED"}, {"batch_number", "118"}, {"credit_amount", "482.15"},
+                           {"debit_amount", "12.50"}}),
+           historyRow("Bar", "2026-03-10T23:41:09+00:00",
+                      Json{{"success", false}, {"ip", ""}, {"port", "10009"}, {"comm_type", "TCP"},
+                           {"error_message", "No IP address configured"}}),
+           historyRow("Patio", "2026-03-10T23:41:30+00:00",
+                      Json{{"success", false}, {"ip", "192.168.1.41"}, {"port", "10009"}, {"comm_type", "HTTP"},
+                           {"error_message", "Could not connect to terminal"}})});
+      QWidget host;
+      applyTheme(&host, data);
+      ui::applyStyle(&host, ui::paletteFor(data));
+      _BatchHistoryDialog dialog(QStringLiteral("s1"), s.historyDeps(), &host);
+      applyTheme(&dialog, data);
+      ui::applyStyle(&dialog, ui::paletteFor(data));
+      dialog.show();
+      ASSERT_TRUE(waitUntil([&] { return !s.asked.empty() && !dialog.loading(); }));
+      dialog.select(0);
+      QTest::qWait(200);
+      save(dialog, "batch_history");
+    }
+  }
 }
 
 }  // namespace
