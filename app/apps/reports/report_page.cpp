@@ -15,6 +15,8 @@
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/server_performance_report.h"
+#include "app/apps/reports/views/timecard_range_report.h"
+#include "app/services/reports/timecard_range_store.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -24,6 +26,7 @@
 #include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
 #include "app/utils/biz_date.h"
@@ -73,6 +76,16 @@ QWidget* reportPageBatch(const ReportViewArgs& args) {
   return new BatchReport(args.context.storeId, std::move(deps), args.registerActions);
 }
 
+QWidget* reportPageTimecard(const ReportViewArgs& args) {
+  TimecardRangeDeps deps;
+  deps.context = args.context;
+  deps.complete = [](QWidget* report, TimecardRangeDeps& d) {
+    StoreBoundary* boundary = StoreBoundary::above(report);
+    if (boundary && boundary->providers()) d.rows = boundary->providers()->read<TimecardRangeStore>();
+  };
+  return new TimecardRangeReport(std::move(deps));
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -86,7 +99,7 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"daily_dashboard", reportPageDashboard, true, ReportActionPair::dashboard},
     {"statement", reportPagePlaceholder, true, ReportActionPair::statement},
     {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
-    {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
+    {"timecard_report", reportPageTimecard, false, ReportActionPair::none},
     {"batch", reportPageBatch, false, ReportActionPair::batch},
     {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
     {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
