@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "app/router/detached_task.h"
@@ -448,12 +449,17 @@ QCoro::Task<> TimecardRangeReport::_editEntry(std::size_t rowIndex, std::size_t 
   auto* dialog = new TimecardEntryDialog(
       QStringLiteral("Edit Entry (%1 %2)").arg(row.employeeId, row.ymd), row.entries[entryIndex], this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Taken as the dialog closes, before the await below resumes: it deletes itself.
+  auto typed = std::make_shared<QStringList>();
+  connect(dialog, &QDialog::finished, dialog, [dialog, typed](int) {
+    *typed = {dialog->start()->text(), dialog->end()->text(), dialog->note()->toPlainText()};
+  });
   dialog->open();
   const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || result != QDialog::Accepted) co_return;
+  if (!self || result != QDialog::Accepted || typed->size() != 3) co_return;
   if (rowIndex >= rows_.size() || entryIndex >= rows_[rowIndex].entries.size()) co_return;
   Json entry = rows_[rowIndex].entries[entryIndex];
-  if (auto refused = applyEntryEdit(entry, dialog->start()->text(), dialog->end()->text(), dialog->note()->toPlainText())) {
+  if (auto refused = applyEntryEdit(entry, (*typed)[0], (*typed)[1], (*typed)[2])) {
     snack(*refused);
     co_return;
   }
@@ -468,10 +474,12 @@ QCoro::Task<> TimecardRangeReport::_editCashierTip(std::size_t rowIndex) {
   auto* dialog = new TimecardTipDialog(QStringLiteral("Cashier Tip (%1 %2)").arg(row.employeeId, row.ymd),
                                        std::llround(row.cashierTip * 100), this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto cents = std::make_shared<std::optional<std::int64_t>>();
+  connect(dialog, &QDialog::finished, dialog, [dialog, cents](int) { *cents = dialog->cents(); });
   dialog->open();
   const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || result != QDialog::Accepted || rowIndex >= rows_.size()) co_return;
-  rows_[rowIndex].cashierTip = static_cast<double>(dialog->cents()) / 100.0;
+  if (!self || result != QDialog::Accepted || !*cents || rowIndex >= rows_.size()) co_return;
+  rows_[rowIndex].cashierTip = static_cast<double>(**cents) / 100.0;
   co_await _saveDayRow(rowIndex);
 }
 
