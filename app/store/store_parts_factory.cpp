@@ -10,6 +10,7 @@
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/reports/report_reads.h"
+#include "app/services/reports/timecard_range_store.h"
 #include "app/services/delivery/zelmora_web_socket_session.h"
 #include "app/services/events/store_events_service.h"
 #include "app/services/kds/kds_session_manager.h"
@@ -498,6 +499,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   providers.provideLazy<OneTimeCodeClient>([client] { return std::make_unique<SupabaseOneTimeCodeClient>(*client); });
   providers.provideLazy<OrderFactsReader>([client] { return makeSupabaseOrderFactsReader(*client); });
   providers.provideLazy<reports::ReportReader>([client] { return reports::makeSupabaseReportReader(*client); });
+  providers.provideLazy<reports::TimecardRangeStore>(
+      [client] { return reports::makeSupabaseTimecardRangeStore(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {

@@ -9,11 +9,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/reports/views/batch_report.h"
 #include "app/apps/reports/views/daily_dashboard_by_station_report.h"
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/server_performance_report.h"
+#include "app/apps/reports/views/timecard_range_report.h"
+#include "app/services/reports/timecard_range_store.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -23,6 +26,9 @@
 #include "app/store/snack_bar_host.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_session.h"
 #include "app/utils/biz_date.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
@@ -50,6 +56,36 @@ QWidget* reportPageServers(const ReportViewArgs& args) {
   return new ServerPerformanceReport(args.context, args.date, args.onDateChange);
 }
 
+QWidget* reportPageBatch(const ReportViewArgs& args) {
+  BatchReportDeps deps;
+  deps.store = args.context.store;
+  deps.snack = args.context.snack;
+  deps.printerTransport = args.context.printerTransport;
+  deps.clock = args.context.now;
+  // The terminal link, the backend and the store's task owner lie above the page.
+  deps.complete = [](QWidget* report, BatchReportDeps& d) {
+    StoreBoundary* boundary = StoreBoundary::above(report);
+    if (!boundary || !boundary->providers()) return;
+    BatchReportDeps found =
+        BatchReportDeps::fromStore(*boundary->providers(), boundary->session() ? &boundary->session()->tasks() : nullptr);
+    d.messenger = found.messenger;
+    d.insertRow = std::move(found.insertRow);
+    d.loadResults = std::move(found.loadResults);
+    d.tasks = found.tasks;
+  };
+  return new BatchReport(args.context.storeId, std::move(deps), args.registerActions);
+}
+
+QWidget* reportPageTimecard(const ReportViewArgs& args) {
+  TimecardRangeDeps deps;
+  deps.context = args.context;
+  deps.complete = [](QWidget* report, TimecardRangeDeps& d) {
+    StoreBoundary* boundary = StoreBoundary::above(report);
+    if (boundary && boundary->providers()) d.rows = boundary->providers()->read<TimecardRangeStore>();
+  };
+  return new TimecardRangeReport(std::move(deps));
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -63,8 +99,8 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"daily_dashboard", reportPageDashboard, true, ReportActionPair::dashboard},
     {"statement", reportPagePlaceholder, true, ReportActionPair::statement},
     {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
-    {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
-    {"batch", reportPagePlaceholder, false, ReportActionPair::batch},
+    {"timecard_report", reportPageTimecard, false, ReportActionPair::none},
+    {"batch", reportPageBatch, false, ReportActionPair::batch},
     {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
     {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
     {"server_tip", reportPagePlaceholder, false, ReportActionPair::none},

@@ -12,6 +12,19 @@ EcrRegisterBackend EcrRegisterBackend::over(supabase::SupabaseClient& client, QS
     if (!result.ok()) co_return result.error().toString().toStdString();
     co_return std::nullopt;
   };
+  b.batchResultsByDate = [c](std::string storeId, std::string batchDate) -> QCoro::Task<BatchResults> {
+    Json args{{"p_store_id", std::move(storeId)}, {"p_batch_date", std::move(batchDate)}};
+    auto result = co_await c->rpc(QStringLiteral("get_batch_results_by_date"), std::move(args)).execute();
+    BatchResults out;
+    if (!result.ok()) {
+      out.error = result.error().toString().toStdString();
+    } else if (result.value().data.is_array()) {
+      out.rows = std::move(result.value().data);
+    } else if (!result.value().data.is_null()) {
+      out.error = "unexpected answer: " + result.value().data.dump();
+    }
+    co_return out;
+  };
   b.notices = NoticeStore{std::move(storeId), std::move(storeName), backendFunctionCaller(client)};
   return b;
 }

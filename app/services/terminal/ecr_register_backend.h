@@ -18,6 +18,13 @@ class SupabaseClient;
 struct EcrRegisterBackend {
   // The error text when the row was not written.
   std::function<QCoro::Task<std::optional<std::string>>(Json row)> insertBatchResult;
+  // The store's saved results of one batch date ("yyyy-MM-dd"), oldest first: the rows
+  // (an array), or the error text in `error`.
+  struct BatchResults {
+    Json rows = Json::array();
+    std::optional<std::string> error;
+  };
+  std::function<QCoro::Task<BatchResults>(std::string storeId, std::string batchDate)> batchResultsByDate;
   NoticeStore notices;
 
   // Over the backend client, which outlives what this makes.

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/reports/views/batch_report.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_entry_print.h"
 #include "app/domain/access/auth_utils.h"
@@ -26,6 +27,8 @@
 #include "app/state/store/clock.h"
 #include "app/state/store/store_context.h"
 #include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_session.h"
 #include "app/utils/biz_date.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
@@ -567,9 +570,63 @@ QCoro::Task<> TimecardHome::openAllTimeCard() {
 QCoro::Task<> TimecardHome::openBatch() {
   QPointer<TimecardHome> self(this);
   if (!co_await _requireReauth(QStringLiteral("batch")) || !self) co_return;
-  // TODO(#86): the batch-close report, with its print action on the app bar.
-  pushStandIn(QStringLiteral("BatchReport"),
-              {QStringLiteral("storeId: %1").arg(storeId_)});
+  if (!deps_.pushPage) co_return;
+  // The batch close under an app bar with its print action; the history stays on the
+  // reports page.
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("timecardBatchPage"));
+  ui::setRole(page, "page");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new AppBar(QStringLiteral("Batch"), false, page);
+  bar->showBackButton();
+  makeWindowDragArea(bar);
+  auto pop = deps_.popPage;
+  connect(bar, &AppBar::backRequested, page, [pop] {
+    if (pop) pop();
+  });
+  auto* snacks = new SnackBarHost(page);
+  reports::BatchReportDeps batch;
+  batch.store = deps_.store;
+  batch.printerTransport = deps_.printerTransport;
+  if (deps_.clock) {
+    Clock* clock = deps_.clock;
+    batch.clock = [clock] { return clock->now(); };
+  }
+  QPointer<SnackBarHost> toast(snacks);
+  batch.snack = [toast](const QString& text, int ms) {
+    if (!toast) return;
+    SnackBar s;
+    s.message = text;
+    s.durationMs = ms;
+    toast->showSnackBar(s);
+  };
+  batch.complete = [](QWidget* report, reports::BatchReportDeps& d) {
+    StoreBoundary* boundary = StoreBoundary::above(report);
+    if (!boundary || !boundary->providers()) return;
+    reports::BatchReportDeps found = reports::BatchReportDeps::fromStore(
+        *boundary->providers(), boundary->session() ? &boundary->session()->tasks() : nullptr);
+    if (!d.messenger) d.messenger = found.messenger;
+    if (!d.insertRow) d.insertRow = std::move(found.insertRow);
+    if (!d.loadResults) d.loadResults = std::move(found.loadResults);
+    if (!d.tasks) d.tasks = found.tasks;
+  };
+  auto* print = new QToolButton(bar);
+  print->setObjectName(QStringLiteral("timecardBatchPrint"));
+  ui::setRole(print, "icon");
+  print->setText(iconGlyph(QStringLiteral("print")));
+  print->setToolTip(QStringLiteral("Print"));
+  auto* report = new reports::BatchReport(storeId_, std::move(batch), {}, page);
+  QPointer<reports::BatchReport> shown(report);
+  connect(print, &QToolButton::clicked, page, [shown] {
+    if (shown) shown->_printBatchLog();
+  });
+  bar->addAction(print);
+  column->addWidget(bar);
+  column->addWidget(report, 1);
+  deps_.pushPage(page);
 }
 
 void TimecardHome::snack(const QString& text) {

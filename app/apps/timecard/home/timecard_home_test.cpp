@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "app/apps/reports/views/batch_report.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/test/timecard_station.h"
 #include "app/platform/supabase/test/wait_until.h"
@@ -196,6 +197,22 @@ TEST_F(TimecardHomeTest, GuardedPagesAskForAccessFirst) {
   EXPECT_EQ(report->pageName(), "MyReportPage");
   report->goBack();
   EXPECT_EQ(pushed.size(), 1u);
+}
+
+TEST_F(TimecardHomeTest, BatchOpensTheBatchCloseReportWithItsPrintAction) {
+  auto home = open();
+  ASSERT_TRUE(identify(*home));
+  settle();
+  child<QPushButton>(*home, "timecardBatch")->click();
+  ASSERT_TRUE(waitUntil([&] { return !pushed.empty(); }));
+  EXPECT_EQ(asked, QStringList{"batch"});
+  QWidget* page = pushed.back().get();
+  auto* report = page->findChild<reports::BatchReport*>();
+  ASSERT_NE(report, nullptr);
+  page->show();
+  // Nothing ran yet: the print action says so.
+  page->findChild<QToolButton*>("timecardBatchPrint")->click();
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<SnackBarHost*>()->current() == "No batch log to print"; }));
 }
 
 TEST_F(TimecardHomeTest, TheSelectedEntryPrintsOnTheStationsReceiptPrinter) {

@@ -1,0 +1,49 @@
+#include "app/services/reports/timecard_range_store.h"
+
+#include "app/platform/supabase/postgrest_query.h"
+#include "app/platform/supabase/supabase_client.h"
+
+namespace kestrio::reports {
+namespace {
+
+class SupabaseTimecardRangeStore final : public TimecardRangeStore {
+ public:
+  explicit SupabaseTimecardRangeStore(supabase::SupabaseClient& client) : client_(client) {}
+
+  QCoro::Task<TimecardRangeRead> readRange(QString storeId, std::string from, std::string to) override {
+    const supabase::OrderOptions newestFirst{false, false, {}};
+    auto reply = co_await client_.from(QStringLiteral("timecard_day"))
+                     .select(QStringLiteral("store_id,employee_id,y_m_d,data,status,source,filter_key,updated_at"))
+                     .eq(QStringLiteral("store_id"), storeId.toStdString())
+                     .gte(QStringLiteral("y_m_d"), from)
+                     .lte(QStringLiteral("y_m_d"), to)
+                     .order(QStringLiteral("y_m_d"), newestFirst)
+                     .order(QStringLiteral("employee_id"), newestFirst)
+                     .execute();
+    TimecardRangeRead read;
+    if (!reply.ok()) {
+      read.error = reply.error().toString();
+    } else if (!reply->data.is_array()) {
+      read.error = QStringLiteral("the answer is not a list of rows");
+    } else {
+      read.ok = true;
+      read.rows = std::move(reply->data);
+    }
+    co_return read;
+  }
+
+  QCoro::Task<TimecardDayWriteResult> writeIfUnchanged(Json row, std::optional<Json> read) override {
+    co_return co_await writeTimecardDayIfUnchanged(client_, std::move(row), std::move(read));
+  }
+
+ private:
+  supabase::SupabaseClient& client_;
+};
+
+}  // namespace
+
+std::unique_ptr<TimecardRangeStore> makeSupabaseTimecardRangeStore(supabase::SupabaseClient& client) {
+  return std::make_unique<SupabaseTimecardRangeStore>(client);
+}
+
+}  // namespace kestrio::reports
