@@ -10,6 +10,7 @@
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr AdminSection kAdminSections[] = {
     {"menu_edit_sub", "MenuEditSub", &buildMenuEditSub},
     {"mod_edit_sub", "ModEditSub", &buildModEditSub},
-    {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
+    {"menu_settings_edit_sub", "MenuSettingsEditSub", &buildMenuSettingsEditSub},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
     {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
     {"user_edit_sub", "UserEditSub", &buildUserEditSub},
