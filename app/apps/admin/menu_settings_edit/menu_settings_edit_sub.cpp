@@ -90,6 +90,8 @@ MenuSettingsEditSub::MenuSettingsEditSub(AdminPageContext context, MenuSession& 
   menuButton_->setText(QStringLiteral("⋮"));
   menuButton_->setToolTip(QStringLiteral("Import / Export"));
   menuButton_->setAutoRaise(true);
+  ui::setRole(menuButton_, "icon");
+  menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menu_ = new QMenu(menuButton_);
   const QColor ink = ui::paletteOf(this).onSurface;
@@ -154,6 +156,7 @@ MenuSettingsEditSub::MenuSettingsEditSub(AdminPageContext context, MenuSession& 
   back_->setText(QStringLiteral("\u2190"));
   back_->setToolTip(tx("btn_back"));
   back_->setAutoRaise(true);
+  ui::setRole(back_, "icon");
   if (auto* bar = qobject_cast<QHBoxLayout*>(scaffold_->appBar()->layout())) bar->insertWidget(0, back_);
   connect(back_, &QToolButton::clicked, this, [this] {
     if (context_.pop && context_.pop()) return;
