@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <limits>
 
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/menu_edit/test/menu_edit_fixture.h"
@@ -245,6 +246,28 @@ TEST_F(MenuSettingsEditSubTest, ImportReplacesBothTreesAfterTheQuestion) {
     EXPECT_EQ(m.menu().node("modifier", "POS")["subs"], Json::array());
     // The settings edit already stood in the working copy and is saved with it.
     EXPECT_EQ(saved()["cat_col"], 5);
+  }
+}
+
+TEST_F(MenuSettingsEditSubTest, FailedWritesOfSaveAndImportAreReported) {
+  const QByteArray workbook = ExcelMenuParser::exportWorkbook(Json::object(), Json::object());
+  for (const bool importing : {false, true}) {
+    MenuSettingsEditSub& p = show();
+    // A number without a JSON form: the box cannot take the document.
+    m.menu().set_curr({"data", "menu", "broken"}, std::numeric_limits<double>::infinity());
+    if (importing) {
+      m.menu().set_curr({"data", "settings", "data", "broken"}, std::numeric_limits<double>::infinity());
+      dialogs.toOpen = {PickedFile{"menu.xlsx", "", workbook}};
+      p._onImport();
+      settleAdminPage();
+      EXPECT_TRUE(p.message().startsWith("Import failed: ")) << p.message().toStdString();
+    } else {
+      p.scaffold()->footer()->saveButton()->click();
+      settleAdminPage();
+      EXPECT_TRUE(p.snackText().startsWith("Save failed: ")) << p.snackText().toStdString();
+      EXPECT_TRUE(p.dirty());
+    }
+    EXPECT_FALSE(saved().contains("group_col")) << importing;
   }
 }
 

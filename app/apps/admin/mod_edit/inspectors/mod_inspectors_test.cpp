@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <limits>
 #include <QToolButton>
 #include <QCheckBox>
 
@@ -229,6 +230,30 @@ TEST_F(ModInspectorsTest, SaveWritesTheDocumentAndReportsAFailedWrite) {
   EXPECT_EQ(saved("mg1")["name"], "Milks");
   EXPECT_EQ(g.snackText(), "Saved locally");
   EXPECT_FALSE(saveEnabled());
+}
+
+TEST_F(ModInspectorsTest, AFailedWriteShowsTheErrorAndStaysDirty) {
+  struct Case {
+    const char* kind;
+    const char* id;
+  };
+  for (const Case c : {Case{"group", "mg1"}, Case{"action", "ma1"}, Case{"item", "mi1"}}) {
+    shown.reset();
+    m.open(testing::modEditFixtureData());
+    const std::string kind = c.kind;
+    if (kind == "group") open<GroupInspector>(std::string(c.id));
+    if (kind == "action") open<CategoryInspector>(std::string("mg1"), std::string(c.id));
+    if (kind == "item") open<ItemInspector>(std::string("mg1"), std::string(c.id));
+    adminPageType(shown->field("name"), "Renamed");
+    // A number without a JSON form elsewhere in the document: the box cannot take it.
+    m.menu().set_curr({"data", "settings", "data", "broken"}, std::numeric_limits<double>::infinity());
+    shown->footer()->saveButton()->click();
+    settleAdminPage();
+    EXPECT_TRUE(shown->snackText().startsWith("Save failed: ")) << c.kind << ": " << shown->snackText().toStdString();
+    EXPECT_GT(shown->snackText().size(), QString("Save failed: ").size());
+    EXPECT_TRUE(shown->dirty()) << c.kind;
+    EXPECT_NE(saved(c.id)["name"], "Renamed");
+  }
 }
 
 TEST_F(ModInspectorsTest, TheActionInspectorReloadsOnANewActionOnly) {
