@@ -14,6 +14,8 @@
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
+#include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
+#include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
@@ -39,6 +41,8 @@ QString adminDynamicShown(QWidget* page) {
   if (qobject_cast<LogAdminPage*>(page)) return QStringLiteral("LogAdminPage");
   if (qobject_cast<HouseLayoutEditor*>(page)) return QStringLiteral("HouseLayoutEditor");
   if (qobject_cast<MenuEditSub*>(page)) return QStringLiteral("MenuEditSub");
+  if (qobject_cast<ModEditSub*>(page)) return QStringLiteral("ModEditSub");
+  if (qobject_cast<MenuSettingsEditSub*>(page)) return QStringLiteral("MenuSettingsEditSub");
   return page ? page->objectName() : QStringLiteral("nothing");
 }
 
@@ -143,7 +147,7 @@ TEST(AdminDynamic, APushedPageGoesBackToThePageItCovered) {
       ++pops;
       return pushed;
     };
-    AdminDynamic page(context, "mod");
+    AdminDynamic page(context, "wallet");
     auto* unavailable = qobject_cast<UnavailablePage*>(page.page());
     ASSERT_NE(unavailable, nullptr) << c.name;
     unavailable->goBack();

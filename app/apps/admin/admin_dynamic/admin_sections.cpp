@@ -13,6 +13,8 @@
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/customer/customer_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
+#include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
+#include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/user_edit/user_edit_sub.h"
@@ -23,8 +25,8 @@ namespace {
 
 constexpr AdminSection kAdminSections[] = {
     {"menu_edit_sub", "MenuEditSub", &buildMenuEditSub},
-    {"mod_edit_sub", "ModEditSub", nullptr},
-    {"menu_settings_edit_sub", "MenuSettingsEditSub", nullptr},
+    {"mod_edit_sub", "ModEditSub", &buildModEditSub},
+    {"menu_settings_edit_sub", "MenuSettingsEditSub", &buildMenuSettingsEditSub},
     {"hardware_edit_sub", "HardwareEditSub", &createHardwareRoute},
     {"user_edit_sub", "UserEditSub", &buildUserEditSub},
     {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},

@@ -193,7 +193,7 @@ QCoro::Task<bool> MenuNodeInspector::_confirmDelete() {
 QCoro::Task<> MenuNodeInspector::deleteIt() {
   QPointer<MenuNodeInspector> self(this);
   try {
-    if (menu_ && !parentId_.empty() && !nodeId_.empty()) menu_->deleteFromSubs("menu", parentId_, nodeId_);
+    if (menu_ && !parentId_.empty() && !nodeId_.empty()) menu_->deleteFromSubs(deps_.section, parentId_, nodeId_, names_.listName);
     if (deps_.onChanged) deps_.onChanged();
     if (self) showSnack(names_.deleted);
   } catch (const std::exception& e) {
@@ -206,8 +206,8 @@ QCoro::Task<Json> MenuNodeInspector::loadHydrated() {
   Json original = Json::object();
   Json current = Json::object();
   if (menu_ && !nodeId_.empty()) {
-    const Json saved = menu_->node("menu", nodeId_);
-    const Json draft = menu_->getDraft("menu", nodeId_);
+    const Json saved = menu_->node(deps_.section, nodeId_);
+    const Json draft = menu_->getDraft(deps_.section, nodeId_);
     if (saved.is_object()) original = saved;
     if (draft.is_object()) current = draft;
   }
@@ -216,7 +216,7 @@ QCoro::Task<Json> MenuNodeInspector::loadHydrated() {
 
 void MenuNodeInspector::onDraftChanged(const Json& patch) {
   // A menu without groups has nothing to write under.
-  if (menu_ && !nodeId_.empty()) menu_->patchNode("menu", nodeId_, patch);
+  if (menu_ && !nodeId_.empty()) menu_->patchNode(deps_.section, nodeId_, patch);
   if (deps_.onChanged) deps_.onChanged();
 }
 
@@ -305,10 +305,10 @@ void MenuNodeInspector::replaceEntry(const std::string& key, Json value) {
   if (value.is_null()) {
     removeDraftEntry(key);
     if (menu_ && !nodeId_.empty()) {
-      Json node = menu_->getDraft("menu", nodeId_);
+      Json node = menu_->getDraft(deps_.section, nodeId_);
       if (node.is_object()) {
         node.erase(key);
-        menu_->set_curr({"data", "menu", nodeId_}, std::move(node));
+        menu_->set_curr({"data", deps_.section, nodeId_}, std::move(node));
       }
     }
     if (deps_.onChanged) deps_.onChanged();

@@ -34,6 +34,7 @@ namespace menu_edit {
 
 struct InspectorDeps {
   MenuSession* menu = nullptr;  // none: nothing is read or written
+  std::string section = "menu";  // the tree of the document the node sits in
   StoreContext* store = nullptr;  // the display language
   PrintersSettingsSession* printers = nullptr;
   KdsSettingsSession* kds = nullptr;
@@ -72,6 +73,7 @@ class MenuNodeInspector : public InspectorBase {
     QString deleteBody;
     QString deleted;        // the snack after a delete
     QString deleteFailure;  // in front of a delete's error
+    std::string listName = "subs";  // the parent's list a delete removes the id from
   };
   MenuNodeInspector(InspectorDeps deps, std::string parentId, std::string nodeId, Names names, QWidget* parent);
 
@@ -103,6 +105,8 @@ class MenuNodeInspector : public InspectorBase {
   // A row's redraw from the drafts, run after every change.
   void onRefresh(std::function<void()> refresh) { refreshers_.push_back(std::move(refresh)); }
   void addRow(const std::string& key, QWidget* row) { rows_[key] = row; }
+  // A text field a row of its own keeps: focus tests and hydration see it.
+  void addField(const std::string& key, QLineEdit* edit) { fields_[key] = edit; }
   // Sets a whole top-level entry (null: removes it) in the draft and the working copy.
   void replaceEntry(const std::string& key, Json value);
   // Back to the saved value; a key the saved node lacks leaves the draft and the node.

@@ -1,0 +1,58 @@
+#include "app/apps/admin/mod_edit/inspectors/item_inspector.h"
+
+#include "app/widgets/inspector/field_row.h"
+#include "app/widgets/pickers/color_row.h"
+
+namespace kestrio::mod_edit {
+
+ItemInspector::ItemInspector(InspectorDeps deps, std::string groupId, std::string itemId,
+                             menu_edit::EndTimeEnv endTime, QWidget* parent)
+    : ModNodeInspector(deps, std::move(groupId), std::move(itemId),
+                       {deps.texts.text(QStringLiteral("dialog_delete_item_title")),
+                        deps.texts.text(QStringLiteral("dialog_delete_item_body")), QStringLiteral("Item Deleted"),
+                        QStringLiteral("Failed to delete item: ")},
+                       parent) {
+  setObjectName(QStringLiteral("modItemInspector"));
+  const auto& t = this->deps().texts;
+  outOfStock_ = menu_edit::_buildOutOfStockScheduleRow(this, t.text(QStringLiteral("label_out_of_stock_schedule")),
+                                                       std::move(endTime));
+  addRow(menu_edit::kOutOfStockKey, outOfStock_);
+  onRefresh([this] { outOfStock_->refresh(current(), original()); });
+  finish({
+      section(QStringLiteral("Basic Info"),
+              {textRow("name", t.text(QStringLiteral("name"))), textRow("lan2", QStringLiteral("2nd Lan")),
+               colorRow("bg_color", QStringLiteral("Background Color")),
+               colorRow("text_color", QStringLiteral("Text Color")), unitPriceRow(QStringLiteral("Unit Price"))}),
+      section(QStringLiteral("Flags"),
+              {flagRow("sticky_top", QStringLiteral("Sticky Top")), integerRow("max", QStringLiteral("Max."), -1, false),
+               flagRow("by_service", QStringLiteral("By Service")), textRow("doordash", QStringLiteral("DoorDash")),
+               textRow("ubereats", QStringLiteral("UberEats")), textRow("grabhub", QStringLiteral("GrabHub"))}),
+      section(t.text(QStringLiteral("section_modifiers")),
+              {flagRow("popup_modifiers", QStringLiteral("Popup Modifiers")), flagRow("toggle", QStringLiteral("Toggle")),
+               printerListRow("kitchen", QStringLiteral("Kitchen Printers"), [this] { return kitchenPrinterEntries(); }),
+               printerListRow("kds", QStringLiteral("KDS Stations"), [this] { return kdsStationEntries(); })}),
+      section(t.text(QStringLiteral("section_availability_flags")),
+              {flagRow("out_of_stock", QStringLiteral("Out Of Stock")), outOfStock_}),
+  });
+}
+
+QCoro::Task<Json> ItemInspector::loadHydrated() {
+  Json pair = co_await ModNodeInspector::loadHydrated();
+  // An item without the key toggles: ticked, and not a change of the form.
+  for (const char* which : {"original", "current"}) {
+    Json& node = pair[which];
+    if (node.is_object() && !node.contains("toggle")) node["toggle"] = true;
+  }
+  co_return pair;
+}
+
+void ItemInspector::onAfterHydrate() {
+  for (const char* key : {"name", "lan2", "doordash", "ubereats", "grabhub"}) showText(key);
+  showUnitPrice();
+  bool wrote = setStr("bg_color", QStringLiteral("#ffaa7f"));
+  wrote = setStr("text_color", QStringLiteral("#000000")) || wrote;
+  wrote = setInt("max", -1) || wrote;
+  passDefaults(wrote);
+}
+
+}  // namespace kestrio::mod_edit
