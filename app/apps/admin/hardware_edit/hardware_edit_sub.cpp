@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/printer_pool.h"
@@ -33,6 +34,13 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
     return [this, label, make]() -> QWidget* {
       if (!deps_.printers.printers) return unavailable(label);
       return make(deps_.printers);
+    };
+  };
+  // A device panel over the open store, or the "not available" panel without one.
+  auto devicePanel = [this](const QString& label, auto make) -> std::function<QWidget*()> {
+    return [this, label, make]() -> QWidget* {
+      if (!deps_.printers.context) return unavailable(label);
+      return make(deviceDeps());
     };
   };
   auto later = [this](const QString& label) -> std::function<QWidget*()> {
@@ -64,7 +72,7 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
        QStringLiteral("PDF Receipt (Email / Text)"), {}},
       {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),
        {}},
-      {QStringLiteral("💳"), QStringLiteral("Pax"), later(QStringLiteral("Pax")), QStringLiteral("PAX Terminal"),
+      {QStringLiteral("💳"), QStringLiteral("Pax"), devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), QStringLiteral("PAX Terminal"),
        [this] { return buildPaxActions(); }},
       {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"), later(QStringLiteral("CodePay WLAN")),
        QStringLiteral("CodePay WLAN/LAN"), {}},
@@ -81,6 +89,19 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
     });
   }
   snacks_ = new SnackBarHost(this);
+}
+
+DevicePanelDeps HardwareEditSub::deviceDeps() const {
+  DevicePanelDeps d;
+  d.context = deps_.printers.context;
+  d.sync = deps_.printers.sync;
+  d.snack = deps_.printers.snack;
+  d.commSettings = deps_.commSettings;
+  d.client = deps_.printers.client;
+  d.callerId = deps_.callerId;
+  d.preferences = deps_.preferences;
+  d.transport = deps_.printers.transport;
+  return d;
 }
 
 QWidget* HardwareEditSub::unavailable(const QString& label) const {

@@ -1,13 +1,12 @@
 #pragma once
 // The store's "Hardware" page: a rail of the eleven hardware panels and the selected one.
-// The printer panels are built; the devices' panels say they are not available yet,
-// and the "Pax" entry keeps its "Configure Current Station" action, which opens the
-// terminal test console.
+// The "Pax" entry's "Configure Current Station" action opens the terminal test console.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "app/apps/admin/hardware_edit/device_panel_deps.h"
 #include "app/apps/admin/printers/printer_panel_frame.h"
 
 class QToolButton;
@@ -18,6 +17,7 @@ class MasterDetailShell;
 class Preferences;
 class SnackBarHost;
 class StoreSettingsSession;
+class CallerIdService;
 class _CommSettingsDialog;
 struct AppBarActions;
 
@@ -38,6 +38,7 @@ class HardwareEditSub : public QWidget {
     PrinterPanelDeps printers;
     std::shared_ptr<AppBarActions> actions;           // the bar's toggles and back arrow; none: back above
     const StoreSettingsSession* storeSettings = nullptr;  // the snack duration
+    CallerIdService* callerId = nullptr;  // the program's caller-ID reader; none: its panel is not offered
   };
   explicit HardwareEditSub(Deps deps, QWidget* parent = nullptr);
 
@@ -54,6 +55,7 @@ class HardwareEditSub : public QWidget {
  private:
   QList<QWidget*> buildPaxActions();
   QWidget* unavailable(const QString& label) const;
+  DevicePanelDeps deviceDeps() const;
   void snack(const QString& message);
 
   Deps deps_;

@@ -59,7 +59,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"Package Printer", "Hardware", false, true},
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
       {"KDS", "Kitchen Display System", false, false},
-      {"Pax", "PAX Terminal", true, false},
+      {"Pax", "PAX Terminal", true, true},
       {"CodePay WLAN", "CodePay WLAN/LAN", false, false},
       {"Cash Drawer", "Hardware", false, false},
       {"Caller ID", "Hardware", false, false},
