@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
@@ -76,7 +77,7 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
        [this] { return buildPaxActions(); }},
       {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"), later(QStringLiteral("CodePay WLAN")),
        QStringLiteral("CodePay WLAN/LAN"), {}},
-      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), later(QStringLiteral("Cash Drawer")), hardware, {}},
+      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), devicePanel(QStringLiteral("Cash Drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }), hardware, {}},
       {QStringLiteral("☎"), QStringLiteral("Caller ID"), later(QStringLiteral("Caller ID")), hardware, {}},
       {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
        {}},

@@ -61,7 +61,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"KDS", "Kitchen Display System", false, false},
       {"Pax", "PAX Terminal", true, true},
       {"CodePay WLAN", "CodePay WLAN/LAN", false, false},
-      {"Cash Drawer", "Hardware", false, false},
+      {"Cash Drawer", "Hardware", false, true},
       {"Caller ID", "Hardware", false, false},
       {"Customer Display", "Hardware", false, false},
   };
