@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
+#include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
@@ -75,8 +76,10 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
        {}},
       {QStringLiteral("💳"), QStringLiteral("Pax"), devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), QStringLiteral("PAX Terminal"),
        [this] { return buildPaxActions(); }},
-      {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"), later(QStringLiteral("CodePay WLAN")),
-       QStringLiteral("CodePay WLAN/LAN"), {}},
+      {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"),
+       devicePanel(QStringLiteral("CodePay WLAN"),
+                   [this](const DevicePanelDeps& d) { return new CodePayWlanPanel(d, deps_.platformSetting); }),
+       QStringLiteral("CodePay WLAN/LAN"), [this] { return buildCodePayWlanActions(); }},
       {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), devicePanel(QStringLiteral("Cash Drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }), hardware, {}},
       {QStringLiteral("☎"), QStringLiteral("Caller ID"), later(QStringLiteral("Caller ID")), hardware, {}},
       {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
@@ -128,6 +131,17 @@ QList<QWidget*> HardwareEditSub::buildPaxActions() {
   connect(configure, &QToolButton::clicked, this, [this] { _showCommSettingsDialog(); });
   configure_ = configure;
   return {configure};
+}
+
+QList<QWidget*> HardwareEditSub::buildCodePayWlanActions() {
+  auto* help = new QToolButton;
+  help->setObjectName(QStringLiteral("codePayWlanHelp"));
+  help->setText(QStringLiteral("?"));
+  help->setToolTip(QStringLiteral("CodePay WLAN Help"));
+  help->setStyleSheet(QStringLiteral("font-size:20px;font-weight:600;"));
+  help->setAutoRaise(true);
+  connect(help, &QToolButton::clicked, this, [this] { _showHelpDialog(this, deps_.codePayDocsUrl); });
+  return {help};
 }
 
 QToolButton* HardwareEditSub::configureButton() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/device_panel_deps.h"
 #include "app/apps/admin/printers/printer_panel_frame.h"
 
@@ -38,6 +39,9 @@ class HardwareEditSub : public QWidget {
     PrinterPanelDeps printers;
     std::shared_ptr<AppBarActions> actions;           // the bar's toggles and back arrow; none: back above
     const StoreSettingsSession* storeSettings = nullptr;  // the snack duration
+    // The platform's settings (the CodePay app id); none: the fetch counts as failed.
+    PlatformSettingFetch platformSetting;
+    QString codePayDocsUrl;  // the deployment's CodePay documentation address
     CallerIdService* callerId = nullptr;  // the program's caller-ID reader; none: its panel is not offered
   };
   explicit HardwareEditSub(Deps deps, QWidget* parent = nullptr);
@@ -51,9 +55,11 @@ class HardwareEditSub : public QWidget {
   QString lastSnack() const { return lastSnack_; }
 
   static constexpr int paxIndex = 6;
+  static constexpr int codePayIndex = 7;
 
  private:
   QList<QWidget*> buildPaxActions();
+  QList<QWidget*> buildCodePayWlanActions();
   QWidget* unavailable(const QString& label) const;
   DevicePanelDeps deviceDeps() const;
   void snack(const QString& message);

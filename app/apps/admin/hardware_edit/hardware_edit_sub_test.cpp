@@ -60,7 +60,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
       {"KDS", "Kitchen Display System", false, false},
       {"Pax", "PAX Terminal", true, true},
-      {"CodePay WLAN", "CodePay WLAN/LAN", false, false},
+      {"CodePay WLAN", "CodePay WLAN/LAN", false, true},
       {"Cash Drawer", "Hardware", false, true},
       {"Caller ID", "Hardware", false, false},
       {"Customer Display", "Hardware", false, false},

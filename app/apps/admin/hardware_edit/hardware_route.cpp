@@ -37,6 +37,7 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.receipts = providers.read<StoreReceiptPrinting>();
   deps.printers.client = providers.read<supabase::SupabaseClient>();
   if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
+  if (deps.printers.client) deps.platformSetting = platformSettingFetch(*deps.printers.client);
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));
