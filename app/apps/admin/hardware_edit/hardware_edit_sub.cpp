@@ -7,6 +7,7 @@
 #include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
 #include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/hardware_edit/kds_panel.h"
 #include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/printer_pdf_receipt.h"
@@ -72,7 +73,7 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
          return new PdfReceiptPanel(deps_.printers);
        },
        QStringLiteral("PDF Receipt (Email / Text)"), {}},
-      {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),
+      {QStringLiteral("🍳"), QStringLiteral("KDS"), devicePanel(QStringLiteral("KDS"), [](const DevicePanelDeps& d) { return new KdsSettingsPanel(d); }), QStringLiteral("Kitchen Display System"),
        {}},
       {QStringLiteral("💳"), QStringLiteral("Pax"), devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), QStringLiteral("PAX Terminal"),
        [this] { return buildPaxActions(); }},

@@ -58,7 +58,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"Kitchen Printer", "Hardware", false, true},
       {"Package Printer", "Hardware", false, true},
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
-      {"KDS", "Kitchen Display System", false, false},
+      {"KDS", "Kitchen Display System", false, true},
       {"Pax", "PAX Terminal", true, true},
       {"CodePay WLAN", "CodePay WLAN/LAN", false, true},
       {"Cash Drawer", "Hardware", false, true},
