@@ -4,6 +4,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/hardware_edit/caller_id_panel.h"
 #include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
 #include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
@@ -82,7 +83,11 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
                    [this](const DevicePanelDeps& d) { return new CodePayWlanPanel(d, deps_.platformSetting); }),
        QStringLiteral("CodePay WLAN/LAN"), [this] { return buildCodePayWlanActions(); }},
       {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), devicePanel(QStringLiteral("Cash Drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }), hardware, {}},
-      {QStringLiteral("☎"), QStringLiteral("Caller ID"), later(QStringLiteral("Caller ID")), hardware, {}},
+      {QStringLiteral("☎"), QStringLiteral("Caller ID"), [this]() -> QWidget* {
+         // Over the program's one reader; without it there is nothing to set up.
+         if (!deps_.callerId) return unavailable(QStringLiteral("Caller ID"));
+         return new CallerIdPanel(deviceDeps());
+       }, hardware, {}},
       {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
        {}},
   };

@@ -62,7 +62,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"Pax", "PAX Terminal", true, true},
       {"CodePay WLAN", "CodePay WLAN/LAN", false, true},
       {"Cash Drawer", "Hardware", false, true},
-      {"Caller ID", "Hardware", false, false},
+      {"Caller ID", "Hardware", false, false},  // without the reader
       {"Customer Display", "Hardware", false, false},
   };
   ASSERT_EQ(page->shell()->findChild<QListWidget*>()->count(), 11);
