@@ -8,6 +8,7 @@
 #include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
 #include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/hardware_edit/cust_disp_panel.h"
 #include "app/apps/admin/hardware_edit/kds_panel.h"
 #include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
@@ -47,9 +48,6 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
       return make(deviceDeps());
     };
   };
-  auto later = [this](const QString& label) -> std::function<QWidget*()> {
-    return [this, label] { return unavailable(label); };
-  };
   const QString hardware = QStringLiteral("Hardware");
   std::vector<MasterDetailItem> items{
       {QStringLiteral("🗂"), QStringLiteral("Printer Pool"),
@@ -88,7 +86,8 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
          if (!deps_.callerId) return unavailable(QStringLiteral("Caller ID"));
          return new CallerIdPanel(deviceDeps());
        }, hardware, {}},
-      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
+      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), devicePanel(QStringLiteral("Customer Display"),
+                   [](const DevicePanelDeps& d) { return new CustDispPanel(d); }), hardware,
        {}},
   };
   shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions.get());

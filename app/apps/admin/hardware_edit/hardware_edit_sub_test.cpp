@@ -63,7 +63,7 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"CodePay WLAN", "CodePay WLAN/LAN", false, true},
       {"Cash Drawer", "Hardware", false, true},
       {"Caller ID", "Hardware", false, false},  // without the reader
-      {"Customer Display", "Hardware", false, false},
+      {"Customer Display", "Hardware", false, true},
   };
   ASSERT_EQ(page->shell()->findChild<QListWidget*>()->count(), 11);
   EXPECT_EQ(page->shell()->index(), 0);
