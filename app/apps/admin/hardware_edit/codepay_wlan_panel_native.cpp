@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,10 +45,6 @@ QLabel* codePayText(const QString& text, QWidget* parent, const char* role = nul
   return label;
 }
 
-void codePayRestyle(QWidget* w) {
-  w->style()->unpolish(w);
-  w->style()->polish(w);
-}
 
 JsonPath codePayEntryPath() {
   JsonPath path;
@@ -136,6 +132,7 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   appId_ = new QLabel(body);
   appId_->setObjectName(QStringLiteral("codePayAppId"));
   ui::setRole(appId_, "codefield");
+  appId_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   appId_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   col->addWidget(appId_);
   col->addWidget(codePayText(QStringLiteral("Managed by platform admin. Contact super admin to update."), body, "caption"));
@@ -205,8 +202,10 @@ void CodePayWlanPanel::rebuild() {
                        deps_.context->documents().payment().isCodePayWlanEnabled(station->toStdString());
   badge_->setText(enabled ? QStringLiteral("Enabled")
                           : QStringLiteral("Not Enabled for %1").arg(station.value_or(QStringLiteral("this station"))));
-  ui::setRole(badge_, enabled ? "successbox" : "errorbox");
-  codePayRestyle(badge_);
+  const ui::Palette& palette = ui::paletteOf(this);
+  badge_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:10px;padding:2px 10px;font-weight:600;")
+                            .arg(ui::css(enabled ? QColor(0xC8, 0xE6, 0xC9) : palette.errorContainer),
+                                 ui::css(enabled ? QColor(0x1B, 0x5E, 0x20) : palette.onErrorContainer)));
   notice_->setVisible(!enabled);
   appId_->setText(loadingAppId_ ? QStringLiteral("Loading...") : codePayMaskedAppId(platformAppId_));
   appId_->setEnabled(loadingAppId_ || (platformAppId_ && !platformAppId_->isEmpty()));

@@ -440,9 +440,10 @@ void KdsSettingsPanel::rebuild() {
                                                   : QStringLiteral("🖨 No printer"),
                             card, label != labels.end() ? nullptr : "caption");
     printer->setObjectName(QStringLiteral("kdsCardPrinter"));
+    printer->setWordWrap(false);
     printerRow->addWidget(printer);
     if (label != labels.end() && jsonField(entry, "auto_print") == Json(true))
-      printerRow->addWidget(kdsBadge(QStringLiteral("AUTO"), QColor(0x15, 0x65, 0xC0), card));
+      printerRow->addWidget(kdsBadge(QStringLiteral("AUTO"), QColor(0x15, 0x65, 0xC0), card), 0, Qt::AlignVCenter);
     printerRow->addStretch(1);
     text->addLayout(printerRow);
     row->addLayout(text, 1);
