@@ -35,7 +35,11 @@ StoreBoundaryFactory makeStoreBoundaryFactory(StoreBoundaryWiring wiring) {
       inputs.storeId = storeId;
       inputs.look = new StoreContextLook(*context, frame);
       inputs.requestAccess = storeAccessRequest(*context, frame, otp);
-      if (callerId) inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), open));
+      if (callerId) {
+        inputs.layer = callerIdLayer(storeCallerId(*callerId, providers, preferences(), open));
+        // The hardware page's caller-ID panel works on the same reader.
+        providers.provide(*callerId);
+      }
       StoreShell* storeShell = buildShell(std::move(inputs));
       layout->addWidget(storeShell);
       // The screens below read the store's theme like its other objects.

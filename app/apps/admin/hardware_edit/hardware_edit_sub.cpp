@@ -4,7 +4,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/hardware_edit/caller_id_panel.h"
+#include "app/apps/admin/hardware_edit/cash_drawer_panel.h"
+#include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
 #include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
+#include "app/apps/admin/hardware_edit/cust_disp_panel.h"
+#include "app/apps/admin/hardware_edit/kds_panel.h"
+#include "app/apps/admin/hardware_edit/pax_panel_native.h"
 #include "app/apps/admin/printers/printer_package.h"
 #include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/printer_pool.h"
@@ -35,8 +41,12 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
       return make(deps_.printers);
     };
   };
-  auto later = [this](const QString& label) -> std::function<QWidget*()> {
-    return [this, label] { return unavailable(label); };
+  // A device panel over the open store, or the "not available" panel without one.
+  auto devicePanel = [this](const QString& label, auto make) -> std::function<QWidget*()> {
+    return [this, label, make]() -> QWidget* {
+      if (!deps_.printers.context) return unavailable(label);
+      return make(deviceDeps());
+    };
   };
   const QString hardware = QStringLiteral("Hardware");
   std::vector<MasterDetailItem> items{
@@ -62,15 +72,22 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
          return new PdfReceiptPanel(deps_.printers);
        },
        QStringLiteral("PDF Receipt (Email / Text)"), {}},
-      {QStringLiteral("🍳"), QStringLiteral("KDS"), later(QStringLiteral("KDS")), QStringLiteral("Kitchen Display System"),
+      {QStringLiteral("🍳"), QStringLiteral("KDS"), devicePanel(QStringLiteral("KDS"), [](const DevicePanelDeps& d) { return new KdsSettingsPanel(d); }), QStringLiteral("Kitchen Display System"),
        {}},
-      {QStringLiteral("💳"), QStringLiteral("Pax"), later(QStringLiteral("Pax")), QStringLiteral("PAX Terminal"),
+      {QStringLiteral("💳"), QStringLiteral("Pax"), devicePanel(QStringLiteral("Pax"), [](const DevicePanelDeps& d) { return new PaxPanel(d); }), QStringLiteral("PAX Terminal"),
        [this] { return buildPaxActions(); }},
-      {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"), later(QStringLiteral("CodePay WLAN")),
-       QStringLiteral("CodePay WLAN/LAN"), {}},
-      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), later(QStringLiteral("Cash Drawer")), hardware, {}},
-      {QStringLiteral("☎"), QStringLiteral("Caller ID"), later(QStringLiteral("Caller ID")), hardware, {}},
-      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), later(QStringLiteral("Customer Display")), hardware,
+      {QStringLiteral("📶"), QStringLiteral("CodePay WLAN"),
+       devicePanel(QStringLiteral("CodePay WLAN"),
+                   [this](const DevicePanelDeps& d) { return new CodePayWlanPanel(d, deps_.platformSetting); }),
+       QStringLiteral("CodePay WLAN/LAN"), [this] { return buildCodePayWlanActions(); }},
+      {QStringLiteral("💵"), QStringLiteral("Cash Drawer"), devicePanel(QStringLiteral("Cash Drawer"), [](const DevicePanelDeps& d) { return new CashDrawerPanel(d); }), hardware, {}},
+      {QStringLiteral("☎"), QStringLiteral("Caller ID"), [this]() -> QWidget* {
+         // Over the program's one reader; without it there is nothing to set up.
+         if (!deps_.callerId) return unavailable(QStringLiteral("Caller ID"));
+         return new CallerIdPanel(deviceDeps());
+       }, hardware, {}},
+      {QStringLiteral("🖥"), QStringLiteral("Customer Display"), devicePanel(QStringLiteral("Customer Display"),
+                   [](const DevicePanelDeps& d) { return new CustDispPanel(d); }), hardware,
        {}},
   };
   shell_ = new MasterDetailShell(hardware, std::move(items), 0, this, deps_.actions.get());
@@ -81,6 +98,19 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
     });
   }
   snacks_ = new SnackBarHost(this);
+}
+
+DevicePanelDeps HardwareEditSub::deviceDeps() const {
+  DevicePanelDeps d;
+  d.context = deps_.printers.context;
+  d.sync = deps_.printers.sync;
+  d.snack = deps_.printers.snack;
+  d.commSettings = deps_.commSettings;
+  d.client = deps_.printers.client;
+  d.callerId = deps_.callerId;
+  d.preferences = deps_.preferences;
+  d.transport = deps_.printers.transport;
+  return d;
 }
 
 QWidget* HardwareEditSub::unavailable(const QString& label) const {
@@ -106,6 +136,17 @@ QList<QWidget*> HardwareEditSub::buildPaxActions() {
   connect(configure, &QToolButton::clicked, this, [this] { _showCommSettingsDialog(); });
   configure_ = configure;
   return {configure};
+}
+
+QList<QWidget*> HardwareEditSub::buildCodePayWlanActions() {
+  auto* help = new QToolButton;
+  help->setObjectName(QStringLiteral("codePayWlanHelp"));
+  help->setText(QStringLiteral("?"));
+  help->setToolTip(QStringLiteral("CodePay WLAN Help"));
+  help->setStyleSheet(QStringLiteral("font-size:20px;font-weight:600;"));
+  help->setAutoRaise(true);
+  connect(help, &QToolButton::clicked, this, [this] { _showHelpDialog(this, deps_.codePayDocsUrl); });
+  return {help};
 }
 
 QToolButton* HardwareEditSub::configureButton() {

@@ -1,13 +1,13 @@
 #pragma once
 // The store's "Hardware" page: a rail of the eleven hardware panels and the selected one.
-// The printer panels are built; the devices' panels say they are not available yet,
-// and the "Pax" entry keeps its "Configure Current Station" action, which opens the
-// terminal test console.
+// The "Pax" entry's "Configure Current Station" action opens the terminal test console.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "app/apps/admin/hardware_edit/codepay_wlan_panel_native.h"
+#include "app/apps/admin/hardware_edit/device_panel_deps.h"
 #include "app/apps/admin/printers/printer_panel_frame.h"
 
 class QToolButton;
@@ -18,6 +18,7 @@ class MasterDetailShell;
 class Preferences;
 class SnackBarHost;
 class StoreSettingsSession;
+class CallerIdService;
 class _CommSettingsDialog;
 struct AppBarActions;
 
@@ -38,6 +39,10 @@ class HardwareEditSub : public QWidget {
     PrinterPanelDeps printers;
     std::shared_ptr<AppBarActions> actions;           // the bar's toggles and back arrow; none: back above
     const StoreSettingsSession* storeSettings = nullptr;  // the snack duration
+    // The platform's settings (the CodePay app id); none: the fetch counts as failed.
+    PlatformSettingFetch platformSetting;
+    QString codePayDocsUrl;  // the deployment's CodePay documentation address
+    CallerIdService* callerId = nullptr;  // the program's caller-ID reader; none: its panel is not offered
   };
   explicit HardwareEditSub(Deps deps, QWidget* parent = nullptr);
 
@@ -50,10 +55,13 @@ class HardwareEditSub : public QWidget {
   QString lastSnack() const { return lastSnack_; }
 
   static constexpr int paxIndex = 6;
+  static constexpr int codePayIndex = 7;
 
  private:
   QList<QWidget*> buildPaxActions();
+  QList<QWidget*> buildCodePayWlanActions();
   QWidget* unavailable(const QString& label) const;
+  DevicePanelDeps deviceDeps() const;
   void snack(const QString& message);
 
   Deps deps_;

@@ -58,12 +58,12 @@ TEST_F(HardwarePage, ElevenEntriesWithTheirTitlesAndActions) {
       {"Kitchen Printer", "Hardware", false, true},
       {"Package Printer", "Hardware", false, true},
       {"PDF Receipt", "PDF Receipt (Email / Text)", false, true},
-      {"KDS", "Kitchen Display System", false, false},
-      {"Pax", "PAX Terminal", true, false},
-      {"CodePay WLAN", "CodePay WLAN/LAN", false, false},
-      {"Cash Drawer", "Hardware", false, false},
-      {"Caller ID", "Hardware", false, false},
-      {"Customer Display", "Hardware", false, false},
+      {"KDS", "Kitchen Display System", false, true},
+      {"Pax", "PAX Terminal", true, true},
+      {"CodePay WLAN", "CodePay WLAN/LAN", false, true},
+      {"Cash Drawer", "Hardware", false, true},
+      {"Caller ID", "Hardware", false, false},  // without the reader
+      {"Customer Display", "Hardware", false, true},
   };
   ASSERT_EQ(page->shell()->findChild<QListWidget*>()->count(), 11);
   EXPECT_EQ(page->shell()->index(), 0);

@@ -7,6 +7,7 @@
 #include "app/platform/preferences.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/caller_id/caller_id_service.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/settings_documents.h"
@@ -37,6 +38,8 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   deps.printers.receipts = providers.read<StoreReceiptPrinting>();
   deps.printers.client = providers.read<supabase::SupabaseClient>();
   if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
+  if (deps.printers.client) deps.platformSetting = platformSettingFetch(*deps.printers.client);
+  deps.callerId = providers.read<CallerIdService>();
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));

@@ -1,18 +1,28 @@
 // Writes the hardware page's screenshots in the modern and dark themes: the printer pool
 // with a USB, a network and a label printer, its edit dialog with the label fields, the
 // receipt printers with station slots and "Content & Flags" open, the kitchen printer
-// dialog and the PDF receipt preview.
+// dialog, the PDF receipt preview, the PAX panel with this station selected and its
+// configure dialog, the CodePay panel, the KDS panel and the caller-ID log.
 // hardware_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTimer>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/hardware_edit/caller_id_panel.h"
+#include "app/apps/admin/hardware_edit/comm_settings_dialog.h"
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
+#include "app/apps/admin/hardware_edit/pax_panel_native.h"
+#include "app/apps/admin/hardware_edit/test/console_terminal.h"
+#include "app/poslink2/channels/comm_setting_view_model.h"
+#include "app/services/caller_id/caller_id_service.h"
+#include "app/services/caller_id/modem_simulator.h"
 #include "app/apps/admin/printers/printer_kitchen.h"
 #include "app/apps/admin/printers/printer_pdf_receipt.h"
 #include "app/apps/admin/printers/printer_pool.h"
@@ -43,7 +53,7 @@ const char* kHardwareShotsPool = R"([
    "reference_x":0,"reference_y":0,"shift":0,"speed":4.0,"density":8,"backfeed":0}])";
 
 struct HardwareShotsPage {
-  explicit HardwareShotsPage(const QString& theme) : f(theme) {
+  explicit HardwareShotsPage(const QString& theme, std::function<void(HardwareEditSub::Deps&)> more = {}) : f(theme) {
     f.setData(f.context->documents().users(),
               Json::parse(R"({"counter-1":{"kind":"STATION"},"bar":{"kind":"STATION"}})"));
     f.setData(f.context->documents().printers(), Json{{"pool", {{"printers", Json::parse(kHardwareShotsPool)}}}});
@@ -55,6 +65,7 @@ struct HardwareShotsPage {
     deps.printers.users = &f.context->documents().users();
     deps.printers.sync = f.sync.get();
     deps.printers.context = f.context.get();
+    if (more) more(deps);
     page = new HardwareEditSub(std::move(deps));
     f.host(page, QSize(1180, 760));
   }
@@ -115,6 +126,69 @@ int hardwareShots(const QString& out) {
       } else {
         ++failed;
       }
+    }
+    {
+      testing::ConsoleTerminal terminal;
+      poslink::CommSettingViewModel link(terminal.messenger, *terminal.prefs);
+      HardwareShotsPage p(theme, [&](HardwareEditSub::Deps& d) {
+        d.station = [] { return QStringLiteral("counter-1"); };
+        d.commSettings = &link;
+        d.preferences = terminal.prefs.get();
+      });
+      p.f.setData(p.f.context->documents().pax(),
+                  Json::parse(R"({"counter-1":{"comm_type":"TCP","ip":"192.168.1.80","port":"10009","timeout":60000},
+                                  "bar":{"comm_type":"HTTPS","ip":"192.168.1.81","port":"8443","timeout":45500}})"));
+      p.page->shell()->select(HardwareEditSub::paxIndex);
+      auto* pax = qobject_cast<PaxPanel*>(p.page->shell()->page());
+      pax->stations()->_selectStation(QStringLiteral("counter-1"),
+                                      p.f.context->documents().pax().curr({"data", "counter-1"}));
+      failed += !p.save(p.f.shell.get(), path("pax", theme));
+      if (_CommSettingsDialog* dialog = p.page->_showCommSettingsDialog()) {
+        failed += !p.save(dialog, path("pax_configure", theme));
+        dialog->close();
+      } else {
+        ++failed;
+      }
+    }
+    {
+      HardwareShotsPage p(theme, [](HardwareEditSub::Deps& d) {
+        d.platformSetting = [](QString) -> QCoro::Task<PlatformSettingAnswer> {
+          co_return PlatformSettingAnswer{false, QStringLiteral("CP20250117A9")};
+        };
+      });
+      p.f.setData(p.f.context->documents().thirdparty(),
+                  Json{{"codepay_wlan", {{"ip", "192.168.1.90"}, {"port", 35779}}}});
+      p.page->shell()->select(HardwareEditSub::codePayIndex);
+      failed += !p.save(p.f.shell.get(), path("codepay", theme));
+    }
+    {
+      HardwareShotsPage p(theme);
+      p.f.setData(p.f.context->documents().kds(), Json::parse(R"({"settings":{"sound_alerts":true},"stations":{
+          "bar":{"name":"Drinks","desc":"Bubble tea bar","color":"#2196F3","enabled":false},
+          "counter-1":{"name":"Grill","desc":"Main grill station","color":"#FF5722","enabled":true,
+                       "printer_id":"p-net","auto_print":true}}})"));
+      p.page->shell()->select(5);
+      hardwareShotsWait(100);
+      // Down to the two station cards.
+      if (auto* scroll = p.page->shell()->page()->findChild<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      failed += !p.save(p.f.shell.get(), path("kds", theme));
+    }
+    {
+      // The reader runs on the pseudo-terminal modem, as it would on the station's USB modem.
+      ModemSimulator modem;
+      CallerIdService reader;
+      (void)QCoro::waitFor(reader.start(modem.portName()));
+      HardwareShotsPage p(theme, [&](HardwareEditSub::Deps& d) { d.callerId = &reader; });
+      p.page->shell()->select(9);
+      auto* callerId = qobject_cast<CallerIdPanel*>(p.page->shell()->page());
+      callerId->_addLog(QStringLiteral("Sending AT command..."));
+      callerId->_addLog(QStringLiteral("RAW: OK"));
+      callerId->_addLog(QStringLiteral("RAW: RING"));
+      callerId->_addLog(QStringLiteral("RAW: DATE = 0117 TIME = 1842 NMBR = 7755550142"));
+      emit reader.callReceived(CallerIdData{QStringLiteral("7755550142"), std::nullopt, QDateTime::currentDateTime()});
+      failed += !p.save(p.f.shell.get(), path("caller_id", theme));
+      reader.stop();
     }
   }
   return failed;
