@@ -40,7 +40,7 @@ class SupabaseReportReader final : public ReportReader {
       query.order(column, supabase::OrderOptions{ascending, std::nullopt, {}});
     // The key columns after the asked order keep the pages from overlapping.
     QStringList keys = reportReadsKeyColumns(request.relation);
-    co_return co_await readAllPages(std::move(query), std::move(keys), pageRows_);
+    co_return co_await readAllPages(std::move(query), std::move(keys), request.pageRows > 0 ? request.pageRows : pageRows_);
   }
 
  private:

@@ -42,6 +42,9 @@ struct ReportQuery {
   std::vector<ReportFilter> filters;
   std::vector<ReportFilter> anyOf;  // empty: no such group
   std::vector<std::pair<QString, bool>> order;  // column, ascending
+  // Rows asked for per page; 0: the reader's own. A project that answers fewer still
+  // gets asked for the rest.
+  qint64 pageRows = 0;
 };
 
 // The reads the report views make, so a view runs over the gateway or a fixture alike.

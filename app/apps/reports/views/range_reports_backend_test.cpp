@@ -88,7 +88,9 @@ TEST_F(RangeReports, AMonthsStatementPerChannelEqualsItsOrders) {
     }
     const QString label = statementChannelLabel(channel);
     for (const qint64 pageRows : {qint64{2}, kReportPageRows}) {
-      auto rows = read(statementQuery(storeId, QDate(2026, 2, 17), StatementDateMode::monthly, channel), pageRows);
+      ReportQuery query = statementQuery(storeId, QDate(2026, 2, 17), StatementDateMode::monthly, channel);
+      query.pageRows = pageRows;
+      auto rows = read(std::move(query));
       ASSERT_TRUE(rows.ok()) << rows.message();
       const StatementTotals t = StatementTotals::fromRollup(rows.value());
       EXPECT_DOUBLE_EQ(t.gross, gross) << label.toStdString() << " pages of " << pageRows;

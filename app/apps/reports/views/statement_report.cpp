@@ -204,6 +204,9 @@ ReportQuery statementQuery(const QString& storeId, QDate date, StatementDateMode
   }
   if (channel) q.filters.push_back({QStringLiteral("order_type"), QStringLiteral("eq"), channel->toStdString()});
   q.order.emplace_back(QStringLiteral("y_m_d"), true);
+  // Every page is the whole aggregate again on the backend, so a month is asked for in
+  // one page where the project allows it.
+  q.pageRows = 10000;
   return q;
 }
 
