@@ -403,15 +403,15 @@ StatementMonthPicker::StatementMonthPicker(QDate reportDate, QWidget* parent)
   setFixedWidth(300);
   auto* column = new QVBoxLayout(this);
   auto* header = new QHBoxLayout;
-  auto* prev = new QPushButton(iconGlyph(QStringLiteral("chevron_left")), this);
+  auto* prev = new QPushButton(QStringLiteral("\u25C0"), this);
   prev->setObjectName(QStringLiteral("monthPickerPrev"));
   ui::setRole(prev, "icon");
-  auto* next = new QPushButton(iconGlyph(QStringLiteral("chevron_right")), this);
+  auto* next = new QPushButton(QStringLiteral("\u25B6"), this);
   next->setObjectName(QStringLiteral("monthPickerNext"));
   ui::setRole(next, "icon");
-  yearLabel_ = new QPushButton(this);
+  yearLabel_ = new QLabel(this);
   yearLabel_->setObjectName(QStringLiteral("monthPickerYear"));
-  yearLabel_->setFlat(true);
+  yearLabel_->setAlignment(Qt::AlignCenter);
   QFont bold = yearLabel_->font();
   bold.setBold(true);
   yearLabel_->setFont(bold);
@@ -592,7 +592,7 @@ void StatementReport::rebuild() {
   for (const auto& [mode, text] : {std::pair{StatementDateMode::daily, "Daily"}, std::pair{StatementDateMode::monthly, "Monthly"}}) {
     auto* seg = new QPushButton(QString::fromLatin1(text), segments);
     seg->setObjectName(mode == StatementDateMode::daily ? QStringLiteral("statementDaily") : QStringLiteral("statementMonthly"));
-    ui::setRole(seg, "chip");
+    ui::setRole(seg, mode_ == mode ? "filled" : "chip");
     seg->setCheckable(true);
     seg->setChecked(mode_ == mode);
     ui::setState(seg, "selected", mode_ == mode);
@@ -608,7 +608,7 @@ void StatementReport::rebuild() {
       mode_ == StatementDateMode::daily
           ? QLocale(QLocale::English, QLocale::UnitedStates).toString(date_.date(), QStringLiteral("dddd, MMM d yyyy"))
           : statementDateText(date_.date(), mode_);
-  auto* dateBox = new QPushButton(iconGlyph(QStringLiteral("calendar_today")) + QStringLiteral("  ") + dateText, controls_);
+  auto* dateBox = new QPushButton(QStringLiteral("\U0001F4C5") + QStringLiteral("  ") + dateText, controls_);
   dateBox->setObjectName(QStringLiteral("statementDateBox"));
   ui::setRole(dateBox, "chip");
   connect(dateBox, &QPushButton::clicked, this, [self] { if (self) runDetached(self->_pickDate()); });
@@ -624,7 +624,7 @@ void StatementReport::rebuild() {
   for (const auto& [value, text] : channels) {
     auto* chip = new QPushButton(QString::fromLatin1(text), controls_);
     chip->setObjectName(QStringLiteral("statementChip"));
-    ui::setRole(chip, "chip");
+    ui::setRole(chip, channel_ == value ? "filled" : "chip");
     chip->setCheckable(true);
     chip->setChecked(channel_ == value);
     ui::setState(chip, "selected", channel_ == value);
@@ -657,7 +657,7 @@ void StatementReport::rebuild() {
     column_->addWidget(banner);
   }
   if (!error_.isEmpty()) {
-    auto* banner = statementLabel(iconGlyph(QStringLiteral("error")) + QStringLiteral("  ") + error_, content,
+    auto* banner = statementLabel(QStringLiteral("\u26A0") + QStringLiteral("  ") + error_, content,
                                   "statementError");
     banner->setWordWrap(true);
     ui::setRole(banner, "errorbox");

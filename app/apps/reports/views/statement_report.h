@@ -16,6 +16,7 @@
 #include "app/domain/reports/dashboard_rows.h"
 #include "app/services/reports/report_reads.h"
 
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -109,7 +110,7 @@ class StatementMonthPicker : public QDialog {
 
   QDate reportDate_;
   int year_;
-  QPushButton* yearLabel_ = nullptr;
+  QLabel* yearLabel_ = nullptr;
   std::vector<QPushButton*> tiles_;
   std::optional<QDate> picked_;
 };

@@ -350,14 +350,14 @@ void TipRangeReport::rebuild() {
   topColumn->setContentsMargins(0, 0, 0, 0);
   topColumn->setSpacing(12);
   auto* bar = new QHBoxLayout;
-  auto* rangeButton = new QPushButton(iconGlyph(QStringLiteral("date_range")) + QStringLiteral("  ") + tipRangeText(range_), top_);
+  auto* rangeButton = new QPushButton(QStringLiteral("\U0001F4C6") + QStringLiteral("  ") + tipRangeText(range_), top_);
   rangeButton->setObjectName(QStringLiteral("tipRangeButton"));
   ui::setRole(rangeButton, "chip");
   QFont bold = rangeButton->font();
   bold.setBold(true);
   rangeButton->setFont(bold);
   connect(rangeButton, &QPushButton::clicked, this, [self] { if (self) runDetached(self->_pickRange()); });
-  auto* refresh = new QPushButton(iconGlyph(QStringLiteral("refresh")) + QStringLiteral("  Refresh"), top_);
+  auto* refresh = new QPushButton(iconGlyph(QStringLiteral("restore")) + QStringLiteral("  Refresh"), top_);
   refresh->setObjectName(QStringLiteral("tipRangeRefresh"));
   refresh->setEnabled(!loading_);
   connect(refresh, &QPushButton::clicked, this, [self] { if (self) runDetached(self->_load()); });
@@ -408,7 +408,7 @@ void TipRangeReport::rebuild() {
     column_->addWidget(spinner, 0, Qt::AlignHCenter);
     column_->addStretch(1);
   } else if (!error_.isEmpty()) {
-    auto* icon = tipRangeLabel(iconGlyph(QStringLiteral("error")), host);
+    auto* icon = tipRangeLabel(QStringLiteral("\u26A0"), host);
     icon->setStyleSheet(QStringLiteral("font-size: 40px; color: %1;").arg(ui::css(p.error)));
     auto* text = tipRangeLabel(error_, host, "tipRangeError");
     text->setWordWrap(true);
@@ -464,7 +464,7 @@ QWidget* TipRangeReport::buildLine(const TipRangeLine& line, QWidget* parent) {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(12, 10, 12, 10);
   layout->setSpacing(10);
-  auto* check = tipRangeLabel(selected ? iconGlyph(QStringLiteral("check")) : QString(), row);
+  auto* check = tipRangeLabel(selected ? iconGlyph(QStringLiteral("task_alt")) : QString(), row);
   check->setFixedWidth(20);
   check->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ui::css(p.primary)));
   auto* name = tipRangeLabel(line.name, row, "tipRangeName");
@@ -481,7 +481,7 @@ QWidget* TipRangeReport::buildLine(const TipRangeLine& line, QWidget* parent) {
   layout->addWidget(name, 1);
   layout->addWidget(tipRangePill(p, tipRangeMoney(line.total()), 110, row));
   layout->addWidget(tipRangePill(p, QStringLiteral("%1 ord").arg(line.orders), 84, row));
-  auto* arrow = tipRangeLabel(iconGlyph(expanded_ == key ? QStringLiteral("expand_less") : QStringLiteral("expand_more")), row);
+  auto* arrow = tipRangeLabel(expanded_ == key ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"), row);
   arrow->setStyleSheet(QStringLiteral("background: transparent;"));
   layout->addWidget(arrow);
   return row;
@@ -573,7 +573,7 @@ QWidget* TipRangeReport::buildDay(const TipRangeLine& line, const TipRangeDay& d
   headRow->addSpacing(12);
   headRow->addWidget(count);
   headRow->addStretch(1);
-  headRow->addWidget(tipRangeLabel(iconGlyph(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more")), head));
+  headRow->addWidget(tipRangeLabel(open ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE"), head));
   column->addWidget(head);
   if (!open) return card;
   const auto it = cache_.find(cacheKey);

@@ -113,7 +113,7 @@ void VoidedOrdersReport::rebuild() {
                                   body);
   summary->setObjectName(QStringLiteral("voidedSummary"));
   top->addWidget(summary, 1);
-  auto* refresh = new QPushButton(iconGlyph(QStringLiteral("refresh")) + QStringLiteral("  Refresh"), body);
+  auto* refresh = new QPushButton(iconGlyph(QStringLiteral("restore")) + QStringLiteral("  Refresh"), body);
   refresh->setObjectName(QStringLiteral("voidedRefresh"));
   ui::setRole(refresh, "filled");
   refresh->setFixedHeight(52);
@@ -130,7 +130,7 @@ void VoidedOrdersReport::rebuild() {
     column->addWidget(spinner, 0, Qt::AlignHCenter);
     column->addStretch(1);
   } else if (!error_.isEmpty()) {
-    auto* icon = voidedLabel(iconGlyph(QStringLiteral("error")), body, "voidedErrorIcon");
+    auto* icon = voidedLabel(QStringLiteral("\u26A0"), body, "voidedErrorIcon");
     icon->setStyleSheet(QStringLiteral("font-size: 48px; color: %1;").arg(ui::css(p.error)));
     auto* text = voidedLabel(error_, body, "voidedError");
     text->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(p.error)));
