@@ -4,19 +4,22 @@
 
 #include "app/apps/orders/ticket/recall_order_tile.h"
 #include "app/domain/orders/order_kinds.h"
+#include "app/l10n/app_localizations.h"
 
 namespace kestrio::reports {
 
 int reportTileColumns(int width) { return std::clamp(width / 260, 1, 5); }
 
-ReportTileGrid::ReportTileGrid(const std::vector<RecallTileData>& tiles, int padding, QWidget* parent)
+ReportTileGrid::ReportTileGrid(const std::vector<RecallTileData>& tiles, int padding, const QString& languageCode,
+                               QWidget* parent)
     : QWidget(parent), padding_(padding) {
   setObjectName(QStringLiteral("reportTileGrid"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  const l10n::AppLocalizations l10n = l10n::localizationsForCode(languageCode);
   for (const RecallTileData& data : tiles) {
-    auto* tile = new RecallOrderTile(data, QColor::fromRgba(orderKindColor(data.kind)), std::nullopt, this);
+    auto* tile = new RecallOrderTile(data, QColor::fromRgba(orderKindColor(data.kind)), l10n, this);
     tiles_.push_back(tile);
   }
 }

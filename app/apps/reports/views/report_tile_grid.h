@@ -17,8 +17,10 @@ class ReportTileGrid : public QWidget {
   static constexpr int kTileHeight = 160;
   static constexpr int kGap = 12;
 
-  // `padding` surrounds the tiles; the columns come from the whole width.
-  ReportTileGrid(const std::vector<RecallTileData>& tiles, int padding, QWidget* parent = nullptr);
+  // `padding` surrounds the tiles; the columns come from the whole width. The kinds show
+  // under their labels in the language of `languageCode`.
+  ReportTileGrid(const std::vector<RecallTileData>& tiles, int padding, const QString& languageCode = QStringLiteral("en"),
+                 QWidget* parent = nullptr);
   int columns() const { return columns_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

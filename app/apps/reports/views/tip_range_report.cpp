@@ -593,7 +593,8 @@ QWidget* TipRangeReport::buildDay(const TipRangeLine& line, const TipRangeDay& d
   } else if (entry.tiles.empty()) {
     column->addWidget(tipRangeLabel(QStringLiteral("No orders"), card, "dayEmpty"));
   } else {
-    column->addWidget(new ReportTileGrid(entry.tiles, 0, card));
+    column->addWidget(
+        new ReportTileGrid(entry.tiles, 0, context_.store ? context_.store->locale() : QStringLiteral("en"), card));
   }
   return card;
 }

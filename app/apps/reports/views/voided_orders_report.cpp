@@ -10,6 +10,7 @@
 #include "app/apps/reports/views/report_tile_grid.h"
 #include "app/domain/reports/report_values.h"
 #include "app/router/detached_task.h"
+#include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
@@ -152,7 +153,7 @@ void VoidedOrdersReport::rebuild() {
     scroll->setObjectName(QStringLiteral("voidedScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(new ReportTileGrid(tiles_, 12));
+    scroll->setWidget(new ReportTileGrid(tiles_, 12, context_.store ? context_.store->locale() : QStringLiteral("en")));
     column->addWidget(scroll, 1);
   }
   panel_->setBody(body);
