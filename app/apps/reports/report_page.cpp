@@ -14,9 +14,13 @@
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
+#include "app/apps/reports/views/room_tip_range_report.h"
 #include "app/apps/reports/views/server_performance_report.h"
 #include "app/apps/reports/views/timecard_range_report.h"
 #include "app/services/reports/timecard_range_store.h"
+#include "app/apps/reports/views/server_tip_range_report.h"
+#include "app/apps/reports/views/statement_report.h"
+#include "app/apps/reports/views/voided_orders_report.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -86,6 +90,18 @@ QWidget* reportPageTimecard(const ReportViewArgs& args) {
   return new TimecardRangeReport(std::move(deps));
 }
 
+QWidget* reportPageStatement(const ReportViewArgs& args) {
+  return new StatementReport(args.context, args.date, args.onDateChange, args.registerActions);
+}
+
+QWidget* reportPageVoided(const ReportViewArgs& args) {
+  return new VoidedOrdersReport(args.context, args.date, args.onDateChange);
+}
+
+QWidget* reportPageServerTips(const ReportViewArgs& args) { return new ServerTipRangeReport(args.context); }
+
+QWidget* reportPageRoomTips(const ReportViewArgs& args) { return new RoomTipRangeReport(args.context); }
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -97,14 +113,14 @@ const Json& reportPageData(const Json& document) {
 // Keys whose report is not built yet show the stand-in with their label.
 const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"daily_dashboard", reportPageDashboard, true, ReportActionPair::dashboard},
-    {"statement", reportPagePlaceholder, true, ReportActionPair::statement},
-    {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
+    {"statement", reportPageStatement, true, ReportActionPair::statement},
+    {"daily_detail_void", reportPageVoided, true, ReportActionPair::none},
     {"timecard_report", reportPageTimecard, false, ReportActionPair::none},
     {"batch", reportPageBatch, false, ReportActionPair::batch},
     {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
     {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
-    {"server_tip", reportPagePlaceholder, false, ReportActionPair::none},
-    {"room_tip", reportPagePlaceholder, false, ReportActionPair::none},
+    {"server_tip", reportPageServerTips, false, ReportActionPair::none},
+    {"room_tip", reportPageRoomTips, false, ReportActionPair::none},
     {"server_performance", reportPageServers, true, ReportActionPair::none},
     {"hour_performance", reportPageHourly, true, ReportActionPair::none},
     {"daily_dashboard_by_station", reportPageByStation, true, ReportActionPair::none},

@@ -26,6 +26,23 @@ class SupabaseReportReader final : public ReportReader {
     co_return co_await readAllPages(std::move(query), std::move(keys), pageRows_);
   }
 
+  QCoro::Task<ReportRowsResult> read(ReportQuery request) override {
+    auto query = client_.from(request.relation);
+    query.select(request.select);
+    for (const ReportFilter& f : request.filters)
+      query.filter(supabase::FilterNode::condition(f.column, f.op, f.value));
+    if (!request.anyOf.empty()) {
+      std::vector<supabase::FilterNode> any;
+      for (const ReportFilter& f : request.anyOf) any.push_back(supabase::FilterNode::condition(f.column, f.op, f.value));
+      query.or_(std::move(any));
+    }
+    for (const auto& [column, ascending] : request.order)
+      query.order(column, supabase::OrderOptions{ascending, std::nullopt, {}});
+    // The key columns after the asked order keep the pages from overlapping.
+    QStringList keys = reportReadsKeyColumns(request.relation);
+    co_return co_await readAllPages(std::move(query), std::move(keys), request.pageRows > 0 ? request.pageRows : pageRows_);
+  }
+
  private:
   supabase::SupabaseClient& client_;
   qint64 pageRows_;

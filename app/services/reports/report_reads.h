@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "kestrio/json.h"
@@ -24,12 +26,35 @@ inline constexpr qint64 kReportPageRows = 1000;
 QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, QStringList orderBy,
                                            qint64 pageRows = kReportPageRows);
 
+// One condition of a read: `op` is a PostgREST operator ("eq", "neq", "gt", "gte", "lt",
+// "lte", "in"; an "in" value is a list).
+struct ReportFilter {
+  QString column;
+  QString op;
+  Json value;
+};
+
+// A read of one relation: the columns, every filter, a group of which one must hold, and
+// the order of the rows.
+struct ReportQuery {
+  QString relation;
+  QString select = QStringLiteral("*");
+  std::vector<ReportFilter> filters;
+  std::vector<ReportFilter> anyOf;  // empty: no such group
+  std::vector<std::pair<QString, bool>> order;  // column, ascending
+  // Rows asked for per page; 0: the reader's own. A project that answers fewer still
+  // gets asked for the rest.
+  qint64 pageRows = 0;
+};
+
 // The reads the report views make, so a view runs over the gateway or a fixture alike.
 class ReportReader {
  public:
   virtual ~ReportReader() = default;
   // All rows of `relation` for one store and business day ("yyyy-MM-dd").
   virtual QCoro::Task<ReportRowsResult> dayRows(QString relation, QString storeId, QString ymd) = 0;
+  // Every row the query selects, in its order.
+  virtual QCoro::Task<ReportRowsResult> read(ReportQuery query) = 0;
 };
 
 // Over the module's backend client, which must outlive it.

@@ -1,0 +1,155 @@
+// The statement, voided-orders and tip-range reads against the real gateway: a month's
+// statement per channel equals the sums of its orders' summaries, read in pages or at
+// once; the filters of the tip ranges and the voided list mean on the backend what the
+// views expect; a day's order tiles are the store's own, newest first.
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "app/apps/reports/views/server_tip_range_report.h"
+#include "app/apps/reports/views/statement_report.h"
+#include "app/apps/reports/views/voided_orders_report.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/services/events/test/backend_fixture.h"
+
+namespace kestrio::reports {
+namespace {
+
+struct RangeSeedOrder {
+  const char* ymd;
+  const char* type;  // the channel
+  const char* kind;
+  Json facts;
+  const char* createdAt = "2026-02-10T12:00:00Z";
+};
+
+class RangeReports : public events_test::BackendTest {
+ protected:
+  void SetUp() override {
+    events_test::BackendTest::SetUp();
+    if (HasFatalFailure()) return;
+    manager = std::make_unique<events_test::Member>(events_test::signIn("range-manager"));
+    other = std::make_unique<events_test::Member>(events_test::signIn("range-other"));
+    storeId = events_test::createStore({manager.get()});
+    otherStore = events_test::createStore({manager.get(), other.get()});
+  }
+
+  QString insert(const QString& store, const RangeSeedOrder& o) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Json data{{"id", id.toStdString()}, {"station", "c1"}, {"facts", o.facts}};
+    const Json rows = events_test::harness().query(
+        "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data, created_at) "
+        "VALUES ($1, $2::uuid, $3, $4, 'pos', $5, $6::jsonb, $7::timestamptz) RETURNING id",
+        {id, store, o.ymd, o.kind, o.type, QString::fromStdString(data.dump()), o.createdAt});
+    EXPECT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
+    return id;
+  }
+
+  ReportRowsResult read(ReportQuery query, qint64 pageRows = kReportPageRows) {
+    return awaitTask(makeSupabaseReportReader(*manager->client, pageRows)->read(std::move(query)));
+  }
+
+  std::unique_ptr<events_test::Member> manager;
+  std::unique_ptr<events_test::Member> other;
+  QString storeId;
+  QString otherStore;
+};
+
+TEST_F(RangeReports, AMonthsStatementPerChannelEqualsItsOrders) {
+  const std::vector<RangeSeedOrder> february = {
+      {"2026-02-01", "instore", "dinein", {{"hour", 11}, {"grand_total", 20}, {"paid_total", 20}, {"cash_total", 20}, {"guest_count", 2}}},
+      {"2026-02-01", "online", "pickup", {{"hour", 12}, {"grand_total", 15.5}, {"paid_total", 15.5}, {"online_total", 15.5}}},
+      {"2026-02-14", "instore", "togo", {{"hour", 18}, {"grand_total", 31.25}, {"paid_total", 31.25}, {"credit_total", 31.25},
+                                         {"credit_tip", 5}, {"sub_total", 28}, {"tax_total", 3.25}}},
+      {"2026-02-28", "thirdparty", "delivery", {{"hour", 19}, {"grand_total", 40}, {"paid_total", 40}, {"credit_total", 40},
+                                                {"credit_refund", 4}}},
+      {"2026-02-28", "instore", "dinein", {{"hour", 20}, {"grand_total", 12}, {"paid_total", 12}, {"cash_total", 12}, {"grat_total", 2}}},
+  };
+  for (const auto& o : february) insert(storeId, o);
+  // The days around the month and another store do not count.
+  insert(storeId, {"2026-01-31", "instore", "dinein", {{"hour", 11}, {"grand_total", 500}}});
+  insert(storeId, {"2026-03-01", "instore", "dinein", {{"hour", 11}, {"grand_total", 700}}});
+  insert(otherStore, {"2026-02-10", "instore", "dinein", {{"hour", 11}, {"grand_total", 900}}});
+
+  const std::optional<QString> channels[] = {std::nullopt, QStringLiteral("instore"), QStringLiteral("online"),
+                                             QStringLiteral("thirdparty")};
+  for (const auto& channel : channels) {
+    double gross = 0, paid = 0, cash = 0, credit = 0, tip = 0, refunds = 0;
+    std::int64_t orders = 0;
+    for (const auto& o : february) {
+      if (channel && *channel != QLatin1String(o.type)) continue;
+      gross += o.facts.value("grand_total", 0.0);
+      paid += o.facts.value("paid_total", 0.0);
+      cash += o.facts.value("cash_total", 0.0);
+      credit += o.facts.value("credit_total", 0.0);
+      tip += o.facts.value("credit_tip", 0.0);
+      refunds += o.facts.value("credit_refund", 0.0);
+      ++orders;
+    }
+    const QString label = statementChannelLabel(channel);
+    for (const qint64 pageRows : {qint64{2}, kReportPageRows}) {
+      ReportQuery query = statementQuery(storeId, QDate(2026, 2, 17), StatementDateMode::monthly, channel);
+      query.pageRows = pageRows;
+      auto rows = read(std::move(query));
+      ASSERT_TRUE(rows.ok()) << rows.message();
+      const StatementTotals t = StatementTotals::fromRollup(rows.value());
+      EXPECT_DOUBLE_EQ(t.gross, gross) << label.toStdString() << " pages of " << pageRows;
+      EXPECT_DOUBLE_EQ(t.paid, paid) << label.toStdString();
+      EXPECT_DOUBLE_EQ(t.creditTip, tip) << label.toStdString();
+      EXPECT_DOUBLE_EQ(t.netReceived(), paid - refunds) << label.toStdString();
+      EXPECT_EQ(t.orders, orders) << label.toStdString();
+      EXPECT_DOUBLE_EQ(t.paymentMix[0].second, cash) << label.toStdString();
+      EXPECT_DOUBLE_EQ(t.paymentMix[1].second, credit) << label.toStdString();
+    }
+  }
+  // One day of the month.
+  auto day = read(statementQuery(storeId, QDate(2026, 2, 28), StatementDateMode::daily, std::nullopt));
+  ASSERT_TRUE(day.ok()) << day.message();
+  EXPECT_DOUBLE_EQ(StatementTotals::fromRollup(day.value()).gross, 52);
+}
+
+TEST_F(RangeReports, TipAndVoidFiltersAndTheDaysTilesOnTheBackend) {
+  const QString tipped = insert(storeId, {"2026-02-10", "instore", "dinein",
+                                          {{"hour", 11}, {"server_id", "s1"}, {"server_name", "Ann"}, {"credit_tip", 3}, {"grand_total", 20}},
+                                          "2026-02-10T11:00:00Z"});
+  const QString gratOnly = insert(storeId, {"2026-02-10", "instore", "dinein",
+                                            {{"hour", 13}, {"server_id", "s1"}, {"server_name", "Ann"}, {"grat_total", 2.5}, {"grand_total", 30}},
+                                            "2026-02-10T13:00:00Z"});
+  insert(storeId, {"2026-02-10", "instore", "dinein", {{"hour", 12}, {"server_id", "s1"}, {"grand_total", 10}}});
+  const QString voided = insert(storeId, {"2026-02-10", "instore", "togo",
+                                          {{"hour", 14}, {"server_id", "s1"}, {"credit_tip", 9}, {"order_voided", true}, {"grand_total", 7}},
+                                          "2026-02-10T14:00:00Z"});
+  const QString otherDay = insert(storeId, {"2026-02-11", "instore", "dinein",
+                                            {{"hour", 11}, {"server_id", "s1"}, {"credit_tip", 1}}, "2026-02-11T11:00:00Z"});
+  const QString elsewhere = insert(otherStore, {"2026-02-10", "instore", "dinein",
+                                                {{"hour", 11}, {"server_id", "s1"}, {"credit_tip", 50}}, "2026-02-10T15:00:00Z"});
+
+  auto tips = read(tipRangeQuery(storeId, {QDate(2026, 2, 10), QDate(2026, 2, 10)}, serverTipRule()));
+  ASSERT_TRUE(tips.ok()) << tips.message();
+  const auto lines = tipRangeLines(tips.value(), serverTipRule());
+  ASSERT_EQ(lines.size(), 1u) << tips.value().dump();
+  EXPECT_DOUBLE_EQ(lines[0].creditTip, 3);
+  EXPECT_DOUBLE_EQ(lines[0].gratuity, 2.5);
+  EXPECT_EQ(lines[0].orders, 2);
+
+  auto voids = read(voidedOrdersQuery(storeId, QDate(2026, 2, 10)));
+  ASSERT_TRUE(voids.ok()) << voids.message();
+  ASSERT_EQ(voids.value().size(), 1u);
+  EXPECT_EQ(voids.value()[0]["order_id"], voided.toStdString());
+
+  // The tiles of the day's orders: this store's, newest first, the other day's left out.
+  ReportContext context;
+  context.storeId = storeId;
+  auto reader = makeSupabaseReportReader(*manager->client);
+  context.reader = reader.get();
+  ServerTipRangeReport view(context);
+  auto tiles = awaitTask(view._fetchOrderTiles({tipped, gratOnly, voided, otherDay, elsewhere, QString()}, "2026-02-10"));
+  ASSERT_TRUE(tiles.ok()) << tiles.message();
+  std::vector<std::string> ids;
+  for (const RecallTileData& t : tiles.value()) ids.push_back(t.order_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{voided.toStdString(), gratOnly.toStdString(), tipped.toStdString()}));
+  EXPECT_EQ(tiles.value()[1].grand_total, "30.00");
+}
+
+}  // namespace
+}  // namespace kestrio::reports
