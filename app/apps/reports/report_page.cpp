@@ -14,6 +14,7 @@
 #include "app/apps/reports/views/hour_performance_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/server_performance_report.h"
+#include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -50,6 +51,10 @@ QWidget* reportPageServers(const ReportViewArgs& args) {
   return new ServerPerformanceReport(args.context, args.date, args.onDateChange);
 }
 
+QWidget* reportPageTips(const ReportViewArgs& args) {
+  return new TipTransactionsReport(args.context, args.date, args.onDateChange, args.registerActions, std::nullopt, true);
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -65,7 +70,7 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"daily_detail_void", reportPagePlaceholder, true, ReportActionPair::none},
     {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
     {"batch", reportPagePlaceholder, false, ReportActionPair::batch},
-    {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
+    {"tip_transactions", reportPageTips, true, ReportActionPair::tipTransactions},
     {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
     {"server_tip", reportPagePlaceholder, false, ReportActionPair::none},
     {"room_tip", reportPagePlaceholder, false, ReportActionPair::none},
