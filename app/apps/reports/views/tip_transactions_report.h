@@ -99,6 +99,9 @@ class TipTransactionsReport : public DatedReportView {
   bool busy() const { return busy_; }
   bool loading() const { return loading_; }
   bool gratuityOpen() const { return gratuityOpen_; }
+  const std::optional<QString>& serverId() const { return serverId_; }
+  const QDateTime& date() const { return date_; }
+  bool dateChangeable() const { return dateChangeable_; }
 
  signals:
   void loaded();
