@@ -12,6 +12,7 @@
 #include "app/apps/reports/views/daily_dashboard_by_station_report.h"
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
+#include "app/apps/reports/views/qr_tips_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/server_performance_report.h"
 #include "app/apps/reports/views/tip_transactions_report.h"
@@ -55,6 +56,10 @@ QWidget* reportPageTips(const ReportViewArgs& args) {
   return new TipTransactionsReport(args.context, args.date, args.onDateChange, args.registerActions, std::nullopt, true);
 }
 
+QWidget* reportPageQrTips(const ReportViewArgs& args) {
+  return new QrTipsReport(args.context, args.date, args.onDateChange, args.registerActions);
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -71,7 +76,7 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"timecard_report", reportPagePlaceholder, false, ReportActionPair::none},
     {"batch", reportPagePlaceholder, false, ReportActionPair::batch},
     {"tip_transactions", reportPageTips, true, ReportActionPair::tipTransactions},
-    {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
+    {"qr_tips", reportPageQrTips, true, ReportActionPair::qrTips},
     {"server_tip", reportPagePlaceholder, false, ReportActionPair::none},
     {"room_tip", reportPagePlaceholder, false, ReportActionPair::none},
     {"server_performance", reportPageServers, true, ReportActionPair::none},
