@@ -26,6 +26,12 @@ namespace {
 
 QString qrTipsMoney(double v) { return QString::fromStdString(moneyGrouped(v, ",")); }
 
+// `over` laid on `base` at `alpha`, as one solid colour (a header paints no translucency).
+QColor qrTipsTint(const QColor& base, const QColor& over, double alpha) {
+  auto mix = [alpha](int b, int o) { return static_cast<int>(b + (o - b) * alpha + 0.5); };
+  return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
+}
+
 int qrTipsColumn(double share) { return std::max(4, static_cast<int>(48 * share)); }
 
 QWidget* qrTipsCard(const QString& title, const QString& value, const QString& icon, const QColor& color,
@@ -200,7 +206,7 @@ void QrTipsReport::rebuild() {
   }
   table_ = nullptr;
   const ui::Palette& p = ui::paletteOf(this);
-  auto* dateButton = new QPushButton(iconGlyph(QStringLiteral("calendar_today")) + QStringLiteral("  ") +
+  auto* dateButton = new QPushButton(QStringLiteral("\U0001F4C5  ") +
                                          QLocale::c().toString(date_.date(), QStringLiteral("ddd, MMM d yyyy")) +
                                          QStringLiteral("  \u25BE"),
                                      this);
@@ -216,7 +222,7 @@ void QrTipsReport::rebuild() {
   auto* row = new QHBoxLayout(cards);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(qrTipsCard(QStringLiteral("Total QR Tips"), qrTipsMoney(total), QStringLiteral("qr_code"),
+  row->addWidget(qrTipsCard(QStringLiteral("Total QR Tips"), qrTipsMoney(total), QStringLiteral("qr_code_scanner"),
                             QColor(0x8E24AA), cards));
   row->addWidget(qrTipsCard(QStringLiteral("Count"), QString::number(tips_.size()), QStringLiteral("receipt"),
                             QColor(0x1E88E5), cards));
@@ -241,11 +247,15 @@ void QrTipsReport::rebuild() {
   table_->setObjectName(QStringLiteral("qrTipsTable"));
   table_->setHorizontalHeaderLabels({QStringLiteral("Order"), QStringLiteral("Gateway"), QStringLiteral("Last 4"),
                                      QStringLiteral("Tip"), QStringLiteral("Paid At")});
-  table_->horizontalHeader()->setStyleSheet(
-      QStringLiteral("QHeaderView::section{background:rgba(%1,%2,%3,13);}")
-          .arg(p.primary.red())
-          .arg(p.primary.green())
-          .arg(p.primary.blue()));
+  // The theme's surface, so the rows read in the dark theme too; the heading tinted 5 %.
+  table_->setStyleSheet(
+      QStringLiteral("QTableWidget{background:%1;color:%2;gridline-color:%3;border:1px solid %3;}"
+                     "QHeaderView::section{background:%4;color:%2;border:none;padding:4px 8px;}")
+          .arg(p.surface.name(), p.onSurface.name(), p.outlineVariant.name(),
+               qrTipsTint(p.surface, p.primary, 0.05).name()));
+  table_->setShowGrid(false);
+  table_->horizontalHeaderItem(3)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
@@ -257,6 +267,7 @@ void QrTipsReport::rebuild() {
     for (int c = 0; c < cells.size(); ++c) {
       auto* item = new QTableWidgetItem(cells[c]);
       if (c == 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      else item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       table_->setItem(i, c, item);
     }
   }

@@ -6,7 +6,12 @@
 #include <QTest>
 
 #include "app/apps/timecard/test/fake_tip_backend.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
+#include "app/widgets/ui_style.h"
 #include "app/widgets/widget_test_support.h"
+#include <QDir>
+#include <QVBoxLayout>
 
 namespace kestrio::reports {
 namespace {
@@ -105,6 +110,47 @@ TEST(QrTipsReport, ShowsTheDaysTipsAndReloadsOnlyForAnotherDate) {
   ASSERT_TRUE(testing::waitUntil([&] { return !view.loading() && view.loads() == 2; }));
   EXPECT_EQ(view.table(), nullptr);
   EXPECT_NE(view.findChild<QLabel*>("qrTipsEmpty"), nullptr);
+}
+
+TEST(QrTipsReport, Screenshots) {
+  for (const char* theme : {"modern", "dark"}) {
+    tips::testing::FakeTipBackend backend;
+    const auto [start, end] = tips::qrTipDayBounds(kQrTipsDate.date(), QTimeZone::systemTimeZone());
+    const struct {
+      const char* order;
+      double amount;
+      const char* gateway;
+      Json last4;
+      const char* paidAt;
+    } rows[] = {{"o1", 3.5, "stripe", "4242", "2026-03-10T17:05:00.000Z"},
+                {"o2", 12, "square", "1881", "2026-03-10T19:41:00.000Z"},
+                {"gone", 5, "stripe", nullptr, "2026-03-10T21:12:00.000Z"}};
+    for (const auto& r : rows)
+      backend.tips.push_back(Json{{"id", r.order}, {"store_id", "st"}, {"order_id", r.order},
+                                  {"tip_amount", r.amount}, {"gateway", r.gateway}, {"last4", r.last4},
+                                  {"status", "APPROVED"}, {"created_at", start.toStdString()}, {"paid_at", r.paidAt}});
+    backend.orders = Json::array({Json{{"id", "o1"}, {"daily_seq", 104}}, Json{{"id", "o2"}, {"daily_seq", 131}}});
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+    applyTheme(&host, data);
+    ui::applyStyle(&host, ui::paletteFor(data));
+    host.resize(900, 560);
+    ReportContext context;
+    context.storeId = QStringLiteral("st");
+    auto* view = new QrTipsReport(context, kQrTipsDate, {}, {}, &backend, &host);
+    layout->addWidget(view);
+    host.show();
+    ASSERT_TRUE(testing::waitUntil([&] { return !view->loading(); }));
+    QTest::qWait(100);
+    const QImage image = host.grab().toImage();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(900, 560));
+    const QString out = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
+    if (out.isEmpty()) continue;
+    QDir().mkpath(out);
+    image.save(QDir(out).filePath(QStringLiteral("reports_qr_tips_%1.png").arg(QString::fromLatin1(theme))));
+  }
 }
 
 }  // namespace

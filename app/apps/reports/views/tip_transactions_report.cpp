@@ -60,18 +60,19 @@ QString tipReportCell(const PrinterBase& p, const QString& text, int width) {
 // A tinted card; tapping it runs `onTap` when given.
 class TipReportCard : public QFrame {
  public:
-  TipReportCard(const QString& title, const QString& value, const QString& icon, const QColor& color,
-                std::function<void()> onTap, QWidget* parent)
+  TipReportCard(const QString& name, const QString& title, const QString& value, const QString& icon,
+                const QColor& color, std::function<void()> onTap, QWidget* parent)
       : QFrame(parent), onTap_(std::move(onTap)) {
-    setObjectName(QStringLiteral("tipCard"));
-    setStyleSheet(QStringLiteral("#tipCard{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
+    setObjectName(name);
+    setStyleSheet(QStringLiteral("#%4{background:rgba(%1,%2,%3,26);border:1px solid rgba(%1,%2,%3,77);"
                                  "border-radius:8px;}")
                       .arg(color.red())
                       .arg(color.green())
-                      .arg(color.blue()));
+                      .arg(color.blue())
+                      .arg(name));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 8, 10, 8);
-    auto* head = new QLabel(iconGlyph(icon) + QStringLiteral("  ") + title, this);
+    auto* head = new QLabel(icon + QStringLiteral("  ") + title, this);
     auto* number = new QLabel(value, this);
     number->setObjectName(QStringLiteral("tipCardValue"));
     const QString tint = QStringLiteral("color:%1;background:transparent;border:none;").arg(color.name());
@@ -279,10 +280,12 @@ TipTransactionsReport::TipTransactionsReport(ReportContext context, QDateTime da
   right_->setFixedWidth(kRightPanelWidth);
   auto* rc = new QVBoxLayout(right_);
   rc->setContentsMargins(12, 8, 12, 8);
-  rc->addWidget(new QLabel(QStringLiteral("Order #"), right_));
+  auto* caption = new QLabel(QStringLiteral("Order #"), right_);
+  caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  rc->addWidget(caption);
   orderBox_ = new QLabel(right_);
   orderBox_->setObjectName(QStringLiteral("tipOrderBox"));
-  orderBox_->setMinimumHeight(36);
+  orderBox_->setFixedHeight(40);
   ui::setRole(orderBox_, "card");
   rc->addWidget(orderBox_);
   auto* keys = new QGridLayout;
@@ -694,7 +697,7 @@ void TipTransactionsReport::rebuildLeft() {
     delete item;
   }
   const ui::Palette& p = ui::paletteOf(this);
-  auto* dateBar = new QPushButton(iconGlyph(QStringLiteral("calendar_today")) + QStringLiteral("  ") +
+  auto* dateBar = new QPushButton(QStringLiteral("\U0001F4C5  ") +
                                       QLocale::c().toString(date_.date(), QStringLiteral("ddd, MMM d yyyy")) +
                                       (dateChangeable_ ? QStringLiteral("  \u25BE") : QString()),
                                   leftContent_);
@@ -718,18 +721,19 @@ void TipTransactionsReport::rebuildLeft() {
   auto* cardRow = new QHBoxLayout(cards);
   cardRow->setContentsMargins(0, 0, 0, 0);
   cardRow->setSpacing(8);
-  cardRow->addWidget(new TipReportCard(QStringLiteral("Credit Tips"), QStringLiteral("$") + tipReportMoney(r.totalTips()),
-                                       QStringLiteral("credit_card"), QColor(0x1E88E5), {}, cards));
-  auto* grat = new TipReportCard(QStringLiteral("Gratuity"), QStringLiteral("$") + tipReportMoney(r.totalGratuity()),
-                                 gratuityOpen_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                 QColor(0xFB8C00), [self] { if (self) self->toggleGratuity(); }, cards);
-  grat->setObjectName(QStringLiteral("tipGratuityCard"));
-  cardRow->addWidget(grat);
-  cardRow->addWidget(new TipReportCard(QStringLiteral("Total Tips"),
+  cardRow->addWidget(new TipReportCard(QStringLiteral("tipCreditCard"), QStringLiteral("Credit Tips"),
+                                       QStringLiteral("$") + tipReportMoney(r.totalTips()),
+                                       iconGlyph(QStringLiteral("credit_card")), QColor(0x1E88E5), {}, cards));
+  cardRow->addWidget(new TipReportCard(QStringLiteral("tipGratuityCard"), QStringLiteral("Gratuity"),
+                                       QStringLiteral("$") + tipReportMoney(r.totalGratuity()),
+                                       gratuityOpen_ ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"),
+                                       QColor(0xFB8C00), [self] { if (self) self->toggleGratuity(); }, cards));
+  cardRow->addWidget(new TipReportCard(QStringLiteral("tipTotalCard"), QStringLiteral("Total Tips"),
                                        QStringLiteral("$") + tipReportMoney(r.totalTipsAndGrat()),
-                                       QStringLiteral("savings"), QColor(0x43A047), {}, cards));
-  cardRow->addWidget(new TipReportCard(QStringLiteral("Orders"), QString::number(r.transactions.size()),
-                                       QStringLiteral("receipt"), p.primary, {}, cards));
+                                       iconGlyph(QStringLiteral("volunteer_activism")), QColor(0x43A047), {}, cards));
+  cardRow->addWidget(new TipReportCard(QStringLiteral("tipOrdersCard"), QStringLiteral("Orders"),
+                                       QString::number(r.transactions.size()), iconGlyph(QStringLiteral("receipt")),
+                                       p.primary, {}, cards));
   left_->addWidget(cards);
 
   auto* header = new QLabel(QStringLiteral("Credit Card Transactions"), leftContent_);
@@ -751,8 +755,14 @@ void TipTransactionsReport::rebuildLeft() {
                              {QStringLiteral("Last4"), 70, Qt::AlignLeft},
                              {QStringLiteral("Amount"), 80, Qt::AlignRight},
                              {QStringLiteral("Tip"), 0, Qt::AlignRight}}));
+  // The theme's surface, so rows read in the dark theme too.
+  const QString listStyle = QStringLiteral("QListWidget{background:%1;color:%2;border:1px solid %3;}"
+                                           "QListWidget::item:selected{background:%4;}")
+                                .arg(p.surface.name(), p.onSurface.name(), p.outlineVariant.name(),
+                                     ui::withAlpha(p.primary, 0.25).name(QColor::HexArgb));
   auto* list = new QListWidget(leftContent_);
   list->setObjectName(QStringLiteral("tipTransactionList"));
+  list->setStyleSheet(listStyle);
   if (loading_) {
     auto* spinner = new QProgressBar(leftContent_);
     spinner->setObjectName(QStringLiteral("tipLoading"));
@@ -803,6 +813,7 @@ void TipTransactionsReport::rebuildLeft() {
                                {QStringLiteral("Gratuity"), 0, Qt::AlignRight}}));
     auto* glist = new QListWidget(leftContent_);
     glist->setObjectName(QStringLiteral("tipGratuityList"));
+    glist->setStyleSheet(listStyle);
     if (!loading_) {
       if (r.gratuityOrders.empty()) glist->addItem(QStringLiteral("No gratuity orders found"));
       for (const auto& g : r.gratuityOrders) {

@@ -16,6 +16,11 @@
 #include "app/services/kitchen/test/counting_order_backend.h"
 #include "app/services/reports/report_print_context.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_style.h"
+#include "app/widgets/ui_style.h"
+#include <QDir>
+#include <QVBoxLayout>
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio::reports {
@@ -80,10 +85,11 @@ struct TipViewStage {
       co_return tips::TipRows::success(rows);
     };
     env.paymentSettings = &station.context->documents().payment();
-    env.confirm = [this](QString title, QString text) -> QCoro::Task<bool> {
-      asked << title + QStringLiteral(": ") + text;
-      co_return confirmAnswer;
-    };
+    if (!realDialog)
+      env.confirm = [this](QString title, QString text) -> QCoro::Task<bool> {
+        asked << title + QStringLiteral(": ") + text;
+        co_return confirmAnswer;
+      };
     env.showDetails = [this](QWidget*, Json, RecallTileData tile) -> QCoro::Task<> {
       details << QString::fromStdString(tile.order_id);
       co_return;
@@ -115,6 +121,7 @@ struct TipViewStage {
   tips::testing::FakeTipBackend backend;
   QStringList snacks, searches, details, asked;
   bool confirmAnswer = true;
+  bool realDialog = false;  // the "Tip Alert" dialog itself
 };
 
 void tipViewType(TipTransactionsReport& v, std::initializer_list<const char*> keys) {
@@ -336,6 +343,65 @@ TEST(TipTransactionsReport, NothingToPrint) {
   auto v = stage.view();
   v->_printReport();
   EXPECT_EQ(stage.snacks.last(), QStringLiteral("Nothing to print"));
+}
+
+// The themed host of a screenshot.
+struct TipViewShotHost {
+  explicit TipViewShotHost(const char* theme, QSize size) {
+    layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ThemeData& data = getThemeData(QString::fromLatin1(theme));
+    applyTheme(&host, data);
+    ui::applyStyle(&host, ui::paletteFor(data));
+    host.resize(size);
+  }
+  void save(const QImage& image, const char* name, const char* theme) {
+    const QString out = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
+    if (out.isEmpty()) return;
+    QDir().mkpath(out);
+    image.save(QDir(out).filePath(QStringLiteral("%1_%2.png").arg(QString::fromLatin1(name), QString::fromLatin1(theme))));
+  }
+  QWidget host;
+  QVBoxLayout* layout;
+};
+
+TEST(TipTransactionsReport, Screenshots) {
+  for (const char* theme : {"modern", "dark"}) {
+    TipViewStage stage;
+    stage.backend.facts.push_back(tipViewFact("o5", 112));
+    stage.backend.orders.push_back(tipViewOrder("o5", 112, Json::array()));
+    stage.backend.orders.back()["data"]["facts"]["grat_total"] = 6.4;
+    stage.backend.orders[0]["data"]["facts"]["grat_total"] = 3.6;
+    stage.station.setDocument("payment", {"data", "tip_amount_alert"}, "5");
+    stage.realDialog = true;
+    TipViewShotHost shot(theme, {1100, 720});
+    auto v = stage.view();
+    v->setParent(&shot.host);
+    shot.layout->addWidget(v.get());
+    shot.host.show();
+    v->toggleGratuity();
+    v->_selectTransaction(v->result()->transactions[0]);
+    tipViewType(*v, {"3", "5", "0"});
+    QTest::qWait(100);
+    QImage image = shot.host.grab().toImage();
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(1100, 720));
+    shot.save(image, "reports_tip_transactions", theme);
+
+    // The tip alert, as the real dialog: a tip of 9.00 over the 5.00 threshold.
+    v->_onAmountClear();
+    tipViewType(*v, {"9", "00"});
+    runDetached(v->_onSubmitTip());
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (alert = v->findChild<QMessageBox*>("tipAlertDialog")) != nullptr; }));
+    QTest::qWait(100);
+    EXPECT_EQ(alert->text(), QStringLiteral("Tip $9.00 exceeds $5.00 threshold"));
+    shot.save(alert->grab().toImage(), "reports_tip_alert", theme);
+    for (QAbstractButton* b : alert->buttons())
+      if (b->text() == QLatin1String("Cancel")) b->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return v->findChild<QMessageBox*>("tipAlertDialog") == nullptr; }));
+    EXPECT_TRUE(stage.backend.writes.empty());
+    v->setParent(nullptr);
+  }
 }
 
 }  // namespace
