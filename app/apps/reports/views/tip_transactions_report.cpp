@@ -651,7 +651,10 @@ void TipTransactionsReport::_printReport() {
     snack(QStringLiteral("Nothing to print"));
     return;
   }
-  if (!context_.store) return;
+  if (!context_.store) {
+    snack(QStringLiteral("No receipt printer configured"));
+    return;
+  }
   ReportPrintRequest request;
   request.successMessage = QStringLiteral("Tip report sent to printer");
   request.transport = context_.printerTransport;
