@@ -1,5 +1,7 @@
 #include "app/apps/reports/views/qr_tips_report.h"
 
+#include "app/apps/reports/report_page.h"
+
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QTableWidget>
@@ -110,6 +112,26 @@ TEST(QrTipsReport, ShowsTheDaysTipsAndReloadsOnlyForAnotherDate) {
   ASSERT_TRUE(testing::waitUntil([&] { return !view.loading() && view.loads() == 2; }));
   EXPECT_EQ(view.table(), nullptr);
   EXPECT_NE(view.findChild<QLabel*>("qrTipsEmpty"), nullptr);
+}
+
+TEST(QrTipsReport, BothTipReportsAreReachedFromThePage) {
+  struct KeyCase {
+    const char* key;
+    const char* view;
+  };
+  const KeyCase cases[] = {{"tip_transactions", "kestrio::reports::TipTransactionsReport"},
+                           {"qr_tips", "kestrio::reports::QrTipsReport"}};
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto entry = std::find_if(kReportKeys.begin(), kReportKeys.end(),
+                                    [&c](const ReportKeyEntry& e) { return QLatin1String(e.key) == c.key; });
+    ASSERT_NE(entry, kReportKeys.end());
+    EXPECT_TRUE(entry->dated);
+    ReportViewArgs args;
+    args.date = kQrTipsDate;
+    std::unique_ptr<QWidget> view(entry->build(args));
+    EXPECT_STREQ(view->metaObject()->className(), c.view);
+  }
 }
 
 TEST(QrTipsReport, Screenshots) {
