@@ -17,6 +17,8 @@
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/orders/recall/order_details_dialog.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
+#include "app/domain/orders/order_kinds.h"
+#include "app/l10n/app_localizations.h"
 #include "app/router/detached_task.h"
 #include "app/services/printing/printer_base.h"
 #include "app/services/reports/report_print.h"
@@ -196,10 +198,20 @@ QString _orderNumberLabel(const tips::TipTransaction& t) {
   return t.splitIndex ? n + QLatin1Char('-') + QString::number(*t.splitIndex + 1) : n;
 }
 
-QString _orderKindLabel(const QString& kind) { return kind.trimmed(); }
+QString _orderKindLabel(const l10n::AppLocalizations* catalogue, const QString& kind) {
+  const QString stored = kind.trimmed();
+  if (!catalogue) return stored;
+  const auto known = getOrderKind(kind.toStdString());
+  if (!known) return stored;
+  const QString key = QString::fromStdString(known->key);
+  if (!catalogue->contains(key)) return stored;
+  const QString label = catalogue->text(key).trimmed();
+  return label.isEmpty() ? stored : label;
+}
 
 QString _buildPrintableTipReport(const std::vector<tips::GratuityOrder>& gratuity, const ReportPrintContext& context,
-                                 const QString& dateText, const std::vector<tips::TipTransaction>& transactions) {
+                                 const QString& dateText, const l10n::AppLocalizations* catalogue,
+                                 const std::vector<tips::TipTransaction>& transactions) {
   PrinterBase p(PrinterOptions{});
   const QString rule = QString(48, QLatin1Char('=')) + QLatin1Char('\n');
   const QString dash = QString(48, QLatin1Char('-')) + QLatin1Char('\n');
@@ -230,7 +242,7 @@ QString _buildPrintableTipReport(const std::vector<tips::GratuityOrder>& gratuit
            p.padL(QStringLiteral("Tip"), cTip) + QLatin1Char('\n');
     out += dash;
     for (const auto& t : transactions)
-      out += tipReportCell(p, _orderNumberLabel(t), cOrder) + tipReportCell(p, _orderKindLabel(t.kind), cKind) +
+      out += tipReportCell(p, _orderNumberLabel(t), cOrder) + tipReportCell(p, _orderKindLabel(catalogue, t.kind), cKind) +
              tipReportCell(p, t.last4, cLast) + p.padL(tipReportGrouped(t.amount), cAmt) +
              p.padL(tipReportGrouped(t.tip), cTip) + QLatin1Char('\n');
   } else {
@@ -245,7 +257,7 @@ QString _buildPrintableTipReport(const std::vector<tips::GratuityOrder>& gratuit
     out += dash;
     for (const auto& g : gratuity)
       out += tipReportCell(p, QString::number(g.dailySeq), gOrder) +
-             tipReportCell(p, _orderKindLabel(g.kind), gKind) + p.padL(tipReportGrouped(g.gratuity), gGrat) +
+             tipReportCell(p, _orderKindLabel(catalogue, g.kind), gKind) + p.padL(tipReportGrouped(g.gratuity), gGrat) +
              QLatin1Char('\n');
   }
   out += p.buildReportFooter(context.operatorName, context.printTime, context.station);
@@ -393,6 +405,11 @@ QCoro::Task<> TipTransactionsReport::_load() {
   loading_ = false;
   rebuildLeft();
   emit loaded();
+}
+
+std::optional<l10n::AppLocalizations> TipTransactionsReport::catalogue() const {
+  if (!context_.store) return std::nullopt;
+  return l10n::localizationsForCode(context_.store->locale());
 }
 
 void TipTransactionsReport::snack(const QString& text) {
@@ -662,8 +679,9 @@ void TipTransactionsReport::_printReport() {
   QPointer<TipTransactionsReport> self(this);
   runDetached([](StoreContext* store, tips::TipTransactionResult result, QString dateText, ReportPrintRequest request,
                  QPointer<TipTransactionsReport> self) -> QCoro::Task<> {
-    std::function<QString(const ReportPrintContext&)> build = [result, dateText](const ReportPrintContext& c) {
-      return _buildPrintableTipReport(result.gratuityOrders, c, dateText, result.transactions);
+    std::function<QString(const ReportPrintContext&)> build = [result, dateText, store](const ReportPrintContext& c) {
+      const l10n::AppLocalizations catalogue = l10n::localizationsForCode(store->locale());
+      return _buildPrintableTipReport(result.gratuityOrders, c, dateText, &catalogue, result.transactions);
     };
     const QString message = co_await printReport(*store, std::move(build), std::move(request));
     if (self) self->snack(message);
@@ -718,6 +736,8 @@ void TipTransactionsReport::rebuildLeft() {
   });
   left_->addWidget(dateBar, 0, Qt::AlignLeft);
 
+  const std::optional<l10n::AppLocalizations> kinds = catalogue();
+  const l10n::AppLocalizations* kindCatalogue = kinds ? &*kinds : nullptr;
   const tips::TipTransactionResult empty;
   const tips::TipTransactionResult& r = result_ ? *result_ : empty;
   auto* cards = new QWidget(leftContent_);
@@ -780,7 +800,7 @@ void TipTransactionsReport::rebuildLeft() {
       auto* w = new QWidget;
       auto* h = new QHBoxLayout(w);
       h->setContentsMargins(8, 4, 8, 4);
-      h->addWidget(tipReportCellLabel(_orderNumberLabel(t) + QStringLiteral("  ") + _orderKindLabel(t.kind), 100,
+      h->addWidget(tipReportCellLabel(_orderNumberLabel(t) + QStringLiteral("  ") + _orderKindLabel(kindCatalogue, t.kind), 100,
                                       Qt::AlignLeft, w));
       h->addWidget(tipReportCellLabel(t.transId && !t.transId->isEmpty() ? *t.transId : QStringLiteral("-"), 80,
                                       Qt::AlignLeft, w));

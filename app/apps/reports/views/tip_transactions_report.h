@@ -26,6 +26,10 @@ class SimpleNumberPad;
 struct RecallTileData;
 }  // namespace kestrio
 
+namespace kestrio::l10n {
+class AppLocalizations;
+}
+
 namespace kestrio::reports {
 
 using RegisterActions = std::function<void(QObject* owner, std::function<void()> first, std::function<void()> second)>;
@@ -53,9 +57,11 @@ enum class TipEntryMode { tipAdjustment, totalWithTip };
 
 // "105" or, for the second split ticket of order 105, "105-2".
 QString _orderNumberLabel(const tips::TipTransaction& t);
-QString _orderKindLabel(const QString& kind);
+// The kind's label in the catalogue, else the stored kind; trimmed.
+QString _orderKindLabel(const l10n::AppLocalizations* catalogue, const QString& kind);
 QString _buildPrintableTipReport(const std::vector<tips::GratuityOrder>& gratuity, const ReportPrintContext& context,
-                                 const QString& dateText, const std::vector<tips::TipTransaction>& transactions);
+                                 const QString& dateText, const l10n::AppLocalizations* catalogue,
+                                 const std::vector<tips::TipTransaction>& transactions);
 
 class TipTransactionsReport : public DatedReportView {
   Q_OBJECT
@@ -115,6 +121,7 @@ class TipTransactionsReport : public DatedReportView {
   void rebuildLeft();
   void refreshRight();
   void snack(const QString& text);
+  std::optional<l10n::AppLocalizations> catalogue() const;
 
   ReportContext context_;
   QDateTime date_;

@@ -9,6 +9,7 @@
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/apps/orders/ticket/recall_tile_data.h"
 #include "app/apps/timecard/test/fake_tip_backend.h"
+#include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/detached_task.h"
 #include "app/state/settings_documents.h"
@@ -70,6 +71,7 @@ struct TipViewStage {
     ReportContext c;
     c.storeId = QStringLiteral("st");
     c.now = [] { return kTipViewDate; };
+    c.store = station.context.get();
     c.snack = [this](const QString& text, int) { snacks << text; };
     TipReportEnv env;
     env.backend = &backend;
@@ -296,7 +298,7 @@ TEST(TipTransactionsReport, PrintOut) {
   context.station = QStringLiteral("c1");
   context.printTime = QStringLiteral("2026-03-10 21:00:00");
   std::vector<tips::GratuityOrder> gratuity{{12, QStringLiteral("dinein"), 4.5}};
-  const QString onlyGratuity = _buildPrintableTipReport(gratuity, context, QStringLiteral("2026-03-10"), {});
+  const QString onlyGratuity = _buildPrintableTipReport(gratuity, context, QStringLiteral("2026-03-10"), nullptr, {});
   const QString tail = onlyGratuity.mid(onlyGratuity.indexOf(QStringLiteral("Date : ")));
   EXPECT_EQ(tail.toStdString(),
             std::string("Date : 2026-03-10\n"
@@ -329,12 +331,31 @@ TEST(TipTransactionsReport, PrintOut) {
   wide.last4 = QStringLiteral("1234");
   wide.amount = 1234.5;
   wide.tip = 3;
-  const QString withCard = _buildPrintableTipReport({}, context, QStringLiteral("2026-03-10"), {wide});
+  const QString withCard = _buildPrintableTipReport({}, context, QStringLiteral("2026-03-10"), nullptr, {wide});
   const QStringList lines = withCard.split(QLatin1Char('\n'));
   EXPECT_TRUE(lines.contains(QStringLiteral("Order   Kind         Last4       Amt         Tip"))) << withCard.toStdString();
   // The wide kind counts four columns of its 13.
   EXPECT_TRUE(lines.contains(QStringLiteral("7-1     外卖         1234  $1,234.50       $3.00"))) << withCard.toStdString();
   EXPECT_FALSE(withCard.contains(QStringLiteral("GRATUITY ORDERS")));
+}
+
+TEST(TipTransactionsReport, KindLabels) {
+  const l10n::AppLocalizations en = l10n::localizationsForCode(QStringLiteral("en"));
+  const l10n::AppLocalizations zh = l10n::localizationsForCode(QStringLiteral("zh"));
+  struct KindCase {
+    const l10n::AppLocalizations* catalogue;
+    const char* kind;
+    const char* label;
+  };
+  const KindCase cases[] = {{&en, "dinein", "Dine In"},    {&en, "To Go", "Togo"}, {&zh, "togo", "外带"},
+                            {&en, " party room ", "party room"}, {nullptr, " dinein ", "dinein"}};
+  for (const KindCase& c : cases)
+    EXPECT_EQ(_orderKindLabel(c.catalogue, QString::fromUtf8(c.kind)), QString::fromUtf8(c.label)) << c.kind;
+  std::vector<tips::GratuityOrder> gratuity{{3, QStringLiteral("dinein"), 1}};
+  ReportPrintContext context;
+  const QStringList lines =
+      _buildPrintableTipReport(gratuity, context, QStringLiteral("2026-03-10"), &en, {}).split(QLatin1Char('\n'));
+  EXPECT_TRUE(lines.contains(QStringLiteral("3           Dine In                        $1.00")));
 }
 
 TEST(TipTransactionsReport, NothingToPrint) {
