@@ -13,6 +13,7 @@
 #include "app/apps/reports/views/daily_dashboard_by_station_report.h"
 #include "app/apps/reports/views/daily_dashboard_report.h"
 #include "app/apps/reports/views/hour_performance_report.h"
+#include "app/apps/reports/views/qr_tips_report.h"
 #include "app/apps/reports/views/report_panel_base.h"
 #include "app/apps/reports/views/room_tip_range_report.h"
 #include "app/apps/reports/views/server_performance_report.h"
@@ -21,6 +22,7 @@
 #include "app/apps/reports/views/server_tip_range_report.h"
 #include "app/apps/reports/views/statement_report.h"
 #include "app/apps/reports/views/voided_orders_report.h"
+#include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -102,6 +104,14 @@ QWidget* reportPageServerTips(const ReportViewArgs& args) { return new ServerTip
 
 QWidget* reportPageRoomTips(const ReportViewArgs& args) { return new RoomTipRangeReport(args.context); }
 
+QWidget* reportPageTips(const ReportViewArgs& args) {
+  return new TipTransactionsReport(args.context, args.date, args.onDateChange, args.registerActions, std::nullopt, true);
+}
+
+QWidget* reportPageQrTips(const ReportViewArgs& args) {
+  return new QrTipsReport(args.context, args.date, args.onDateChange, args.registerActions);
+}
+
 const Json& reportPageData(const Json& document) {
   static const Json kEmpty = Json::object();
   return document.is_object() && document.contains("data") && document["data"].is_object() ? document["data"]
@@ -117,8 +127,8 @@ const std::array<ReportKeyEntry, 12> kReportKeys = {{
     {"daily_detail_void", reportPageVoided, true, ReportActionPair::none},
     {"timecard_report", reportPageTimecard, false, ReportActionPair::none},
     {"batch", reportPageBatch, false, ReportActionPair::batch},
-    {"tip_transactions", reportPagePlaceholder, true, ReportActionPair::tipTransactions},
-    {"qr_tips", reportPagePlaceholder, true, ReportActionPair::qrTips},
+    {"tip_transactions", reportPageTips, true, ReportActionPair::tipTransactions},
+    {"qr_tips", reportPageQrTips, true, ReportActionPair::qrTips},
     {"server_tip", reportPageServerTips, false, ReportActionPair::none},
     {"room_tip", reportPageRoomTips, false, ReportActionPair::none},
     {"server_performance", reportPageServers, true, ReportActionPair::none},

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/reports/views/batch_report.h"
+#include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_entry_print.h"
 #include "app/domain/access/auth_utils.h"
@@ -538,11 +539,37 @@ QCoro::Task<> TimecardHome::openMyTip() {
   if (!_userId) co_return;
   const Json workflow = deps_.store ? deps_.store->documents().workflow().curr({"data"}) : Json::object();
   const QDateTime day = startOfBizDay(workflow.is_object() ? workflow : Json::object(), now());
-  // TODO(#87): the tip-transactions report of the day, for this server only.
-  pushStandIn(QStringLiteral("TipTransactionsReport"),
-              {QStringLiteral("storeId: %1").arg(storeId_),
-               QStringLiteral("date: %1").arg(day.toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
-               QStringLiteral("serverId: %1").arg(*_userId)});
+  if (!deps_.pushPage) co_return;
+  // The server's own tips of the business day: no date picking, no page actions.
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("myTipsPage"));
+  ui::setRole(page, "page");
+  page->setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new AppBar(QStringLiteral("My Tips"), false, page);
+  bar->showBackButton();
+  auto pop = deps_.popPage;
+  connect(bar, &AppBar::backRequested, page, [pop] {
+    if (pop) pop();
+  });
+  column->addWidget(bar);
+  auto* snacks = new SnackBarHost(page);
+  reports::ReportContext context;
+  context.storeId = storeId_;
+  context.store = deps_.store;
+  context.printerTransport = deps_.printerTransport;
+  Clock* clock = deps_.clock;
+  context.now = [clock] { return (clock ? *clock : systemClock()).now(); };
+  context.snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  column->addWidget(new reports::TipTransactionsReport(std::move(context), day, {}, {}, *_userId, false), 1);
+  deps_.pushPage(page);
   co_return;
 }
 

@@ -1,6 +1,7 @@
 // The time clock offscreen over a station whose time cards a loopback backend keeps,
 // on a fake clock, with the PIN pad driven by its keys. With KESTRIO_SCREENSHOT_DIR
 // set the grabs are saved.
+#include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/apps/timecard/home/timecard_home.h"
 
 #include <gtest/gtest.h>
@@ -245,10 +246,12 @@ TEST_F(TimecardHomeTest, MyTipsOpensOnTheBusinessDayOfTheServer) {
   settle();
   child<QPushButton>(*home, "timecardMyTip")->click();
   ASSERT_EQ(pushed.size(), 1u);
-  auto* tips = qobject_cast<UnavailablePage*>(pushed.back().get());
+  auto* tips = pushed.back()->findChild<reports::TipTransactionsReport*>();
   ASSERT_NE(tips, nullptr);
-  EXPECT_EQ(tips->pageName(), "TipTransactionsReport");
-  EXPECT_EQ(tips->arguments(), (QStringList{"storeId: s1", "date: 2026-03-10 05:00", "serverId: e1"}));
+  EXPECT_EQ(tips->date(), QDateTime(QDate(2026, 3, 10), QTime(5, 0)));
+  EXPECT_EQ(tips->serverId(), QStringLiteral("e1"));
+  EXPECT_FALSE(tips->dateChangeable());
+  EXPECT_FALSE(tips->findChild<QPushButton*>("tipDateBar")->isEnabled());
   EXPECT_TRUE(asked.isEmpty()) << "the employee's own tips need no further check";
 }
 
