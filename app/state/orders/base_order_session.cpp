@@ -81,7 +81,7 @@ const Json& BaseOrderSession::getDetail(const std::string& id, const std::string
 }
 
 namespace {
-std::optional<std::string> selectedField(const std::optional<Json>& ticket, const char* key) {
+std::optional<std::string> selectedField(const Json* ticket, const char* key) {
   if (!ticket || !ticket->is_object()) return std::nullopt;
   auto sel = ticket->find("selected");
   if (sel == ticket->end() || !sel->is_object()) return std::nullopt;
@@ -92,11 +92,13 @@ std::optional<std::string> selectedField(const std::optional<Json>& ticket, cons
 }  // namespace
 
 std::optional<std::string> BaseOrderSession::selectedDetailId(const std::string& id, int idx) const {
-  return selectedField(snapshot(id, idx), "detail_id");
+  const Json* order = getById(id);
+  return selectedField(order ? &ticketDataFor(*order, idx) : nullptr, "detail_id");
 }
 
 std::optional<std::string> BaseOrderSession::selectedModId(const std::string& id, int idx) const {
-  return selectedField(snapshot(id, idx), "mod_id");
+  const Json* order = getById(id);
+  return selectedField(order ? &ticketDataFor(*order, idx) : nullptr, "mod_id");
 }
 
 QCoro::Task<> BaseOrderSession::editOrder(std::string id, EditFn fn, int idx) {

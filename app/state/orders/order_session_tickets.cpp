@@ -198,14 +198,16 @@ int OrderSession::lastSplitIdx(const std::string& id) const {
 }
 
 bool OrderSession::isPaid(const std::string& id, int idx) const {
-  auto ticket = snapshot(id, idx);
-  if (!ticket) return false;
+  const Json* order = getById(id);
+  if (!order) return false;
+  // Read in place: a copy of the order on every repaint costs more than the rest.
+  const Json* ticket = &ticketDataFor(*order, idx);
   const Json facts = ticket->value("facts", Json::object());
   const Json unpaid = facts.is_object() ? facts.value("unpaid", Json(nullptr)) : Json(nullptr);
   const bool unpaidFlag = unpaid == Json(true) || unpaid == Json("true");
   Json total = facts.is_object() ? facts.value("grand_total", Json(nullptr)) : Json(nullptr);
   if (total.is_null() && ticket->contains("data") && (*ticket)["data"].contains("order"))
-    total = (*ticket)["data"]["order"].value("grand_total", Json(nullptr));
+    total = ticket->at("data").at("order").value("grand_total", Json(nullptr));
   double value = 0;
   if (total.is_number())
     value = total.get<double>();

@@ -74,6 +74,7 @@ struct VerticalControlSpec {
   bool toggled = false;
   std::string tooltipKey;  // "<op>_desc", "more_desc"
   std::string icon;        // "add", "remove" for the circles
+  bool operator==(const VerticalControlSpec&) const = default;
 };
 std::vector<VerticalControlSpec> verticalControls(const VerticalSelection& selection);
 // The more menu's keys in order; "" is the divider.

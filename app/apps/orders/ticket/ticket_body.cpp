@@ -225,17 +225,21 @@ void TicketBody::setLines(Json lines) {
 }
 
 void TicketBody::refresh() {
-  std::optional<Json> snapshot;
+  // The session's own ticket, read in place while the body is built: copying the order
+  // (or the menu) on every edit is most of what an edit costs on a long ticket.
+  const Json* ticket = nullptr;
   TicketBodyInput in;
   if (env_.orders) {
-    snapshot = env_.orders->snapshot(orderId_, idx_);
+    if (const Json* order = env_.orders->getById(orderId_)) ticket = &BaseOrderSession::ticketDataFor(*order, idx_);
     in.selectedDetailId = env_.orders->selectedDetailId(orderId_, idx_);
     in.selectedModId = env_.orders->selectedModId(orderId_, idx_);
     in.paid = env_.orders->isPaid(orderId_, idx_);
   }
-  in.snapshot = snapshot ? &*snapshot : nullptr;
+  in.snapshot = ticket;
   in.lines = &lines_;
-  in.display = menuDisplayFrom(env_.menuDocument() ? *env_.menuDocument() : Json());
+  static const Json kNoMenu;
+  const Json* menu = env_.menuDocument();
+  in.display = menuDisplayFrom(menu ? *menu : kNoMenu);
   in.useLan2 = env_.useLan2();
   const std::string before = selectedIdOf(content_);
   content_ = buildTicketBody(in);

@@ -80,15 +80,15 @@ TicketPane::TicketPane(const TicketViewEnv& env, std::string orderId, int idx, O
 TicketPane::~TicketPane() { scroll_->stop(); }
 
 void TicketPane::rebuild() {
-  const auto snapshot = env_.orders ? env_.orders->snapshot(orderId_, idx_) : std::nullopt;
-  const bool loaded = snapshot.has_value();
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const bool loaded = order != nullptr;
   empty_->setVisible(!loaded);
   for (QWidget* w : {static_cast<QWidget*>(body_), dividers_[0], dividers_[1]}) w->setVisible(loaded);
   if (!loaded) {
     body_->setLines(Json::array());
     return;
   }
-  const Json* details = findIn(*snapshot, {"data", "details"});
+  const Json* details = findIn(BaseOrderSession::ticketDataFor(*order, idx_), {"data", "details"});
   Json lines = details && details->is_array() ? *details : Json::array();
   body_->setLines(std::move(lines));
   scheduleScrollToSelected();

@@ -156,6 +156,18 @@ VerticalTicketControls::VerticalTicketControls(const TicketViewEnv& env, std::st
 }
 
 void VerticalTicketControls::rebuild() {
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const auto selected = env_.orders ? env_.orders->selectedDetailId(orderId_, -1) : std::nullopt;
+  std::vector<VerticalControlSpec> specs = verticalControls(verticalSelectionOf(order, selected));
+  QStringList captions;
+  for (const auto& spec : specs)
+    captions << (spec.shape == VerticalControlSpec::Shape::more ? QString() : env_.label(spec.op));
+  // Most edits leave the column as it was: rebuilding it then would only cost a relayout
+  // and a repaint on every tap.
+  if (!controls_.empty() && specs == specs_ && captions == captions_) return;
+  specs_ = std::move(specs);
+  captions_ = captions;
+
   for (auto* c : controls_) {
     c->hide();
     c->deleteLater();
@@ -163,17 +175,15 @@ void VerticalTicketControls::rebuild() {
   controls_.clear();
   while (column_->count() > 0) delete column_->takeAt(0);
 
-  const auto snapshot = env_.orders ? env_.orders->snapshot(orderId_, -1) : std::nullopt;
-  const auto selected = env_.orders ? env_.orders->selectedDetailId(orderId_, -1) : std::nullopt;
-  specs_ = verticalControls(verticalSelectionOf(snapshot ? &*snapshot : nullptr, selected));
   int group = 0;
-  for (const auto& spec : specs_) {
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    const VerticalControlSpec& spec = specs_[i];
     if (spec.group != group) {
       column_->addSpacing(6);  // 12 between groups with the layout's own 6
       group = spec.group;
     }
     const bool more = spec.shape == VerticalControlSpec::Shape::more;
-    const QString caption = more ? QString() : env_.label(spec.op);
+    const QString& caption = captions_[int(i)];
     auto* control = new _VerticalControl(spec, caption, more ? std::function<void()>([this] { openMoreMenu(); })
                                                               : std::function<void()>([this, op = spec.op] { send(op); }),
                                          column_->parentWidget());

@@ -2,6 +2,7 @@
 // The narrow column of line operations between the ticket and the menu: moves,
 // quantity, the line operations enabled by the whole order's selected line, and a
 // "more" menu of order operations. Every control sends {"op": op} and nothing else.
+#include <QStringList>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class VerticalTicketControls : public QWidget {
   std::string orderId_;
   OrderEventHandler onEvent_;
   std::vector<VerticalControlSpec> specs_;
+  QStringList captions_;
   std::vector<_VerticalControl*> controls_;
   QVBoxLayout* column_;
   QScrollArea* scroll_;
