@@ -369,7 +369,7 @@ QWidget* MyReportPage::tableWidget() {
       frame->installEventFilter(this);
     }
     auto* line = new QHBoxLayout(frame);
-    line->setContentsMargins(10, 6, 10, 6);
+    line->setContentsMargins(10, 4, 10, 4);
     line->setSpacing(8);
     auto* left = new QHBoxLayout;
     left->setSpacing(8);

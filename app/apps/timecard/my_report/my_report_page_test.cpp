@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "app/apps/orders/ticket/recall_order_tile.h"
@@ -332,8 +334,10 @@ TEST_F(MyReportPageTest, TheOrderRowsOpenTheServersLists) {
 
 class MyOrdersListPageTest : public MyReportPageTest {
  protected:
-  std::unique_ptr<MyOrdersListPage> openList(MyOrdersListFilter filter, int width = 900) {
+  std::unique_ptr<MyOrdersListPage> openList(MyOrdersListFilter filter, int width = 900,
+                                             std::optional<l10n::AppLocalizations> l10n = {}) {
     MyOrdersListPageDeps deps;
+    deps.l10n = std::move(l10n);
     deps.readFacts = fakeRead();
     deps.back = [this] { ++backs; };
     auto page = std::make_unique<MyOrdersListPage>("s1", "e1", "Ann", QDate(2026, 3, 9), filter, std::move(deps));
@@ -397,7 +401,7 @@ TEST_F(MyOrdersListPageTest, Screenshots) {
       Json{{"order_voided", true}, {"grand_total", 18}},
   });
   const Json listRows = Json::array({
-      Json{{"order_id", "o1"}, {"daily_seq", 41}, {"status", "open"}, {"kind", "dine_in"}, {"grand_total", 64.2},
+      Json{{"order_id", "o1"}, {"daily_seq", 41}, {"status", "open"}, {"kind", "dinein"}, {"grand_total", 64.2},
            {"table_name", "T4"}, {"created_at", "2026-03-10T18:02:00"}},
       Json{{"order_id", "o2"}, {"daily_seq", 38}, {"status", "paid"}, {"kind", "togo"}, {"grand_total", 23.75},
            {"customer_name", "Lee"}, {"customer_phone", "5550101"}},
@@ -415,16 +419,20 @@ TEST_F(MyOrdersListPageTest, Screenshots) {
   };
   for (const char* theme : {"modern", "dark"}) {
     const ThemeData& data = getThemeData(QString::fromLatin1(theme));
-    for (const auto& [layout, size] : {std::pair{"narrow", QSize(480, 900)}, std::pair{"wide", QSize(1100, 760)}}) {
+    for (const auto& [layout, size] : {std::pair{"narrow", QSize(480, 900)}, std::pair{"wide", QSize(1100, 900)}}) {
       answer.rows = reportRows;
       auto page = open(size.width(), size.height());
-      for (const char* key : {"2", "0", "0", "0"}) press(*page, key);
+      for (const char* key : {"CC", "2", "0", "0", "0"}) press(*page, key);
       applyTheme(page.get(), data);
       ui::applyStyle(page.get(), ui::paletteFor(data));
+      settle();
+      // The tip-out rows at the foot of the table in view.
+      auto* table = page->findChild<QScrollArea*>("myReportTable");
+      table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
       save(*page, QStringLiteral("my_report_%1_%2.png").arg(layout, theme), size);
     }
     answer.rows = listRows;
-    auto list = openList(MyOrdersListFilter::openNotClosed, 1000);
+    auto list = openList(MyOrdersListFilter::openNotClosed, 1000, l10n::localizationsForCode("en"));
     list->resize(1000, 700);
     applyTheme(list.get(), data);
     ui::applyStyle(list.get(), ui::paletteFor(data));
