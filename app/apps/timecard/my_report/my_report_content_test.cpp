@@ -12,13 +12,13 @@ namespace {
 
 QString myReportTestMoney(double x) { return QString::fromStdString(moneyGrouped(x, ",")); }
 
-const _SummaryTableRow* findRow(const std::vector<_SummaryTableRow>& rows, const QString& label) {
+const _SummaryTableRow* myReportRowNamed(const std::vector<_SummaryTableRow>& rows, const QString& label) {
   for (const _SummaryTableRow& row : rows)
     if (row.label == label) return &row;
   return nullptr;
 }
 
-MyReportSummary summaryOf(const Json& rows, Json fees = Json::object(), QDate day = QDate(2026, 3, 10)) {
+MyReportSummary myReportSummaryOf(const Json& rows, Json fees = Json::object(), QDate day = QDate(2026, 3, 10)) {
   MyReportSummary s;
   s.sums = sumOrderFacts(rows);
   s.fees = MyReportFees::fromData(fees);
@@ -27,7 +27,7 @@ MyReportSummary summaryOf(const Json& rows, Json fees = Json::object(), QDate da
 }
 
 TEST(MyReportSums, NoOrdersGiveTwentyRowsOfZero) {
-  const auto rows = _buildSummaryTable(summaryOf(Json::array()), myReportTestMoney);
+  const auto rows = _buildSummaryTable(myReportSummaryOf(Json::array()), myReportTestMoney);
   ASSERT_EQ(rows.size(), 20u);
   for (const _SummaryTableRow& row : rows) {
     EXPECT_EQ(row.amount, 0) << row.label.toStdString();
@@ -45,8 +45,8 @@ TEST(MyReportSums, NoOrdersGiveTwentyRowsOfZero) {
   EXPECT_TRUE(rows[0].editable);
   EXPECT_EQ(rows[11].tap, MyOrdersListFilter::voided);
   EXPECT_EQ(rows[12].tap, MyOrdersListFilter::openNotClosed);
-  EXPECT_EQ(findRow(rows, "Total Credit")->formula, "Credit + Credit Tip - Credit Refund");
-  EXPECT_TRUE(findRow(rows, "Cash in Drawer")->emphasised);
+  EXPECT_EQ(myReportRowNamed(rows, "Total Credit")->formula, "Credit + Credit Tip - Credit Refund");
+  EXPECT_TRUE(myReportRowNamed(rows, "Cash in Drawer")->emphasised);
 }
 
 TEST(MyReportSums, VoidedStatusAndNumberReading) {
@@ -79,7 +79,7 @@ TEST(MyReportSums, TotalsOfTendersTipsAndRefunds) {
   const Json rows = Json::array({Json{{"status", "closed"}, {"cash_total", 100}, {"cash_refund", 10},
                                       {"grat_total", 5}, {"credit_tip", 7}, {"credit_total", 200},
                                       {"credit_refund", 20}}});
-  const MyReportTotals t = summaryOf(rows).totals();
+  const MyReportTotals t = myReportSummaryOf(rows).totals();
   EXPECT_DOUBLE_EQ(t.totalTip, 12);
   EXPECT_DOUBLE_EQ(t.totalCredit, 187);
   EXPECT_DOUBLE_EQ(t.totalCash, 78);
@@ -107,9 +107,9 @@ TEST(MyReportSums, TipOutAndBarTipOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto table = _buildSummaryTable(summaryOf(rows, c.fees), myReportTestMoney);
-    const _SummaryTableRow* tip = findRow(table, "Tip Out");
-    const _SummaryTableRow* bar = findRow(table, "Bar Tip Out");
+    const auto table = _buildSummaryTable(myReportSummaryOf(rows, c.fees), myReportTestMoney);
+    const _SummaryTableRow* tip = myReportRowNamed(table, "Tip Out");
+    const _SummaryTableRow* bar = myReportRowNamed(table, "Bar Tip Out");
     EXPECT_EQ(table.size(), 20u + (c.tipOut ? 1 : 0) + (c.barTipOut ? 1 : 0));
     ASSERT_EQ(tip != nullptr, c.tipOut.has_value());
     ASSERT_EQ(bar != nullptr, c.barTipOut.has_value());
@@ -124,9 +124,9 @@ TEST(MyReportSums, TipOutAndBarTipOut) {
   }
   // Liquor above the sub-total: the base is 0 and there is no Tip Out row.
   const Json over = Json::array({Json{{"status", "closed"}, {"sub_total", 100}, {"liquor", 120}}});
-  const auto table = _buildSummaryTable(summaryOf(over, Json{{"tip_out", 0.02}}), myReportTestMoney);
-  EXPECT_EQ(findRow(table, "Tip Out"), nullptr);
-  EXPECT_EQ(summaryOf(over, Json{{"tip_out", 0.02}}).totals().tipOutBase, 0);
+  const auto table = _buildSummaryTable(myReportSummaryOf(over, Json{{"tip_out", 0.02}}), myReportTestMoney);
+  EXPECT_EQ(myReportRowNamed(table, "Tip Out"), nullptr);
+  EXPECT_EQ(myReportSummaryOf(over, Json{{"tip_out", 0.02}}).totals().tipOutBase, 0);
 }
 
 TEST(MyReportSums, TheWeekdayPicksTheBarRate) {
@@ -134,12 +134,12 @@ TEST(MyReportSums, TheWeekdayPicksTheBarRate) {
   EXPECT_EQ(barRateIndex(QDate(2026, 3, 14)), 6) << "Saturday";
   const Json rows = Json::array({Json{{"status", "closed"}, {"sub_total", 100}}});
   const Json seven{{"bar_tip_out", Json::array({0.01, 0.02, 0.03, 0.04, 0.05, 0.06, 0.07})}};
-  EXPECT_DOUBLE_EQ(summaryOf(rows, seven, QDate(2026, 3, 8)).totals().barRate, 0.01);
-  EXPECT_DOUBLE_EQ(summaryOf(rows, seven, QDate(2026, 3, 14)).totals().barRate, 0.07);
+  EXPECT_DOUBLE_EQ(myReportSummaryOf(rows, seven, QDate(2026, 3, 8)).totals().barRate, 0.01);
+  EXPECT_DOUBLE_EQ(myReportSummaryOf(rows, seven, QDate(2026, 3, 14)).totals().barRate, 0.07);
   const Json three{{"bar_tip_out", Json::array({0.01, 0.02, 0.03})}};
-  EXPECT_DOUBLE_EQ(summaryOf(rows, three, QDate(2026, 3, 10)).totals().barRate, 0.03) << "Tuesday";
+  EXPECT_DOUBLE_EQ(myReportSummaryOf(rows, three, QDate(2026, 3, 10)).totals().barRate, 0.03) << "Tuesday";
   for (int day = 11; day <= 14; ++day)  // Wednesday to Saturday
-    EXPECT_EQ(summaryOf(rows, three, QDate(2026, 3, day)).totals().barTipOut, 0) << day;
+    EXPECT_EQ(myReportSummaryOf(rows, three, QDate(2026, 3, day)).totals().barTipOut, 0) << day;
 }
 
 TEST(MyReportKeypad, CentsFromTheRight) {
@@ -163,7 +163,7 @@ TEST(MyReportKeypad, CentsFromTheRight) {
 
 const Json kMyReportStore{{"name", "Kestrio Diner"}, {"phone", "555-0100"}, {"addr1", "1 Main St"}};
 
-QString printed(const std::vector<_SummaryTableRow>& rows, const QString& server = "Ann") {
+QString myReportPrinted(const std::vector<_SummaryTableRow>& rows, const QString& server = "Ann") {
   ReportPrintContext context;
   context.storeData = kMyReportStore;
   context.printTime = "2026-03-10 01:30:00";
@@ -171,7 +171,7 @@ QString printed(const std::vector<_SummaryTableRow>& rows, const QString& server
 }
 
 // The lines between the two "=" rules, without the bold codes.
-QStringList bodyLines(QString text) {
+QStringList myReportBodyLines(QString text) {
   text.remove(QString("\x1b" "E\x01")).remove(QString("\x1b" "E") + QChar(0));
   const QString rule(48, '=');
   const qsizetype from = text.indexOf(rule + "\n") + 49;
@@ -182,9 +182,9 @@ QStringList bodyLines(QString text) {
 TEST(MyReportPrintOut, TheWholeTextWithoutTipOut) {
   const Json rows = Json::array({Json{{"status", "open"}, {"grand_total", 1234.5}, {"cash_total", 1234.5},
                                       {"cash_sale_count", 1}}});
-  MyReportSummary summary = summaryOf(rows);
+  MyReportSummary summary = myReportSummaryOf(rows);
   summary.cashierTip = 3;
-  const QString text = printed(myReportPrintRows(summary, myReportTestMoney));
+  const QString text = myReportPrinted(myReportPrintRows(summary, myReportTestMoney));
   const QString on = QString("\x1b" "E\x01");
   const QString off = QString("\x1b" "E") + QChar(0);
   auto row = [](const QString& left, const QString& right) {
@@ -204,17 +204,17 @@ TEST(MyReportPrintOut, TheWholeTextWithoutTipOut) {
       row("Total (Total Credit + Total Cash)", "$1,234.50") + off + dash + on + row("Cash in Drawer", "$1,234.50") +
       off + QString(48, '=') + "\n\n" + QString(10, ' ') + "Signature: " + QString(16, '_') + "\n\n";
   EXPECT_EQ(text.toStdString(), expected.toStdString());
-  EXPECT_EQ(bodyLines(text).size(), 20);
+  EXPECT_EQ(myReportBodyLines(text).size(), 20);
 }
 
 TEST(MyReportPrintOut, CountsTipOutsAndALongServerName) {
   Json orders = Json::array();
   for (int i = 0; i < 12; ++i) orders.push_back(Json{{"grand_total", 10}, {"sub_total", 10}});
   MyReportSummary summary =
-      summaryOf(orders, Json{{"tip_out", 0.03}, {"bar_tip_out", Json::array({0, 0, 0.1})}});
-  const QString text = printed(myReportPrintRows(summary, myReportTestMoney), QString(40, 'N'));
+      myReportSummaryOf(orders, Json{{"tip_out", 0.03}, {"bar_tip_out", Json::array({0, 0, 0.1})}});
+  const QString text = myReportPrinted(myReportPrintRows(summary, myReportTestMoney), QString(40, 'N'));
   EXPECT_TRUE(text.contains("\nOpen Orders (Not Closed) [12]       " + QString("$120.00").rightJustified(12) + "\n"));
-  const QStringList lines = bodyLines(text);
+  const QStringList lines = myReportBodyLines(text);
   EXPECT_TRUE(lines.contains("Tip Out ($120.00 * 3.00%)" + QString(11, ' ') + QString("$3.60").rightJustified(12)));
   EXPECT_TRUE(lines.contains("Bar Tip Out ($120.00 * 10.00%)" + QString(6, ' ') + QString("$12.00").rightJustified(12)));
   EXPECT_TRUE(text.contains("\nServer: " + QString(40, 'N') + "\n")) << "48 characters: not centred, not cut";
