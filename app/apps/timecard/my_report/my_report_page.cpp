@@ -299,10 +299,27 @@ void MyReportPage::clear() { _setCents(0); }
 
 void MyReportPage::_setCents(std::int64_t cents) {
   tipField_ = my_report::centsField(cents);
+  const bool wasActive = tipActive_;
   tipActive_ = true;
   saver_->setAmount(tipField_);
-  rebuild();
+  // Only the tip's texts change: the table keeps its scroll position and the pad its keys.
+  if (!wasActive || !showTip()) rebuild();
   saver_->_scheduleSaveCashierTip();
+}
+
+bool MyReportPage::showTip() {
+  if (!body_) return false;
+  const QString amount = my_report::groupedMoney(safeFloat(Json(tipField_.trimmed().toStdString()), 0.0));
+  bool shown = false;
+  for (QWidget* row : body_->findChildren<QWidget*>(QStringLiteral("myReportRow"))) {
+    if (row->property("label").toString() != QStringLiteral("Cashier Tip")) continue;
+    if (auto* label = row->findChild<QLabel*>(QStringLiteral("myReportAmount"))) {
+      label->setText(amount);
+      shown = true;
+    }
+  }
+  if (auto* field = body_->findChild<QLabel*>(QStringLiteral("myReportTipField"))) field->setText(amount);
+  return shown;
 }
 
 QWidget* MyReportPage::_buildPinpad() {
@@ -463,7 +480,7 @@ void MyReportPage::rebuild() {
     sideCol->setContentsMargins(16, 16, 16, 16);
     auto* heading = myReportLabel(QStringLiteral("Cashier Tip"), nullptr, "caption");
     sideCol->addWidget(heading);
-    auto* field = myReportLabel(my_report::groupedMoney(safeFloat(Json(tipField_.toStdString()), 0.0)),
+    auto* field = myReportLabel(my_report::groupedMoney(safeFloat(Json(tipField_.trimmed().toStdString()), 0.0)),
                                 "myReportTipField", "bignumber");
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sideCol->addWidget(field);

@@ -92,6 +92,8 @@ class MyReportPage : public QWidget {
 
  private:
   void rebuild();
+  // Writes the tip into the shown table and field; false when they are not shown.
+  bool showTip();
   QWidget* tableWidget();
   QWidget* _buildPinpad();
   QDateTime now() const;

@@ -179,6 +179,17 @@ TEST_F(MyReportPageTest, TheKeypadEditsTheTipInCents) {
   EXPECT_EQ(page->cashierTipField(), "0.12");
   press(*page, "CC");
   EXPECT_EQ(page->cashierTipField(), "0.00");
+  // A key keeps the table where it was scrolled.
+  page->resize(500, 500);
+  settle();
+  auto* table = page->findChild<QScrollArea*>("myReportTable");
+  ASSERT_NE(table, nullptr);
+  table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+  const int scrolled = table->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  press(*page, "7");
+  EXPECT_EQ(page->findChild<QScrollArea*>("myReportTable")->verticalScrollBar()->value(), scrolled);
+  EXPECT_EQ(amountOf(*page, "Cashier Tip"), "$0.07");
   auto* pad = page->findChild<SimpleNumberPad*>("myReportPad");
   QStringList keys;
   for (QPushButton* b : pad->findChildren<QPushButton*>()) keys << b->text();
@@ -244,7 +255,11 @@ TEST_F(MyReportPageTest, PrintWithoutClockingOutLeavesTheEntryOpen) {
   EXPECT_EQ(print(*page), "My report sent to printer");
   EXPECT_EQ(dialogs, QStringList{"Unclosed timecard"});
   EXPECT_EQ(buttons.back(), "cancel=Cancel,print=Print,clockout_print=Clock Out & Print");
-  EXPECT_TRUE(printed().contains("MY REPORT"));
+  const QString text = printed();
+  EXPECT_TRUE(text.contains("MY REPORT"));
+  // The two long totals print cut at 36 characters, then their amounts.
+  EXPECT_TRUE(text.contains("Total Credit (Credit + Credit Tip - " + QString("$0.00").rightJustified(12) + "\n"));
+  EXPECT_TRUE(text.contains("Total Cash (Cash - Cash Refund - Tot" + QString("$0.00").rightJustified(12) + "\n"));
   EXPECT_EQ(station.rows[0]["data"]["data"][0].value("end", ""), "");
   EXPECT_TRUE(routes.isEmpty());
   station.clock.advance(std::chrono::milliseconds(150));
