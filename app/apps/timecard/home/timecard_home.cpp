@@ -15,8 +15,11 @@
 #include "app/apps/reports/views/tip_transactions_report.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_entry_print.h"
+#include "app/apps/timecard/my_report/my_report_page.h"
 #include "app/domain/access/auth_utils.h"
 #include "app/domain/timecard/timecard_entry.h"
+#include "app/l10n/app_localizations.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/router/app_paths.h"
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
@@ -27,6 +30,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
@@ -574,11 +578,26 @@ QCoro::Task<> TimecardHome::openMyTip() {
 }
 
 QCoro::Task<> TimecardHome::openMyReport() {
-  if (!_userId) co_return;
-  // TODO(#89): the server's own checkout report.
-  pushStandIn(QStringLiteral("MyReportPage"),
-              {QStringLiteral("storeId: %1").arg(storeId_), QStringLiteral("employeeId: %1").arg(*_userId),
-               QStringLiteral("name: %1").arg(shownName())});
+  if (!_userId || !deps_.pushPage) co_return;
+  MyReportPageDeps page;
+  page.store = deps_.store;
+  page.session = deps_.session;
+  page.clock = deps_.clock;
+  page.timers = deps_.timers;
+  page.actions = deps_.actions;
+  page.back = deps_.popPage;
+  page.pushPage = deps_.pushPage;
+  page.go = deps_.go;
+  page.printerTransport = deps_.printerTransport;
+  page.readFacts = deps_.myFactsRead;
+  if (deps_.store) page.l10n = l10n::localizationsForCode(deps_.store->locale());
+  if (StoreBoundary* boundary = StoreBoundary::above(this)) {
+    if (boundary->session()) page.tasks = &boundary->session()->tasks();
+    if (!page.readFacts && boundary->providers())
+      if (auto* client = boundary->providers()->read<supabase::SupabaseClient>())
+        page.readFacts = makeSupabaseMyFactsRead(*client);
+  }
+  deps_.pushPage(new MyReportPage(storeId_, *_userId, shownName(), std::move(page)));
   co_return;
 }
 

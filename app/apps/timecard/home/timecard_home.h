@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/apps/timecard/home/timecard_home_content.h"
+#include "app/apps/timecard/my_report/my_report_reads.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "kestrio/json.h"
 
@@ -46,6 +47,8 @@ struct TimecardHomeDeps {
   std::function<void(QWidget* page)> pushPage;
   std::function<void()> popPage;
   IoPrinterTransport* printerTransport = nullptr;  // none: the shared one
+  // The server's report's reads of order summaries; none: over the store's backend client.
+  MyFactsRead myFactsRead;
 };
 
 class TimecardHome : public QWidget {

@@ -15,9 +15,11 @@
 
 #include "app/apps/reports/views/batch_report.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
+#include "app/apps/timecard/my_report/my_report_page.h"
 #include "app/apps/timecard/test/timecard_station.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/shell/app_bar.h"
 #include "app/shell/unavailable_page.h"
 #include "app/state/settings_documents.h"
 #include "app/store/snack_bar_host.h"
@@ -193,10 +195,10 @@ TEST_F(TimecardHomeTest, GuardedPagesAskForAccessFirst) {
   EXPECT_NE(qobject_cast<AllTimecardPage*>(pushed.back().get()), nullptr);
   child<QPushButton>(*home, "timecardMyReport")->click();
   ASSERT_EQ(pushed.size(), 2u);
-  auto* report = qobject_cast<UnavailablePage*>(pushed.back().get());
+  auto* report = qobject_cast<MyReportPage*>(pushed.back().get());
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(report->pageName(), "MyReportPage");
-  report->goBack();
+  EXPECT_EQ(report->appBar()->title(), "My Report - Ann");
+  emit report->appBar()->backRequested();
   EXPECT_EQ(pushed.size(), 1u);
 }
 
