@@ -305,8 +305,11 @@ TEST_F(GuestOrdersBackend, TheTableLookupHonoursTheCutoffAndTheStore) {
   harness().query("UPDATE app_public.online_order_tb SET submitted_at = now() - interval '4 hours' WHERE uuid = $1",
                   {id});
   EXPECT_TRUE(lookup(storeId, cutoff).is_null()) << "older than three hours";
-  harness().query("UPDATE app_public.online_order_tb SET submitted_at = now(), status = 'completed' WHERE uuid = $1",
-                  {id});
+  harness().query("UPDATE app_public.online_order_tb SET submitted_at = now() WHERE uuid = $1", {id});
+  ASSERT_EQ(lookup(storeId, cutoff)["uuid"], id.toStdString());
+  // The station closes the order: the guest's row says completed and the table is free.
+  harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {id});
+  EXPECT_EQ(rowOf("online_order_tb", "uuid", ann->id())[0]["r"]["status"], "completed");
   EXPECT_TRUE(lookup(storeId, cutoff).is_null()) << "a completed order is not open";
 }
 
