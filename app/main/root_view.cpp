@@ -65,6 +65,11 @@ QCoro::Task<void> RootView::start() {
   services_->auth = started_->auth.get();
   services_->station = started_->station.get();
   services_->backend = started_->backend.get();
+  services_->makeGuestClient = [options = started_->backend->options()]() mutable {
+    supabase::SupabaseOptions guest = options;
+    guest.sessionStore = nullptr;  // a guest's sign-in ends with the guest pages
+    return std::make_unique<supabase::SupabaseClient>(std::move(guest));
+  };
   createCallerId();
   router_ = createRouter(*services_);
   enableStores();

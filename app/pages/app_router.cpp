@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 
 #include "app/apps/admin/admin_dynamic/admin_dynamic.h"
 #include "app/apps/admin/admin_home/admin_home.h"
@@ -21,6 +22,8 @@
 #include "app/pages/stores/store_select_route.h"
 #include "app/router/app_paths.h"
 #include "app/router/router.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/store/public_store_boundary.h"
 
 namespace kestrio {
 namespace {
@@ -72,6 +75,25 @@ PageBuilder later(TablePtr t, const char* page, QStringList names = {}, QStringL
                   Absent absent = Absent::none) {
   return [t, page, names, queries, absent](const RouteMatch& match, RouteContext&) -> QWidget* {
     return placeholder(t, page, match, names, queries, absent);
+  };
+}
+
+// A guest page under the public store boundary, over a guest client of its own that
+// goes with the page. Without a maker, the page alone.
+QWidget* guestPage(const TablePtr& t, const QString& storeId, std::function<QWidget*(QWidget* parent)> page) {
+  if (!t->services.makeGuestClient) return page(nullptr);
+  return new PublicStoreBoundary(storeId, PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
+                                 [page](StoreProviders&, QWidget* parent) { return page(parent); });
+}
+
+PageBuilder guestRoute(TablePtr t, const char* page, QStringList names, QStringList queries = {},
+                       Absent absent = Absent::none) {
+  return [t, page, names, queries, absent](const RouteMatch& match, RouteContext&) -> QWidget* {
+    return guestPage(t, match.param(QStringLiteral("storeId")), [t, page, match, names, queries, absent](QWidget* parent) {
+      QWidget* shown = placeholder(t, page, match, names, queries, absent);
+      if (parent) shown->setParent(parent);
+      return shown;
+    });
   };
 }
 
@@ -172,9 +194,22 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
 
   std::vector<ShellDef> shells = {
       ShellDef{kOnlineShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
-               [t](const RouteMatch& m, RouteContext&, AttachNavigator) -> QWidget* {
+               [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
                  // TODO(online ordering issue): PublicOnlineOrderShell frames the two online pages.
-                 return placeholder(t, "PublicOnlineOrderShell", m, {QStringLiteral("storeId")});
+                 if (!t->services.makeGuestClient)
+                   return placeholder(t, "PublicOnlineOrderShell", m, {QStringLiteral("storeId")});
+                 // Both online pages stack in one navigator under the store's boundary, made
+                 // once the store has opened.
+                 auto self = std::make_shared<QPointer<PublicStoreBoundary>>();
+                 auto* boundary = new PublicStoreBoundary(
+                     m.param(QStringLiteral("storeId")), PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
+                     [self, attach](StoreProviders&, QWidget*) -> QWidget* {
+                       auto* navigator = new RouterOutlet;
+                       attach(navigator, self->data());
+                       return navigator;
+                     });
+                 *self = boundary;
+                 return boundary;
                }},
       ShellDef{kStoreShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
                [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
@@ -218,8 +253,8 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                   })),
       route("/orgs/:orgId/stores/:storeId/settings",
             gated(t, later(t, "StoreSettingsPage", {"orgId", "storeId"}, {"name"}))),
-      route("/scanorder/:storeId", later(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
-      route("/tip/:storeId", later(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
+      route("/scanorder/:storeId", guestRoute(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
+      route("/tip/:storeId", guestRoute(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {

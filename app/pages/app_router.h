@@ -29,6 +29,10 @@ struct AppServices {
   supabase::SupabaseClient* backend = nullptr;  // account-level pages read through it
   StoreBoundaryFactory storeBoundary;
   OneTimeCodeClient* otp = nullptr;  // the store home's exit check and its PIN pad's fallback
+  // The guest pages' own backend client: the same address and key, its session in
+  // memory only, so a guest's sign-in never touches the staff session. None: the guest
+  // pages show what they would hold.
+  std::function<std::unique_ptr<supabase::SupabaseClient>()> makeGuestClient;
 };
 
 // The router over the table; `services` must outlive it.

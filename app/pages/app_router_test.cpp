@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -32,7 +33,10 @@
 #include "app/state/store/test/fake_store_backend.h"
 #include "app/widgets/menu_tile.h"
 #include "app/store/least_store_parts.h"
+#include "app/store/public_store_boundary.h"
 #include "app/store/store_boundary.h"
+#include "app/platform/storage_paths.h"
+#include "app/platform/supabase/supabase_client.h"
 
 namespace kestrio {
 namespace {
@@ -48,6 +52,7 @@ QString describe(QWidget* widget) {
     return page->pageName() + "(" + page->arguments().join(", ") + ")";
   }
   if (auto* app = qobject_cast<StoreAppDynamic*>(widget)) return "StoreAppDynamic:" + describe(app->page());
+  if (auto* guest = qobject_cast<PublicStoreBoundary*>(widget)) return "PublicStoreBoundary:" + describe(guest->child());
   if (auto* admin = qobject_cast<AdminDynamic*>(widget)) return "AdminDynamic:" + describe(admin->page());
   if (auto* unknown = qobject_cast<_UnknownPage*>(widget)) return "_UnknownPage(" + unknown->section() + ")";
   if (qobject_cast<AdminHome*>(widget)) return QStringLiteral("AdminHome");
@@ -321,6 +326,49 @@ TEST(ClearSessionPage, SignsOutWipesTheStationAndLands) {
   EXPECT_EQ(f.station.clears, 1);
   EXPECT_FALSE(f.station.lastStore);
   EXPECT_EQ(f.router->location(), "/landing");
+}
+
+TEST(AppRouter, GuestPagesOpenUnderTheirOwnBoundaryAndClient) {
+  QTemporaryDir dir;
+  useStorageRoot(dir.path());
+  AppFixture f;  // nobody signed in
+  std::vector<QPointer<supabase::SupabaseClient>> made;
+  f.services.makeGuestClient = [&made] {
+    supabase::SupabaseOptions options;
+    options.url = QStringLiteral("http://127.0.0.1:9");  // nothing answers: the boundary opens from the box
+    options.anonKey = QStringLiteral("anon");
+    auto client = std::make_unique<supabase::SupabaseClient>(options);
+    made.emplace_back(client.get());
+    return client;
+  };
+  auto opened = [&f](const char* expected) {
+    return supabase::testing::waitUntil([&] { return f.shown() == QLatin1String(expected); }, 10000);
+  };
+
+  f.go("/scanorder/s1?table=T4");
+  EXPECT_TRUE(opened("PublicStoreBoundary:PublicScanAndOrderPage(storeId: s1, table: T4)")) << f.shown().toStdString();
+  ASSERT_EQ(made.size(), 1u) << "the guest page has a client of its own";
+  QPointer<QWidget> scanPage = f.router->currentPage();
+  EXPECT_FALSE(made[0].isNull());
+
+  f.go("/online/s1/menu");
+  EXPECT_TRUE(opened("OnlineOrderPage(storeId: s1)")) << f.shown().toStdString();
+  // Pages left are deleted later; a test without a running loop flushes them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(scanPage.isNull());
+  EXPECT_TRUE(made[0].isNull())
+      << "leaving the guest page ends its client, and the guest's sign-in with it";
+  ASSERT_EQ(made.size(), 2u);
+  f.go("/online/s1");
+  EXPECT_TRUE(opened("OnlineOrderLandingPage(storeId: s1)")) << f.shown().toStdString();
+  EXPECT_EQ(made.size(), 2u) << "both online pages share the shell's boundary";
+
+  f.go("/tip/s1?order_id=o7&seq=12");
+  EXPECT_TRUE(opened("PublicStoreBoundary:TipPaymentPage(storeId: s1, order_id: o7, seq: 12)")) << f.shown().toStdString();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(made[1].isNull());
+  EXPECT_EQ(f.auth.signOuts, 0) << "the staff session is not touched";
+  useStorageRoot({});
 }
 
 }  // namespace

@@ -124,6 +124,29 @@ TEST_F(DemoSeedBackendTest, LoadsOnceKeepsUserEditsAndResetRestores) {
   EXPECT_EQ(restored.at("menu")["cloud_rev"], 1);
 }
 
+TEST_F(DemoSeedBackendTest, PublishesTheDemoStoresRecordForTheGuestPages) {
+  ASSERT_TRUE(seed().ok);
+  const Json published = harness().query(
+      "SELECT app_public.get_online_settings($1) AS r", {storeId_});
+  ASSERT_EQ(published.size(), 1u) << published.dump();
+  const Json& record = published[0]["r"];
+  EXPECT_EQ(record["settings"]["store_name"], "Demo Store");
+  EXPECT_EQ(record["settings"]["scan_order_open"], true);
+  EXPECT_TRUE(record["menu"]["data"]["menu"].contains("POS")) << "the menu document as the stations have it";
+  EXPECT_TRUE(record["order_template"]["data"].is_object());
+
+  // A later load keeps an edited record; a reset restores it.
+  harness().query("UPDATE app_public.online_settings SET settings = '{}' WHERE store_id = $1", {storeId_});
+  ASSERT_TRUE(seed().ok);
+  EXPECT_EQ(harness().query("SELECT settings FROM app_public.online_settings WHERE store_id = $1", {storeId_})[0]
+                ["settings"],
+            Json::object());
+  ASSERT_TRUE(seed(true).ok);
+  EXPECT_EQ(harness().query("SELECT settings->>'store_name' AS n FROM app_public.online_settings WHERE store_id = $1",
+                            {storeId_})[0]["n"],
+            "Demo Store");
+}
+
 TEST_F(DemoSeedBackendTest, ABrokenFileWritesNothing) {
   QTemporaryDir dir;
   QFile good(dir.filePath("workflow.json"));

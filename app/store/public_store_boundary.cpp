@@ -6,8 +6,12 @@
 #include <QVBoxLayout>
 
 #include "app/platform/local_box.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/state/orders/guest_order_backend.h"
+#include "app/state/orders/online_order_session.h"
 #include "app/state/menu_session.h"
 #include "app/state/store/public_store_context.h"
+#include "app/state/store/store_backend.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/boundary_pages.h"
 #include "app/utils/log.h"
@@ -17,40 +21,30 @@ namespace {
 
 const QString kPublicStoreBoundaryTag = QStringLiteral("PublicStoreBoundary");
 
-Json listAt(const LocalBox& box, const std::string& key) {
-  const std::optional<Json> value = box.get(key);
-  return value && value->is_array() ? *value : Json::array();
-}
+// The guest client and what is built over it, shared by the boundary and its openings.
+struct PublicStoreBoundaryGuestLink {
+  std::unique_ptr<supabase::SupabaseClient> client;
+  std::unique_ptr<StoreBackend> store;
+  std::unique_ptr<GuestOrderBackend> orders;
+};
 
 }  // namespace
 
-OnlineOrderSession::OnlineOrderSession(std::shared_ptr<LocalBox> box) : box_(std::move(box)) {}
-
-QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
-  if (!box_ || !box_->isOpen())
-    co_return GuestOrderResult::failure(GuestOrderOutcome::failed, "the guest box is not open");
-  dirty_ = listAt(*box_, "dirty");
-  synced_ = listAt(*box_, "synced");
-  history_ = listAt(*box_, "order_history");
-  const std::optional<Json> current = box_->get("current_order_id");
-  if (current && current->is_string()) {
-    currentOrderId_ = QString::fromStdString(current->get<std::string>());
-  } else if (const std::optional<Json> older = box_->get("current_order"); older && older->is_object()) {
-    // The older single entry becomes the id it held.
-    const Json id = older->value("uuid", Json(nullptr));
-    if (id.is_string()) {
-      currentOrderId_ = QString::fromStdString(id.get<std::string>());
-      const StorageResult moved = co_await box_->put("current_order_id", id);
-      if (!moved.ok()) co_return GuestOrderResult::failure(GuestOrderOutcome::failed, moved.message());
-    }
-    const StorageResult removed = co_await box_->remove("current_order");
-    if (!removed.ok()) co_return GuestOrderResult::failure(GuestOrderOutcome::failed, removed.message());
-  }
-  emit changed();
-  co_return GuestOrderResult::success(GuestOrderOutcome::loaded, {});
+PublicStoreBoundary::Deps PublicStoreBoundary::guestDeps(std::unique_ptr<supabase::SupabaseClient> client) {
+  auto link = std::make_shared<PublicStoreBoundaryGuestLink>();
+  link->client = std::move(client);
+  link->store = makeSupabaseStoreBackend(*link->client);
+  link->orders = makeSupabaseGuestOrderBackend(*link->client);
+  GuestOrderBackend* orders = link->orders.get();
+  return Deps{*link->store, {},
+              [orders](std::shared_ptr<LocalBox> box, PublicStoreContext& context, const QString& storeId) {
+                return std::make_unique<OnlineOrderSession>(std::move(box), context, *orders, storeId.toStdString());
+              },
+              link};
 }
 
 struct PublicStoreBoundary::Opened {
+  std::shared_ptr<void> keep;  // first in, last out: the rest is built over it
   QString storeId;
   std::shared_ptr<LocalBox> box;
   std::unique_ptr<PublicStoreContext> context;
@@ -106,6 +100,7 @@ QCoro::Task<> PublicStoreBoundary::prime(std::shared_ptr<Opened> opened) {
   QPointer<PublicStoreBoundary> self(this);
   stack_->setCurrentWidget(progressPage_);
   opened->storeId = storeId_;
+  opened->keep = deps_.keep;
   const QString boxName = QStringLiteral("store_%1_public").arg(storeId_);
   opened->box = deps_.openBox ? deps_.openBox(boxName) : box(boxName);
   if (!opened->box || !opened->box->isOpen()) {
@@ -126,8 +121,11 @@ QCoro::Task<> PublicStoreBoundary::prime(std::shared_ptr<Opened> opened) {
     co_return;
   }
 
-  opened->orders = deps_.makeOrders ? deps_.makeOrders(opened->box, *opened->context, opened->storeId)
-                                    : std::make_unique<OnlineOrderSession>(opened->box);
+  if (deps_.makeOrders) opened->orders = deps_.makeOrders(opened->box, *opened->context, opened->storeId);
+  if (!opened->orders) {
+    showError(QStringLiteral("Error initializing orders: no order session"));
+    co_return;
+  }
   const GuestOrderResult loaded = co_await opened->orders->load();
   if (!self || opened->forgotten) co_return;
   if (!loaded.ok()) {
@@ -149,7 +147,8 @@ void PublicStoreBoundary::showChild() {
   providers_ = std::make_unique<StoreProviders>();
   providers_->provide(*o.context);
   if (MenuSession* menu = o.context->menu()) providers_->provide(*menu);
-  providers_->provide(*o.orders);
+  providers_->provide<GuestOrderSession>(*o.orders);
+  if (auto* online = dynamic_cast<OnlineOrderSession*>(o.orders.get())) providers_->provide(*online);
   if (makeChild_) {
     child_ = makeChild_(*providers_, childPage_);
     if (child_) childPage_->layout()->addWidget(child_);

@@ -9,55 +9,21 @@
 #include <memory>
 #include <variant>
 
+#include "app/state/store/guest_order_session.h"
 #include "kestrio/json.h"
-#include "kestrio/result.h"
 
 class QLabel;
 class QStackedLayout;
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class LocalBox;
 class PublicStoreContext;
 class StoreBackend;
 class StoreProviders;
-
-enum class GuestOrderOutcome { loaded, failed };
-using GuestOrderResult = Result<GuestOrderOutcome, std::monostate>;
-
-// The guest's orders of one store, kept in the guest box.
-class GuestOrderSession : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-  // Restores what the guest box holds; a failure reaches the caller.
-  virtual QCoro::Task<GuestOrderResult> load() = 0;
-
- signals:
-  void changed();
-};
-
-// The least guest session until online ordering lands: the box's "dirty" and "synced"
-// lists, the current order id (taking over an older "current_order") and the history.
-class OnlineOrderSession final : public GuestOrderSession {
-  Q_OBJECT
- public:
-  explicit OnlineOrderSession(std::shared_ptr<LocalBox> box);
-
-  QCoro::Task<GuestOrderResult> load() override;
-
-  const Json& dirtyOrders() const { return dirty_; }
-  const Json& syncedOrders() const { return synced_; }
-  const QString& currentOrderId() const { return currentOrderId_; }
-  const Json& orderHistory() const { return history_; }
-
- private:
-  std::shared_ptr<LocalBox> box_;
-  Json dirty_ = Json::array();
-  Json synced_ = Json::array();
-  QString currentOrderId_;
-  Json history_ = Json::array();
-};
 
 class PublicStoreBoundary : public QWidget {
   Q_OBJECT
@@ -68,8 +34,14 @@ class PublicStoreBoundary : public QWidget {
   struct Deps {
     StoreBackend& backend;         // must outlive the boundary
     BoxOpener openBox;             // none: the station's box store
-    OrderSessionMaker makeOrders;  // none: OnlineOrderSession
+    OrderSessionMaker makeOrders;  // none: the orders cannot be initialized
+    // Kept for as long as the boundary or an opening in flight needs it: what the
+    // backend and the maker are built over.
+    std::shared_ptr<void> keep;
   };
+  // Over the guest pages' own backend client, which the boundary then owns: a guest's
+  // sign-in lives in it and ends when the guest pages are left.
+  static Deps guestDeps(std::unique_ptr<supabase::SupabaseClient> client);
   // Builds the guest pages over the provided context, menu and order session.
   using ChildFactory = std::function<QWidget*(StoreProviders& providers, QWidget* parent)>;
 

@@ -122,24 +122,5 @@ TEST_F(PublicStoreBoundaryTest, AFailedWaitShowsItsErrorPage) {
   EXPECT_FALSE(log.contains("child"));
 }
 
-TEST(OnlineOrderSessionTest, RestoresTheGuestBoxAndTakesOverTheOlderCurrentOrder) {
-  QTemporaryDir dir;
-  auto box = LocalBox::openFile(dir.filePath("guest.db"), "store_s1_public");
-  ASSERT_TRUE(box->putSync("dirty", Json::array({Json{{"uuid", "o2"}}})).ok());
-  ASSERT_TRUE(box->putSync("order_history", Json::array({"o0"})).ok());
-  ASSERT_TRUE(box->putSync("current_order", Json{{"uuid", "o2"}, {"data", Json::object()}}).ok());
-  OnlineOrderSession orders(box);
-  int notified = 0;
-  QObject::connect(&orders, &GuestOrderSession::changed, [&] { ++notified; });
-  ASSERT_TRUE(awaitTask(orders.load()).ok());
-  EXPECT_EQ(orders.dirtyOrders().size(), 1u);
-  EXPECT_TRUE(orders.syncedOrders().empty());
-  EXPECT_EQ(orders.orderHistory(), Json::array({"o0"}));
-  EXPECT_EQ(orders.currentOrderId(), "o2");
-  EXPECT_EQ(box->get("current_order_id"), Json("o2"));
-  EXPECT_FALSE(box->contains("current_order"));
-  EXPECT_EQ(notified, 1);
-}
-
 }  // namespace
 }  // namespace kestrio

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 
 #include "backend/gateway/pg.h"
 #include "kestrio/json.h"
@@ -50,6 +51,28 @@ const char* const kReset =
     "WHERE (app_public.store_settings.payload -> 'data') - 'ts' IS DISTINCT FROM (EXCLUDED.payload -> 'data') - 'ts' "
     "RETURNING cloud_rev";
 
+// The demo store's published record for the guest pages: its card from "store", the
+// menu document as it is and a plain order template. Nothing else publishes one yet.
+const char* const kOnlineInsert =
+    "INSERT INTO app_public.online_settings AS o (store_id, settings, menu, order_template, settings_last_synced_at, "
+    "menu_last_synced_at, order_template_last_synced_at) VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, now(), now(), "
+    "now()) ON CONFLICT (store_id) DO NOTHING";
+const char* const kOnlineReset =
+    "INSERT INTO app_public.online_settings AS o (store_id, settings, menu, order_template, settings_last_synced_at, "
+    "menu_last_synced_at, order_template_last_synced_at) VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, now(), now(), "
+    "now()) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings, menu = EXCLUDED.menu, "
+    "order_template = EXCLUDED.order_template, settings_last_synced_at = now(), menu_last_synced_at = now(), "
+    "order_template_last_synced_at = now()";
+
+Json onlineSettingsOf(const Json& store) {
+  const Json data = store.value("data", Json::object());
+  auto text = [&data](const char* key) { return data.value(key, Json("")); };
+  return Json{{"store_name", text("name")},   {"store_phone", text("phone")}, {"store_addr1", text("addr1")},
+              {"store_addr2", text("addr2")}, {"store_city", text("city")},   {"store_state", text("state")},
+              {"store_zip", text("zip")},     {"selected_lan2", text("selected_lan2")},
+              {"online_open", true},          {"scan_order_open", true}};
+}
+
 }  // namespace
 
 SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std::string& storeId, bool reset) {
@@ -61,6 +84,7 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
   }
   // Every file is read before anything is written: a broken file changes nothing.
   std::vector<std::pair<std::string, Json>> docs;
+  std::map<std::string, Json> byKey;
   const QDateTime now = QDateTime::currentDateTime();
   for (const QFileInfo& info : files) {
     QFile f(info.filePath());
@@ -74,6 +98,7 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
       return result;
     }
     const std::string key = info.completeBaseName().toStdString();
+    byKey[key] = file;
     docs.emplace_back(key, envelope(storeId, key, document(key, file, now), now));
   }
   PgConn conn;
@@ -92,6 +117,19 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
       return result;
     }
     (rows.rows() > 0 ? result.written : result.unchanged) += 1;
+  }
+  if (byKey.count("store") && byKey.count("menu")) {
+    const Json tmpl{{"version", 1},
+                    {"data", {{"order", Json::object()}, {"details", Json::array()}, {"customer", Json::object()},
+                              {"pay", Json::array()}}}};
+    if (!conn.exec(reset ? kOnlineReset : kOnlineInsert,
+                   {storeId, onlineSettingsOf(byKey["store"]).dump(), byKey["menu"].dump(), tmpl.dump()}, nullptr,
+                   &err)) {
+      conn.exec("ROLLBACK");
+      result.error = "online settings: " + err.message;
+      result.written = result.unchanged = 0;
+      return result;
+    }
   }
   if (!conn.exec("COMMIT", &err)) {
     result.error = err.message;

@@ -1,0 +1,93 @@
+#pragma once
+// The guest side's order store, shared by the table page and the web ordering page: the
+// guest's drafts in the public box, the current one, a table's open order found on the
+// backend, the history of submitted orders without a table, the guest's edits and the
+// submissions to `submit_online_order`.
+#include <QDateTime>
+#include <optional>
+#include <string>
+
+#include "app/state/orders/base_order_session.h"
+#include "app/state/store/guest_order_session.h"
+
+namespace kestrio {
+
+class GuestOrderBackend;
+class PublicStoreContext;
+
+class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSession {
+  Q_OBJECT
+ public:
+  // The context and the backend must outlive the session.
+  OnlineOrderSession(std::shared_ptr<LocalBox> box, PublicStoreContext& context, GuestOrderBackend& backend,
+                     std::string storeId);
+
+  QCoro::Task<GuestOrderResult> load() override;
+  void save();
+
+  const std::optional<std::string>& currentOrderId() const { return currentOrderId_; }
+  const std::optional<std::string>& tableId() const { return tableId_; }
+  const std::vector<Json>& orderHistory() const { return history_; }
+
+  // The held maps; a page that only shows an order reads a snapshot().
+  const Json* currentOrder() const;
+  const Json* getCurrentOrder(std::optional<std::string> tableId = std::nullopt);
+  const Json* getCurrentOnlineOrder();
+  QCoro::Task<const Json*> initializeOrderForTable(std::optional<std::string> tableId);
+  QCoro::Task<std::optional<Json>> fetchExistingOrderForTable(std::string tableId);
+  QCoro::Task<bool> isCurrentOrderOpen();
+  void clearCurrentOrder();
+  int submittedItemCount() const;
+  bool hasSubmittedItems() const { return submittedItemCount() > 0; }
+
+  // Line edits on the whole order; the index the base signatures carry is ignored.
+  QCoro::Task<std::string> insertDetailIntoCurrentOrderFromMenu(std::string catId, std::string itemId,
+                                                                std::int64_t qty, std::string serviceType,
+                                                                Json* event = nullptr);
+  // The base operations of the same name on the whole order, each followed by save().
+  QCoro::Task<std::string> insertDetailFromMenu(std::string catId, std::string itemId, std::string orderId,
+                                                std::string serviceType, std::int64_t qty = 1, int idx = -1,
+                                                Json* event = nullptr);
+  QCoro::Task<bool> changeDetailQty(std::string orderId, int idx, std::string lineId, std::int64_t change);
+  QCoro::Task<> setDetailSubPrice(std::string lineId, int idx, std::string orderId, Json subPrice);
+  QCoro::Task<ModResult> setDetailMods(std::string lineId, int idx, std::vector<std::string> groupItemIds,
+                                       std::int64_t groupMax, std::string modId, Json modNode, std::string orderId,
+                                       bool groupMods = false);
+  QCoro::Task<bool> changeModifierQty(std::string orderId, int idx, std::string lineId, std::string modId,
+                                      std::int64_t change, std::int64_t modGroupMax = -1,
+                                      std::vector<std::string> modGroupItemIds = {});
+
+  // Order-level edits of the current order; each does nothing without one.
+  QCoro::Task<> ensureOnlineFee();
+  QCoro::Task<> setOnlineOrderKind(std::string kind);
+  QCoro::Task<> setDeliveryFeeByDistance(double distance);
+  QCoro::Task<> setOnlineOrderTip(std::string amount);
+  // Writes into the held order without repricing.
+  void setCustomerInfo(std::optional<std::string> name = std::nullopt,
+                       std::optional<std::string> custMsg = std::nullopt);
+  QCoro::Task<> setDeliveryAddress(Json addr1, Json addr2, Json city, Json state, Json zip);
+  QCoro::Task<> setServiceTime(std::optional<QDateTime> time, bool isAsap);
+
+  QCoro::Task<bool> submitOrder(bool withCreditPayment);
+  QCoro::Task<bool> submitOnlineOrder(bool withCreditPayment);
+  QCoro::Task<bool> persistOrderUpdate();
+
+  // The lookup window's start: three hours back, with the station's UTC offset so a
+  // backend in another zone reads the same instant.
+  static QString tableCutoff(const QDateTime& now);
+
+ private:
+  bool hasCurrent() const;
+  QCoro::Task<> editCurrent(EditFn fn);
+  QCoro::Task<bool> submit(bool web, bool withCreditPayment);
+  Json submitParams(const Json& order) const;
+  Json setting(const std::string& key, Json fallback = nullptr) const;
+
+  PublicStoreContext& context_;
+  GuestOrderBackend& backend_;
+  std::optional<std::string> currentOrderId_;
+  std::optional<std::string> tableId_;
+  std::vector<Json> history_;
+};
+
+}  // namespace kestrio
