@@ -24,7 +24,6 @@
 #include "app/router/detached_task.h"
 #include "app/services/access/store_access.h"
 #include "app/shell/app_bar.h"
-#include "app/shell/unavailable_page.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/day/timecard_session.h"
 #include "app/state/settings_documents.h"
@@ -527,16 +526,6 @@ QCoro::Task<bool> TimecardHome::_requireReauth(QString key) {
   if (!self) co_return false;
   if (!granted) snack(QStringLiteral("Not authorized"));
   co_return granted;
-}
-
-void TimecardHome::pushStandIn(const QString& page, QStringList arguments) {
-  if (!deps_.pushPage) return;
-  auto pop = deps_.popPage;
-  auto* standIn = new UnavailablePage(page, std::move(arguments), QStringLiteral("Back to %1").arg(deps_.title),
-                                      [pop] {
-                                        if (pop) pop();
-                                      });
-  deps_.pushPage(standIn);
 }
 
 QCoro::Task<> TimecardHome::openMyTip() {

@@ -95,7 +95,6 @@ class TimecardHome : public QWidget {
   Json entries() const;
   QDateTime now() const;
   QString shownName() const;
-  void pushStandIn(const QString& page, QStringList arguments);
   void snack(const QString& text);
 
   QString storeId_;
