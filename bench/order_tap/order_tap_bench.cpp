@@ -247,9 +247,11 @@ int main(int argc, char** argv) {
   qputenv("QT_LOGGING_RULES", "*.debug=false");
   QApplication app(argc, argv);
   const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  // A second argument runs only the ticket of that many lines.
+  const int only = argc > 2 ? std::atoi(argv[2]) : 0;
   int rc = 0;
   for (const kestrio::Case& c : {kestrio::Case{"item tap", 10}, kestrio::Case{"item tap", 100},
                                  kestrio::Case{"item tap", 300}})
-    rc |= kestrio::runCase(c, taps);
+    if (only == 0 || c.lines == only) rc |= kestrio::runCase(c, taps);
   return rc;
 }

@@ -299,8 +299,7 @@ void OrderTopBar::setSubIdx(int subIdx) {
 }
 
 void OrderTopBar::rebuild() {
-  const std::optional<Json> order = env_.orders ? env_.orders->snapshot(orderId_, -1) : std::nullopt;
-  const Json* o = order ? &*order : nullptr;
+  const Json* o = env_.orders ? env_.orders->getById(orderId_) : nullptr;
   const int splits = o && o->contains("splits") && (*o)["splits"].is_array() ? static_cast<int>((*o)["splits"].size()) : 0;
   master_->setVisible(splits > 0);
   selector_->setVisible(splits > 0);

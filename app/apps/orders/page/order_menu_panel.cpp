@@ -343,8 +343,9 @@ Json OrderMenuPanel::settings() const { return menu_panel::_menuSettings(env_.me
 
 void OrderMenuPanel::rebuild() {
   const menu_panel::MenuTree menu = tree();
-  std::optional<Json> ticket = env_.orders ? env_.orders->snapshot(orderId_, idx_) : std::nullopt;
-  const Json* shown = ticket ? &*ticket : nullptr;
+  // Read in place: the panel rebuilds on every edit of the order.
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const Json* shown = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
   const std::string kind = menu_panel::_getOrderKind(shown);
   if (first_) {
     // The first stored group and its first stored child, before the kind filter.

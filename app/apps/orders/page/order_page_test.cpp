@@ -455,7 +455,18 @@ TEST_F(OrderPageTest, TheMenuGridOnScreenMatchesOneDrawnWhole) {
     QTest::qWait(2 * BadgePop::kDurationMs + 100);  // badge pops at rest, their last frame drawn
     QCoreApplication::processEvents();
   };
-  auto onScreen = [](QWidget& w) { return w.screen()->grabWindow(w.winId()).toImage(); };
+  // What the screen shows once nothing moves any more: on a loaded machine a badge's
+  // pop can still be drawing its last frames after its duration.
+  auto onScreen = [](QWidget& w) {
+    QImage shown = w.screen()->grabWindow(w.winId()).toImage();
+    for (int i = 0; i < 60; ++i) {
+      QTest::qWait(50);
+      QImage again = w.screen()->grabWindow(w.winId()).toImage();
+      if (again == shown) break;
+      shown = std::move(again);
+    }
+    return shown;
+  };
   OrderMenuPanel panel(env(), orderId, -1, {});
   panel.resize(900, 600);
   panel.show();

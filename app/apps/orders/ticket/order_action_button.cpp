@@ -24,6 +24,13 @@ OrderActionButton::OrderActionButton(ActionButtonSpec spec, std::string orderId,
   setCursor(Qt::PointingHandCursor);
 }
 
+void OrderActionButton::setContent(ActionButtonSpec spec, QString label) {
+  if (spec == spec_ && label == label_) return;
+  spec_ = std::move(spec);
+  label_ = std::move(label);
+  update();
+}
+
 QString OrderActionButton::caption() const {
   return label_ + QString::fromStdString(actionAmountSuffix(spec_));
 }

@@ -23,6 +23,7 @@ struct ActionButtonSpec {
   std::optional<double> gratPercent, gratAmount;
   std::optional<std::int64_t> paymentCount;
   std::vector<std::string> badges;
+  bool operator==(const ActionButtonSpec&) const = default;
 };
 
 struct RatePair {

@@ -8,18 +8,13 @@
 namespace kestrio {
 namespace {
 
-std::function<std::optional<Json>()> snapshotOf(const TicketViewEnv& env, std::string orderId, int idx) {
-  return [orders = env.orders, orderId = std::move(orderId), idx]() -> std::optional<Json> {
-    return orders ? orders->snapshot(orderId, idx) : std::nullopt;
-  };
-}
-
+// The session's ticket read in place: the bar reads it on every edit.
 template <typename Fn>
 std::function<std::vector<ActionButtonSpec>()> table(const TicketViewEnv& env, const std::string& orderId, int idx,
                                                      Fn fn) {
-  return [snap = snapshotOf(env, orderId, idx), fn] {
-    const auto s = snap();
-    return fn(s ? &*s : nullptr);
+  return [orders = env.orders, orderId, idx, fn] {
+    const Json* order = orders ? orders->getById(orderId) : nullptr;
+    return fn(order ? &BaseOrderSession::ticketDataFor(*order, idx) : nullptr);
   };
 }
 
@@ -50,12 +45,26 @@ int TicketControlBar::barHeight() const {
 QSize TicketControlBar::sizeHint() const { return {360, barHeight()}; }
 
 void TicketControlBar::rebuild() {
+  std::vector<ActionButtonSpec> specs = read_();
+  // The same buttons in the same places (an amount or a badge changed): update them in
+  // place rather than building the bar again on every edit.
+  bool samePlaces = specs.size() == buttons_.size();
+  for (std::size_t i = 0; samePlaces && i < specs.size(); ++i)
+    samePlaces = specs[i].op == buttons_[i]->spec().op && specs[i].twoColumns == buttons_[i]->spec().twoColumns &&
+                 specs[i].release == buttons_[i]->spec().release;
+  if (samePlaces && !buttons_.empty()) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const QString label = specs[i].release ? QStringLiteral("Release") : env_.label(specs[i].op);
+      buttons_[i]->setContent(std::move(specs[i]), label);
+    }
+    return;
+  }
   for (auto* b : buttons_) {
     b->hide();
     b->deleteLater();
   }
   buttons_.clear();
-  for (auto& spec : read_()) {
+  for (auto& spec : specs) {
     const QString label = spec.release ? QStringLiteral("Release") : env_.label(spec.op);
     auto* button = new OrderActionButton(std::move(spec), orderId_, label, onEvent_, this);
     button->show();

@@ -20,8 +20,9 @@ TicketHeader::TicketHeader(const TicketViewEnv& env, std::string orderId, int id
 }
 
 void TicketHeader::refresh() {
-  const auto snapshot = env_.orders ? env_.orders->snapshot(orderId_, idx_) : std::nullopt;
-  content_ = buildTicketHeader(snapshot ? &*snapshot : nullptr, env_.l10n());
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const Json* ticket = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
+  content_ = buildTicketHeader(ticket, env_.l10n());
   setFixedHeight(content_ ? kHeight : 0);
   setVisible(content_.has_value());
   update();

@@ -23,8 +23,9 @@ TicketSummary::TicketSummary(const TicketViewEnv& env, std::string orderId, int 
 int TicketSummary::rowHeight(const SummaryRow& row) const { return row.valueEmphasis ? 24 : 20; }
 
 void TicketSummary::refresh() {
-  const auto snapshot = env_.orders ? env_.orders->snapshot(orderId_, idx_) : std::nullopt;
-  rows_ = buildTicketSummary(snapshot ? &*snapshot : nullptr);
+  const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
+  const Json* ticket = order ? &BaseOrderSession::ticketDataFor(*order, idx_) : nullptr;
+  rows_ = buildTicketSummary(ticket);
   int h = 0;
   for (const auto& r : rows_) h += rowHeight(r);
   setFixedHeight(rows_.empty() ? 0 : h + 2 * kPad - 4);
