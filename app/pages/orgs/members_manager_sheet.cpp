@@ -11,6 +11,7 @@
 
 #include "app/pages/auth/page_snack.h"
 #include "app/pages/orgs/org_page_rules.h"
+#include "app/pages/orgs/org_widgets.h"
 #include "app/repos/stores/store_repo.h"
 #include "app/theme/theme_style.h"
 
@@ -53,9 +54,7 @@ QWidget* managerSheetCard(QWidget* parent, const QString& objectName, const QStr
     (*search)->setPlaceholderText(QStringLiteral("\U0001F50D  Search by name/email"));
     column->addWidget(*search);
   }
-  auto* scroll = new QScrollArea(card);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = orgScrollArea(card);
   auto* holder = new QWidget(scroll);
   rows = new QVBoxLayout(holder);
   rows->setContentsMargins(0, 0, 0, 0);
@@ -102,11 +101,13 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
   refresh_->setObjectName(QStringLiteral("refresh"));
   refresh_->setText(QStringLiteral("\u27F3"));
   refresh_->setToolTip(QStringLiteral("Refresh"));
+  refresh_->setAutoRaise(true);
   connect(refresh_, &QToolButton::clicked, this, [this] { managerSheetDetach(reload(), this); });
   auto* close = new QToolButton(content_);
   close->setObjectName(QStringLiteral("close"));
   close->setText(QStringLiteral("\u2715"));
   close->setToolTip(QStringLiteral("Close"));
+  close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &MembersManagerSheet::closeRequested);
   header->addWidget(refresh_);
   header->addWidget(close);
@@ -127,6 +128,7 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
     showRows();
   });
   arrange();
+  styleOrgInputs(this);
   managerSheetDetach(reload(), this);
 }
 
@@ -219,6 +221,7 @@ void MembersManagerSheet::showRows() {
     button->setObjectName(directory ? QStringLiteral("addToStore") : QStringLiteral("remove"));
     button->setText(directory ? QStringLiteral("\u2795") : QStringLiteral("\u2796"));
     button->setToolTip(directory ? QStringLiteral("Add to store") : QStringLiteral("Remove"));
+    button->setAutoRaise(true);
     button->setEnabled(!busy_);
     connect(button, &QToolButton::clicked, this, [this, row, directory] {
       managerSheetDetach(directory ? add(row) : remove(row), this);

@@ -13,6 +13,7 @@
 
 #include "app/pages/auth/page_snack.h"
 #include "app/pages/orgs/org_page_rules.h"
+#include "app/pages/orgs/org_widgets.h"
 #include "app/theme/theme_style.h"
 
 namespace kestrio {
@@ -56,9 +57,7 @@ MembersSheet::MembersSheet(supabase::SupabaseClient& client, QString orgId, QStr
   setObjectName(QStringLiteral("membersSheet"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = orgScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 12, 16, 16);
@@ -73,11 +72,13 @@ MembersSheet::MembersSheet(supabase::SupabaseClient& client, QString orgId, QStr
   refresh->setObjectName(QStringLiteral("refresh"));
   refresh->setText(QStringLiteral("\u27F3"));
   refresh->setToolTip(QStringLiteral("Refresh"));
+  refresh->setAutoRaise(true);
   connect(refresh, &QToolButton::clicked, this, [this] { membersSheetDetach(reload(), this); });
   auto* close = new QToolButton(body);
   close->setObjectName(QStringLiteral("close"));
   close->setText(QStringLiteral("\u2715"));
   close->setToolTip(QStringLiteral("Close"));
+  close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &MembersSheet::closeRequested);
   header->addWidget(refresh);
   header->addWidget(close);
@@ -120,6 +121,7 @@ MembersSheet::MembersSheet(supabase::SupabaseClient& client, QString orgId, QStr
   column->addStretch();
   scroll->setWidget(body);
   outer->addWidget(scroll);
+  styleOrgInputs(this);
   membersSheetDetach(reload(), this);
 }
 
@@ -166,7 +168,8 @@ void MembersSheet::showData(const MembersData& data) {
       more->setObjectName(QStringLiteral("memberMenu"));
       more->setText(QStringLiteral("\u22EE"));
       more->setPopupMode(QToolButton::InstantPopup);
-      more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+      more->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; } QToolButton::menu-indicator { image: none; width: 0; }"));
       auto* menu = new QMenu(more);
       const QString userId = member.memberUserId;
       for (const auto& [label, value] : {std::pair{"Make member", "role:member"}, std::pair{"Make admin", "role:admin"},
@@ -191,6 +194,7 @@ void MembersSheet::showData(const MembersData& data) {
     revoke->setObjectName(QStringLiteral("revoke"));
     revoke->setText(QStringLiteral("\u2715"));
     revoke->setToolTip(QStringLiteral("Revoke invite"));
+    revoke->setAutoRaise(true);
     const QString inviteId = invite.inviteId;
     connect(revoke, &QToolButton::clicked, this, [this, inviteId] {
       membersSheetDetach(

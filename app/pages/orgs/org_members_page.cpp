@@ -86,9 +86,7 @@ OrgMembersPage::OrgMembersPage(supabase::SupabaseClient& client, QString orgId, 
   connect(bar_->addAction(QStringLiteral("addMember"), QStringLiteral("\U0001F464+"), QStringLiteral("Add Member")),
           &QToolButton::clicked, this, [this] { membersPageDetach(addDialog(), this); });
   layout->addWidget(bar_);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = orgScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
@@ -195,7 +193,8 @@ void OrgMembersPage::showMembers(const std::vector<JsonRow>& rows) {
     more->setObjectName(QStringLiteral("memberMenu"));
     more->setText(QStringLiteral("\u22EE"));
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    more->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; } QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(more);
     QAction* change = menu->addAction(QStringLiteral("\u270E  Change Role"));
     change->setData(QStringLiteral("change_role"));
@@ -227,6 +226,7 @@ QCoro::Task<void> OrgMembersPage::addDialog() {
   QComboBox* roles = membersPageRoleChoice(dialog, QStringLiteral("member"));
   layout->addWidget(roles);
   membersPageButtons(dialog, layout, QStringLiteral("Add"), false);
+  styleOrgInputs(dialog);
   field->setFocus();
   QString identifier;
   QString role;
@@ -269,6 +269,7 @@ QCoro::Task<void> OrgMembersPage::changeRoleDialog(JsonRow member) {
   QComboBox* roles = membersPageRoleChoice(dialog, current);
   layout->addWidget(roles);
   membersPageButtons(dialog, layout, QStringLiteral("Update"), false);
+  styleOrgInputs(dialog);
   QString chosen;
   connect(dialog, &QDialog::accepted, this, [&chosen, roles] { chosen = roles->currentData().toString(); });
   if (!co_await awaitOrgDialog(dialog) || !self) co_return;

@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +106,21 @@ void OrgTileGrid::relayout() {
   }
 }
 
+QScrollArea* orgScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  return scroll;
+}
+
+void styleOrgInputs(QWidget* root) {
+  root->setStyleSheet(root->styleSheet() +
+                      QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: rgba(128, 128, 128, 0.14);"
+                                     " border: 1px solid rgba(128, 128, 128, 0.45); border-radius: 6px;"
+                                     " padding: 4px 8px; }"));
+}
+
 namespace {
 // A card that answers a tap.
 class OrgTileCard : public QFrame {
@@ -140,7 +157,8 @@ QWidget* orgTile(QWidget* parent, const QString& glyph, const QString& name, con
     more->setAccessibleName(menuName);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setAutoRaise(true);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    more->setStyleSheet(
+        QStringLiteral("QToolButton { background: transparent; border: none; } QToolButton::menu-indicator { image: none; width: 0; }"));
     menu->setParent(more, menu->windowFlags());
     more->setMenu(menu);
     top->addWidget(more);
@@ -173,8 +191,6 @@ QWidget* orgTile(QWidget* parent, const QString& glyph, const QString& name, con
 OrgSheetHost::OrgSheetHost(QWidget* page, QWidget* sheet, double heightShare)
     : QWidget(page), sheet_(sheet), share_(heightShare) {
   setObjectName(QStringLiteral("sheetHost"));
-  setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QWidget#sheetHost { background: rgba(0, 0, 0, 90); }"));
   sheet_->setParent(this);
   sheet_->setAttribute(Qt::WA_StyledBackground);
   setThemeRole(sheet_, theme_role::kCard);
@@ -193,6 +209,13 @@ void OrgSheetHost::closeSheet() {
 bool OrgSheetHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
   return false;
+}
+
+void OrgSheetHost::paintEvent(QPaintEvent*) {
+  // The scrim is painted, not styled: a style sheet here would cut the sheet's inputs
+  // off from the page's palette.
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(0, 0, 0, 90));
 }
 
 void OrgSheetHost::mousePressEvent(QMouseEvent* event) {
@@ -249,6 +272,7 @@ QCoro::Task<std::optional<QString>> askOrgText(QWidget* parent, QString title, Q
   layout->addWidget(new QLabel(label, dialog));
   layout->addWidget(field);
   QPushButton* confirm = orgDialogButtons(dialog, layout, confirmLabel, false);
+  styleOrgInputs(dialog);
   // An empty name neither closes nor calls.
   QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field] {
     if (!field->text().trimmed().isEmpty()) dialog->accept();
@@ -281,6 +305,7 @@ ExactNameDialog::ExactNameDialog(QWidget* parent, const QString& title, const QS
   field_->setPlaceholderText(fieldLabel);
   layout->addWidget(field_);
   confirm_ = orgDialogButtons(this, layout, QStringLiteral("Delete"), true);
+  styleOrgInputs(this);
   confirm_->setEnabled(false);
   connect(field_, &QLineEdit::textChanged, this,
           [this](const QString& typed) { confirm_->setEnabled(exactNameTyped(typed, name_)); });

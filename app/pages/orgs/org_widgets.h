@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QMenu;
+class QScrollArea;
 
 namespace kestrio {
 
@@ -52,6 +53,13 @@ class OrgTileGrid : public QWidget {
   int columns_ = 0;
 };
 
+// A frameless scroll area that lets the page's theme show through.
+QScrollArea* orgScrollArea(QWidget* parent);
+
+// Inputs drawn from the page's text colour over a faint fill, readable in every theme:
+// with the theme's style sheet in force, the page's palette does not reach them.
+void styleOrgInputs(QWidget* root);
+
 // One tile: an icon, a name of at most two lines and a smaller line; `menu` adds the
 // corner menu named `menuName`.
 QWidget* orgTile(QWidget* parent, const QString& glyph, const QString& name, const QString& detail,
@@ -74,6 +82,7 @@ class OrgSheetHost : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void place();

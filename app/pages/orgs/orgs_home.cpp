@@ -56,9 +56,7 @@ OrgsHome::OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* p
           &QToolButton::clicked, this, [this] { orgsHomeDetach(reload(), this); });
   layout->addWidget(bar);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = orgScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);

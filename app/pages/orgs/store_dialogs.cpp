@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/pages/orgs/org_page_rules.h"
+#include "app/pages/orgs/org_widgets.h"
 #include "app/theme/theme_style.h"
 
 namespace kestrio {
@@ -60,6 +61,7 @@ AddStoreDialog::AddStoreDialog(QWidget* parent) : QDialog(parent) {
   name_->setObjectName(QStringLiteral("displayName"));
   layout->addWidget(name_);
   create_ = storeDialogButtons(this, layout, QStringLiteral("Create"));
+  styleOrgInputs(this);
   connect(slug_, &QLineEdit::textEdited, this, [this] { slugEdited_ = true; });
   connect(slug_, &QLineEdit::textChanged, this, [this](const QString& text) {
     const QString error = addStoreSlugError(text, slugEdited_);
@@ -118,6 +120,7 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
   layout->addWidget(notes_);
   request_ = storeDialogButtons(this, layout, QStringLiteral("Request Transfer"));
+  styleOrgInputs(this);
   connect(request_, &QPushButton::clicked, this, [this] {
     if (!targetId_.isEmpty()) accept();
   });

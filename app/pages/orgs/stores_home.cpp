@@ -61,9 +61,7 @@ StoresHome::StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHo
   });
   layout->addWidget(bar_);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
+  QScrollArea* scroll = orgScrollArea(this);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
@@ -269,7 +267,8 @@ QWidget* StoresHome::transfersSection(const QString& glyph, bool incoming, const
       b->setObjectName(name);
       b->setText(glyph);
       b->setToolTip(tip);
-      b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; }").arg(QLatin1String(colour)));
+      b->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; background: transparent; border: none; }")
+                           .arg(QLatin1String(colour)));
       line->addWidget(b);
       return b;
     };
