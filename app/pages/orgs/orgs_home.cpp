@@ -53,7 +53,7 @@ OrgsHome::OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* p
           &QToolButton::clicked, this, [this] { orgsHomeDetach(addOrgDialog(), this); });
   // Stands in for pull-to-refresh as well.
   connect(bar->addAction(QStringLiteral("refresh"), QStringLiteral("\u27F3"), QStringLiteral("Refresh")),
-          &QToolButton::clicked, this, [this] { orgsHomeDetach(reload(), this); });
+          &QToolButton::clicked, this, [this] { reloadDetached(); });
   layout->addWidget(bar);
 
   QScrollArea* scroll = orgScrollArea(this);
@@ -109,12 +109,16 @@ OrgsHome::OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* p
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
 
-  orgsHomeDetach(reload(), this);
+  reloadDetached();
 }
 
 OrgsHome::~OrgsHome() = default;
 
-QCoro::Task<void> OrgsHome::reload() {
+void OrgsHome::reloadDetached() {
+  QCoro::connect(reload(), this, [](const std::optional<QString>&) {});
+}
+
+QCoro::Task<std::optional<QString>> OrgsHome::reload() {
   QPointer<OrgsHome> self(this);
   ++loads_;
   invitesProgress_->show();
@@ -123,37 +127,41 @@ QCoro::Task<void> OrgsHome::reload() {
   orgsState_->show();
   auto orgs = loadOrgs();
   auto invites = loadInvites();
-  co_await std::move(orgs);
-  co_await std::move(invites);
+  std::optional<QString> orgsError = co_await std::move(orgs);
+  std::optional<QString> invitesError = co_await std::move(invites);
   if (self) --loads_;
+  co_return orgsError ? orgsError : invitesError;
 }
 
-QCoro::Task<void> OrgsHome::loadOrgs() {
+QCoro::Task<std::optional<QString>> OrgsHome::loadOrgs() {
   QPointer<OrgsHome> self(this);
   OrgRepo* repo = repo_.get();
   auto rows = co_await repo->fetchMyOrgs();
-  if (!self) co_return;
   if (!rows.ok()) {
-    grid_->setTiles({});
-    orgsState_->setText(QStringLiteral("Error: %1").arg(rows.error().message));
-    orgsState_->show();
-    co_return;
+    if (self) {
+      grid_->setTiles({});
+      orgsState_->setText(QStringLiteral("Error: %1").arg(rows.error().message));
+      orgsState_->show();
+    }
+    co_return rows.error().message;
   }
-  showOrgs(*rows);
+  if (self) showOrgs(*rows);
+  co_return std::nullopt;
 }
 
-QCoro::Task<void> OrgsHome::loadInvites() {
+QCoro::Task<std::optional<QString>> OrgsHome::loadInvites() {
   QPointer<OrgsHome> self(this);
   auto rows = co_await client_.rpc(QStringLiteral("list_my_org_invites")).execute();
-  if (!self) co_return;
+  if (!self) co_return std::nullopt;
   invitesProgress_->hide();
   if (!rows.ok()) {
     invitesCard_->hide();
     invitesError_->setText(QStringLiteral("Failed to load invites: %1").arg(rows.error().message));
     invitesError_->show();
-    co_return;
+    co_return rows.error().message;
   }
   showInvites(rows->data);
+  co_return std::nullopt;
 }
 
 void OrgsHome::showOrgs(const std::vector<JsonRow>& rows) {
@@ -243,7 +251,7 @@ QCoro::Task<void> OrgsHome::acceptInvite(Json invite) {
   auto push = nav_.push;
   connect(open, &QPushButton::clicked, this, [push, orgId] { push(QStringLiteral("/orgs/%1/stores").arg(orgId)); });
   QTimer::singleShot(kPageSnackMs, open, &QObject::deleteLater);
-  orgsHomeDetach(reload(), this);
+  reloadDetached();
 }
 
 QCoro::Task<void> OrgsHome::declineInvite(Json invite) {
@@ -257,7 +265,7 @@ QCoro::Task<void> OrgsHome::declineInvite(Json invite) {
     co_return;
   }
   showPageSnack(this, QStringLiteral("Invite declined"));
-  orgsHomeDetach(reload(), this);
+  reloadDetached();
 }
 
 QCoro::Task<void> OrgsHome::addOrgDialog() {
@@ -279,7 +287,8 @@ QCoro::Task<void> OrgsHome::addOrg(QString name) {
     showPageSnack(this, QStringLiteral("Create failed: %1").arg(repo->lastError()));
     co_return;
   }
-  co_await reload();
+  const std::optional<QString> reloadError = co_await reload();
+  if (self && reloadError) showPageSnack(this, QStringLiteral("Create failed: %1").arg(*reloadError));
 }
 
 QCoro::Task<void> OrgsHome::renameOrgDialog(QString current, QString orgId) {
@@ -294,7 +303,8 @@ QCoro::Task<void> OrgsHome::renameOrgDialog(QString current, QString orgId) {
     showPageSnack(this, QStringLiteral("Rename failed: %1").arg(done.error().message));
     co_return;
   }
-  co_await reload();
+  const std::optional<QString> reloadError = co_await reload();
+  if (self && reloadError) showPageSnack(this, QStringLiteral("Rename failed: %1").arg(*reloadError));
 }
 
 QCoro::Task<void> OrgsHome::deleteOrgDialog(QString orgId, QString name) {
@@ -311,7 +321,8 @@ QCoro::Task<void> OrgsHome::deleteOrgDialog(QString orgId, QString name) {
     showPageSnack(this, QStringLiteral("Delete failed: %1").arg(done.error().message));
     co_return;
   }
-  co_await reload();
+  const std::optional<QString> reloadError = co_await reload();
+  if (self && reloadError) showPageSnack(this, QStringLiteral("Delete failed: %1").arg(*reloadError));
 }
 
 void OrgsHome::openMembers(const QString& orgId, const QString& name) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/utils/json_row.h"
 #include "kestrio/json.h"
@@ -32,8 +33,8 @@ class OrgsHome : public QWidget {
   OrgsHome(supabase::SupabaseClient& client, OrgsHomeNav nav, QWidget* parent = nullptr);
   ~OrgsHome() override;
 
-  // Both loads again; failures reach the caller.
-  QCoro::Task<void> reload();
+  // Both loads again; the first failure's text, for the action that asked for the reload.
+  QCoro::Task<std::optional<QString>> reload();
   bool loading() const { return loads_ > 0; }
   OrgTileGrid* grid() const { return grid_; }
 
@@ -43,8 +44,9 @@ class OrgsHome : public QWidget {
   void openMembers(const QString& orgId, const QString& name);
 
  private:
-  QCoro::Task<void> loadOrgs();
-  QCoro::Task<void> loadInvites();
+  QCoro::Task<std::optional<QString>> loadOrgs();
+  QCoro::Task<std::optional<QString>> loadInvites();
+  void reloadDetached();
   QCoro::Task<void> addOrgDialog();
   QCoro::Task<void> renameOrgDialog(QString current, QString orgId);
   QCoro::Task<void> deleteOrgDialog(QString orgId, QString name);

@@ -75,7 +75,7 @@ StoresHome::StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHo
   retry_ = new QPushButton(QStringLiteral("Retry"), body);
   retry_->setObjectName(QStringLiteral("retry"));
   retry_->hide();
-  connect(retry_, &QPushButton::clicked, this, [this] { storesHomeDetach(reload(), this); });
+  connect(retry_, &QPushButton::clicked, this, [this] { reloadDetached(); });
   column->addWidget(retry_, 0, Qt::AlignCenter);
   sections_ = new QWidget(body);
   sectionsLayout_ = new QVBoxLayout(sections_);
@@ -94,7 +94,7 @@ StoresHome::StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHo
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
   rebuildBar();
-  storesHomeDetach(reload(), this);
+  reloadDetached();
 }
 
 StoresHome::~StoresHome() = default;
@@ -119,10 +119,14 @@ void StoresHome::rebuildBar() {
   }
   // Stands in for pull-to-refresh as well.
   connect(bar_->addAction(QStringLiteral("refresh"), QStringLiteral("\u27F3"), QStringLiteral("Refresh")),
-          &QToolButton::clicked, this, [this] { storesHomeDetach(reload(), this); });
+          &QToolButton::clicked, this, [this] { reloadDetached(); });
 }
 
-QCoro::Task<void> StoresHome::reload() {
+void StoresHome::reloadDetached() {
+  QCoro::connect(reload(), this, [](const std::optional<QString>&) {});
+}
+
+QCoro::Task<std::optional<QString>> StoresHome::reload() {
   QPointer<StoresHome> self(this);
   loading_ = true;
   state_->setText(QStringLiteral("Loading\u2026"));
@@ -132,15 +136,16 @@ QCoro::Task<void> StoresHome::reload() {
   empty_->hide();
   grid_->hide();
   auto stores = co_await loadAll();
-  if (!self) co_return;
+  if (!self) co_return std::nullopt;
   loading_ = false;
   if (!stores.ok()) {
     state_->setText(QStringLiteral("Error: %1").arg(stores.error().message));
     retry_->show();
-    co_return;
+    co_return stores.error().message;
   }
   state_->hide();
   showStores(*stores);
+  co_return std::nullopt;
 }
 
 QCoro::Task<supabase::ApiResult<std::vector<JsonRow>>> StoresHome::loadAll() {
@@ -292,8 +297,9 @@ QCoro::Task<void> StoresHome::afterAction(supabase::ApiResult<supabase::Done> do
     showPageSnack(this, failure + done.error().message);
     co_return;
   }
-  co_await reload();
-  if (self) showPageSnack(this, success);
+  const std::optional<QString> reloadError = co_await reload();
+  if (!self) co_return;
+  showPageSnack(this, reloadError ? failure + *reloadError : success);
 }
 
 QCoro::Task<void> StoresHome::addStoreDialog() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/platform/supabase/api_result.h"
@@ -35,7 +36,8 @@ class StoresHome : public QWidget {
   StoresHome(supabase::SupabaseClient& client, QString orgId, StoresHomeNav nav, QWidget* parent = nullptr);
   ~StoresHome() override;
 
-  QCoro::Task<void> reload();
+  // The store list again; its failure's text, for the action that asked for the reload.
+  QCoro::Task<std::optional<QString>> reload();
   bool loading() const { return loading_; }
   bool mayManage() const { return mayManage_; }
   QString title() const;
@@ -49,6 +51,7 @@ class StoresHome : public QWidget {
 
  private:
   QCoro::Task<supabase::ApiResult<std::vector<JsonRow>>> loadAll();
+  void reloadDetached();
   void showStores(const std::vector<JsonRow>& stores);
   void rebuildBar();
   QWidget* storeTile(const JsonRow& store);
