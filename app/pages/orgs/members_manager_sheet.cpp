@@ -18,27 +18,27 @@
 namespace kestrio {
 namespace {
 
-constexpr int kManagerSheetSideBySide = 800;
+constexpr int kMembersManagerSideBySide = 800;
 
-void managerSheetDetach(QCoro::Task<void> task, QObject* context) { QCoro::connect(std::move(task), context, [] {}); }
+void membersManagerDetach(QCoro::Task<void> task, QObject* context) { QCoro::connect(std::move(task), context, [] {}); }
 
-QString managerSheetText(const JsonRow& row, const char* key) {
+QString membersManagerText(const JsonRow& row, const char* key) {
   return QString::fromStdString(row.s(key).value_or(std::string()));
 }
 
-QString managerSheetWho(const JsonRow& row) {
-  const QString name = managerSheetText(row, "display_name");
-  return name.isEmpty() ? managerSheetText(row, "email") : name;
+QString membersManagerWho(const JsonRow& row) {
+  const QString name = membersManagerText(row, "display_name");
+  return name.isEmpty() ? membersManagerText(row, "email") : name;
 }
 
-void managerSheetClear(QVBoxLayout* layout) {
+void membersManagerClear(QVBoxLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     delete item->widget();
     delete item;
   }
 }
 
-QWidget* managerSheetCard(QWidget* parent, const QString& objectName, const QString& heading, QVBoxLayout*& rows,
+QWidget* membersManagerCard(QWidget* parent, const QString& objectName, const QString& heading, QVBoxLayout*& rows,
                           QLineEdit** search) {
   auto* card = new QFrame(parent);
   card->setObjectName(objectName);
@@ -79,7 +79,7 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
   retry_ = new QPushButton(QStringLiteral("Retry"), this);
   retry_->setObjectName(QStringLiteral("retry"));
   retry_->hide();
-  connect(retry_, &QPushButton::clicked, this, [this] { managerSheetDetach(reload(), this); });
+  connect(retry_, &QPushButton::clicked, this, [this] { membersManagerDetach(reload(), this); });
   outer->addWidget(retry_, 0, Qt::AlignCenter);
 
   content_ = new QWidget(this);
@@ -102,7 +102,7 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
   refresh_->setText(QStringLiteral("\u27F3"));
   refresh_->setToolTip(QStringLiteral("Refresh"));
   refresh_->setAutoRaise(true);
-  connect(refresh_, &QToolButton::clicked, this, [this] { managerSheetDetach(reload(), this); });
+  connect(refresh_, &QToolButton::clicked, this, [this] { membersManagerDetach(reload(), this); });
   auto* close = new QToolButton(content_);
   close->setObjectName(QStringLiteral("close"));
   close->setText(QStringLiteral("\u2715"));
@@ -114,9 +114,9 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
   column->addLayout(header);
   cards_ = new QBoxLayout(QBoxLayout::LeftToRight);
   cards_->setSpacing(12);
-  storeCard_ = managerSheetCard(content_, QStringLiteral("storeMembersCard"), QStringLiteral("Current store members"),
+  storeCard_ = membersManagerCard(content_, QStringLiteral("storeMembersCard"), QStringLiteral("Current store members"),
                                 storeRows_, nullptr);
-  directoryCard_ = managerSheetCard(content_, QStringLiteral("directoryCard"), QStringLiteral("Organization members"),
+  directoryCard_ = membersManagerCard(content_, QStringLiteral("directoryCard"), QStringLiteral("Organization members"),
                                     directoryRows_, &search_);
   cards_->addWidget(storeCard_, 1);
   cards_->addWidget(directoryCard_, 1);
@@ -129,13 +129,13 @@ MembersManagerSheet::MembersManagerSheet(QString orgId, QString storeId, QString
   });
   arrange();
   styleOrgInputs(this);
-  managerSheetDetach(reload(), this);
+  membersManagerDetach(reload(), this);
 }
 
 void MembersManagerSheet::resizeEvent(QResizeEvent*) { arrange(); }
 
 void MembersManagerSheet::arrange() {
-  sideBySide_ = width() >= kManagerSheetSideBySide;
+  sideBySide_ = width() >= kMembersManagerSideBySide;
   cards_->setDirection(sideBySide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   if (sideBySide_) {
     storeCard_->setMinimumHeight(0);
@@ -151,10 +151,10 @@ void MembersManagerSheet::arrange() {
 std::vector<JsonRow> MembersManagerSheet::availableToAdd() const {
   std::vector<QString> inStore;
   for (const JsonRow& row : storeMembers_)
-    if (const QString id = managerSheetText(row, "user_id"); !id.isEmpty()) inStore.push_back(id);
+    if (const QString id = membersManagerText(row, "user_id"); !id.isEmpty()) inStore.push_back(id);
   std::vector<JsonRow> out;
   for (const JsonRow& row : directory_) {
-    if (std::find(inStore.begin(), inStore.end(), managerSheetText(row, "user_id")) != inStore.end()) continue;
+    if (std::find(inStore.begin(), inStore.end(), membersManagerText(row, "user_id")) != inStore.end()) continue;
     if (directoryMatches(row, searchText_)) out.push_back(row);
   }
   return out;
@@ -197,8 +197,8 @@ QCoro::Task<void> MembersManagerSheet::reload() {
 }
 
 void MembersManagerSheet::showRows() {
-  managerSheetClear(storeRows_);
-  managerSheetClear(directoryRows_);
+  membersManagerClear(storeRows_);
+  membersManagerClear(directoryRows_);
   auto addRow = [this](QVBoxLayout* rows, const JsonRow& row, bool directory) {
     auto* line = new QWidget;
     line->setObjectName(directory ? QStringLiteral("directoryRow") : QStringLiteral("storeMemberRow"));
@@ -224,7 +224,7 @@ void MembersManagerSheet::showRows() {
     button->setAutoRaise(true);
     button->setEnabled(!busy_);
     connect(button, &QToolButton::clicked, this, [this, row, directory] {
-      managerSheetDetach(directory ? add(row) : remove(row), this);
+      membersManagerDetach(directory ? add(row) : remove(row), this);
     });
     h->addWidget(button);
     if (rows->count() > 0) {
@@ -253,11 +253,11 @@ QCoro::Task<void> MembersManagerSheet::add(JsonRow row) {
   QPointer<MembersManagerSheet> self(this);
   setBusy(true);
   StoreRepo* repo = &repo_;
-  auto done = co_await repo->addStoreMember(orgId_, storeId_, managerSheetText(row, "user_id"));
+  auto done = co_await repo->addStoreMember(orgId_, storeId_, membersManagerText(row, "user_id"));
   if (done.ok()) done = co_await load();
   if (!self) co_return;
   QWidget* page = window();
-  if (done.ok()) showPageSnack(page, QStringLiteral("Added %1").arg(managerSheetWho(row)));
+  if (done.ok()) showPageSnack(page, QStringLiteral("Added %1").arg(membersManagerWho(row)));
   else showPageSnack(page, QStringLiteral("Add failed: %1").arg(done.error().message));
   setBusy(false);
 }
@@ -266,11 +266,11 @@ QCoro::Task<void> MembersManagerSheet::remove(JsonRow row) {
   QPointer<MembersManagerSheet> self(this);
   setBusy(true);
   StoreRepo* repo = &repo_;
-  auto done = co_await repo->removeStoreMember(orgId_, storeId_, managerSheetText(row, "user_id"));
+  auto done = co_await repo->removeStoreMember(orgId_, storeId_, membersManagerText(row, "user_id"));
   if (done.ok()) done = co_await load();
   if (!self) co_return;
   QWidget* page = window();
-  if (done.ok()) showPageSnack(page, QStringLiteral("Removed %1").arg(managerSheetWho(row)));
+  if (done.ok()) showPageSnack(page, QStringLiteral("Removed %1").arg(membersManagerWho(row)));
   else showPageSnack(page, QStringLiteral("Remove failed: %1").arg(done.error().message));
   setBusy(false);
 }

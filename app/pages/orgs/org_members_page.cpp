@@ -24,29 +24,29 @@
 namespace kestrio {
 namespace {
 
-void membersPageDetach(QCoro::Task<void> task, QObject* context) { QCoro::connect(std::move(task), context, [] {}); }
+void orgMembersPageDetach(QCoro::Task<void> task, QObject* context) { QCoro::connect(std::move(task), context, [] {}); }
 
-QString membersPageText(const JsonRow& row, const char* key) {
+QString orgMembersPageText(const JsonRow& row, const char* key) {
   return QString::fromStdString(row.s(key).value_or(std::string()));
 }
 
-void membersPageArg(Json& out, const char* key, const QString& value) { out[key] = value.toStdString(); }
+void orgMembersPageArg(Json& out, const char* key, const QString& value) { out[key] = value.toStdString(); }
 
-Json membersPageArgs(const char* k1, const QString& v1, const char* k2, const QString& v2) {
+Json orgMembersPageArgs(const char* k1, const QString& v1, const char* k2, const QString& v2) {
   Json out = Json::object();
-  membersPageArg(out, k1, v1);
-  membersPageArg(out, k2, v2);
+  orgMembersPageArg(out, k1, v1);
+  orgMembersPageArg(out, k2, v2);
   return out;
 }
 
-Json membersPageArgs(const char* k1, const QString& v1, const char* k2, const QString& v2, const char* k3,
+Json orgMembersPageArgs(const char* k1, const QString& v1, const char* k2, const QString& v2, const char* k3,
                      const QString& v3) {
-  Json out = membersPageArgs(k1, v1, k2, v2);
-  membersPageArg(out, k3, v3);
+  Json out = orgMembersPageArgs(k1, v1, k2, v2);
+  orgMembersPageArg(out, k3, v3);
   return out;
 }
 
-QComboBox* membersPageRoleChoice(QWidget* parent, const QString& current) {
+QComboBox* orgMembersPageRoles(QWidget* parent, const QString& current) {
   auto* roles = new QComboBox(parent);
   roles->setObjectName(QStringLiteral("role"));
   roles->addItem(QStringLiteral("Member"), QStringLiteral("member"));
@@ -56,7 +56,7 @@ QComboBox* membersPageRoleChoice(QWidget* parent, const QString& current) {
   return roles;
 }
 
-QPushButton* membersPageButtons(QDialog* dialog, QVBoxLayout* layout, const QString& label, bool danger) {
+QPushButton* orgMembersPageButtons(QDialog* dialog, QVBoxLayout* layout, const QString& label, bool danger) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -84,7 +84,7 @@ OrgMembersPage::OrgMembersPage(supabase::SupabaseClient& client, QString orgId, 
   bar_ = new OrgTitleBar(orgId_, QStringLiteral("Organization Members"), this);
   connect(bar_, &OrgTitleBar::backRequested, this, [back] { back(); });
   connect(bar_->addAction(QStringLiteral("addMember"), QStringLiteral("\U0001F464+"), QStringLiteral("Add Member")),
-          &QToolButton::clicked, this, [this] { membersPageDetach(addDialog(), this); });
+          &QToolButton::clicked, this, [this] { orgMembersPageDetach(addDialog(), this); });
   layout->addWidget(bar_);
   QScrollArea* scroll = orgScrollArea(this);
   auto* body = new QWidget(scroll);
@@ -99,7 +99,7 @@ OrgMembersPage::OrgMembersPage(supabase::SupabaseClient& client, QString orgId, 
   retry_ = new QPushButton(QStringLiteral("Retry"), body);
   retry_->setObjectName(QStringLiteral("retry"));
   retry_->hide();
-  connect(retry_, &QPushButton::clicked, this, [this] { membersPageDetach(loadMembers(), this); });
+  connect(retry_, &QPushButton::clicked, this, [this] { orgMembersPageDetach(loadMembers(), this); });
   column->addWidget(retry_, 0, Qt::AlignCenter);
   list_ = new QWidget(body);
   rows_ = new QVBoxLayout(list_);
@@ -108,8 +108,8 @@ OrgMembersPage::OrgMembersPage(supabase::SupabaseClient& client, QString orgId, 
   column->addStretch();
   scroll->setWidget(body);
   layout->addWidget(scroll, 1);
-  membersPageDetach(loadMembers(), this);
-  membersPageDetach(fetchOrgName(), this);
+  orgMembersPageDetach(loadMembers(), this);
+  orgMembersPageDetach(fetchOrgName(), this);
 }
 
 QString OrgMembersPage::title() const { return bar_->title(); }
@@ -127,7 +127,7 @@ QCoro::Task<void> OrgMembersPage::fetchOrgName() {
     co_return;
   }
   if (row->data.is_null()) co_return;
-  orgName_ = membersPageText(JsonRow(row->data), "name");
+  orgName_ = orgMembersPageText(JsonRow(row->data), "name");
   bar_->setTitle(orgName_.isEmpty() ? orgId_ : orgName_);
 }
 
@@ -200,8 +200,8 @@ void OrgMembersPage::showMembers(const std::vector<JsonRow>& rows) {
     change->setData(QStringLiteral("change_role"));
     QAction* remove = menu->addAction(QStringLiteral("\u2716  Remove"));
     remove->setData(QStringLiteral("remove"));
-    connect(change, &QAction::triggered, this, [this, member] { membersPageDetach(changeRoleDialog(member), this); });
-    connect(remove, &QAction::triggered, this, [this, member] { membersPageDetach(removeDialog(member), this); });
+    connect(change, &QAction::triggered, this, [this, member] { orgMembersPageDetach(changeRoleDialog(member), this); });
+    connect(remove, &QAction::triggered, this, [this, member] { orgMembersPageDetach(removeDialog(member), this); });
     more->setMenu(menu);
     line->addWidget(more);
     rows_->addWidget(card);
@@ -223,9 +223,9 @@ QCoro::Task<void> OrgMembersPage::addDialog() {
   field->setPlaceholderText(QStringLiteral("name@example.com or +1234567890"));
   layout->addWidget(field);
   layout->addWidget(new QLabel(QStringLiteral("Role"), dialog));
-  QComboBox* roles = membersPageRoleChoice(dialog, QStringLiteral("member"));
+  QComboBox* roles = orgMembersPageRoles(dialog, QStringLiteral("member"));
   layout->addWidget(roles);
-  membersPageButtons(dialog, layout, QStringLiteral("Add"), false);
+  orgMembersPageButtons(dialog, layout, QStringLiteral("Add"), false);
   styleOrgInputs(dialog);
   field->setFocus();
   QString identifier;
@@ -243,21 +243,21 @@ QCoro::Task<void> OrgMembersPage::addMember(QString identifier, QString role) {
   if (identifier.trimmed().isEmpty()) co_return;
   auto done = co_await client_
                   .rpc(QStringLiteral("add_org_member_by_email"),
-                       membersPageArgs("p_org_id", orgId_, "p_email", identifier.trimmed(), "p_role", role))
+                       orgMembersPageArgs("p_org_id", orgId_, "p_email", identifier.trimmed(), "p_role", role))
                   .execute();
   if (!self) co_return;
   if (!done.ok()) {
     showPageSnack(this, QStringLiteral("Failed to add member: %1").arg(done.error().message));
     co_return;
   }
-  membersPageDetach(loadMembers(), this);
+  orgMembersPageDetach(loadMembers(), this);
   showPageSnack(this, QStringLiteral("Member added successfully"));
 }
 
 QCoro::Task<void> OrgMembersPage::changeRoleDialog(JsonRow member) {
   QPointer<OrgMembersPage> self(this);
-  const QString current = membersPageText(member, "role").isEmpty() ? QStringLiteral("member")
-                                                                    : membersPageText(member, "role");
+  const QString current = orgMembersPageText(member, "role").isEmpty() ? QStringLiteral("member")
+                                                                    : orgMembersPageText(member, "role");
   auto* dialog = new QDialog(this);
   dialog->setObjectName(QStringLiteral("changeRoleDialog"));
   auto* layout = new QVBoxLayout(dialog);
@@ -266,9 +266,9 @@ QCoro::Task<void> OrgMembersPage::changeRoleDialog(JsonRow member) {
   setThemeRole(heading, theme_role::kTitleMedium);
   layout->addWidget(heading);
   layout->addWidget(new QLabel(QStringLiteral("Role"), dialog));
-  QComboBox* roles = membersPageRoleChoice(dialog, current);
+  QComboBox* roles = orgMembersPageRoles(dialog, current);
   layout->addWidget(roles);
-  membersPageButtons(dialog, layout, QStringLiteral("Update"), false);
+  orgMembersPageButtons(dialog, layout, QStringLiteral("Update"), false);
   styleOrgInputs(dialog);
   QString chosen;
   connect(dialog, &QDialog::accepted, this, [&chosen, roles] { chosen = roles->currentData().toString(); });
@@ -278,12 +278,12 @@ QCoro::Task<void> OrgMembersPage::changeRoleDialog(JsonRow member) {
 
 QCoro::Task<void> OrgMembersPage::changeRole(JsonRow member, QString role) {
   QPointer<OrgMembersPage> self(this);
-  const QString current = membersPageText(member, "role").isEmpty() ? QStringLiteral("member")
-                                                                    : membersPageText(member, "role");
+  const QString current = orgMembersPageText(member, "role").isEmpty() ? QStringLiteral("member")
+                                                                    : orgMembersPageText(member, "role");
   if (role.isEmpty() || role == current) co_return;
   auto done = co_await client_
                   .rpc(QStringLiteral("update_org_member_role"),
-                       membersPageArgs("p_org_id", orgId_, "p_user_id", membersPageText(member, "user_id"),
+                       orgMembersPageArgs("p_org_id", orgId_, "p_user_id", orgMembersPageText(member, "user_id"),
                                        "p_new_role", role))
                   .execute();
   if (!self) co_return;
@@ -291,7 +291,7 @@ QCoro::Task<void> OrgMembersPage::changeRole(JsonRow member, QString role) {
     showPageSnack(this, QStringLiteral("Failed to update role: %1").arg(done.error().message));
     co_return;
   }
-  membersPageDetach(loadMembers(), this);
+  orgMembersPageDetach(loadMembers(), this);
   showPageSnack(this, QStringLiteral("Role updated"));
 }
 
@@ -310,7 +310,7 @@ QCoro::Task<void> OrgMembersPage::removeDialog(JsonRow member) {
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
   layout->addWidget(text);
-  membersPageButtons(dialog, layout, QStringLiteral("Remove"), true);
+  orgMembersPageButtons(dialog, layout, QStringLiteral("Remove"), true);
   if (!co_await awaitOrgDialog(dialog) || !self) co_return;
   co_await removeMember(member);
 }
@@ -319,14 +319,14 @@ QCoro::Task<void> OrgMembersPage::removeMember(JsonRow member) {
   QPointer<OrgMembersPage> self(this);
   auto done = co_await client_
                   .rpc(QStringLiteral("remove_org_member"),
-                       membersPageArgs("p_org_id", orgId_, "p_user_id", membersPageText(member, "user_id")))
+                       orgMembersPageArgs("p_org_id", orgId_, "p_user_id", orgMembersPageText(member, "user_id")))
                   .execute();
   if (!self) co_return;
   if (!done.ok()) {
     showPageSnack(this, QStringLiteral("Failed to remove member: %1").arg(done.error().message));
     co_return;
   }
-  membersPageDetach(loadMembers(), this);
+  orgMembersPageDetach(loadMembers(), this);
   showPageSnack(this, QStringLiteral("Member removed"));
 }
 

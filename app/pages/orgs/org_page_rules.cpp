@@ -7,24 +7,24 @@
 namespace kestrio {
 namespace {
 
-QString rowText(const JsonRow& row, const char* key) {
+QString orgRulesText(const JsonRow& row, const char* key) {
   return QString::fromStdString(row.s(key).value_or(std::string()));
 }
 
-QString embeddedName(const JsonRow& row, const char* key) {
+QString orgRulesEmbeddedName(const JsonRow& row, const char* key) {
   const std::optional<Json> inner = row.get<Json>(key);
   if (!inner || !inner->is_object()) return {};
-  return rowText(JsonRow(*inner), "name");
+  return orgRulesText(JsonRow(*inner), "name");
 }
 
-QString orDefault(const QString& a, const QString& b, const QString& fallback) {
+QString orgRulesFirst(const QString& a, const QString& b, const QString& fallback) {
   if (!a.isEmpty()) return a;
   if (!b.isEmpty()) return b;
   return fallback;
 }
 
-std::optional<QDateTime> rowTime(const JsonRow& row, const char* key) {
-  const QString text = rowText(row, key);
+std::optional<QDateTime> orgRulesTime(const JsonRow& row, const char* key) {
+  const QString text = orgRulesText(row, key);
   if (text.isEmpty()) return std::nullopt;
   const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!time.isValid()) return std::nullopt;
@@ -55,29 +55,29 @@ std::optional<QString> orgSearchTerm(const QString& text) {
 std::vector<JsonRow> withoutOrg(const std::vector<JsonRow>& rows, const QString& orgId) {
   std::vector<JsonRow> out;
   for (const JsonRow& row : rows)
-    if (rowText(row, "id") != orgId) out.push_back(row);
+    if (orgRulesText(row, "id") != orgId) out.push_back(row);
   return out;
 }
 
 QString transferStoreName(const JsonRow& transfer) {
-  return orDefault(embeddedName(transfer, "stores"), rowText(transfer, "store_id"), QStringLiteral("?"));
+  return orgRulesFirst(orgRulesEmbeddedName(transfer, "stores"), orgRulesText(transfer, "store_id"), QStringLiteral("?"));
 }
 
 QString transferTitle(const JsonRow& transfer) {
   // Stores keep a generated key; the slug is what people know a store by.
   QString slug;
   if (const std::optional<Json> store = transfer.get<Json>("stores"); store && store->is_object())
-    slug = rowText(JsonRow(*store), "slug");
-  const QString shownId = orDefault(slug, rowText(transfer, "store_id"), QStringLiteral("?"));
+    slug = orgRulesText(JsonRow(*store), "slug");
+  const QString shownId = orgRulesFirst(slug, orgRulesText(transfer, "store_id"), QStringLiteral("?"));
   return QStringLiteral("%1 (%2)").arg(transferStoreName(transfer), shownId);
 }
 
 QString transferParty(const JsonRow& transfer, bool incoming) {
   if (incoming)
     return QStringLiteral("From: ") +
-           orDefault(embeddedName(transfer, "from_org"), rowText(transfer, "from_org_id"), QStringLiteral("?"));
+           orgRulesFirst(orgRulesEmbeddedName(transfer, "from_org"), orgRulesText(transfer, "from_org_id"), QStringLiteral("?"));
   return QStringLiteral("To: ") +
-         orDefault(embeddedName(transfer, "to_org"), rowText(transfer, "to_org_id"), QStringLiteral("?"));
+         orgRulesFirst(orgRulesEmbeddedName(transfer, "to_org"), orgRulesText(transfer, "to_org_id"), QStringLiteral("?"));
 }
 
 OrgRole parseOrgRole(const std::optional<QString>& role) {
@@ -103,9 +103,9 @@ MemberTexts sheetMemberTexts(const OrgMember& m) {
   const QString phone = m.phone.value_or(QString());
   const QString name = m.displayName.value_or(QString());
   MemberTexts t;
-  t.title = !name.isEmpty() ? name : orDefault(email, phone, m.memberUserId);
+  t.title = !name.isEmpty() ? name : orgRulesFirst(email, phone, m.memberUserId);
   QStringList parts;
-  if (!name.isEmpty()) parts << orDefault(email, phone, m.memberUserId);
+  if (!name.isEmpty()) parts << orgRulesFirst(email, phone, m.memberUserId);
   if (!phone.isEmpty() && !email.isEmpty()) parts << phone;
   parts << m.role;
   t.subtitle = parts.join(QStringLiteral(" · "));
@@ -113,34 +113,34 @@ MemberTexts sheetMemberTexts(const OrgMember& m) {
 }
 
 QString pageMemberLabel(const JsonRow& row) {
-  return orDefault(rowText(row, "email"), rowText(row, "phone"), QStringLiteral("Unknown"));
+  return orgRulesFirst(orgRulesText(row, "email"), orgRulesText(row, "phone"), QStringLiteral("Unknown"));
 }
 
 MemberTexts pageMemberTexts(const JsonRow& row) {
   const QString label = pageMemberLabel(row);
-  const QString name = rowText(row, "display_name");
+  const QString name = orgRulesText(row, "display_name");
   MemberTexts t;
   t.title = name.isEmpty() ? label : name;
   QStringList parts;
   if (!name.isEmpty()) parts << label;
-  if (!rowText(row, "phone").isEmpty() && !rowText(row, "email").isEmpty()) parts << rowText(row, "phone");
-  parts << orDefault(rowText(row, "role"), QString(), QStringLiteral("member")).toUpper();
+  if (!orgRulesText(row, "phone").isEmpty() && !orgRulesText(row, "email").isEmpty()) parts << orgRulesText(row, "phone");
+  parts << orgRulesFirst(orgRulesText(row, "role"), QString(), QStringLiteral("member")).toUpper();
   t.subtitle = parts.join(QStringLiteral(" · "));
   return t;
 }
 
 MemberTexts storeMemberTexts(const JsonRow& row, bool directory) {
-  const QString email = rowText(row, "email");
-  const QString phone = rowText(row, "phone");
-  const QString label = orDefault(email, phone, rowText(row, "user_id"));
-  const QString name = rowText(row, "display_name");
+  const QString email = orgRulesText(row, "email");
+  const QString phone = orgRulesText(row, "phone");
+  const QString label = orgRulesFirst(email, phone, orgRulesText(row, "user_id"));
+  const QString name = orgRulesText(row, "display_name");
   MemberTexts t;
   t.title = name.isEmpty() ? label : name;
   QStringList parts;
   if (!name.isEmpty()) parts << label;
   if (!phone.isEmpty() && !email.isEmpty()) parts << phone;
   parts << (directory ? QStringLiteral("org role: ") : QStringLiteral("role: ")) +
-               orDefault(rowText(row, "role"), QString(), QStringLiteral("member"));
+               orgRulesFirst(orgRulesText(row, "role"), QString(), QStringLiteral("member"));
   t.subtitle = parts.join(QStringLiteral(" · "));
   return t;
 }
@@ -149,7 +149,7 @@ bool directoryMatches(const JsonRow& row, const QString& search) {
   if (search.trimmed().isEmpty()) return true;
   const QString needle = search.toLower();
   for (const char* key : {"display_name", "email", "phone", "user_id"})
-    if (rowText(row, key).toLower().contains(needle)) return true;
+    if (orgRulesText(row, key).toLower().contains(needle)) return true;
   return false;
 }
 
@@ -159,9 +159,9 @@ QString orgPageTime(const QDateTime& time) {
 
 QString myInviteSubtitle(const JsonRow& invite) {
   QStringList parts;
-  parts << QStringLiteral("Role: ") + orDefault(rowText(invite, "role"), QString(), QStringLiteral("member"));
-  if (const auto invited = rowTime(invite, "invited_at")) parts << QStringLiteral("Invited: ") + orgPageTime(*invited);
-  if (const auto expires = rowTime(invite, "expires_at")) parts << QStringLiteral("Expires: ") + orgPageTime(*expires);
+  parts << QStringLiteral("Role: ") + orgRulesFirst(orgRulesText(invite, "role"), QString(), QStringLiteral("member"));
+  if (const auto invited = orgRulesTime(invite, "invited_at")) parts << QStringLiteral("Invited: ") + orgPageTime(*invited);
+  if (const auto expires = orgRulesTime(invite, "expires_at")) parts << QStringLiteral("Expires: ") + orgPageTime(*expires);
   return parts.join(QStringLiteral("  \u2022  "));
 }
 

@@ -123,7 +123,7 @@ void styleOrgInputs(QWidget* root) {
 
 namespace {
 // A card that answers a tap.
-class OrgTileCard : public QFrame {
+class OrgWidgetsTileCard : public QFrame {
  public:
   std::function<void()> onTap;
 
@@ -136,7 +136,7 @@ class OrgTileCard : public QFrame {
 
 QWidget* orgTile(QWidget* parent, const QString& glyph, const QString& name, const QString& detail, QMenu* menu,
                  const QString& menuName, std::function<void()> onTap) {
-  auto* card = new OrgTileCard;
+  auto* card = new OrgWidgetsTileCard;
   card->setParent(parent);
   card->setObjectName(QStringLiteral("tile"));
   card->setProperty("tileName", name);
@@ -239,7 +239,7 @@ QCoro::Task<bool> awaitOrgDialog(QDialog* dialog) {
 }
 
 namespace {
-QPushButton* orgDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmLabel, bool danger) {
+QPushButton* orgWidgetsButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmLabel, bool danger) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -271,7 +271,7 @@ QCoro::Task<std::optional<QString>> askOrgText(QWidget* parent, QString title, Q
   field->setPlaceholderText(label);
   layout->addWidget(new QLabel(label, dialog));
   layout->addWidget(field);
-  QPushButton* confirm = orgDialogButtons(dialog, layout, confirmLabel, false);
+  QPushButton* confirm = orgWidgetsButtons(dialog, layout, confirmLabel, false);
   styleOrgInputs(dialog);
   // An empty name neither closes nor calls.
   QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field] {
@@ -304,7 +304,7 @@ ExactNameDialog::ExactNameDialog(QWidget* parent, const QString& title, const QS
   field_->setObjectName(QStringLiteral("field"));
   field_->setPlaceholderText(fieldLabel);
   layout->addWidget(field_);
-  confirm_ = orgDialogButtons(this, layout, QStringLiteral("Delete"), true);
+  confirm_ = orgWidgetsButtons(this, layout, QStringLiteral("Delete"), true);
   styleOrgInputs(this);
   confirm_->setEnabled(false);
   connect(field_, &QLineEdit::textChanged, this,

@@ -17,7 +17,7 @@
 namespace kestrio {
 namespace {
 
-QPushButton* storeDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmLabel) {
+QPushButton* storeDialogsButtons(QDialog* dialog, QVBoxLayout* layout, const QString& confirmLabel) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
@@ -33,7 +33,7 @@ QPushButton* storeDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QStr
   return confirm;
 }
 
-QString storeDialogText(const JsonRow& row, const char* key) {
+QString storeDialogsText(const JsonRow& row, const char* key) {
   return QString::fromStdString(row.s(key).value_or(std::string()));
 }
 
@@ -60,7 +60,7 @@ AddStoreDialog::AddStoreDialog(QWidget* parent) : QDialog(parent) {
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("displayName"));
   layout->addWidget(name_);
-  create_ = storeDialogButtons(this, layout, QStringLiteral("Create"));
+  create_ = storeDialogsButtons(this, layout, QStringLiteral("Create"));
   styleOrgInputs(this);
   connect(slug_, &QLineEdit::textEdited, this, [this] { slugEdited_ = true; });
   connect(slug_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -119,7 +119,7 @@ TransferStoreDialog::TransferStoreDialog(QWidget* parent, const QString& storeNa
   notes_->setPlaceholderText(QStringLiteral("Reason for transfer"));
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 16);
   layout->addWidget(notes_);
-  request_ = storeDialogButtons(this, layout, QStringLiteral("Request Transfer"));
+  request_ = storeDialogsButtons(this, layout, QStringLiteral("Request Transfer"));
   styleOrgInputs(this);
   connect(request_, &QPushButton::clicked, this, [this] {
     if (!targetId_.isEmpty()) accept();
@@ -140,8 +140,8 @@ std::optional<QString> TransferStoreDialog::notes() const {
 
 void TransferStoreDialog::chooseResult(int index) {
   if (index < 0 || index >= static_cast<int>(rows_.size())) return;
-  targetId_ = storeDialogText(rows_[index], "id");
-  targetName_ = storeDialogText(rows_[index], "name");
+  targetId_ = storeDialogsText(rows_[index], "id");
+  targetName_ = storeDialogsText(rows_[index], "name");
   rows_.clear();
   {
     const QSignalBlocker quiet(search_);
@@ -187,8 +187,8 @@ void TransferStoreDialog::refresh() {
   const bool showList = targetId_.isEmpty() && !rows_.empty();
   if (showList) {
     for (const JsonRow& row : rows_) {
-      const QString id = storeDialogText(row, "id");
-      const QString name = storeDialogText(row, "name");
+      const QString id = storeDialogsText(row, "id");
+      const QString name = storeDialogsText(row, "name");
       results_->addItem(QStringLiteral("%1\n%2").arg(name.isEmpty() ? id : name, id));
     }
   }

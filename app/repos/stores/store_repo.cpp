@@ -16,8 +16,8 @@ using supabase::PostgrestResponse;
 
 namespace {
 const QString kStoreRepoTag = QStringLiteral("StoreRepo");
-const QString kStoreColumns = QStringLiteral("id,name,org_id,slug");
-const QString kMemberColumns = QStringLiteral("user_id,email,phone,display_name,role");
+const QString kStoreRepoColumns = QStringLiteral("id,name,org_id,slug");
+const QString kStoreRepoMemberColumns = QStringLiteral("user_id,email,phone,display_name,role");
 
 // Built outside the coroutines: g++ 12 miscompiles braced initialisers of string
 // literals inside a coroutine body.
@@ -34,14 +34,14 @@ Json storeRepoArgs(const Rest&... rest) {
   return out;
 }
 
-Json transferArgs(const QString& storeId, const QString& fromOrgId, const QString& toOrgId,
+Json storeRepoTransferArgs(const QString& storeId, const QString& fromOrgId, const QString& toOrgId,
                   const std::optional<QString>& notes) {
   Json out = storeRepoArgs("p_store_id", storeId, "p_from_org_id", fromOrgId, "p_to_org_id", toOrgId);
   out["p_notes"] = notes ? Json(notes->toStdString()) : Json(nullptr);
   return out;
 }
 
-std::vector<JsonRow> storesWithManage(const Json& data, bool canManage) {
+std::vector<JsonRow> storeRepoWithManage(const Json& data, bool canManage) {
   std::vector<JsonRow> rows;
   if (!data.is_array()) return rows;
   for (Json row : data) {
@@ -57,7 +57,7 @@ void storeRepoConsole(const QString& line) {
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
-const char* jsonTypeName(const Json& value) { return value.type_name(); }
+const char* storeRepoTypeName(const Json& value) { return value.type_name(); }
 }  // namespace
 
 StoreRepo::StoreRepo(supabase::SupabaseClient& client) : client_(client) {}
@@ -78,10 +78,10 @@ QCoro::Task<ApiResult<std::vector<JsonRow>>> StoreRepo::fetchStores(QString orgI
   const bool manages = superAdmin || roleText == u"owner" || roleText == u"admin";
 
   PostgrestQuery stores = client_.from(manages ? QStringLiteral("stores") : QStringLiteral("my_stores"));
-  stores.select(kStoreColumns).eq(QStringLiteral("org_id"), orgId.toStdString()).order(QStringLiteral("name"), true);
+  stores.select(kStoreRepoColumns).eq(QStringLiteral("org_id"), orgId.toStdString()).order(QStringLiteral("name"), true);
   ApiResult<PostgrestResponse> rows = co_await stores.execute();
   if (!rows.ok()) co_return rows.error();
-  co_return storesWithManage(rows->data, manages);
+  co_return storeRepoWithManage(rows->data, manages);
 }
 
 QCoro::Task<ApiResult<Done>> StoreRepo::call(QString function, Json args) {
@@ -110,7 +110,7 @@ QCoro::Task<ApiResult<Done>> StoreRepo::deleteStore(QString orgId, QString store
 
 QCoro::Task<ApiResult<std::vector<JsonRow>>> StoreRepo::fetchStoreMembers(QString storeId) {
   PostgrestQuery query = client_.from(QStringLiteral("store_members_v"));
-  query.select(kMemberColumns)
+  query.select(kStoreRepoMemberColumns)
       .eq(QStringLiteral("store_id"), storeId.toStdString())
       .order(QStringLiteral("display_name"), true);
   ApiResult<PostgrestResponse> rows = co_await query.execute();
@@ -120,7 +120,7 @@ QCoro::Task<ApiResult<std::vector<JsonRow>>> StoreRepo::fetchStoreMembers(QStrin
 
 QCoro::Task<ApiResult<std::vector<JsonRow>>> StoreRepo::fetchOrgMembers(QString orgId) {
   PostgrestQuery query = client_.from(QStringLiteral("org_members_v"));
-  query.select(kMemberColumns).eq(QStringLiteral("org_id"), orgId.toStdString()).order(QStringLiteral("display_name"), true);
+  query.select(kStoreRepoMemberColumns).eq(QStringLiteral("org_id"), orgId.toStdString()).order(QStringLiteral("display_name"), true);
   ApiResult<PostgrestResponse> rows = co_await query.execute();
   if (!rows.ok()) co_return rows.error();
   co_return jsonRowsOf(rows->data);
@@ -143,14 +143,14 @@ QCoro::Task<ApiResult<std::vector<JsonRow>>> StoreRepo::searchOrganizations(QStr
       co_await client_.rpc(QStringLiteral("search_organizations"), storeRepoArgs("p_query", query)).execute();
   if (!result.ok()) co_return result.error();
   storeRepoConsole(QStringLiteral("DEBUG searchOrganizations: result=%1 (%2)")
-                       .arg(QString::fromStdString(result->data.dump()), QString::fromLatin1(jsonTypeName(result->data))));
+                       .arg(QString::fromStdString(result->data.dump()), QString::fromLatin1(storeRepoTypeName(result->data))));
   co_return jsonRowsOf(result->data);
 }
 
 QCoro::Task<ApiResult<QString>> StoreRepo::requestStoreTransfer(QString storeId, QString fromOrgId, QString toOrgId,
                                                                 std::optional<QString> notes) {
   ApiResult<PostgrestResponse> result =
-      co_await client_.rpc(QStringLiteral("request_store_transfer"), transferArgs(storeId, fromOrgId, toOrgId, notes))
+      co_await client_.rpc(QStringLiteral("request_store_transfer"), storeRepoTransferArgs(storeId, fromOrgId, toOrgId, notes))
           .execute();
   if (!result.ok()) {
     logw(kStoreRepoTag, QStringLiteral("request_store_transfer failed"), result.error().toString());
