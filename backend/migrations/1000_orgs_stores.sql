@@ -24,9 +24,10 @@ ALTER TABLE app_public.stores ADD COLUMN slug text UNIQUE
 -- A slug held by a store is no longer free for a request either.
 CREATE OR REPLACE FUNCTION app_public.slug_is_free(p_slug text, p_request_id uuid) RETURNS boolean
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
-  SELECT NOT EXISTS (SELECT 1 FROM app_public.store_requests r
+  SELECT p_slug ~ '^[a-z0-9]+(-[a-z0-9]+)*$'
+     AND NOT EXISTS (SELECT 1 FROM app_public.store_requests r
                      WHERE r.store_slug = p_slug AND r.status IN ('pending', 'approved')
-                       AND (p_request_id IS NULL OR r.id <> p_request_id))
+                       AND r.id IS DISTINCT FROM p_request_id)
      AND NOT EXISTS (SELECT 1 FROM app_public.stores s WHERE s.slug = p_slug)
 $$;
 
