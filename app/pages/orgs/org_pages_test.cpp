@@ -301,6 +301,18 @@ TEST_F(OrgPages, StoresHomeByRole) {
   named<QToolButton>(&manager, "storeRequests").front()->click();
   EXPECT_EQ(went.last(), QStringLiteral("/orgs/%1/store-requests?name=Harbour%20Foods").arg(org));
 
+  // A super administrator outside the organisation manages it all; the name comes from organizations.
+  Member platform = signIn("platform");
+  harness().query("INSERT INTO app_public.super_admins (user_id) VALUES ($1::uuid)", {platform.userId});
+  StoresHome console(*platform.client, org, nav);
+  console.resize(1000, 700);
+  console.show();
+  ASSERT_TRUE(waitUntil([&] { return !console.loading() && console.mayManage(); }));
+  EXPECT_EQ(console.title(), "Harbour Foods");
+  EXPECT_EQ(named<QToolButton>(&console, "tileMenu").size(), 2u);
+  EXPECT_EQ(named<QWidget>(&console, "incomingTransfers").size(), 1u);
+  EXPECT_EQ(named<QToolButton>(&console, "addStore").size(), 1u);
+
   StoresHome plain(*member.client, org, nav);
   plain.resize(700, 600);
   plain.show();
