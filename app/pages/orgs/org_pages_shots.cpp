@@ -118,7 +118,7 @@ int orgShots(const QString& out) {
       QWidget page;
       page.resize(1100, 720);
       auto* sheet = new MembersSheet(*owner.client, org, QStringLiteral("Harbour Foods"), true);
-      new OrgSheetHost(&page, sheet, 0.85);
+      (new OrgSheetHost(&page, sheet, 0.85))->setDragRange(0.5, 0.95);
       failed += !orgShotsSave(&page, theme, out, QStringLiteral("org_members_sheet"));
     }
     {

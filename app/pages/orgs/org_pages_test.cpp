@@ -166,6 +166,26 @@ TEST(OrgDialogs, TransferSearchAndTarget) {
   EXPECT_TRUE(dialog.results()->isHidden()) << "nothing shows until the user types again";
 }
 
+TEST(OrgDialogs, SheetDragsWithinItsRange) {
+  QWidget page;
+  page.resize(800, 1000);
+  auto* sheet = new QWidget;
+  auto* host = new OrgSheetHost(&page, sheet, 0.85);
+  EXPECT_EQ(sheet->height(), 850);
+  EXPECT_EQ(host->findChild<QWidget*>("sheetHandle"), nullptr) << "not draggable until given a range";
+  host->setDragRange(0.5, 0.95);
+  ASSERT_NE(host->findChild<QWidget*>("sheetHandle"), nullptr);
+  struct Drag {
+    int y;
+    int height;
+  };
+  for (const Drag& d : std::vector<Drag>{{300, 700}, {0, 950}, {900, 500}, {-50, 950}}) {
+    host->dragTo(d.y);
+    EXPECT_EQ(sheet->height(), d.height) << d.y;
+    EXPECT_EQ(sheet->y() + sheet->height(), 1000) << d.y;
+  }
+}
+
 class OrgPages : public events_test::BackendTest {};
 
 TEST_F(OrgPages, MembersSheetMenusAndFailures) {

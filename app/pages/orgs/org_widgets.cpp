@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/pages/orgs/org_page_rules.h"
 #include "app/shell/window_drag_area.h"
@@ -200,6 +201,51 @@ OrgSheetHost::OrgSheetHost(QWidget* page, QWidget* sheet, double heightShare)
   raise();
 }
 
+namespace {
+// The grip at the top of a draggable sheet.
+class OrgWidgetsSheetHandle : public QWidget {
+ public:
+  explicit OrgWidgetsSheetHandle(OrgSheetHost* host) : QWidget(host), host_(host) {
+    setObjectName(QStringLiteral("sheetHandle"));
+    setFixedSize(64, 20);
+    setCursor(Qt::SizeVerCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(128, 128, 128, 160));
+    painter.drawRoundedRect(QRectF(12, 8, 40, 5), 2.5, 2.5);
+  }
+  void mousePressEvent(QMouseEvent* event) override { grab_ = event->position().y(); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (event->buttons() & Qt::LeftButton)
+      host_->dragTo(static_cast<int>(mapToParent(event->position()).y() - grab_));
+  }
+
+ private:
+  OrgSheetHost* host_;
+  qreal grab_ = 0;
+};
+}  // namespace
+
+void OrgSheetHost::setDragRange(double minShare, double maxShare) {
+  minShare_ = minShare;
+  maxShare_ = maxShare;
+  if (!handle_) handle_ = new OrgWidgetsSheetHandle(this);
+  handle_->show();
+  place();
+}
+
+void OrgSheetHost::dragTo(int y) {
+  if (!handle_ || parentWidget()->height() <= 0) return;
+  const double height = parentWidget()->height();
+  share_ = std::clamp((height - y) / height, minShare_, maxShare_);
+  place();
+}
+
 void OrgSheetHost::closeSheet() {
   emit closed();
   hide();
@@ -227,6 +273,10 @@ void OrgSheetHost::place() {
   setGeometry(page->rect());
   const int h = static_cast<int>(page->height() * share_);
   sheet_->setGeometry(0, page->height() - h, page->width(), h);
+  if (handle_) {
+    handle_->move((page->width() - handle_->width()) / 2, sheet_->y());
+    handle_->raise();
+  }
 }
 
 QCoro::Task<bool> awaitOrgDialog(QDialog* dialog) {

@@ -72,6 +72,11 @@ class OrgSheetHost : public QWidget {
   // `heightShare` of the page's height, the sheet's own width the page's.
   OrgSheetHost(QWidget* page, QWidget* sheet, double heightShare);
   QWidget* sheet() const { return sheet_; }
+  // Lets the user drag the sheet's top edge between these shares of the page's height.
+  void setDragRange(double minShare, double maxShare);
+  double share() const { return share_; }
+  // The handle dragged to `y` within the page.
+  void dragTo(int y);
 
  signals:
   void closed();
@@ -87,7 +92,10 @@ class OrgSheetHost : public QWidget {
  private:
   void place();
   QWidget* sheet_;
+  QWidget* handle_ = nullptr;
   double share_;
+  double minShare_ = 0;
+  double maxShare_ = 0;
 };
 
 // A one-field dialog; the trimmed text when confirmed with something in it.

@@ -328,6 +328,7 @@ QCoro::Task<void> OrgsHome::deleteOrgDialog(QString orgId, QString name) {
 void OrgsHome::openMembers(const QString& orgId, const QString& name) {
   auto* sheet = new MembersSheet(client_, orgId, name, true);
   auto* host = new OrgSheetHost(this, sheet, 0.85);
+  host->setDragRange(0.5, 0.95);
   connect(sheet, &MembersSheet::closeRequested, host, &OrgSheetHost::closeSheet);
 }
 
