@@ -12,6 +12,7 @@
 #include "app/pages/dev/clear_session_page.h"
 #include "app/pages/dev/controls_gallery_page.h"
 #include "app/pages/landing/landing_route.h"
+#include "app/pages/orgs/orgs_route.h"
 #include "app/shell/unavailable_page.h"
 #include "app/pages/requests/store_requests_route.h"
 #include "app/pages/splash/splash_gate.h"
@@ -241,9 +242,19 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                                            return buildStoreSelectPage(client, t->services.auth, router);
                                          },
                                          later(t, "StoreSelectPage")))),
-      route("/orgs", gated(t, later(t, "OrgsHome"))),
-      route("/orgs/:orgId/stores", gated(t, later(t, "StoresHome", {"orgId"}))),
-      route("/orgs/:orgId/members", gated(t, later(t, "OrgMembersPage", {"orgId"}))),
+      route("/orgs", gated(t, withBackend(t, buildOrgsHome, later(t, "OrgsHome")))),
+      route("/orgs/:orgId/stores",
+            gated(t,
+                  [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
+                    if (!t->services.backend) return placeholder(t, "StoresHome", m, {"orgId"});
+                    return buildStoresHome(*t->services.backend, c.router, m.param("orgId"));
+                  })),
+      route("/orgs/:orgId/members",
+            gated(t,
+                  [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
+                    if (!t->services.backend) return placeholder(t, "OrgMembersPage", m, {"orgId"});
+                    return buildOrgMembersPage(*t->services.backend, c.router, m.param("orgId"));
+                  })),
       route("/orgs/:orgId/store-requests",
             gated(t,
                   [t](const RouteMatch& m, RouteContext& c) -> QWidget* {

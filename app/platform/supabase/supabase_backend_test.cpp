@@ -273,8 +273,10 @@ TEST_F(BackendClient, ServiceErrorsComeBackTyped) {
   EXPECT_EQ(noFunction.error().code, "PGRST202");
 
   std::vector<std::string> ids = createOrgWithStores(*user, {"Main"});
+  ASSERT_EQ(ids.size(), 2u);
+  // Membership rows change only through procedures; a store's key is as unique.
   ApiResult<PostgrestResponse> duplicate = QCoro::waitFor(
-      client.from("org_members").insert(Json{{"org_id", ids[0]}, {"user_id", user->userId.toStdString()}}).execute());
+      client.from("stores").insert(Json{{"id", ids[1]}, {"org_id", ids[0]}, {"name", "Again"}}).execute());
   ASSERT_FALSE(duplicate.ok());
   EXPECT_EQ(duplicate.error().status, 409);
   EXPECT_EQ(duplicate.error().code, "23505");
