@@ -1,0 +1,313 @@
+#include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <any>
+
+#include "app/apps/kiosk/widgets/self_service_quick_edit.h"
+#include "app/apps/orders/dispatcher/order_dialog_frame.h"
+#include "app/platform/haptic_feedback.h"
+#include "app/router/detached_task.h"
+#include "app/state/orders/order_session.h"
+#include "app/utils/money.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+namespace ss = self_service;
+
+namespace {
+
+QLabel* selfServiceCartLabel(const QString& text, int pt, bool bold = false) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  QFont f = label->font();
+  f.setPointSize(pt);
+  f.setBold(bold);
+  label->setFont(f);
+  return label;
+}
+
+std::optional<Json> selfServiceCartDraft(OrderSession* orders, const std::optional<std::string>& id) {
+  if (!orders || !id || id->empty()) return std::nullopt;
+  return orders->snapshot(*id);
+}
+
+}  // namespace
+
+SelfServiceTicketSummary::SelfServiceTicketSummary(OrderSession* orders, SelfServiceCartInputs inputs,
+                                                   const ss::SelfServiceVariant& variant, QWidget* parent)
+    : QWidget(parent), orders_(orders), in_(std::move(inputs)), variant_(variant), root_(new QVBoxLayout(this)) {
+  root_->setContentsMargins(0, 0, 0, 0);
+  if (orders_)
+    connect(orders_, &BaseOrderSession::ordersChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
+  rebuild();
+}
+
+QString SelfServiceTicketSummary::rowValue(const QString& label) const {
+  if (!body_) return {};
+  auto* value = body_->findChild<QLabel*>(QStringLiteral("summaryValue:") + label);
+  return value ? value->text() : QString();
+}
+
+void SelfServiceTicketSummary::rebuild() {
+  if (body_) body_->deleteLater();
+  body_ = nullptr;
+  action_ = nullptr;
+  // Without a draft the summary takes no room.
+  if (!in_.orderId || in_.orderId->empty()) {
+    setFixedHeight(0);
+    return;
+  }
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  const auto order = selfServiceCartDraft(orders_, in_.orderId);
+  const ss::SummaryValues values = ss::summaryValues(order);
+  const ss::CartCounts counts = ss::cartCounts(order);
+  const ss::SelfServiceSizes& sz = variant_.sizes;
+  const ui::Palette& pal = ui::paletteOf(this);
+
+  body_ = new QWidget;
+  auto* v = new QVBoxLayout(body_);
+  v->setContentsMargins(16, 8, 16, 16);
+  v->setSpacing(6);
+  auto* grid = new QGridLayout;
+  grid->setColumnStretch(0, 1);
+  int row = 0;
+  const auto addRow = [&](const QString& label, const std::string& value, std::optional<QColor> colour) {
+    auto* l = selfServiceCartLabel(label, sz.rowPt);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* r = selfServiceCartLabel(QString::fromStdString(value), sz.rowPt);
+    r->setObjectName(QStringLiteral("summaryValue:") + label);
+    r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (colour) {
+      l->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(*colour)));
+      r->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(*colour)));
+    }
+    grid->addWidget(l, row, 0);
+    grid->addWidget(r, row, 1);
+    ++row;
+  };
+  addRow(QStringLiteral("Subtotal"), money(values.subtotal), std::nullopt);
+  if (values.discount > 0)
+    addRow(QStringLiteral("Discount"), "-" + money(values.discount),
+           pal.tertiary.isValid() ? pal.tertiary : pal.secondary);
+  addRow(QStringLiteral("Tax"), money(values.tax), std::nullopt);
+  if (values.tip > 0) addRow(QStringLiteral("Tip"), money(values.tip), pal.primary);
+  v->addLayout(grid);
+  auto* line = new QFrame;
+  ui::setRole(line, "divider");
+  line->setFixedHeight(1);
+  v->addWidget(line);
+  auto* totalRow = new QHBoxLayout;
+  totalRow->addWidget(selfServiceCartLabel(QStringLiteral("Total"), sz.titlePt, true), 1);
+  auto* total = selfServiceCartLabel(QString::fromStdString(money(values.total)), sz.titlePt + 4, true);
+  total->setObjectName(QStringLiteral("summaryValue:Total"));
+  QFont tf = total->font();
+  tf.setWeight(QFont::ExtraBold);
+  total->setFont(tf);
+  total->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
+  totalRow->addWidget(total);
+  v->addLayout(totalRow);
+
+  const auto bigButton = [&](const QString& text) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(QStringLiteral("summaryAction"));
+    ui::setRole(b, "filled");
+    b->setMinimumHeight(sz.payButtonHeight);
+    QFont f = b->font();
+    f.setPointSize(sz.rowPt + 2);
+    f.setBold(true);
+    b->setFont(f);
+    b->setStyleSheet(QStringLiteral("border-radius: 16px;"));
+    return b;
+  };
+  const QString amount = QString::fromStdString(money(values.total));
+  if (variant_.app == ss::SelfServiceApp::kiosk) {
+    if (counts.items > 0) {
+      action_ = bigButton(in_.paying ? QStringLiteral("⏳  Processing...") : QStringLiteral("💳  Pay %1").arg(amount));
+      action_->setEnabled(!in_.paying);
+      connect(action_, &QPushButton::clicked, this, [this] {
+        if (in_.onPay) in_.onPay();
+      });
+    }
+  } else {
+    const ss::TableSideButton rule = ss::tableSideButton(counts, in_.creditPay, in_.placing, in_.paying);
+    if (rule.action == ss::TableSideAction::pay) {
+      action_ = bigButton(in_.paying ? QStringLiteral("⏳  Processing...") : QStringLiteral("💳  Pay %1").arg(amount));
+      connect(action_, &QPushButton::clicked, this, [this] {
+        if (in_.onPay) in_.onPay();
+      });
+    } else {
+      action_ = bigButton(in_.placing ? QStringLiteral("⏳  Sending...") : QStringLiteral("🍴  Place Order"));
+      connect(action_, &QPushButton::clicked, this, [this] {
+        haptic_feedback::mediumImpact();
+        if (in_.onPlaceOrder) in_.onPlaceOrder();
+      });
+    }
+    action_->setEnabled(rule.enabled);
+  }
+  if (action_) v->addWidget(action_);
+  root_->addWidget(body_);
+}
+
+SelfServiceCartPane::SelfServiceCartPane(OrderSession* orders, StoreContext* store, SelfServiceCartInputs inputs,
+                                         const ss::SelfServiceVariant& variant, QWidget* parent)
+    : QWidget(parent), orders_(orders), store_(store), in_(std::move(inputs)), variant_(variant),
+      root_(new QVBoxLayout(this)) {
+  root_->setContentsMargins(0, 0, 0, 0);
+  if (orders_)
+    connect(orders_, &BaseOrderSession::ordersChanged, this,
+            [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
+  rebuild();
+}
+
+void SelfServiceCartPane::rebuild() {
+  if (content_) content_->deleteLater();
+  const ss::SelfServiceSizes& sz = variant_.sizes;
+  const ui::Palette& pal = ui::paletteOf(this);
+  const bool kiosk = variant_.app == ss::SelfServiceApp::kiosk;
+  const auto order = selfServiceCartDraft(orders_, in_.orderId);
+  const bool hasDraft = in_.orderId && !in_.orderId->empty();
+  const ss::CartCounts counts = ss::cartCounts(order);
+
+  content_ = new QWidget;
+  auto* v = new QVBoxLayout(content_);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+
+  auto* header = new QWidget;
+  auto* h = new QHBoxLayout(header);
+  h->setContentsMargins(12, 10, 12, 10);
+  h->setSpacing(8);
+  close_ = nullptr;
+  if (kiosk) {
+    close_ = new QPushButton(QStringLiteral("✕"));
+    close_->setObjectName(QStringLiteral("cartClose"));
+    close_->setToolTip(QStringLiteral("Close"));
+    ui::setRole(close_, "text");
+    close_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
+    QFont f = close_->font();
+    f.setPixelSize(sz.headerIcon - 6);
+    close_->setFont(f);
+    connect(close_, &QPushButton::clicked, this, [this] {
+      if (in_.onClose) in_.onClose();
+    });
+    h->addWidget(close_);
+  }
+  auto* cart = selfServiceCartLabel(QStringLiteral("🛒"), sz.titlePt);
+  QFont cf = cart->font();
+  cf.setPixelSize(sz.headerIcon);
+  cart->setFont(cf);
+  h->addWidget(cart);
+  auto* title = selfServiceCartLabel(QStringLiteral("My Order"), sz.titlePt, true);
+  title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  title->setMinimumWidth(60);
+  h->addWidget(title, 1);
+  pill_ = selfServiceCartLabel(QString::number(counts.items), sz.rowPt, true);
+  pill_->setObjectName(QStringLiteral("cartPill"));
+  pill_->setStyleSheet(QStringLiteral("#cartPill { background: %1; color: %2; border-radius: 12px; padding: 2px 10px; }")
+                           .arg(ui::css(pal.primary), ui::css(pal.onPrimary)));
+  pill_->setVisible(counts.items > 0);
+  h->addWidget(pill_);
+  clear_ = nullptr;
+  if (counts.pending > 0) {
+    clear_ = new QPushButton(QStringLiteral("🗑"));
+    clear_->setObjectName(QStringLiteral("cartClear"));
+    clear_->setToolTip(QStringLiteral("Clear pending"));
+    ui::setRole(clear_, "dangertext");
+    clear_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
+    QFont f = clear_->font();
+    f.setPixelSize(sz.headerIcon - 4);
+    clear_->setFont(f);
+    connect(clear_, &QPushButton::clicked, this, [this] { runDetached(clearFlow()); });
+    h->addWidget(clear_);
+  }
+  v->addWidget(header);
+  auto* rule = new QFrame;
+  ui::setRole(rule, "divider");
+  rule->setFixedHeight(1);
+  v->addWidget(rule);
+
+  if (in_.creatingDraft && !hasDraft) {
+    auto* busy = new QProgressBar;
+    busy->setObjectName(QStringLiteral("cartBusy"));
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(120);
+    auto* holder = new QWidget;
+    auto* hl = new QVBoxLayout(holder);
+    hl->addStretch(1);
+    hl->addWidget(busy, 0, Qt::AlignCenter);
+    hl->addStretch(1);
+    body_ = holder;
+  } else if (hasDraft && counts.items > 0) {
+    body_ = new SelfServiceQuickEdit(orders_, store_, *in_.orderId, in_.onChangeQty, in_.onOpenEditor, variant_);
+    body_->setContentsMargins(8, 8, 8, 8);
+  } else {
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("cartEmpty"));
+    auto* el = new QVBoxLayout(empty);
+    el->addStretch(1);
+    auto* symbol = selfServiceCartLabel(QStringLiteral("🛒"), sz.titlePt);
+    QFont sf = symbol->font();
+    sf.setPixelSize(sz.emptyIcon);
+    symbol->setFont(sf);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(ui::withAlpha(pal.onSurfaceVariant, 0.4))));
+    el->addWidget(symbol);
+    auto* a = selfServiceCartLabel(QStringLiteral("Your cart is empty"), sz.titlePt, true);
+    a->setAlignment(Qt::AlignCenter);
+    el->addWidget(a);
+    auto* b = selfServiceCartLabel(QStringLiteral("Tap items to add them here"), sz.rowPt);
+    b->setAlignment(Qt::AlignCenter);
+    b->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.onSurfaceVariant)));
+    el->addWidget(b);
+    el->addStretch(1);
+    body_ = empty;
+  }
+  v->addWidget(body_, 1);
+  auto* rule2 = new QFrame;
+  ui::setRole(rule2, "divider");
+  rule2->setFixedHeight(1);
+  v->addWidget(rule2);
+  summary_ = new SelfServiceTicketSummary(orders_, in_, variant_);
+  v->addWidget(summary_);
+  root_->addWidget(content_);
+}
+
+QCoro::Task<> SelfServiceCartPane::clearFlow() {
+  QPointer<SelfServiceCartPane> self(this);
+  auto* frame = new OrderDialogFrame(this, 420);
+  frame->setObjectName(QStringLiteral("clearPendingDialog"));
+  auto* layout = new QVBoxLayout(frame->card());
+  layout->setSpacing(12);
+  layout->addWidget(selfServiceCartLabel(QStringLiteral("Clear pending items?"), 16, true));
+  auto* message = selfServiceCartLabel(
+      QStringLiteral("Remove items not yet sent to kitchen? Items already sent will not be removed."), 12);
+  message->setWordWrap(true);
+  layout->addWidget(message);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("clearCancel"));
+  ui::setRole(cancel, "text");
+  auto* clear = new QPushButton(QStringLiteral("Clear"));
+  clear->setObjectName(QStringLiteral("clearConfirm"));
+  ui::setRole(clear, "dangerfilled");
+  QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->finish(false); });
+  QObject::connect(clear, &QPushButton::clicked, frame, [frame] { frame->finish(true); });
+  row->addWidget(cancel);
+  row->addWidget(clear);
+  layout->addLayout(row);
+  const std::any answer = co_await OrderDialogFrame::run(frame);
+  const bool* yes = std::any_cast<bool>(&answer);
+  if (!yes || !*yes || !self || !self->in_.onClearTicket) co_return;
+  co_await self->in_.onClearTicket();
+}
+
+}  // namespace kestrio
