@@ -220,13 +220,10 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
   frame->setObjectName(QStringLiteral("selfServiceItemDetail"));
   auto* layout = new QVBoxLayout(frame->card());
   layout->setSpacing(12);
-  QFont titleFont = frame->font();
-  titleFont.setPointSize(18);
-  titleFont.setBold(true);
   if (kiosk) {
     auto* row = new QHBoxLayout;
     auto* title = new QLabel(QString::fromStdString(name));
-    title->setFont(titleFont);
+    ui::setRole(title, "title");
     title->setTextFormat(Qt::PlainText);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
@@ -269,7 +266,7 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
   }
   if (!kiosk) {
     auto* title = new QLabel(QString::fromStdString(name));
-    title->setFont(titleFont);
+    ui::setRole(title, "title");
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
     layout->addWidget(title);
@@ -300,10 +297,7 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
     }
   } else {
     auto* price = new QLabel(QString::fromStdString(ss::textOf(record.value("price_label", Json()))));
-    QFont f = price->font();
-    f.setPointSize(20);
-    f.setBold(true);
-    price->setFont(f);
+    ui::setRole(price, "bignumber");
     layout->addWidget(price);
     auto* add = new QPushButton(QStringLiteral("🛒  Add to Cart"));
     add->setObjectName(QStringLiteral("detailAdd"));

@@ -51,10 +51,10 @@ std::string selfServiceEither(const Json& map, const char* first, const char* se
 
 constexpr SelfServiceVariant kSelfServiceKiosk{
     SelfServiceApp::kiosk, "pickup", false, true, "kiosk", false, false, true, true, false, true, 0, 0, 0.85,
-    {120, 120, 56, 20, 24, 24, 36, 48, 26, 14, 28, 80, 16, 12, 14, 20, 64}};
+    {120, 120, 56, 20, 24, 24, 36, 48, 26, 14, 28, 80, 18, 14, 16, 22, 64}};
 constexpr SelfServiceVariant kSelfServiceTableSide{
     SelfServiceApp::tableside, "dinein", true, false, "tableside", true, true, false, false, true, false, 560, 720, 1.0,
-    {100, 88, 48, 18, 20, 20, 32, 40, 22, 12, 24, 64, 14, 11, 13, 17, 56}};
+    {100, 88, 48, 18, 20, 20, 32, 40, 22, 12, 24, 64, 16, 12, 15, 18, 56}};
 
 }  // namespace
 

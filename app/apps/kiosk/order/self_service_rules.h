@@ -19,7 +19,7 @@ struct SelfServiceSizes {
   int tileHeight, tilePicture, placeholderGlyph, stepperIcon, addIcon, stepperRadius, badgeMin;
   int quickButton, quickIcon, cardGap;
   int headerIcon, emptyIcon;
-  int headPt, chipPt, rowPt, titlePt;  // text sizes in points
+  int headPt, chipPt, rowPt, titlePt;  // text sizes in pixels
   int payButtonHeight;
 };
 

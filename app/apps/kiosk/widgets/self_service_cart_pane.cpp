@@ -8,11 +8,13 @@
 #include <any>
 
 #include "app/apps/kiosk/widgets/self_service_quick_edit.h"
+#include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/platform/haptic_feedback.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/utils/money.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -21,13 +23,18 @@ namespace ss = self_service;
 
 namespace {
 
-QLabel* selfServiceCartLabel(const QString& text, int pt, bool bold = false) {
+QLabel* selfServiceCartLabel(const QString& text, int px, bool bold = false) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
-  QFont f = label->font();
-  f.setPointSize(pt);
-  f.setBold(bold);
-  label->setFont(f);
+  selfServiceTextStyle(label, px, bold ? 700 : 400);
+  return label;
+}
+
+// A symbol in one colour of the palette.
+QLabel* selfServiceCartSymbol(const QString& glyph, int px, const QColor& colour) {
+  auto* label = new QLabel;
+  label->setPixmap(tintedGlyph(glyph, px, colour, 2.0));
+  label->setAlignment(Qt::AlignCenter);
   return label;
 }
 
@@ -71,7 +78,7 @@ void SelfServiceTicketSummary::rebuild() {
   const ss::SelfServiceSizes& sz = variant_.sizes;
   const ui::Palette& pal = ui::paletteOf(this);
 
-  body_ = new QWidget;
+  body_ = new QWidget(this);
   auto* v = new QVBoxLayout(body_);
   v->setContentsMargins(16, 8, 16, 16);
   v->setSpacing(6);
@@ -85,8 +92,8 @@ void SelfServiceTicketSummary::rebuild() {
     r->setObjectName(QStringLiteral("summaryValue:") + label);
     r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (colour) {
-      l->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(*colour)));
-      r->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(*colour)));
+      selfServiceTextStyle(l, sz.rowPt, 400, *colour);
+      selfServiceTextStyle(r, sz.rowPt, 400, *colour);
     }
     grid->addWidget(l, row, 0);
     grid->addWidget(r, row, 1);
@@ -107,10 +114,7 @@ void SelfServiceTicketSummary::rebuild() {
   totalRow->addWidget(selfServiceCartLabel(QStringLiteral("Total"), sz.titlePt, true), 1);
   auto* total = selfServiceCartLabel(QString::fromStdString(money(values.total)), sz.titlePt + 4, true);
   total->setObjectName(QStringLiteral("summaryValue:Total"));
-  QFont tf = total->font();
-  tf.setWeight(QFont::ExtraBold);
-  total->setFont(tf);
-  total->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
+  selfServiceTextStyle(total, sz.titlePt + 4, 800, pal.primary);
   totalRow->addWidget(total);
   v->addLayout(totalRow);
 
@@ -119,11 +123,7 @@ void SelfServiceTicketSummary::rebuild() {
     b->setObjectName(QStringLiteral("summaryAction"));
     ui::setRole(b, "filled");
     b->setMinimumHeight(sz.payButtonHeight);
-    QFont f = b->font();
-    f.setPointSize(sz.rowPt + 2);
-    f.setBold(true);
-    b->setFont(f);
-    b->setStyleSheet(QStringLiteral("border-radius: 16px;"));
+    b->setStyleSheet(QStringLiteral("border-radius: 16px; font-size: %1px; font-weight: 700;").arg(sz.rowPt + 2));
     return b;
   };
   const QString amount = QString::fromStdString(money(values.total));
@@ -175,7 +175,8 @@ void SelfServiceCartPane::rebuild() {
   const bool hasDraft = in_.orderId && !in_.orderId->empty();
   const ss::CartCounts counts = ss::cartCounts(order);
 
-  content_ = new QWidget;
+  // Parented at once: the views read their palette from their ancestors.
+  content_ = new QWidget(this);
   auto* v = new QVBoxLayout(content_);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
@@ -191,27 +192,25 @@ void SelfServiceCartPane::rebuild() {
     close_->setToolTip(QStringLiteral("Close"));
     ui::setRole(close_, "text");
     close_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
-    QFont f = close_->font();
-    f.setPixelSize(sz.headerIcon - 6);
-    close_->setFont(f);
+    close_->setStyleSheet(QStringLiteral("font-size: %1px;").arg(sz.headerIcon - 4));
     connect(close_, &QPushButton::clicked, this, [this] {
       if (in_.onClose) in_.onClose();
     });
     h->addWidget(close_);
   }
-  auto* cart = selfServiceCartLabel(QStringLiteral("🛒"), sz.titlePt);
-  QFont cf = cart->font();
-  cf.setPixelSize(sz.headerIcon);
-  cart->setFont(cf);
-  h->addWidget(cart);
+  h->addWidget(selfServiceCartSymbol(QStringLiteral("🛒"), sz.headerIcon - 4, pal.primary));
   auto* title = selfServiceCartLabel(QStringLiteral("My Order"), sz.titlePt, true);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title->setMinimumWidth(60);
   h->addWidget(title, 1);
   pill_ = selfServiceCartLabel(QString::number(counts.items), sz.rowPt, true);
   pill_->setObjectName(QStringLiteral("cartPill"));
-  pill_->setStyleSheet(QStringLiteral("#cartPill { background: %1; color: %2; border-radius: 12px; padding: 2px 10px; }")
-                           .arg(ui::css(pal.primary), ui::css(pal.onPrimary)));
+  pill_->setFixedHeight(26);
+  pill_->setAlignment(Qt::AlignCenter);
+  pill_->setStyleSheet(QStringLiteral("#cartPill { background: %1; color: %2; border-radius: 13px; padding: 0 10px; "
+                                      "font-size: %3px; font-weight: 700; }")
+                           .arg(ui::css(pal.primary), ui::css(pal.onPrimary))
+                           .arg(sz.rowPt));
   pill_->setVisible(counts.items > 0);
   h->addWidget(pill_);
   clear_ = nullptr;
@@ -221,9 +220,9 @@ void SelfServiceCartPane::rebuild() {
     clear_->setToolTip(QStringLiteral("Clear pending"));
     ui::setRole(clear_, "dangertext");
     clear_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
-    QFont f = clear_->font();
-    f.setPixelSize(sz.headerIcon - 4);
-    clear_->setFont(f);
+    clear_->setIcon(QIcon(tintedGlyph(QStringLiteral("🗑"), sz.headerIcon - 6, pal.error, 2.0)));
+    clear_->setIconSize(QSize(sz.headerIcon, sz.headerIcon));
+    clear_->setText(QString());
     connect(clear_, &QPushButton::clicked, this, [this] { runDetached(clearFlow()); });
     h->addWidget(clear_);
   }
@@ -246,26 +245,22 @@ void SelfServiceCartPane::rebuild() {
     hl->addStretch(1);
     body_ = holder;
   } else if (hasDraft && counts.items > 0) {
-    body_ = new SelfServiceQuickEdit(orders_, store_, *in_.orderId, in_.onChangeQty, in_.onOpenEditor, variant_);
+    body_ = new SelfServiceQuickEdit(orders_, store_, *in_.orderId, in_.onChangeQty, in_.onOpenEditor, variant_,
+                                     content_);
     body_->setContentsMargins(8, 8, 8, 8);
   } else {
     auto* empty = new QWidget;
     empty->setObjectName(QStringLiteral("cartEmpty"));
     auto* el = new QVBoxLayout(empty);
     el->addStretch(1);
-    auto* symbol = selfServiceCartLabel(QStringLiteral("🛒"), sz.titlePt);
-    QFont sf = symbol->font();
-    sf.setPixelSize(sz.emptyIcon);
-    symbol->setFont(sf);
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(ui::withAlpha(pal.onSurfaceVariant, 0.4))));
+    auto* symbol = selfServiceCartSymbol(QStringLiteral("🛒"), sz.emptyIcon, ui::withAlpha(pal.onSurfaceVariant, 0.4));
     el->addWidget(symbol);
     auto* a = selfServiceCartLabel(QStringLiteral("Your cart is empty"), sz.titlePt, true);
     a->setAlignment(Qt::AlignCenter);
     el->addWidget(a);
     auto* b = selfServiceCartLabel(QStringLiteral("Tap items to add them here"), sz.rowPt);
     b->setAlignment(Qt::AlignCenter);
-    b->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.onSurfaceVariant)));
+    selfServiceTextStyle(b, sz.rowPt, 400, pal.onSurfaceVariant);
     el->addWidget(b);
     el->addStretch(1);
     body_ = empty;
@@ -275,7 +270,7 @@ void SelfServiceCartPane::rebuild() {
   ui::setRole(rule2, "divider");
   rule2->setFixedHeight(1);
   v->addWidget(rule2);
-  summary_ = new SelfServiceTicketSummary(orders_, in_, variant_);
+  summary_ = new SelfServiceTicketSummary(orders_, in_, variant_, content_);
   v->addWidget(summary_);
   root_->addWidget(content_);
 }

@@ -2,11 +2,14 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QList>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
@@ -20,14 +23,56 @@ namespace ss = self_service;
 
 namespace {
 
-// A wrapped row of small chips.
+// Chips left to right, wrapping onto the next row when the card is too narrow.
+class SelfServiceChipFlow : public QLayout {
+ public:
+  explicit SelfServiceChipFlow(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+  ~SelfServiceChipFlow() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int i) const override { return items_.value(i); }
+  QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (auto* item : items_) size = size.expandedTo(item->minimumSize());
+    return size;
+  }
+  QSize sizeHint() const override { return minimumSize(); }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+  }
+
+ private:
+  int arrange(const QRect& rect, bool place) const {
+    constexpr int gap = 6;
+    int x = rect.x(), y = rect.y(), rowHeight = 0;
+    for (auto* item : items_) {
+      QSize hint = item->sizeHint();
+      hint.setWidth(std::min(hint.width(), rect.width()));
+      if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+        x = rect.x();
+        y += rowHeight + gap;
+        rowHeight = 0;
+      }
+      if (place) item->setGeometry(QRect(QPoint(x, y), hint));
+      x += hint.width() + gap;
+      rowHeight = std::max(rowHeight, hint.height());
+    }
+    return y + rowHeight - rect.y();
+  }
+  QList<QLayoutItem*> items_;
+};
+
 QWidget* selfServiceChipRow(const std::vector<QWidget*>& chips) {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
+  auto* layout = new SelfServiceChipFlow(row);
   for (auto* chip : chips) layout->addWidget(chip);
-  layout->addStretch(1);
   return row;
 }
 
@@ -35,10 +80,7 @@ QLabel* selfServiceChip(const QString& text, int pt) {
   auto* chip = new QLabel(text);
   chip->setTextFormat(Qt::PlainText);
   ui::setRole(chip, "chip");
-  QFont f = chip->font();
-  f.setPointSize(pt);
-  chip->setFont(f);
-  chip->setProperty("chipText", text);
+  selfServiceTextStyle(chip, pt, 500, std::nullopt, QStringLiteral(" padding: 2px 8px; border-radius: 8px;"));
   return chip;
 }
 
@@ -77,7 +119,7 @@ void SelfServiceQuickEdit::rebuild() {
     for (const auto& line : safeListOfMaps(asMap(order->value("data", Json())).value("details", Json())))
       if (ss::isItemLine(line)) lines.push_back(line);
   if (lines.empty()) {
-    auto* empty = new QLabel(QStringLiteral("Cart is empty"));
+    auto* empty = new QLabel(QStringLiteral("Cart is empty"), this);
     empty->setObjectName(QStringLiteral("quickEditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     body_ = empty;
@@ -85,11 +127,11 @@ void SelfServiceQuickEdit::rebuild() {
     return;
   }
   const bool lan2 = store_ && store_->isLan2();
-  auto* scroll = new QScrollArea;
+  auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget;
+  auto* inner = new QWidget(scroll);
   auto* list = new QVBoxLayout(inner);
   list->setContentsMargins(4, 4, 4, 4);
   list->setSpacing(variant_.sizes.cardGap);
@@ -119,19 +161,15 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
   name->setObjectName(QStringLiteral("lineName"));
   name->setTextFormat(Qt::PlainText);
   name->setWordWrap(true);
+  selfServiceTextStyle(name, sz.headPt, 700);
   QFont nf = name->font();
-  nf.setPointSize(sz.headPt);
+  nf.setPixelSize(sz.headPt);
   nf.setBold(true);
-  name->setFont(nf);
   name->setMaximumHeight(QFontMetrics(nf).lineSpacing() * 2 + 2);
   head->addWidget(name, 1);
   auto* amount = new QLabel(QString::fromStdString(money(ss::quickLineAmount(line))));
   amount->setObjectName(QStringLiteral("lineAmount"));
-  QFont af = amount->font();
-  af.setPointSize(sz.headPt);
-  af.setWeight(QFont::ExtraBold);
-  amount->setFont(af);
-  amount->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
+  selfServiceTextStyle(amount, sz.headPt, 800, pal.primary);
   head->addWidget(amount, 0, Qt::AlignTop);
   v->addLayout(head);
 
@@ -142,18 +180,15 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
     box->setObjectName(QStringLiteral("lineQty"));
     box->setAlignment(Qt::AlignCenter);
     box->setMinimumSize(sz.quickButton, sz.quickButton - 8);
-    QFont f = box->font();
-    f.setPointSize(sz.headPt);
-    f.setBold(true);
-    box->setFont(f);
-    box->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 10px; padding: 0 8px;")
-                           .arg(ui::css(pal.outlineVariant)));
+    selfServiceTextStyle(box, sz.headPt, 700, std::nullopt,
+                         QStringLiteral(" border: 1px solid %1; border-radius: 10px; padding: 0 8px;")
+                             .arg(ui::css(pal.outlineVariant)));
     return box;
   };
   if (sent) {
     auto* mark = new QLabel(QStringLiteral("✔ Sent"));
     mark->setObjectName(QStringLiteral("lineSent"));
-    mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(ui::css(pal.primary)));
+    selfServiceTextStyle(mark, sz.chipPt + 2, 600, pal.primary);
     controls->addWidget(mark);
     controls->addStretch(1);
     controls->addWidget(qtyBox(QStringLiteral("x%1").arg(qty)));
@@ -164,10 +199,7 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
       ui::setRole(b, role);
       b->setToolTip(tip);
       b->setFixedSize(sz.quickButton, sz.quickButton);
-      QFont f = b->font();
-      f.setPixelSize(sz.quickIcon);
-      f.setBold(true);
-      b->setFont(f);
+      b->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 700; padding: 0;").arg(sz.quickIcon));
       b->setEnabled(!id.empty());
       return b;
     };
@@ -220,9 +252,11 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
       chip->setChecked(selected);
       ui::setRole(chip, "chip");
       ui::setState(chip, "selected", selected);
-      QFont f = chip->font();
-      f.setPointSize(sz.chipPt);
-      chip->setFont(f);
+      QString look = QStringLiteral("font-size: %1px; padding: 6px 12px; border-radius: 8px;").arg(sz.chipPt);
+      if (selected)
+        look += QStringLiteral(" background: %1; color: %2; border: 1px solid %3; font-weight: 700;")
+                    .arg(ui::css(pal.primaryContainer), ui::css(pal.onPrimaryContainer), ui::css(pal.primary));
+      chip->setStyleSheet(look);
       connect(chip, &QPushButton::clicked, this, [this, chip, id, entry, entryId, selected] {
         chip->setChecked(selected);
         if (selected || id.empty() || entryId.empty() || !orders_) return;

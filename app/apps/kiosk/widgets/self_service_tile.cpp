@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/utils/json_utils.h"
 #include "app/widgets/network_image/network_image.h"
 #include "app/widgets/ui_style.h"
@@ -79,7 +80,7 @@ QPushButton* selfServiceTileButton(const QString& text, const char* role, int si
   f.setPixelSize(icon);
   f.setBold(true);
   b->setFont(f);
-  b->setStyleSheet(QStringLiteral("border-radius: %1px; padding: 0;").arg(radius));
+  b->setStyleSheet(QStringLiteral("border-radius: %1px; padding: 0; font-size: %2px; font-weight: 700;").arg(radius).arg(icon));
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -129,21 +130,20 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   auto* name = new QLabel(data_.itemName);
   name->setTextFormat(Qt::PlainText);
   name->setWordWrap(true);
+  selfServiceTextStyle(name, sz.headPt, 700);
   QFont nf = name->font();
-  nf.setPointSize(sz.headPt);
+  nf.setPixelSize(sz.headPt);
   nf.setBold(true);
-  name->setFont(nf);
   name->setMaximumHeight(QFontMetrics(nf).lineSpacing() * 2 + 2);
   texts->addWidget(name);
   if (!data_.detailText.isEmpty()) {
     auto* detail = new QLabel(data_.detailText);
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
+    selfServiceTextStyle(detail, sz.chipPt, 400, pal.onSurfaceVariant);
     QFont df = detail->font();
-    df.setPointSize(sz.chipPt - 1);
-    detail->setFont(df);
+    df.setPixelSize(sz.chipPt);
     detail->setMaximumHeight(QFontMetrics(df).lineSpacing() * 2 + 2);
-    detail->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.onSurfaceVariant)));
     texts->addWidget(detail);
   }
   texts->addStretch(1);
@@ -151,11 +151,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   auto* bottom = new QHBoxLayout;
   price_ = new QLabel(QString::fromStdString(ss::tilePriceText(data_.priceText.toStdString())));
   price_->setTextFormat(Qt::PlainText);
-  QFont pf = price_->font();
-  pf.setPointSize(sz.headPt + 2);
-  pf.setBold(true);
-  price_->setFont(pf);
-  price_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
+  selfServiceTextStyle(price_, sz.headPt + 2, 700, pal.primary);
   price_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bottom->addWidget(price_, 1);
 
@@ -184,10 +180,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
       if (data_.onRemoveOne) data_.onRemoveOne();
     });
     count_ = new QLabel(QString::number(data_.quantityInCart));
-    QFont cf = count_->font();
-    cf.setPointSize(sz.headPt);
-    cf.setBold(true);
-    count_->setFont(cf);
+    selfServiceTextStyle(count_, sz.headPt, 700);
     count_->setAlignment(Qt::AlignCenter);
     count_->setMinimumWidth(24);
     plus_ = selfServiceTileButton(QStringLiteral("+"), "text", sz.stepperIcon + 14, sz.stepperIcon, sz.stepperRadius);
@@ -209,15 +202,12 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     badge_ = new QLabel(QString::fromStdString(badge), this);
     badge_->setObjectName(QStringLiteral("selfServiceBadge"));
     badge_->setAlignment(Qt::AlignCenter);
-    QFont bf = badge_->font();
-    bf.setPointSize(sz.chipPt);
-    bf.setBold(true);
-    badge_->setFont(bf);
     badge_->setMinimumSize(sz.badgeMin, sz.badgeMin);
     badge_->setStyleSheet(QStringLiteral("#selfServiceBadge { background: %1; color: %2; border-radius: %3px; "
-                                         "padding: 0 6px; }")
+                                         "padding: 0 6px; font-size: %4px; font-weight: 700; }")
                               .arg(ui::css(pal.error), ui::css(pal.onError))
-                              .arg(sz.badgeMin / 2));
+                              .arg(sz.badgeMin / 2)
+                              .arg(sz.chipPt));
     auto* shadow = new QGraphicsDropShadowEffect(badge_);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);
