@@ -34,9 +34,12 @@ ss::MenuSource selfServiceMenuSource(StoreContext* store) {
   source.groupIds = [menu] { return menu ? menu->groupIds("menu") : std::vector<std::string>{}; };
   source.catIds = [menu](const std::string& id) { return menu ? menu->catIds(id) : std::vector<std::string>{}; };
   source.itemIds = [menu](const std::string& id) { return menu ? menu->subsOf("menu", id) : std::vector<std::string>{}; };
-  source.node = [menu](const std::string& id) {
-    Json node = menu ? menu->node("menu", id) : Json();
-    return node.is_object() ? node : Json::object();
+  static const Json none = Json::object();
+  const Json* nodes = menu ? &menu->orig({"data", "menu"}) : nullptr;
+  source.node = [nodes](const std::string& id) -> const Json& {
+    if (!nodes || !nodes->is_object()) return none;
+    const auto it = nodes->find(id);
+    return it == nodes->end() ? none : *it;
   };
   return source;
 }

@@ -75,7 +75,7 @@ std::vector<MenuCategory> menuCategories(const MenuSource& menu, const SelfServi
   const auto groups = menu.groupIds();
   if (groups.empty()) return out;
   for (const auto& id : menu.catIds(groups.front())) {
-    const Json node = menu.node(id);
+    const Json& node = menu.node(id);
     out.push_back({id, selfServicePresent(node, "name") ? textOf(node["name"]) : id});
   }
   if (variant.sortCategories)
@@ -86,17 +86,18 @@ std::vector<MenuCategory> menuCategories(const MenuSource& menu, const SelfServi
 }
 
 Json subPricesForService(const Json& node, const std::string& serviceType) {
-  const Json prices = node.is_object() ? node.value("prices", Json()) : Json();
+  static const Json none;
+  const auto child = [](const Json& map, const std::string& key) -> const Json& {
+    if (!map.is_object()) return none;
+    const auto it = map.find(key);
+    return it == map.end() ? none : *it;
+  };
+  const Json& prices = child(node, "prices");
   if (!prices.is_object()) return Json::array();
-  Json target;
-  if (prices.value("by_service", Json()) == Json(true)) {
-    const Json services = prices.value("services", Json());
-    if (services.is_object()) target = services.value(serviceType, Json());
-  } else {
-    target = prices.value("unit_price", Json());
-  }
+  const Json& target = child(prices, "by_service") == Json(true) ? child(child(prices, "services"), serviceType)
+                                                                  : child(prices, "unit_price");
   if (!target.is_object()) return Json::array();
-  return safeListOfMaps(target.value("sub_prices", Json()));
+  return safeListOfMaps(child(target, "sub_prices"));
 }
 
 bool itemHasMods(const Json& modifier) {
@@ -114,13 +115,14 @@ std::vector<Json> itemsForCategory(const MenuSource& menu, const std::string& ca
                                    const SelfServiceVariant& variant) {
   std::vector<Json> out;
   for (const auto& id : menu.itemIds(catId)) {
-    Json node = menu.node(id);
-    if (!node.is_object()) node = Json::object();
+    static const Json empty = Json::object();
+    const Json& found = menu.node(id);
+    const Json& node = found.is_object() ? found : empty;
     const Json subPrices = subPricesForService(node, variant.serviceType);
     const bool multi = subPrices.size() > 1;
     Json gallery = Json::array();
-    if (node.value("gallery", Json()).is_array())
-      for (const auto& entry : node["gallery"]) gallery.push_back(textOf(entry));
+    if (const auto g = node.find("gallery"); g != node.end() && g->is_array())
+      for (const auto& entry : *g) gallery.push_back(textOf(entry));
     Json record = Json::object();
     record["id"] = id;
     record["name"] = selfServicePresent(node, "name") ? textOf(node["name"]) : id;
@@ -132,7 +134,10 @@ std::vector<Json> itemsForCategory(const MenuSource& menu, const std::string& ca
     record["icon"] = node.value("use_icon", Json()) == Json(true) ? textOf(node.value("icon", Json())) : std::string();
     record["has_multi_price"] = multi;
     record["sub_prices"] = subPrices;
-    if (variant.recordsHaveMods) record["has_mods"] = itemHasMods(node.value("modifier", Json()));
+    if (variant.recordsHaveMods) {
+      const auto m = node.find("modifier");
+      record["has_mods"] = m != node.end() && itemHasMods(*m);
+    }
     out.push_back(std::move(record));
   }
   return out;

@@ -51,7 +51,7 @@ struct MenuSource {
   std::function<std::vector<std::string>()> groupIds;
   std::function<std::vector<std::string>(const std::string& groupId)> catIds;
   std::function<std::vector<std::string>(const std::string& catId)> itemIds;
-  std::function<Json(const std::string& id)> node;
+  std::function<const Json&(const std::string& id)> node;  // read in place: a menu has thousands
 };
 
 struct MenuCategory {

@@ -15,8 +15,9 @@ MenuSource selfServiceRulesMenu(const Json& nodes) {
       for (const auto& s : nodes[id]["subs"]) out.push_back(s.get<std::string>());
     return out;
   };
+  static const Json none = Json::object();
   return {[subs] { return subs("POS"); }, subs, subs,
-          [nodes](const std::string& id) { return nodes.contains(id) ? nodes[id] : Json::object(); }};
+          [nodes](const std::string& id) -> const Json& { return nodes.contains(id) ? nodes[id] : none; }};
 }
 
 const Json kSelfServiceRulesNodes = Json::parse(R"({

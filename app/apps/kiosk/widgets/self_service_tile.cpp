@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/utils/json_utils.h"
 #include "app/widgets/network_image/network_image.h"
 #include "app/widgets/ui_style.h"
@@ -72,15 +71,11 @@ class SelfServiceGalleryMarker : public QWidget {
   int entries_;
 };
 
-QPushButton* selfServiceTileButton(const QString& text, const char* role, int side, int icon, int radius) {
+QPushButton* selfServiceTileButton(const QString& text, const char* role, const char* name, int side) {
   auto* b = new QPushButton(text);
+  b->setObjectName(QLatin1String(name));
   ui::setRole(b, role);
   b->setFixedSize(side, side);
-  QFont f = b->font();
-  f.setPixelSize(icon);
-  f.setBold(true);
-  b->setFont(f);
-  b->setStyleSheet(QStringLiteral("border-radius: %1px; padding: 0; font-size: %2px; font-weight: 700;").arg(radius).arg(icon));
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }
@@ -130,7 +125,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   auto* name = new QLabel(data_.itemName);
   name->setTextFormat(Qt::PlainText);
   name->setWordWrap(true);
-  selfServiceTextStyle(name, sz.headPt, 700);
+  name->setObjectName(QStringLiteral("tileName"));
   QFont nf = name->font();
   nf.setPixelSize(sz.headPt);
   nf.setBold(true);
@@ -140,7 +135,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     auto* detail = new QLabel(data_.detailText);
     detail->setTextFormat(Qt::PlainText);
     detail->setWordWrap(true);
-    selfServiceTextStyle(detail, sz.chipPt, 400, pal.onSurfaceVariant);
+    detail->setObjectName(QStringLiteral("tileDetail"));
     QFont df = detail->font();
     df.setPixelSize(sz.chipPt);
     detail->setMaximumHeight(QFontMetrics(df).lineSpacing() * 2 + 2);
@@ -151,7 +146,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   auto* bottom = new QHBoxLayout;
   price_ = new QLabel(QString::fromStdString(ss::tilePriceText(data_.priceText.toStdString())));
   price_->setTextFormat(Qt::PlainText);
-  selfServiceTextStyle(price_, sz.headPt + 2, 700, pal.primary);
+  price_->setObjectName(QStringLiteral("tilePrice"));
   price_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bottom->addWidget(price_, 1);
 
@@ -168,29 +163,27 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   if (data_.quantityInCart > 0) {
     auto* stepper = new QFrame;
     stepper->setObjectName(QStringLiteral("selfServiceStepper"));
-    stepper->setStyleSheet(QStringLiteral("#selfServiceStepper { background: %1; border-radius: %2px; }")
-                               .arg(ui::css(pal.secondaryContainer))
-                               .arg(sz.stepperRadius));
+
     auto* s = new QHBoxLayout(stepper);
     s->setContentsMargins(2, 2, 2, 2);
     s->setSpacing(2);
-    minus_ = selfServiceTileButton(QStringLiteral("−"), "text", sz.stepperIcon + 14, sz.stepperIcon, sz.stepperRadius);
+    minus_ = selfServiceTileButton(QStringLiteral("−"), "text", "tileStep", sz.stepperIcon + 14);
     minus_->setEnabled(static_cast<bool>(data_.onRemoveOne));
     connect(minus_, &QPushButton::clicked, this, [this] {
       if (data_.onRemoveOne) data_.onRemoveOne();
     });
     count_ = new QLabel(QString::number(data_.quantityInCart));
-    selfServiceTextStyle(count_, sz.headPt, 700);
+    count_->setObjectName(QStringLiteral("tileCount"));
     count_->setAlignment(Qt::AlignCenter);
     count_->setMinimumWidth(24);
-    plus_ = selfServiceTileButton(QStringLiteral("+"), "text", sz.stepperIcon + 14, sz.stepperIcon, sz.stepperRadius);
+    plus_ = selfServiceTileButton(QStringLiteral("+"), "text", "tileStep", sz.stepperIcon + 14);
     connect(plus_, &QPushButton::clicked, this, plusAction);
     s->addWidget(minus_);
     s->addWidget(count_);
     s->addWidget(plus_);
     bottom->addWidget(stepper, 0, Qt::AlignRight | Qt::AlignBottom);
   } else {
-    add_ = selfServiceTileButton(QStringLiteral("+"), "filled", side, sz.addIcon, side / 2);
+    add_ = selfServiceTileButton(QStringLiteral("+"), "filled", "tileAdd", side);
     connect(add_, &QPushButton::clicked, this, plusAction);
     bottom->addWidget(add_, 0, Qt::AlignRight | Qt::AlignBottom);
   }
@@ -203,11 +196,6 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     badge_->setObjectName(QStringLiteral("selfServiceBadge"));
     badge_->setAlignment(Qt::AlignCenter);
     badge_->setMinimumSize(sz.badgeMin, sz.badgeMin);
-    badge_->setStyleSheet(QStringLiteral("#selfServiceBadge { background: %1; color: %2; border-radius: %3px; "
-                                         "padding: 0 6px; font-size: %4px; font-weight: 700; }")
-                              .arg(ui::css(pal.error), ui::css(pal.onError))
-                              .arg(sz.badgeMin / 2)
-                              .arg(sz.chipPt));
     auto* shadow = new QGraphicsDropShadowEffect(badge_);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);
@@ -216,6 +204,27 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     badge_->adjustSize();
     badge_->raise();
   }
+  // One sheet for the whole tile: a grid of tiles parses one per tile, not one per label.
+  setStyleSheet(QStringLiteral("#tileName { font-size: %1px; font-weight: 700; }"
+                               "#tileDetail { font-size: %2px; color: %3; }"
+                               "#tilePrice { font-size: %4px; font-weight: 700; color: %5; }"
+                               "#tileCount { font-size: %1px; font-weight: 700; }"
+                               "#selfServiceStepper { background: %6; border-radius: %7px; }"
+                               "#tileStep { border-radius: %7px; padding: 0; font-size: %8px; font-weight: 700; }"
+                               "#tileAdd { border-radius: %9px; padding: 0; font-size: %10px; font-weight: 700; }"
+                               "#selfServiceBadge { background: %11; color: %12; border-radius: %13px; padding: 0 6px;"
+                               " font-size: %2px; font-weight: 700; }")
+                    .arg(sz.headPt)
+                    .arg(sz.chipPt)
+                    .arg(ui::css(pal.onSurfaceVariant))
+                    .arg(sz.headPt + 2)
+                    .arg(ui::css(pal.primary), ui::css(pal.secondaryContainer))
+                    .arg(sz.stepperRadius)
+                    .arg(sz.stepperIcon)
+                    .arg((sz.addIcon + 16) / 2)
+                    .arg(sz.addIcon)
+                    .arg(ui::css(pal.error), ui::css(pal.onError))
+                    .arg(sz.badgeMin / 2));
 }
 
 QWidget* SelfServiceMenuItemTile::buildPicture(const ss::SelfServiceSizes& sz) {
