@@ -24,7 +24,9 @@ namespace ss = self_service;
 Json selfServiceStateDocuments() {
   Json docs = OrderPageStage::defaultDocuments();
   Json& menu = docs["menu"]["data"]["menu"];
-  menu["c1"]["subs"] = Json{"i1", "i5"};
+  menu["c1"]["subs"] = Json{"i1", "i5", "i6"};
+  menu["i6"] = Json::parse(R"({"id": "i6", "kind": "ITEM", "name": "Soda", "prices": {"unit_price": {"price": "2.00",
+      "sub_prices": [{"id": "S", "size": "Small", "price": "2.00"}, {"id": "L", "size": "Large", "price": "3.00"}]}}})");
   menu["i5"] = Json::parse(R"({"id": "i5", "kind": "ITEM", "name": "Pizza",
       "modifier": {"popup": {"enable": true, "data": ["mg2"]}},
       "prices": {"unit_price": {"price": "10.00"}}})");
@@ -98,6 +100,28 @@ TEST(SelfServiceStateTest, KioskItemWithModifiersOpensTheEditorBeforeTheMessage)
   pane->ok();
   ASSERT_TRUE(waitUntil([&] { return s.added("Added Pizza"); }));
   EXPECT_EQ(ss::itemCountsForDraft(s.draft()), (ss::Counts{{"i5", 1}}));
+}
+
+TEST(SelfServiceStateTest, TheDetailDialogOffersOneButtonPerSize) {
+  for (const auto app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SelfServiceStateStage s(app);
+    Json soda;
+    for (const auto& r : s.state->items())
+      if (r["id"] == "i6") soda = r;
+    ASSERT_EQ(soda["price_label"], "Select price");
+    s.state->_showItemDetail(soda, {}, soda["sub_prices"], true, false);
+    QPushButton* large = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* b : s.page.findChildren<QPushButton*>())
+        if (b->text() == "Large $3" && b->isVisible()) large = b;
+      return large != nullptr;
+    }));
+    large->click();
+    ASSERT_TRUE(waitUntil([&] { return s.added("Added Soda Large $3"); }));
+    const Json line = s.draft()->at("data").at("details").at(0);
+    EXPECT_EQ(line["sub_price_id"], "L");
+    EXPECT_EQ(line["unit_price"], "3.00");
+  }
 }
 
 TEST(SelfServiceStateTest, StepsSendOneUnitBySign) {
