@@ -101,6 +101,10 @@ OrderUiContext SelfServiceOrderState::uiContext() const {
                         id, -1, env_.orders ? env_.orders->kind(id) : std::string()};
 }
 
+l10n::AppLocalizations SelfServiceOrderState::texts() const {
+  return l10n::localizationsForCode(env_.store ? env_.store->locale() : QStringLiteral("en"));
+}
+
 QCoro::Task<Json> SelfServiceOrderState::send(Json event) { co_return co_await dispatch(uiContext(), std::move(event)); }
 
 QCoro::Task<> SelfServiceOrderState::createDraft(std::shared_ptr<SelfServiceDraftTask> task) {
@@ -285,7 +289,7 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
   QPointer<SelfServiceOrderState> self(this);
   const bool lan2 = env_.store && env_.store->isLan2();
   if (multiPrice) {
-    auto* heading = new QLabel(QStringLiteral("Select Option"));
+    auto* heading = new QLabel(texts().text(QStringLiteral("select_option")));
     ui::setRole(heading, "heading");
     layout->addWidget(heading);
     for (const auto& entry : safeListOfMaps(subPrices)) {
@@ -302,7 +306,7 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
     auto* price = new QLabel(QString::fromStdString(ss::textOf(record.value("price_label", Json()))));
     ui::setRole(price, "bignumber");
     layout->addWidget(price);
-    auto* add = new QPushButton(QStringLiteral("🛒  Add to Cart"));
+    auto* add = new QPushButton(QStringLiteral("🛒  ") + texts().text(QStringLiteral("add_to_cart")));
     add->setObjectName(QStringLiteral("detailAdd"));
     ui::setRole(add, "filled");
     add->setMinimumHeight(52);
@@ -313,7 +317,7 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
     layout->addWidget(add);
   }
   if (!kiosk) {
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = new QPushButton(texts().text(QStringLiteral("close")));
     close->setObjectName(QStringLiteral("detailClose"));
     ui::setRole(close, "text");
     QObject::connect(close, &QPushButton::clicked, frame, [frame] { frame->finish(); });
@@ -383,7 +387,7 @@ QCoro::Task<> SelfServiceOrderState::_placeOrder() {
       co_await orders->ensureDailySeq(orderId);
       const SaveResult saved = co_await orders->upsertOrderRemote(orderId);
       if (!saved.ok()) throw std::runtime_error(saved.message().empty() ? "upload failed" : saved.message());
-      if (self && self->shown()) self->env_.snack(QStringLiteral("Order sent to kitchen"), std::nullopt, 2000);
+      if (self && self->shown()) self->env_.snack(self->texts().text(QStringLiteral("order_sent_kitchen")), std::nullopt, 2000);
     }
   } catch (const std::exception& e) {
     if (self && self->shown())

@@ -16,6 +16,7 @@
 #include "app/apps/kiosk/order/self_service_rules.h"
 #include "app/apps/orders/dispatcher/order_ui_context.h"
 #include "app/apps/orders/page/order_page_env.h"
+#include "app/l10n/app_localizations.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -87,6 +88,8 @@ class SelfServiceOrderState : public QObject {
   void _toggleCart();
   void _dismissCart();
 
+  // The texts in the store's language.
+  l10n::AppLocalizations texts() const;
   // A task started on the store's owner (its failure logged), or detached without one.
   void start(const QString& name, QCoro::Task<> task);
 

@@ -13,6 +13,7 @@
 #include "app/platform/haptic_feedback.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
 #include "app/utils/money.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/ui_style.h"
@@ -46,8 +47,10 @@ std::optional<Json> selfServiceCartDraft(OrderSession* orders, const std::option
 }  // namespace
 
 SelfServiceTicketSummary::SelfServiceTicketSummary(OrderSession* orders, SelfServiceCartInputs inputs,
-                                                   const ss::SelfServiceVariant& variant, QWidget* parent)
-    : QWidget(parent), orders_(orders), in_(std::move(inputs)), variant_(variant), root_(new QVBoxLayout(this)) {
+                                                   const ss::SelfServiceVariant& variant, QWidget* parent,
+                                                   l10n::AppLocalizations texts)
+    : QWidget(parent), orders_(orders), in_(std::move(inputs)), variant_(variant), texts_(texts),
+      root_(new QVBoxLayout(this)) {
   root_->setContentsMargins(0, 0, 0, 0);
   if (orders_)
     connect(orders_, &BaseOrderSession::ordersChanged, this,
@@ -55,9 +58,9 @@ SelfServiceTicketSummary::SelfServiceTicketSummary(OrderSession* orders, SelfSer
   rebuild();
 }
 
-QString SelfServiceTicketSummary::rowValue(const QString& label) const {
+QString SelfServiceTicketSummary::rowValue(const QString& key) const {
   if (!body_) return {};
-  auto* value = body_->findChild<QLabel*>(QStringLiteral("summaryValue:") + label);
+  auto* value = body_->findChild<QLabel*>(QStringLiteral("summaryValue:") + key);
   return value ? value->text() : QString();
 }
 
@@ -85,11 +88,11 @@ void SelfServiceTicketSummary::rebuild() {
   auto* grid = new QGridLayout;
   grid->setColumnStretch(0, 1);
   int row = 0;
-  const auto addRow = [&](const QString& label, const std::string& value, std::optional<QColor> colour) {
-    auto* l = selfServiceCartLabel(label, sz.rowPt);
+  const auto addRow = [&](const QString& key, const std::string& value, std::optional<QColor> colour) {
+    auto* l = selfServiceCartLabel(texts_.text(key), sz.rowPt);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* r = selfServiceCartLabel(QString::fromStdString(value), sz.rowPt);
-    r->setObjectName(QStringLiteral("summaryValue:") + label);
+    r->setObjectName(QStringLiteral("summaryValue:") + key);
     r->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (colour) {
       selfServiceTextStyle(l, sz.rowPt, 400, *colour);
@@ -99,21 +102,21 @@ void SelfServiceTicketSummary::rebuild() {
     grid->addWidget(r, row, 1);
     ++row;
   };
-  addRow(QStringLiteral("Subtotal"), money(values.subtotal), std::nullopt);
+  addRow(QStringLiteral("subtotal"), money(values.subtotal), std::nullopt);
   if (values.discount > 0)
-    addRow(QStringLiteral("Discount"), "-" + money(values.discount),
+    addRow(QStringLiteral("discount"), "-" + money(values.discount),
            pal.tertiary.isValid() ? pal.tertiary : pal.secondary);
-  addRow(QStringLiteral("Tax"), money(values.tax), std::nullopt);
-  if (values.tip > 0) addRow(QStringLiteral("Tip"), money(values.tip), pal.primary);
+  addRow(QStringLiteral("tax_label"), money(values.tax), std::nullopt);
+  if (values.tip > 0) addRow(QStringLiteral("tip"), money(values.tip), pal.primary);
   v->addLayout(grid);
   auto* line = new QFrame;
   ui::setRole(line, "divider");
   line->setFixedHeight(1);
   v->addWidget(line);
   auto* totalRow = new QHBoxLayout;
-  totalRow->addWidget(selfServiceCartLabel(QStringLiteral("Total"), sz.titlePt, true), 1);
+  totalRow->addWidget(selfServiceCartLabel(texts_.text(QStringLiteral("total")), sz.titlePt, true), 1);
   auto* total = selfServiceCartLabel(QString::fromStdString(money(values.total)), sz.titlePt + 4, true);
-  total->setObjectName(QStringLiteral("summaryValue:Total"));
+  total->setObjectName(QStringLiteral("summaryValue:total"));
   selfServiceTextStyle(total, sz.titlePt + 4, 800, pal.primary);
   totalRow->addWidget(total);
   v->addLayout(totalRow);
@@ -129,7 +132,8 @@ void SelfServiceTicketSummary::rebuild() {
   const QString amount = QString::fromStdString(money(values.total));
   if (variant_.app == ss::SelfServiceApp::kiosk) {
     if (counts.items > 0) {
-      action_ = bigButton(in_.paying ? QStringLiteral("⏳  Processing...") : QStringLiteral("💳  Pay %1").arg(amount));
+      action_ = bigButton(in_.paying ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("processing"))
+                                     : QStringLiteral("💳  ") + texts_.card_pay_amount(amount));
       action_->setEnabled(!in_.paying);
       connect(action_, &QPushButton::clicked, this, [this] {
         if (in_.onPay) in_.onPay();
@@ -138,12 +142,14 @@ void SelfServiceTicketSummary::rebuild() {
   } else {
     const ss::TableSideButton rule = ss::tableSideButton(counts, in_.creditPay, in_.placing, in_.paying);
     if (rule.action == ss::TableSideAction::pay) {
-      action_ = bigButton(in_.paying ? QStringLiteral("⏳  Processing...") : QStringLiteral("💳  Pay %1").arg(amount));
+      action_ = bigButton(in_.paying ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("processing"))
+                                     : QStringLiteral("💳  ") + texts_.pay_amount(amount));
       connect(action_, &QPushButton::clicked, this, [this] {
         if (in_.onPay) in_.onPay();
       });
     } else {
-      action_ = bigButton(in_.placing ? QStringLiteral("⏳  Sending...") : QStringLiteral("🍴  Place Order"));
+      action_ = bigButton(in_.placing ? QStringLiteral("⏳  ") + texts_.text(QStringLiteral("sending"))
+                                      : QStringLiteral("🍴  ") + texts_.text(QStringLiteral("place_order")));
       connect(action_, &QPushButton::clicked, this, [this] {
         haptic_feedback::mediumImpact();
         if (in_.onPlaceOrder) in_.onPlaceOrder();
@@ -168,6 +174,7 @@ SelfServiceCartPane::SelfServiceCartPane(OrderSession* orders, StoreContext* sto
 
 void SelfServiceCartPane::rebuild() {
   if (content_) content_->deleteLater();
+  const l10n::AppLocalizations texts = l10n::localizationsForCode(store_ ? store_->locale() : QStringLiteral("en"));
   const ss::SelfServiceSizes& sz = variant_.sizes;
   const ui::Palette& pal = ui::paletteOf(this);
   const bool kiosk = variant_.app == ss::SelfServiceApp::kiosk;
@@ -189,7 +196,7 @@ void SelfServiceCartPane::rebuild() {
   if (kiosk) {
     close_ = new QPushButton(QStringLiteral("✕"));
     close_->setObjectName(QStringLiteral("cartClose"));
-    close_->setToolTip(QStringLiteral("Close"));
+    close_->setToolTip(texts.text(QStringLiteral("close")));
     ui::setRole(close_, "text");
     close_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
     close_->setStyleSheet(QStringLiteral("font-size: %1px;").arg(sz.headerIcon - 4));
@@ -199,7 +206,7 @@ void SelfServiceCartPane::rebuild() {
     h->addWidget(close_);
   }
   h->addWidget(selfServiceCartSymbol(QStringLiteral("🛒"), sz.headerIcon - 4, pal.primary));
-  auto* title = selfServiceCartLabel(QStringLiteral("My Order"), sz.titlePt, true);
+  auto* title = selfServiceCartLabel(texts.text(QStringLiteral("my_order")), sz.titlePt, true);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   title->setMinimumWidth(60);
   h->addWidget(title, 1);
@@ -217,7 +224,7 @@ void SelfServiceCartPane::rebuild() {
   if (counts.pending > 0) {
     clear_ = new QPushButton(QStringLiteral("🗑"));
     clear_->setObjectName(QStringLiteral("cartClear"));
-    clear_->setToolTip(QStringLiteral("Clear pending"));
+    clear_->setToolTip(texts.text(QStringLiteral("clear_pending")));
     ui::setRole(clear_, "dangertext");
     clear_->setFixedSize(sz.headerIcon + 16, sz.headerIcon + 16);
     clear_->setIcon(QIcon(tintedGlyph(QStringLiteral("🗑"), sz.headerIcon - 6, pal.error, 2.0)));
@@ -255,10 +262,10 @@ void SelfServiceCartPane::rebuild() {
     el->addStretch(1);
     auto* symbol = selfServiceCartSymbol(QStringLiteral("🛒"), sz.emptyIcon, ui::withAlpha(pal.onSurfaceVariant, 0.4));
     el->addWidget(symbol);
-    auto* a = selfServiceCartLabel(QStringLiteral("Your cart is empty"), sz.titlePt, true);
+    auto* a = selfServiceCartLabel(texts.text(QStringLiteral("cart_empty")), sz.titlePt, true);
     a->setAlignment(Qt::AlignCenter);
     el->addWidget(a);
-    auto* b = selfServiceCartLabel(QStringLiteral("Tap items to add them here"), sz.rowPt);
+    auto* b = selfServiceCartLabel(texts.text(QStringLiteral("tap_to_add")), sz.rowPt);
     b->setAlignment(Qt::AlignCenter);
     selfServiceTextStyle(b, sz.rowPt, 400, pal.onSurfaceVariant);
     el->addWidget(b);
@@ -270,28 +277,28 @@ void SelfServiceCartPane::rebuild() {
   ui::setRole(rule2, "divider");
   rule2->setFixedHeight(1);
   v->addWidget(rule2);
-  summary_ = new SelfServiceTicketSummary(orders_, in_, variant_, content_);
+  summary_ = new SelfServiceTicketSummary(orders_, in_, variant_, content_, texts);
   v->addWidget(summary_);
   root_->addWidget(content_);
 }
 
 QCoro::Task<> SelfServiceCartPane::clearFlow() {
   QPointer<SelfServiceCartPane> self(this);
+  const l10n::AppLocalizations texts = l10n::localizationsForCode(store_ ? store_->locale() : QStringLiteral("en"));
   auto* frame = new OrderDialogFrame(this, 420);
   frame->setObjectName(QStringLiteral("clearPendingDialog"));
   auto* layout = new QVBoxLayout(frame->card());
   layout->setSpacing(12);
-  layout->addWidget(selfServiceCartLabel(QStringLiteral("Clear pending items?"), 16, true));
-  auto* message = selfServiceCartLabel(
-      QStringLiteral("Remove items not yet sent to kitchen? Items already sent will not be removed."), 12);
+  layout->addWidget(selfServiceCartLabel(texts.text(QStringLiteral("clear_pending_q")), 18, true));
+  auto* message = selfServiceCartLabel(texts.text(QStringLiteral("clear_pending_msg")), 14);
   message->setWordWrap(true);
   layout->addWidget(message);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  auto* cancel = new QPushButton(texts.text(QStringLiteral("cancel")));
   cancel->setObjectName(QStringLiteral("clearCancel"));
   ui::setRole(cancel, "text");
-  auto* clear = new QPushButton(QStringLiteral("Clear"));
+  auto* clear = new QPushButton(texts.text(QStringLiteral("clear_label")));
   clear->setObjectName(QStringLiteral("clearConfirm"));
   ui::setRole(clear, "dangerfilled");
   QObject::connect(cancel, &QPushButton::clicked, frame, [frame] { frame->finish(false); });

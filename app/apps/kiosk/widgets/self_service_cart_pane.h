@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/apps/kiosk/order/self_service_rules.h"
+#include "app/l10n/app_localizations.h"
 
 class QVBoxLayout;
 
@@ -37,15 +38,17 @@ struct SelfServiceCartInputs {
 class SelfServiceTicketSummary : public QWidget {
  public:
   SelfServiceTicketSummary(OrderSession* orders, SelfServiceCartInputs inputs,
-                           const self_service::SelfServiceVariant& variant, QWidget* parent = nullptr);
+                           const self_service::SelfServiceVariant& variant, QWidget* parent = nullptr,
+                           l10n::AppLocalizations texts = l10n::AppLocalizations());
   void rebuild();
   QPushButton* actionButton() const { return action_; }  // none when none shows
-  QString rowValue(const QString& label) const;          // "" when the row is not shown
+  QString rowValue(const QString& key) const;            // by the row's text key; "" when not shown
 
  private:
   OrderSession* orders_;
   SelfServiceCartInputs in_;
   const self_service::SelfServiceVariant& variant_;
+  l10n::AppLocalizations texts_;
   QVBoxLayout* root_;
   QWidget* body_ = nullptr;
   QPushButton* action_ = nullptr;

@@ -112,6 +112,7 @@ QWidget* SelfServiceQuickEdit::lineCard(const std::string& lineId) const {
 
 void SelfServiceQuickEdit::rebuild() {
   if (body_) body_->deleteLater();
+  texts_ = l10n::localizationsForCode(store_ ? store_->locale() : QStringLiteral("en"));
   body_ = nullptr;
   const auto order = orders_ && !orderId_.empty() ? orders_->snapshot(orderId_) : std::nullopt;
   Json lines = Json::array();
@@ -119,7 +120,7 @@ void SelfServiceQuickEdit::rebuild() {
     for (const auto& line : safeListOfMaps(asMap(order->value("data", Json())).value("details", Json())))
       if (ss::isItemLine(line)) lines.push_back(line);
   if (lines.empty()) {
-    auto* empty = new QLabel(QStringLiteral("Cart is empty"), this);
+    auto* empty = new QLabel(texts_.text(QStringLiteral("cart_empty_short")), this);
     empty->setObjectName(QStringLiteral("quickEditEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     body_ = empty;
@@ -186,7 +187,7 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
     return box;
   };
   if (sent) {
-    auto* mark = new QLabel(QStringLiteral("✔ Sent"));
+    auto* mark = new QLabel(QStringLiteral("✔ ") + texts_.text(QStringLiteral("sent")));
     mark->setObjectName(QStringLiteral("lineSent"));
     selfServiceTextStyle(mark, sz.chipPt + 2, 600, pal.primary);
     controls->addWidget(mark);
@@ -203,8 +204,8 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
       b->setEnabled(!id.empty());
       return b;
     };
-    auto* minus = button(QStringLiteral("−"), "tonal", "lineMinus", QStringLiteral("Decrease"));
-    auto* plus = button(QStringLiteral("+"), "filled", "linePlus", QStringLiteral("Increase"));
+    auto* minus = button(QStringLiteral("−"), "tonal", "lineMinus", texts_.text(QStringLiteral("decrease")));
+    auto* plus = button(QStringLiteral("+"), "filled", "linePlus", texts_.text(QStringLiteral("increase")));
     connect(minus, &QPushButton::clicked, this, [this, id] {
       if (onChangeQty_) onChangeQty_(id, -1);
     });
@@ -216,7 +217,7 @@ QWidget* SelfServiceQuickEdit::buildCard(const Json& line, bool lan2) {
     controls->addWidget(plus);
     controls->addStretch(1);
     if (ss::lineEditable(line)) {
-      auto* edit = new QPushButton(QStringLiteral("📝 Edit"));
+      auto* edit = new QPushButton(QStringLiteral("📝 ") + texts_.text(QStringLiteral("edit")));
       edit->setObjectName(QStringLiteral("lineEdit"));
       ui::setRole(edit, "text");
       edit->setEnabled(!id.empty());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/apps/kiosk/order/self_service_rules.h"
+#include "app/l10n/app_localizations.h"
 
 class QVBoxLayout;
 
@@ -38,6 +39,7 @@ class SelfServiceQuickEdit : public QWidget {
   const self_service::SelfServiceVariant& variant_;
   QVBoxLayout* root_;
   QWidget* body_ = nullptr;
+  l10n::AppLocalizations texts_;
 };
 
 }  // namespace kestrio

@@ -187,7 +187,7 @@ TEST(SelfServiceCartTest, CountsButtonsAndClear) {
   s.lines(Json::parse(R"([{"id": "a", "count": 149}, {"id": "b", "status": "PLACED"}])"));
   kiosk.rebuild();
   EXPECT_EQ(kiosk.pillText(), "150");
-  EXPECT_EQ(kiosk.summary()->rowValue("Total"), "$0.00");
+  EXPECT_EQ(kiosk.summary()->rowValue("total"), "$0.00");
   ASSERT_NE(kiosk.summary()->actionButton(), nullptr);
   EXPECT_TRUE(kiosk.summary()->actionButton()->text().endsWith("Pay $0.00"));
   kiosk.summary()->actionButton()->click();
@@ -231,10 +231,10 @@ TEST(SelfServiceCartTest, SummaryRows) {
   SelfServiceCartInputs in;
   in.orderId = s.id;
   SelfServiceTicketSummary summary(&s.stage.orders(), in, kioskVariant(), &s.window);
-  EXPECT_EQ(summary.rowValue("Discount"), "");
-  EXPECT_EQ(summary.rowValue("Tip"), "");
-  EXPECT_TRUE(summary.rowValue("Tax").startsWith("$"));
-  EXPECT_EQ(summary.rowValue("Total"), QString::fromStdString(money(ss::summaryValues(s.stage.orders().snapshot(s.id)).total)));
+  EXPECT_EQ(summary.rowValue("discount"), "");
+  EXPECT_EQ(summary.rowValue("tip"), "");
+  EXPECT_TRUE(summary.rowValue("tax_label").startsWith("$"));
+  EXPECT_EQ(summary.rowValue("total"), QString::fromStdString(money(ss::summaryValues(s.stage.orders().snapshot(s.id)).total)));
 }
 
 }  // namespace
