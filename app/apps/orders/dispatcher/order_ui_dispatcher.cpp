@@ -191,7 +191,10 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
     case A::nothing: break;
     case A::receipt: co_await _printReceipt(target); break;
     case A::receiptSlave: co_await _printReceipt(target); break;
-    case A::send: co_await _printKitchen(target); break;
+    case A::send:
+      // A declined confirmation tells the sender that nothing went to the kitchen.
+      if (!co_await _printKitchen(target)) co_return Json{{"ok", false}};
+      break;
     case A::save:
       _maybeAutoReceiptAfterSave(target);
       _maybeAutoKitchenAfterSave(target);

@@ -5,7 +5,8 @@
 //
 // The event map ("op", "sub_idx", "order_id" and the operation's own keys) comes back
 // as the result, with whatever the handler wrote into it ("select_item" adds
-// "detailId"); a refusal answers {"status": "auth error", "ok": false} instead.
+// "detailId"); a refusal answers {"status": "auth error", "ok": false} instead, and a
+// kitchen send, void or close that did not happen answers {"ok": false}.
 #include <QCoro/QCoroTask>
 #include <optional>
 #include <string>

@@ -201,19 +201,20 @@ QCoro::Task<> _maybeAutoKitchenAfterReceiptNoUi(OrderScreen screen, bool enabled
   }
 }
 
-QCoro::Task<> _printKitchen(OrderUiContext ctx) {
+QCoro::Task<bool> _printKitchen(OrderUiContext ctx) {
   OrderSession* orders = ctx.context.orders;
-  if (!orders) co_return;
+  if (!orders) co_return false;
   co_await orders->ensureDailySeq(ctx.orderId);
   auto snapshot = orders->snapshot(ctx.orderId, ctx.subIdx);
-  if (!snapshot || !ctx.context.store) co_return;
+  if (!snapshot || !ctx.context.store) co_return false;
   if (_workflowOn(ctx.context, "send_confirm")) {
-    if (!ctx.context.page || !co_await confirmKitchenSend(ctx.context.page)) co_return;
+    if (!ctx.context.page || !co_await confirmKitchenSend(ctx.context.page)) co_return false;
   }
   const bool receiptAfter = _workflowOn(ctx.context, "auto_receipt_after_kitchen");
   logd(kLogTag, QStringLiteral("_printKitchen: autoReceiptAfterKitchen=%1 orderId=%2")
                     .arg(receiptAfter ? "true" : "false", QString::fromStdString(ctx.orderId)));
   co_await _printKitchenNoUi(ctx.context, ctx.subIdx, std::move(*snapshot), ctx.orderId, receiptAfter);
+  co_return true;
 }
 
 void _maybeAutoReceiptAfterSave(const OrderUiContext& ctx) {

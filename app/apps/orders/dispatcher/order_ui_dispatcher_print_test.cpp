@@ -206,8 +206,11 @@ TEST(OrderUiPrintTest, TheSendAsksFirstWhenTheStoreWantsIt) {
     ASSERT_NE(qobject_cast<QDialogButtonBox*>(box), nullptr);
     if (confirm) keyOf(stage.window(), "Send")->click();
     else qobject_cast<QDialogButtonBox*>(box)->button(QDialogButtonBox::Cancel)->click();
-    awaitTask(std::move(pending));
+    const Json result = awaitTask(std::move(pending));
     EXPECT_EQ(stage.kitchenSends().size(), before + (confirm ? 1u : 0u));
+    // The sender learns of a declined send; a send answers its event.
+    if (confirm) EXPECT_EQ(result.value("op", ""), "send");
+    else EXPECT_EQ(result, (Json{{"ok", false}}));
   }
   ASSERT_EQ(stage.kitchenSends().size(), 2u);
   EXPECT_TRUE(stage.kitchenSends()[0].request.autoReceiptAfterKitchen);

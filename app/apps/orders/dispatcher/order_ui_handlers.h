@@ -66,7 +66,7 @@ QCoro::Task<> _handleChangeTable(OrderUiContext ctx);
 QCoro::Task<> _handleChangeServer(OrderUiContext ctx);
 // Receipts and kitchen sends (a ticket is ctx.subIdx: -1 the master, 0 and up a split).
 QCoro::Task<> _printReceipt(OrderUiContext ctx);
-QCoro::Task<> _printKitchen(OrderUiContext ctx);
+QCoro::Task<bool> _printKitchen(OrderUiContext ctx);  // false: nothing went out (declined, no order)
 QCoro::Task<bool> _doPrintReceipt(OrderUiContext ctx, Json snapshot);
 QCoro::Task<bool> _printKitchenNoUi(OrderScreen screen, int idx, Json snapshot, std::string orderId,
                                     bool autoReceiptAfterKitchen = false);

@@ -15,6 +15,7 @@
 
 #include "app/apps/orders/entry/entry_page_bar.h"
 #include "app/apps/orders/entry/entry_store_reads.h"
+#include "app/platform/haptic_feedback.h"
 #include "app/router/detached_task.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
@@ -27,10 +28,6 @@ namespace kestrio {
 namespace {
 constexpr int kBadgeRoom = 10;  // half a badge's height, around a rectangular node
 }  // namespace
-
-void heavyHapticPulse() {
-  // Linux desktops and the offscreen platform have no haptic device: nothing to do.
-}
 
 namespace {
 
@@ -211,7 +208,7 @@ TableSelectPage::TableSelectPage(Deps deps, std::optional<QString> initialRoomId
   setObjectName(QStringLiteral("tableSelectPage"));
   if (!deps_.theme) deps_.theme = &getThemeData(QStringLiteral("modern"));
   if (!deps_.clock) deps_.clock = [] { return QDateTime::currentDateTime(); };
-  if (!deps_.haptic) deps_.haptic = heavyHapticPulse;
+  if (!deps_.haptic) deps_.haptic = haptic_feedback::heavyImpact;
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -26,9 +26,6 @@ class StoreContext;
 struct AppBarActions;
 struct ThemeData;
 
-// The device's heavy haptic pulse. Desktops have none: on Linux this does nothing.
-void heavyHapticPulse();
-
 // One room or table on the plan.
 class _NodeButton : public QWidget {
   Q_OBJECT
@@ -97,7 +94,7 @@ class TableSelectPage : public QWidget {
     const ThemeData* theme = nullptr;  // none: the modern preset
     const AppBarActions* actions = nullptr;
     std::function<QDateTime()> clock;  // none: the system clock
-    std::function<void()> haptic;      // none: heavyHapticPulse
+    std::function<void()> haptic;      // none: the platform's heavy pulse
   };
   TableSelectPage(Deps deps, std::optional<QString> initialRoomId, QWidget* parent = nullptr);
 
