@@ -233,6 +233,12 @@ class _MenuTileGrid : public QWidget {
       if (t.count >= 1) {
         auto it = badges_.find(t.id);
         const double s = it == badges_.end() ? 1.0 : it->second.pop.scale(nowMs());
+        // Drawn mid-pop by any paint, not only a tick's: the next tick must draw it at rest,
+        // even when the pop ended before that tick came (a busy station).
+        if (it != badges_.end() && s != 1.0) {
+          it->second.drawnPopping = true;
+          if (!tick_->isActive()) tick_->start();
+        }
         QFont bf = font();
         bf.setPixelSize(12);
         bf.setBold(true);

@@ -449,7 +449,7 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
 }
 
 // The item grid draws again only the tiles a change touched: after taps and count
-// changes, what is on screen equals a panel over the same order drawn whole.
+// changes, what is on screen equals the same grid drawn whole.
 TEST_F(OrderPageTest, TheMenuGridOnScreenMatchesOneDrawnWhole) {
   auto settle = [] {
     QTest::qWait(2 * BadgePop::kDurationMs + 100);  // badge pops at rest, their last frame drawn
@@ -479,17 +479,34 @@ TEST_F(OrderPageTest, TheMenuGridOnScreenMatchesOneDrawnWhole) {
   addLine(line("y", Json{{"item_id", "i2"}, {"cat_id", "c2"}, {"count", "1"}}));
   addLine(line("z", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "1"}}));
   settle();
+  // Changes that start no pop: the highlight moves back and a count drops to none.
+  run(panel.tapItem("i3"));
+  const OrderSession::EditFn dropY = [](Json& t) {
+    Json& d = t["data"]["details"];
+    for (std::size_t k = 0; k < d.size(); ++k)
+      if (d[k].value("id", Json("")) == "y") {
+        d.erase(k);
+        break;
+      }
+  };
+  run(orders->editOrder(orderId, dropY));
+  settle();
   const QImage edited = onScreen(panel);
 
-  OrderMenuPanel fresh(env(), orderId, -1, {});
-  fresh.resize(900, 600);
-  fresh.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
-  run(fresh.tapItem("i2"));
+  // The same panel drawn whole. (Another panel over the same order may place a glyph a
+  // subpixel apart, which says nothing about what this one left on screen.)
+  for (QWidget* w : panel.findChildren<QWidget*>()) w->update();
+  panel.update();
   settle();
-  const QImage whole = onScreen(fresh);
+  const QImage whole = onScreen(panel);
   ASSERT_FALSE(edited.isNull());
-  EXPECT_EQ(edited, whole);
+  ASSERT_EQ(edited.size(), whole.size());
+  QRect differs;
+  for (int y = 0; y < edited.height(); ++y)
+    for (int x = 0; x < edited.width(); ++x)
+      if (edited.pixel(x, y) != whole.pixel(x, y)) differs |= QRect(x, y, 1, 1);
+  EXPECT_TRUE(differs.isNull()) << "pixels differ in " << differs.x() << "," << differs.y() << " "
+                                << differs.width() << "x" << differs.height();
 }
 
 TEST(OrderMenuPanelSchedule, ItemsOutsideTheirScheduleNeedTheOverride) {
