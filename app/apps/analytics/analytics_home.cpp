@@ -1,6 +1,8 @@
 #include "app/apps/analytics/analytics_home.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -127,6 +129,7 @@ AnalyticsHome::AnalyticsHome(QString storeId, AnalyticsHomeDeps deps, std::funct
   for (const char* title : {"Overview", "Hourly", "By Source", "Details"})
     _tabCtrl->addTab(new QWidget, QString::fromLatin1(title));
   body_->addWidget(_tabCtrl);
+  styleTabs();
   root->addWidget(body_, 1);
 
   snacks_ = new SnackBarHost(this);
@@ -144,6 +147,18 @@ void AnalyticsHome::refreshBar() {
   rangeButton_->setText(QStringLiteral("📅 ") + rangeText());
   // The rows on show may belong to the range before a reload, so no export meanwhile.
   export_->setEnabled(!_loading && _rows && !_rows->empty());
+}
+
+void AnalyticsHome::styleTabs() {
+  const ui::Palette& p = ui::paletteOf(this);
+  _tabCtrl->setStyleSheet(
+      QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                     " QTabBar { background: transparent; }"
+                     " QTabBar::tab { background: transparent; color: %2; border: none; padding: 10px 18px;"
+                     " margin: 0; border-bottom: 3px solid transparent; font-weight: 600; }"
+                     " QTabBar::tab:selected { color: %3; border-bottom: 3px solid %3; }"
+                     " QTabBar::tab:hover { color: %4; }")
+          .arg(ui::css(p.outlineVariant), ui::css(p.onSurfaceVariant), ui::css(p.primary), ui::css(p.onSurface)));
 }
 
 void AnalyticsHome::showBody() {
@@ -172,6 +187,17 @@ void AnalyticsHome::showBody() {
   _tabCtrl->setCurrentIndex(selected < 0 ? 0 : selected);
   _tabCtrl->setUpdatesEnabled(true);
   body_->setCurrentWidget(_tabCtrl);
+}
+
+void AnalyticsHome::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || restyleQueued_ || !_tabCtrl) return;
+  restyleQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    restyleQueued_ = false;
+    styleTabs();
+    if (!_loading && !_error) showBody();
+  });
 }
 
 QCoro::Task<> AnalyticsHome::_load() {

@@ -63,8 +63,12 @@ class AnalyticsHome : public QWidget {
   // "<start>  ~  <end>", each "EEE, MM/dd" in the current locale.
   QString rangeText() const;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void showBody();
+  void styleTabs();
   void refreshBar();
   QDateTime now() const;
 
@@ -80,6 +84,8 @@ class AnalyticsHome : public QWidget {
   RollupRows _rows;
   // Loads are not sequenced: only the answer to the latest one is applied.
   int loadSeq_ = 0;
+  // The tab views take their colours when built: a new theme builds them again.
+  bool restyleQueued_ = false;
 
   QStackedWidget* body_ = nullptr;
   QWidget* progress_ = nullptr;

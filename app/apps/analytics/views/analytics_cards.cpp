@@ -17,7 +17,8 @@ constexpr int kAnalyticsCardGap = 10;
 
 }  // namespace
 
-AnalyticsTable::AnalyticsTable(QAbstractItemModel* model, QWidget* parent) : QTableView(parent) {
+AnalyticsTable::AnalyticsTable(QAbstractItemModel* model, const ui::Palette& p, QWidget* parent)
+    : QTableView(parent) {
   setObjectName(QStringLiteral("analyticsTable"));
   model->setParent(this);
   setModel(model);
@@ -30,12 +31,14 @@ AnalyticsTable::AnalyticsTable(QAbstractItemModel* model, QWidget* parent) : QTa
   setTextElideMode(Qt::ElideRight);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  const ui::Palette& p = ui::paletteOf(parent ? parent : this);
   setStyleSheet(QStringLiteral("QTableView { background: transparent; color: %1; }"
-                               " QTableView::item { padding: 0 8px; border-bottom: 1px solid %2; }"
-                               " QHeaderView::section { background: transparent; color: %3; border: none;"
-                               " border-bottom: 1px solid %2; padding: 4px 8px; font-weight: bold; }")
-                    .arg(ui::css(p.onSurface), ui::css(p.outlineVariant), ui::css(p.onSurfaceVariant)));
+                               " QTableView::item { padding: 0 8px; border-bottom: 1px solid %2; }")
+                    .arg(ui::css(p.onSurface), ui::css(p.outlineVariant)));
+  horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView { background: transparent; }"
+                                                   " QHeaderView::section { background: transparent; color: %1;"
+                                                   " border: none; border-bottom: 1px solid %2; padding: 4px 8px;"
+                                                   " font-weight: bold; }")
+                                        .arg(ui::css(p.onSurfaceVariant), ui::css(p.outlineVariant)));
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(kAnalyticsRowHeight);
@@ -122,7 +125,7 @@ int AnalyticsCardFlow::place(int width, bool move) const {
   int y = 0;
   int rowHeight = 0;
   for (QWidget* card : cards_) {
-    const int h = card->sizeHint().height();
+    const int h = std::max(card->sizeHint().height(), card->minimumHeight());
     if (x > 0 && x + cardW > width) {
       x = 0;
       y += rowHeight + kAnalyticsCardGap;

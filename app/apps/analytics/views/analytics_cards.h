@@ -11,6 +11,10 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace kestrio::ui {
+struct Palette;
+}
+
 namespace kestrio::analytics {
 
 inline constexpr int kAnalyticsSideBySide = 720;
@@ -21,8 +25,8 @@ inline constexpr int kAnalyticsMargin = 16;
 class AnalyticsTable : public QTableView {
   Q_OBJECT
  public:
-  // Takes the model.
-  explicit AnalyticsTable(QAbstractItemModel* model, QWidget* parent = nullptr);
+  // Takes the model; draws in the tab's palette.
+  AnalyticsTable(QAbstractItemModel* model, const ui::Palette& palette, QWidget* parent = nullptr);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

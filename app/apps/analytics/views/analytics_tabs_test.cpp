@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QHorizontalStackedBarSeries>
@@ -246,14 +247,18 @@ TEST(AnalyticsTabs, HourLinesLabelsAndBars) {
   ASSERT_NE(valueAxis, nullptr);
   EXPECT_FALSE(valueAxis->isVisible());
   EXPECT_FALSE(view->chart()->legend()->isVisible());
-  // In line order: 8 AM (morning), 1 PM (lunch), 6 PM (dinner), 10 PM (other).
+  // Lines 8 AM (morning), 1 PM (lunch), 6 PM (dinner), 10 PM (other); the series holds
+  // them from the bottom bar up, so the first line's bar is the last category.
   const int expectedSet[] = {0, 1, 2, 3};
   const double quantity[] = {2, 4, 2, 1};
   for (int line = 0; line < 4; ++line)
     for (int s = 0; s < 4; ++s)
-      EXPECT_DOUBLE_EQ(sets[s]->at(line), s == expectedSet[line] ? quantity[line] : 0.0) << line << " " << s;
+      EXPECT_DOUBLE_EQ(sets[s]->at(3 - line), s == expectedSet[line] ? quantity[line] : 0.0) << line << " " << s;
+  auto* hoursAxis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Vertical).value(0));
+  ASSERT_NE(hoursAxis, nullptr);
+  EXPECT_EQ(hoursAxis->categories(), (QStringList{"10 PM", "6 PM", "1 PM", "8 AM"}));
   EXPECT_DOUBLE_EQ(valueAxis->max(), 4.0) << "the largest hour fills its bar";
-  EXPECT_DOUBLE_EQ(sets[0]->at(0), valueAxis->max() / 2) << "half the quantity, half the bar";
+  EXPECT_DOUBLE_EQ(sets[0]->at(3), valueAxis->max() / 2) << "half the quantity, half the bar";
 
   // Quantities below 1 give empty bars.
   HourlyTab empty(tabsRows(Json::array({tabsItem("z", 0, 5.0)})));
@@ -323,12 +328,12 @@ TEST(AnalyticsDetail, TapsAndNewRowsMoveTheOpenCardAndItem) {
                                                 tabsItem("b", 1, 1.0, {{"cat_id", "y"}})}));
   DetailTab tab(rows, {});
   EXPECT_EQ(tab.expandedCat(), std::nullopt);
-  auto headers = tab.findChildren<QPushButton*>("detailCategoryHeader");
+  auto headers = tab.findChildren<DetailPressable*>("detailCategoryHeader");
   ASSERT_EQ(headers.size(), 2);
   headers[0]->click();
   EXPECT_EQ(tab.expandedCat(), 0);
   // An item with modifiers opens on a tap; its negative sum shows as money.
-  auto items = tab.findChildren<QPushButton*>("detailItem");
+  auto items = tab.findChildren<DetailPressable*>("detailItem");
   ASSERT_EQ(items.size(), 1);
   items[0]->click();
   EXPECT_EQ(tab.expandedItem(), 0);

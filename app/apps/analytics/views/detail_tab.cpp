@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -150,17 +150,18 @@ QLabel* detailChip(const QString& text, const QColor& background, const QColor& 
   return chip;
 }
 
-// A pressable row: flat, its labels let the press through.
-QPushButton* detailPressable(QWidget* parent) {
-  auto* button = new QPushButton(parent);
-  button->setFlat(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left;"
-                                       " padding: 0; min-height: 0; }"));
-  return button;
+DetailPressable* detailPressable(QWidget* parent) {
+  auto* pressable = new DetailPressable(parent);
+  pressable->setCursor(Qt::PointingHandCursor);
+  return pressable;
 }
 
 }  // namespace
+
+void DetailPressable::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (rect().contains(event->position().toPoint())) click();
+}
 
 DetailTab::DetailTab(RollupRows rows, CategoryName catName, QWidget* parent)
     : QWidget(parent), rows_(std::move(rows)), catName_(std::move(catName)) {
@@ -239,7 +240,7 @@ QWidget* DetailTab::categoryCard(const detail::_CategoryAgg& category, int index
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(4);
 
-  QPushButton* header = detailPressable(card);
+  DetailPressable* header = detailPressable(card);
   header->setObjectName(QStringLiteral("detailCategoryHeader"));
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(4, 6, 4, 6);
@@ -258,8 +259,7 @@ QWidget* DetailTab::categoryCard(const detail::_CategoryAgg& category, int index
   auto* sales = detailCell(analyticsMoney(category.sales), kDetailMoneyWidth, header);
   sales->setFont(bold);
   row->addWidget(sales);
-  header->setMinimumHeight(row->sizeHint().height());
-  connect(header, &QPushButton::clicked, this, [this, index] { _toggleCategory(index); });
+  header->onClick = [this, index] { _toggleCategory(index); };
   column->addWidget(header);
   if (!open) return card;
 
@@ -291,9 +291,9 @@ QWidget* DetailTab::itemLine(const detail::_ItemAgg& item, int index, bool open)
   const bool expandable = !item.mods.empty();
   QWidget* line = nullptr;
   if (expandable) {
-    QPushButton* button = detailPressable(nullptr);
-    connect(button, &QPushButton::clicked, this, [this, index] { _toggleItem(index); });
-    line = button;
+    DetailPressable* pressable = detailPressable(nullptr);
+    pressable->onClick = [this, index] { _toggleItem(index); };
+    line = pressable;
   } else {
     line = new QWidget;
   }
@@ -318,7 +318,6 @@ QWidget* DetailTab::itemLine(const detail::_ItemAgg& item, int index, bool open)
   auto* modMoney = detailCell(modSales == 0 ? QStringLiteral("-") : analyticsMoney(modSales), kDetailMoneyWidth, line);
   modMoney->setObjectName(QStringLiteral("detailItemModSales"));
   row->addWidget(modMoney);
-  line->setMinimumHeight(row->sizeHint().height());
   return line;
 }
 

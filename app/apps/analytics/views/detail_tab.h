@@ -2,6 +2,7 @@
 // The Details tab: item sales by category, then item, then modifier. One category card
 // and, inside it, one item may be open; both are remembered by position, so the same
 // rows always give the same order.
+#include <QFrame>
 #include <QHash>
 #include <QWidget>
 #include <cstdint>
@@ -53,6 +54,20 @@ struct _CategoryAgg {
 std::vector<_CategoryAgg> _aggregate(const Json& rows, const CategoryName& catName);
 
 }  // namespace detail
+
+// A header or item line that takes a tap.
+class DetailPressable : public QFrame {
+  Q_OBJECT
+ public:
+  using QFrame::QFrame;
+  std::function<void()> onClick;
+  void click() {
+    if (onClick) onClick();
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
 
 class DetailTab : public QWidget {
   Q_OBJECT

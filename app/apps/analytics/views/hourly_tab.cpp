@@ -104,7 +104,10 @@ HourlyBarsView* hourlyBars(const std::vector<std::pair<std::int64_t, hourly::_Ho
     sets[part]->setColor(colour);
     sets[part]->setBorderColor(colour);
   }
-  for (const auto& [hour, agg] : shown) {
+  // A horizontal series puts its first category at the bottom (a reversed category axis
+  // does not turn it), so the lines go in from the last: the top bar is the first line's.
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    const auto& [hour, agg] = *it;
     categories << hourly::_hourLabel(hour);
     const int part = hourly::_daypart(hour);
     for (int s = 0; s < 4; ++s) *sets[s] << (s == part && !empty ? static_cast<double>(agg.qty) : 0.0);
@@ -120,8 +123,6 @@ HourlyBarsView* hourlyBars(const std::vector<std::pair<std::int64_t, hourly::_Ho
   chart->setBackgroundRoundness(0);
   auto* hoursAxis = new QBarCategoryAxis;
   hoursAxis->append(categories);
-  // The first hour on the top line, as the labels beside the bars.
-  hoursAxis->setReverse(true);
   hoursAxis->setVisible(false);
   chart->addAxis(hoursAxis, Qt::AlignLeft);
   series->attachAxis(hoursAxis);

@@ -82,8 +82,10 @@ QWidget* overviewSummaryCard(const QString& icon, const QString& label, const QS
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(14, 12, 14, 12);
   column->setSpacing(4);
+  card->setFixedHeight(104);
   auto* glyph = new QLabel(icon, card);
-  glyph->setStyleSheet(QStringLiteral("color: %1; font-size: 20px;").arg(ui::css(accent)));
+  glyph->setFixedHeight(26);
+  glyph->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(ui::css(accent)));
   column->addWidget(glyph);
   auto* caption = new QLabel(label, card);
   ui::setRole(caption, "caption");
@@ -106,7 +108,7 @@ QWidget* overviewTopList(const QString& title, const std::vector<_Entry>& entrie
   if (entries.empty())
     column->addWidget(analyticsNoData(card));
   else
-    column->addWidget(new AnalyticsTable(new TopListModel(entries, p.primary, p.onSurfaceVariant), card));
+    column->addWidget(new AnalyticsTable(new TopListModel(entries, p.primary, p.onSurfaceVariant), p, card));
   return card;
 }
 
@@ -121,9 +123,9 @@ OverviewTab::OverviewTab(RollupRows rows, QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kAnalyticsMargin);
   column->addWidget(new AnalyticsCardFlow({
-      overviewSummaryCard(QStringLiteral("🧾"), QStringLiteral("Orders"), QString::number(agg.orderCount), p.primary,
+      overviewSummaryCard(QStringLiteral("#"), QStringLiteral("Orders"), QString::number(agg.orderCount), p.primary,
                           "overviewOrders"),
-      overviewSummaryCard(QStringLiteral("🛍"), QStringLiteral("Items Sold"), QString::number(agg.itemQty),
+      overviewSummaryCard(QStringLiteral("≡"), QStringLiteral("Items Sold"), QString::number(agg.itemQty),
                           p.secondary, "overviewItemsSold"),
       overviewSummaryCard(QStringLiteral("$"), QStringLiteral("Item Sales"), analyticsMoney(agg.itemSales), p.primary,
                           "overviewItemSales"),

@@ -8,6 +8,7 @@
 #include "app/apps/analytics/views/analytics_cards.h"
 #include "app/apps/analytics/views/rollup_read.h"
 #include "app/domain/orders/order_kinds.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio::analytics {
 namespace source {
@@ -43,11 +44,12 @@ std::vector<_BucketAgg> _aggregateBy(const Json& rows, const char* column, const
 
 namespace {
 
-QWidget* sourceBreakdownCard(const QString& title, const std::vector<_BucketAgg>& buckets, const char* name) {
+QWidget* sourceBreakdownCard(const QString& title, const std::vector<_BucketAgg>& buckets, const ui::Palette& p,
+                            const char* name) {
   QVBoxLayout* column = nullptr;
   QWidget* card = analyticsCard(title, &column);
   card->setObjectName(QString::fromLatin1(name));
-  auto* table = new AnalyticsTable(new BreakdownModel(buckets), card);
+  auto* table = new AnalyticsTable(new BreakdownModel(buckets), p, card);
   column->addWidget(table);
   // The headings stay over "No data".
   if (buckets.empty()) column->addWidget(analyticsNoData(card));
@@ -59,12 +61,13 @@ QWidget* sourceBreakdownCard(const QString& title, const std::vector<_BucketAgg>
 SourceTab::SourceTab(RollupRows rows, KeyLabel kindLabel, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("sourceTab"));
   const Json& list = rollupList(rows);
+  const ui::Palette& p = ui::paletteOf(parent ? parent : this);
   const auto kinds = source::_aggregateBy(list, "order_kind", kindLabel);
   const auto sources = source::_aggregateBy(list, "order_source", [](const QString& key) {
     return QString::fromStdString(kestrio::sourceLabel(key.toStdString()));
   });
-  auto* pair = new AnalyticsPair(sourceBreakdownCard(QStringLiteral("By Order Kind"), kinds, "byOrderKind"),
-                                 sourceBreakdownCard(QStringLiteral("By Order Source"), sources, "byOrderSource"));
+  auto* pair = new AnalyticsPair(sourceBreakdownCard(QStringLiteral("By Order Kind"), kinds, p, "byOrderKind"),
+                                 sourceBreakdownCard(QStringLiteral("By Order Source"), sources, p, "byOrderSource"));
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->addWidget(analyticsPage(pair, this));
