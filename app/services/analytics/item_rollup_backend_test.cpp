@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QUuid>
+#include <map>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/analytics/item_rollup_reader.h"
@@ -64,7 +65,7 @@ class ItemRollup : public events_test::BackendTest {
   }
 
   reports::ReportRowsResult read(events_test::Member& who, const QString& store, const char* start,
-                                 const char* end, qint64 pageRows = reports::kReportPageRows) {
+                                 const char* end, qint64 pageRows = kItemRollupPageRows) {
     return awaitTask(makeSupabaseItemRollupReader(*who.client, pageRows)->rangeRows(store, start, end));
   }
 
@@ -145,6 +146,50 @@ TEST_F(ItemRollup, BothBoundsIncludedAndNoOtherStore) {
   auto theirs = read(*stranger, storeId, "2026-03-01", "2026-03-03");
   ASSERT_TRUE(theirs.ok()) << theirs.message();
   EXPECT_TRUE(theirs.value().empty()) << theirs.value().dump();
+}
+
+TEST_F(ItemRollup, FollowsAnOrderAsItChanges) {
+  const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  auto save = [&](const Json& lines, const Json& facts) {
+    const Json data{{"id", id.toStdString()}, {"facts", facts}, {"data", {{"details", lines}}}};
+    const Json rows = events_test::harness().query(
+        "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "
+        "VALUES ($1, $2::uuid, '2026-05-01', 'togo', 'kiosk', 'instore', $3::jsonb) "
+        "ON CONFLICT (id) DO UPDATE SET data = EXCLUDED.data, version = order_tb.version + 1 RETURNING id",
+        {id, storeId, QString::fromStdString(data.dump())});
+    ASSERT_TRUE(rows.is_array() && rows.size() == 1) << rows.dump();
+  };
+  auto itemQty = [&]() -> std::map<std::string, double> {
+    auto rows = read(*manager, storeId, "2026-05-01", "2026-05-01");
+    EXPECT_TRUE(rows.ok()) << rows.message();
+    std::map<std::string, double> qty;
+    if (!rows.ok()) return qty;
+    for (const Json& row : rows.value()) {
+      const std::string mod = itemRollupText(row, "mod_id");
+      qty[mod.empty() ? itemRollupText(row, "item_id") : "mod:" + mod] +=
+          mod.empty() ? itemRollupNumber(row["item_qty"]) : itemRollupNumber(row["mod_qty"]);
+    }
+    return qty;
+  };
+  // Another order of the same item stays counted throughout.
+  insert(storeId, "2026-05-01", {itemRollupLine("tea", "drinks", "1", "3.00")}, {{"hour", 9}}, "togo", "kiosk");
+  save({itemRollupLine("tea", "drinks", "2", "6.00"),
+        itemRollupLine("cake", "sweets", "1", "5.00", {itemRollupMod("cream", "Cream", "1", "1.00")})},
+       {{"hour", 9}});
+  EXPECT_EQ(itemQty(), (std::map<std::string, double>{{"tea", 3}, {"cake", 1}, {"mod:cream", 1}}));
+  // The cake voided: its line and modifier go, the tea stays.
+  save({itemRollupLine("tea", "drinks", "2", "6.00"),
+        itemRollupLine("cake", "sweets", "1", "5.00", {itemRollupMod("cream", "Cream", "1", "1.00")},
+                       {{"status", "VOID"}})},
+       {{"hour", 9}});
+  EXPECT_EQ(itemQty(), (std::map<std::string, double>{{"tea", 3}}));
+  // The whole order voided, then deleted: only the other order is left.
+  save(Json::array({itemRollupLine("tea", "drinks", "2", "6.00")}), {{"hour", 9}, {"order_voided", true}});
+  EXPECT_EQ(itemQty(), (std::map<std::string, double>{{"tea", 1}}));
+  save(Json::array({itemRollupLine("tea", "drinks", "4", "12.00")}), {{"hour", 9}});
+  EXPECT_EQ(itemQty(), (std::map<std::string, double>{{"tea", 5}}));
+  events_test::harness().query("DELETE FROM app_public.order_tb WHERE id = $1 RETURNING id", {id});
+  EXPECT_EQ(itemQty(), (std::map<std::string, double>{{"tea", 1}}));
 }
 
 TEST_F(ItemRollup, PagesGiveWhatOneReadGives) {

@@ -15,6 +15,11 @@ class SupabaseClient;
 
 namespace analytics {
 
+// A month of a busy store is tens of thousands of rows, and every page is a query of its
+// own (an offset and a count), so pages are larger than the reports'; a project that
+// answers fewer rows per page is still read to the end.
+inline constexpr qint64 kItemRollupPageRows = 10000;
+
 class ItemRollupReader {
  public:
   virtual ~ItemRollupReader() = default;
@@ -24,7 +29,7 @@ class ItemRollupReader {
 
 // Over the module's backend client, which must outlive it.
 std::unique_ptr<ItemRollupReader> makeSupabaseItemRollupReader(supabase::SupabaseClient& client,
-                                                               qint64 pageRows = reports::kReportPageRows);
+                                                               qint64 pageRows = kItemRollupPageRows);
 
 }  // namespace analytics
 }  // namespace kestrio
