@@ -40,18 +40,30 @@ const Json& analyticsBenchRows() {
   return rows;
 }
 
-void BM_AnalyticsTabsAggregation20000Rows(benchmark::State& state) {
-  const Json& rows = analyticsBenchRows();
-  const CategoryName names = [](const QString& id) { return id; };
+// One benchmark per tab: each build of a tab runs its own aggregation.
+void BM_OverviewAggregation(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(overview::_aggregate(analyticsBenchRows()));
+}
+BENCHMARK(BM_OverviewAggregation)->Unit(benchmark::kMillisecond);
+
+void BM_HourlyAggregation(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(hourly::_aggregateByHour(analyticsBenchRows()));
+}
+BENCHMARK(BM_HourlyAggregation)->Unit(benchmark::kMillisecond);
+
+void BM_SourceAggregation(benchmark::State& state) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(overview::_aggregate(rows));
-    benchmark::DoNotOptimize(hourly::_aggregateByHour(rows));
-    benchmark::DoNotOptimize(source::_aggregateBy(rows, "order_kind", {}));
-    benchmark::DoNotOptimize(source::_aggregateBy(rows, "order_source", {}));
-    benchmark::DoNotOptimize(detail::_aggregate(rows, names));
+    benchmark::DoNotOptimize(source::_aggregateBy(analyticsBenchRows(), "order_kind", {}));
+    benchmark::DoNotOptimize(source::_aggregateBy(analyticsBenchRows(), "order_source", {}));
   }
 }
-BENCHMARK(BM_AnalyticsTabsAggregation20000Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceAggregation)->Unit(benchmark::kMillisecond);
+
+void BM_DetailAggregation(benchmark::State& state) {
+  const CategoryName names = [](const QString& id) { return id; };
+  for (auto _ : state) benchmark::DoNotOptimize(detail::_aggregate(analyticsBenchRows(), names));
+}
+BENCHMARK(BM_DetailAggregation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrio::analytics
