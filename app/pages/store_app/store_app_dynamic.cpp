@@ -5,6 +5,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/apps/analytics/analytics_home.h"
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
@@ -27,9 +28,12 @@
 #include "app/router/router.h"
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/receipts/store_receipt_printing.h"
+#include "app/services/analytics/item_rollup_reader.h"
 #include "app/services/reports/report_reads.h"
 #include "app/services/terminal/ecr_register_backend.h"
 #include "app/services/terminal/store_terminal_link.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/state/menu_session.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
 #include "app/state/day/timecard_session.h"
@@ -90,6 +94,8 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "wait_cust" || section->key == "waitinglist") {
     if (QWidget* waitlist = waitlistPage(section->key == "wait_cust")) return waitlist;
   }
+  if (section->key == "analytics")
+    if (QWidget* analytics = analyticsPage()) return analytics;
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
@@ -232,6 +238,31 @@ QWidget* StoreAppDynamic::reportsPage() {
   deps.actions = storeBarActions(context);
   deps.label = [this](const QString& key) { return tileLabel(shell_.localizations(), key); };
   return new reports::ReportsPage(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
+}
+
+QWidget* StoreAppDynamic::analyticsPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  auto* client = providers ? providers->read<supabase::SupabaseClient>() : nullptr;
+  if (!context || !client) return nullptr;
+  analytics::AnalyticsHomeDeps deps;
+  // The page owns its reader: nothing else reads the item rollup.
+  deps.reader = analytics::makeSupabaseItemRollupReader(*client);
+  deps.menu = providers->read<MenuSession>();
+  deps.actions = storeBarActions(context);
+  deps.kindLabel = [this](const QString& key) { return tileLabel(shell_.localizations(), key); };
+  std::shared_ptr<AppBarActions> actions = deps.actions;
+  auto* home = new analytics::AnalyticsHome(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
+  SnackBarHost* snacks = home->snacks();
+  actions->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  return home;
 }
 
 QWidget* StoreAppDynamic::waitlistPage(bool cover) {

@@ -46,6 +46,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* timecardPage(bool home);
   // The store's reports over the open store; null without one.
   QWidget* reportsPage();
+  // The store's sales analytics over the open store; null without one.
+  QWidget* analyticsPage();
   // The waitlist's guest cover or the host's page over the open store; null without one.
   QWidget* waitlistPage(bool cover);
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);

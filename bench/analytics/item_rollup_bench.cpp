@@ -1,0 +1,90 @@
+// Speed of the analytics screen's read: the item rollup of a busy store's month (30 days
+// of 300 orders, 8 lines with 2 modifiers each) read through the gateway page by page
+// (target: under 1 s on the local gateway).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/services/analytics/item_rollup_reader.h"
+#include "app/services/events/test/backend_setup.h"
+
+namespace kestrio {
+namespace {
+
+using backend::BackendHarness;
+
+struct ItemRollupBenchFixture {
+  bool ok = false;
+  events_test::Member member;
+  QString storeId;
+};
+
+ItemRollupBenchFixture& itemRollupBenchFixture() {
+  static ItemRollupBenchFixture f = [] {
+    ItemRollupBenchFixture out;
+    BackendHarness& harness = BackendHarness::shared();
+    if (!harness.ok()) {
+      std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
+      return out;
+    }
+    QString error;
+    out.member = events_test::trySignIn("item-rollup-bench", error);
+    if (!error.isEmpty()) {
+      std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(error));
+      return out;
+    }
+    out.storeId = events_test::tryCreateStore({&out.member}, error);
+    if (out.storeId.isEmpty()) {
+      std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
+      return out;
+    }
+    // 9,000 orders over March: 12 hours a day, 3 kinds and 3 sources, lines from a menu of
+    // 40 items in 6 categories, each with 2 of 12 modifiers.
+    const Json rows = harness.query(
+        "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "
+        "SELECT 'ir-' || d || '-' || o, $1::uuid, to_char(date '2026-03-01' + d, 'YYYY-MM-DD'), "
+        "(ARRAY['dinein','togo','delivery'])[1 + o % 3], (ARRAY['pos','kiosk','onlineorder'])[1 + o % 3], 'instore', "
+        "jsonb_build_object('facts', jsonb_build_object('hour', 10 + o % 12), 'data', jsonb_build_object('details', "
+        "(SELECT jsonb_agg(jsonb_build_object('kind', 'ITEM', 'status', 'PLACED', 'item_id', 'it-' || ((o * 7 + l * 3) % 40), "
+        "'cat_id', 'cat-' || ((o * 7 + l * 3) % 40 % 6), 'name', 'Item ' || ((o * 7 + l * 3) % 40), 'count', '1', "
+        "'sub_total', '12.50', 'subs', jsonb_build_array("
+        "jsonb_build_object('id', 'm-' || ((o + l) % 12), 'kind', 'MOD', 'name', 'Mod', 'count', '1', 'sub_total', '1.00'),"
+        "jsonb_build_object('id', 'm-' || ((o + l + 5) % 12), 'kind', 'MOD', 'name', 'Mod', 'count', '1', 'sub_total', '0.50'))))"
+        " FROM generate_series(1, 8) AS l))) "
+        "FROM generate_series(0, 29) AS d, generate_series(1, 300) AS o RETURNING id",
+        {out.storeId});
+    out.ok = rows.is_array() && rows.size() == 9000;
+    if (!out.ok) std::fprintf(stderr, "seeding failed: %s\n", rows.dump().substr(0, 300).c_str());
+    return out;
+  }();
+  return f;
+}
+
+void BM_ItemRollupOfAMonth(benchmark::State& state) {
+  ItemRollupBenchFixture& f = itemRollupBenchFixture();
+  if (!f.ok) {
+    state.SkipWithError("no backend");
+    return;
+  }
+  auto reader = analytics::makeSupabaseItemRollupReader(*f.member.client, state.range(0));
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    auto read = awaitTask(reader->rangeRows(f.storeId, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-30")));
+    if (!read.ok()) {
+      state.SkipWithError(read.message().c_str());
+      return;
+    }
+    rows = read.value().size();
+  }
+  state.counters["rollup_rows"] = static_cast<double>(rows);
+}
+// Rows per page: the whole month at once, the screen's pages, and the reports' pages.
+BENCHMARK(BM_ItemRollupOfAMonth)
+    ->Arg(100000)
+    ->Arg(analytics::kItemRollupPageRows)
+    ->Arg(reports::kReportPageRows)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrio
