@@ -121,6 +121,11 @@ BEGIN
     -- A station's own order is no guest's to write.
     RAISE EXCEPTION 'the order id is taken' USING ERRCODE = '42501';
   END IF;
+  -- A check the station closed or voided takes nothing more: new lines there would be
+  -- food nobody pays for, or a void the kitchen never hears of.
+  IF v_has_station AND upper(coalesce(v_station.status, '')) IN ('CLOSED', 'VOID') THEN
+    RAISE EXCEPTION 'the order is closed' USING ERRCODE = '55000';
+  END IF;
 
   v_base := CASE WHEN v_has_station THEN v_station.data WHEN v_has_guest THEN v_guest.data END;
   v_lines := coalesce(v_base #> '{data,details}', '[]'::jsonb);

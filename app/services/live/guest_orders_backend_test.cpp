@@ -213,6 +213,15 @@ TEST_F(GuestOrdersBackend, ASecondGuestJoinsTheTableOrderAndStationWorkSurvives)
   harness().query("UPDATE app_public.order_tb SET status = 'VOID' WHERE id = $1", {id});
   EXPECT_EQ(rowOf("online_order_tb", "uuid", ann->id())[0]["r"]["status"], "void");
   EXPECT_FALSE(awaitTask(ben->orders->isCurrentOrderOpen()));
+
+  // A guest still holding the voided order cannot add to it.
+  ben->addLine("ben-2");
+  EXPECT_FALSE(awaitTask(ben->orders->submitOrder(false)));
+  const Json after = rowOf("order_tb", "id", ann->id());
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["r"]["data"]["data"]["details"].size(), 3u) << "no line reaches a voided check";
+  EXPECT_EQ(after[0]["r"]["version"], 3);
+  EXPECT_EQ(rowOf("online_order_tb", "uuid", ann->id())[0]["r"]["status"], "void");
 }
 
 TEST_F(GuestOrdersBackend, TheBackendRefusesWhatAGuestMayNotSend) {
