@@ -1,6 +1,8 @@
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -167,6 +169,7 @@ void AccordionMenuView::redraw() {
         auto* badge = new QLabel(badges_.back());
         badge->setAlignment(Qt::AlignCenter);
         badge->setMinimumWidth(24);
+        badge->setFixedHeight(22);
         badge->setStyleSheet(
             QStringLiteral("background: %1; color: %2; border-radius: 11px; padding: 2px 7px; font-weight: bold;")
                 .arg(ui::css(pal.primary), ui::css(pal.onPrimary)));
@@ -249,6 +252,16 @@ QWidget* AccordionMenuView::buildMenuItemTile(const Json* order, bool compact, c
   auto* tile = new ScanAndOrderMenuItemTile(std::move(d), body_);
   tiles_.push_back(tile);
   return tile;
+}
+
+void AccordionMenuView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || repaintPending_) return;
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    repaintPending_ = false;
+    redraw();
+  });
 }
 
 }  // namespace kestrio

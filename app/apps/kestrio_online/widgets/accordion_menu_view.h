@@ -65,10 +65,15 @@ class AccordionMenuView : public QWidget {
   // Opens a tile's pictures with its add action; the item gallery dialog by default.
   std::function<void(std::vector<std::string> pictures, std::function<void()> add)> openGallery;
 
+ protected:
+  // The colours are read when drawing: a new palette (the page's theme) redraws.
+  void changeEvent(QEvent* event) override;
+
  private:
   void loadMenuData();
   void loadItemsForCategory(const std::string& categoryId);
   void redraw();
+  bool repaintPending_ = false;
   QWidget* buildMenuItemTile(const Json* order, bool compact, const Json& item,
                              const std::map<std::string, int>& itemCounts);
 

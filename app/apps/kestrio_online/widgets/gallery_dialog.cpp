@@ -1,5 +1,6 @@
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QCoro/QCoroSignal>
@@ -18,7 +19,7 @@ namespace kestrio {
 ScanAndOrderGalleryDialog::ScanAndOrderGalleryDialog(QWidget* parent, AddFn onAdd,
                                                      const std::vector<std::string>& imageUrls,
                                                      NetworkImageLoader* loader)
-    : QDialog(parent), onAdd_(std::move(onAdd)) {
+    : QDialog(parent), onAdd_(std::move(onAdd)), loader_(loader ? loader : &NetworkImageLoader::shared()) {
   ui::setRole(this, "surface");
   setWindowTitle(tr("Pictures"));
   const QSize room = parent ? parent->window()->size() : QSize(500, 700);
@@ -45,10 +46,9 @@ ScanAndOrderGalleryDialog::ScanAndOrderGalleryDialog(QWidget* parent, AddFn onAd
   lv->setContentsMargins(0, 0, 0, 0);
   lv->setSpacing(8);
   for (const std::string& url : imageUrls) {
-    // A failed picture keeps a 200 px box with the broken-image symbol.
     auto* image = new NetworkImage(QString::fromStdString(url), {QStringLiteral("🖼"), 40, true}, list, loader);
-    image->setMinimumHeight(200);
-    image->setFixedHeight(std::max(200, width() * 3 / 4));
+    image->setFixedHeight(200);
+    image->installEventFilter(this);
     lv->addWidget(image);
   }
   lv->addStretch(1);
@@ -72,6 +72,21 @@ ScanAndOrderGalleryDialog::~ScanAndOrderGalleryDialog() {
     ended_ = true;
     emit ended();
   }
+}
+
+// A loaded picture takes its own proportions at the list's width; a failed one keeps
+// the 200 px box with its symbol.
+bool ScanAndOrderGalleryDialog::eventFilter(QObject* watched, QEvent* event) {
+  auto* image = dynamic_cast<NetworkImage*>(watched);
+  if (image && event->type() == QEvent::Paint && image->state() == NetworkImage::State::loaded &&
+      !image->property("sized").toBool()) {
+    const std::optional<QImage> picture = loader_->cached(image->url());
+    if (picture && !picture->isNull() && picture->width() > 0) {
+      image->setProperty("sized", true);
+      image->setFixedHeight(std::max(120, image->width() * picture->height() / picture->width()));
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QCoro::Task<> ScanAndOrderGalleryDialog::addToCart() {

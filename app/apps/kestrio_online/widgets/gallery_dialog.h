@@ -40,6 +40,9 @@ class ScanAndOrderGalleryDialog : public QDialog {
   QPushButton* closeButton() const { return close_; }
   SnackBarHost* snacks() const { return snacks_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // Closed, or destroyed with the page.
   void ended();
@@ -47,6 +50,7 @@ class ScanAndOrderGalleryDialog : public QDialog {
  private:
   QCoro::Task<> addToCart();
   AddFn onAdd_;
+  NetworkImageLoader* loader_;
   QPushButton* add_;
   QPushButton* close_;
   SnackBarHost* snacks_;

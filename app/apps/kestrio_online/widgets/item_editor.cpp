@@ -1,6 +1,8 @@
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -360,6 +362,16 @@ QCoro::Task<> openScanAndOrderItemEditor(QWidget* context, OnlineOrderSession& s
   QObject::connect(dialog, &ScanAndOrderItemEditorDialog::ended, &end, &GuestDialogEnd::fire);
   dialog->open();
   if (!end.fired) co_await qCoro(&end, &GuestDialogEnd::done);
+}
+
+void ScanAndOrderItemEditor::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || repaintPending_) return;
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    repaintPending_ = false;
+    redraw();
+  });
 }
 
 }  // namespace kestrio

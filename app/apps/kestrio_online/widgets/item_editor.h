@@ -48,10 +48,15 @@ class ScanAndOrderItemEditor : public QWidget {
   QCoro::Task<> selectSubPrice(Json subPrice);
   void ok();
 
+ protected:
+  // The colours are read when drawing: a new palette (the page's theme) redraws.
+  void changeEvent(QEvent* event) override;
+
  private:
   void loadCurrentSelections();
   const Json& line() const;
   void redraw();
+  bool repaintPending_ = false;
 
   OnlineOrderSession& session_;
   PublicStoreContext& store_;

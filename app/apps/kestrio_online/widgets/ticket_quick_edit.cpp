@@ -1,6 +1,8 @@
 #include "app/apps/kestrio_online/widgets/ticket_quick_edit.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -150,6 +152,7 @@ QWidget* ScanAndOrderTicketQuickEdit::buildItemCard(const Json& line, bool locke
     c.qty = new QLabel(QString::number(qty));
     c.qty->setAlignment(Qt::AlignCenter);
     c.qty->setMinimumWidth(28);
+    c.qty->setFixedHeight(26);
     c.qty->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 6px; padding: 2px 6px; font-weight: 600;")
                              .arg(ui::css(pal.outlineVariant)));
     c.plus = quickEditIconButton(QStringLiteral("+"), tr("Increase"));
@@ -227,6 +230,16 @@ QWidget* ScanAndOrderTicketQuickEdit::buildItemCard(const Json& line, bool locke
   }
   cards_[lineId] = c;
   return frame;
+}
+
+void ScanAndOrderTicketQuickEdit::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange || repaintPending_) return;
+  repaintPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    repaintPending_ = false;
+    redraw();
+  });
 }
 
 }  // namespace kestrio

@@ -41,8 +41,13 @@ class ScanAndOrderTicketQuickEdit : public QWidget {
   QStringList headings() const { return headings_; }
   QLabel* emptyText() const { return empty_; }
 
+ protected:
+  // The colours are read when drawing: a new palette (the page's theme) redraws.
+  void changeEvent(QEvent* event) override;
+
  private:
   void redraw();
+  bool repaintPending_ = false;
   QWidget* buildItemCard(const Json& line, bool locked);
 
   OnlineOrderSession& session_;

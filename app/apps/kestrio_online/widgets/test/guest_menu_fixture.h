@@ -41,7 +41,7 @@ inline Json guestMenuFixtureMenu() {
                         {{"popup",
                           {{"enable", true},
                            {"data", {"grp-broth", "grp-top", "grp-side", "grp-sauce", "grp-hidden", "grp-empty"}}}}}}};
-  menu["udon"] = Json{{"name", "Udon"}, {"icon", "🍜"}, {"prices", {{"unit_price", {{"price", "9.00"}}}}}};
+  menu["udon"] = Json{{"name", "Udon"}, {"use_icon", true}, {"icon", "🍜"}, {"prices", {{"unit_price", {{"price", "9.00"}}}}}};
   const Json sizes = Json::array({Json{{"id", "s"}, {"size", "Small"}, {"price", 8}},
                                   Json{{"id", "l"}, {"size", "Large"}, {"price", "10.50"}}});
   menu["soup"] = Json{{"name", "Miso Soup"}, {"prices", {{"unit_price", {{"sub_prices", sizes}}}}}};
