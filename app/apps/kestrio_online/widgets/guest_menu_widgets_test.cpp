@@ -148,6 +148,26 @@ TEST(GuestMenuTileTest, CardTapsPlusMinusAndTexts) {
   two.minusButton()->click();
   EXPECT_EQ(minus, 1);
 
+  // A picture tap opens the gallery and does not add; without a gallery it is a card tap.
+  int galleries = 0;
+  MenuItemTileData pictured = d;
+  pictured.quantity = 0;
+  pictured.gallery = {"https://i/g.png"};
+  pictured.onOpenGallery = [&] { ++galleries; };
+  ScanAndOrderMenuItemTile withGallery(pictured);
+  withGallery.resize(400, 100);
+  withGallery.show();
+  QTest::mouseClick(withGallery.picture(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(galleries, 1);
+  EXPECT_EQ(adds, 2) << "the gallery tap does not reach the card";
+  pictured.gallery.clear();
+  ScanAndOrderMenuItemTile noGallery(pictured);
+  noGallery.resize(400, 100);
+  noGallery.show();
+  QTest::mouseClick(noGallery.picture(), Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(galleries, 1);
+  EXPECT_EQ(adds, 3) << "without pictures the picture is part of the card";
+
   d.onDecrement = nullptr;
   ScanAndOrderMenuItemTile noMinus(d);
   EXPECT_FALSE(noMinus.minusButton()->isEnabled()) << "no line to change: the minus is inactive";
@@ -400,6 +420,30 @@ TEST_F(GuestItemEditorTest, SelectionsPicturesAndSizes) {
 
   g.editLine(soup, [](Json& l) { l["sub_prices"] = Json::array({l["sub_prices"][0]}); });
   EXPECT_EQ(open(soup).sizeChip("s"), nullptr) << "a single size shows no section";
+}
+
+QCoro::Task<> guestWidgetsRunEditor(QWidget* page, GuestMenuFixture* g, std::string line, bool* done) {
+  co_await openScanAndOrderItemEditor(page, *g->session, *g->context, g->orderId(), std::move(line));
+  *done = true;
+}
+
+TEST_F(GuestItemEditorTest, TheDialogClosesOnOkOnlyWhenTheGroupsHold) {
+  QWidget page;
+  page.resize(900, 900);
+  page.show();
+  bool closed = false;
+  runDetached(guestWidgetsRunEditor(&page, &g, g.add("c-noodle", "ramen"), &closed));
+  ScanAndOrderItemEditorDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    dialog = page.findChild<ScanAndOrderItemEditorDialog*>();
+    return dialog && dialog->isVisible();
+  }));
+  EXPECT_EQ(dialog->size(), QSize(400, 600));
+  dialog->editor->okButton()->click();
+  EXPECT_FALSE(closed) << "the choose-one group is empty";
+  QCoro::waitFor(dialog->editor->toggleModifier("grp-side", "m-rice"));
+  dialog->editor->okButton()->click();
+  EXPECT_TRUE(waitUntil([&] { return closed; }));
 }
 
 TEST(GuestQuickEditTest, NewAndSentCards) {

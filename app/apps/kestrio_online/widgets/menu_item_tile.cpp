@@ -103,10 +103,14 @@ void ScanAndOrderMenuItemTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool ScanAndOrderMenuItemTile::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == picture_ && event->type() == QEvent::MouseButtonRelease && data_.onOpenGallery &&
-      !data_.gallery.empty()) {
-    data_.onOpenGallery();
-    return true;  // the gallery tap does not reach the card
+  // With a gallery the picture keeps its press, so the release comes back to it and
+  // never reaches the card.
+  if (watched == picture_ && data_.onOpenGallery && !data_.gallery.empty()) {
+    if (event->type() == QEvent::MouseButtonPress) return true;
+    if (event->type() == QEvent::MouseButtonRelease) {
+      data_.onOpenGallery();
+      return true;
+    }
   }
   return QFrame::eventFilter(watched, event);
 }
