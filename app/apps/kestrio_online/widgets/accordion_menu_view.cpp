@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -119,6 +120,7 @@ void AccordionMenuView::redraw() {
   const int scrollY = body_ ? scroll_->verticalScrollBar()->value() : 0;
   tiles_.clear();
   subtitles_.clear();
+  subtitleLabels_.clear();
   badges_.clear();
   emptyText_ = nullptr;
   // A tap on a header or tile redraws from inside that widget's own handler.
@@ -158,8 +160,9 @@ void AccordionMenuView::redraw() {
       sub->setStyleSheet(QStringLiteral("background: transparent; font-size: 12px; color: %1;")
                              .arg(ui::css(pal.onSurfaceVariant)));
       sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-      sub->setText(sub->fontMetrics().elidedText(subtitle, Qt::ElideRight, 420));
+      sub->setText(sub->fontMetrics().elidedText(subtitle, Qt::ElideRight, std::max(120, width() - 150)));
       sub->setToolTip(subtitle);
+      subtitleLabels_.push_back(sub);
       texts->addWidget(sub);
       h->addLayout(texts, 1);
       const auto countIt = catCounts.find(cat.id);
@@ -252,6 +255,15 @@ QWidget* AccordionMenuView::buildMenuItemTile(const Json* order, bool compact, c
   auto* tile = new ScanAndOrderMenuItemTile(std::move(d), body_);
   tiles_.push_back(tile);
   return tile;
+}
+
+// The header lines are cut to the width the view has.
+void AccordionMenuView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (std::size_t i = 0; i < subtitleLabels_.size() && i < subtitles_.size(); ++i) {
+    QLabel* label = subtitleLabels_[i];
+    label->setText(label->fontMetrics().elidedText(subtitles_[i], Qt::ElideRight, std::max(120, width() - 150)));
+  }
 }
 
 void AccordionMenuView::changeEvent(QEvent* event) {

@@ -68,6 +68,7 @@ class AccordionMenuView : public QWidget {
  protected:
   // The colours are read when drawing: a new palette (the page's theme) redraws.
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void loadMenuData();
@@ -84,6 +85,7 @@ class AccordionMenuView : public QWidget {
   QScrollArea* scroll_;
   QWidget* body_ = nullptr;
   std::vector<QString> subtitles_;
+  std::vector<QLabel*> subtitleLabels_;
   std::vector<QString> badges_;
   std::vector<ScanAndOrderMenuItemTile*> tiles_;
   QLabel* emptyText_ = nullptr;

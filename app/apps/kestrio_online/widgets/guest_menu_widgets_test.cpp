@@ -20,9 +20,6 @@
 namespace kestrio {
 namespace {
 
-using testing::GuestMenuFixture;
-using testing::waitUntil;
-
 ScanAndOrderGalleryDialog* guestWidgetsOpenDialog(QWidget* window) {
   for (auto* d : window->findChildren<ScanAndOrderGalleryDialog*>()) {
     if (d->isVisible()) return d;
@@ -49,7 +46,7 @@ TEST(GuestGalleryDialogTest, EmptyFailingAndSuccessfulAdds) {
         co_return;
       },
       {}, &done));
-  EXPECT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return done; }));
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(guestWidgetsOpenDialog(&page), nullptr) << "an empty list opens nothing";
 
@@ -63,18 +60,18 @@ TEST(GuestGalleryDialogTest, EmptyFailingAndSuccessfulAdds) {
         co_return;
       },
       std::vector<std::string>{"https://img.example/a.png", "https://img.example/b.png"}, &done));
-  ASSERT_TRUE(waitUntil([&] { return guestWidgetsOpenDialog(&page) != nullptr; }));
+  ASSERT_TRUE(testing::waitUntil([&] { return guestWidgetsOpenDialog(&page) != nullptr; }));
   ScanAndOrderGalleryDialog* dialog = guestWidgetsOpenDialog(&page);
   EXPECT_LE(dialog->width(), 500);
   EXPECT_LE(dialog->height(), 700);
   dialog->addButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return !dialog->snacks()->current().isEmpty(); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return !dialog->snacks()->current().isEmpty(); }));
   EXPECT_EQ(dialog->snacks()->current(), "Failed to add: offline");
   EXPECT_TRUE(dialog->isVisible()) << "a failed add keeps the dialog";
   EXPECT_FALSE(done);
   fail = false;
   dialog->addButton()->click();
-  EXPECT_TRUE(waitUntil([&] { return done; })) << "a successful add closes it";
+  EXPECT_TRUE(testing::waitUntil([&] { return done; })) << "a successful add closes it";
   EXPECT_EQ(calls, 2) << "the second tap called again";
 }
 
@@ -109,7 +106,7 @@ TEST(GuestMenuTileTest, PictureSourcesAndPlaceholders) {
   MenuItemTileData broken;
   broken.imageUrl = "http://127.0.0.1:1/none.png";
   ScanAndOrderMenuItemTile failed(broken, nullptr, &loader);
-  EXPECT_TRUE(waitUntil([&] { return failed.picture()->state() == NetworkImage::State::failed; }, 5000));
+  EXPECT_TRUE(testing::waitUntil([&] { return failed.picture()->state() == NetworkImage::State::failed; }, 5000));
   EXPECT_EQ(failed.picture()->fallback().glyph, iconGlyph(QStringLiteral("restaurant")));
 }
 
@@ -223,7 +220,7 @@ class GuestAccordionTest : public ::testing::Test {
     }
     return -1;
   }
-  GuestMenuFixture g;
+  testing::GuestMenuFixture g;
   std::vector<std::string> adds;
   std::vector<std::string> subAdds;
   std::vector<std::pair<std::string, int>> changes;
@@ -254,7 +251,7 @@ TEST_F(GuestAccordionTest, CountsBadgesAndMinusLines) {
   EXPECT_EQ(view.headerBadge(0), "99+");
   EXPECT_EQ(view.headerBadge(1), "");
 
-  GuestMenuFixture h;
+  testing::GuestMenuFixture h;
   // A quick-eligible item whose only line carries a modifier: a count but no minus.
   const std::string line = h.add("c-noodle", "udon", 1);
   h.editLine(line, [](Json& l) {
@@ -333,7 +330,7 @@ class GuestItemEditorTest : public ::testing::Test {
   std::map<std::string, int> onLine(const std::string& line) {
     return guest_menu::loadCurrentSelections(g.line(line));
   }
-  GuestMenuFixture g;
+  testing::GuestMenuFixture g;
   std::unique_ptr<ScanAndOrderItemEditor> editor;
   int done = 0;
   int cancelled = 0;
@@ -422,7 +419,7 @@ TEST_F(GuestItemEditorTest, SelectionsPicturesAndSizes) {
   EXPECT_EQ(open(soup).sizeChip("s"), nullptr) << "a single size shows no section";
 }
 
-QCoro::Task<> guestWidgetsRunEditor(QWidget* page, GuestMenuFixture* g, std::string line, bool* done) {
+QCoro::Task<> guestWidgetsRunEditor(QWidget* page, testing::GuestMenuFixture* g, std::string line, bool* done) {
   co_await openScanAndOrderItemEditor(page, *g->session, *g->context, g->orderId(), std::move(line));
   *done = true;
 }
@@ -434,7 +431,7 @@ TEST_F(GuestItemEditorTest, TheDialogClosesOnOkOnlyWhenTheGroupsHold) {
   bool closed = false;
   runDetached(guestWidgetsRunEditor(&page, &g, g.add("c-noodle", "ramen"), &closed));
   ScanAndOrderItemEditorDialog* dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(testing::waitUntil([&] {
     dialog = page.findChild<ScanAndOrderItemEditorDialog*>();
     return dialog && dialog->isVisible();
   }));
@@ -443,11 +440,11 @@ TEST_F(GuestItemEditorTest, TheDialogClosesOnOkOnlyWhenTheGroupsHold) {
   EXPECT_FALSE(closed) << "the choose-one group is empty";
   QCoro::waitFor(dialog->editor->toggleModifier("grp-side", "m-rice"));
   dialog->editor->okButton()->click();
-  EXPECT_TRUE(waitUntil([&] { return closed; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return closed; }));
 }
 
 TEST(GuestQuickEditTest, NewAndSentCards) {
-  GuestMenuFixture g;
+  testing::GuestMenuFixture g;
   const std::string udon = g.add("c-noodle", "udon", 3);
   const std::string soup = g.add("c-noodle", "soup");
   const std::string tea = g.add("c-drink", "tea", 2);
@@ -492,9 +489,9 @@ TEST(GuestQuickEditTest, NewAndSentCards) {
   EXPECT_EQ(changes, (std::vector<std::pair<std::string, int>>{{udon, 1}}));
 
   list.card(soup)->sizes.at("l")->click();
-  EXPECT_TRUE(waitUntil([&] { return g.line(soup)["name"] == "Miso Soup (Large)"; }));
+  EXPECT_TRUE(testing::waitUntil([&] { return g.line(soup)["name"] == "Miso Soup (Large)"; }));
   EXPECT_EQ(g.line(soup)["unit_price"], "10.50");
-  EXPECT_TRUE(waitUntil([&] { return list.card(soup) && list.card(soup)->sizes.at("l")->isChecked(); }))
+  EXPECT_TRUE(testing::waitUntil([&] { return list.card(soup) && list.card(soup)->sizes.at("l")->isChecked(); }))
       << "the list redraws from the session";
 }
 
