@@ -32,6 +32,14 @@ class _VerticalControl : public QWidget {
     setEnabled(spec_.enabled);
   }
   const VerticalControlSpec& spec() const { return spec_; }
+  // The same control in the same place with a new state or caption.
+  void setContent(VerticalControlSpec spec, QString caption) {
+    if (spec == spec_ && caption == caption_) return;
+    spec_ = std::move(spec);
+    caption_ = std::move(caption);
+    setEnabled(spec_.enabled);
+    update();
+  }
   // Text controls and the more button take the column's width when it is narrower.
   void fitTo(int columnWidth) {
     using Shape = VerticalControlSpec::Shape;
@@ -165,6 +173,19 @@ void VerticalTicketControls::rebuild() {
   // Most edits leave the column as it was: rebuilding it then would only cost a relayout
   // and a repaint on every tap.
   if (!controls_.empty() && specs == specs_ && captions == captions_) return;
+  // The same controls in the same places (a state changed): update them in place.
+  bool samePlaces = !controls_.empty() && specs.size() == specs_.size();
+  for (std::size_t i = 0; samePlaces && i < specs.size(); ++i)
+    samePlaces = specs[i].op == specs_[i].op && specs[i].shape == specs_[i].shape && specs[i].group == specs_[i].group;
+  if (samePlaces) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      controls_[i]->setToolTip(env_.label(specs[i].tooltipKey));
+      controls_[i]->setContent(specs[i], captions[int(i)]);
+    }
+    specs_ = std::move(specs);
+    captions_ = captions;
+    return;
+  }
   specs_ = std::move(specs);
   captions_ = captions;
 
