@@ -131,6 +131,12 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
   note_->setObjectName(QStringLiteral("detailsNote"));
   note_->setPlaceholderText(QStringLiteral("Note"));
   note_->setFixedHeight(note_->fontMetrics().lineSpacing() * 4 + 16);
+  {
+    const ui::Palette& palette = ui::paletteOf(page ? static_cast<QWidget*>(page) : this);
+    note_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px; }")
+                             .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface),
+                                  ui::css(palette.outlineVariant)));
+  }
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -171,6 +177,7 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   side_ = new QWidget;
   scroll->setWidget(side_);
   body->addWidget(scroll, 2);
@@ -226,7 +233,9 @@ void GalleryDetailsDialog::rebuild() {
     auto* card = new QFrame(side_);
     card->setObjectName(QStringLiteral("detailsThumbCard"));
     ui::setRole(card, "card");
-    auto* row = new QHBoxLayout(card);
+    auto* cardColumn = new QVBoxLayout(card);
+    auto* row = new QHBoxLayout;
+    cardColumn->addLayout(row);
     auto* image = new NetworkImage(*thumb, NetworkImage::Fallback{galleryBrokenGlyph(), 20, false}, card);
     image->setFixedSize(64, 64);
     image->setCornerRadius(10);
@@ -254,8 +263,8 @@ void GalleryDetailsDialog::rebuild() {
     view->setObjectName(QStringLiteral("detailsToggleView"));
     connect(view, &QPushButton::clicked, this, &GalleryDetailsDialog::toggleView);
     buttons->addWidget(view);
-    right->addLayout(buttons);
     row->addLayout(right, 1);
+    cardColumn->addLayout(buttons);
     column->addWidget(card);
   }
   if (!picture_.inStorage && meta) {

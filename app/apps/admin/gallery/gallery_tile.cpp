@@ -78,9 +78,7 @@ GalleryTile::GalleryTile(const Look& look, QWidget* parent, NetworkImageLoader* 
     auto* symbol = new QLabel(look.glyph, this);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setObjectName(QStringLiteral("galleryTileSymbol"));
-    QFont font = symbol->font();
-    font.setPointSize(26);
-    symbol->setFont(font);
+    symbol->setStyleSheet(QStringLiteral("font-size: 34px; background: transparent;"));
     picture_ = symbol;
   }
   picture_->setAttribute(Qt::WA_TransparentForMouseEvents);

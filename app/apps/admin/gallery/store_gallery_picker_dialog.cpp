@@ -52,6 +52,7 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
   header->setContentsMargins(16, 10, 8, 10);
   auto* icon = new QLabel(QStringLiteral("\U0001F5BC"), this);
   header->addWidget(icon);
+  header->addSpacing(8);
   auto* title = new QLabel(windowTitle(), this);
   title->setObjectName(QStringLiteral("pickerTitle"));
   ui::setRole(title, "heading");
