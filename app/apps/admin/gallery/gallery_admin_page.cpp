@@ -36,12 +36,12 @@ namespace kestrio {
 
 namespace {
 
-const QStringList& galleryImageExtensions() {
+const QStringList& galleryPageExtensions() {
   static const QStringList extensions{"png", "jpg", "jpeg", "webp", "gif", "bmp"};
   return extensions;
 }
 
-QToolButton* galleryBarButton(const char* name, const QString& glyph, const QString& tip, QWidget* parent) {
+QToolButton* galleryPageBarButton(const char* name, const QString& glyph, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setText(glyph);
@@ -50,7 +50,7 @@ QToolButton* galleryBarButton(const char* name, const QString& glyph, const QStr
   return button;
 }
 
-std::optional<QDateTime> galleryEntryTime(const Json& entry) {
+std::optional<QDateTime> galleryPageEntryTime(const Json& entry) {
   const auto text = gallery::columnText(entry, "updated_at");
   if (!text) return std::nullopt;
   QDateTime at = QDateTime::fromString(*text, Qt::ISODateWithMs);
@@ -79,11 +79,11 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
     if (context_.go) context_.go(adminHomeLocation(context_.storeId));
   });
   makeWindowDragArea(bar_);
-  refresh_ = galleryBarButton("galleryRefresh", QStringLiteral("\u21BB"), QStringLiteral("Refresh"), bar_);
+  refresh_ = galleryPageBarButton("galleryRefresh", QStringLiteral("\u21BB"), QStringLiteral("Refresh"), bar_);
   connect(refresh_, &QToolButton::clicked, this, [this] { runDetached(_refresh()); });
-  uploadButton_ = galleryBarButton("galleryUpload", QStringLiteral("\u2B06"), QStringLiteral("Upload"), bar_);
+  uploadButton_ = galleryPageBarButton("galleryUpload", QStringLiteral("\u2B06"), QStringLiteral("Upload"), bar_);
   connect(uploadButton_, &QToolButton::clicked, this, [this] { runDetached(_upload()); });
-  deleteButton_ = galleryBarButton("galleryDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete selected"), bar_);
+  deleteButton_ = galleryPageBarButton("galleryDelete", QStringLiteral("\U0001F5D1"), QStringLiteral("Delete selected"), bar_);
   connect(deleteButton_, &QToolButton::clicked, this, [this] { runDetached(_deleteSelected()); });
   bar_->addAction(refresh_);
   bar_->addAction(uploadButton_);
@@ -134,7 +134,7 @@ GalleryAdminPage::GalleryAdminPage(AdminPageContext context, GalleryPageDeps dep
   counts->addWidget(loadingBar_);
   outer->addWidget(countRow);
   auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
+  ui::setRole(divider, "divider");
   outer->addWidget(divider);
 
   scroll_ = new QScrollArea(this);
@@ -186,7 +186,7 @@ void GalleryAdminPage::showEvent(QShowEvent* event) {
 }
 
 void GalleryAdminPage::snack(const QString& text, int durationMs) {
-  lastSnack_ = text;
+  snackLog_.append(text);
   showAdminSnack(*snacks_, text, std::nullopt, durationMs);
 }
 
@@ -245,7 +245,7 @@ QCoro::Task<> GalleryAdminPage::_refresh() {
         seen.insert(path);
         std::optional<gallery::GalleryMeta> own;
         if (meta.contains(path)) own = meta.value(path);
-        tiles.push_back({name, path, remote->publicUrl(path), galleryEntryTime(entry), own, true});
+        tiles.push_back({name, path, remote->publicUrl(path), galleryPageEntryTime(entry), own, true});
       }
       for (auto it = meta.begin(); it != meta.end(); ++it) {
         if (seen.contains(it.key()) || !it.key().startsWith(folder)) continue;
@@ -285,7 +285,7 @@ QCoro::Task<supabase::ApiResult<Json>> GalleryAdminPage::_upsertMetaSafe(Json ro
 QCoro::Task<> GalleryAdminPage::_upload() {
   if (uploading_) co_return;
   QPointer<GalleryAdminPage> self(this);
-  std::vector<PickedFile> picked = files().openFiles(this, QStringLiteral("Upload images"), galleryImageExtensions(), true);
+  std::vector<PickedFile> picked = files().openFiles(this, QStringLiteral("Upload images"), galleryPageExtensions(), true);
   if (!self || picked.empty()) co_return;
   uploading_ = true;
   error_.reset();

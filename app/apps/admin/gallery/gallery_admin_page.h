@@ -60,7 +60,9 @@ class GalleryAdminPage : public QWidget {
   bool loading() const { return loading_; }
   bool uploading() const { return uploading_; }
   bool deleting() const { return deleting_; }
-  QString lastSnack() const { return lastSnack_; }
+  QString lastSnack() const { return snackLog_.isEmpty() ? QString() : snackLog_.back(); }
+  // Every message shown, oldest first.
+  const QStringList& snackLog() const { return snackLog_; }
   QWidget* grid() const { return grid_; }
   std::vector<GalleryTile*> tiles() const { return tiles_; }
   gallery::GalleryRemote* remote() const { return deps_.remote.get(); }
@@ -113,7 +115,7 @@ class GalleryAdminPage : public QWidget {
   QSet<QString> selection_;
   std::vector<gallery::GalleryObject> pictures_;
   QMap<QString, gallery::GalleryMeta> meta_;
-  QString lastSnack_;
+  QStringList snackLog_;
 };
 
 // The page over the open store's backend client.

@@ -263,7 +263,11 @@ TEST(GalleryDetails, AFailedSaveSaysSoAndAMissingColumnStillSaves) {
   QCoro::waitFor(rig.dialog->saveMeta());
   EXPECT_FALSE(rig.remote->upserts.back().contains("thumb_path"));
   EXPECT_EQ(rig.page->meta().value(rig.path).title, "New");
-  EXPECT_EQ(rig.page->lastSnack(), "Saved");
+  const QStringList& shown = rig.page->snackLog();
+  ASSERT_GE(shown.size(), 2);
+  EXPECT_EQ(shown[shown.size() - 2],
+            "DB missing 'thumb_path'. Apply `backend/migrations/1130_store_gallery.sql` and reload PostgREST.");
+  EXPECT_EQ(shown.back(), "Saved");
 }
 
 TEST(GalleryDetails, AThumbnailIsMadeAndRecorded) {

@@ -31,9 +31,9 @@ namespace {
 
 // The picture fitted into its area, zoomed by the wheel between 0.2 and 6 times and
 // panned by dragging.
-class GalleryZoomView : public QGraphicsView {
+class GalleryDetailsZoom : public QGraphicsView {
  public:
-  GalleryZoomView(const QString& url, QWidget* parent) : QGraphicsView(parent) {
+  GalleryDetailsZoom(const QString& url, QWidget* parent) : QGraphicsView(parent) {
     setObjectName(QStringLiteral("galleryZoom"));
     setScene(&scene_);
     setDragMode(QGraphicsView::ScrollHandDrag);
@@ -79,7 +79,7 @@ class GalleryZoomView : public QGraphicsView {
   double zoom_ = 1.0;
 };
 
-std::optional<QString> askGalleryTag(QWidget* parent) {
+std::optional<QString> galleryDetailsAskTag(QWidget* parent) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QStringLiteral("Add tag"));
   auto* column = new QVBoxLayout(&dialog);
@@ -97,14 +97,14 @@ std::optional<QString> askGalleryTag(QWidget* parent) {
   return field->text();
 }
 
-QStringList galleryRetryExtensions() {
+QStringList galleryDetailsExtensions() {
   return QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
                      QStringLiteral("gif"), QStringLiteral("bmp")};
 }
 
-Json galleryNullable(const QString& text) { return text.isEmpty() ? Json() : Json(text.toStdString()); }
+Json galleryDetailsNullable(const QString& text) { return text.isEmpty() ? Json() : Json(text.toStdString()); }
 
-Json galleryTagsJson(const QStringList& tags) {
+Json galleryDetailsTags(const QStringList& tags) {
   Json out = Json::array();
   for (const QString& tag : tags) out.push_back(tag.toStdString());
   return out;
@@ -116,7 +116,7 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
     : QDialog(page), page_(page), picture_(std::move(picture)) {
   setObjectName(QStringLiteral("galleryDetails"));
   setWindowTitle(picture_.name);
-  askTag = &askGalleryTag;
+  askTag = &galleryDetailsAskTag;
   QSize size(820, 720);
   if (page && page->window()) {
     const QSize room = page->window()->size() - QSize(32, 32);
@@ -166,7 +166,7 @@ GalleryDetailsDialog::GalleryDetailsDialog(GalleryAdminPage* page, gallery::Gall
   header->addWidget(close);
   column->addLayout(header);
   auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
+  ui::setRole(divider, "divider");
   column->addWidget(divider);
   auto* body = new QHBoxLayout;
   body->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +216,7 @@ void GalleryDetailsDialog::rebuild() {
     delete item->widget();
     delete item;
   }
-  auto* zoom = new GalleryZoomView(shownUrl(), viewer_);
+  auto* zoom = new GalleryDetailsZoom(shownUrl(), viewer_);
   zoom->setStyleSheet(QStringLiteral("background: %1;").arg(ui::css(ui::paletteOf(this).surfaceContainerHighest)));
   viewer_->layout()->addWidget(zoom);
 
@@ -316,7 +316,7 @@ void GalleryDetailsDialog::rebuild() {
   column->addWidget(note_);
   auto* save = new QPushButton(QStringLiteral("\U0001F4BE  Save metadata"), side_);
   save->setObjectName(QStringLiteral("detailsSave"));
-  ui::setRole(save, "primary");
+  ui::setRole(save, "filled");
   connect(save, &QPushButton::clicked, this, [this] { runDetached(saveMeta()); });
   column->addWidget(save);
   auto* thumb = new QPushButton(creating_ ? QStringLiteral("Creating\u2026") : QStringLiteral("\U0001F5BC  Create thumbnail"),
@@ -346,9 +346,9 @@ QCoro::Task<> GalleryDetailsDialog::saveMeta() {
   Json row{{"object_path", picture_.objectPath.toStdString()},
            {"store_id", storeId().toStdString()},
            {"thumb_path", hasCurrent && current.thumbPath ? Json(current.thumbPath->toStdString()) : Json()},
-           {"title", galleryNullable(title)},
-           {"tags", galleryTagsJson(clean)},
-           {"note", galleryNullable(note)},
+           {"title", galleryDetailsNullable(title)},
+           {"tags", galleryDetailsTags(clean)},
+           {"note", galleryDetailsNullable(note)},
            {"updated_at", gallery::nowIso().toStdString()}};
   auto remote = page->remote();
   auto saved = co_await remote->upsert(row);
@@ -414,8 +414,8 @@ QCoro::Task<> GalleryDetailsDialog::createThumbnail() {
       } else {
         const Json ready{{"object_path", key},        {"store_id", store},
                          {"thumb_path", path.toStdString()}, {"thumb_status", "ready"},
-                         {"thumb_error", nullptr},    {"title", galleryNullable(title)},
-                         {"tags", galleryTagsJson(tags)}, {"note", galleryNullable(note)},
+                         {"thumb_error", nullptr},    {"title", galleryDetailsNullable(title)},
+                         {"tags", galleryDetailsTags(tags)}, {"note", galleryDetailsNullable(note)},
                          {"updated_at", gallery::nowIso().toStdString()}};
         auto recorded = co_await gallery::upsertMetaSafe(*remote, ready);
         if (!recorded) {
@@ -470,7 +470,7 @@ QCoro::Task<> GalleryDetailsDialog::retryUpload() {
   retrying_ = true;
   rebuild();
   std::vector<PickedFile> picked =
-      page->files().openFiles(this, QStringLiteral("Pick the image"), galleryRetryExtensions(), false);
+      page->files().openFiles(this, QStringLiteral("Pick the image"), galleryDetailsExtensions(), false);
   if (!self || !page) co_return;
   if (!picked.empty() && picked.front().bytes) {
     auto remote = page->remote();

@@ -127,9 +127,9 @@ QString GalleryObject::displayUrl(const std::function<QString(const QString&)>& 
 
 namespace {
 
-class SupabaseGalleryRemote : public GalleryRemote {
+class GalleryModelSupabaseRemote : public GalleryRemote {
  public:
-  explicit SupabaseGalleryRemote(supabase::SupabaseClient& client)
+  explicit GalleryModelSupabaseRemote(supabase::SupabaseClient& client)
       : client_(client), bucket_(client.storage(QLatin1String(kBucket))) {}
 
   QString publicUrl(const QString& path) const override { return bucket_.publicUrl(path); }
@@ -172,7 +172,7 @@ class SupabaseGalleryRemote : public GalleryRemote {
 }  // namespace
 
 std::shared_ptr<GalleryRemote> makeSupabaseGalleryRemote(supabase::SupabaseClient& client) {
-  return std::make_shared<SupabaseGalleryRemote>(client);
+  return std::make_shared<GalleryModelSupabaseRemote>(client);
 }
 
 bool isThumbPathMissingColumn(const supabase::SupabaseError& error) {

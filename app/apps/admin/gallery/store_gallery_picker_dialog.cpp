@@ -73,7 +73,7 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
   header->addWidget(close);
   column->addLayout(header);
   auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
+  ui::setRole(divider, "divider");
   column->addWidget(divider);
   errorLine_ = new QLabel(this);
   errorLine_->setObjectName(QStringLiteral("pickerError"));
@@ -101,7 +101,7 @@ StoreGalleryPickerDialog::StoreGalleryPickerDialog(StoreGalleryPickerContext con
     row->addWidget(clear_);
     add_ = new QPushButton(QStringLiteral("Add"), footer_);
     add_->setObjectName(QStringLiteral("pickerAdd"));
-    ui::setRole(add_, "primary");
+    ui::setRole(add_, "filled");
     connect(add_, &QPushButton::clicked, this, &StoreGalleryPickerDialog::_finish);
     row->addWidget(add_);
     column->addWidget(footer_);

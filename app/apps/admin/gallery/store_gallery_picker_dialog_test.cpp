@@ -13,9 +13,9 @@ namespace {
 
 using testing::ScriptedGalleryRemote;
 
-const char* const kPickerBase = "http://127.0.0.1:1/storage/v1/object/public/store_gallery/";
+const char* const kStoreGalleryPickerBase = "http://127.0.0.1:1/storage/v1/object/public/store_gallery/";
 
-std::shared_ptr<ScriptedGalleryRemote> pickerRows() {
+std::shared_ptr<ScriptedGalleryRemote> storeGalleryPickerRows() {
   auto remote = std::make_shared<ScriptedGalleryRemote>();
   remote->rowList = Json::parse(R"([
     {"store_id":"s","object_path":"stores/s/gallery/a.png","thumb_path":"stores/s/gallery/thumbs/a_thumb.png","thumb_status":"ready","title":"A"},
@@ -28,23 +28,23 @@ std::shared_ptr<ScriptedGalleryRemote> pickerRows() {
   return remote;
 }
 
-QStringList pickerPaths(const StoreGalleryPickerDialog& dialog) {
+QStringList storeGalleryPickerPaths(const StoreGalleryPickerDialog& dialog) {
   QStringList out;
   for (const auto& asset : dialog.assets()) out.append(asset.objectPath);
   return out;
 }
 
 TEST(StoreGalleryPicker, ListsRowsInTheBackendsOrderAndFiltersThumbnails) {
-  auto remote = pickerRows();
+  auto remote = storeGalleryPickerRows();
   StoreGalleryPickerDialog all({nullptr, remote}, true, "s", StoreGalleryPickerResultMode::original, false);
   QCoro::waitFor(all._load());
-  EXPECT_EQ(pickerPaths(all), QStringList({"stores/s/gallery/a.png", "stores/s/gallery/b.png", "stores/s/gallery/c.png"}))
+  EXPECT_EQ(storeGalleryPickerPaths(all), QStringList({"stores/s/gallery/a.png", "stores/s/gallery/b.png", "stores/s/gallery/c.png"}))
       << "rows with an empty or missing path are never listed";
   EXPECT_FALSE(all.loading());
 
   StoreGalleryPickerDialog thumbs({nullptr, remote}, false, "s", StoreGalleryPickerResultMode::thumb, true);
   QCoro::waitFor(thumbs._load());
-  EXPECT_EQ(pickerPaths(thumbs), QStringList({"stores/s/gallery/a.png"}));
+  EXPECT_EQ(storeGalleryPickerPaths(thumbs), QStringList({"stores/s/gallery/a.png"}));
 
   auto none = std::make_shared<ScriptedGalleryRemote>();
   none->rowList = Json::parse(R"([{"store_id":"s","object_path":"stores/s/gallery/b.png"}])");
@@ -57,7 +57,7 @@ TEST(StoreGalleryPicker, ListsRowsInTheBackendsOrderAndFiltersThumbnails) {
 }
 
 TEST(StoreGalleryPicker, ResultUrlsFollowTheModeAndTheListedOrder) {
-  auto remote = pickerRows();
+  auto remote = storeGalleryPickerRows();
   StoreGalleryPickerDialog thumb({nullptr, remote}, true, "s", StoreGalleryPickerResultMode::thumb, false);
   QCoro::waitFor(thumb._load());
   // Tapped in reverse; handed back in listed order, thumbnails where usable.
@@ -66,7 +66,7 @@ TEST(StoreGalleryPicker, ResultUrlsFollowTheModeAndTheListedOrder) {
   thumb.tapTile(0);
   EXPECT_EQ(thumb.findChild<QLabel*>("pickerCount")->text(), "3 selected");
   thumb._finish();
-  const QString base = QString::fromLatin1(kPickerBase);
+  const QString base = QString::fromLatin1(kStoreGalleryPickerBase);
   EXPECT_EQ(thumb.urls(), QStringList({base + "stores/s/gallery/thumbs/a_thumb.png", base + "stores/s/gallery/b.png",
                                          base + "stores/s/gallery/c.png"}));
 
@@ -79,7 +79,7 @@ TEST(StoreGalleryPicker, ResultUrlsFollowTheModeAndTheListedOrder) {
 }
 
 TEST(StoreGalleryPicker, SelectionRulesOfBothModes) {
-  auto remote = pickerRows();
+  auto remote = storeGalleryPickerRows();
   remote->rowList.push_back(Json::parse(R"({"store_id":"s","object_path":"stores/s/gallery/a.png","title":"twin"})"));
   StoreGalleryPickerDialog multi({nullptr, remote}, true, "s", StoreGalleryPickerResultMode::original, false);
   QCoro::waitFor(multi._load());
@@ -89,19 +89,19 @@ TEST(StoreGalleryPicker, SelectionRulesOfBothModes) {
   EXPECT_EQ(multi.selection().size(), 1);
   EXPECT_TRUE(multi.findChild<QPushButton*>("pickerAdd")->isEnabled());
   multi._finish();
-  const QString a = QString::fromLatin1(kPickerBase) + "stores/s/gallery/a.png";
+  const QString a = QString::fromLatin1(kStoreGalleryPickerBase) + "stores/s/gallery/a.png";
   EXPECT_EQ(multi.urls(), QStringList({a, a})) << "two rows of one path are chosen together";
 
   StoreGalleryPickerDialog single({nullptr, remote}, false, "s", StoreGalleryPickerResultMode::original, false);
   QCoro::waitFor(single._load());
   EXPECT_EQ(single.findChild<QPushButton*>("pickerAdd"), nullptr) << "no footer in single mode";
   single.tapTile(1);
-  EXPECT_EQ(single.urls(), QStringList({QString::fromLatin1(kPickerBase) + "stores/s/gallery/b.png"}));
+  EXPECT_EQ(single.urls(), QStringList({QString::fromLatin1(kStoreGalleryPickerBase) + "stores/s/gallery/b.png"}));
   EXPECT_EQ(single.result(), QDialog::Accepted);
 }
 
 TEST(StoreGalleryPicker, DismissingGivesNoneAndARefreshCanLeaveAnEmptyList) {
-  auto remote = pickerRows();
+  auto remote = storeGalleryPickerRows();
   StoreGalleryPickerDialog dialog({nullptr, remote}, true, "s", StoreGalleryPickerResultMode::original, false);
   QCoro::waitFor(dialog._load());
   dialog.tapTile(0);
@@ -120,7 +120,7 @@ TEST(StoreGalleryPicker, DismissingGivesNoneAndARefreshCanLeaveAnEmptyList) {
 }
 
 TEST(StoreGalleryPicker, AFailedReadKeepsTheListAndShowsTheError) {
-  auto remote = pickerRows();
+  auto remote = storeGalleryPickerRows();
   StoreGalleryPickerDialog dialog({nullptr, remote}, true, "s", StoreGalleryPickerResultMode::original, false);
   QCoro::waitFor(dialog._load());
   remote->failRows = supabase::SupabaseError::make(supabase::SupabaseError::Kind::network, "offline");

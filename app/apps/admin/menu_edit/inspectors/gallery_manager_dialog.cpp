@@ -93,7 +93,7 @@ GalleryManagerDialog::GalleryManagerDialog(QStringList urls, QStringList ids, QW
   header->addWidget(close);
   column->addLayout(header);
   auto* divider = new QFrame(this);
-  divider->setFrameShape(QFrame::HLine);
+  ui::setRole(divider, "divider");
   column->addWidget(divider);
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -112,7 +112,7 @@ GalleryManagerDialog::GalleryManagerDialog(QStringList urls, QStringList ids, QW
   footer->addWidget(cancel);
   auto* done = new QPushButton(QStringLiteral("Done"), this);
   done->setObjectName(QStringLiteral("managerDone"));
-  ui::setRole(done, "primary");
+  ui::setRole(done, "filled");
   connect(done, &QPushButton::clicked, this, &GalleryManagerDialog::done_);
   footer->addWidget(done);
   column->addLayout(footer);
