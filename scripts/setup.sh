@@ -51,3 +51,10 @@ if [ ! -f "$js_dir/node_modules/.package-lock.json" ] ||
   echo "setup: installing the JavaScript client for the gateway tests"
   (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
+
+# The store gallery reads WebP pictures through Qt's image-format plugins.
+if ! dpkg-query -W -f='${Status}' qt6-image-formats-plugins 2>/dev/null | grep -q "ok installed"; then
+  echo "setup: installing qt6-image-formats-plugins"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -q --no-install-recommends qt6-image-formats-plugins
+fi

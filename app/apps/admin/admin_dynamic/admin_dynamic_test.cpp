@@ -100,6 +100,7 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"layout", false, "HouseLayoutEditor"},
       {"customer", true, "customerAdminPage"},
       {"messaging", true, "messagingAdminPage"},
+      {"gallery", true, "galleryAdminPage"},
       {"menu", true, "MenuEditSub"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
       {"menu", false, "MenuEditSub"},

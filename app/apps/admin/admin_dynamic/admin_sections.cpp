@@ -7,6 +7,7 @@
 #include "app/apps/admin/payment/payment_edit_sub.h"
 #include "app/apps/admin/store/store_settings_page.h"
 #include "app/apps/admin/store_hours/store_hours_page.h"
+#include "app/apps/admin/gallery/gallery_admin_page.h"
 #include "app/apps/admin/logs/log_admin_page.h"
 #include "app/apps/admin/report/report_edit_sub.h"
 #include "app/apps/admin/layout/house_layout_editor.h"
@@ -46,7 +47,7 @@ constexpr AdminSection kAdminSections[] = {
     {"kestrio_online_admin_edit_sub", "OnlineOrderAdminPage", nullptr},
     {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},
     {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
-    {"gallery_edit_sub", "GalleryAdminPage", nullptr},
+    {"gallery_edit_sub", "GalleryAdminPage", &buildGalleryAdminPage},
     {"customization_edit_sub", "CustomizationEditSub", &buildCustomizationEditSub},
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", &buildVersionPage},

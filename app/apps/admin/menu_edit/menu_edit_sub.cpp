@@ -15,6 +15,7 @@
 #include "app/apps/admin/menu_edit/inspectors/item_inspector.h"
 #include "app/apps/admin/menu_edit/widgets/tiles.h"
 #include "app/mixins/settings_sync_mixin.h"
+#include "app/platform/supabase/supabase_client.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
@@ -86,6 +87,12 @@ MenuEditSub::MenuEditSub(AdminPageContext context, MenuSession& menu, QWidget* p
 
   inspectorDeps_.menu = &menu;
   inspectorDeps_.store = context_.context;
+  // The item pictures go to the store's gallery storage.
+  if (context_.providers) {
+    if (auto* client = context_.providers->read<supabase::SupabaseClient>()) {
+      inspectorDeps_.gallery = gallery::makeSupabaseGalleryRemote(*client);
+    }
+  }
   if (context_.context) {
     inspectorDeps_.printers = &context_.context->documents().printers();
     inspectorDeps_.kds = &context_.context->documents().kds();

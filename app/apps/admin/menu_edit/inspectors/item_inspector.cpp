@@ -91,9 +91,10 @@ ItemInspector::ItemInspector(InspectorDeps deps, std::string categoryId, std::st
       section(QStringLiteral("Schedule"), {flagRow("use_schedule", QStringLiteral("Use Schedule")), scheduleRow()}),
       section(QStringLiteral("Kiosk & Misc"),
               {flagRow("kiosk", t.text(QStringLiteral("cb_kiosk"))), textRow("description", QStringLiteral("Description")),
-               flagRow("use_icon", QStringLiteral("Use Icon")), textRow("icon", QStringLiteral("Icon")),
+               flagRow("use_icon", QStringLiteral("Use Icon")), iconRow(),
                flagRow("combined", QStringLiteral("Combined")), flagRow("hide_nav_bar", QStringLiteral("Hide Navigation Bar")),
                flagRow("no_print_0_mod", QStringLiteral("No Print 0 Mod")), flagRow("as_mod", QStringLiteral("As Mod"))}),
+      section(QStringLiteral("Gallery"), {gallerySection()}),
   });
 }
 
@@ -184,6 +185,7 @@ void ItemInspector::onAfterHydrate() {
   for (const char* key : {"code", "description", "icon"}) showText(key);
   wrote = setNum("combo_min", 0.0) || wrote;
   passDefaults(wrote);
+  _syncGalleryIdsFor(_gallery());
 }
 
 }  // namespace kestrio::menu_edit

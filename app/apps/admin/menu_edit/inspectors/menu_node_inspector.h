@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/apps/admin/menu_edit/inspectors/gallery_manager_dialog.h"
 #include "app/l10n/app_localizations.h"
 #include "app/utils/map_path.h"
 #include "app/widgets/combo_list_rules.h"
@@ -22,6 +24,7 @@ namespace kestrio {
 class CheckboxRow;
 class ColorRow;
 class ComboListField;
+class FileDialogs;
 class FieldRow;
 class InspectorFooter;
 class KdsSettingsSession;
@@ -42,6 +45,16 @@ struct InspectorDeps {
   std::function<void()> onChanged;  // the page's markDirtyAndNotify
   // The delete confirmation; the dialog when none.
   std::function<QCoro::Task<bool>(QWidget* host, QString title, QString body)> confirm;
+  // The item's pictures: the store's gallery storage (none: uploads fail with a message),
+  // the file chooser (none: the system's), the store picker, the URL question and the
+  // manager (each the real dialog when none).
+  std::shared_ptr<gallery::GalleryRemote> gallery;
+  FileDialogs* files = nullptr;
+  std::function<QCoro::Task<std::optional<QStringList>>(StoreGalleryPickerContext, bool multiSelect, QString storeId,
+                                                        StoreGalleryPickerResultMode, bool thumbsOnly)>
+      pickUrls;
+  std::function<std::optional<QString>(QWidget* host)> askUrl;
+  std::function<std::optional<GalleryEditResult>(QWidget* host, QStringList urls, QStringList ids)> manageGallery;
 };
 
 // The text form of a stored number: an integer without a fraction, a decimal in its
