@@ -13,6 +13,7 @@
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/customer/customer_admin_page.h"
 #include "app/apps/admin/coupon/coupon_admin_page.h"
+#include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
@@ -37,7 +38,7 @@ constexpr AdminSection kAdminSections[] = {
     {"thirdparty_edit_sub", "KhAdminPage", nullptr},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
     {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
-    {"giftcard_edit_sub", "GiftCardAdminPage", nullptr},
+    {"giftcard_edit_sub", "GiftCardAdminPage", &buildGiftCardAdminPage},
     {"wallet_edit_sub", "WalletAdminPage", nullptr},
     {"messaging_edit_sub", "MessagingAdminPage", &buildMessagingAdminPage},
     {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
