@@ -49,6 +49,19 @@ QString couponAdminPageId(const Json& row) {
   return id.is_null() ? QString() : QString::fromStdString(id.dump());
 }
 
+
+QString couponAdminPageViewSheet(const QWidget* page) {
+  const ui::Palette& p = ui::paletteOf(page);
+  return QStringLiteral(
+             "QTableWidget, QListWidget { background: %1; color: %2; gridline-color: %3; border: 1px solid %3;"
+             " selection-background-color: %4; selection-color: %5; }"
+             " QListWidget::item { padding: 4px 2px; border-bottom: 1px solid %3; }"
+             " QHeaderView::section { background: %6; color: %2; border: none; border-bottom: 1px solid %3;"
+             " padding: 4px 6px; font-weight: 600; }")
+      .arg(ui::css(p.surface), ui::css(p.onSurface), ui::css(p.outlineVariant), ui::css(p.primaryContainer),
+           ui::css(p.onPrimaryContainer), ui::css(p.surfaceContainer));
+}
+
 }  // namespace
 
 CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
@@ -111,7 +124,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   grid_->verticalHeader()->setDefaultSectionSize(40);
   grid_->horizontalHeader()->setFixedHeight(40);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   grid_->horizontalHeader()->setSortIndicatorShown(false);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -148,10 +161,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   panel->setContentsMargins(16, 12, 16, 12);
   auto* header = new QHBoxLayout;
   detailCode_ = new QLabel(detail_);
-  QFont codeFont = detailCode_->font();
-  codeFont.setPointSize(18);
-  codeFont.setBold(true);
-  detailCode_->setFont(codeFont);
+  ui::setRole(detailCode_, "title");
   header->addWidget(detailCode_, 1);
   auto* close = new QToolButton(detail_);
   close->setObjectName(QStringLiteral("couponDetailClose"));
@@ -216,6 +226,18 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
 }
 
 CouponAdminPage::~CouponAdminPage() = default;
+
+void CouponAdminPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The table and the history follow the theme the frame applies.
+  if (event->type() == QEvent::PaletteChange && grid_) {
+    const QString sheet = couponAdminPageViewSheet(this);
+    if (grid_->styleSheet() != sheet) {
+      grid_->setStyleSheet(sheet);
+      history_->setStyleSheet(sheet);
+    }
+  }
+}
 
 void CouponAdminPage::refresh() {
   static const std::vector<Json> none;

@@ -12,6 +12,7 @@
 #include "app/apps/admin/coupon/coupon_table.h"
 #include "kestrio/json.h"
 
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -71,6 +72,9 @@ class CouponAdminPage : public QWidget {
   QPushButton* newButton() const { return new_; }
   // Opens editors without running them (tests drive them).
   std::function<void(coupon::CouponEditorDialog*)> openEditor;
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   void refresh();

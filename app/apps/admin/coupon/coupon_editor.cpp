@@ -212,6 +212,14 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   form->addWidget(couponEditorLabel(QStringLiteral("Description"), content));
   description_ = new QPlainTextEdit(rowText(row, "description"), content);
   description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 2 + 16);
+  {
+    // The shared sheet styles line fields only; the two-line field takes their look.
+    const ui::Palette& palette = ui::paletteOf(parent ? parent : this);
+    description_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none;"
+                                               " border-bottom: 1px solid %3; border-radius: 4px; }")
+                                    .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface),
+                                         ui::css(palette.outline)));
+  }
   form->addWidget(description_);
 
   pictureRow_ = new QHBoxLayout;
@@ -331,7 +339,7 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   showValueField();
   showPicture();
   showItem();
-  resize(440, 640);
+  resize(440, 720);
 }
 
 CouponEditorDialog::~CouponEditorDialog() = default;

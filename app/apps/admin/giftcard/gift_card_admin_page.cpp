@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -66,6 +67,19 @@ std::optional<std::string> giftCardAdminPageOptional(const QLineEdit* field) {
 Json giftCardAdminPageNullable(const QLineEdit* field) {
   const QString text = field->text().trimmed();
   return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
+
+
+QString giftCardAdminPageViewSheet(const QWidget* page) {
+  const ui::Palette& p = ui::paletteOf(page);
+  return QStringLiteral(
+             "QTableWidget, QListWidget { background: %1; color: %2; gridline-color: %3; border: 1px solid %3;"
+             " selection-background-color: %4; selection-color: %5; }"
+             " QListWidget::item { padding: 4px 2px; border-bottom: 1px solid %3; }"
+             " QHeaderView::section { background: %6; color: %2; border: none; border-bottom: 1px solid %3;"
+             " padding: 4px 6px; font-weight: 600; }")
+      .arg(ui::css(p.surface), ui::css(p.onSurface), ui::css(p.outlineVariant), ui::css(p.primaryContainer),
+           ui::css(p.onPrimaryContainer), ui::css(p.surfaceContainer));
 }
 
 }  // namespace
@@ -326,13 +340,16 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   expiry_ = giftCardAdminPageField(t.text(QStringLiteral("giftcard_exp")), inspector, form);
   orgWide_ = new QCheckBox(QStringLiteral("Org-wide (usable at all stores)"), inspector);
   form->addWidget(orgWide_);
-  auto* buttons = new QHBoxLayout;
+  auto* buttons = new QGridLayout;
   update_ = new QPushButton(t.text(QStringLiteral("giftcard_update")), inspector);
   adjust_ = new QPushButton(QStringLiteral("Adjust Balance"), inspector);
   print_ = new QPushButton(QStringLiteral("Print"), inspector);
   delete_ = new QPushButton(t.text(QStringLiteral("giftcard_delete")), inspector);
   ui::setRole(delete_, "dangertext");
-  for (QPushButton* button : {update_, adjust_, print_, delete_}) buttons->addWidget(button);
+  buttons->addWidget(update_, 0, 0);
+  buttons->addWidget(adjust_, 0, 1);
+  buttons->addWidget(print_, 1, 0);
+  buttons->addWidget(delete_, 1, 1);
   form->addLayout(buttons);
   auto* rule = new QFrame(inspector);
   ui::setRole(rule, "divider");
@@ -385,6 +402,18 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
 }
 
 GiftCardAdminPage::~GiftCardAdminPage() = default;
+
+void GiftCardAdminPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The table and the history follow the theme the frame applies.
+  if (event->type() == QEvent::PaletteChange && table_) {
+    const QString sheet = giftCardAdminPageViewSheet(this);
+    if (table_->styleSheet() != sheet) {
+      table_->setStyleSheet(sheet);
+      historyList_->setStyleSheet(sheet);
+    }
+  }
+}
 
 const l10n::AppLocalizations& GiftCardAdminPage::texts() const { return deps_.shell->localizations(); }
 

@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -164,6 +165,9 @@ class GiftCardAdminPage : public QWidget {
  signals:
   // After a dialog's close has been handled (the lookup after an adjustment included).
   void dialogHandled();
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   void refresh();
