@@ -293,7 +293,11 @@ TEST_F(CouponPage, CreateChecksCodeNameAndValue) {
   editor->valueField()->setText(QStringLiteral("5"));
   editor->maximumField()->setText(QStringLiteral("abc"));
   editor->setScope(QString());
+  QCoro::Task<> saving = editor->save();
+  // Held off while the code test and the write run; a second save does nothing.
+  EXPECT_FALSE(editor->saveButton()->isEnabled());
   QCoro::waitFor(editor->save());
+  QCoro::waitFor(std::move(saving));
   EXPECT_EQ(editor->result(), QDialog::Accepted);
   const Json row = stored("FRESH5");
   ASSERT_EQ(row.size(), 1u);

@@ -367,15 +367,11 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   connect(import, &QPushButton::clicked, this, &GiftCardAdminPage::_onImport);
   connect(exportButton, &QPushButton::clicked, this, &GiftCardAdminPage::_onExport);
   connect(add, &QPushButton::clicked, this, &GiftCardAdminPage::_onAdd);
-  connect(search_, &QLineEdit::textEdited, this, &GiftCardAdminPage::setQuery);
-  // The clear button empties the field without a new query's first page.
+  // Typing returns to the first page; emptying the field (its clear button) keeps the
+  // page, which the rebuild clamps.
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) {
-      const int page = list_.page(static_cast<std::size_t>(-1) / 2);
-      list_.setQuery(text);
-      list_.setPage(page);
-      refresh();
-    }
+    list_.setQuery(text, !text.isEmpty());
+    refresh();
   });
   connect(previous_, &QToolButton::clicked, this, [this] {
     setPage(list_.page(list_.filtered(deps_.cards ? deps_.cards->cards() : std::vector<Json>{}).size()) - 1);
@@ -425,10 +421,7 @@ void GiftCardAdminPage::snack(const QString& text) {
   snacks_->showSnackBar(std::move(bar));
 }
 
-void GiftCardAdminPage::setQuery(const QString& text) {
-  list_.setQuery(text);
-  refresh();
-}
+void GiftCardAdminPage::setQuery(const QString& text) { search_->setText(text); }
 
 void GiftCardAdminPage::setPage(int index) {
   list_.setPage(index);

@@ -71,9 +71,9 @@ QString expDate(const Json& value) {
   return instant.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void GiftCardList::setQuery(const QString& query) {
+void GiftCardList::setQuery(const QString& query, bool firstPage) {
   query_ = query;
-  page_ = 0;
+  if (firstPage) page_ = 0;
 }
 
 void GiftCardList::setPageSize(int size) {

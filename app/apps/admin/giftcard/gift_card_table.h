@@ -33,8 +33,8 @@ constexpr int kGiftCardCodeColumn = 3;
 
 class GiftCardList {
  public:
-  // A new query returns to the first page.
-  void setQuery(const QString& query);
+  // A new query returns to the first page unless told to keep it.
+  void setQuery(const QString& query, bool firstPage = true);
   void setPage(int index) { page_ = index; }
   void setPageSize(int size);
   int pageSize() const { return pageSize_; }

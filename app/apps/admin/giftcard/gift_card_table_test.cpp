@@ -48,6 +48,10 @@ TEST(GiftCardTableList, PagesOfTheChosenSize) {
   list.setQuery(QStringLiteral("6000100"));  // ten cards
   EXPECT_EQ(list.pageRows(cards).size(), 10u);
   EXPECT_EQ(list.page(10), 0);
+  list.setQuery(QString());
+  list.setPage(2);
+  list.setQuery(QString(), false);
+  EXPECT_EQ(list.page(cards.size()), 2);
 }
 
 TEST(GiftCardTableList, SearchOverEveryValue) {
