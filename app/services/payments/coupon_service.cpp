@@ -96,12 +96,13 @@ QCoro::Task<> CouponService::loadCoupons() {
 
 QCoro::Task<Json> CouponService::createCoupon(CouponDraft draft) {
   QPointer<CouponService> self(this);
+  error_.reset();
   Json row{{"org_id", orgId_.toStdString()},
            {"store_id", storeId_.toStdString()},
            {"code", upperCode(draft.code)},
            {"name", trimmed(draft.name)},
            {"type", draft.type},
-           {"scope", draft.scope},
+           {"scope", draft.scope.empty() ? Json(nullptr) : Json(draft.scope)},
            {"value", draft.value},
            {"description", trimmed(draft.description)},
            {"image_url", trimmed(draft.imageUrl)},
@@ -117,7 +118,8 @@ QCoro::Task<Json> CouponService::createCoupon(CouponDraft draft) {
   auto reply = co_await query.execute();
   if (!self) co_return Json(nullptr);
   if (!reply.ok()) {
-    loge(kCouponServiceTag, QStringLiteral("Failed to create coupon: %1").arg(reply.error().toString()));
+    error_ = reply.error().toString();
+    loge(kCouponServiceTag, QStringLiteral("Failed to create coupon: %1").arg(*error_));
     emit changed();
     co_return Json(nullptr);
   }
@@ -140,9 +142,11 @@ QCoro::Task<bool> CouponService::deleteCoupon(std::string couponId) {
 
 QCoro::Task<bool> CouponService::write(supabase::PostgrestQuery query, QString failureText) {
   QPointer<CouponService> self(this);
+  error_.reset();
   const auto problem = co_await writeRows(std::move(query), QStringLiteral("no coupon with that id"));
   if (!self) co_return !problem;
   if (problem) {
+    error_ = *problem;
     loge(kCouponServiceTag, failureText.arg(*problem));
     emit changed();
     co_return false;

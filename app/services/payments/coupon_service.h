@@ -41,7 +41,7 @@ struct CouponDraft {
   std::string code;
   std::string name;
   std::string type;
-  std::string scope;
+  std::string scope;  // "" for any: written as null
   double value = 0;
   std::string description;
   std::string imageUrl;
@@ -63,6 +63,8 @@ class CouponService : public QObject, public CouponRedeemer {
   // Newest first; replaced whole by each load, empty after a failed one.
   const std::vector<Json>& coupons() const { return coupons_; }
   bool loading() const { return loading_; }
+  // The text of the last failed create, update or delete; cleared by the next one.
+  const std::optional<QString>& error() const { return error_; }
 
   // None of these throws: reads answer null, false or an empty list, writes null or false.
   QCoro::Task<> loadCoupons();
@@ -93,6 +95,7 @@ class CouponService : public QObject, public CouponRedeemer {
   supabase::SupabaseClient& client_;
   std::vector<Json> coupons_;
   bool loading_ = false;
+  std::optional<QString> error_;
 };
 
 }  // namespace kestrio

@@ -13,6 +13,8 @@
 #include "app/apps/admin/layout/house_layout_editor.h"
 #include "app/apps/admin/menu_edit/menu_edit_sub.h"
 #include "app/apps/admin/customer/customer_admin_page.h"
+#include "app/apps/admin/coupon/coupon_admin_page.h"
+#include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
@@ -36,8 +38,8 @@ constexpr AdminSection kAdminSections[] = {
     {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
     {"thirdparty_edit_sub", "KhAdminPage", nullptr},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
-    {"coupon_edit_sub", "CouponAdminPage", nullptr},
-    {"giftcard_edit_sub", "GiftCardAdminPage", nullptr},
+    {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
+    {"giftcard_edit_sub", "GiftCardAdminPage", &buildGiftCardAdminPage},
     {"wallet_edit_sub", "WalletAdminPage", nullptr},
     {"messaging_edit_sub", "MessagingAdminPage", &buildMessagingAdminPage},
     {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
