@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/platform/supabase/supabase_client.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -89,6 +90,20 @@ QCoro::Task<> ZelmoraService::updateOrderStatus(std::string orderId) {
   const QString url = endpoints_.gatewayBase + QStringLiteral("/restaurant/status/") +
                       QString::fromStdString(orderId) + QStringLiteral("/update");
   co_await send("PATCH", url, R"({"state":"Accepted"})", "update order status", "Error updating order status");
+}
+
+QCoro::Task<> ZelmoraService::upsertStoreMap(supabase::SupabaseClient& client, QString zelmoraStoreId,
+                                             std::optional<QString> stationId, QString storeId) {
+  Json row = Json::object();
+  row["zelmora_store_id"] = zelmoraStoreId.toStdString();
+  row["store_id"] = storeId.toStdString();
+  row["station_id"] = stationId ? Json(stationId->toStdString()) : Json();
+  row["is_active"] = true;
+  supabase::PostgrestQuery query = client.from(QStringLiteral("zelmora_store_map"));
+  query.upsert(std::move(row), QStringLiteral("zelmora_store_id"));
+  const auto result = co_await query.execute();
+  if (!result.ok())
+    loge(kZelmoraServiceTag, QStringLiteral("Error upserting zelmora_store_map"), result.error().toString());
 }
 
 }  // namespace kestrio

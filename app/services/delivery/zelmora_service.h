@@ -5,20 +5,18 @@
 // - <body>".
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "app/services/delivery/zelmora_api.h"
+#include "app/services/delivery/zelmora_endpoints.h"
 
 class QNetworkAccessManager;
 
 namespace kestrio {
 
-// Whole base addresses, so that a loopback stand-in serves plain http and ws.
-struct ZelmoraEndpoints {
-  QString apiBase;      // "https://host"
-  QString gatewayBase;  // "https://host/prod/pos"
-  QString feedBase;     // "wss://host"
-  QString demoKey;      // the demonstration restaurant's key
-};
+namespace supabase {
+class SupabaseClient;
+}
 
 class ZelmoraService final : public ZelmoraApi {
  public:
@@ -31,6 +29,11 @@ class ZelmoraService final : public ZelmoraApi {
   // Sends the state "Accepted".
   QCoro::Task<> acceptOrder(std::string orderId) override;
   QCoro::Task<> updateOrderStatus(std::string orderId);
+
+  // The backend row that maps the Zelmora restaurant to this store and station (active);
+  // a refusal is logged and swallowed.
+  static QCoro::Task<> upsertStoreMap(supabase::SupabaseClient& client, QString zelmoraStoreId,
+                                      std::optional<QString> stationId, QString storeId);
 
  private:
   QCoro::Task<QByteArray> send(QByteArray method, QString url, QByteArray body, const char* what,

@@ -25,6 +25,14 @@ void ZelmoraStandIn::addRestaurant(const QString& key, Json record) { restaurant
 
 std::pair<int, QByteArray> ZelmoraStandIn::answer(const Request& r) {
   if (refusal_) return *refusal_;
+  // The demo's way to place an order: pending, and announced on the feed.
+  if (r.method == "POST" && r.target == "/dev/orders") {
+    const Json order = Json::parse(r.body.toStdString(), nullptr, false);
+    if (!order.is_object() || !order.contains("order_id")) return {400, R"({"message":"an order with order_id"})"};
+    pending_.push_back(order);
+    pushOrder(order);
+    return {200, R"({"ok":true})"};
+  }
   const QString key = QString::fromUtf8(r.headers.value("authorization"));
   if (!restaurants_.contains(key)) return {401, R"({"message":"invalid api key"})"};
   const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));

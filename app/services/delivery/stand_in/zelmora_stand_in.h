@@ -1,7 +1,8 @@
 #pragma once
 // A local Zelmora for tests and the demo store: the restaurant records of its keys, a
 // menu, pending orders that accepting takes off the list, and the feed (pong, pushed
-// order messages, dropped connections). Serves plain http and ws on a loopback port.
+// order messages, dropped connections). Serves plain http and ws on a loopback port;
+// POST /dev/orders adds a pending order and announces it on the feed.
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -28,6 +29,7 @@ class ZelmoraStandIn : public QObject {
 
   // `port` 0 picks a free one.
   explicit ZelmoraStandIn(quint16 httpPort = 0, quint16 feedPort = 0, QObject* parent = nullptr);
+  bool listening() const { return http_.isListening() && feed_.isListening(); }
   ~ZelmoraStandIn() override;
 
   QString apiBase() const;      // "http://127.0.0.1:<port>"
