@@ -7,6 +7,7 @@
 #   - a JWT secret generated on first run into an owner-only file,
 #   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
 #   - <build>/data/.env.prod with SUPABASE_URL, SUPABASE_ANON_KEY and PUBLIC_WEB_BASE,
+#     and the local Zelmora's addresses and demo key (ZELMORA_*),
 #   - a demo organisation, store and user (demo@kestrio.local) and the demo store's
 #     settings documents (backend/seed/demo: staff, stations, menu, taxes and fees,
 #     printers, floor); documents the store already has are kept, `--reset-demo`
@@ -113,6 +114,12 @@ mkdir -p "$build_dir/data"
 # PUBLIC_WEB_BASE: where the guest pages (tip and receipt links) are served; locally the gateway's address.
 (umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\nPUBLIC_WEB_BASE=http://127.0.0.1:%s\n' \
   "$port" "$anon_key" "$port" > "$build_dir/data/.env.prod")
+# The local Zelmora (started below): plain http and ws on loopback.
+zelmora_http="${KESTRIO_ZELMORA_PORT:-9180}"
+zelmora_feed="$((zelmora_http + 1))"
+zelmora_key="zk-demo-local-0001"
+printf 'ZELMORA_API_BASE=http://127.0.0.1:%s\nZELMORA_POS_BASE=http://127.0.0.1:%s/prod/pos\nZELMORA_FEED_BASE=ws://127.0.0.1:%s\nZELMORA_DEMO_KEY=%s\n' \
+  "$zelmora_http" "$zelmora_http" "$zelmora_feed" "$zelmora_key" >> "$build_dir/data/.env.prod"
 
 # The demo tenant, with fixed ids so that every run finds the same rows.
 psql "$KESTRIO_DB_URL" -q -v ON_ERROR_STOP=1 >/dev/null <<'SQL'
@@ -145,6 +152,10 @@ demo_store="00000000-0000-4000-8000-00000000d003"
 # The demo store's printers: raw ESC/POS on loopback, each job kept with a readable copy.
 printed="$data/printed"
 "$build_dir/kestrio-printer" --dir "$printed" receipt=9100 kitchen=9101 &
+helper_pids+=($!)
+
+# Zelmora orders for the demo store: post one to http://127.0.0.1:$zelmora_http/dev/orders.
+"$build_dir/kestrio-zelmora" "$zelmora_http" "$zelmora_feed" "$zelmora_key" &
 helper_pids+=($!)
 
 # Sign-in codes, as a local mail viewer would show them: only rows written from now on.

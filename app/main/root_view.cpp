@@ -88,6 +88,7 @@ void RootView::enableStores() {
   auto parts = std::make_unique<SupabaseStoreParts>(*started_->backend, systemClock(), qtTimers());
   parts->setTerminalSdk(messenger_, &preferences());
   parts->setPublicWebBase(started_->publicWebBase);
+  parts->setZelmoraEndpoints(started_->zelmora);
   storeParts_ = std::move(parts);
   lastStore_ = std::make_unique<StationSessionService>(secureStorage());
   otp_ = std::make_unique<SupabaseOneTimeCodeClient>(*started_->backend);

@@ -58,6 +58,14 @@ QCoro::Task<StartupResult> runStartup(QString envPath) {
   app.station = std::make_unique<SecureStationSession>(secureStorage());
   // Optional: without it tip and receipt links are left without their host.
   if (const EnvResult base = env.env(QStringLiteral("PUBLIC_WEB_BASE"))) app.publicWebBase = base.value();
+  // Optional too: without the Zelmora addresses the station takes no Zelmora orders.
+  const std::pair<const char*, QString*> zelmora[] = {{"ZELMORA_API_BASE", &app.zelmora.apiBase},
+                                                      {"ZELMORA_POS_BASE", &app.zelmora.gatewayBase},
+                                                      {"ZELMORA_FEED_BASE", &app.zelmora.feedBase},
+                                                      {"ZELMORA_DEMO_KEY", &app.zelmora.demoKey}};
+  for (const auto& [key, field] : zelmora) {
+    if (const EnvResult value = env.env(QLatin1String(key))) *field = value.value();
+  }
 
   readAppBuildNumber();
   installErrorHooks();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "app/services/delivery/zelmora_endpoints.h"
+
 #include "kestrio/result.h"
 
 namespace kestrio {
@@ -23,6 +25,8 @@ struct StartedApp {
   std::unique_ptr<StationSessionAccess> station;
   // The guest pages' address ("public web base") that tip and receipt links start with.
   QString publicWebBase;
+  // The Zelmora platform's addresses and demo key; each empty when the deployment gives none.
+  ZelmoraEndpoints zelmora;
 
   StartedApp();
   StartedApp(StartedApp&&) noexcept;

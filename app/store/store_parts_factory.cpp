@@ -1,5 +1,6 @@
 #include "app/store/store_parts_factory.h"
 
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <map>
 
@@ -9,6 +10,7 @@
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/zelmora_manager.h"
+#include "app/services/delivery/zelmora_service.h"
 #include "app/services/reports/report_reads.h"
 #include "app/services/reports/timecard_range_store.h"
 #include "app/services/delivery/zelmora_web_socket_session.h"
@@ -133,6 +135,24 @@ class SettingsSyncPartImpl final : public SettingsSyncPart {
 };
 
 // A platform document's data.settings and this station, read afresh each time.
+// What the Zelmora transformer reads of the open store, read when an order comes in.
+ZelmoraTransformInput zelmoraTransformInputOf(StoreContext& context) {
+  SettingsDocuments& docs = context.documents();
+  ZelmoraTransformInput in;
+  in.order.storeId = context.storeId().toStdString();
+  in.order.station = context.station().value_or(QString()).toStdString();
+  const Json& fees = docs.fees().curr({"data"});
+  if (fees.is_object()) in.order.fees = fees;
+  const Json& workflow = docs.workflow().curr({"data"});
+  if (workflow.is_object()) in.order.workflow = workflow;
+  const Json& users = docs.users().curr();
+  if (users.is_object()) in.order.users = users;
+  in.routing = docs.zelmora().curr({"data", "menu_printer_routing"});
+  in.taxRate = docs.fees().curr({"data", "tax"});
+  in.currentServer = context.server().value_or(QString()).toStdString();
+  return in;
+}
+
 DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& document) {
   DeliveryReaders readers;
   readers.settings = [&document]() -> std::optional<Json> {
@@ -423,13 +443,11 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::printJobSession(const QStr
   return session;
 }
 
-std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
-                                                                        StoreEventsPart& events) {
-  // The order part is this factory's own too.
-  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+SupabaseStoreParts::IncomingHandlers SupabaseStoreParts::incomingHandlers(StoreContext& context,
+                                                                          OrderDayPart& orderPart) {
   KitchenWork* kitchen = orderPart.kitchenWork();
   supabase::SupabaseClient* client = &client_;
-  auto incoming = [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
+  return [&context, kitchen, client](OrderSession& orders, const std::optional<QString>& station) {
     OnlineOrderHandler::Deps deps{orders, station};
     deps.scanAndOrder = [&context] {
       const SettingSession* doc = context.session("scan_and_order_admin");
@@ -445,18 +463,40 @@ std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreCon
     deps.kitchen = kitchen;
     return std::make_unique<OnlineOrderHandler>(std::move(deps));
   };
+}
+
+std::unique_ptr<LiveOrderPart> SupabaseStoreParts::liveOrderCoordinator(StoreContext& context, DaySessionPart& orders,
+                                                                        StoreEventsPart& events) {
+  // The order part is this factory's own too.
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  auto incoming = incomingHandlers(context, orderPart);
   return std::make_unique<LiveOrderCoordinator>(context.storeId(), orderPart.session(), eventsOf(events), client_,
                                                 context.station(), std::move(incoming));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraSocket() {
-  return std::make_unique<ZelmoraWebSocketSession>();
+  return std::make_unique<ZelmoraWebSocketSession>(zelmora_.feedBase);
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart&,
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContext& context, DaySessionPart& orders,
                                                                      StoreServicePart& socket) {
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  if (!zelmoraNetwork_) zelmoraNetwork_ = std::make_unique<QNetworkAccessManager>();
+  ZelmoraIntakeDeps deps;
+  deps.service = [endpoints = zelmora_, network = zelmoraNetwork_.get()](const QString& key) {
+    return std::make_unique<ZelmoraService>(key, endpoints, *network);
+  };
+  auto incoming = incomingHandlers(context, orderPart);
+  deps.handler = [&orderPart, incoming](const QString& station) -> std::unique_ptr<IncomingOrderHandler> {
+    return incoming(orderPart.session(), station);
+  };
+  deps.removeFromSynced = [&orderPart](const std::string& id) {
+    QCoro::connect(orderPart.session().removeFromSynced(id), &orderPart.session(), [] {});
+  };
+  deps.transformInput = [&context] { return zelmoraTransformInputOf(context); };
+  deps.box = context.box();
   return std::make_unique<ZelmoraManager>(deliveryReaders(context, context.documents().zelmora()),
-                                          dynamic_cast<ZelmoraWebSocketSession&>(socket));
+                                          dynamic_cast<ZelmoraWebSocketSession&>(socket), std::move(deps));
 }
 
 std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,

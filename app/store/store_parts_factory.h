@@ -2,10 +2,15 @@
 // The store parts the running program uses, over the backend client: the day's
 // sessions, the events channel, settings sync, the file logger, the kitchen display,
 // messages, print jobs, live orders and the delivery-platform managers.
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/services/delivery/zelmora_endpoints.h"
 #include "app/state/store/store_parts.h"
 #include "kestrio/host_api.h"
+
+class QNetworkAccessManager;
 
 namespace kestrio {
 
@@ -13,6 +18,9 @@ namespace supabase {
 class SupabaseClient;
 }
 class Clock;
+class IncomingOrderHandler;
+class OrderDayPart;
+class OrderSession;
 class Preferences;
 class StoreProviders;
 class StoreSession;
@@ -25,6 +33,8 @@ class SupabaseStoreParts final : public StorePartsFactory {
   ~SupabaseStoreParts() override;
   // The guest pages' address for the tip links of the receipts this store prints.
   void setPublicWebBase(QString base) { publicWebBase_ = std::move(base); }
+  // Where the Zelmora feed and REST requests go.
+  void setZelmoraEndpoints(ZelmoraEndpoints endpoints) { zelmora_ = std::move(endpoints); }
 
   QCoro::Task<> startFileLogger(StoreContext& context) override;
   std::unique_ptr<DaySessionPart> orderSession(std::shared_ptr<LocalBox> box, StoreContext& context) override;
@@ -58,11 +68,18 @@ class SupabaseStoreParts final : public StorePartsFactory {
   void setSettingsPullDelayMs(int ms) { pullDelayMs_ = ms; }
 
  private:
+  using IncomingHandlers =
+      std::function<std::unique_ptr<IncomingOrderHandler>(OrderSession&, const std::optional<QString>& station)>;
+  // The incoming-order handlers of this store's stations, over its order part.
+  IncomingHandlers incomingHandlers(StoreContext& context, OrderDayPart& orderPart);
+
   supabase::SupabaseClient& client_;
   Clock& clock_;
   TimerFactory& timers_;
   int pullDelayMs_ = 2000;
   QString publicWebBase_;
+  ZelmoraEndpoints zelmora_;
+  std::unique_ptr<QNetworkAccessManager> zelmoraNetwork_;
   class NoHostMessenger final : public BinaryMessenger {
    public:
     void setMessageHandler(const QString&, BinaryMessageHandler) override {}

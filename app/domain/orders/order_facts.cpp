@@ -73,7 +73,51 @@ Json serverName(const Json& ticket, const Json& order, const std::string& server
   return Json();
 }
 
+// What pricing's line pass would have found, read back from the order's summary fields
+// and its lines as they stand.
+pricing::LineSummary summaryOfOrder(const Json& details, const Json& order) {
+  pricing::LineSummary s;
+  s.subtotal = safeFloat(field(order, "sub_total"));
+  s.liquorSubtotal = safeFloat(field(order, "liquor"));
+  s.itemCount = safeInt(field(order, "item_count"));
+  s.modDiscTotal = safeFloat(field(order, "item_disc_amt"));
+  if (!details.is_array()) return s;
+  for (const Json& line : details) {
+    const Json& subs = field(line, "subs");
+    if (subs.is_array()) s.modCount += static_cast<std::int64_t>(subs.size());
+    const std::string status = pricing::upperText(field(line, "status"));
+    if (status == "HOLD") {
+      ++s.holdCount;
+      s.isHold = true;
+      const std::string till = textOrEmpty(field(line, "hold_till"));
+      if (!till.empty() && (!s.earliestHoldTill || till < *s.earliestHoldTill)) s.earliestHoldTill = till;
+    } else if (status == "PLACED") {
+      s.hasPlaced = true;
+    }
+  }
+  return s;
+}
+
 }  // namespace
+
+void copyOrderToFacts(Json& ticket) {
+  if (!ticket.is_object()) return;
+  const Json& data = field(ticket, "data");
+  const Json& order = field(data, "order");
+  static const Json noPayments = Json::array();
+  const Json& payments = field(data, "pay").is_array() ? field(data, "pay") : noPayments;
+  const pricing::LineSummary s = summaryOfOrder(field(data, "details"), order);
+  pricing::Totals t;
+  t.taxTotal = safeFloat(field(field(order, "tax"), "total"));
+  t.feeTotal = safeFloat(field(field(order, "fee"), "total"));
+  t.gratTotal = safeFloat(field(field(order, "grat"), "total"));
+  t.discTotal = safeFloat(field(field(order, "disc"), "total"));
+  t.grandTotal = safeFloat(field(order, "grand_total"));
+  t.remaining = safeFloat(field(order, "remaining"));
+  ticket["facts"] = buildOrderFacts(ticket, s, t, _calcPay(payments), cardLast4List(payments), {});
+  const Json& splits = field(ticket, "splits");
+  if (splits.is_array() && !splits.empty()) _sumSplitFactsToRoot(ticket, splits);
+}
 
 Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& s, const pricing::Totals& t, const PaySums& pay,
                      const Json& last4, std::string_view buildNo) {

@@ -17,6 +17,11 @@ struct Totals;
 Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& lines, const pricing::Totals& totals,
                      const PaySums& pay, const Json& last4, std::string_view buildNo);
 
+// Writes the ticket's `facts` from the totals its order already holds, without pricing
+// it again: for an order whose totals came from elsewhere (a delivery platform's).
+// A root's split tickets add up into it as they do after pricing.
+void copyOrderToFacts(Json& ticket);
+
 // Replaces the root's payment sums, payment flags and card list with those of its
 // split tickets, and its balance with what the split payments leave of its total.
 void _sumSplitFactsToRoot(Json& root, const Json& splits);

@@ -1,4 +1,5 @@
 #include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/order_facts.h"
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CalcPrices, ::testing::ValuesIn(workedExamples()
                            }
                            return n;
                          });
+
+// Facts copied from an order already priced match the facts pricing wrote for it
+// (its money rounded to the cent, as the order's texts hold it).
+TEST_P(CalcPrices, CopiedFactsMatchThePricedFacts) {
+  const PricingCase& c = GetParam();
+  const Json priced = c.build().priced(c.isRoot);
+  Json copied = priced;
+  copied["facts"] = {{"stale", true}};
+  copyOrderToFacts(copied);
+  const Json& want = priced["facts"];
+  const Json& got = copied["facts"];
+  ASSERT_EQ(got.size(), want.size());
+  for (auto it = want.begin(); it != want.end(); ++it) {
+    if (it.key() == "ext_info") continue;  // pricing alone stamps its build
+    ASSERT_TRUE(got.contains(it.key())) << it.key();
+    const Json& g = got[it.key()];
+    if (it->is_number_float() || g.is_number_float()) {
+      EXPECT_NEAR(g.get<double>(), it->get<double>(), 0.0051) << it.key();
+    } else {
+      EXPECT_EQ(g, *it) << it.key();
+    }
+  }
+  Json again = priced;
+  copyOrderToFacts(again);
+  EXPECT_EQ(again["data"], priced["data"]) << "the order itself is left as it is";
+}
 
 TEST(CalcPricesFacts, EightyKeysInOrder) {
   const Json facts = OrderFixture().line(1).priced()["facts"];

@@ -17,6 +17,13 @@ bool DeliveryManager::enable() {
   return true;
 }
 
+bool DeliveryManager::disable() {
+  if (!enabled_ || disposed_) return false;
+  enabled_ = false;
+  apply(DeliveryIntake{});
+  return true;
+}
+
 void DeliveryManager::checkNow() {
   if (disposed_) return;
   const std::optional<Json> settings = readers_.readSettings();

@@ -40,6 +40,8 @@ class DeliveryManager : public QObject, public StoreServicePart {
   // Once and until disposeIntake(): enables the intake and logs so; false when it did
   // nothing. It does not check, so that the manager decides what it notifies.
   bool enable();
+  // Until the next enable(): stops the intake; true when it was enabled.
+  bool disable();
   // Once: stops the intake without notifying; enable() and checkNow() do nothing afterwards.
   void disposeIntake();
   bool isDisposed() const { return disposed_; }

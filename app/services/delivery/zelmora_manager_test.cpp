@@ -22,8 +22,8 @@ TEST(ZelmoraWebSocketSession, SubscribersUntilDisposedThenNothing) {
   int notified = 0;
   QObject::connect(&session, &ZelmoraWebSocketSession::changed, [&] { ++notified; });
 
-  const auto first = session.subscribe([](const Json&) {});
-  const auto second = session.subscribe([](const Json&) {});
+  const auto first = session.subscribe([](const ZelmoraMessage&) {});
+  const auto second = session.subscribe([](const ZelmoraMessage&) {});
   EXPECT_NE(first, second);
   session.unsubscribe(first);
   session.unsubscribe(first);
@@ -40,7 +40,7 @@ TEST(ZelmoraWebSocketSession, SubscribersUntilDisposedThenNothing) {
   EXPECT_EQ(session.subscriberCount(), 0u);
   session.setConnected(true);  // a late report of the feed
   EXPECT_FALSE(session.isConnected());
-  EXPECT_EQ(session.subscribe([](const Json&) {}), 0u);
+  EXPECT_EQ(session.subscribe([](const ZelmoraMessage&) {}), 0u);
   EXPECT_EQ(session.subscriberCount(), 0u);
   EXPECT_EQ(notified, 1);
 }
@@ -64,7 +64,7 @@ TEST_F(ZelmoraManagerTest, DisposeStopsListeningButLeavesTheSocketOpen) {
   in = {Json::object(), QStringLiteral("s1")};
   manager.start();
   ASSERT_TRUE(manager.intake().running);
-  socket.subscribe([](const Json&) {});
+  socket.subscribe([](const ZelmoraMessage&) {});
   socket.setConnected(true);
   const int before = notified;
 

@@ -27,9 +27,11 @@ inline DeliveryReaders readersOf(const Inputs& in) {
   return {[&in] { return in.settings; }, [&in] { return in.station; }};
 }
 
-// Stands in for the feed client, which reports the connection through setConnected.
+// Stands in for the feed, which reports the connection through setConnected and hands
+// its messages to the subscribers through deliver.
 class FeedSession final : public ZelmoraWebSocketSession {
  public:
+  using ZelmoraWebSocketSession::deliver;
   using ZelmoraWebSocketSession::setConnected;
 };
 
