@@ -150,6 +150,10 @@ TEST_F(ZelmoraFeed, ConnectsPingsAndDeliversPushedOrders) {
   ASSERT_TRUE(zelmoraFeedWait([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen[1].kind, ZelmoraMessageKind::pong);
 
+  // The connect's lines hold neither the key nor its tail (the address ends with it).
+  ASSERT_FALSE(logged.isEmpty());
+  for (const QString& line : logged) EXPECT_FALSE(line.contains("c7e81b3")) << line.toStdString();
+
   // The same key again: nothing but the line.
   logged.clear();
   session.connect(QStringLiteral("zk-demo-4f9a2c7e81b3"));
@@ -157,8 +161,11 @@ TEST_F(ZelmoraFeed, ConnectsPingsAndDeliversPushedOrders) {
   ASSERT_EQ(logged.size(), 1);
   EXPECT_TRUE(logged[0].contains("ZelmoraWebSocketSession: Already connected"));
 
-  // No log line holds the key.
-  for (const QString& line : logged) EXPECT_FALSE(line.contains("zk-demo-4f9a2c7e81b3")) << line.toStdString();
+  // No log line holds the key, nor its tail (the address ends with it).
+  for (const QString& line : logged) {
+    EXPECT_FALSE(line.contains("zk-demo-4f9a2c7e81b3")) << line.toStdString();
+    EXPECT_FALSE(line.contains("c7e81b3")) << line.toStdString();
+  }
 }
 
 TEST_F(ZelmoraFeed, ADroppedFeedIsRetriedEveryFiveSecondsWithoutLimit) {
@@ -172,7 +179,7 @@ TEST_F(ZelmoraFeed, ADroppedFeedIsRetriedEveryFiveSecondsWithoutLimit) {
     ASSERT_TRUE(clock.fireOneShot(ZelmoraWebSocketSession::kReconnectMs));
   }
   ASSERT_TRUE(zelmoraFeedWait([&] { return standIn.feedConnections() == 4; }));
-  for (const QString& line : logged) EXPECT_FALSE(line.contains("zk-demo-4f9a2c7e81b3")) << line.toStdString();
+  for (const QString& line : logged) EXPECT_FALSE(line.contains("c7e81b3")) << line.toStdString();
 }
 
 TEST_F(ZelmoraFeed, DisconnectBlankKeyAndDispose) {

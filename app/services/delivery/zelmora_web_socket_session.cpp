@@ -78,8 +78,8 @@ void ZelmoraWebSocketSession::open() {
     return;
   }
   cleanup();
-  // The address holds the key: only its tail is logged.
-  logd(kZelmoraFeedTag, zelmoraFeedLine("Connecting to ") + url.right(7) + QStringLiteral("..."));
+  // The address ends with the key: the log names the feed, never any of the key.
+  logd(kZelmoraFeedTag, zelmoraFeedLine("Connecting to ") + feedBase_ + QStringLiteral("/prod?apikey=***"));
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
   socket_ = socket;
   QObject::connect(socket, &QWebSocket::connected, this, [this, socket] {
