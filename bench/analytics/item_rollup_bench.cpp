@@ -23,22 +23,8 @@ struct ItemRollupBenchFixture {
 ItemRollupBenchFixture& itemRollupBenchFixture() {
   static ItemRollupBenchFixture f = [] {
     ItemRollupBenchFixture out;
+    if (!events_test::tryMemberWithStore("item-rollup-bench", out.member, out.storeId)) return out;
     BackendHarness& harness = BackendHarness::shared();
-    if (!harness.ok()) {
-      std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
-      return out;
-    }
-    QString error;
-    out.member = events_test::trySignIn("item-rollup-bench", error);
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(error));
-      return out;
-    }
-    out.storeId = events_test::tryCreateStore({&out.member}, error);
-    if (out.storeId.isEmpty()) {
-      std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
-      return out;
-    }
     // 9,000 orders over March: 12 hours a day, 3 kinds and 3 sources, lines from a menu of
     // 40 items in 6 categories, each with 2 of 12 modifiers.
     const Json rows = harness.query(

@@ -24,22 +24,8 @@ struct RollupBenchFixture {
 RollupBenchFixture& rollupBenchFixture() {
   static RollupBenchFixture f = [] {
     RollupBenchFixture out;
+    if (!events_test::tryMemberWithStore("rollup-bench", out.member, out.storeId)) return out;
     BackendHarness& harness = BackendHarness::shared();
-    if (!harness.ok()) {
-      std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
-      return out;
-    }
-    QString error;
-    out.member = events_test::trySignIn("rollup-bench", error);
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(error));
-      return out;
-    }
-    out.storeId = events_test::tryCreateStore({&out.member}, error);
-    if (out.storeId.isEmpty()) {
-      std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
-      return out;
-    }
     // A busy day: 1,000 orders over 14 hours, 4 stations, 3 types and 4 sources.
     const Json rows = harness.query(
         "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "

@@ -24,22 +24,8 @@ struct StatementBenchFixture {
 StatementBenchFixture& statementBenchFixture() {
   static StatementBenchFixture f = [] {
     StatementBenchFixture out;
+    if (!events_test::tryMemberWithStore("statement-bench", out.member, out.storeId)) return out;
     BackendHarness& harness = BackendHarness::shared();
-    if (!harness.ok()) {
-      std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness.error()));
-      return out;
-    }
-    QString error;
-    out.member = events_test::trySignIn("statement-bench", error);
-    if (!error.isEmpty()) {
-      std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(error));
-      return out;
-    }
-    out.storeId = events_test::tryCreateStore({&out.member}, error);
-    if (out.storeId.isEmpty()) {
-      std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
-      return out;
-    }
     // April: 30 days of 300 orders over 14 hours, 4 stations, 3 channels, 4 sources, 4 kinds.
     const Json rows = harness.query(
         "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, source, type, data) "

@@ -3,6 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QUuid>
 #include <chrono>
+#include <cstdio>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/platform/supabase/supabase_auth.h"
@@ -66,6 +67,25 @@ QString tryCreateStore(const std::vector<const Member*>& members, QString& error
     return {};
   }
   return idOf(store);
+}
+
+bool tryMemberWithStore(const char* who, Member& member, QString& storeId) {
+  if (!harness().ok()) {
+    std::fprintf(stderr, "backend harness failed: %s\n", qPrintable(harness().error()));
+    return false;
+  }
+  QString error;
+  member = trySignIn(who, error);
+  if (!error.isEmpty()) {
+    std::fprintf(stderr, "sign-in failed: %s\n", qPrintable(error));
+    return false;
+  }
+  storeId = tryCreateStore({&member}, error);
+  if (storeId.isEmpty()) {
+    std::fprintf(stderr, "store set-up failed: %s\n", qPrintable(error));
+    return false;
+  }
+  return true;
 }
 
 bool connected(const StoreEventsService& events) {

@@ -27,6 +27,10 @@ Member trySignIn(const char* who, QString& error);
 // `error` holding the backend's answer.
 QString tryCreateStore(const std::vector<const Member*>& members, QString& error);
 
+// A member signed in with a store of their own on a started harness, as the
+// benchmarks set up; false, with the failing step on stderr, when one fails.
+bool tryMemberWithStore(const char* who, Member& member, QString& storeId);
+
 bool connected(const StoreEventsService& events);
 
 }  // namespace kestrio::events_test
