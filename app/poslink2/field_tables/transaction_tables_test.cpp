@@ -110,6 +110,9 @@ TEST(TransactionTables, ReplyTablesMatchTheirReferencesEntryByEntry) {
   EXPECT_EQ(referenceMismatches(TransactionRspData::doGiftData(), "gift_response.txt",
                                 "Transaction_Response_DoGiftResponse-"),
             "");
+  EXPECT_EQ(referenceMismatches(TransactionRspData::doEbtData(), "ebt_response.txt",
+                                "Transaction_Response_DoEbtResponse-"),
+            "");
   EXPECT_EQ(referenceMismatches(TransactionRspData::doLoyaltyData(), "loyalty_response.txt",
                                 "Transaction_Response_DoLoyaltyResponse-"),
             "");
