@@ -54,6 +54,7 @@ const IconGlyph kIconGlyphs[] = {
     {"connected_tv", "📺"},
     {"contacts", "📇"},
     {"credit_card", "💳"},
+    {"lock", "🔒"},
     {"delivery_dining", "🛵"},
     {"edit_note", "📝"},
     {"event_repeat", "🔁"},

@@ -1,14 +1,19 @@
 // Writes the guest menu views' screenshots in the modern, cafe and dark themes over a
 // real guest session: the accordion (compact and normal) with an open category, the
-// gallery dialog, the item editor with groups and sizes, and the cart line list.
+// gallery dialog, the item editor with groups and sizes, the cart line list, and the card
+// form empty and with its messages.
 // guest_menu_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
+#include "app/apps/kestrio_online/widgets/card_form_dialog.h"
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
@@ -105,6 +110,24 @@ int guestMenuShots(const QString& out) {
       host->layout()->setContentsMargins(16, 16, 16, 16);
       QCoro::waitFor(editor->toggleModifier("grp-broth", "m-shoyu"));
       save(host.get(), QStringLiteral("guest_item_editor_%1.png").arg(theme));
+    }
+    for (const bool checked : {false, true}) {
+      auto* page = new QWidget;
+      auto host = guestMenuShotsHost(theme, page, QSize(720, 700));
+      runDetached([](QWidget* p) -> QCoro::Task<> { co_await MagensaCardFormDialog::show(p, 24.5); }(page));
+      guestMenuShotsWait(300);
+      for (auto* d : host->findChildren<MagensaCardFormDialog*>()) {
+        if (checked) {
+          QTest::keyClicks(d->numberField(), "4111111111111112");
+          QTest::keyClicks(d->expiryField(), "1329");
+          QTest::keyClicks(d->cvvField(), "12");
+          d->payButton()->click();
+        } else {
+          QTest::keyClicks(d->numberField(), "41111111");
+        }
+        save(d, QStringLiteral("guest_card_form_%1_%2.png").arg(checked ? "messages" : "typing", theme));
+        d->reject();
+      }
     }
     {
       testing::GuestMenuFixture g;
