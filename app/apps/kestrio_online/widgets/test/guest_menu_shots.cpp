@@ -1,7 +1,8 @@
 // Writes the guest menu views' screenshots in the modern, cafe and dark themes over a
 // real guest session: the accordion (compact and normal) with an open category, the
 // gallery dialog, the item editor with groups and sizes, the cart line list, and the card
-// form empty and with its messages.
+// form empty and with its messages, and the hosted checkout dialog opening, waiting, timed
+// out, confirmed and asking to cancel.
 // guest_menu_shots <output folder>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,9 @@
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
+#include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
+#include "app/platform/url_launcher.h"
+#include "app/state/store/test/fake_clock.h"
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
@@ -59,6 +63,14 @@ void guestMenuShotsOrder(testing::GuestMenuFixture& g) {
   const std::string tea = g.add("c-drink", "tea", 2);
   g.editLine(tea, [](Json& l) { l["submitted"] = true; });
 }
+
+// Opens nothing: the shots show the dialog as it waits.
+class GuestShotsLauncher final : public UrlLauncher {
+ public:
+  bool open = true;
+  bool canLaunchUrl(const QUrl&) override { return open; }
+  bool launchUrl(const QUrl&) override { return true; }
+};
 
 int guestMenuShots(const QString& out) {
   int failed = 0;
@@ -127,6 +139,40 @@ int guestMenuShots(const QString& out) {
         }
         save(d, QStringLiteral("guest_card_form_%1_%2.png").arg(checked ? "messages" : "typing", theme));
         d->reject();
+      }
+    }
+    for (const QString look : {"opening", "waiting", "timed_out", "confirmed", "cancel"}) {
+      testing::FakeClock clock(QDateTime(QDate(2026, 12, 17), QTime(12, 0)));
+      GuestShotsLauncher launcher;
+      launcher.open = look != "opening";
+      auto* page = new QWidget;
+      auto host = guestMenuShotsHost(theme, page, QSize(720, 700));
+      CodePayCheckoutOptions options;
+      options.orderId = "order-1";
+      options.isPendingPayment = true;
+      CodePayCheckoutDeps deps;
+      deps.launcher = &launcher;
+      deps.timers = &clock;
+      deps.statusQuery = [look](QString, QString) -> QCoro::Task<Result<bool, Json>> {
+        co_return Result<bool, Json>::success(true, Json{{"status", look == "confirmed" ? "APPROVED" : "PENDING"}});
+      };
+      runDetached([](QWidget* p, CodePayCheckoutOptions o, CodePayCheckoutDeps d) -> QCoro::Task<> {
+        co_await CodePayCheckoutDialog::show("http://127.0.0.1:54321/checkout/s1", p, "pay-1", o, d);
+      }(page, options, deps));
+      guestMenuShotsWait(300);
+      for (auto* d : host->findChildren<CodePayCheckoutDialog*>()) {
+        clock.advanceSecs(look == "timed_out" ? 300 : 3);
+        guestMenuShotsWait(100);
+        if (look == "cancel") {
+          d->cancelButton()->click();
+          guestMenuShotsWait(200);
+          if (d->cancelConfirmation()) save(d->cancelConfirmation(), QStringLiteral("guest_codepay_cancel_%1.png").arg(theme));
+          d->cancelConfirmation()->reject();
+        } else {
+          save(d, QStringLiteral("guest_codepay_%1_%2.png").arg(look, theme));
+        }
+        d->reject();
+        guestMenuShotsWait(50);
       }
     }
     {
