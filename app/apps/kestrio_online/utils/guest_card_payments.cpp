@@ -1,0 +1,268 @@
+#include "app/apps/kestrio_online/utils/guest_card_payments.h"
+
+#include <QUuid>
+#include <QWidget>
+#include <cmath>
+#include <stdexcept>
+
+#include "app/domain/orders/order_temp.h"
+#include "app/platform/supabase/functions_client.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/state/store/snack.h"
+#include "app/utils/biz_date.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+
+namespace {
+
+const QColor kGuestPayRed(0xD3, 0x2F, 0x2F);
+
+class SupabaseGuestPaymentBackend final : public GuestPaymentBackend {
+ public:
+  explicit SupabaseGuestPaymentBackend(supabase::SupabaseClient& client) : client_(client) {}
+  QCoro::Task<Json> rpc(QString function, Json args) override {
+    auto query = client_.rpc(function, std::move(args));
+    auto reply = co_await query.execute();
+    if (!reply.ok()) throw std::runtime_error(reply.error().toString().toStdString());
+    co_return reply->data;
+  }
+  QCoro::Task<Reply> invoke(QString function, Json body) override {
+    auto reply = co_await client_.functions().invoke(function, std::move(body));
+    if (!reply.ok()) throw std::runtime_error(reply.error().toString().toStdString());
+    co_return Reply{reply->status, reply->json};
+  }
+
+ private:
+  supabase::SupabaseClient& client_;
+};
+
+QString guestPayText(const Json& body, const char* key) {
+  if (!body.is_object() || !body.contains(key) || body[key].is_null()) return {};
+  const Json& v = body[key];
+  return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+}
+
+QString guestPayAmount(double amount) { return QString::number(amount, 'f', 2); }
+
+}  // namespace
+
+std::unique_ptr<GuestPaymentBackend> makeSupabaseGuestPaymentBackend(supabase::SupabaseClient& client) {
+  return std::make_unique<SupabaseGuestPaymentBackend>(client);
+}
+
+GuestCardPayments::GuestCardPayments(QString storeId, GuestCardPaymentOptions options, Deps deps)
+    : storeId_(std::move(storeId)), options_(std::move(options)), deps_(std::move(deps)), page_(deps_.page) {
+  gateway_.gateway = options_.gatewayFallback;
+  if (!deps_.checkout.statusQuery && deps_.backend) {
+    // The hosted checkout asks the same backend for the payment's status.
+    GuestPaymentBackend* backend = deps_.backend;
+    deps_.checkout.statusQuery = [backend](QString orderId, QString paymentId) -> QCoro::Task<Result<bool, Json>> {
+      const QString function("get_online_order_payment_status");
+      Json args{{"p_uuid", orderId.toStdString()}, {"p_payment_id", paymentId.toStdString()}};
+      Json reply;
+      std::string failure;
+      try {
+        reply = co_await backend->rpc(function, std::move(args));
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+      if (!failure.empty()) co_return Result<bool, Json>::failure(false, failure);
+      co_return Result<bool, Json>::success(true, std::move(reply));
+    };
+  }
+}
+
+bool GuestCardPayments::pageShown() const { return page_ && page_->isVisible(); }
+
+void GuestCardPayments::red(const QString& text) const {
+  if (deps_.snacks) deps_.snacks->showSnackBar(SnackBar{text, kGuestPayRed, 4000});
+}
+
+// Members go back as copies: co_return of a plain lvalue moves from it.
+QCoro::Task<GuestGatewayInfo> GuestCardPayments::fetchGatewayInfo() {
+  QPointer<QWidget> page = page_;
+  Json reply;
+  QString failure;
+  try {
+    const QString function("get_payment_gateway_info");
+    Json args{{"p_store_id", storeId_.toStdString()}};
+    reply = co_await deps_.backend->rpc(function, std::move(args));
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!failure.isEmpty()) {
+    logw("GuestPay", QString("Could not fetch gateway info: %1").arg(failure));
+    gateway_.loaded = true;
+    co_return GuestGatewayInfo(gateway_);
+  }
+  if (!page) co_return GuestGatewayInfo(gateway_);
+  if (reply.is_object()) {
+    const QString word = guestPayText(reply, "payment_gateway");
+    gateway_.gateway = word.isEmpty() ? options_.gatewayFallback : word;
+    if (options_.readConfigured)
+      gateway_.ccConfigured = reply.value("cc_gateway_configured", Json(false)) == Json(true);
+    gateway_.loaded = true;
+  }
+  co_return GuestGatewayInfo(gateway_);
+}
+
+QCoro::Task<bool> GuestCardPayments::createAndShowCheckout(QString orderId, QString paymentId, double amount,
+                                                           QString returnUrl, QString storeName,
+                                                           bool isPendingPayment) {
+  QPointer<QWidget> page = page_;
+  QString request = QString("store_id=%1, order_id=%2, payment_id=%3, amount=%4")
+                        .arg(storeId_, orderId, paymentId, guestPayAmount(amount));
+  if (options_.logReturnUrl) request += QString(", return_url=%1").arg(returnUrl);
+  logd("GuestPay", "CodePay checkout request", request);
+  const Json body{{"store_id", storeId_.toStdString()}, {"order_id", orderId.toStdString()},
+                  {"payment_id", paymentId.toStdString()}, {"amount", amount},
+                  {"return_url", returnUrl.toStdString()}, {"store_name", storeName.toStdString()}};
+  // A failure of the call itself reaches the calling flow.
+  const QString function("codepay-checkout");
+  const GuestPaymentBackend::Reply reply = co_await deps_.backend->invoke(function, body);
+  if (!reply.body.is_object()) throw std::runtime_error("the checkout reply is not a map");
+  if (options_.logCheckoutResponse)
+    logd("GuestPay", "CodePay checkout response",
+         QString("%1 %2").arg(reply.status).arg(QString::fromStdString(reply.body.dump())));
+  if (!page || !page->isVisible()) co_return false;
+  const QString error = guestPayText(reply.body, "error");
+  if (reply.status == 200 && reply.body.value("success", Json(false)) == Json(true)) {
+    const QString url = guestPayText(reply.body, "checkout_url");
+    if (url.isEmpty()) {
+      red(tr("No checkout URL returned"));
+      co_return false;
+    }
+    CodePayCheckoutOptions options;
+    options.orderId = orderId;
+    options.isPendingPayment = options_.alwaysPending || isPendingPayment;
+    co_return co_await CodePayCheckoutDialog::show(url, page, paymentId, options, deps_.checkout);
+  }
+  if (reply.status == 200) {
+    red(error.isEmpty() ? tr("Checkout creation failed") : error);
+  } else {
+    red(error.isEmpty() ? tr("Failed to create checkout") : error);
+  }
+  co_return false;
+}
+
+QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double amount) {
+  QPointer<QWidget> page = page_;
+  if (!deps_.cardFields) co_return std::nullopt;
+  const std::optional<GuestCardFields> card = co_await deps_.cardFields(amount);
+  if (!card || !page) co_return std::nullopt;
+  const QString paymentId = QUuid::createUuid().toString(QUuid::WithoutBraces).remove('-');
+  // The card fields stay out of every log line.
+  logd("GuestPay", "Magensa checkout request",
+       QString("store_id=%1, amount=%2, paymentId=%3").arg(storeId_, guestPayAmount(amount), paymentId));
+  const auto field = [&card](const char* key) {
+    auto it = card->find(QString::fromLatin1(key));
+    return it == card->end() ? std::string() : it->second.toStdString();
+  };
+  const Json body{{"store_id", storeId_.toStdString()}, {"amount", amount},
+                  {"payment_id", paymentId.toStdString()}, {"card_number", field("card_number")},
+                  {"expiration", field("expiration")}, {"cvv", field("cvv")},
+                  {"card_holder_name", field("card_holder_name")}};
+  const QString function("magensa-checkout");
+  const GuestPaymentBackend::Reply reply = co_await deps_.backend->invoke(function, body);
+  if (!reply.body.is_object()) throw std::runtime_error("the charge reply is not a map");
+  logd("GuestPay", "Magensa checkout response",
+       QString("%1 %2").arg(reply.status).arg(QString::fromStdString(reply.body.dump())));
+  const bool success = reply.status == 200 && reply.body.value("success", Json(false)) == Json(true);
+  const bool approved = success && reply.body.value("approved", Json(false)) == Json(true);
+  // An approved charge is the guest's money: it goes back to the flow even when the page
+  // has gone, so the guest session records it.
+  if (approved) co_return reply.body;
+  if (!page || !page->isVisible()) co_return std::nullopt;
+  const QString error = guestPayText(reply.body, "error");
+  if (success) {
+    const QString message = guestPayText(reply.body, "message");
+    red(tr("Declined: %1").arg(message.isEmpty() ? tr("Payment declined") : message));
+  } else if (reply.status == 200) {
+    red(error.isEmpty() ? tr("Payment processing failed") : error);
+  } else {
+    red(error.isEmpty() ? tr("Payment failed") : error);
+  }
+  co_return std::nullopt;
+}
+
+Json GuestCardPayments::buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
+                                             const QDateTime& now) {
+  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}}, now);
+  const auto text = [&reply](const char* key) {
+    return reply.contains(key) && reply[key].is_string() ? reply[key].get<std::string>() : std::string();
+  };
+  const std::string id = text("customer_transaction_id");
+  if (!id.empty()) p["id"] = id;
+  const std::string money = guestPayAmount(amount).toStdString();
+  p["kind"] = "magensa_manual";
+  p["method"] = "CREDIT";
+  p["mode"] = "CREDIT";
+  p["amount"] = money;
+  p["total"] = money;
+  p["gateway"] = "magensa";
+  p["status"] = "APPROVED";
+  p["gw_kind"] = "MAGENSA";
+  p["gw_action"] = "SALE";
+  p["gw_status"] = "APPROVED";
+  p["trans_id"] = text("transaction_id");
+  p["msg"] = text("message");
+  p["last4"] = text("last4");
+  p["card_holder_name"] = text("card_holder_name");
+  if (reply.contains("auth_code") || reply.contains("processor_name")) {
+    Json ext = Json::object();
+    for (const char* key : {"auth_code", "processor_name"})
+      if (reply.contains(key)) ext[key] = reply[key];
+    p["ext_info"] = ext;
+  }
+  return p;
+}
+
+GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,
+                                  const QDateTime& now) {
+  // A guest store without its own day start begins the day at 04:00.
+  Json day = workflow.is_object() ? workflow : Json::object();
+  if (!day.contains("day_start") || day["day_start"].is_null()) day["day_start"] = "04:00";
+  const QString date = QString::fromStdString(y_m_d(day, now));
+  const auto text = [&order](const char* key) -> std::optional<QString> {
+    if (!order.contains(key) || order[key].is_null()) return std::nullopt;
+    return order[key].is_string() ? QString::fromStdString(order[key].get<std::string>())
+                                  : QString::fromStdString(order[key].dump());
+  };
+  const QString source = text("source").value_or(defaultSource);
+  const QString kind = text("kind").value_or(QString());
+  GuestDailySeries s;
+  s.key = !source.isEmpty() ? date + ":" + source : !kind.isEmpty() ? date + ":" + kind : date;
+  s.start = source == "scanorder" ? 100 : source == "onlineorder" ? 600 : 1;
+  return s;
+}
+
+QCoro::Task<std::optional<int>> GuestCardPayments::generateDailySeq(std::optional<Json> order, Json workflow,
+                                                                     QDateTime now) {
+  if (!order || !order->is_object()) co_return std::nullopt;
+  if (order->contains("daily_seq") && (*order)["daily_seq"].is_number() && (*order)["daily_seq"] != Json(-1))
+    co_return (*order)["daily_seq"].get<int>();
+  const QString store = order->contains("store_id") && (*order)["store_id"].is_string()
+                            ? QString::fromStdString((*order)["store_id"].get<std::string>())
+                            : storeId_;
+  const GuestDailySeries series = guestDailySeries(*order, workflow, options_.defaultSource, now);
+  // Answers are taken out of the try block: a co_return inside it is not reliable here.
+  Json reply;
+  QString failure;
+  try {
+    const QString function("next_daily_seq");
+    Json args{{"p_store_id", store.toStdString()}, {"p_y_m_d", series.key.toStdString()}, {"p_start", series.start}};
+    reply = co_await deps_.backend->rpc(function, std::move(args));
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+  }
+  if (!failure.isEmpty()) {
+    logw("GuestPay", QString("Could not generate daily_seq: %1").arg(failure));
+    co_return std::nullopt;
+  }
+  if (reply.is_number_integer()) co_return reply.get<int>();
+  if (reply.is_number()) co_return static_cast<int>(std::trunc(reply.get<double>()));
+  co_return std::nullopt;
+}
+
+}  // namespace kestrio

@@ -1,0 +1,112 @@
+#pragma once
+// The guest pages' card payments: which gateway the store uses, the CodePay hosted
+// checkout, the Magensa charge, the approved payment record and the guest daily number.
+// The ticket summary, the online payment step and the tip page each use one, with their
+// differences as options.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
+#include "kestrio/json.h"
+
+class QWidget;
+
+namespace kestrio {
+
+namespace supabase {
+class SupabaseClient;
+}
+class SnackSink;
+
+// The guest backend calls these requests make. Failures (a status outside 200-299, a
+// network error, an unreadable body) are thrown, as the backend client reports them.
+class GuestPaymentBackend {
+ public:
+  struct Reply {
+    int status = 0;
+    Json body;
+  };
+  virtual ~GuestPaymentBackend() = default;
+  // In the client's schema ("app_public", where the guest procedures live).
+  virtual QCoro::Task<Json> rpc(QString function, Json args) = 0;
+  virtual QCoro::Task<Reply> invoke(QString function, Json body) = 0;
+};
+
+std::unique_ptr<GuestPaymentBackend> makeSupabaseGuestPaymentBackend(supabase::SupabaseClient& client);
+
+struct GuestGatewayInfo {
+  QString gateway = "magensa";  // "magensa": the card is charged in the app; else a hosted checkout
+  bool ccConfigured = false;
+  bool loaded = false;
+};
+
+// How one page's copy differs.
+struct GuestCardPaymentOptions {
+  QString gatewayFallback = "magensa";  // the tip page: "codepay", also on a failure
+  bool readConfigured = true;           // the tip page ignores `cc_gateway_configured`
+  bool logReturnUrl = true;             // the online step logs no return address ...
+  bool logCheckoutResponse = true;      // ... and no checkout reply
+  bool alwaysPending = false;           // the online step's checkout is always a pending payment
+  QString defaultSource = "scanorder";  // the online step: "onlineorder"
+};
+
+using GuestCardFields = std::map<QString, QString>;
+
+class GuestCardPayments {
+  Q_DECLARE_TR_FUNCTIONS(GuestCardPayments)
+
+ public:
+  struct Deps {
+    GuestPaymentBackend* backend = nullptr;
+    SnackSink* snacks = nullptr;
+    QWidget* page = nullptr;  // gone or hidden: no more view work
+    CodePayCheckoutDeps checkout;
+    // Where the card comes from: the card form dialog, or a page's inline form. None:
+    // the guest cancelled or the form is not valid, and nothing is charged.
+    std::function<QCoro::Task<std::optional<GuestCardFields>>(double amount)> cardFields;
+  };
+  GuestCardPayments(QString storeId, GuestCardPaymentOptions options, Deps deps);
+
+  const GuestGatewayInfo& gateway() const { return gateway_; }
+
+  // Asks once; the answer, or the fallback on a failure.
+  QCoro::Task<GuestGatewayInfo> fetchGatewayInfo();
+  // True only when the hosted payment was confirmed.
+  QCoro::Task<bool> createAndShowCheckout(QString orderId, QString paymentId, double amount, QString returnUrl,
+                                          QString storeName, bool isPendingPayment = false);
+  // The reply when the charge was approved, also when the page went away meanwhile: the
+  // card was charged, so the caller records it through the guest session.
+  QCoro::Task<std::optional<Json>> handleMagensaPayment(double amount);
+  static Json buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
+                                   const QDateTime& now = QDateTime::currentDateTime());
+  // The order's daily number: its own when it has one, else a new one of its series.
+  QCoro::Task<std::optional<int>> generateDailySeq(std::optional<Json> order, Json workflow,
+                                                   QDateTime now = QDateTime::currentDateTime());
+
+ private:
+  bool pageShown() const;
+  void red(const QString& text) const;
+
+  QString storeId_;
+  GuestCardPaymentOptions options_;
+  Deps deps_;
+  QPointer<QWidget> page_;
+  GuestGatewayInfo gateway_;
+};
+
+// The daily number's series and first number for an order ("<date>:<source>").
+struct GuestDailySeries {
+  QString key;
+  int start = 1;
+};
+GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,
+                                  const QDateTime& now);
+
+}  // namespace kestrio
