@@ -4,6 +4,7 @@
 #include <optional>
 #include <regex>
 
+#include "backend/gateway/guest_payments.h"
 #include "backend/gateway/places_proxy.h"
 #include "backend/gateway/rest_query.h"
 
@@ -343,9 +344,35 @@ HttpResponse googlePlacesProxy(FunctionCall& call) {
   return HttpResponse::json(reply.status, reply.body);
 }
 
-const std::map<std::string, LocalFunction>& registry() {
-  static const std::map<std::string, LocalFunction> r = {
-      {"send-sms", sendSms}, {"send-email", sendEmail}, {"google-places-proxy", googlePlacesProxy}};
+// Who may call a function: anonymous guests, signed-in users (guests outside the store's
+// organisation, or its members), each function with its own further check. The service
+// role may call every function.
+enum FunctionCallers : unsigned { kAnonymousCallers = 1, kSignedInCallers = 2 };
+using CallerCheck = std::function<std::optional<HttpResponse>(FunctionCall&, const std::string& name)>;
+
+struct RegisteredFunction {
+  LocalFunction run;
+  unsigned callers = kSignedInCallers;
+  CallerCheck check;  // none: the callers above is all
+};
+
+// Guest payments: for a store that takes guest orders, whoever calls.
+std::optional<HttpResponse> checkGuestStore(FunctionCall& call, const std::string&) {
+  return refuseUnpublishedStore(call.gw, call.body);
+}
+
+const std::map<std::string, RegisteredFunction>& registry() {
+  static const std::map<std::string, RegisteredFunction> r = {
+      {"send-sms", {sendSms, kAnonymousCallers | kSignedInCallers, checkSender}},
+      {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
+      {"google-places-proxy", {googlePlacesProxy, kSignedInCallers, checkSender}},
+      {"codepay-checkout",
+       {[](FunctionCall& call) { return codePayCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
+        checkGuestStore}},
+      {"magensa-checkout",
+       {[](FunctionCall& call) { return magensaCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
+        checkGuestStore}},
+  };
   return r;
 }
 
@@ -378,12 +405,15 @@ HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
     body = Json::parse(req.body.constBegin(), req.body.constEnd(), nullptr, false);
     if (body.is_discarded() || !body.is_object()) return functionError(400, "body must be a JSON object");
   }
-  // Guests reach only the receipt functions, and checkSender limits those.
-  if (caller.role == "anon" && name != "send-sms" && name != "send-email")
-    return functionError(401, "sign-in required");
+  const RegisteredFunction& function = it->second;
+  if (caller.role != "service_role") {
+    const unsigned kind = caller.role == "anon" ? kAnonymousCallers : kSignedInCallers;
+    if (!(function.callers & kind)) return functionError(401, "sign-in required");
+  }
   FunctionCall call{gw, req, caller, body};
-  if (auto refused = checkSender(call, name)) return *refused;
-  return it->second(call);
+  if (function.check)
+    if (auto refused = function.check(call, name)) return *refused;
+  return function.run(call);
 }
 
 }  // namespace kestrio::gateway

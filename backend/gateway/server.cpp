@@ -11,6 +11,7 @@
 
 #include "backend/gateway/auth_handler.h"
 #include "backend/gateway/functions_handler.h"
+#include "backend/gateway/guest_payments.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_handler.h"
 #include "backend/gateway/storage_handler.h"
@@ -137,6 +138,9 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     if (startsWith(req.path, "/auth/v1")) return handleAuth(gw, req);
     if (startsWith(req.path, "/storage/v1")) return handleStorage(gw, req);
     if (startsWith(req.path, "/functions/v1")) return handleFunctions(gw, req);
+    // The local hosted checkout page; the gateway listens on the loopback address only.
+    if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST"))
+      return handleCheckoutPage(gw, req);
   } catch (const std::exception&) {
     // A handler bug must not take the gateway down or leak a trace to the caller.
     return postgrestError(500, "PGRST000", "Internal gateway error");

@@ -94,6 +94,7 @@ QCoro::Task<GuestGatewayInfo> GuestCardPayments::fetchGatewayInfo() {
   if (!failure.isEmpty()) {
     logw("GuestPay", QString("Could not fetch gateway info: %1").arg(failure));
     gateway_.loaded = true;
+    if (page && options_.selectCash && !gateway_.ccConfigured) options_.selectCash();
     co_return GuestGatewayInfo(gateway_);
   }
   if (!page) co_return GuestGatewayInfo(gateway_);
@@ -103,6 +104,7 @@ QCoro::Task<GuestGatewayInfo> GuestCardPayments::fetchGatewayInfo() {
     if (options_.readConfigured)
       gateway_.ccConfigured = reply.value("cc_gateway_configured", Json(false)) == Json(true);
     gateway_.loaded = true;
+    if (options_.selectCash && !gateway_.ccConfigured) options_.selectCash();
   }
   co_return GuestGatewayInfo(gateway_);
 }

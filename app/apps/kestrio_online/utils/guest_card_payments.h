@@ -55,6 +55,9 @@ struct GuestCardPaymentOptions {
   bool logCheckoutResponse = true;      // ... and no checkout reply
   bool alwaysPending = false;           // the online step's checkout is always a pending payment
   QString defaultSource = "scanorder";  // the online step: "onlineorder"
+  // The online step offers cash: with no card gateway configured it selects cash, in the
+  // same change as the gateway answer.
+  std::function<void()> selectCash;
 };
 
 using GuestCardFields = std::map<QString, QString>;

@@ -129,6 +129,20 @@ TEST_F(GuestPayFixture, TheGatewayQuestion) {
     EXPECT_EQ(info.loaded, c.reply.has_value() ? c.reply->is_object() : true) << c.name;
   }
   EXPECT_EQ(backend.calls.back().second, (Json{{"p_store_id", "store-1"}}));
+
+  // The online step turns to cash when no card gateway is configured, also on a failure.
+  for (auto [reply, cash] : {std::pair{std::optional<Json>(), true},
+                             std::pair{std::optional<Json>(Json{{"cc_gateway_configured", false}}), true},
+                             std::pair{std::optional<Json>(Json{{"cc_gateway_configured", true}}), false}}) {
+    backend.rpcReplies.clear();
+    if (reply) backend.rpcReplies["get_payment_gateway_info"] = *reply;
+    bool selected = false;
+    GuestCardPaymentOptions online;
+    online.selectCash = [&selected] { selected = true; };
+    GuestCardPayments pay = make(online);
+    guestPayWait(pay.fetchGatewayInfo());
+    EXPECT_EQ(selected, cash) << (reply ? reply->dump() : "failed");
+  }
 }
 
 TEST_F(GuestPayFixture, CheckoutRepliesThatOpenNoDialog) {
