@@ -131,7 +131,7 @@ CampaignCompose::CampaignCompose(QString storeId, CampaignComposeDeps deps, QWid
   message_->setObjectName(QStringLiteral("campaignMessage"));
   message_->setPlaceholderText(t.text(QStringLiteral("marketing_body")));
   const int line = message_->fontMetrics().lineSpacing();
-  message_->setMinimumHeight(line * 3 + 16);
+  message_->setMinimumHeight(line * 6 + 16);
   message_->setMaximumHeight(line * 8 + 16);
   connect(message_, &QPlainTextEdit::textChanged, this, &CampaignCompose::refresh);
   column->addWidget(message_);
@@ -339,16 +339,24 @@ void CampaignCompose::showSnack(const QString& text, int ms) {
 }
 
 void CampaignCompose::restyle() {
-  for (QPushButton* segment : {emailSegment_, smsSegment_}) ui::setRole(segment, "tonal");
   const ui::Palette& p = ui::paletteOf(this);
   const QString sheet =
-      QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; } QPushButton:checked { background: %2;"
-                     " color: %3; font-weight: 600; }")
-          .arg(ui::css(p.outline), ui::css(p.secondaryContainer), ui::css(p.onSecondaryContainer));
+      QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 0; }"
+                     " QPushButton:hover { background: %3; }"
+                     " QPushButton:checked { background: %4; color: %5; font-weight: 600; }")
+          .arg(ui::css(p.onSurface), ui::css(p.outline), ui::css(p.surfaceContainerHigh),
+               ui::css(p.secondaryContainer), ui::css(p.onSecondaryContainer));
   emailSegment_->setStyleSheet(sheet + QStringLiteral(" QPushButton { border-top-left-radius: 20px;"
                                                       " border-bottom-left-radius: 20px; }"));
   smsSegment_->setStyleSheet(sheet + QStringLiteral(" QPushButton { border-top-right-radius: 20px;"
                                                     " border-bottom-right-radius: 20px; border-left: none; }"));
+  // The shared sheet styles one-line fields only; the message field looks like them.
+  message_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
+                     " border-radius: 4px; padding: 4px; selection-background-color: %4; selection-color: %5; }"
+                     " QPlainTextEdit:focus { border-bottom: 2px solid %4; }")
+          .arg(ui::css(p.surfaceContainerHighest), ui::css(p.onSurface), ui::css(p.outline), ui::css(p.primary),
+               ui::css(p.onPrimary)));
 }
 
 void CampaignCompose::changeEvent(QEvent* event) {

@@ -140,7 +140,7 @@ void CampaignHistory::showBody() {
     line->setContentsMargins(16, 10, 16, 10);
     line->setSpacing(14);
     const bool email = c.channel == QLatin1String("email");
-    auto* icon = campaignHistoryLabel(email ? QStringLiteral("✉") : iconGlyph(QStringLiteral("sms")), nullptr, card);
+    auto* icon = campaignHistoryLabel(email ? QStringLiteral("✉") : QStringLiteral("🗨"), nullptr, card);
     icon->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;")
                             .arg(ui::css(email ? kCampaignHistoryBlue : kCampaignHistoryGreen)));
     line->addWidget(icon);

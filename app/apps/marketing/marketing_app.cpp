@@ -45,6 +45,7 @@ MarketingApp::MarketingApp(QString storeId, MarketingAppDeps deps, std::function
   tabs_->setObjectName(QStringLiteral("marketingTabs"));
   tabs_->setDocumentMode(true);
   tabs_->tabBar()->setExpanding(true);
+  tabs_->tabBar()->setDrawBase(false);
   CampaignHistoryDeps historyDeps{deps.compose.remote, texts, deps.now};
   compose_ = new CampaignCompose(storeId, std::move(deps.compose), tabs_);
   history_ = new CampaignHistory(storeId, std::move(historyDeps), tabs_);
