@@ -143,6 +143,8 @@ void CampaignHistory::showBody() {
     auto* icon = campaignHistoryLabel(email ? QStringLiteral("✉") : QStringLiteral("🗨"), nullptr, card);
     icon->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;")
                             .arg(ui::css(email ? kCampaignHistoryBlue : kCampaignHistoryGreen)));
+    icon->setFixedWidth(30);
+    icon->setAlignment(Qt::AlignCenter);
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
