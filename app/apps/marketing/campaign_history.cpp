@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/apps/marketing/campaign_widgets.h"
 #include "app/apps/marketing/marketing_remote.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/icon_glyphs.h"
@@ -148,9 +149,9 @@ void CampaignHistory::showBody() {
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto* title = campaignHistoryLabel(campaignTitle(c), "strong", card);
+    auto* title = new CampaignElidedLabel(campaignTitle(c), card);
+    ui::setRole(title, "strong");
     title->setObjectName(QStringLiteral("campaignCardTitle"));
-    title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(title);
     auto* subtitle = campaignHistoryLabel(campaignSubtitle(c), "caption", card);

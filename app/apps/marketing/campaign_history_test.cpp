@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/apps/marketing/campaign_history.h"
+#include "app/apps/marketing/campaign_widgets.h"
 #include "app/apps/marketing/marketing_app.h"
 #include "app/apps/marketing/test/fake_marketing_remote.h"
 
@@ -23,6 +24,7 @@ CampaignHistoryDeps historyDeps(std::shared_ptr<FakeMarketingRemote> remote) {
 }
 
 QString historyCardText(QWidget* card, const char* name) {
+  if (auto* elided = card->findChild<CampaignElidedLabel*>(QString::fromLatin1(name))) return elided->fullText();
   auto* label = card->findChild<QLabel*>(QString::fromLatin1(name));
   return label ? label->text() : QStringLiteral("<none>");
 }
@@ -50,6 +52,12 @@ TEST(CampaignHistoryTab, CardsShowEachCampaignAndRefreshReadsAgain) {
   EXPECT_EQ(historyCardText(cards[0], "campaignCardFailed"), QStringLiteral("1 failed"));
   EXPECT_EQ(historyCardText(cards[1], "campaignCardSent"), QStringLiteral("1 sent"));
   EXPECT_EQ(historyCardText(cards[1], "campaignCardFailed"), QStringLiteral("<none>"));
+
+  // A narrow card ends the title in an ellipsis.
+  history.resize(320, 500);
+  auto* title = cards[0]->findChild<CampaignElidedLabel*>(QStringLiteral("campaignCardTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([title] { return title->text().endsWith(QChar(0x2026)); }, 1000)) << title->text().toStdString();
 
   // A failed read keeps the list.
   remote->logRows = std::nullopt;

@@ -25,6 +25,16 @@ void CampaignTapCard::mouseReleaseEvent(QMouseEvent* event) {
   if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
 }
 
+CampaignElidedLabel::CampaignElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+  setTextFormat(Qt::PlainText);
+  setText(full_);
+}
+
+void CampaignElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+}
+
 namespace {
 
 QLabel* campaignWidgetsLabel(const QString& text, const char* role, QWidget* parent) {

@@ -8,6 +8,8 @@
 #include "app/apps/marketing/campaign_rules.h"
 #include "app/l10n/app_localizations.h"
 
+#include <QLabel>
+
 class QCheckBox;
 class QPushButton;
 
@@ -22,6 +24,21 @@ class CampaignTapCard : public QFrame {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// One line that ends in an ellipsis when it does not fit.
+class CampaignElidedLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit CampaignElidedLabel(QString text, QWidget* parent = nullptr);
+  const QString& fullText() const { return full_; }
+  QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QString full_;
 };
 
 // Ticks among the eligible customers, on a copy of the selection in ticking order.
