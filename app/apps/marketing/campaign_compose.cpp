@@ -263,7 +263,10 @@ bool CampaignCompose::ask(const QString& title, const QString& text, const QStri
   box.setWindowTitle(title);
   box.setText(title);
   box.setInformativeText(text);
+  // The message box reads its informative text as markup when it looks like some; a
+  // coupon's code is typed by people.
   box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.addButton(deps_.texts.text(QStringLiteral("dialog_cancel")), QMessageBox::RejectRole);
   QPushButton* accept = box.addButton(yes, QMessageBox::AcceptRole);
   runDialog(&box);

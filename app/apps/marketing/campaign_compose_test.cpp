@@ -185,6 +185,9 @@ TEST(CampaignCompose, CouponLimitIsAskedOnlyWhenFewerRedemptionsRemainThanRecipi
                       .arg(c.customers.size()));
       else
         confirmation = box->informativeText();
+      // A coupon's code is typed by people: it shows as text, never as markup.
+      for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Coupon:"))) EXPECT_EQ(label->textFormat(), Qt::PlainText);
       for (QAbstractButton* b : box->buttons())
         if (b->text() == QStringLiteral("Continue") || b->text() == QStringLiteral("Send Campaign")) b->click();
     };

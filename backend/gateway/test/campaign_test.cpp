@@ -41,6 +41,9 @@ TEST(CampaignText, FillsTheThreePlaceholdersAndEscapesOnlyInHtml) {
   for (const Case& c : cases)
     EXPECT_EQ(kestrio::gateway::fillCampaignText(c.text, "<b>Ann</b>", "Tom & Co", "SAVE5", c.html), c.expected)
         << c.name;
+  // A value is put in once: a name that reads like a placeholder stays as typed.
+  EXPECT_EQ(kestrio::gateway::fillCampaignText("Hi {{customer_name}}", "{{coupon_code}}", "S", "SAVE5", true),
+            "Hi {{coupon_code}}");
 }
 
 TEST(CampaignSend, AnEmailCampaignFillsEachMessageAndLogsOneCampaign) {
