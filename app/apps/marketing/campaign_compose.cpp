@@ -19,6 +19,7 @@
 #include "app/apps/marketing/marketing_remote.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::marketing {
@@ -162,6 +163,7 @@ CampaignCompose::CampaignCompose(QString storeId, CampaignComposeDeps deps, QWid
   send_ = new QPushButton(body);
   send_->setObjectName(QStringLiteral("campaignSend"));
   ui::setRole(send_, "filled");
+  setThemeRole(send_, "filled");
   send_->setMinimumHeight(46);
   connect(send_, &QPushButton::clicked, this, [this] { runDetached(_send()); });
   column->addWidget(send_);

@@ -13,6 +13,7 @@
 #include "app/apps/marketing/marketing_remote.h"
 #include "app/router/detached_task.h"
 #include "app/widgets/icon_glyphs.h"
+#include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::marketing {
@@ -72,6 +73,7 @@ CampaignHistory::CampaignHistory(QString storeId, CampaignHistoryDeps deps, QWid
   refresh_ = new QPushButton(QStringLiteral("⟳  Refresh"), list_);
   refresh_->setObjectName(QStringLiteral("campaignHistoryRefresh"));
   ui::setRole(refresh_, "text");
+  setThemeRole(refresh_, "text");
   connect(refresh_, &QPushButton::clicked, this, [this] { runDetached(_load()); });
   top->addWidget(refresh_);
   listColumn->addLayout(top);

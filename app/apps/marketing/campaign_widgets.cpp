@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/widgets/icon_glyphs.h"
+#include "app/theme/theme_style.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::marketing {
@@ -59,6 +60,7 @@ RecipientPickerDialog::RecipientPickerDialog(const std::vector<Json>& eligible, 
   all_ = new QPushButton(this);
   all_->setObjectName(QStringLiteral("recipientPickerAll"));
   ui::setRole(all_, "text");
+  setThemeRole(all_, "text");
   connect(all_, &QPushButton::clicked, this, &RecipientPickerDialog::toggleAll);
   title->addWidget(all_);
   column->addLayout(title);
@@ -97,9 +99,11 @@ RecipientPickerDialog::RecipientPickerDialog(const std::vector<Json>& eligible, 
   auto* buttons = new QDialogButtonBox(this);
   auto* cancel = buttons->addButton(texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
   ui::setRole(cancel, "text");
+  setThemeRole(cancel, "text");
   ok_ = buttons->addButton(QString(), QDialogButtonBox::AcceptRole);
   ok_->setObjectName(QStringLiteral("recipientPickerOk"));
   ui::setRole(ok_, "filled");
+  setThemeRole(ok_, "filled");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
@@ -165,6 +169,7 @@ CouponPickerDialog::CouponPickerDialog(std::vector<Json> coupons, const l10n::Ap
   auto* buttons = new QDialogButtonBox(this);
   auto* cancel = buttons->addButton(texts.text(QStringLiteral("dialog_cancel")), QDialogButtonBox::RejectRole);
   ui::setRole(cancel, "text");
+  setThemeRole(cancel, "text");
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
 }
