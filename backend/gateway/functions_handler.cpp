@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "backend/gateway/guest_payments.h"
+#include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
 #include "backend/gateway/rest_query.h"
 
@@ -232,6 +233,7 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
 }
 
 HttpResponse sendSms(FunctionCall& call) {
+  if (isCampaignSend("send-sms", call.body)) return sendCampaign(call.gw, "send-sms", call.body);
   std::vector<std::string> to = recipients(call.body);
   if (to.empty() && call.body.contains("phone") && call.body["phone"].is_string() &&
       !call.body["phone"].get<std::string>().empty())
@@ -319,6 +321,7 @@ void logEmails(FunctionCall& call, const std::vector<std::string>& to, bool sent
 }
 
 HttpResponse sendEmail(FunctionCall& call) {
+  if (isCampaignSend("send-email", call.body)) return sendCampaign(call.gw, "send-email", call.body);
   std::vector<std::string> to = recipients(call.body);
   if (to.empty() && call.body.contains("email") && call.body["email"].is_string() &&
       !call.body["email"].get<std::string>().empty())

@@ -10,6 +10,9 @@
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
+#include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/apps/marketing/marketing_app.h"
+#include "app/apps/marketing/marketing_remote.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
@@ -96,6 +99,8 @@ QWidget* StoreAppDynamic::loadPage() {
   }
   if (section->key == "analytics")
     if (QWidget* analytics = analyticsPage()) return analytics;
+  if (section->key == "marketing")
+    if (QWidget* marketing = marketingPage()) return marketing;
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
@@ -302,6 +307,25 @@ QWidget* StoreAppDynamic::waitlistPage(bool cover) {
     return new WaitCustPage(deps, std::move(nav));
   };
   return new WaitCoverPage(std::move(coverDeps), std::move(signIn));
+}
+
+QWidget* StoreAppDynamic::marketingPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  auto* client = providers ? providers->read<supabase::SupabaseClient>() : nullptr;
+  if (!context || !client) return nullptr;
+  marketing::MarketingAppDeps deps;
+  deps.compose.remote = marketing::makeSupabaseMarketingRemote(*client);
+  deps.compose.texts = shell_.localizations();
+  deps.compose.storeName = context->storeName();
+  deps.compose.orgId = context->orgId();
+  std::shared_ptr<gallery::GalleryRemote> gallery = gallery::makeSupabaseGalleryRemote(*client);
+  deps.compose.pickUrls = [gallery](QWidget* parent, QString storeId) {
+    return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{parent, gallery}, true, std::move(storeId));
+  };
+  return new marketing::MarketingApp(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
 }
 
 void StoreAppDynamic::pushPage(QWidget* page) {

@@ -48,6 +48,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* reportsPage();
   // The store's sales analytics over the open store; null without one.
   QWidget* analyticsPage();
+  // The marketing app over the open store; null without one.
+  QWidget* marketingPage();
   // The waitlist's guest cover or the host's page over the open store; null without one.
   QWidget* waitlistPage(bool cover);
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);

@@ -1,0 +1,191 @@
+#include "backend/gateway/campaign_send.h"
+
+#include <vector>
+
+#include "backend/gateway/rest_query.h"
+
+namespace kestrio::gateway {
+
+namespace {
+
+// A campaign is one request: a larger list is a script, not a store's customers.
+constexpr size_t kCampaignMaxRecipients = 5000;
+constexpr size_t kCampaignMaxSmsLength = 1600;
+
+HttpResponse campaignError(int status, const std::string& message) {
+  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
+}
+
+std::string campaignText(const Json& body, const char* key) {
+  auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The entry of a parallel list, "" when the list is shorter or the entry not a text.
+std::string campaignEntry(const Json& body, const char* key, size_t i) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_array() || i >= it->size() || !(*it)[i].is_string()) return {};
+  return (*it)[i].get<std::string>();
+}
+
+std::string campaignEscapeHtml(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A subject is one line: a name's line breaks become blanks.
+std::string campaignOneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return text;
+}
+
+// A recipient the outbox can hold: an address with "@" and no blanks, or a phone with
+// at least one digit and only the characters phones are written with.
+bool campaignAddressOk(const std::string& channel, const std::string& to) {
+  if (to.empty() || to.size() > 254) return false;
+  if (channel == "email") {
+    const size_t at = to.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= to.size()) return false;
+    for (unsigned char c : to)
+      if (c <= 0x20 || c == '<' || c == '>' || c == ',' || c == ';') return false;
+    return true;
+  }
+  bool digit = false;
+  for (char c : to) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != '+' && c != '-' && c != ' ' && c != '(' && c != ')' && c != '.')
+      return false;
+  }
+  return digit;
+}
+
+}  // namespace
+
+bool isCampaignSend(const std::string& function, const Json& body) {
+  if (!body.is_object()) return false;
+  if (function == "send-email") return campaignText(body, "type") == "marketing";
+  if (function == "send-sms")
+    return !body.contains("type") && body.contains("names") && body["names"].is_array() &&
+           !campaignText(body, "store_id").empty();
+  return false;
+}
+
+std::string fillCampaignText(const std::string& text, const std::string& customerName, const std::string& storeName,
+                             const std::string& couponCode, bool html) {
+  const std::pair<const char*, const std::string*> values[] = {
+      {"{{customer_name}}", &customerName}, {"{{store_name}}", &storeName}, {"{{coupon_code}}", &couponCode}};
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    bool matched = false;
+    if (text.compare(at, 2, "{{") == 0) {
+      for (const auto& [name, value] : values) {
+        const size_t length = std::char_traits<char>::length(name);
+        if (text.compare(at, length, name) == 0) {
+          out += html ? campaignEscapeHtml(*value) : *value;
+          at += length;
+          matched = true;
+          break;
+        }
+      }
+    }
+    if (!matched) out += text[at++];
+  }
+  return out;
+}
+
+HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& body) {
+  const bool email = function == "send-email";
+  const std::string channel = email ? "email" : "sms";
+  const std::string storeId = campaignText(body, "store_id");
+  if (storeId.empty()) return campaignError(400, "\"store_id\" is required");
+  auto to = body.find("to");
+  if (to == body.end() || !to->is_array() || to->empty()) return campaignError(400, "\"to\" must list the recipients");
+  if (to->size() > kCampaignMaxRecipients) return campaignError(400, "too many recipients");
+  const std::string subject = email ? campaignText(body, "subject") : std::string();
+  const std::string message = campaignText(body, email ? "html" : "body");
+  if (message.empty() || (email && subject.empty()))
+    return campaignError(400, email ? "\"subject\" and \"html\" are required" : "\"body\" is required");
+  const std::string storeName = campaignText(body, "store_name");
+
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return campaignError(503, "database unavailable");
+
+  // The coupon must be the organisation's and valid in this store; the caller's
+  // membership of the store was checked before.
+  std::string couponId = campaignText(body, "coupon_id");
+  std::string couponCode;
+  if (!couponId.empty()) {
+    PgResult r;
+    if (!conn->exec("SELECT c.code FROM app_public.coupon_tb c JOIN app_public.stores s ON s.org_id = c.org_id "
+                    "WHERE c.id::text = $1 AND c.org_id::text = $2 AND s.id::text = $3 "
+                    "AND (c.org_wide OR c.store_id = s.id)",
+                    {couponId, campaignText(body, "org_id"), storeId}, &r, &err))
+      return campaignError(503, "database unavailable");
+    if (r.rows() != 1) return campaignError(400, "no such coupon of this store");
+    couponCode = r.text(0, 0);
+  }
+
+  std::vector<std::string> sentTo, sentSubjects, sentBodies, logTo, logStatus;
+  for (size_t i = 0; i < to->size(); ++i) {
+    const std::string recipient = (*to)[i].is_string() ? (*to)[i].get<std::string>() : std::string();
+    const std::string name = campaignEntry(body, "names", i);
+    const std::string filled = fillCampaignText(message, name, storeName, couponCode, email);
+    const bool ok = campaignAddressOk(channel, recipient) && (email || filled.size() <= kCampaignMaxSmsLength);
+    logTo.push_back(recipient);
+    logStatus.push_back(ok ? "sent" : "failed");
+    if (!ok) continue;
+    sentTo.push_back(recipient);
+    sentSubjects.push_back(campaignOneLine(fillCampaignText(subject, name, storeName, couponCode, false)));
+    sentBodies.push_back(filled);
+  }
+
+  // The messages and their log rows go together or not at all.
+  const PgParam outboxSubjects = email ? PgParam(pgArrayLiteral(sentSubjects)) : PgParam();
+  PgResult outbox, log, stores;
+  bool noStore = false;
+  const bool written =
+      conn->exec("BEGIN", &err) &&
+      conn->exec("SELECT 1 FROM app_public.stores WHERE id::text = $1", {storeId}, &stores, &err) &&
+      !(noStore = stores.rows() != 1) &&
+      conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id) "
+                 "SELECT $1, t.recipient, s.subject, b.body, $5 "
+                 "FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
+                 "JOIN unnest($4::text[]) WITH ORDINALITY AS b(body, n) USING (n) "
+                 "LEFT JOIN unnest($3::text[]) WITH ORDINALITY AS s(subject, n) USING (n) ORDER BY n",
+                 {channel, pgArrayLiteral(sentTo), outboxSubjects, pgArrayLiteral(sentBodies), storeId}, &outbox,
+                 &err) &&
+      conn->exec("INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used, "
+                 "wallet_tx_id, channel, subject, metadata) "
+                 "SELECT $1::uuid, st.status, 'marketing', t.recipient, 0, w.id, $4, $5, "
+                 "jsonb_strip_nulls(jsonb_build_object('coupon_id', $6::text)) "
+                 "FROM (SELECT gen_random_uuid() AS id) w, "
+                 "unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
+                 "JOIN unnest($3::text[]) WITH ORDINALITY AS st(status, n) USING (n) ORDER BY n",
+                 {storeId, pgArrayLiteral(logTo), pgArrayLiteral(logStatus), channel,
+                  email ? PgParam(subject) : PgParam(), couponId.empty() ? PgParam() : PgParam(couponId)},
+                 &log, &err) &&
+      conn->exec("COMMIT", &err);
+  if (!written) {
+    if (conn->ok()) conn->exec("ROLLBACK");
+    if (noStore) return campaignError(400, "no such store");
+    return campaignError(500, "could not queue the campaign");
+  }
+  const int sent = static_cast<int>(sentTo.size());
+  return HttpResponse::json(200, Json{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}});
+}
+
+}  // namespace kestrio::gateway
