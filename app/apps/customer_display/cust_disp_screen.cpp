@@ -349,7 +349,7 @@ QWidget* CustDispScreen::_buildOverlay(const QString& status) {
   overlay->setObjectName(QStringLiteral("custDispOverlay"));
   overlay->setAttribute(Qt::WA_StyledBackground);
   overlay->setStyleSheet(QStringLiteral("QFrame#custDispOverlay { background: %1; }")
-                             .arg(ui::css(ui::withAlpha(palette.surface, 0.94))));
+                             .arg(ui::css(ui::withAlpha(palette.surface, 0.97))));
   auto* column = new QVBoxLayout(overlay);
   column->addStretch();
   QLabel* icon = custDispLabel(QString::fromUtf8(spec->icon), 120, 400, colour);

@@ -275,7 +275,9 @@ QWidget* VipInfoPage::_buildVipInfo() {
                              .arg(QString::fromLatin1(name), ui::css(palette.surfaceContainerHigh)));
     auto* inner = new QVBoxLayout(frame);
     inner->setContentsMargins(12, px(16, 8), 12, px(16, 8));
-    inner->addWidget(vipInfoCentred(vipInfoLabel(glyph, px(30, 22), false, tint)));
+    QLabel* icon = vipInfoCentred(vipInfoLabel(glyph, px(30, 22), false, tint));
+    icon->setFixedHeight(px(40, 30));
+    inner->addWidget(icon);
     auto* number = vipInfoCentred(vipInfoLabel(QString::number(value), px(34, 24), true));
     number->setObjectName(QString::fromLatin1(name) + QStringLiteral("Value"));
     inner->addWidget(number);
@@ -284,7 +286,7 @@ QWidget* VipInfoPage::_buildVipInfo() {
   };
   tile(QStringLiteral("📅"), palette.primary, vipInfoCount(_result, "check_ins"), QStringLiteral("Check-Ins"),
        "vipInfoCheckIns");
-  tile(QStringLiteral("⭐"), kVipInfoAmber, vipInfoCount(_result, "points"), QStringLiteral("Points"), "vipInfoPoints");
+  tile(QStringLiteral("★"), kVipInfoAmber, vipInfoCount(_result, "points"), QStringLiteral("Points"), "vipInfoPoints");
   column->addLayout(tiles);
 
   if (_redemptionCoupon.is_object()) column->addWidget(_buildRedemptionCard());
