@@ -122,7 +122,7 @@ VipInfoPage::VipInfoPage(QString storeId, VipInfoDeps deps, QWidget* parent)
   phone_->setMaxLength(32);
 
   if (deps_.store && deps_.client) {
-    _customerService = std::make_unique<CustomerService>(storeId_, *deps_.store, *deps_.client);
+    _customerService = std::make_shared<CustomerService>(storeId_, *deps_.store, *deps_.client);
     if (deps_.now) _customerService->setClock(deps_.now);
   }
   runDetached(_loadRedemptionCoupon());
@@ -437,7 +437,8 @@ QCoro::Task<> VipInfoPage::_checkIn() {
   _busy = true;
   rebuild();
   haptic_feedback::mediumImpact();
-  const Json answer = co_await _customerService->checkIn(digits.toStdString());
+  const std::shared_ptr<CustomerService> service = _customerService;
+  const Json answer = co_await service->checkIn(digits.toStdString());
   if (!self) co_return;
   _busy = false;
   if (answer.is_object() && answer.value("error", Json()) == "too_soon") {
@@ -466,7 +467,8 @@ QCoro::Task<> VipInfoPage::_lookupRewards() {
   if (!_customerService) co_return;
   _busy = true;
   rebuild();
-  const Json record = co_await _customerService->getByPhone(digits.toStdString());
+  const std::shared_ptr<CustomerService> service = _customerService;
+  const Json record = co_await service->getByPhone(digits.toStdString());
   if (!self) co_return;
   _busy = false;
   if (!record.is_object()) {
@@ -534,8 +536,8 @@ QCoro::Task<> VipInfoPage::_redeemCoupon() {
     co_return;
   }
   Json record;
-  if (_customerService) {
-    record = co_await _customerService->getByPhone(digits.toStdString());
+  if (const std::shared_ptr<CustomerService> service = _customerService) {
+    record = co_await service->getByPhone(digits.toStdString());
     if (!self) co_return;
   }
   _redeeming = false;

@@ -107,7 +107,8 @@ class VipInfoPage : public QWidget {
   bool _redeeming = false;
   bool _redeemed = false;
   std::optional<QString> _redemptionCode;
-  std::unique_ptr<CustomerService> _customerService;
+  // Shared with the calls in flight: one that returns after the page closed still has it.
+  std::shared_ptr<CustomerService> _customerService;
   Json _redemptionCoupon;  // null: no card
   std::vector<Json> _activeRedemptions;
 
