@@ -3,7 +3,6 @@
 // open at the paired POS station, else the order's lines and totals, with the payment's
 // state over them. It follows the station's "cust_disp" messages and has no input but
 // the back arrow.
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 
