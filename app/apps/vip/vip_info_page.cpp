@@ -189,6 +189,8 @@ void VipInfoPage::rebuild() {
   body_ = body;
   root_->addWidget(body_, 1);
   body_->show();
+  // The form drawn again (after a refused check-in) keeps the guest typing.
+  if (_result.is_null() && isVisible()) phone_->setFocus();
 }
 
 QWidget* VipInfoPage::_buildCheckInForm() {
