@@ -206,6 +206,8 @@ TEST_F(StorePartsBackendTest, TheStoreOffersItsSessionsAndMakesItsServicesPerSto
     ASSERT_NE(waitlist, nullptr);
     ASSERT_EQ(waitlist->entries().size(), 1u);
     EXPECT_EQ(waitlist->entries()[0]["status"], "WAITING");
+    // The order screens' and the customer display's message channel.
+    EXPECT_NE(p.read<MsgSession>(), nullptr);
 
     // Made for the store's organisation, once per store.
     firstCards = p.read<GiftCardService>();

@@ -511,6 +511,8 @@ void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences*
 
 void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& session) {
   if (auto* events = dynamic_cast<StoreEventsService*>(session.events())) providers.provide(*events);
+  // By its own type too: the order screens and the customer display ask for a MsgSession.
+  if (auto* messages = dynamic_cast<MsgSession*>(session.msg())) providers.provide(*messages);
   if (auto* sync = dynamic_cast<SettingsSyncPartImpl*>(session.sync())) providers.provide(sync->service());
   provideOrderSession(providers, session);
   if (KitchenWork* work = providers.read<KitchenWork>())

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/analytics/analytics_home.h"
+#include "app/apps/customer_display/cust_disp_screen.h"
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
@@ -17,6 +18,8 @@
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
+#include "app/apps/vip/vip_cover_page.h"
+#include "app/apps/vip/vip_info_page.h"
 #include "app/apps/waiting/wait_cover_page.h"
 #include "app/apps/waiting/wait_cust_page.h"
 #include "app/apps/waiting/waitlist_manage_page.h"
@@ -30,6 +33,8 @@
 #include "app/router/detached_task.h"
 #include "app/router/router.h"
 #include "app/services/kds/kds_session_manager.h"
+#include "app/services/messages/msg_session.h"
+#include "app/services/payments/coupon_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/analytics/item_rollup_reader.h"
 #include "app/services/reports/report_reads.h"
@@ -99,6 +104,10 @@ QWidget* StoreAppDynamic::loadPage() {
   }
   if (section->key == "analytics")
     if (QWidget* analytics = analyticsPage()) return analytics;
+  if (section->key == "vip_info")
+    if (QWidget* vip = vipPage()) return vip;
+  if (section->key == "cust_disp")
+    if (QWidget* display = custDispPage()) return display;
   if (section->key == "marketing")
     if (QWidget* marketing = marketingPage()) return marketing;
   if (section->key == "recall")
@@ -326,6 +335,58 @@ QWidget* StoreAppDynamic::marketingPage() {
     return StoreGalleryPickerDialog::pickUrls(StoreGalleryPickerContext{parent, gallery}, true, std::move(storeId));
   };
   return new marketing::MarketingApp(storeId_, std::move(deps), [this] { runDetached(handleExit()); });
+}
+
+QWidget* StoreAppDynamic::vipPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  auto* client = providers ? providers->read<supabase::SupabaseClient>() : nullptr;
+  if (!context || !client) return nullptr;
+  if (!snacks_) snacks_ = new SnackBarHost(this);
+  std::shared_ptr<AppBarActions> actions = storeBarActions(context);
+  SnackBarHost* snacks = snacks_;
+  actions->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  CouponService* coupons = providers->read<CouponService>();
+  GuestCoverDeps coverDeps;
+  coverDeps.storeName = context->storeName();
+  coverDeps.actions = actions;
+  coverDeps.exit = [this] { runDetached(handleExit()); };
+  coverDeps.theme = [this]() -> const ThemeData& { return shell_.themeNotifier().themeData(); };
+  coverDeps.pushPage = [this](QWidget* page) { pushPage(page); };
+  auto checkIn = [this, context, client, coupons, actions, snacks]() -> QWidget* {
+    VipInfoDeps deps;
+    deps.store = context;
+    deps.client = client;
+    deps.coupons = coupons;
+    deps.actions = actions;
+    deps.snacks = snacks;
+    // The page's back arrow asks for the app's key: both leave the app.
+    deps.requestAccess = [this](QString key) { return shell_.requestAccess(std::move(key)); };
+    deps.go = [this](const QString& route) { router_.go(route); };
+    deps.close = [this] { popPage(); };
+    return new VipInfoPage(storeId_, std::move(deps));
+  };
+  return new VipCoverPage(std::move(coverDeps), std::move(checkIn));
+}
+
+QWidget* StoreAppDynamic::custDispPage() {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  if (!context) return nullptr;
+  CustDispScreenDeps deps;
+  deps.messages = providers->read<MsgSession>();
+  deps.store = context;
+  deps.title = tileLabel(shell_.localizations(), QStringLiteral("cust_disp"));
+  return new CustDispScreen(storeId_, [this] { runDetached(handleExit()); }, std::move(deps));
 }
 
 void StoreAppDynamic::pushPage(QWidget* page) {

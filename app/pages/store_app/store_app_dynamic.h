@@ -52,6 +52,10 @@ class StoreAppDynamic : public QWidget {
   QWidget* marketingPage();
   // The waitlist's guest cover or the host's page over the open store; null without one.
   QWidget* waitlistPage(bool cover);
+  // The VIP cover, which opens the check-in page, over the open store; null without one.
+  QWidget* vipPage();
+  // The customer display over the open store; null without one.
+  QWidget* custDispPage();
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
   void applyStoreTheme();
 
