@@ -1,5 +1,6 @@
 // The item inspector's pictures: the "Gallery" section with its strip and buttons, the
 // icon field's picker and preview, and the id list that keeps each tile's identity.
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGraphicsDropShadowEffect>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollPrepareEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -94,6 +96,39 @@ class ItemGalleryLifted : public QWidget {
   QGraphicsDropShadowEffect* shadow_;
 };
 
+// The frame's kinetic scrolling would hold a press on a handle back and take the drag
+// for a scroll: a scroll that would start on a handle is refused, in every scrolling
+// area the handle lies in.
+class ItemGalleryHandleGuard : public QObject {
+ public:
+  static void cover(QWidget* handle) {
+    for (QWidget* w = handle->parentWidget(); w; w = w->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(w);
+      if (!area || area->viewport()->property("galleryHandleGuard").toBool()) continue;
+      area->viewport()->setProperty("galleryHandleGuard", true);
+      area->viewport()->installEventFilter(new ItemGalleryHandleGuard(area->viewport()));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ScrollPrepare) return false;
+    auto* viewport = static_cast<QWidget*>(watched);
+    auto* prepare = static_cast<QScrollPrepareEvent*>(event);
+    const QPoint at = prepare->startPos().toPoint();
+    for (QWidget* handle : viewport->findChildren<QWidget*>(QStringLiteral("galleryHandle"))) {
+      if (handle->isVisible() && QRect(handle->mapTo(viewport, QPoint(0, 0)), handle->size()).contains(at)) {
+        prepare->ignore();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
 // The handle at a tile's bottom left: the only place a drag starts. The tile is lifted
 // out of the strip, follows the pointer along it, and is dropped left of a tile's middle
 // before it, right of it after it.
@@ -108,10 +143,20 @@ class ItemGalleryHandle : public QLabel {
   }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QLabel::showEvent(event);
+    ItemGalleryHandleGuard::cover(this);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton || lifted_) return;
     QWidget* over = tile_->window();
-    lifted_ = new ItemGalleryLifted(tile_->grab(), over);
+    // The tile's own drawing on a clear ground: the shadow then follows the picture.
+    const qreal ratio = tile_->devicePixelRatioF();
+    QPixmap picture(tile_->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    tile_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    lifted_ = new ItemGalleryLifted(picture, over);
     const QPoint at = tile_->mapTo(over, QPoint(0, 0));
     grabOffset_ = event->globalPosition().toPoint().x() - tile_->mapToGlobal(QPoint(0, 0)).x();
     lifted_->move(at);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include "app/apps/admin/menu_edit/test/menu_edit_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/file_dialogs.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
 
 namespace kestrio::menu_edit {
 namespace {
@@ -119,6 +121,8 @@ TEST_F(ItemGalleryTest, ATileCarriedByItsHandleIsLiftedAndDroppedWhereItIsLetGo)
     auto* lifted = item->window()->findChild<QWidget*>("galleryLiftedTile");
     ASSERT_NE(lifted, nullptr);
     EXPECT_LT(lifted->property("elevation").toDouble(), 6.0) << "it rises, it does not jump";
+    const QList<QWidget*> tiles = item->galleryStrip()->findChildren<QWidget*>("galleryTile");
+    EXPECT_GT(lifted->mapToGlobal(QPoint(0, 0)).x(), tiles[1]->mapToGlobal(QPoint(0, 0)).x()) << "it follows the pointer";
     QTest::qWait(260);
     EXPECT_DOUBLE_EQ(lifted->property("elevation").toDouble(), 6.0);
     EXPECT_NE(lifted->graphicsEffect(), nullptr);
@@ -127,7 +131,9 @@ TEST_F(ItemGalleryTest, ATileCarriedByItsHandleIsLiftedAndDroppedWhereItIsLetGo)
   EXPECT_EQ(saved(), QStringList({"B", "A", "C"}));
   EXPECT_EQ(item->galleryIds(), QStringList({ids[1], ids[0], ids[2]}));
 
+  // Under the frame's kinetic scrolling, which holds presses back to tell drags from taps.
   open(Json::array({"A", "B", "C"}));
+  for (QAbstractScrollArea* area : item->findChildren<QAbstractScrollArea*>()) TouchMouseScrollBehavior::enable(area);
   itemGalleryCarry(*item, 2, 5);
   EXPECT_EQ(saved(), QStringList({"C", "A", "B"}));
   // Let go over its own place: nothing moves, and the tile shows again.
