@@ -141,6 +141,8 @@ class ItemGalleryHandle : public QLabel {
     setAlignment(Qt::AlignCenter);
     setFixedSize(20, 20);
   }
+  // A strip rebuilt mid-drag takes the carried tile with it.
+  ~ItemGalleryHandle() override { delete lifted_; }
 
  protected:
   void showEvent(QShowEvent* event) override {
