@@ -23,6 +23,8 @@ StartedApp& StartedApp::operator=(StartedApp&&) noexcept = default;
 StartedApp::~StartedApp() = default;
 
 QString defaultEnvPath() {
+  const QString chosen = qEnvironmentVariable("KESTRIO_ENV_FILE");
+  if (!chosen.isEmpty()) return chosen;
   return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/.env.prod"));
 }
 

@@ -37,7 +37,9 @@ struct StartedApp {
 enum class StartupOutcome { ready, stopped };
 using StartupResult = Result<StartupOutcome, StartedApp>;
 
-// "<program folder>/data/.env.prod": the module's own data folder.
+// Where the deployment's ".env.prod" is read: the file the environment variable
+// KESTRIO_ENV_FILE names when it is set and not empty, else
+// "<program folder>/data/.env.prod", the module's own data folder.
 QString defaultEnvPath();
 
 // Stops with "Missing env `<KEY>` in dotenv." (SUPABASE_URL tested first) before any

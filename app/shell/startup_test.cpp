@@ -39,6 +39,21 @@ struct StopCase {
   const char* error;
 };
 
+TEST(Startup, TheEnvFileIsTheOneTheSettingNamesElseTheDataFolders) {
+  const QByteArray before = qgetenv("KESTRIO_ENV_FILE");
+  qunsetenv("KESTRIO_ENV_FILE");
+  const QString fallback = defaultEnvPath();
+  EXPECT_TRUE(fallback.endsWith("/data/.env.prod")) << fallback.toStdString();
+  qputenv("KESTRIO_ENV_FILE", "/etc/kestrio/site.env");
+  EXPECT_EQ(defaultEnvPath(), "/etc/kestrio/site.env");
+  qputenv("KESTRIO_ENV_FILE", "");
+  EXPECT_EQ(defaultEnvPath(), fallback);
+  if (before.isNull())
+    qunsetenv("KESTRIO_ENV_FILE");
+  else
+    qputenv("KESTRIO_ENV_FILE", before);
+}
+
 TEST(Startup, StopsOnAMissingOrEmptyEnvValue) {
   const StopCase cases[] = {
       {"no file", std::nullopt, "Missing env `SUPABASE_URL` in dotenv."},

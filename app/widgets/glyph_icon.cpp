@@ -1,6 +1,9 @@
 #include "app/widgets/glyph_icon.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QHash>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -108,6 +111,37 @@ void RingingPhoneIcon::showEvent(QShowEvent*) { rock_->start(); }
 void RingingPhoneIcon::hideEvent(QHideEvent*) {
   rock_->stop();
   setAngle(0);
+}
+
+namespace {
+
+class GlyphIconSearchTint : public QObject {
+ public:
+  GlyphIconSearchTint(QLineEdit* field, QAction* action) : QObject(field), field_(field), action_(action) {
+    field->installEventFilter(this);
+    retint();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == field_ && event->type() == QEvent::PaletteChange) retint();
+    return false;
+  }
+
+ private:
+  void retint() {
+    action_->setIcon(QIcon(tintedGlyph(QStringLiteral("\U0001F50D"), 14, ui::paletteOf(field_).onSurfaceVariant,
+                                       field_->devicePixelRatioF())));
+  }
+  QLineEdit* field_;
+  QAction* action_;
+};
+
+}  // namespace
+
+void addSearchIcon(QLineEdit* field) {
+  auto* action = new QAction(field);
+  action->setObjectName(QStringLiteral("searchIcon"));
+  field->addAction(action, QLineEdit::LeadingPosition);
+  new GlyphIconSearchTint(field, action);
 }
 
 }  // namespace kestrio

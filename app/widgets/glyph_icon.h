@@ -8,12 +8,17 @@
 
 #include "app/widgets/ui_style.h"
 
+class QLineEdit;
 class QVariantAnimation;
 
 namespace kestrio {
 
 // The glyph in `colour`, in a square of about 1.3 times pixelSize.
 QPixmap tintedGlyph(const QString& glyph, int pixelSize, const QColor& colour, qreal devicePixelRatio = 1.0);
+
+// A magnifier at the start of a search field, in the muted text colour of the field's
+// theme, tinted again when the theme changes.
+void addSearchIcon(QLineEdit* field);
 
 // A palette colour for an icon ("onPrimaryContainer", "primary", ...).
 using PaletteTone = std::function<QColor(const ui::Palette&)>;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QStyle>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include "app/state/store/store_providers.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -41,7 +43,10 @@ bool couponAdminPageConfirm(QWidget* page, const QString& title, const QString& 
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
   box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+  // The box has laid its buttons out already: the role is applied again.
   ui::setRole(yes, "dangertext");
+  yes->style()->unpolish(yes);
+  yes->style()->polish(yes);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -103,7 +108,7 @@ CouponAdminPage::CouponAdminPage(CouponAdminPageDeps deps, QWidget* parent) : QW
   search_->setObjectName(QStringLiteral("couponSearch"));
   search_->setFixedWidth(240);
   search_->setPlaceholderText(QStringLiteral("Search code or name"));
-  search_->addAction(new QAction(QStringLiteral("🔍"), search_), QLineEdit::LeadingPosition);
+  addSearchIcon(search_);
   tools->addWidget(search_);
   tools->addStretch(1);
   new_ = new QPushButton(QStringLiteral("＋ New Coupon"), this);

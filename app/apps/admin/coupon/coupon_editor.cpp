@@ -22,6 +22,7 @@
 #include "app/services/payments/coupon_service.h"
 #include "app/state/menu_session.h"
 #include "app/utils/money.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/network_image/network_image.h"
 #include "app/widgets/pickers/pick_date.h"
 #include "app/widgets/ui_style.h"
@@ -94,7 +95,7 @@ CouponItemPicker::CouponItemPicker(std::vector<Json> entries, NetworkImageLoader
   auto* column = new QVBoxLayout(this);
   search_ = new QLineEdit(this);
   search_->setPlaceholderText(QStringLiteral("Search items..."));
-  search_->addAction(new QAction(QStringLiteral("🔍"), search_), QLineEdit::LeadingPosition);
+  addSearchIcon(search_);
   column->addWidget(search_);
   list_ = new QListWidget(this);
   column->addWidget(list_, 1);
@@ -315,13 +316,18 @@ CouponEditorDialog::CouponEditorDialog(CouponEditorInputs inputs, std::optional<
   form->addWidget(error_);
   form->addStretch(1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  saveButton_ = buttons->addButton(editing() ? QStringLiteral("Save") : QStringLiteral("Create"), QDialogButtonBox::ActionRole);
+  // "Cancel", then the filled primary button, at the right; the role comes before the
+  // first layout so that the style sheet sees it.
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  saveButton_ = new QPushButton(editing() ? QStringLiteral("Save") : QStringLiteral("Create"), this);
   ui::setRole(saveButton_, "filled");
-  outer->addWidget(buttons);
+  buttons->addWidget(cancel);
+  buttons->addWidget(saveButton_);
+  outer->addLayout(buttons);
 
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   connect(typeBox_, &QComboBox::activated, this, [this](int index) { setType(typeBox_->itemData(index).toString()); });
   connect(scopeBox_, &QComboBox::activated, this, [this](int index) { setScope(scopeBox_->itemData(index).toString()); });

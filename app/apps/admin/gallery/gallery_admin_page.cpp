@@ -29,6 +29,7 @@
 #include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -499,7 +500,8 @@ QCoro::Task<> GalleryAdminPage::_openDetails(gallery::GalleryObject picture) {
   QPointer<GalleryDetailsDialog> dialog = new GalleryDetailsDialog(this, std::move(picture));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   ui::applyStyle(dialog, ui::paletteOf(this));
-  dialog->open();
+  // Close, Escape or a tap outside ends it; so does a successful retried upload.
+  ui::openDismissible(dialog);
   co_await qCoro(dialog.data(), &QDialog::finished);
 }
 

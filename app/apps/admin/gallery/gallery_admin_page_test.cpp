@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/apps/admin/gallery/gallery_details_dialog.h"
@@ -224,6 +226,25 @@ struct GalleryDetailsRig : GalleryPageRig {
     dialog = std::make_unique<GalleryDetailsDialog>(page.get(), page->pictures().front());
   }
 };
+
+TEST(GalleryDetails, ATapOutsideClosesTheDialog) {
+  GalleryPageRig rig;
+  rig.remote->objects[kGalleryFolder + "/1_a.png"] = galleryJpeg(10, 10);
+  QCoro::waitFor(rig.page->_refresh());
+  rig.page->show();
+  QCoro::Task<> open = rig.page->_openDetails(rig.page->pictures().front());
+  QApplication::processEvents();
+  auto* dialog = rig.page->findChild<GalleryDetailsDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  auto* barrier = rig.page->findChild<QWidget*>("dialogBarrier");
+  ASSERT_NE(barrier, nullptr);
+  QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+  QCoro::waitFor(std::move(open));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(rig.page->findChild<GalleryDetailsDialog*>(), nullptr);
+  EXPECT_EQ(rig.page->findChild<QWidget*>("dialogBarrier"), nullptr);
+}
 
 TEST(GalleryDetails, TagsAndTheSavedRow) {
   GalleryDetailsRig rig;

@@ -16,6 +16,7 @@
 
 #include "app/apps/admin/gallery/gallery_tile.h"
 #include "app/router/detached_task.h"
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -266,7 +267,7 @@ QCoro::Task<std::optional<QStringList>> StoreGalleryPickerDialog::pickUrls(Store
       new StoreGalleryPickerDialog(std::move(context), multiSelect, std::move(storeId), resultMode, thumbsOnly);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   if (parent) ui::applyStyle(dialog, ui::paletteOf(parent));
-  dialog->open();
+  ui::openDismissible(dialog);
   runDetached(dialog->_load());
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return std::nullopt;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "app/apps/admin/gallery/test/scripted_gallery_remote.h"
 #include "app/platform/await_task_for_test.h"
@@ -133,6 +135,23 @@ TEST(StoreGalleryPicker, AFailedReadKeepsTheListAndShowsTheError) {
   EXPECT_EQ(StoreGalleryPickerDialog::columnsFor(700), 5);
   EXPECT_EQ(StoreGalleryPickerDialog::columnsFor(5000), 8);
   EXPECT_EQ(toString(StoreGalleryPickerResultMode::thumb), "StoreGalleryPickerResultMode.thumb");
+}
+
+TEST(StoreGalleryPicker, ATapOutsideGivesNoneEvenWithASelection) {
+  QWidget window;
+  window.resize(1000, 800);
+  window.show();
+  QCoro::Task<std::optional<QStringList>> picked =
+      StoreGalleryPickerDialog::pickUrls({&window, storeGalleryPickerRows()}, true, "s");
+  QApplication::processEvents();
+  auto* dialog = window.findChild<StoreGalleryPickerDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  QCoro::waitFor(dialog->_load());
+  dialog->tapTile(0);
+  auto* barrier = window.findChild<QWidget*>("dialogBarrier");
+  ASSERT_NE(barrier, nullptr);
+  QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(QCoro::waitFor(std::move(picked)), std::nullopt);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -39,11 +41,30 @@
 namespace kestrio {
 namespace {
 
+// A dialog's bottom row: "Cancel", then its filled action, at the right. The roles are
+// given before the buttons are first laid out, so the style sheet sees them.
+QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, QVBoxLayout* into) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* go = new QPushButton(action, dialog);
+  ui::setRole(go, "filled");
+  go->setDefault(true);
+  row->addWidget(cancel);
+  row->addWidget(go);
+  into->addLayout(row);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  return go;
+}
+
 bool giftCardAdminPageConfirm(QWidget* page, const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, page);
   box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   QPushButton* yes = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+  // Red; the box has laid its buttons out already, so the role is applied again.
   ui::setRole(yes, "dangertext");
+  yes->style()->unpolish(yes);
+  yes->style()->polish(yes);
   box.exec();
   return box.clickedButton() == yes;
 }
@@ -76,10 +97,14 @@ QString giftCardAdminPageViewSheet(const QWidget* page) {
              "QTableWidget, QListWidget { background: %1; color: %2; gridline-color: %3; border: 1px solid %3;"
              " selection-background-color: %4; selection-color: %5; }"
              " QListWidget::item { padding: 4px 2px; border-bottom: 1px solid %3; }"
+             " QTableWidget::indicator { width: 16px; height: 16px; border: 2px solid %7; border-radius: 3px;"
+             " background: transparent; }"
+             " QTableWidget::indicator:checked { background: %8; border-color: %8;"
+             " image: url(:/kestrio/widgets/check.svg); }"
              " QHeaderView::section { background: %6; color: %2; border: none; border-bottom: 1px solid %3;"
              " padding: 4px 6px; font-weight: 600; }")
       .arg(ui::css(p.surface), ui::css(p.onSurface), ui::css(p.outlineVariant), ui::css(p.primaryContainer),
-           ui::css(p.onPrimaryContainer), ui::css(p.surfaceContainer));
+           ui::css(p.onPrimaryContainer), ui::css(p.surfaceContainer), ui::css(p.onSurfaceVariant), ui::css(p.primary));
 }
 
 }  // namespace
@@ -106,12 +131,7 @@ GiftCardAddDialog::GiftCardAddDialog(GiftCardService* cards, const l10n::AppLoca
   name_ = giftCardAdminPageField(QStringLiteral("Customer Name"), this, column);
   orgWide_ = new QCheckBox(QStringLiteral("Org-wide (usable at all stores)"), this);
   column->addWidget(orgWide_);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  create_ = buttons->addButton(QStringLiteral("Create"), QDialogButtonBox::ActionRole);
-  ui::setRole(create_, "filled");
-  column->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  create_ = giftCardAdminPageButtons(this, QStringLiteral("Create"), column);
   connect(create_, &QPushButton::clicked, this, [this] { create(); });
   connect(number_, &QLineEdit::textChanged, this, &GiftCardAddDialog::onCardChanged);
   number_->setFocus();
@@ -205,12 +225,7 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Sn
   column->addWidget(noteCaption);
   note_ = new QLineEdit(this);
   column->addWidget(note_);
-  auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-  adjust_ = buttons->addButton(QStringLiteral("Adjust"), QDialogButtonBox::ActionRole);
-  ui::setRole(adjust_, "filled");
-  column->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  adjust_ = giftCardAdminPageButtons(this, QStringLiteral("Adjust"), column);
   connect(adjust_, &QPushButton::clicked, this, [this] { adjust(); });
   connect(remove_, &QRadioButton::toggled, this, &GiftCardAdjustDialog::setRemove);
   amount_->setFocus();
@@ -314,13 +329,34 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   table_->horizontalHeader()->setMinimumSectionSize(120);
-  table_->setMinimumWidth(600);
+  // At least 900 wide, the pane's width when that is more: a narrower pane scrolls it
+  // sideways inside the page's own up-and-down scrolling.
+  table_->setMinimumWidth(900);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  listPane->addWidget(table_, 1);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tableSideways_ = new QScrollArea(this);
+  tableSideways_->setObjectName(QStringLiteral("giftCardTableSideways"));
+  tableSideways_->setFrameShape(QFrame::NoFrame);
+  tableSideways_->setWidgetResizable(true);
+  tableSideways_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  tableSideways_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tableSideways_->setWidget(table_);
+  auto* tableHolder = new QWidget(this);
+  auto* tableColumn = new QVBoxLayout(tableHolder);
+  tableColumn->setContentsMargins(0, 0, 0, 0);
+  tableColumn->addWidget(tableSideways_);
+  tableColumn->addStretch(1);
+  auto* tableUpDown = new QScrollArea(this);
+  tableUpDown->setObjectName(QStringLiteral("giftCardTableScroll"));
+  tableUpDown->setFrameShape(QFrame::NoFrame);
+  tableUpDown->setWidgetResizable(true);
+  tableUpDown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  tableUpDown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tableUpDown->setWidget(tableHolder);
+  listPane->addWidget(tableUpDown, 1);
   panes->addLayout(listPane, 1);
   auto* divider = new QFrame(this);
   ui::setRole(divider, "vdivider");
@@ -465,7 +501,13 @@ void GiftCardAdminPage::refresh() {
   const QString codeTip = texts().text(QStringLiteral("giftcard_code"));
   for (int r = 0; r < static_cast<int>(shown_.size()); ++r) {
     const Json& card = shown_[static_cast<std::size_t>(r)];
-    table_->setItem(r, 0, new QTableWidgetItem(giftcard::fieldText(card, "card_number")));
+    // The row's selection check box leads its first cell; a tap on it selects the row
+    // like a tap anywhere else on it.
+    auto* first = new QTableWidgetItem(giftcard::fieldText(card, "card_number"));
+    first->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    const bool isSelected = !selectedId.isEmpty() && giftcard::fieldText(card, "id") == selectedId;
+    first->setCheckState(isSelected ? Qt::Checked : Qt::Unchecked);
+    table_->setItem(r, 0, first);
     auto* balance = new QTableWidgetItem(giftcard::balanceCell(card));
     balance->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     table_->setItem(r, 1, balance);
@@ -487,8 +529,12 @@ void GiftCardAdminPage::refresh() {
     });
     table_->setCellWidget(r, 3, cell);
     table_->setItem(r, 4, new QTableWidgetItem(giftcard::expDate(card.value("expires_at", Json()))));
-    if (!selectedId.isEmpty() && giftcard::fieldText(card, "id") == selectedId) table_->selectRow(r);
+    if (isSelected) table_->selectRow(r);
   }
+  // The table shows every row of the page; the page's scrolling moves it.
+  const int frame = 2 * table_->frameWidth();
+  table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + table_->verticalHeader()->length() + frame);
+  tableSideways_->setFixedHeight(table_->height() + tableSideways_->horizontalScrollBar()->sizeHint().height());
   for (QPushButton* button : {update_, adjust_, print_, delete_}) button->setEnabled(selected_.has_value());
 }
 

@@ -23,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTableWidget;
 class QToolButton;
 
@@ -192,6 +193,7 @@ class GiftCardAdminPage : public QWidget {
   QToolButton* next_ = nullptr;
   QComboBox* pageSize_ = nullptr;
   QTableWidget* table_ = nullptr;
+  QScrollArea* tableSideways_ = nullptr;
   QLineEdit* number_ = nullptr;
   QLineEdit* balance_ = nullptr;
   QLineEdit* phone_ = nullptr;

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -165,6 +168,58 @@ TEST_F(GiftCardPage, PagesSearchAndSort) {
   EXPECT_EQ(column(1).front(), "$0.50");
   page->_sort(giftcard::kGiftCardBalanceColumn);
   EXPECT_EQ(column(1).front(), "$12.50");
+}
+
+// Taps the selection check box that leads row `row`.
+void giftCardPageTapCheck(QTableWidget* table, int row) {
+  QStyleOptionViewItem option;
+  option.initFrom(table->viewport());
+  option.rect = table->visualItemRect(table->item(row, 0));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect check = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, check.center());
+}
+
+TEST_F(GiftCardPage, EachRowLeadsWithACheckBoxThatSelectsIt) {
+  seed(QStringLiteral("8000001"), "1", 1);
+  seed(QStringLiteral("8000002"), "2", 2);
+  seed(QStringLiteral("8000003"), "3", 3);
+  open();
+  QTableWidget* table = page->table();
+  auto checks = [table] {
+    std::vector<bool> out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+      EXPECT_TRUE(table->item(r, 0)->flags() & Qt::ItemIsUserCheckable);
+      out.push_back(table->item(r, 0)->checkState() == Qt::Checked);
+    }
+    return out;
+  };
+  EXPECT_EQ(checks(), (std::vector<bool>{false, false, false}));
+  giftCardPageTapCheck(table, 1);
+  EXPECT_EQ(page->numberField()->text(), table->item(1, 0)->text());
+  EXPECT_EQ(checks(), (std::vector<bool>{false, true, false}));
+  // Tapping the checked box again keeps the row selected: the box's state is not used.
+  giftCardPageTapCheck(table, 1);
+  ASSERT_TRUE(page->selected().has_value());
+  EXPECT_EQ(giftcard::fieldText(*page->selected(), "card_number"), table->item(1, 0)->text());
+  EXPECT_EQ(checks(), (std::vector<bool>{false, true, false}));
+  giftCardPageTapCheck(table, 2);
+  EXPECT_EQ(checks(), (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(page->updateButton()->isEnabled());
+}
+
+TEST_F(GiftCardPage, TheTableIsAtLeast900WideAndScrollsSidewaysInANarrowPane) {
+  seed(QStringLiteral("8100001"), "1");
+  open();
+  QTableWidget* table = page->table();
+  auto* sideways = page->findChild<QScrollArea*>("giftCardTableSideways");
+  ASSERT_NE(sideways, nullptr);
+  EXPECT_GE(table->width(), 900);
+  EXPECT_EQ(table->width(), sideways->viewport()->width()) << "a wide pane: the table takes its width";
+  f.shell->resize(1000, 800);
+  settleAdminPage();
+  EXPECT_EQ(table->width(), 900);
+  EXPECT_GT(sideways->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(GiftCardPage, AddTakesASwipeAndRefusesDuplicates) {

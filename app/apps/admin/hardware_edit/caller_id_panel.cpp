@@ -203,7 +203,7 @@ QCoro::Task<> CallerIdPanel::_connect() {
     _savePort(port);
   } else {
     _addLog(QStringLiteral("Connection failed"));
-    deps_.show(QStringLiteral("Failed to connect to %1").arg(port));
+    deps_.show(QStringLiteral("Failed to connect to %1").arg(port), DeviceMessageKind::failure);
   }
   rebuild();
 }

@@ -37,7 +37,10 @@ class CallerIdPanelTest : public ::testing::Test {
     DevicePanelDeps deps;
     deps.callerId = &service;
     deps.preferences = prefs.get();
-    deps.snack = [this](const QString& m) { messages << m; };
+    deps.tonedSnack = [this](const QString& m, DeviceMessageKind k) {
+      messages << m;
+      kinds.push_back(k);
+    };
     auto scan = [scanned]() -> QCoro::Task<QStringList> { co_return scanned; };
     return std::make_unique<CallerIdPanel>(std::move(deps), scan);
   }
@@ -54,6 +57,7 @@ class CallerIdPanelTest : public ::testing::Test {
   ModemSimulator modem;
   CallerIdService service{callerIdPanelFastOptions()};
   QStringList messages;
+  std::vector<DeviceMessageKind> kinds;
 };
 
 TEST_F(CallerIdPanelTest, OpeningWhileTheReaderRunsShowsItsPortAndSavesIt) {
@@ -119,6 +123,7 @@ TEST_F(CallerIdPanelTest, APortThatWontOpenSaysSo) {
   EXPECT_FALSE(service.isRunning());
   EXPECT_EQ(messagesOf(*p).last(), "Connection failed");
   EXPECT_EQ(messages, QStringList{"Failed to connect to /dev/no-such-modem"});
+  EXPECT_EQ(kinds, std::vector{DeviceMessageKind::failure});
   EXPECT_EQ(p->selected(), "/dev/no-such-modem");
 }
 

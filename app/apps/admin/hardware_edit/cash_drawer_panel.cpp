@@ -127,6 +127,7 @@ QCoro::Task<> CashDrawerPanel::_testDrawer() {
   ReceiptPrintContext context = ReceiptPrintContext::fromStore(*deps_.context);
   context.transport = deps_.transport;
   QString message;
+  DeviceMessageKind kind = DeviceMessageKind::warning;
   if (!ReceiptPrintService::resolve(context)) {
     message = QStringLiteral("No receipt printer configured for this station");
   } else {
@@ -135,9 +136,10 @@ QCoro::Task<> CashDrawerPanel::_testDrawer() {
     // Only a pulse the printer took counts as opened.
     message = kicked.ok() ? QStringLiteral("Cash drawer opened")
                           : QStringLiteral("Failed to open drawer: %1").arg(QString::fromStdString(kicked.message()));
+    kind = kicked.ok() ? DeviceMessageKind::success : DeviceMessageKind::failure;
   }
   testing_ = false;
-  deps_.show(message);
+  deps_.show(message, kind);
   rebuild();
 }
 

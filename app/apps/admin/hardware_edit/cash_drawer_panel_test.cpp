@@ -42,7 +42,10 @@ class CashDrawer : public ::testing::Test {
     DevicePanelDeps deps;
     deps.context = f.context.get();
     deps.transport = &transport;
-    deps.snack = [this](const QString& m) { messages << m; };
+    deps.tonedSnack = [this](const QString& m, DeviceMessageKind k) {
+      messages << m;
+      kinds.push_back(k);
+    };
     panel = std::make_unique<CashDrawerPanel>(std::move(deps));
     return *panel;
   }
@@ -61,6 +64,7 @@ class CashDrawer : public ::testing::Test {
   testing::LoopbackPrinter printer;
   std::unique_ptr<CashDrawerPanel> panel;
   QStringList messages;
+  std::vector<DeviceMessageKind> kinds;
 };
 
 TEST_F(CashDrawer, SendsThePulseToTheFirstRowsPrinter) {
@@ -71,6 +75,7 @@ TEST_F(CashDrawer, SendsThePulseToTheFirstRowsPrinter) {
   ASSERT_TRUE(printed(1));
   EXPECT_EQ(printer.prints()[0], QByteArray::fromHex("1b700019fa"));
   EXPECT_EQ(messages, QStringList{"Cash drawer opened"});
+  EXPECT_EQ(kinds, std::vector{DeviceMessageKind::success});
   EXPECT_FALSE(p.testing());
   EXPECT_EQ(p.testButton()->text(), "🔓 Test Cash Drawer");
 }
@@ -81,6 +86,7 @@ TEST_F(CashDrawer, WithoutAStationNothingIsConfigured) {
   EXPECT_EQ(p.printerValue()->text(), "Not configured");
   QCoro::waitFor(p._testDrawer());
   EXPECT_EQ(messages, QStringList{"No receipt printer configured for this station"});
+  EXPECT_EQ(kinds, std::vector{DeviceMessageKind::warning});
   EXPECT_TRUE(printer.prints().empty());
 }
 
@@ -102,6 +108,7 @@ TEST_F(CashDrawer, ARefusedConnectionIsAFailureNotAnOpenedDrawer) {
   QCoro::waitFor(p._testDrawer());
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].startsWith("Failed to open drawer: ")) << messages[0].toStdString();
+  EXPECT_EQ(kinds, std::vector{DeviceMessageKind::failure});
 }
 
 TEST_F(CashDrawer, ASecondPressWhileOpeningDoesNothing) {

@@ -20,6 +20,7 @@
 #include "app/state/store/store_context.h"
 #include "app/state/sync_status.h"
 #include "app/utils/json_text.h"
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -284,7 +285,8 @@ QCoro::Task<> CodePayWlanPanel::_testConnection() {
   if (!self) co_return;
   testing_ = false;
   deps_.show(connected ? QStringLiteral("Connection successful!")
-                       : QStringLiteral("Connection failed. Check IP address and ensure device is on."));
+                       : QStringLiteral("Connection failed. Check IP address and ensure device is on."),
+             connected ? DeviceMessageKind::success : DeviceMessageKind::failure);
   rebuild();
 }
 
@@ -343,7 +345,7 @@ QDialog* _showHelpDialog(QWidget* parent, const QString& documentationUrl) {
   QObject::connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   col->addWidget(close);
   dialog->resize(480, 420);
-  dialog->open();
+  ui::openDismissible(dialog);
   return dialog;
 }
 

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 #include <QToolButton>
 #include <qcoro/qcorotimer.h>
 
@@ -59,7 +61,10 @@ class CodePayPanel : public ::testing::Test {
     DevicePanelDeps deps;
     deps.context = f.context.get();
     deps.sync = f.sync.get();
-    deps.snack = [this](const QString& m) { messages << m; };
+    deps.tonedSnack = [this](const QString& m, DeviceMessageKind k) {
+      messages << m;
+      kinds.push_back(k);
+    };
     PlatformSettingFetch fetch = [this, answer](QString id) -> QCoro::Task<PlatformSettingAnswer> {
       asked << id;
       co_return answer;
@@ -80,6 +85,7 @@ class CodePayPanel : public ::testing::Test {
   AdminPageFixture f;
   std::unique_ptr<CodePayWlanPanel> panel;
   QStringList messages;
+  std::vector<DeviceMessageKind> kinds;
   QStringList asked;
 };
 
@@ -140,6 +146,7 @@ TEST_F(CodePayPanel, TheTestUsesTheStoredAddressNotTheField) {
   QCoro::waitFor(p._testConnection());
   EXPECT_EQ(peer.connections(), 1);
   EXPECT_EQ(messages.last(), "Connection successful!");
+  EXPECT_EQ(kinds.back(), DeviceMessageKind::success);
   EXPECT_FALSE(p.testing());
 
   p.ipField()->setText("  ");
@@ -157,6 +164,7 @@ TEST_F(CodePayPanel, ARefusedTerminalFailsTheTest) {
   CodePayWlanPanel& p = open(Json{{"codepay_wlan", {{"ip", "127.0.0.1"}, {"port", closed}}}}, {true, {}});
   QCoro::waitFor(p._testConnection());
   EXPECT_EQ(messages.last(), "Connection failed. Check IP address and ensure device is on.");
+  EXPECT_EQ(kinds.back(), DeviceMessageKind::failure);
 }
 
 TEST_F(CodePayPanel, TheBadgeFollowsThePaymentDocument) {
@@ -196,6 +204,21 @@ TEST_F(CodePayPanel, TheHelpActionOpensTheSetupDialogWithTheAddressAsText) {
   EXPECT_EQ(url->text(), "https://docs.example.test/codepay/wlan");
   EXPECT_EQ(url->textFormat(), Qt::PlainText);
   dialog->reject();
+}
+
+TEST_F(CodePayPanel, TheHelpDialogClosesOnATapOutsideIt) {
+  HardwareEditSub::Deps deps;
+  deps.printers.printers = &f.context->documents().printers();
+  deps.printers.context = f.context.get();
+  HardwareEditSub page(std::move(deps));
+  page.resize(900, 600);
+  page.show();
+  QPointer<QDialog> dialog = _showHelpDialog(&page, "https://docs.example.test/codepay/wlan");
+  auto* barrier = page.findChild<QWidget*>("dialogBarrier");
+  ASSERT_NE(barrier, nullptr);
+  QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
 }
 
 }  // namespace

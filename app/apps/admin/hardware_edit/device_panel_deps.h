@@ -20,10 +20,15 @@ class Preferences;
 class SettingsSyncService;
 class StoreContext;
 
+// The ground a message is shown on: the theme's own, or green, red or orange.
+enum class DeviceMessageKind { plain, success, failure, warning };
+
 struct DevicePanelDeps {
   StoreContext* context = nullptr;                    // required
   SettingsSyncService* sync = nullptr;                // none: uploads report an error
   std::function<void(const QString&)> snack;          // short messages at the bottom of the page
+  // The same, on the ground of their kind; when unset, messages go to `snack`.
+  std::function<void(const QString&, DeviceMessageKind)> tonedSnack;
   poslink::CommSettingViewModel* commSettings = nullptr;  // the station's terminal link; none: not applied
   supabase::SupabaseClient* client = nullptr;         // the backend for the platform settings
   CallerIdService* callerId = nullptr;                // the program's caller-ID reader
@@ -31,8 +36,11 @@ struct DevicePanelDeps {
   IoPrinterTransport* transport = nullptr;            // the shared printer transport when null
 
   std::optional<QString> station() const;
-  void show(const QString& message) const {
-    if (snack) snack(message);
+  void show(const QString& message, DeviceMessageKind kind = DeviceMessageKind::plain) const {
+    if (tonedSnack)
+      tonedSnack(message, kind);
+    else if (snack)
+      snack(message);
   }
 };
 

@@ -29,6 +29,7 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
   col->setSpacing(0);
 
   if (!deps_.printers.snack) {
+    ownSnacks_ = true;
     QPointer<HardwareEditSub> self(this);
     deps_.printers.snack = [self](const QString& message) {
       if (self) self->snack(message);
@@ -100,11 +101,18 @@ HardwareEditSub::HardwareEditSub(Deps deps, QWidget* parent) : QWidget(parent), 
   snacks_ = new SnackBarHost(this);
 }
 
-DevicePanelDeps HardwareEditSub::deviceDeps() const {
+DevicePanelDeps HardwareEditSub::deviceDeps() {
   DevicePanelDeps d;
   d.context = deps_.printers.context;
   d.sync = deps_.printers.sync;
   d.snack = deps_.printers.snack;
+  // A sink given from outside gets the text alone; this page's own bar shows the ground.
+  if (ownSnacks_) {
+    QPointer<HardwareEditSub> self(this);
+    d.tonedSnack = [self](const QString& message, DeviceMessageKind kind) {
+      if (self) self->snack(message, kind);
+    };
+  }
   d.commSettings = deps_.commSettings;
   d.client = deps_.printers.client;
   d.callerId = deps_.callerId;
@@ -154,9 +162,17 @@ QToolButton* HardwareEditSub::configureButton() {
   return configure_;
 }
 
-void HardwareEditSub::snack(const QString& message) {
+void HardwareEditSub::snack(const QString& message, DeviceMessageKind kind) {
   lastSnack_ = message;
-  showSnack(*snacks_, deps_.storeSettings, message);
+  SnackOptions options;
+  // Material's green, red and orange, as the device panels' messages have them.
+  switch (kind) {
+    case DeviceMessageKind::plain: break;
+    case DeviceMessageKind::success: options.background = QColor(0x4C, 0xAF, 0x50); break;
+    case DeviceMessageKind::failure: options.background = QColor(0xF4, 0x43, 0x36); break;
+    case DeviceMessageKind::warning: options.background = QColor(0xFF, 0x98, 0x00); break;
+  }
+  showSnack(*snacks_, deps_.storeSettings, message, options);
 }
 
 _CommSettingsDialog* HardwareEditSub::dialog() const { return dialog_; }

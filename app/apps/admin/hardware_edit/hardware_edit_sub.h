@@ -61,8 +61,8 @@ class HardwareEditSub : public QWidget {
   QList<QWidget*> buildPaxActions();
   QList<QWidget*> buildCodePayWlanActions();
   QWidget* unavailable(const QString& label) const;
-  DevicePanelDeps deviceDeps() const;
-  void snack(const QString& message);
+  DevicePanelDeps deviceDeps();
+  void snack(const QString& message, DeviceMessageKind kind = DeviceMessageKind::plain);
 
   Deps deps_;
   MasterDetailShell* shell_;
@@ -70,6 +70,7 @@ class HardwareEditSub : public QWidget {
   QPointer<QToolButton> configure_;
   QPointer<_CommSettingsDialog> dialog_;
   QString lastSnack_;
+  bool ownSnacks_ = false;
 };
 
 }  // namespace kestrio

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/printers/printer_pool.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
+#include "app/store/snack_bar_host.h"
 #include "app/widgets/master_detail_scaffold.h"
 
 namespace kestrio {
@@ -116,6 +119,35 @@ TEST_F(HardwarePage, PanelMessagesShowAtTheBottomOfThePage) {
   ASSERT_NE(pool, nullptr);
   QCoro::waitFor(pool->frame()->_uploadToServer());
   EXPECT_EQ(page->lastSnack(), "Printer settings uploaded to server");
+}
+
+// The bar's colour at its left edge, halfway down.
+QColor hardwarePageSnackGround(HardwareEditSub& page) {
+  auto* bar = page.findChild<SnackBarHost*>();
+  if (!bar || !bar->isVisible()) return {};
+  const QImage shot = bar->grab().toImage();
+  return shot.pixelColor(3, shot.height() / 2);
+}
+
+TEST_F(HardwarePage, ADeviceMessageIsShownOnTheGroundOfItsKind) {
+  open();
+  page->show();
+  // The cash drawer test without a station: the orange warning.
+  page->shell()->select(8);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* drawer = page->shell()->page()->findChild<QPushButton*>("testCashDrawer");
+  ASSERT_NE(drawer, nullptr);
+  drawer->click();
+  EXPECT_EQ(page->lastSnack(), "No receipt printer configured for this station");
+  EXPECT_EQ(hardwarePageSnackGround(*page), QColor(0xFF, 0x98, 0x00));
+  // A message of no kind keeps the theme's own ground.
+  auto* pool = page->shell();
+  pool->select(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoro::waitFor(qobject_cast<PrintersPoolPanel*>(pool->page())->frame()->_uploadToServer());
+  const QColor plain = hardwarePageSnackGround(*page);
+  EXPECT_TRUE(plain.isValid());
+  EXPECT_NE(plain, QColor(0xFF, 0x98, 0x00));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/services/caller_id/caller_id_service.h"
+#include "app/shell/dotenv.h"
+#include "app/shell/startup.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/settings_documents.h"
@@ -16,6 +18,11 @@
 #include "app/state/store/store_providers.h"
 
 namespace kestrio {
+
+QString codePayDocsUrlFromEnv(const QString& envFile) {
+  const EnvResult url = DotEnv::loadFile(envFile).env(QStringLiteral("CODEPAY_DOCS_URL"));
+  return url ? url.value().trimmed() : QString();
+}
 
 QWidget* createHardwareRoute(const AdminPageContext& page) {
   if (!page.providers || !page.context) return nullptr;
@@ -40,6 +47,8 @@ QWidget* createHardwareRoute(const AdminPageContext& page) {
   if (KitchenWork* work = providers.read<KitchenWork>()) deps.printers.kitchenStation = work->deps().station;
   if (deps.printers.client) deps.platformSetting = platformSettingFetch(*deps.printers.client);
   deps.callerId = providers.read<CallerIdService>();
+  // Read when the page opens, so a changed file shows without a restart.
+  deps.codePayDocsUrl = codePayDocsUrlFromEnv(defaultEnvPath());
   deps.actions = adminAppBarActions(page);
   deps.storeSettings = &documents.store();
   return new HardwareEditSub(std::move(deps));

@@ -1,6 +1,7 @@
 // Writes the store gallery's screenshots in the modern and dark themes: the page with
 // a selection, the details dialog with a thumbnail, the picker in multi mode and the
-// item inspector's gallery section: gallery_shots <output folder>
+// item inspector's gallery section, also with a tile lifted by its handle:
+// gallery_shots <output folder>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include "app/apps/admin/gallery/gallery_admin_page.h"
@@ -164,6 +166,18 @@ int galleryShots(const QString& out) {
         if (scroll->objectName() != QLatin1String("galleryStrip")) scroll->verticalScrollBar()->setValue(100000);
       }
       failed += !galleryShotsSave(m.f.shell.get(), QDir(out).filePath(QStringLiteral("admin_item_gallery_%1.png").arg(theme)));
+      // The first tile carried by its handle to between the second and the third, lifted.
+      const QList<QWidget*> tiles = item->galleryStrip()->findChildren<QWidget*>(QStringLiteral("galleryTile"));
+      if (QWidget* handle = tiles.isEmpty() ? nullptr : tiles[0]->findChild<QWidget*>(QStringLiteral("galleryHandle"))) {
+        const QPoint to = handle->mapFromGlobal(tiles[0]->parentWidget()->mapToGlobal(QPoint(2 * 92 - 40, 50)));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(handle, to);
+        failed += !galleryShotsSave(m.f.shell.get(),
+                                    QDir(out).filePath(QStringLiteral("admin_item_gallery_drag_%1.png").arg(theme)));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+      } else {
+        ++failed;
+      }
     }
   }
   return failed;

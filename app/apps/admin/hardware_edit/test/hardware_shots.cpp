@@ -2,7 +2,8 @@
 // with a USB, a network and a label printer, its edit dialog with the label fields, the
 // receipt printers with station slots and "Content & Flags" open, the kitchen printer
 // dialog, the PDF receipt preview, the PAX panel with this station selected and its
-// configure dialog, the CodePay panel, the KDS panel and the caller-ID log.
+// configure dialog, the CodePay panel, the KDS panel, the cash drawer test's warning and
+// the caller-ID log.
 // hardware_shots <output folder>
 #include <QApplication>
 #include <QDir>
@@ -173,6 +174,18 @@ int hardwareShots(const QString& out) {
       if (auto* scroll = p.page->shell()->page()->findChild<QScrollArea*>())
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
       failed += !p.save(p.f.shell.get(), path("kds", theme));
+    }
+    {
+      // The drawer test on a station without a receipt printer: the warning on its orange ground.
+      HardwareShotsPage p(theme);
+      p.page->shell()->select(8);
+      hardwareShotsWait(100);
+      if (auto* test = p.page->shell()->page()->findChild<QPushButton*>(QStringLiteral("testCashDrawer"))) {
+        test->click();
+        failed += !p.save(p.f.shell.get(), path("cash_drawer", theme));
+      } else {
+        ++failed;
+      }
     }
     {
       // The reader runs on the pseudo-terminal modem, as it would on the station's USB modem.

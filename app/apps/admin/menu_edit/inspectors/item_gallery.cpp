@@ -1,19 +1,24 @@
 // The item inspector's pictures: the "Gallery" section with its strip and buttons, the
 // icon field's picker and preview, and the id list that keeps each tile's identity.
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScrollPrepareEvent>
+#include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -31,7 +36,7 @@ namespace kestrio::menu_edit {
 
 namespace {
 
-const char* const kItemGalleryMime = "application/x-kestrio-item-picture";
+constexpr int kItemGalleryTileWidth = 92;
 
 // The strip: the wheel's vertical turn scrolls it sideways.
 class ItemGalleryStrip : public QScrollArea {
@@ -47,54 +52,150 @@ class ItemGalleryStrip : public QScrollArea {
   }
 };
 
-// The handle at a tile's bottom left: the only place a drag starts.
+// The dragged tile, riding above the strip with rounded corners: its shadow grows from
+// flat to elevation 6 in 200 ms.
+class ItemGalleryLifted : public QWidget {
+ public:
+  static constexpr double kElevation = 6;
+  static constexpr int kLiftMs = 200;
+
+  ItemGalleryLifted(const QPixmap& picture, QWidget* over) : QWidget(over), picture_(picture) {
+    setObjectName(QStringLiteral("galleryLiftedTile"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    resize(picture.deviceIndependentSize().toSize());
+    shadow_ = new QGraphicsDropShadowEffect(this);
+    shadow_->setColor(QColor(0, 0, 0, 110));
+    setGraphicsEffect(shadow_);
+    setElevation(0);
+    auto* lift = new QVariantAnimation(this);
+    lift->setStartValue(0.0);
+    lift->setEndValue(kElevation);
+    lift->setDuration(kLiftMs);
+    lift->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(lift, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setElevation(value.toDouble()); });
+    lift->start(QAbstractAnimation::DeleteWhenStopped);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), 12, 12);
+    painter.setClipPath(corners);
+    painter.drawPixmap(rect(), picture_);
+  }
+
+ private:
+  void setElevation(double elevation) {
+    setProperty("elevation", elevation);
+    shadow_->setBlurRadius(elevation * 3);
+    shadow_->setOffset(0, elevation / 2);
+  }
+  QPixmap picture_;
+  QGraphicsDropShadowEffect* shadow_;
+};
+
+// The frame's kinetic scrolling would hold a press on a handle back and take the drag
+// for a scroll: a scroll that would start on a handle is refused, in every scrolling
+// area the handle lies in.
+class ItemGalleryHandleGuard : public QObject {
+ public:
+  static void cover(QWidget* handle) {
+    for (QWidget* w = handle->parentWidget(); w; w = w->parentWidget()) {
+      auto* area = qobject_cast<QAbstractScrollArea*>(w);
+      if (!area || area->viewport()->property("galleryHandleGuard").toBool()) continue;
+      area->viewport()->setProperty("galleryHandleGuard", true);
+      area->viewport()->installEventFilter(new ItemGalleryHandleGuard(area->viewport()));
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ScrollPrepare) return false;
+    auto* viewport = static_cast<QWidget*>(watched);
+    auto* prepare = static_cast<QScrollPrepareEvent*>(event);
+    const QPoint at = prepare->startPos().toPoint();
+    for (QWidget* handle : viewport->findChildren<QWidget*>(QStringLiteral("galleryHandle"))) {
+      if (handle->isVisible() && QRect(handle->mapTo(viewport, QPoint(0, 0)), handle->size()).contains(at)) {
+        prepare->ignore();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  using QObject::QObject;
+};
+
+// The handle at a tile's bottom left: the only place a drag starts. The tile is lifted
+// out of the strip, follows the pointer along it, and is dropped left of a tile's middle
+// before it, right of it after it.
 class ItemGalleryHandle : public QLabel {
  public:
-  ItemGalleryHandle(int index, QWidget* tile) : QLabel(QStringLiteral("\u2630"), tile), index_(index), tile_(tile) {
+  ItemGalleryHandle(int index, QWidget* tile, std::function<void(int, int)> drop)
+      : QLabel(QStringLiteral("\u2630"), tile), index_(index), tile_(tile), drop_(std::move(drop)) {
     setObjectName(QStringLiteral("galleryHandle"));
     setCursor(Qt::OpenHandCursor);
     setAlignment(Qt::AlignCenter);
     setFixedSize(20, 20);
   }
+  // A strip rebuilt mid-drag takes the carried tile with it.
+  ~ItemGalleryHandle() override { delete lifted_; }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QLabel::showEvent(event);
+    ItemGalleryHandleGuard::cover(this);
+  }
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return;
-    auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(kItemGalleryMime, QByteArray::number(index_));
-    drag->setMimeData(mime);
-    drag->setPixmap(tile_->grab());
-    drag->exec(Qt::MoveAction);
+    if (event->button() != Qt::LeftButton || lifted_) return;
+    QWidget* over = tile_->window();
+    // The tile's own drawing on a clear ground: the shadow then follows the picture.
+    const qreal ratio = tile_->devicePixelRatioF();
+    QPixmap picture(tile_->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    tile_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    lifted_ = new ItemGalleryLifted(picture, over);
+    const QPoint at = tile_->mapTo(over, QPoint(0, 0));
+    grabOffset_ = event->globalPosition().toPoint().x() - tile_->mapToGlobal(QPoint(0, 0)).x();
+    lifted_->move(at);
+    lifted_->show();
+    lifted_->raise();
+    // The tile's place stays open in the strip while it is carried.
+    auto* gap = new QGraphicsOpacityEffect(tile_);
+    gap->setOpacity(0);
+    tile_->setGraphicsEffect(gap);
+    setCursor(Qt::ClosedHandCursor);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!lifted_) return;
+    QWidget* over = lifted_->parentWidget();
+    const int x = over->mapFromGlobal(event->globalPosition().toPoint()).x() - grabOffset_;
+    lifted_->move(x, lifted_->y());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (!lifted_ || event->button() != Qt::LeftButton) return;
+    delete lifted_;
+    tile_->setGraphicsEffect(nullptr);
+    setCursor(Qt::OpenHandCursor);
+    QWidget* row = tile_->parentWidget();
+    const int x = row->mapFromGlobal(event->globalPosition().toPoint()).x();
+    const int count = static_cast<int>(row->findChildren<QWidget*>(QStringLiteral("galleryTile"), Qt::FindDirectChildrenOnly).size());
+    const int over = std::clamp(x / kItemGalleryTileWidth, 0, std::max(0, count - 1));
+    const int to = x < 0 ? 0 : (x - over * kItemGalleryTileWidth < 41 ? over : over + 1);
+    // The drop rebuilds the strip and with it this handle: after the event.
+    QTimer::singleShot(0, row->parentWidget(), [drop = drop_, from = index_, to] { drop(from, to); });
   }
 
  private:
   int index_;
   QWidget* tile_;
-};
-
-// A tile takes drops: left of its middle before it, right of it after it.
-class ItemGalleryTile : public QWidget {
- public:
-  ItemGalleryTile(int index, std::function<void(int, int)> drop) : index_(index), drop_(std::move(drop)) {
-    setAcceptDrops(true);
-    setFixedSize(92, 92);
-  }
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* event) override {
-    if (event->mimeData()->hasFormat(kItemGalleryMime)) event->acceptProposedAction();
-  }
-  void dropEvent(QDropEvent* event) override {
-    const int from = event->mimeData()->data(kItemGalleryMime).toInt();
-    const int to = event->position().x() < 41 ? index_ : index_ + 1;
-    event->acceptProposedAction();
-    drop_(from, to);
-  }
-
- private:
-  int index_;
   std::function<void(int, int)> drop_;
+  QPointer<ItemGalleryLifted> lifted_;
+  int grabOffset_ = 0;
 };
 
 std::optional<QString> askItemGalleryUrl(QWidget* host) {
@@ -419,8 +520,10 @@ void ItemInspector::refreshGallery() {
   line->setSpacing(0);
   const ui::Palette& palette = ui::paletteOf(this);
   for (int i = 0; i < urls.size(); ++i) {
-    auto* tile = new ItemGalleryTile(i, [this](int from, int to) { _reorderGallery(from, to); });
-    tile->setObjectName(i < galleryIds_.size() ? galleryIds_[i] : urls[i]);
+    auto* tile = new QWidget(row);
+    tile->setObjectName(QStringLiteral("galleryTile"));
+    tile->setFixedSize(kItemGalleryTileWidth, 92);
+    tile->setProperty("galleryKey", i < galleryIds_.size() ? galleryIds_[i] : urls[i]);
     tile->setProperty("galleryUrl", urls[i]);
     auto* image = new NetworkImage(urls[i], NetworkImage::Fallback{QStringLiteral("\u26A0"), 22, false}, tile);
     image->setCornerRadius(12);
@@ -440,7 +543,7 @@ void ItemInspector::refreshGallery() {
                               .arg(ui::css(palette.surfaceContainerHighest), ui::css(palette.onSurface)));
     remove->move(62, 0);
     connect(remove, &QToolButton::clicked, this, [this, i] { _removeGalleryAt(i); });
-    auto* handle = new ItemGalleryHandle(i, tile);
+    auto* handle = new ItemGalleryHandle(i, tile, [this](int from, int to) { _reorderGallery(from, to); });
     handle->setStyleSheet(QStringLiteral("background: rgba(0,0,0,120); color: white; border-radius: 4px;"));
     handle->move(4, 58);
     line->addWidget(tile);

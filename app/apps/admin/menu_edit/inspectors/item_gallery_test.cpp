@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTest>
 
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/gallery/test/scripted_gallery_remote.h"
@@ -11,6 +14,7 @@
 #include "app/apps/admin/menu_edit/test/menu_edit_fixture.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/file_dialogs.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
 
 namespace kestrio::menu_edit {
 namespace {
@@ -92,6 +96,50 @@ TEST_F(ItemGalleryTest, DraggingMovesPicturesAndTheirIds) {
   open(Json::array({"A", "B", "C"}));
   item->_reorderGallery(2, 0);
   EXPECT_EQ(item->_gallery(), QStringList({"C", "A", "B"}));
+}
+
+// Carries the tile at `from` by its handle to `x` pixels into the strip's row of tiles.
+void itemGalleryCarry(ItemInspector& item, int from, int x, const std::function<void(QWidget*)>& whileLifted = {}) {
+  const QList<QWidget*> tiles = item.galleryStrip()->findChildren<QWidget*>("galleryTile");
+  ASSERT_GT(tiles.size(), from);
+  QWidget* handle = tiles[from]->findChild<QWidget*>("galleryHandle");
+  ASSERT_NE(handle, nullptr);
+  QWidget* row = tiles[from]->parentWidget();
+  const auto toHandle = [&](int rowX) { return handle->mapFromGlobal(row->mapToGlobal(QPoint(rowX, 50))); };
+  QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(handle, toHandle(x));
+  if (whileLifted) whileLifted(handle);
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, toHandle(x));
+  QApplication::processEvents();
+}
+
+TEST_F(ItemGalleryTest, ATileCarriedByItsHandleIsLiftedAndDroppedWhereItIsLetGo) {
+  open(Json::array({"A", "B", "C"}));
+  const QStringList ids = item->galleryIds();
+  // Into the left half of the third tile: slot 2.
+  itemGalleryCarry(*item, 0, 2 * 92 + 10, [this](QWidget*) {
+    auto* lifted = item->window()->findChild<QWidget*>("galleryLiftedTile");
+    ASSERT_NE(lifted, nullptr);
+    EXPECT_LT(lifted->property("elevation").toDouble(), 6.0) << "it rises, it does not jump";
+    const QList<QWidget*> tiles = item->galleryStrip()->findChildren<QWidget*>("galleryTile");
+    EXPECT_GT(lifted->mapToGlobal(QPoint(0, 0)).x(), tiles[1]->mapToGlobal(QPoint(0, 0)).x()) << "it follows the pointer";
+    QTest::qWait(260);
+    EXPECT_DOUBLE_EQ(lifted->property("elevation").toDouble(), 6.0);
+    EXPECT_NE(lifted->graphicsEffect(), nullptr);
+  });
+  EXPECT_EQ(item->window()->findChild<QWidget*>("galleryLiftedTile"), nullptr);
+  EXPECT_EQ(saved(), QStringList({"B", "A", "C"}));
+  EXPECT_EQ(item->galleryIds(), QStringList({ids[1], ids[0], ids[2]}));
+
+  // Under the frame's kinetic scrolling, which holds presses back to tell drags from taps.
+  open(Json::array({"A", "B", "C"}));
+  for (QAbstractScrollArea* area : item->findChildren<QAbstractScrollArea*>()) TouchMouseScrollBehavior::enable(area);
+  itemGalleryCarry(*item, 2, 5);
+  EXPECT_EQ(saved(), QStringList({"C", "A", "B"}));
+  // Let go over its own place: nothing moves, and the tile shows again.
+  itemGalleryCarry(*item, 1, 92 + 30);
+  EXPECT_EQ(saved(), QStringList({"C", "A", "B"}));
+  for (QWidget* tile : item->galleryStrip()->findChildren<QWidget*>("galleryTile")) EXPECT_EQ(tile->graphicsEffect(), nullptr);
 }
 
 TEST_F(ItemGalleryTest, RemovingKeepsTheOthersIdsAndClearEmpties) {
