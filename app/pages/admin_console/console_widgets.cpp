@@ -190,16 +190,14 @@ ConsoleListArea::ConsoleListArea(QWidget* parent) : QWidget(parent), stack_(new 
   auto* scroll = new QScrollArea(stack_);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   cardsHost_ = new QWidget(scroll);
   cardsHost_->setObjectName(QStringLiteral("cards"));
-  cardsHost_->setAttribute(Qt::WA_TranslucentBackground);
   cards_ = new QVBoxLayout(cardsHost_);
   cards_->setContentsMargins(16, 16, 16, 88);
   cards_->setSpacing(8);
   cards_->addStretch();
   scroll->setWidget(cardsHost_);
-  scroll->viewport()->setAutoFillBackground(false);
   stack_->addWidget(scroll);
 }
 
@@ -348,8 +346,21 @@ void ConsoleDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+void styleConsoleInputs(QWidget* root) {
+  root->setStyleSheet(root->styleSheet() +
+                      QStringLiteral("QLineEdit, QPlainTextEdit, QComboBox { background: rgba(128, 128, 128, 0.14);"
+                                     " border: 1px solid rgba(128, 128, 128, 0.45); border-radius: 6px;"
+                                     " padding: 4px 8px; }"));
+}
+
 QCoro::Task<bool> awaitConsoleDialog(QDialog* dialog) {
   QPointer<QDialog> guard(dialog);
+  styleConsoleInputs(dialog);
+  // A window takes no palette from its parent: the page's theme is handed over.
+  if (QWidget* page = dialog->parentWidget()) {
+    dialog->setPalette(page->palette());
+    dialog->setAutoFillBackground(true);
+  }
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
   const int result = co_await qCoro(dialog, &QDialog::finished);

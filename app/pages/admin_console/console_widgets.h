@@ -102,6 +102,9 @@ class ConsoleDialog : public QDialog {
   QVBoxLayout* body_;
 };
 
+// Inputs drawn from the text colour over a faint fill, readable in every theme.
+void styleConsoleInputs(QWidget* root);
+
 // Opens the dialog (window-modal, no nested loop) and waits; deletes it afterwards.
 QCoro::Task<bool> awaitConsoleDialog(QDialog* dialog);
 

@@ -70,6 +70,7 @@ ManageUsersPage::ManageUsersPage(supabase::SupabaseClient& client, ConsoleNav na
   clear_->hide();
   searchRow->addWidget(clear_);
   layout->addLayout(searchRow);
+  styleConsoleInputs(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     searchText_ = text.trimmed();
     clear_->setVisible(!searchText_.isEmpty());
@@ -139,7 +140,7 @@ void ManageUsersPage::showUsers() {
       auto* column = qobject_cast<QVBoxLayout*>(card->layout()->itemAt(1)->layout());
       auto* badge = new QLabel(QStringLiteral("Super Admin"), card);
       badge->setObjectName(QStringLiteral("superAdminBadge"));
-      badge->setStyleSheet(QStringLiteral("QLabel { color: #6a1b9a; background: rgba(106,27,154,0.15);"
+      badge->setStyleSheet(QStringLiteral("QLabel { color: #ab47bc; background: rgba(171,71,188,0.18);"
                                           " border-radius: 8px; padding: 1px 8px; font-size: 11px; font-weight: 600; }"));
       auto* badgeRow = new QHBoxLayout;
       badgeRow->addWidget(badge);

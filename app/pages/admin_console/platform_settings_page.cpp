@@ -146,7 +146,7 @@ void PlatformSettingsPage::showSettings() {
             [this, setting] { editSetting(setting); });
     connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
             [this, setting] { deleteSetting(setting); });
-    QWidget* card = consoleCard(list_->cardsHost(), setting.isSensitive ? QStringLiteral("\U0001F512") : QStringLiteral("\u2699"),
+    QWidget* card = consoleCard(list_->cardsHost(), setting.isSensitive ? QStringLiteral("\U0001F510") : QStringLiteral("\u2699"),
                                 setting.label, {}, menu, [this, setting] { editSetting(setting); },
                                 QStringLiteral("settingCard"));
     card->setProperty("settingId", setting.id);

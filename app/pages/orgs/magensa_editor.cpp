@@ -49,6 +49,7 @@ MagensaCredentialsDialog::MagensaCredentialsDialog(QWidget* parent, MagensaCrede
   intro->addWidget(text, 1);
   auto* add = new QPushButton(QStringLiteral("+  Add Credential"), this);
   add->setObjectName(QStringLiteral("addCredential"));
+  setThemeRole(add, theme_role::kTextButton);
   connect(add, &QPushButton::clicked, this, [this] { QCoro::connect(addRecord(), this, [] {}); });
   intro->addWidget(add);
   layout->addLayout(intro);
@@ -104,6 +105,11 @@ void MagensaCredentialsDialog::rebuild() {
     row->setContentsMargins(8, 6, 4, 6);
     auto* radio = new QRadioButton(card);
     radio->setObjectName(QStringLiteral("activeRadio"));
+    // Drawn by hand so the choice reads in the light and the dark theme alike.
+    radio->setStyleSheet(QStringLiteral(
+        "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px; border: 2px solid #9e9e9e; }"
+        " QRadioButton::indicator:checked { border: 2px solid #26a69a; background: qradialgradient(cx:0.5, cy:0.5,"
+        " radius:0.5, fx:0.5, fy:0.5, stop:0 #26a69a, stop:0.5 #26a69a, stop:0.6 transparent); }"));
     const QString id = magensaText(record, "id");
     radio->setChecked(!working_.activeId.is_null() && id == active);
     radios_->addButton(radio);
