@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QToolButton>
 #include <qcoro/qcorotask.h>
 
@@ -105,6 +107,24 @@ QWidget* consolePagesCard(const ConsoleListArea* list, const char* cardName, con
   return nullptr;
 }
 
+// Answers every request with a JSON null, as a backend whose is_super_admin gives null would.
+class ConsolePagesNullBackend : public QTcpServer {
+ public:
+  ConsolePagesNullBackend() {
+    listen(QHostAddress::LocalHost);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+          socket->readAll();
+          socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4\r\n"
+                        "Connection: close\r\n\r\nnull");
+          socket->disconnectFromHost();
+        });
+      }
+    });
+  }
+};
+
 class ConsolePages : public events_test::BackendTest {
  protected:
   static void SetUpTestSuite() {
@@ -153,7 +173,12 @@ TEST_F(ConsolePages, HomeChecksOnceAndRefusesWhoIsNoSuperAdmin) {
       supabase::SupabaseClient* client;
       bool logs;
     };
-    const Case cases[] = {{"plain account", plain_->client.get(), false}, {"failed check", &unreachable, true}};
+    ConsolePagesNullBackend nullBackend;
+    options.url = QStringLiteral("http://127.0.0.1:%1").arg(nullBackend.serverPort());
+    supabase::SupabaseClient answersNull(options);
+    const Case cases[] = {{"plain account", plain_->client.get(), false},
+                          {"null answer", &answersNull, false},
+                          {"failed check", &unreachable, true}};
     for (const Case& c : cases) {
       logged.clear();
       QStringList steps;

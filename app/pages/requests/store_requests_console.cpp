@@ -23,12 +23,6 @@ QString reviewConsoleError(const supabase::SupabaseError& error) {
 
 QString reviewConsoleCapital(const QString& word) { return word.left(1).toUpper() + word.mid(1); }
 
-// A missing status reads as "pending".
-QString reviewConsoleStatus(const Json& row) {
-  const QString status = rowText(row, "status");
-  return status.isEmpty() ? QStringLiteral("pending") : status;
-}
-
 QString reviewConsoleOrgName(const Json& row) {
   if (!row.is_object() || !row.contains("organizations") || !row.at("organizations").is_object()) return {};
   return rowText(row.at("organizations"), "name");
@@ -53,6 +47,11 @@ QWidget* reviewConsoleInfoRow(QWidget* parent, const QString& glyph, const QStri
 }
 
 }  // namespace
+
+QString storeRequestShownStatus(const Json& row) {
+  const QString status = rowText(row, "status");
+  return status.isEmpty() ? QStringLiteral("pending") : status;
+}
 
 QString storeRequestStatusColor(const QString& status) {
   if (status == u"approved") return QStringLiteral("#2e7d32");
@@ -175,7 +174,7 @@ QWidget* StoreRequestsConsole::requestCard(const Json& row) {
   column->setContentsMargins(16, 12, 16, 12);
   column->setSpacing(4);
 
-  const QString status = reviewConsoleStatus(row);
+  const QString status = storeRequestShownStatus(row);
   auto* top = new QHBoxLayout;
   auto* title = new QLabel(rowText(row, "store_name"), card);
   title->setObjectName(QStringLiteral("requestTitle"));

@@ -22,6 +22,8 @@ class ConsoleListArea;
 class ConsoleTitleBar;
 class StoreRequestsRepo;
 
+// The status a card shows: the row's, "pending" when it has none.
+QString storeRequestShownStatus(const Json& row);
 // The status chip's colour: green approved, red rejected, orange for anything else.
 QString storeRequestStatusColor(const QString& status);
 // The empty list's text: "No <filter> requests", "No requests" for "all".

@@ -43,6 +43,10 @@ QString reviewConsoleTestRequest(const QString& orgId, const events_test::Member
 }
 
 TEST(StoreRequestReviewTexts, ChipColoursAndEmptyTexts) {
+  // A row without a status is pending: the orange chip, and the card offers both reviews.
+  for (const char* row : {R"({})", R"({"status":null})", R"({"status":""})"})
+    EXPECT_EQ(storeRequestShownStatus(Json::parse(row)), QStringLiteral("pending")) << row;
+  EXPECT_EQ(storeRequestShownStatus(Json::parse(R"({"status":"approved"})")), QStringLiteral("approved"));
   EXPECT_EQ(storeRequestStatusColor("approved"), QStringLiteral("#2e7d32"));
   EXPECT_EQ(storeRequestStatusColor("rejected"), QStringLiteral("#d32f2f"));
   for (const char* other : {"pending", "", "on hold"})
