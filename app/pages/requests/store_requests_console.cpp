@@ -100,7 +100,7 @@ StoreRequestsConsole::StoreRequestsConsole(supabase::SupabaseClient* client, QSt
     chip->setCheckable(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setStyleSheet(QStringLiteral(
-        "QPushButton { border: 1px solid rgba(127,127,127,0.5); border-radius: 14px; padding: 4px 14px; }"
+        "QPushButton { border: 1px solid rgba(127,127,127,0.5); border-radius: 11px; padding: 4px 14px; }"
         " QPushButton:checked { background: rgba(33,150,243,0.22); border-color: #2196f3; font-weight: 600; }"));
     connect(chip, &QPushButton::clicked, this, [this, value] { setStatusFilter(value); });
     chipRow->addWidget(chip);
