@@ -8,7 +8,11 @@
 
 #include "app/apps/orders/page/qr_order_scanner.h"
 #include "app/apps/orders/entry/order_entry_screen.h"
+#include "app/pages/admin_console/admin_home_page.h"
+#include "app/pages/admin_console/console_widgets.h"
+#include "app/pages/admin_console/platform_settings_page.h"
 #include "app/pages/app_router.h"
+#include "app/pages/orgs/store_settings_page.h"
 #include "app/pages/auth/sign_in_page.h"
 #include "app/pages/auth/sign_in_test_support.h"
 #include "app/pages/landing/landing_page.h"
@@ -199,6 +203,50 @@ TEST(AppFlowBackend, SignInByEmailCodeThenPickAStoreOpensItsRoute) {
   EXPECT_EQ(event["op"], "pay");
   EXPECT_EQ(event["order_id"], "o-old-77");
   EXPECT_EQ(event["from"], "recall");
+}
+
+// A super administrator reaches the console from the landing page's card, its areas
+// by their cards, and a store's settings by their route.
+TEST(AppFlowBackend, SuperAdminReachesTheConsoleAndAStoresSettings) {
+  BackendHarness& h = BackendHarness::shared();
+  ASSERT_TRUE(h.ok()) << h.error().toStdString();
+  SeededOwner owner;
+  h.query("INSERT INTO app_public.super_admins (user_id) SELECT id FROM auth.users WHERE email = $1", {owner.email});
+  Program p;
+  QCoro::waitFor(p.client->auth().initialize());
+  ASSERT_TRUE(QCoro::waitFor(p.client->auth().signInWithOtpEmail(owner.email)).ok());
+  ASSERT_TRUE(QCoro::waitFor(p.client->auth().verifyOtp("email", owner.email, h.latestCode(owner.email))).ok());
+
+  p.router->go(QStringLiteral("/landing"));
+  LandingPage* landing = p.waitForPage<LandingPage>(QStringLiteral("/landing"));
+  ASSERT_NE(landing, nullptr);
+  QWidget* card = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] { return (card = cardTitled(landing, "pageCard", nullptr, QStringLiteral("Super Admin"))) != nullptr; },
+      20000));
+  tap(card);
+  AdminHomePage* home = p.waitForPage<AdminHomePage>(QStringLiteral("/admin/login"));
+  ASSERT_NE(home, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return home->view() == u"console"; }, 20000));
+  QWidget* settingsCard = nullptr;
+  for (QWidget* c : home->findChildren<QWidget*>(QStringLiteral("adminCard")))
+    if (c->property("route").toString() == u"/admin/settings") settingsCard = c;
+  ASSERT_NE(settingsCard, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return settingsCard->isVisible(); }, 20000));
+  tap(settingsCard);
+  PlatformSettingsPage* settings = p.waitForPage<PlatformSettingsPage>(QStringLiteral("/admin/settings"));
+  ASSERT_NE(settings, nullptr) << p.router->location().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return settings->listArea()->state() != u"loading"; }, 20000));
+  EXPECT_NE(settings->listArea()->state(), QStringLiteral("error")) << settings->listArea()->errorText().toStdString();
+
+  const QString org = firstId(h.query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {owner.storeId}));
+  const QString location = QStringLiteral("/orgs/%1/stores/%2/settings?name=Harbour%20Grill").arg(org, owner.storeId);
+  p.router->go(location);
+  StoreSettingsPage* store = p.waitForPage<StoreSettingsPage>(location);
+  ASSERT_NE(store, nullptr) << p.router->location().toStdString();
+  EXPECT_EQ(store->titleBar()->subtitle(), QStringLiteral("Harbour Grill"));
+  ASSERT_TRUE(waitUntil([&] { return store->listArea()->state() == u"cards"; }, 20000));
+  EXPECT_EQ(store->settings().size(), 4u);
 }
 
 }  // namespace

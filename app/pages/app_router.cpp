@@ -6,6 +6,7 @@
 
 #include "app/apps/admin/admin_dynamic/admin_dynamic.h"
 #include "app/apps/admin/admin_home/admin_home.h"
+#include "app/pages/admin_console/admin_console_route.h"
 #include "app/guards/auth_gate.h"
 #include "app/guards/sign_in_redirect.h"
 #include "app/pages/auth/sign_in_route.h"
@@ -231,10 +232,15 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
               return new ClearSessionPage(t->services.auth, t->services.station, c.router);
             }),
       route("/dev/controls", [](const RouteMatch&, RouteContext&) -> QWidget* { return new ControlsGalleryPage; }),
-      route("/admin/login", gated(t, later(t, "AdminHomePage"))),
-      route("/admin/organizations", gated(t, later(t, "ManageOrgsPage"))),
-      route("/admin/users", gated(t, later(t, "ManageUsersPage"))),
-      route("/admin/settings", gated(t, later(t, "PlatformSettingsPage"))),
+      route("/admin/login", gated(t, withBackend(
+                                         t,
+                                         [t](supabase::SupabaseClient& client, Router& router) {
+                                           return buildAdminHomePage(client, t->services.auth, router);
+                                         },
+                                         later(t, "AdminHomePage")))),
+      route("/admin/organizations", gated(t, withBackend(t, buildManageOrgsPage, later(t, "ManageOrgsPage")))),
+      route("/admin/users", gated(t, withBackend(t, buildManageUsersPage, later(t, "ManageUsersPage")))),
+      route("/admin/settings", gated(t, withBackend(t, buildPlatformSettingsPage, later(t, "PlatformSettingsPage")))),
       route("/admin/store-requests", gated(t, withBackend(t, buildStoreRequestsPage, later(t, "StoreRequestsPage")))),
       route("/store/login", gated(t, withBackend(
                                          t,
@@ -263,7 +269,13 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                                                      m.queryValue("name"));
                   })),
       route("/orgs/:orgId/stores/:storeId/settings",
-            gated(t, later(t, "StoreSettingsPage", {"orgId", "storeId"}, {"name"}))),
+            gated(t,
+                  [t](const RouteMatch& m, RouteContext& c) -> QWidget* {
+                    if (!t->services.backend)
+                      return placeholder(t, "StoreSettingsPage", m, {"orgId", "storeId"}, {"name"});
+                    return buildStoreSettingsPage(*t->services.backend, c.router, m.param("orgId"),
+                                                  m.param("storeId"), m.queryValue("name"));
+                  })),
       route("/scanorder/:storeId", guestRoute(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
       route("/tip/:storeId", guestRoute(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),

@@ -2,6 +2,7 @@
 
 #include "app/pages/orgs/org_members_page.h"
 #include "app/pages/orgs/orgs_home.h"
+#include "app/pages/orgs/store_settings_page.h"
 #include "app/pages/orgs/stores_home.h"
 #include "app/router/router.h"
 
@@ -30,6 +31,15 @@ QWidget* buildOrgMembersPage(supabase::SupabaseClient& client, Router& router, c
   return new OrgMembersPage(client, orgId, [r, orgId] {
     if (!r->back()) r->go(QStringLiteral("/orgs/%1/stores").arg(orgId));
   });
+}
+
+QWidget* buildStoreSettingsPage(supabase::SupabaseClient& client, Router& router, const QString& orgId,
+                                const QString& storeId, const std::optional<QString>& name) {
+  Router* r = &router;
+  StoreSettingsNav nav;
+  nav.go = [r](const QString& location) { r->go(location); };
+  nav.back = [r] { return r->back(); };
+  return new StoreSettingsPage(client, orgId, storeId, name, std::move(nav));
 }
 
 }  // namespace kestrio

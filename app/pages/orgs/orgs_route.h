@@ -1,6 +1,7 @@
 #pragma once
 // The organisation pages as the route table builds them.
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -16,5 +17,9 @@ QWidget* buildOrgsHome(supabase::SupabaseClient& client, Router& router);
 QWidget* buildStoresHome(supabase::SupabaseClient& client, Router& router, const QString& orgId);
 // "/orgs/<orgId>/members"; back returns to the stores home.
 QWidget* buildOrgMembersPage(supabase::SupabaseClient& client, Router& router, const QString& orgId);
+// "/orgs/<orgId>/stores/<storeId>/settings" with the optional query "name"; back
+// returns to the stores home.
+QWidget* buildStoreSettingsPage(supabase::SupabaseClient& client, Router& router, const QString& orgId,
+                                const QString& storeId, const std::optional<QString>& name);
 
 }  // namespace kestrio

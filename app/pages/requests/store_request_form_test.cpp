@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUuid>
 
+#include "app/pages/admin_console/console_widgets.h"
 #include "app/pages/requests/store_request_form.h"
 #include "app/pages/requests/store_request_list.h"
 #include "app/pages/requests/store_requests_console.h"
@@ -308,23 +309,23 @@ TEST_F(StoreRequestForms, ScreensOfTheListAndTheConsole) {
   OrgStoreRequestsPage console(owner.client.get(), owner.orgId, QStringLiteral("Harbour Foods"), [] {});
   console.resize(900, 480);
   console.setStatusFilter(QStringLiteral("all"));
-  ASSERT_TRUE(waitFor([&] { return console.list()->requests().size() == 3; }));
+  ASSERT_TRUE(waitFor([&] { return console.requests().size() == 3; }));
   saveScreen(&console, "requests_org_console.png");
   console.setStatusFilter(QStringLiteral("rejected"));
-  EXPECT_EQ(console.list()->requests().size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return console.requests().size() == 1; }));
 
   // The platform console turns away whoever is not a super administrator.
   StoreRequestsPage platform(owner.client.get(), [] {});
   platform.resize(900, 300);
-  ASSERT_TRUE(waitFor([&] { return platform.list()->isHidden() || !platform.list()->isVisibleTo(&platform); }));
+  ASSERT_TRUE(waitFor([&] { return platform.loadCount() > 0 && !platform.listArea()->isVisibleTo(&platform); }));
   saveScreen(&platform, "requests_admin_denied.png");
 
   harness().query("INSERT INTO app_public.super_admins (user_id) VALUES ($1::uuid)", {owner.userId});
   platform.reload();
   ASSERT_TRUE(
-      waitFor([&] { return platform.list()->isVisibleTo(&platform) && platform.list()->requests().size() >= 2; }));
+      waitFor([&] { return platform.listArea()->isVisibleTo(&platform) && platform.requests().size() >= 2; }));
   // A super administrator reviews every pending request, their own included.
-  EXPECT_GE(platform.list()->findChildren<QToolButton*>("approve").size(), 2);
+  EXPECT_GE(platform.listArea()->findChildren<QPushButton*>("approve").size(), 2);
   platform.resize(900, 420);
   saveScreen(&platform, "requests_admin_console.png");
 }

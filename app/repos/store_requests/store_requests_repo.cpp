@@ -53,6 +53,21 @@ QCoro::Task<ApiResult<Json>> StoreRequestsRepo::listRequests(QString orgId) {
   co_return rows;
 }
 
+QCoro::Task<ApiResult<Json>> StoreRequestsRepo::listForReview(QString orgId, QString status) {
+  supabase::PostgrestQuery query = client_.from(QString::fromLatin1("store_requests"));
+  query.select(orgId.isEmpty() ? QString::fromLatin1("*, organizations(name)") : QString::fromLatin1("*"));
+  if (!orgId.isEmpty()) query.eq(QString::fromLatin1("org_id"), orgId.toStdString());
+  if (status != u"all") query.eq(QString::fromLatin1("status"), status.toStdString());
+  query.order(QString::fromLatin1("created_at"), false);
+  ApiResult<PostgrestResponse> result = co_await query.execute();
+  if (!result.ok()) {
+    logw(kTag, QString::fromLatin1("store_requests error: %1").arg(result.error().toString()));
+    co_return result.error();
+  }
+  Json rows = result->data.is_array() ? result->data : Json::array();
+  co_return rows;
+}
+
 QCoro::Task<ApiResult<bool>> StoreRequestsRepo::isStoreSlugAvailable(QString slug) {
   ApiResult<PostgrestResponse> result =
       co_await client_.rpc(QString::fromLatin1("is_store_slug_available"), args("p_slug", slug)).execute();

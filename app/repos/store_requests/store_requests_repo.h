@@ -22,6 +22,9 @@ class StoreRequestsRepo {
   // The requests the signed-in user may see, with the embedded organizations(name),
   // newest first; `orgId` narrows them to one organisation.
   QCoro::Task<supabase::ApiResult<Json>> listRequests(QString orgId = {});
+  // The review pages' list, newest first: `status` "all" or one status; `orgId` empty
+  // for every organisation, with each row's organizations(name) embedded.
+  QCoro::Task<supabase::ApiResult<Json>> listForReview(QString orgId, QString status);
   QCoro::Task<supabase::ApiResult<bool>> isStoreSlugAvailable(QString slug);
   QCoro::Task<supabase::ApiResult<supabase::Done>> submit(StoreRequestInput input);
   QCoro::Task<supabase::ApiResult<supabase::Done>> resubmit(QString requestId, StoreRequestInput input);
