@@ -119,6 +119,36 @@ TEST(RestRls, OrdersAndTheirReportsAreTheirStoresMembersAlone) {
   harness().query("DELETE FROM app_public.order_tb WHERE id = 'rls-a-1'");
 }
 
+// Rows the gateway writes itself and rows with a column it leaves to json_agg (an array)
+// answer alike: the same values, the same count, the same paging.
+TEST(RestShapes, ReadsWithAndWithoutAnArrayColumn) {
+  const Tenants& t = tenants();
+  const std::string path = "stores/" + t.storeA.toStdString() + "/rest-shapes.png";
+  harness().query(
+      "INSERT INTO app_public.store_gallery_assets (object_path, store_id, title, tags, updated_at) "
+      "VALUES ($1, $2::uuid, 'Tab\there', '{a,\"b,c\"}', '2026-03-01 10:00:00.5+00')",
+      {QString::fromStdString(path), t.storeA});
+  Headers a = with(userHeaders(t.tokenA), "Prefer", "count=exact");
+  const QString base = "/rest/v1/store_gallery_assets?object_path=eq." + q(QString::fromStdString(path)) + "&select=";
+  Reply plain = get(base + "object_path,title,updated_at,status", a);
+  Reply withArray = get(base + "object_path,title,updated_at,status,tags", a);
+  ASSERT_EQ(plain.status, 200) << plain.body.toStdString();
+  ASSERT_EQ(withArray.status, 200) << withArray.body.toStdString();
+  const Json expected = {{"object_path", path},
+                         {"title", "Tab\there"},
+                         {"updated_at", "2026-03-01T10:00:00.5+00:00"},
+                         {"status", "ready"}};
+  EXPECT_EQ(plain.json(), Json::array({expected}));
+  Json expectedWithTags = expected;
+  expectedWithTags["tags"] = Json::array({"a", "b,c"});
+  EXPECT_EQ(withArray.json(), Json::array({expectedWithTags}));
+  EXPECT_EQ(plain.header("content-range"), "0-0/1");
+  EXPECT_EQ(withArray.header("content-range"), "0-0/1");
+  Reply past = get(base + "tags&offset=5", a);
+  EXPECT_EQ(past.status, 416) << past.body.toStdString();
+  harness().query("DELETE FROM app_public.store_gallery_assets WHERE object_path = $1", {QString::fromStdString(path)});
+}
+
 TEST(RestRls, AnonReadsNoneOfTheTenantTables) {
   const Tenants& t = tenants();
   for (const char* table : {"stores", "store_settings", "store_events", "organizations", "org_members"}) {
