@@ -68,6 +68,8 @@ class JsonTextParser {
     ++p_;
     out = Json::object();
     Json::object_t& obj = out.get_ref<Json::object_t&>();
+    // Its keys are const, so a growing object copies them: room for the sibling's keys.
+    obj.reserve(sibling ? sibling->size() : 4);
     skipSpace();
     if (p_ < end_ && *p_ == '}') {
       ++p_;
