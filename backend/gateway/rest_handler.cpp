@@ -218,11 +218,9 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
   long long n = results[0].rows();
   if (!rowsToJson(results[0], &json)) {
     std::vector<PgResult> agg;
-    if (!gw_.runAs(*conn_, caller_, req_, true,
-                   std::vector<PgConn::Statement>{
-                       {"SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (" + rowsSql + ") _r", params}},
-                   &agg,
-                   &perr, true))
+    const std::vector<PgConn::Statement> again{
+        {"SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (" + rowsSql + ") _r", params}};
+    if (!gw_.runAs(*conn_, caller_, req_, true, again, &agg, &perr, true))
       return pgErrorResponse(perr, caller_.hadJwt);
     json = agg[0].text(0, 0);
     n = std::stoll(agg[0].text(0, 1));
