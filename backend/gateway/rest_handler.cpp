@@ -3,6 +3,7 @@
 #include <set>
 
 #include "backend/gateway/rest_query.h"
+#include "backend/gateway/row_json.h"
 
 namespace kestrio::gateway {
 
@@ -194,10 +195,11 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
       !b.where(rel, "_t0", top.filters, &where, &qe) || !b.orderBy(rel, "_t0", top.order, &order, &qe))
     return queryErrorResponse(qe);
   if (!inner.empty()) where += (where.empty() ? "" : " AND ") + inner;
-  std::string sql = "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (SELECT " + cols + " FROM " + from +
-                    (where.empty() ? "" : " WHERE " + where) + (order.empty() ? "" : " ORDER BY " + order) +
-                    b.paging(top.limit, top.offset) + ") _r";
-  std::vector<PgConn::Statement> stmts{{sql, params}};
+  // The rows come as plain text and the gateway writes their JSON (rowsToJson); a type it
+  // does not write exactly as PostgreSQL does sends the read again, as json_agg.
+  std::string rowsSql = "SELECT " + cols + " FROM " + from + (where.empty() ? "" : " WHERE " + where) +
+                        (order.empty() ? "" : " ORDER BY " + order) + b.paging(top.limit, top.offset);
+  std::vector<PgConn::Statement> stmts{{rowsSql, params}};
   if (prefer_.countExact) {
     std::vector<PgParam> cparams;
     SqlBuilder cb(*cat_, &cparams);
@@ -212,7 +214,17 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
   PgError perr;
   if (!gw_.runAs(*conn_, caller_, req_, true, stmts, &results, &perr, true))
     return pgErrorResponse(perr, caller_.hadJwt);
-  long long n = std::stoll(results[0].text(0, 1));
+  std::string json;
+  long long n = results[0].rows();
+  if (!rowsToJson(results[0], &json)) {
+    std::vector<PgResult> agg;
+    const std::vector<PgConn::Statement> again{
+        {"SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (" + rowsSql + ") _r", params}};
+    if (!gw_.runAs(*conn_, caller_, req_, true, again, &agg, &perr, true))
+      return pgErrorResponse(perr, caller_.hadJwt);
+    json = agg[0].text(0, 0);
+    n = std::stoll(agg[0].text(0, 1));
+  }
   long long total = prefer_.countExact ? std::stoll(results[1].text(0, 0)) : -1;
   if (total >= 0 && top.offset > 0 && top.offset >= total && n == 0) {
     HttpResponse r = postgrestError(416, "PGRST103", "Requested range not satisfiable",
@@ -222,7 +234,7 @@ HttpResponse RestCall::read(const Relation& rel, bool head) {
     return r;
   }
   int status = total >= 0 && n < total ? 206 : 200;
-  return finishRows(results[0].text(0, 0), n, top.offset, total, status, !head);
+  return finishRows(json, n, top.offset, total, status, !head);
 }
 
 HttpResponse RestCall::write(const Relation& rel) {

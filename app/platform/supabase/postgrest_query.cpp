@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/platform/supabase/content_range.h"
+#include "app/platform/supabase/json_text.h"
 #include "app/platform/supabase/supabase_client.h"
 
 namespace kestrio::supabase {
@@ -314,8 +315,7 @@ ApiResult<PostgrestResponse> interpretPostgrest(const PostgrestPlan& plan, const
   if (!response.isSuccess()) return restError(response);
 
   if (!response.body.trimmed().isEmpty() && plan.request.method != "HEAD") {
-    Json data =
-        Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    Json data = parseJsonText(response.body.constData(), response.body.constData() + response.body.size());
     if (data.is_discarded()) {
       return SupabaseError::make(SupabaseError::Kind::decode, QStringLiteral("the answer is not JSON"),
                                  response.status);

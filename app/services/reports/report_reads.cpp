@@ -1,5 +1,8 @@
 #include "app/services/reports/report_reads.h"
 
+#include <iterator>
+#include <optional>
+
 #include "app/platform/supabase/supabase_client.h"
 
 namespace kestrio::reports {
@@ -52,23 +55,36 @@ class SupabaseReportReader final : public ReportReader {
 
 QCoro::Task<ReportRowsResult> readAllPages(supabase::PostgrestQuery query, QStringList orderBy, qint64 pageRows) {
   for (const QString& column : orderBy) query.order(column, supabase::OrderOptions{true, false, {}});
-  query.count(supabase::CountMode::exact);
   Json rows = Json::array();
   qint64 from = 0;
+  std::optional<qint64> total;  // as last counted
   for (;;) {
     supabase::PostgrestQuery page = query;
     page.range(from, from + pageRows - 1);
+    // An exact count costs the backend the whole query again, so only the first page and
+    // a page that may be the last ask for it: the end is still decided on a fresh total.
+    const bool counted = !total || from + pageRows >= *total;
+    if (counted) page.count(supabase::CountMode::exact);
     auto reply = co_await page.execute();
     if (!reply.ok())
       co_return ReportRowsResult::failure(ReportReadOutcome::failed, reply.error().toString().toStdString());
     if (!reply->data.is_array())
       co_return ReportRowsResult::failure(ReportReadOutcome::failed, "the answer is not a list of rows");
     const auto got = static_cast<qint64>(reply->data.size());
-    for (const Json& row : reply->data) rows.push_back(row);
+    // Moved, not copied: a month's rows are tens of thousands of objects.
+    if (rows.empty()) {
+      rows = std::move(reply.value().data);
+    } else {
+      auto& page = reply.value().data.get_ref<Json::array_t&>();
+      auto& all = rows.get_ref<Json::array_t&>();
+      all.insert(all.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    }
+    const std::optional<qint64> count = counted ? reply->count : std::nullopt;
+    if (count) total = count;
     from += got;
     // A project may answer fewer rows than a page asks for, so a short page is no end:
     // the total is, or else an empty page.
-    if (got == 0 || (reply->count && from >= *reply->count)) break;
+    if (got == 0 || (count && from >= *count)) break;
   }
   co_return ReportRowsResult::success(ReportReadOutcome::ok, std::move(rows));
 }

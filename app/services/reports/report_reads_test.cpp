@@ -12,12 +12,14 @@ namespace kestrio::reports {
 namespace {
 
 // A project holding `total` rows that answers at most `cap` rows per request, with or
-// without the total in Content-Range.
+// without the total in Content-Range (only when a count is asked for, as the gateway);
+// `growBy` rows more after each answer.
 struct ReportReadsProject {
   int total;
   int cap;
   bool sendsTotal;
   int failAtRequest = -1;
+  int growBy = 0;
   int requests = 0;
   supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
     const int n = requests++;
@@ -32,7 +34,10 @@ struct ReportReadsProject {
     response.body = QByteArray::fromStdString(rows.dump());
     const int last = offset + static_cast<int>(rows.size()) - 1;
     const QByteArray span = rows.empty() ? QByteArray("*") : QByteArray::number(offset) + "-" + QByteArray::number(last);
-    response.headers.append({"Content-Range", span + "/" + (sendsTotal ? QByteArray::number(total) : "*")});
+    const bool counted = r.headers.value("prefer").contains("count=exact");
+    response.headers.append(
+        {"Content-Range", span + "/" + (sendsTotal && counted ? QByteArray::number(total) : "*")});
+    total += growBy;
     return response;
   }};
 };
@@ -74,6 +79,40 @@ TEST(ReportReads, EveryRowArrivesWhateverThePageOrTheCap) {
     for (const Json& r : rows.value()) sum += r["grand_total"].get<double>();
     EXPECT_EQ(static_cast<int>(rows.value().size()), c.total) << c.name;
     EXPECT_DOUBLE_EQ(sum, c.total * (c.total - 1) / 2.0) << c.name;
+  }
+}
+
+// Only the first page and a page that may be the last ask for the exact count (the
+// backend runs the whole query again for it), and the end still follows a fresh count.
+TEST(ReportReads, TheCountIsAskedWhereTheEndMayBe) {
+  struct CountCase {
+    const char* name;
+    int total;
+    int cap;
+    int growBy;
+    std::vector<int> countedOffsets;
+  };
+  const std::vector<CountCase> cases = {
+      {"pages and a rest", 720, 1000, 0, {0, 700}},
+      {"exact pages", 300, 1000, 0, {0, 200}},
+      {"a cap below the page", 250, 60, 0, {0, 180, 240}},
+      {"rows added while reading", 250, 1000, 30, {0, 200, 300}},
+  };
+  for (const CountCase& c : cases) {
+    ReportReadsProject project{c.total, c.cap, true};
+    project.growBy = c.growBy;
+    auto client = reportReadsClient(project.server.url());
+    auto rows = awaitTask(
+        readAllPages(client->from(QStringLiteral("order_facts")).select(), {QStringLiteral("order_id")}, 100));
+    ASSERT_TRUE(rows.ok()) << c.name << ": " << rows.message();
+    std::vector<int> counted;
+    for (const auto& r : project.server.requests()) {
+      const QUrlQuery q(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+      if (r.headers.value("prefer").contains("count=exact"))
+        counted.push_back(q.queryItemValue(QStringLiteral("offset")).toInt());
+    }
+    EXPECT_EQ(counted, c.countedOffsets) << c.name;
+    EXPECT_EQ(static_cast<int>(rows.value().size()), project.total - c.growBy) << c.name;
   }
 }
 

@@ -60,6 +60,95 @@ TEST(RestRls, MemberCannotChangeAnotherTenantsStoreSettingsOrEvents) {
   EXPECT_EQ(write.status, 403) << "events are written by the backend alone";
 }
 
+// The orders' policies take the caller's stores once per statement; each store's orders
+// stay its members' alone, read or written, with or without a store filter.
+TEST(RestRls, OrdersAndTheirReportsAreTheirStoresMembersAlone) {
+  const Tenants& t = tenants();
+  Headers a = with(userHeaders(t.tokenA), "Prefer", "return=representation");
+  Headers b = with(userHeaders(t.tokenB), "Prefer", "return=representation");
+  auto order = [](const QString& id, const QString& store) {
+    return Json{{"id", id.toStdString()},
+                {"store_id", store.toStdString()},
+                {"y_m_d", "2026-05-04"},
+                {"type", "instore"},
+                {"data", {{"facts", {{"hour", 11}, {"grand_total", 7}}}}}};
+  };
+  Reply own = post("/rest/v1/order_tb", order("rls-a-1", t.storeA), a);
+  ASSERT_EQ(own.status, 201) << own.body.toStdString();
+  Reply foreign = post("/rest/v1/order_tb", order("rls-b-by-a", t.storeB), a);
+  EXPECT_EQ(foreign.status, 403) << foreign.body.toStdString();
+  EXPECT_EQ(foreign.json()["code"], "42501");
+
+  struct ReadCase {
+    const char* path;
+    const Headers* who;
+    size_t rows;
+  };
+  const std::vector<ReadCase> reads = {
+      {"/rest/v1/order_tb?select=id,store_id&id=eq.rls-a-1", &a, 1},
+      {"/rest/v1/order_facts?select=order_id,store_id&order_id=eq.rls-a-1", &a, 1},
+      {"/rest/v1/hourly_rollup?select=store_id,order_count&y_m_d=eq.2026-05-04", &a, 1},
+      {"/rest/v1/order_tb?select=id,store_id&id=eq.rls-a-1", &b, 0},
+      {"/rest/v1/order_facts?select=order_id,store_id&order_id=eq.rls-a-1", &b, 0},
+      {"/rest/v1/hourly_rollup?select=store_id,order_count&y_m_d=eq.2026-05-04", &b, 0},
+      {"/rest/v1/order_tb?select=id,store_id", &b, 0},
+  };
+  for (const ReadCase& c : reads) {
+    Reply r = get(c.path, *c.who);
+    ASSERT_EQ(r.status, 200) << c.path << r.body.toStdString();
+    EXPECT_EQ(r.json().size(), c.rows) << c.path << (c.who == &a ? " as A" : " as B") << r.body.toStdString();
+    EXPECT_EQ(r.body.toStdString().find(c.who == &a ? t.storeB.toStdString() : t.storeA.toStdString()),
+              std::string::npos)
+        << c.path;
+  }
+  Reply hourly = get("/rest/v1/hourly_rollup?select=store_id&store_id=eq." + t.storeA, b);
+  EXPECT_EQ(hourly.json(), Json::array()) << "a filter naming another store finds nothing";
+
+  Reply patch = send("PATCH", "/rest/v1/order_tb?id=eq.rls-a-1", R"({"status":"HIJACKED"})", b);
+  EXPECT_EQ(patch.status, 200);
+  EXPECT_EQ(patch.json(), Json::array());
+  Reply move = send("PATCH", "/rest/v1/order_tb?id=eq.rls-a-1", QByteArray(R"({"store_id":")") +
+                                                                     t.storeB.toUtf8() + R"("})", a);
+  EXPECT_EQ(move.status, 403) << "a member cannot hand an order to a store they are not in";
+  Reply del = send("DELETE", "/rest/v1/order_tb?id=eq.rls-a-1", {}, b);
+  EXPECT_EQ(del.json(), Json::array());
+  EXPECT_EQ(harness().query("SELECT status, store_id::text AS s FROM app_public.order_tb WHERE id = 'rls-a-1'"),
+            (Json::array({{{"status", "PENDING"}, {"s", t.storeA.toStdString()}}})));
+  Reply anon = get("/rest/v1/order_facts?select=order_id", anonHeaders());
+  EXPECT_EQ(anon.status, 401);
+  harness().query("DELETE FROM app_public.order_tb WHERE id = 'rls-a-1'");
+}
+
+// Rows the gateway writes itself and rows with a column it leaves to json_agg (an array)
+// answer alike: the same values, the same count, the same paging.
+TEST(RestShapes, ReadsWithAndWithoutAnArrayColumn) {
+  const Tenants& t = tenants();
+  const std::string path = "stores/" + t.storeA.toStdString() + "/rest-shapes.png";
+  harness().query(
+      "INSERT INTO app_public.store_gallery_assets (object_path, store_id, title, tags, updated_at) "
+      "VALUES ($1, $2::uuid, 'Tab\there', '{a,\"b,c\"}', '2026-03-01 10:00:00.5+00')",
+      {QString::fromStdString(path), t.storeA});
+  Headers a = with(userHeaders(t.tokenA), "Prefer", "count=exact");
+  const QString base = "/rest/v1/store_gallery_assets?object_path=eq." + q(QString::fromStdString(path)) + "&select=";
+  Reply plain = get(base + "object_path,title,updated_at,status", a);
+  Reply withArray = get(base + "object_path,title,updated_at,status,tags", a);
+  ASSERT_EQ(plain.status, 200) << plain.body.toStdString();
+  ASSERT_EQ(withArray.status, 200) << withArray.body.toStdString();
+  const Json expected = {{"object_path", path},
+                         {"title", "Tab\there"},
+                         {"updated_at", "2026-03-01T10:00:00.5+00:00"},
+                         {"status", "ready"}};
+  EXPECT_EQ(plain.json(), Json::array({expected}));
+  Json expectedWithTags = expected;
+  expectedWithTags["tags"] = Json::array({"a", "b,c"});
+  EXPECT_EQ(withArray.json(), Json::array({expectedWithTags}));
+  EXPECT_EQ(plain.header("content-range"), "0-0/1");
+  EXPECT_EQ(withArray.header("content-range"), "0-0/1");
+  Reply past = get(base + "tags&offset=5", a);
+  EXPECT_EQ(past.status, 416) << past.body.toStdString();
+  harness().query("DELETE FROM app_public.store_gallery_assets WHERE object_path = $1", {QString::fromStdString(path)});
+}
+
 TEST(RestRls, AnonReadsNoneOfTheTenantTables) {
   const Tenants& t = tenants();
   for (const char* table : {"stores", "store_settings", "store_events", "organizations", "org_members"}) {
