@@ -10,6 +10,11 @@
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
 #include "app/apps/kds/kds_screen.h"
+#include "app/apps/kiosk/screens/kiosk_cover_page.h"
+#include "app/apps/kiosk/screens/kiosk_order_page.h"
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+#include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
@@ -96,6 +101,9 @@ QWidget* StoreAppDynamic::loadPage() {
   }
   if (section->key == "analytics")
     if (QWidget* analytics = analyticsPage()) return analytics;
+  if (section->key == "kiosk" || section->key == "kiosk_cover" || section->key == "table_side" ||
+      section->key == "tableside")
+    if (QWidget* selfService = selfServicePage(section->key)) return selfService;
   if (section->key == "recall")
     if (QWidget* recall = createRecallRoute(shell_, router_, [this] { runDetached(handleExit()); })) return recall;
   QStringList arguments;
@@ -302,6 +310,49 @@ QWidget* StoreAppDynamic::waitlistPage(bool cover) {
     return new WaitCustPage(deps, std::move(nav));
   };
   return new WaitCoverPage(std::move(coverDeps), std::move(signIn));
+}
+
+QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  OrderSession* orders = providers ? providers->read<OrderSession>() : nullptr;
+  if (!context || !orders) return nullptr;
+  if (!snacks_) snacks_ = new SnackBarHost(this);
+  selfServiceActions_ = storeBarActions(context);
+  SnackBarHost* snacks = snacks_;
+  selfServiceActions_->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  // Cover and order screen take each other's place; no history is kept.
+  auto go = [this](const QString& route) { router_.go(route); };
+  if (key == "kiosk_cover" || key == "table_side") {
+    SelfServiceCoverDeps deps;
+    deps.store = context;
+    deps.actions = selfServiceActions_.get();
+    deps.exit = [this] { runDetached(handleExit()); };
+    deps.go = go;
+    if (key == "kiosk_cover") return new KioskCoverPage(storeId_, std::move(deps));
+    return new TableSideCoverPage(storeId_, std::move(deps));
+  }
+  OrderPageEnv env;
+  env.store = context;
+  env.orders = orders;
+  if (boundary->session()) env.tasks = &boundary->session()->tasks();
+  env.look = &shell_.look();
+  env.actions = selfServiceActions_.get();
+  env.services = providers->read<OrderUiServices>();
+  env.snacks = snacks_;
+  env.go = [go](const QString& location, const QVariant&) { go(location); };
+  QWidget* page = nullptr;
+  if (key == "kiosk") page = new KioskOrderPage(std::move(env), storeId_);
+  else page = new TableSideOrderPage(std::move(env), storeId_);
+  snacks_->raise();
+  return page;
 }
 
 void StoreAppDynamic::pushPage(QWidget* page) {

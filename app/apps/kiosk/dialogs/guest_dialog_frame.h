@@ -13,6 +13,7 @@
 namespace kestrio {
 
 class GuestDialogFrame : public OrderDialogFrame {
+  Q_OBJECT
  public:
   // timers: none gives Qt's.
   GuestDialogFrame(QWidget* host, int maxWidth, TimerFactory* timers);

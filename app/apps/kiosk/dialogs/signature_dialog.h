@@ -52,6 +52,7 @@ class SignaturePad : public QWidget {
 };
 
 class SignatureDialog : public GuestDialogFrame {
+  Q_OBJECT
  public:
   SignatureDialog(QWidget* over, SignatureDialogCopy copy, bool showTip, std::vector<double> percents, double amount,
                   l10n::AppLocalizations texts, TimerFactory* timers = nullptr);

@@ -20,6 +20,7 @@ namespace kestrio {
 enum class TipDialogCopy { selfService, handheld };
 
 class TipDialog : public GuestDialogFrame {
+  Q_OBJECT
  public:
   // timers: none gives Qt's. texts: the handheld copy's.
   TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> percents, double amount,

@@ -5,9 +5,9 @@
 namespace kestrio {
 
 class KioskCoverPage : public SelfServiceCoverPage {
+  Q_OBJECT
  public:
-  KioskCoverPage(QString storeId, SelfServiceCoverDeps deps, QWidget* parent = nullptr)
-      : SelfServiceCoverPage(self_service::SelfServiceApp::kiosk, std::move(storeId), std::move(deps), {}, parent) {}
+  KioskCoverPage(QString storeId, SelfServiceCoverDeps deps, QWidget* parent = nullptr);
 };
 
 }  // namespace kestrio

@@ -10,6 +10,7 @@ class SelfServiceCartButton;
 class SelfServiceCartPane;
 
 class KioskOrderPage : public SelfServiceOrderScreen {
+  Q_OBJECT
  public:
   KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* parent = nullptr);
 

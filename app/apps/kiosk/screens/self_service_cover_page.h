@@ -26,6 +26,7 @@ struct SelfServiceCoverDeps {
 };
 
 class SelfServiceCoverPage : public QWidget {
+  Q_OBJECT
  public:
   // chipText: the table chip's text, "" for none (tableside).
   SelfServiceCoverPage(self_service::SelfServiceApp app, QString storeId, SelfServiceCoverDeps deps,

@@ -17,6 +17,7 @@ namespace kestrio {
 class SelfServiceLazyGrid;
 
 class SelfServiceOrderScreen : public QWidget {
+  Q_OBJECT
  public:
   SelfServiceOrderScreen(OrderPageEnv env, self_service::SelfServiceApp app, QString storeId, QWidget* parent);
 

@@ -15,6 +15,7 @@ QString tableSideCoverChip(const Json& tableMap, const std::string& stationId,
                            const std::optional<tableside::HouseLookup>& house, const l10n::AppLocalizations& texts);
 
 class TableSideCoverPage : public SelfServiceCoverPage {
+  Q_OBJECT
  public:
   TableSideCoverPage(QString storeId, SelfServiceCoverDeps deps, QWidget* parent = nullptr);
 };

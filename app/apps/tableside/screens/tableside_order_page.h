@@ -14,6 +14,7 @@ class SelfServiceCartPane;
 class TableSideBinding;
 
 class TableSideOrderPage : public SelfServiceOrderScreen {
+  Q_OBJECT
  public:
   TableSideOrderPage(OrderPageEnv env, QString storeId, QWidget* parent = nullptr);
 
