@@ -139,7 +139,10 @@ TipDialog::TipDialog(QWidget* over, TipDialogCopy copy, std::vector<double> perc
     column->addWidget(continue_);
     auto* pair = new QHBoxLayout;
     for (QPushButton* b : {noTip_, cancel_}) {
-      ui::setRole(b, "tonal");
+      // Outlined: the frame's line around the accent's text.
+      b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                      "border-radius: 8px; font-weight: 600; }")
+                           .arg(ui::css(pal.primary), ui::css(pal.outline)));
       b->setMinimumHeight(40);
       pair->addWidget(b, 1);
     }

@@ -58,7 +58,7 @@ QWidget* kioskCategoryRow(const ss::MenuCategory& category, bool selected, int c
   name->setAttribute(Qt::WA_TransparentForMouseEvents);
   selfServiceTextStyle(name, sizes.rowPt, selected ? 700 : 400, selected ? pal.onPrimaryContainer : pal.onSurface);
   layout->addWidget(name, 1);
-  if (QLabel* badge = selfServiceBadge(count, row)) layout->addWidget(badge);
+  if (QLabel* badge = selfServiceBadge(count, row)) layout->addWidget(badge, 0, Qt::AlignVCenter);
   QObject::connect(row, &QPushButton::clicked, row, std::move(onTap));
   return row;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/kiosk/widgets/self_service_text.h"
@@ -67,6 +68,20 @@ void SelfServiceCoverPage::resizeEvent(QResizeEvent* event) {
   if (m.size != builtSize_ || m.padSides != builtPadSides_) rebuild();
 }
 
+void SelfServiceCoverPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A new theme draws the card again in its colours, once the style has settled.
+  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !redrawQueued_) {
+    const ui::Palette& pal = ui::paletteOf(this);
+    if (pal.primary == builtPrimary_ && pal.surface == builtSurface_) return;
+    redrawQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      redrawQueued_ = false;
+      rebuild();
+    });
+  }
+}
+
 bool SelfServiceCoverPage::eventFilter(QObject* watched, QEvent* event) {
   // Every part of the area is the one tap target, the card and its texts included.
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -88,10 +103,17 @@ void SelfServiceCoverPage::rebuild() {
   const ss::CoverMetrics m = metrics();
   builtSize_ = m.size;
   builtPadSides_ = m.padSides;
-  if (content_) content_->deleteLater();
+  if (content_) {
+    // Gone from the screen now, even where deferred deletes wait for an outer loop.
+    content_->hide();
+    bodyLayout_->removeWidget(content_);
+    content_->deleteLater();
+  }
   chip_ = nullptr;
   startButton_ = nullptr;
   const ui::Palette& pal = ui::paletteOf(this);
+  builtPrimary_ = pal.primary;
+  builtSurface_ = pal.surface;
 
   auto* scroll = new QScrollArea(body_);
   content_ = scroll;

@@ -2,6 +2,7 @@
 // The kiosk and tableside cover: a welcome card with the store's name (and on
 // tableside the bound table) left in front of guests; a tap anywhere below the bar
 // opens the order screen in place of the cover.
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -42,6 +43,7 @@ class SelfServiceCoverPage : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -58,6 +60,8 @@ class SelfServiceCoverPage : public QWidget {
   QPushButton* startButton_ = nullptr;
   self_service::CoverSize builtSize_ = self_service::CoverSize::regular;
   int builtPadSides_ = -1;
+  QColor builtPrimary_, builtSurface_;
+  bool redrawQueued_ = false;
 };
 
 }  // namespace kestrio

@@ -1,6 +1,7 @@
 #include "app/apps/kiosk/screens/self_service_order_screen.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +37,19 @@ void SelfServiceOrderScreen::scheduleRender() {
   });
 }
 
+void SelfServiceOrderScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The views take their colours when built: a new theme builds them again.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    const ui::Palette& pal = ui::paletteOf(this);
+    if (pal.primary != builtPrimary_ || pal.surface != builtSurface_) scheduleRender();
+  }
+}
+
 void SelfServiceOrderScreen::render() {
+  const ui::Palette& pal = ui::paletteOf(this);
+  builtPrimary_ = pal.primary;
+  builtSurface_ = pal.surface;
   snapshot_ = state_->draftSnapshot();
   itemCounts_ = ss::itemCountsForDraft(snapshot_);
   catCounts_ = ss::catCountsForDraft(snapshot_);

@@ -2,6 +2,7 @@
 // What the kiosk and tableside order screens share: the order state, the counts of
 // every rendering, the heading of the content area with its empty-state texts, and
 // the menu grid of tiles. Each screen lays these out its own way.
+#include <QColor>
 #include <QWidget>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ class SelfServiceOrderScreen : public QWidget {
 
  protected:
   virtual void renderScreen() = 0;
+  void changeEvent(QEvent* event) override;
   // The heading, the empty-state text and the grid, once; then on every rendering.
   void buildContent(QVBoxLayout* column);
   void renderContent(int columns, int rowHeight, int gap);
@@ -57,6 +59,7 @@ class SelfServiceOrderScreen : public QWidget {
   QLabel* message_ = nullptr;
   SelfServiceLazyGrid* grid_ = nullptr;
   bool renderQueued_ = false;
+  QColor builtPrimary_, builtSurface_;
 };
 
 }  // namespace kestrio

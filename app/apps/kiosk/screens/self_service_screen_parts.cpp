@@ -19,8 +19,8 @@ QLabel* selfServiceBadge(int count, QWidget* parent) {
   const ui::Palette& pal = ui::paletteOf(parent);
   selfServiceTextStyle(badge, 12, 700, pal.onError,
                        QStringLiteral(" background: %1; border-radius: 10px; padding: 1px 6px;").arg(ui::css(pal.error)));
-  badge->setMinimumSize(20, 20);
   badge->adjustSize();
+  badge->setFixedSize(std::max(20, badge->width()), 20);
   badge->setAttribute(Qt::WA_TransparentForMouseEvents);
   return badge;
 }
