@@ -159,7 +159,7 @@ TEST(TipDialogTest, AButtonAndTheCountdownCloseOnce) {
   EXPECT_EQ(guestDialogResult(task), std::nullopt);
 }
 
-struct SignatureStage : GuestDialogStage {
+struct GuestSignatureStage : GuestDialogStage {
   SignatureDialog* open(bool tip, SignatureDialogCopy copy = SignatureDialogCopy::tableside, double amount = 20) {
     dialog = new SignatureDialog(&host, copy, tip, {}, amount, l10n::AppLocalizations(), &clock);
     task.emplace(SignatureDialog::run(dialog));
@@ -172,7 +172,7 @@ struct SignatureStage : GuestDialogStage {
 };
 
 TEST(SignatureDialogTest, ConfirmFollowsTheStrokes) {
-  SignatureStage s;
+  GuestSignatureStage s;
   SignatureDialog* d = s.open(false);
   EXPECT_FALSE(d->confirmButton()->isEnabled());
   EXPECT_EQ(d->tipField(), nullptr);
@@ -202,7 +202,7 @@ TEST(SignatureDialogTest, ConfirmFollowsTheStrokes) {
 }
 
 TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
-  SignatureStage s;
+  GuestSignatureStage s;
   s.open(true);
   EXPECT_EQ(s.dialog->tipField()->text(), "3.60");
   s.clock.advanceSecs(45);
@@ -213,7 +213,7 @@ TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
   EXPECT_EQ(r.tip, 3.6);
 
   // Without tips the tip is 0, and a long stroke does not hold the countdown.
-  SignatureStage plain;
+  GuestSignatureStage plain;
   plain.open(false);
   QTest::mousePress(plain.dialog->pad(), Qt::LeftButton, {}, QPoint(10, 10));
   plain.clock.advanceSecs(30);
@@ -226,7 +226,7 @@ TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
 }
 
 TEST(SignatureDialogTest, TipChipsFieldAndTotal) {
-  SignatureStage s;
+  GuestSignatureStage s;
   SignatureDialog* d = s.open(true);
   ASSERT_EQ(d->chips().size(), 4u) << "three presets and No Tip";
   EXPECT_EQ(d->totalText(), "Total: $23.60");
@@ -245,7 +245,7 @@ TEST(SignatureDialogTest, TipChipsFieldAndTotal) {
 }
 
 TEST(SignatureDialogTest, HandheldPadAndOneClose) {
-  SignatureStage s;
+  GuestSignatureStage s;
   SignatureDialog* d = s.open(true, SignatureDialogCopy::handheld, 10);
   QSignalSpy closes(d->outcome().get(), &DialogOutcome::finished);
   EXPECT_EQ(d->pad()->height(), 180);

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -87,7 +86,6 @@ bool SelfServiceCoverPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-      QPointer<SelfServiceCoverPage> self(this);
       start();
       return true;
     }

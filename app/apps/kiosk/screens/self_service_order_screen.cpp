@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -29,13 +29,13 @@ Json selfServiceShotDocuments() {
   Json docs = testing::OrderPageStage::defaultDocuments();
   Json& menu = docs["menu"]["data"]["menu"];
   menu["c2"]["subs"] = Json{"i2", "i3", "i5", "i6", "i7", "i8"};
-  menu["i5"] = Json::parse(R"({"id": "i5", "kind": "ITEM", "name": "Margherita Pizza", "icon": "🍕",
+  menu["i5"] = Json::parse(R"({"id": "i5", "kind": "ITEM", "name": "Margherita Pizza", "icon": "🍕", "use_icon": true,
       "description": "Tomato, mozzarella, basil", "prices": {"unit_price": {"price": "12.00"}}})");
-  menu["i6"] = Json::parse(R"({"id": "i6", "kind": "ITEM", "name": "Iced Tea", "icon": "🧋",
+  menu["i6"] = Json::parse(R"({"id": "i6", "kind": "ITEM", "name": "Iced Tea", "icon": "🧋", "use_icon": true,
       "prices": {"unit_price": {"price": "3.25"}}})");
-  menu["i7"] = Json::parse(R"({"id": "i7", "kind": "ITEM", "name": "Chocolate Cake", "icon": "🍰",
+  menu["i7"] = Json::parse(R"({"id": "i7", "kind": "ITEM", "name": "Chocolate Cake", "icon": "🍰", "use_icon": true,
       "description": "A warm slice with cream", "prices": {"unit_price": {"price": "6.50"}}})");
-  menu["i8"] = Json::parse(R"({"id": "i8", "kind": "ITEM", "name": "Fish Tacos", "icon": "🌮",
+  menu["i8"] = Json::parse(R"({"id": "i8", "kind": "ITEM", "name": "Fish Tacos", "icon": "🌮", "use_icon": true,
       "prices": {"unit_price": {"price": "11.00"}}})");
   docs["table_side_admin"] = Json{{"data", {{"table_map", {{"stA", 12}}}}}};
   docs["kiosk_admin"] = Json{{"data", {{"num_of_column", 3}}}};
