@@ -17,6 +17,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -261,6 +262,30 @@ TEST(KioskCoverPageTest, TapAnywhereStartsWithOnePulse) {
   cover.resize(1024, 1200);
   EXPECT_EQ(cover.metrics().size, ss::CoverSize::large);
   EXPECT_EQ(cover.chipShown(), "");
+}
+
+TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
+  OrderPageStage stage;
+  SelfServiceCoverDeps deps;
+  deps.store = &stage.store().context();
+  deps.actions = &stage.appBarActions();
+  deps.pulse = [] {};
+  KioskCoverPage cover(QStringLiteral("S1"), deps);
+  cover.resize(900, 700);
+  cover.show();
+  ASSERT_TRUE(stage.languageAndThemeSwitch(cover.appBar()));
+  const QString kiosk = l10n::localizationsForCode(stage.store().context().locale()).text(QStringLiteral("self_order_kiosk"));
+  ASSERT_NE(kiosk, "Self-Order Kiosk");
+  EXPECT_TRUE(waitUntil([&] { return cover.appBar()->title() == kiosk; }));
+
+  OrderPageEnv env = stage.env();
+  env.actions = &stage.appBarActions();
+  KioskOrderPage page(env, QStringLiteral("S1"));
+  page.resize(1280, 800);
+  page.show();
+  const QString before = page.itemsCountText();
+  ASSERT_TRUE(stage.languageAndThemeSwitch(page.appBar()));
+  EXPECT_TRUE(waitUntil([&] { return page.itemsCountText() != before; })) << before.toStdString();
 }
 
 }  // namespace
