@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScroller>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,7 @@
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -286,6 +289,19 @@ TEST(SelfServiceScreensTest, TheBarsSwitchLanguageAndThemeAndTheTextsFollow) {
   const QString before = page.itemsCountText();
   ASSERT_TRUE(stage.languageAndThemeSwitch(page.appBar()));
   EXPECT_TRUE(waitUntil([&] { return page.itemsCountText() != before; })) << before.toStdString();
+}
+
+TEST(KioskOrderPageTest, CategoriesAndGridDragWithAnyPointer) {
+  OrderPageStage stage;
+  QWidget frame;
+  TouchMouseScrollBehavior::install(&frame);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* page = new KioskOrderPage(stage.env(), QStringLiteral("S1"));
+  layout->addWidget(page);
+  frame.resize(1200, 800);
+  frame.show();
+  EXPECT_TRUE(waitUntil([&] { return QScroller::hasScroller(page->grid()->viewport()); }));
+  EXPECT_TRUE(QScroller::hasScroller(page->categoryList()->viewport()));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QVariantAnimation>
 
@@ -18,6 +20,7 @@
 #include "app/shell/app_bar.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -174,6 +177,19 @@ TEST(TableSideOrderPageTest, BackGoesToTheCover) {
   emit s.page->appBar()->backRequested();
   ASSERT_FALSE(s.stage.visits.empty());
   EXPECT_EQ(s.stage.visits.back().first, "/s/S1/app/table_side");
+}
+
+TEST(TableSideOrderPageTest, OnlyTheChipRowDragsWithAnyPointer) {
+  OrderPageStage stage(tableSideScreenDocuments());
+  QWidget frame;
+  TouchMouseScrollBehavior::install(&frame);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* page = new TableSideOrderPage(stage.env(), QStringLiteral("S1"));
+  layout->addWidget(page);
+  frame.resize(1200, 800);
+  frame.show();
+  ASSERT_TRUE(waitUntil([&] { return QScroller::hasScroller(page->chipRow()->viewport()); }));
+  EXPECT_FALSE(QScroller::hasScroller(page->grid()->viewport()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/apps/tableside/order/table_side_binding.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/lan_toggle_button.h"
 
 namespace kestrio {
@@ -62,6 +63,8 @@ TableSideOrderPage::TableSideOrderPage(OrderPageEnv env, QString storeId, QWidge
   column->addWidget(chips_);
   column->addSpacing(12);
   buildContent(column);
+  // Only the chip row drags with any pointer; the grid scrolls the ordinary way.
+  TouchMouseScrollBehavior::exclude(grid_);
   row->addWidget(menuArea_, 1);
   cartColumn_ = new QWidget(body_);
   cartColumn_->setObjectName(QStringLiteral("tableSideCartColumn"));
