@@ -90,10 +90,8 @@ void SelfServiceOrderScreen::buildContent(QVBoxLayout* column) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   row->addWidget(new GlyphIcon(QStringLiteral("🍴"), 22, [](const ui::Palette& p) { return p.primary; }, head_));
-  heading_ = new QLabel(head_);
+  heading_ = new SelfServiceElidedLabel(head_);
   heading_->setObjectName(QStringLiteral("selfServiceHeading"));
-  // One line: a long name is cut at the row's end.
-  heading_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(heading_, 1);
   itemsCount_ = new QLabel(head_);
   itemsCount_->setObjectName(QStringLiteral("selfServiceItemsCount"));

@@ -1,6 +1,8 @@
 #include "app/apps/kiosk/screens/self_service_screen_parts.h"
 
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -23,6 +25,20 @@ QLabel* selfServiceBadge(int count, QWidget* parent) {
   badge->setFixedSize(std::max(20, badge->width()), 20);
   badge->setAttribute(Qt::WA_TransparentForMouseEvents);
   return badge;
+}
+
+SelfServiceElidedLabel::SelfServiceElidedLabel(QWidget* parent) : QLabel(parent) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize SelfServiceElidedLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void SelfServiceElidedLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect area = contentsRect();
+  const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+  style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
+                        foregroundRole());
 }
 
 SelfServiceCartButton::SelfServiceCartButton(int symbolPx, QWidget* parent) : QToolButton(parent), symbolPx_(symbolPx) {

@@ -13,6 +13,16 @@ namespace kestrio {
 // A small rounded badge in the error colour: the count, "99+" from 100; none for 0.
 QLabel* selfServiceBadge(int count, QWidget* parent);
 
+// One line of text cut with an ellipsis where the room ends.
+class SelfServiceElidedLabel : public QLabel {
+ public:
+  explicit SelfServiceElidedLabel(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // The cart's button: the cart symbol (filled look while open) and the count badge on
 // its top right corner.
 class SelfServiceCartButton : public QToolButton {
