@@ -10,6 +10,11 @@
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
+#include "app/apps/kiosk/screens/kiosk_cover_page.h"
+#include "app/apps/kiosk/screens/kiosk_order_page.h"
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+#include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/apps/kds/kds_screen.h"
 #include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
 #include "app/apps/marketing/marketing_app.h"
@@ -97,6 +102,9 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "time_card" || section->key == "all_time_card") {
     if (QWidget* timecard = timecardPage(section->key == "time_card")) return timecard;
   }
+  if (section->key == "kiosk" || section->key == "kiosk_cover" || section->key == "table_side" ||
+      section->key == "tableside")
+    if (QWidget* selfService = selfServicePage(section->key)) return selfService;
   if (section->key == "report")
     if (QWidget* reports = reportsPage()) return reports;
   if (section->key == "wait_cust" || section->key == "waitinglist") {
@@ -387,6 +395,49 @@ QWidget* StoreAppDynamic::custDispPage() {
   deps.store = context;
   deps.title = tileLabel(shell_.localizations(), QStringLiteral("cust_disp"));
   return new CustDispScreen(storeId_, [this] { runDetached(handleExit()); }, std::move(deps));
+}
+
+QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  OrderSession* orders = providers ? providers->read<OrderSession>() : nullptr;
+  if (!context || !orders) return nullptr;
+  if (!snacks_) snacks_ = new SnackBarHost(this);
+  selfServiceActions_ = storeBarActions(context);
+  SnackBarHost* snacks = snacks_;
+  selfServiceActions_->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  // Cover and order screen take each other's place; no history is kept.
+  auto go = [this](const QString& route) { router_.go(route); };
+  if (key == "kiosk_cover" || key == "table_side") {
+    SelfServiceCoverDeps deps;
+    deps.store = context;
+    deps.actions = selfServiceActions_.get();
+    deps.exit = [this] { runDetached(handleExit()); };
+    deps.go = go;
+    if (key == "kiosk_cover") return new KioskCoverPage(storeId_, std::move(deps));
+    return new TableSideCoverPage(storeId_, std::move(deps));
+  }
+  OrderPageEnv env;
+  env.store = context;
+  env.orders = orders;
+  if (boundary->session()) env.tasks = &boundary->session()->tasks();
+  env.look = &shell_.look();
+  env.actions = selfServiceActions_.get();
+  env.services = providers->read<OrderUiServices>();
+  env.snacks = snacks_;
+  env.go = [go](const QString& location, const QVariant&) { go(location); };
+  QWidget* page = nullptr;
+  if (key == "kiosk") page = new KioskOrderPage(std::move(env), storeId_);
+  else page = new TableSideOrderPage(std::move(env), storeId_);
+  snacks_->raise();
+  return page;
 }
 
 void StoreAppDynamic::pushPage(QWidget* page) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <memory>
+#include <string_view>
 
 class QStackedLayout;
 
@@ -56,6 +57,8 @@ class StoreAppDynamic : public QWidget {
   QWidget* vipPage();
   // The customer display over the open store; null without one.
   QWidget* custDispPage();
+  // The kiosk and tableside covers and order screens over the open store; null without one.
+  QWidget* selfServicePage(std::string_view key);
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
   void applyStoreTheme();
 
@@ -69,6 +72,8 @@ class StoreAppDynamic : public QWidget {
   // Messages that stay over whichever page is on top, so a page that closes itself
   // leaves its last message to be read.
   SnackBarHost* snacks_ = nullptr;
+  // The bar actions the kiosk and tableside screens point at.
+  std::shared_ptr<AppBarActions> selfServiceActions_;
 };
 
 }  // namespace kestrio

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "app/apps/kiosk/widgets/self_service_image_gallery.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/orders/page/order_item_edit.h"
@@ -242,7 +243,9 @@ void SelfServiceOrderState::_showItemDetail(const Json& record, const std::vecto
     layout->addLayout(row);
   }
   const NetworkImage::Fallback fallback{QStringLiteral("🍽"), 72, true};
-  if (pictures.size() == 1) {
+  if (!kiosk && !pictures.empty()) {
+    layout->addWidget(new SelfServiceImageGallery(pictures));
+  } else if (pictures.size() == 1) {
     auto* picture = new NetworkImage(QString::fromStdString(pictures.front()), fallback);
     picture->setFixedHeight(280);
     picture->setCornerRadius(ui::metrics::radiusCard);

@@ -2,10 +2,13 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/utils/json_utils.h"
 #include "app/widgets/network_image/network_image.h"
@@ -20,6 +23,65 @@ namespace {
 constexpr int kSelfServiceTileBadgeInset = 10;  // how far the badge stands outside the card
 
 // The card runs the detail on a tap anywhere its buttons do not take.
+// Text on at most `lines` lines, the last cut with an ellipsis; when the card has less
+// room it gives up whole lines rather than run into the price row.
+class SelfServiceTileText : public QLabel {
+ public:
+  SelfServiceTileText(const QString& text, int lines) : QLabel(text), lines_(lines) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override { return {0, heightForWidth(std::max(width(), 1))}; }
+  QSize minimumSizeHint() const override { return {0, fontMetrics().lineSpacing()}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int w) const override {
+    return static_cast<int>(wrapped(w).size()) * fontMetrics().lineSpacing();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    // The lines it needs follow the width it was given.
+    const int needed = static_cast<int>(wrapped(width()).size());
+    if (needed != laidLines_) {
+      laidLines_ = needed;
+      updateGeometry();
+    }
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const int spacing = fontMetrics().lineSpacing();
+    const QStringList shown = wrapped(width(), std::max(1, height() / spacing));
+    for (int i = 0; i < shown.size(); ++i)
+      style()->drawItemText(&painter, QRect(0, i * spacing, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter,
+                            palette(), isEnabled(), shown[i], foregroundRole());
+  }
+
+ private:
+  // Word-wrapped into at most `most` lines (the widget's limit when 0); the last line
+  // carries what is left, elided.
+  QStringList wrapped(int w, int most = 0) const {
+    const QFontMetrics fm = fontMetrics();
+    const int limit = most > 0 ? std::min(most, lines_) : lines_;
+    QStringList out;
+    QString rest = text().simplified();
+    while (!rest.isEmpty() && static_cast<int>(out.size()) < limit) {
+      if (static_cast<int>(out.size()) == limit - 1 || fm.horizontalAdvance(rest) <= w) {
+        out << fm.elidedText(rest, Qt::ElideRight, w);
+        break;
+      }
+      int cut = static_cast<int>(rest.size());
+      while (cut > 0 && fm.horizontalAdvance(rest.left(cut)) > w) cut = static_cast<int>(rest.lastIndexOf(' ', cut - 1));
+      if (cut <= 0) cut = std::max(1, static_cast<int>(fm.elidedText(rest, Qt::ElideNone, w).size()));
+      out << rest.left(cut).trimmed();
+      rest = rest.mid(cut).trimmed();
+    }
+    return out;
+  }
+  int lines_;
+  int laidLines_ = -1;
+};
+
 class SelfServiceTileCard : public QFrame {
  public:
   explicit SelfServiceTileCard(std::function<void()> onTap) : onTap_(std::move(onTap)) {}
@@ -122,26 +184,18 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 8, 0, 0);
   texts->setSpacing(2);
-  auto* name = new QLabel(data_.itemName);
-  name->setTextFormat(Qt::PlainText);
-  name->setWordWrap(true);
+  auto* name = new SelfServiceTileText(data_.itemName, 2);
   name->setObjectName(QStringLiteral("tileName"));
-  QFont nf = name->font();
-  nf.setPixelSize(sz.headPt);
-  nf.setBold(true);
-  name->setMaximumHeight(QFontMetrics(nf).lineSpacing() * 2 + 2);
   texts->addWidget(name);
   if (!data_.detailText.isEmpty()) {
-    auto* detail = new QLabel(data_.detailText);
-    detail->setTextFormat(Qt::PlainText);
-    detail->setWordWrap(true);
+    auto* detail = new SelfServiceTileText(data_.detailText, 2);
     detail->setObjectName(QStringLiteral("tileDetail"));
-    QFont df = detail->font();
-    df.setPixelSize(sz.chipPt);
-    detail->setMaximumHeight(QFontMetrics(df).lineSpacing() * 2 + 2);
-    texts->addWidget(detail);
+    // The detail gives way first when the card is short.
+    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    texts->addWidget(detail, 1);
+  } else {
+    texts->addStretch(1);
   }
-  texts->addStretch(1);
 
   auto* bottom = new QHBoxLayout;
   price_ = new QLabel(QString::fromStdString(ss::tilePriceText(data_.priceText.toStdString())));

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVariantAnimation>
 
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_image_gallery.h"
 #include "app/apps/kiosk/widgets/self_service_quick_edit.h"
 #include "app/apps/kiosk/widgets/self_service_tile.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
@@ -235,6 +238,49 @@ TEST(SelfServiceCartTest, SummaryRows) {
   EXPECT_EQ(summary.rowValue("tip"), "");
   EXPECT_TRUE(summary.rowValue("tax_label").startsWith("$"));
   EXPECT_EQ(summary.rowValue("total"), QString::fromStdString(money(ss::summaryValues(s.stage.orders().snapshot(s.id)).total)));
+}
+
+TEST(SelfServiceImageGalleryTest, OnePictureOrAPager) {
+  NetworkImageLoader loader;
+  SelfServiceImageGallery one({"http://127.0.0.1:9/a.png"}, nullptr, &loader);
+  EXPECT_FALSE(one.hasPager());
+  EXPECT_EQ(one.leftChevron(), nullptr);
+  EXPECT_EQ(one.rightChevron(), nullptr);
+  EXPECT_TRUE(one.dots().empty());
+  EXPECT_EQ(one.counterText(), "");
+  EXPECT_EQ(one.height(), 280);
+
+  SelfServiceImageGallery three({"http://127.0.0.1:9/a.png", "http://127.0.0.1:9/b.png", "http://127.0.0.1:9/c.png"},
+                                nullptr, &loader);
+  three.resize(400, 280);
+  three.show();
+  ASSERT_TRUE(three.hasPager());
+  EXPECT_FALSE(three.leftChevron()->isEnabled());
+  EXPECT_TRUE(three.rightChevron()->isEnabled());
+  EXPECT_EQ(three.counterText(), "1 / 3");
+  ASSERT_EQ(three.dots().size(), 3u);
+  EXPECT_EQ(three.dots()[0]->width(), 24);
+  EXPECT_EQ(three.dots()[1]->width(), 8);
+  EXPECT_EQ(three.slide()->duration(), 300);
+  three.rightChevron()->click();
+  EXPECT_EQ(three.currentPage(), 1);
+  EXPECT_EQ(three.counterText(), "2 / 3");
+  EXPECT_EQ(three.dots()[1]->width(), 24);
+  three.dots()[2]->click();
+  EXPECT_EQ(three.currentPage(), 2);
+  EXPECT_FALSE(three.rightChevron()->isEnabled()) << "the last page";
+  EXPECT_TRUE(three.leftChevron()->isEnabled());
+  // An inactive chevron does nothing.
+  three.rightChevron()->click();
+  EXPECT_EQ(three.currentPage(), 2);
+  // A picture that cannot load shows the placeholder.
+  ASSERT_TRUE(waitUntil([&] { return three.picture(0)->state() == NetworkImage::State::failed; }, 10000));
+  EXPECT_EQ(three.picture(0)->fallback().glyph, QStringLiteral("🍽"));
+
+  // Gallery entries: trimmed web addresses only.
+  const SelfServiceTileData d = SelfServiceTileData::fromRecord(
+      Json::parse(R"({"id": "i", "gallery": [" https://x/a.png ", "ftp://x/b.png", "", "http://x/c.png"]})"), 0);
+  EXPECT_EQ(d.galleryUrls, (std::vector<std::string>{"https://x/a.png", "http://x/c.png"}));
 }
 
 }  // namespace

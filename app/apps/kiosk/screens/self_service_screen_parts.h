@@ -1,0 +1,71 @@
+#pragma once
+// Pieces both kiosk and tableside screens are built from: the count badge, the cart
+// button that carries it, and a grid that builds its entries only as they scroll
+// into view.
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <functional>
+#include <vector>
+
+namespace kestrio {
+
+// A small rounded badge in the error colour: the count, "99+" from 100; none for 0.
+QLabel* selfServiceBadge(int count, QWidget* parent);
+
+// One line of text cut with an ellipsis where the room ends.
+class SelfServiceElidedLabel : public QLabel {
+ public:
+  explicit SelfServiceElidedLabel(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// The cart's button: the cart symbol (filled look while open) and the count badge on
+// its top right corner.
+class SelfServiceCartButton : public QToolButton {
+ public:
+  SelfServiceCartButton(int symbolPx, QWidget* parent = nullptr);
+  void setState(int count, bool open);
+  QString badgeText() const { return badge_ && !badge_->isHidden() ? badge_->text() : QString(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placeBadge();
+  int symbolPx_;
+  QLabel* badge_ = nullptr;
+};
+
+// Fixed-height entries in columns; an entry is made when its row comes into view and
+// kept until the next setEntries.
+class SelfServiceLazyGrid : public QScrollArea {
+ public:
+  using Factory = std::function<QWidget*(int index, QWidget* parent)>;
+  explicit SelfServiceLazyGrid(QWidget* parent = nullptr);
+
+  // Drops every built entry; the scroll position stays where it can.
+  void setEntries(int count, int columns, int rowHeight, int gap, Factory factory);
+  int columns() const { return columns_; }
+  int count() const { return count_; }
+  // Built entries by index (null where not built yet).
+  const std::vector<QWidget*>& built() const { return built_; }
+  int builtCount() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void layoutEntries();
+  void buildVisible();
+  QWidget* canvas_;
+  Factory factory_;
+  std::vector<QWidget*> built_;
+  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0;
+};
+
+}  // namespace kestrio

@@ -1,0 +1,165 @@
+// Renders the kiosk and tableside covers and order screens, the picture gallery and
+// the guest tip and signature dialogs offscreen in the modern and dark themes:
+// self_service_screens_shots <output folder>
+#include <QApplication>
+#include <QPushButton>
+#include <cmath>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/apps/kiosk/dialogs/signature_dialog.h"
+#include "app/apps/kiosk/dialogs/tip_dialog.h"
+#include "app/apps/kiosk/screens/kiosk_cover_page.h"
+#include "app/apps/kiosk/screens/kiosk_order_page.h"
+#include "app/apps/kiosk/widgets/self_service_image_gallery.h"
+#include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/orders/ticket/test/shot_support.h"
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+#include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
+#include "app/widgets/network_image/network_image.h"
+
+namespace kestrio {
+namespace {
+
+Json selfServiceShotDocuments() {
+  Json docs = testing::OrderPageStage::defaultDocuments();
+  Json& menu = docs["menu"]["data"]["menu"];
+  menu["c2"]["subs"] = Json{"i2", "i3", "i5", "i6", "i7", "i8"};
+  menu["i5"] = Json::parse(R"({"id": "i5", "kind": "ITEM", "name": "Margherita Pizza", "icon": "🍕", "use_icon": true,
+      "description": "Tomato, mozzarella, basil", "prices": {"unit_price": {"price": "12.00"}}})");
+  menu["i6"] = Json::parse(R"({"id": "i6", "kind": "ITEM", "name": "Iced Tea", "icon": "🧋", "use_icon": true,
+      "prices": {"unit_price": {"price": "3.25"}}})");
+  menu["i7"] = Json::parse(R"({"id": "i7", "kind": "ITEM", "name": "Chocolate Cake", "icon": "🍰", "use_icon": true,
+      "description": "A warm slice with cream", "prices": {"unit_price": {"price": "6.50"}}})");
+  menu["i8"] = Json::parse(R"({"id": "i8", "kind": "ITEM", "name": "Fish Tacos", "icon": "🌮", "use_icon": true,
+      "prices": {"unit_price": {"price": "11.00"}}})");
+  docs["table_side_admin"] = Json{{"data", {{"table_map", {{"stA", 12}}}}}};
+  docs["kiosk_admin"] = Json{{"data", {{"num_of_column", 3}}}};
+  return docs;
+}
+
+// A draft with a few lines of the shown category.
+void selfServiceShotDraft(testing::OrderPageStage& stage, SelfServiceOrderScreen& page) {
+  const std::string id = stage.newOrder("pickup");
+  stage.addLine(id, testing::OrderPageStage::line("l1", Json{{"item_id", "i5"}, {"cat_id", "c2"}, {"count", 2},
+                                                            {"name", "Margherita Pizza"}, {"unit_price", "12.00"}}));
+  stage.addLine(id, testing::OrderPageStage::line("l2", Json{{"item_id", "i6"}, {"cat_id", "c2"}, {"count", 1},
+                                                            {"name", "Iced Tea"}, {"unit_price", "3.25"}}));
+  page.state().adoptDraft(id);
+  page.state().selectCategory("c2");
+}
+
+QWidget* selfServiceShotHost(QWidget& window, int w, int h) {
+  window.resize(w, h);
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  ui::setRole(&window, "page");
+  window.setAttribute(Qt::WA_StyledBackground);
+  return &window;
+}
+
+}  // namespace
+}  // namespace kestrio
+
+int main(int argc, char** argv) {
+  using namespace kestrio;
+  shots::preferOffscreen();
+  QApplication app(argc, argv);
+  const QString out = shots::outputFolder(argc, argv);
+  int failures = 0;
+  for (const QString theme : {"modern", "dark"}) {
+    // Covers: kiosk large and compact, tableside with its chip.
+    struct Cover {
+      const char* name;
+      bool kiosk;
+      int w, h;
+    };
+    for (const Cover& c : {Cover{"kiosk_cover_large", true, 1080, 1400}, Cover{"kiosk_cover_compact", true, 480, 860},
+                           Cover{"tableside_cover", false, 1024, 700}}) {
+      testing::OrderPageStage stage(selfServiceShotDocuments());
+      (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+      QWidget window;
+      selfServiceShotHost(window, c.w, c.h);
+      SelfServiceCoverDeps deps;
+      deps.store = &stage.store().context();
+      deps.actions = &stage.appBarActions();
+      QWidget* cover = c.kiosk ? static_cast<QWidget*>(new KioskCoverPage(QStringLiteral("S1"), deps))
+                               : static_cast<QWidget*>(new TableSideCoverPage(QStringLiteral("S1"), deps));
+      window.layout()->addWidget(cover);
+      failures += shots::shoot(window, out + QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(c.name), theme), theme);
+    }
+    // Order screens with the cart closed and open.
+    for (const bool kiosk : {true, false})
+      for (const bool open : {false, true}) {
+        testing::OrderPageStage stage(selfServiceShotDocuments());
+        (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+        QWidget window;
+        selfServiceShotHost(window, kiosk ? 1280 : 1180, 800);
+        const ThemeData& data = getThemeData(theme);
+        applyTheme(&window, data);
+        ui::applyStyle(&window, ui::paletteFor(data));
+        OrderPageEnv env = stage.env();
+        env.actions = &stage.appBarActions();
+        SelfServiceOrderScreen* page = kiosk ? static_cast<SelfServiceOrderScreen*>(new KioskOrderPage(env, "S1"))
+                                             : static_cast<SelfServiceOrderScreen*>(new TableSideOrderPage(env, "S1"));
+        window.layout()->addWidget(page);
+        window.show();
+        selfServiceShotDraft(stage, *page);
+        if (open) page->state()._toggleCart();
+        shots::wait(400);
+        page->render();
+        failures += shots::shoot(window,
+                                 out + QStringLiteral("/%1_order_%2_%3.png")
+                                           .arg(kiosk ? "kiosk" : "tableside", open ? "cart" : "menu", theme),
+                                 theme, 600);
+      }
+    // The picture gallery on its second page, its pictures failing to load.
+    {
+      QWidget window;
+      selfServiceShotHost(window, 520, 320);
+      window.layout()->setContentsMargins(20, 20, 20, 20);
+      NetworkImageLoader loader;
+      auto* gallery = new SelfServiceImageGallery(
+          {"http://127.0.0.1:9/a.png", "http://127.0.0.1:9/b.png", "http://127.0.0.1:9/c.png"}, nullptr, &loader);
+      window.layout()->addWidget(gallery);
+      window.show();
+      gallery->animateToPage(1);
+      failures += shots::shoot(window, out + QStringLiteral("/self_service_gallery_%1.png").arg(theme), theme, 800);
+    }
+    // The tip dialogs, kiosk and handheld.
+    for (const bool handheld : {false, true}) {
+      QWidget window;
+      QWidget* host = shots::dialogBackdrop(window, theme);
+      auto* dialog = new TipDialog(host, handheld ? TipDialogCopy::handheld : TipDialogCopy::selfService, {}, 42.5);
+      auto task = TipDialog::run(dialog);
+      failures += shots::shoot(window, out + QStringLiteral("/%1_tip_dialog_%2.png")
+                                                 .arg(handheld ? "handheld" : "kiosk", theme), theme);
+      dialog->cancelButton()->click();
+      (void)QCoro::waitFor(std::move(task));
+    }
+    // The signature dialogs with the tip part and a signature drawn.
+    for (const bool handheld : {false, true}) {
+      QWidget window;
+      QWidget* host = shots::dialogBackdrop(window, theme);
+      auto* dialog = new SignatureDialog(host, handheld ? SignatureDialogCopy::handheld : SignatureDialogCopy::tableside,
+                                         true, {}, 42.5, l10n::AppLocalizations());
+      auto task = SignatureDialog::run(dialog);
+      shots::wait(200);
+      QWidget* pad = dialog->pad();
+      const int h = pad->height();
+      QTest::mousePress(pad, Qt::LeftButton, {}, QPoint(30, h * 2 / 3));
+      for (int x = 30; x < 260; x += 6)
+        QTest::mouseMove(pad, QPoint(x, h * 2 / 3 - static_cast<int>(18 * std::sin(x / 14.0))));
+      QTest::mouseRelease(pad, Qt::LeftButton, {}, QPoint(260, h / 2));
+      failures += shots::shoot(window, out + QStringLiteral("/%1_signature_dialog_%2.png")
+                                                 .arg(handheld ? "handheld" : "tableside", theme), theme);
+      dialog->confirmButton()->click();
+      (void)QCoro::waitFor(std::move(task));
+    }
+  }
+  return failures;
+}

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QVBoxLayout>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include "app/apps/kiosk/screens/self_service_screen_parts.h"
+#include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
+#include "app/apps/orders/page/test/order_page_stage.h"
+#include "app/apps/tableside/order/table_side_binding.h"
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+#include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/shell/app_bar.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/widgets/widget_test_support.h"
+
+namespace kestrio {
+namespace {
+
+using testing::OrderPageStage;
+using testing::waitUntil;
+
+TEST(TableSideCoverChipTest, TheStationsTable) {
+  const auto en = l10n::localizationsForCode(QStringLiteral("en"));
+  const tableside::HouseLookup noEntry{[](const std::string&) { return std::optional<std::string>(); },
+                                       [](const std::string&) {
+                                         return std::pair<std::optional<std::string>, std::optional<std::string>>{};
+                                       }};
+  const tableside::HouseLookup named{[](const std::string& id) {
+                                       return id == "12" ? std::optional<std::string>("Window") : std::nullopt;
+                                     },
+                                     noEntry.room};
+  struct Row {
+    Json map;
+    const char* station;
+    std::optional<tableside::HouseLookup> house;
+    const char* chip;
+  };
+  for (const Row& r : std::vector<Row>{{Json{{"stA", 12}}, "stA", noEntry, "Table 12"},
+                                       {Json{{"stA", 12}}, "stA", std::nullopt, "Table 12"},
+                                       {Json{{"stA", 12}}, "stA", named, "Table Window"},
+                                       {Json{{"stA", 12}}, "stB", noEntry, ""},
+                                       {Json::array({12}), "0", noEntry, ""},
+                                       {Json("stA"), "stA", noEntry, ""}}) {
+    EXPECT_EQ(tableSideCoverChip(r.map, r.station, r.house, en), QString::fromLatin1(r.chip)) << r.map.dump();
+  }
+}
+
+Json tableSideScreenDocuments(std::optional<Json> columns = std::nullopt) {
+  Json docs = OrderPageStage::defaultDocuments();
+  docs["table_side_admin"] = Json{{"data", {{"table_map", {{"stA", 12}}}}}};
+  if (columns) docs["table_side_admin"]["data"]["num_of_column"] = *columns;
+  return docs;
+}
+
+TEST(TableSideCoverPageTest, ChipTitleAndStart) {
+  OrderPageStage stage(tableSideScreenDocuments());
+  (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+  std::vector<QString> routes;
+  SelfServiceCoverDeps deps;
+  deps.store = &stage.store().context();
+  deps.go = [&](const QString& route) { routes.push_back(route); };
+  deps.pulse = [] {};
+  TableSideCoverPage cover(QStringLiteral("S1"), deps);
+  cover.resize(1000, 700);
+  cover.show();
+  EXPECT_EQ(cover.appBar()->title(), "Self-Order");
+  EXPECT_EQ(cover.chipShown(), "Table 12");
+  EXPECT_EQ(cover.metrics().size, self_service::CoverSize::wide);
+  QTest::mouseClick(cover.body(), Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_EQ(routes.size(), 1u);
+  EXPECT_EQ(routes.back(), "/s/S1/app/tableside");
+
+  (void)awaitTask(stage.store().context().setStation(QStringLiteral("stB")));
+  ASSERT_TRUE(waitUntil([&] { return cover.chipShown().isEmpty(); }));
+}
+
+struct TableSideScreenStage {
+  explicit TableSideScreenStage(Json docs = tableSideScreenDocuments(), int width = 1200) : stage(std::move(docs)) {
+    (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+    page = new TableSideOrderPage(stage.env(), QStringLiteral("S1"));
+    page->resize(width, 800);
+    page->show();
+    page->render();
+  }
+  ~TableSideScreenStage() { delete page; }
+  QPushButton* chip(const std::string& id) const {
+    for (auto* c : page->findChildren<QPushButton*>(QStringLiteral("tableSideCategoryChip")))
+      if (c->property("categoryId").toString().toStdString() == id) return c;
+    return nullptr;
+  }
+  QString chipBadge(const std::string& id) const {
+    QPushButton* c = chip(id);
+    auto* badge = c ? c->parentWidget()->findChild<QLabel*>(QStringLiteral("selfServiceBadge")) : nullptr;
+    return badge ? badge->text() : QString();
+  }
+
+  OrderPageStage stage;
+  TableSideOrderPage* page;
+};
+
+TEST(TableSideOrderPageTest, TitleChipsAndColumns) {
+  TableSideScreenStage s;
+  EXPECT_TRUE(s.page->appBar()->title().endsWith("Table 12")) << s.page->appBar()->title().toStdString();
+  EXPECT_EQ(s.page->gridColumns(), 3);
+  EXPECT_EQ(s.page->chipRow()->height(), 60);
+  EXPECT_EQ(s.page->chipRow()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  const auto& cats = s.page->state().categories();
+  ASSERT_GE(cats.size(), 2u);
+  ASSERT_NE(s.chip(cats[1].id), nullptr);
+  s.chip(cats[1].id)->click();
+  EXPECT_EQ(s.page->state().selectedCatId(), cats[1].id);
+  ASSERT_TRUE(waitUntil([&] { return s.chip(cats[1].id) && s.chip(cats[1].id)->isChecked(); }));
+  EXPECT_EQ(s.page->headingText().toStdString(), cats[1].name);
+
+  // 0 columns: 4 from 900 wide, 3 below.
+  TableSideScreenStage zero(tableSideScreenDocuments(Json(0)), 900);
+  EXPECT_EQ(zero.page->gridColumns(), 4);
+  zero.page->resize(899, 800);
+  EXPECT_EQ(zero.page->gridColumns(), 3);
+  ASSERT_TRUE(waitUntil([&] { return zero.page->grid()->columns() == 3; }));
+}
+
+TEST(TableSideOrderPageTest, BadgesAndTheAdoptedOrder) {
+  struct Row {
+    int count;
+    const char* text;
+  };
+  for (const Row& r : std::initializer_list<Row>{{99, "99"}, {100, "99+"}}) {
+    Json docs = tableSideScreenDocuments();
+    TableSideScreenStage s(docs);
+    // The table's open order becomes the draft.
+    const std::string id = s.stage.newOrder("dinein");
+    QCoro::waitFor(s.stage.orders().editOrder(id, [](Json& o) {
+      o["table_id"] = "12";
+      o["data"]["order"]["table_id"] = "12";
+      o["open"] = true;
+    }));
+    s.stage.addLine(id, OrderPageStage::line("l1", Json{{"item_id", "i1"}, {"cat_id", "c1"}, {"count", r.count}}));
+    s.page->binding().didChangeDependencies();
+    ASSERT_TRUE(waitUntil([&] { return s.page->state().draftOrderId() == id; }));
+    ASSERT_TRUE(waitUntil([&] { return s.page->cartButton()->badgeText() == r.text; })) << r.count;
+    EXPECT_EQ(s.chipBadge("c1"), r.text);
+  }
+  TableSideScreenStage none;
+  EXPECT_EQ(none.page->cartButton()->badgeText(), "");
+  EXPECT_EQ(none.chipBadge("c1"), "");
+}
+
+TEST(TableSideOrderPageTest, TheCartColumnSlides) {
+  for (const int width : {1200, 800}) {
+    TableSideScreenStage s(tableSideScreenDocuments(), width);
+    EXPECT_EQ(s.page->cartColumn()->width(), 0);
+    EXPECT_EQ(s.page->cartButton()->toolTip(), "View cart");
+    s.page->cartButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return s.page->cartPane() != nullptr; }));
+    EXPECT_EQ(s.page->cartAnimation()->duration(), 200);
+    const int target = width >= 900 ? 420 : 360;
+    ASSERT_TRUE(waitUntil([&] { return s.page->cartColumn()->width() == target; })) << width;
+    EXPECT_EQ(s.page->cartButton()->toolTip(), "Hide cart");
+    s.page->cartButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return s.page->cartColumn()->width() == 0; }));
+  }
+}
+
+TEST(TableSideOrderPageTest, BackGoesToTheCover) {
+  TableSideScreenStage s;
+  emit s.page->appBar()->backRequested();
+  ASSERT_FALSE(s.stage.visits.empty());
+  EXPECT_EQ(s.stage.visits.back().first, "/s/S1/app/table_side");
+}
+
+TEST(TableSideOrderPageTest, OnlyTheChipRowDragsWithAnyPointer) {
+  OrderPageStage stage(tableSideScreenDocuments());
+  QWidget frame;
+  TouchMouseScrollBehavior::install(&frame);
+  auto* layout = new QVBoxLayout(&frame);
+  auto* page = new TableSideOrderPage(stage.env(), QStringLiteral("S1"));
+  layout->addWidget(page);
+  frame.resize(1200, 800);
+  frame.show();
+  ASSERT_TRUE(waitUntil([&] { return QScroller::hasScroller(page->chipRow()->viewport()); }));
+  EXPECT_FALSE(QScroller::hasScroller(page->grid()->viewport()));
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,104 @@
+// The kiosk and tableside apps of the demo store, offscreen over the real gateway: the
+// kiosk's order screen takes items into its cart; the tableside cover shows the bound
+// table and its order screen takes over the table's open order.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include "app/apps/kiosk/screens/kiosk_order_page.h"
+#include "app/apps/kiosk/screens/self_service_screen_parts.h"
+#include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_tile.h"
+#include "app/apps/tableside/screens/tableside_cover_page.h"
+#include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/pages/store/store_init_page.h"
+#include "app/pages/test/demo_program.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/router/router.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/app_frame.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/setting_session.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/store/store_boundary.h"
+#include "app/store/store_session.h"
+
+namespace kestrio {
+namespace {
+
+using testing::DemoProgram;
+using testing::waitUntil;
+
+// The tile of an item a quick add puts straight into the cart: one price, no modifiers.
+SelfServiceMenuItemTile* storeAppPlainTile(KioskOrderPage* page) {
+  for (const auto& category : page->state().categories()) {
+    page->tapCategory(category.id);
+    page->render();
+    for (QWidget* cell : page->grid()->built()) {
+      SelfServiceMenuItemTile* tile = nullptr;
+      for (QObject* child : cell ? cell->children() : QObjectList())
+        if (auto* t = dynamic_cast<SelfServiceMenuItemTile*>(child)) tile = t;
+      if (!tile || !tile->addButton() || tile->data().multiPrice) continue;
+      const auto& items = page->state().items();
+      const auto record = std::find_if(items.begin(), items.end(), [&](const Json& r) {
+        return QString::fromStdString(self_service::textOf(r.value("name", Json()))) == tile->data().itemName;
+      });
+      if (record != items.end() && record->value("has_mods", Json()) != Json(true)) return tile;
+    }
+  }
+  return nullptr;
+}
+
+TEST(StoreAppSelfService, TheKioskTakesItemsAndTheTableSideAdoptsTheTablesOrder) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  StoreContext* context = boundary->providers()->read<StoreContext>();
+  OrderSession* orders = boundary->providers()->read<OrderSession>();
+  ASSERT_TRUE(context && orders);
+
+  // The route the home's "kiosk" tile opens.
+  p.router->go(QStringLiteral("/s/%1/app/kiosk").arg(p.storeId));
+  KioskOrderPage* kiosk = p.find<KioskOrderPage>();
+  ASSERT_NE(kiosk, nullptr) << p.router->location().toStdString();
+  ASSERT_FALSE(kiosk->state().categories().empty());
+  SelfServiceMenuItemTile* tile = storeAppPlainTile(kiosk);
+  ASSERT_NE(tile, nullptr);
+  const QString name = tile->data().itemName;
+  tile->addButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return kiosk->cartCount() == 1; }, 20000)) << name.toStdString();
+  QPointer<KioskOrderPage> kioskAlive(kiosk);
+  kiosk->cartButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return kiosk->cartPane() != nullptr && kiosk->cartPane()->isVisible(); }));
+  EXPECT_TRUE(kiosk->scrim()->isVisible());
+  EXPECT_EQ(kiosk->cartButton()->badgeText(), "1");
+
+  // The tableside station is bound to a table with an open order.
+  (void)awaitTask(context->setStation(QStringLiteral("tableside-1")));
+  SettingSession* admin = context->session("table_side_admin");
+  ASSERT_NE(admin, nullptr);
+  (void)awaitTask(admin->set_curr_and_save({"data", "table_map"}, Json{{"tableside-1", "T7"}}));
+  const std::string open =
+      awaitTask(orders->createOrder(context->storeId().toStdString(), Json{{"data", {{"order", {{"table_id", "T7"}}}}}},
+                                    "dinein"))["uuid"];
+
+  p.router->go(QStringLiteral("/s/%1/app/table_side").arg(p.storeId));
+  TableSideCoverPage* cover = p.find<TableSideCoverPage>();
+  ASSERT_NE(cover, nullptr) << p.router->location().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return kioskAlive.isNull(); })) << "the cover took the order screen's place";
+  EXPECT_EQ(cover->chipShown(), "Table T7");
+  QTest::mouseClick(cover->body(), Qt::LeftButton, {}, QPoint(4, 4));
+  TableSideOrderPage* table = p.find<TableSideOrderPage>();
+  ASSERT_NE(table, nullptr) << p.router->location().toStdString();
+  EXPECT_EQ(p.router->location(), QStringLiteral("/s/%1/app/tableside").arg(p.storeId));
+  ASSERT_TRUE(waitUntil([&] { return table->state().draftOrderId() == open; }, 10000));
+  EXPECT_TRUE(table->appBar()->title().endsWith("Table T7")) << table->appBar()->title().toStdString();
+}
+
+}  // namespace
+}  // namespace kestrio
