@@ -9,6 +9,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_admin_api.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/delivery/zelmora_service.h"
 #include "app/services/reports/report_reads.h"
@@ -600,6 +601,11 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     return services;
   });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
+  // The Zelmora admin page's requests, over the typed key and the store's backend client.
+  if (!zelmoraNetwork_) zelmoraNetwork_ = std::make_unique<QNetworkAccessManager>();
+  providers.provideLazy<ZelmoraAdminApi>([endpoints = zelmora_, network = zelmoraNetwork_.get(), client] {
+    return std::make_unique<ZelmoraAdminClient>(endpoints, *network, *client);
+  });
   if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
   if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);
 }

@@ -22,6 +22,7 @@
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/user_edit/user_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
+#include "app/apps/admin/zelmora/zelmora_admin_page.h"
 
 namespace kestrio {
 namespace {
@@ -35,7 +36,7 @@ constexpr AdminSection kAdminSections[] = {
     {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
-    {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
+    {"zelmora_edit_sub", "ZelmoraAdminPage", &buildZelmoraAdminPage},
     {"thirdparty_edit_sub", "KhAdminPage", nullptr},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
     {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
