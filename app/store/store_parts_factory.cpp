@@ -154,6 +154,25 @@ ZelmoraTransformInput zelmoraTransformInputOf(StoreContext& context) {
   return in;
 }
 
+// What the KitchenHub transformer reads of the open store, read when an order comes in.
+KhTransformInput khTransformInputOf(StoreContext& context) {
+  SettingsDocuments& docs = context.documents();
+  KhTransformInput in;
+  in.order.storeId = context.storeId().toStdString();
+  in.order.station = context.station().value_or(QString()).toStdString();
+  const Json& fees = docs.fees().curr({"data"});
+  if (fees.is_object()) in.order.fees = fees;
+  const Json& workflow = docs.workflow().curr({"data"});
+  if (workflow.is_object()) {
+    in.order.workflow = workflow;
+    in.workflow = workflow;
+  }
+  const Json& users = docs.users().curr();
+  if (users.is_object()) in.order.users = users;
+  in.kitchen = docs.thirdparty().curr({"data", "settings", "kitchen"});
+  return in;
+}
+
 DeliveryReaders deliveryReaders(StoreContext& context, const SettingSession& document) {
   DeliveryReaders readers;
   readers.settings = [&document]() -> std::optional<Json> {
@@ -500,9 +519,20 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContex
                                           dynamic_cast<ZelmoraWebSocketSession&>(socket), std::move(deps));
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart& orders,
                                                                 std::shared_ptr<LocalBox> box) {
-  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box));
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  KhIntakeDeps deps;
+  deps.service = [client = &client_, storeId = context.storeId()](const QString& key) {
+    return std::make_unique<KhService>(key, storeId, *client);
+  };
+  auto incoming = incomingHandlers(context, orderPart);
+  deps.handler = [&orderPart, incoming](const QString& station) -> std::unique_ptr<IncomingOrderHandler> {
+    return incoming(orderPart.session(), station);
+  };
+  deps.transformInput = [&context] { return khTransformInputOf(context); };
+  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box),
+                                     std::move(deps));
 }
 
 void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences* preferences) {
