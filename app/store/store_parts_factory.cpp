@@ -631,6 +631,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     return services;
   });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
+  providers.provideLazy<KhAdminApi>([storeId, client] { return std::make_unique<KhAdminClient>(storeId, *client); });
   // The Zelmora admin page's requests, over the typed key and the store's backend client.
   if (!zelmoraNetwork_) zelmoraNetwork_ = std::make_unique<QNetworkAccessManager>();
   providers.provideLazy<ZelmoraAdminApi>([endpoints = zelmora_, network = zelmoraNetwork_.get(), client] {

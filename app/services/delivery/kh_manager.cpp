@@ -281,7 +281,8 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
   }
   if (handler) {
     try {
-      co_await handler->handleIncoming(id, std::move(order), true);
+      const std::optional<bool> autoStation = true;
+      co_await handler->handleIncoming(id, std::move(order), autoStation);
     } catch (const std::exception& e) {
       if (!self) co_return false;
       // Accepted on KitchenHub but not taken in: the next catch-up takes the row again.

@@ -138,4 +138,18 @@ QCoro::Task<> KhService::upsertStoreMap(supabase::SupabaseClient& client, QStrin
   if (!result.ok()) loge(kKhServiceTag, QStringLiteral("Error upserting kh_store_map"), result.error().toString());
 }
 
+QCoro::Task<Json> KhAdminClient::getStore(QString khStoreId) {
+  KhService service(std::move(khStoreId), storeId_, client_);
+  co_return co_await service.getStore();
+}
+
+QCoro::Task<Json> KhAdminClient::getMenu(QString khStoreId) {
+  KhService service(std::move(khStoreId), storeId_, client_);
+  co_return co_await service.getMenu();
+}
+
+QCoro::Task<> KhAdminClient::upsertStoreMap(QString khStoreId, std::optional<QString> stationId, QString storeId) {
+  co_await KhService::upsertStoreMap(client_, std::move(khStoreId), std::move(stationId), std::move(storeId));
+}
+
 }  // namespace kestrio

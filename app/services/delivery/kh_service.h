@@ -63,4 +63,27 @@ class KhService final : public KhApi {
   supabase::SupabaseClient& client_;
 };
 
+// What the KitchenHub admin panes ask, for the key typed on the page.
+class KhAdminApi {
+ public:
+  virtual ~KhAdminApi() = default;
+  virtual QCoro::Task<Json> getStore(QString khStoreId) = 0;
+  virtual QCoro::Task<Json> getMenu(QString khStoreId) = 0;
+  // Logs and swallows its own failure.
+  virtual QCoro::Task<> upsertStoreMap(QString khStoreId, std::optional<QString> stationId, QString storeId) = 0;
+};
+
+class KhAdminClient final : public KhAdminApi {
+ public:
+  // The client must outlive this one.
+  KhAdminClient(QString storeId, supabase::SupabaseClient& client) : storeId_(std::move(storeId)), client_(client) {}
+  QCoro::Task<Json> getStore(QString khStoreId) override;
+  QCoro::Task<Json> getMenu(QString khStoreId) override;
+  QCoro::Task<> upsertStoreMap(QString khStoreId, std::optional<QString> stationId, QString storeId) override;
+
+ private:
+  QString storeId_;
+  supabase::SupabaseClient& client_;
+};
+
 }  // namespace kestrio

@@ -16,6 +16,7 @@
 #include "app/apps/admin/coupon/coupon_admin_page.h"
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
+#include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
@@ -37,7 +38,7 @@ constexpr AdminSection kAdminSections[] = {
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
     {"zelmora_edit_sub", "ZelmoraAdminPage", &buildZelmoraAdminPage},
-    {"thirdparty_edit_sub", "KhAdminPage", nullptr},
+    {"thirdparty_edit_sub", "KhAdminPage", &buildKhAdminPage},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
     {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
     {"giftcard_edit_sub", "GiftCardAdminPage", &buildGiftCardAdminPage},

@@ -56,7 +56,8 @@ class FakeZelmoraAdminApi final : public ZelmoraAdminApi {
     restaurantKeys << apiKey;
     auto it = restaurants.find(apiKey);
     if (it == restaurants.end()) throw std::runtime_error("Failed to get restaurant: 401 - bad key");
-    co_return it->second;
+    Json copy = it->second;  // co_return moves from what it is given
+    co_return copy;
   }
   QCoro::Task<Json> getMenu(QString apiKey) override {
     menuKeys << apiKey;
@@ -64,7 +65,11 @@ class FakeZelmoraAdminApi final : public ZelmoraAdminApi {
     co_return menu.value_or(Json::array());
   }
   QCoro::Task<> upsertStoreMap(QString restaurant, std::optional<QString> station, QString store) override {
-    mapRows.push_back({restaurant, station, store});
+    MapRow row;  // no braced temporaries in a coroutine: GCC miscompiles them
+    row.restaurant = restaurant;
+    row.station = station;
+    row.store = store;
+    mapRows.push_back(std::move(row));
     co_return;
   }
   QString demoKey() const override { return kZelmoraTestDemoKey; }

@@ -343,9 +343,9 @@ QCoro::Task<> ZelmoraSettingsPane::_applyApiKey() {
     if (!self) co_return;
     const QString restaurantId = restaurant_->text().trimmed();
     const QString station = station_.trimmed();
-    if (!restaurantId.isEmpty())
-      co_await api->upsertStoreMap(restaurantId, station.isEmpty() ? std::nullopt : std::optional<QString>(station),
-                                   storeId);
+    std::optional<QString> mapStation;
+    if (!station.isEmpty()) mapStation = station;
+    if (!restaurantId.isEmpty()) co_await api->upsertStoreMap(restaurantId, mapStation, storeId);
     if (!self) co_return;
     applying_ = false;
     info_ = std::move(record);
