@@ -228,8 +228,8 @@ QCoro::Task<> KhSettingsPane::_applyApiKey() {
     co_await api->upsertStoreMap(key, mapStation, storeId);
     if (!self) co_return;
     applying_ = false;
-    const QString name = khPaneText(record, "name");
-    showSuccess(QStringLiteral("Store: ") + (name.isEmpty() && !record.contains("name") ? QStringLiteral("Unknown") : name),
+    const bool named = record.is_object() && record.contains("name") && !record["name"].is_null();
+    showSuccess(QStringLiteral("Store: ") + (named ? khPaneText(record, "name") : QStringLiteral("Unknown")),
                 initLifetimeMs_);
     error_.clear();
     refresh();
