@@ -9,6 +9,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/customers/customer_lookup.h"
 #include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/zelmora_admin_api.h"
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/delivery/zelmora_service.h"
 #include "app/services/reports/report_reads.h"
@@ -150,6 +151,25 @@ ZelmoraTransformInput zelmoraTransformInputOf(StoreContext& context) {
   in.routing = docs.zelmora().curr({"data", "menu_printer_routing"});
   in.taxRate = docs.fees().curr({"data", "tax"});
   in.currentServer = context.server().value_or(QString()).toStdString();
+  return in;
+}
+
+// What the KitchenHub transformer reads of the open store, read when an order comes in.
+KhTransformInput khTransformInputOf(StoreContext& context) {
+  SettingsDocuments& docs = context.documents();
+  KhTransformInput in;
+  in.order.storeId = context.storeId().toStdString();
+  in.order.station = context.station().value_or(QString()).toStdString();
+  const Json& fees = docs.fees().curr({"data"});
+  if (fees.is_object()) in.order.fees = fees;
+  const Json& workflow = docs.workflow().curr({"data"});
+  if (workflow.is_object()) {
+    in.order.workflow = workflow;
+    in.workflow = workflow;
+  }
+  const Json& users = docs.users().curr();
+  if (users.is_object()) in.order.users = users;
+  in.kitchen = docs.thirdparty().curr({"data", "settings", "kitchen"});
   return in;
 }
 
@@ -499,9 +519,20 @@ std::unique_ptr<StoreServicePart> SupabaseStoreParts::zelmoraManager(StoreContex
                                           dynamic_cast<ZelmoraWebSocketSession&>(socket), std::move(deps));
 }
 
-std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart&,
+std::unique_ptr<StoreServicePart> SupabaseStoreParts::khManager(StoreContext& context, DaySessionPart& orders,
                                                                 std::shared_ptr<LocalBox> box) {
-  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box));
+  auto& orderPart = dynamic_cast<OrderDayPart&>(orders);
+  KhIntakeDeps deps;
+  deps.service = [client = &client_, storeId = context.storeId()](const QString& key) {
+    return std::make_unique<KhService>(key, storeId, *client);
+  };
+  auto incoming = incomingHandlers(context, orderPart);
+  deps.handler = [&orderPart, incoming](const QString& station) -> std::unique_ptr<IncomingOrderHandler> {
+    return incoming(orderPart.session(), station);
+  };
+  deps.transformInput = [&context] { return khTransformInputOf(context); };
+  return std::make_unique<KhManager>(deliveryReaders(context, context.documents().thirdparty()), std::move(box),
+                                     std::move(deps));
 }
 
 void SupabaseStoreParts::setTerminalSdk(BinaryMessenger* messenger, Preferences* preferences) {
@@ -602,6 +633,12 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     return services;
   });
   if (auto* zelmora = dynamic_cast<ZelmoraManager*>(session.zelmora())) providers.provide(*zelmora);
+  providers.provideLazy<KhAdminApi>([storeId, client] { return std::make_unique<KhAdminClient>(storeId, *client); });
+  // The Zelmora admin page's requests, over the typed key and the store's backend client.
+  if (!zelmoraNetwork_) zelmoraNetwork_ = std::make_unique<QNetworkAccessManager>();
+  providers.provideLazy<ZelmoraAdminApi>([endpoints = zelmora_, network = zelmoraNetwork_.get(), client] {
+    return std::make_unique<ZelmoraAdminClient>(endpoints, *network, *client);
+  });
   if (auto* kh = dynamic_cast<KhManager*>(session.kitchenHub())) providers.provide(*kh);
   if (auto* kds = dynamic_cast<KdsSessionManager*>(session.kds())) providers.provide(*kds);
 }

@@ -1,5 +1,9 @@
 #include "backend/gateway/functions_handler.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -347,6 +351,109 @@ HttpResponse googlePlacesProxy(FunctionCall& call) {
   return HttpResponse::json(reply.status, reply.body);
 }
 
+// KitchenHub through the local backend: the proxy answers from local data what a hosted
+// project's function would relay to KitchenHub, and the webhook takes KitchenHub's
+// deliveries of orders.
+
+// Answers the query as the caller: a single true.
+bool khAsCallerTrue(FunctionCall& call, const std::string& sql, const std::vector<PgParam>& params) {
+  PgResult r;
+  return query(call, call.caller, sql, params, &r) && r.rows() == 1 && r.text(0, 0) == "t";
+}
+
+Json khLocalStore(const std::string& khStoreId) {
+  return Json{{"id", khStoreId}, {"name", "KitchenHub Demo Kitchen"}, {"street", "812 SE Hawthorne Blvd"},
+              {"city", "Portland"}, {"state", "OR"}, {"zipcode", "97214"}, {"lat", 45.5122}, {"lon", -122.6543}};
+}
+
+Json khLocalMenu() {
+  const auto item = [](const char* id, const char* name, const char* price, const char* provider) {
+    return Json{{"id", id}, {"name", name}, {"price", price}, {"provider_id", provider}, {"active", true}};
+  };
+  return Json{{"Noodles", Json::array({item("kh-item-1", "Beef Pho", "14.50", "doordash"),
+                                       item("kh-item-2", "Chicken Pho", "13.50", "ubereats"),
+                                       item("kh-item-3", "Spicy Miso Ramen", "15.00", "grubhub")})},
+              {"Drinks", Json::array({item("kh-item-4", "Thai Iced Tea", "5.00", "doordash")})}};
+}
+
+HttpResponse khApiProxy(FunctionCall& call) {
+  const std::string action = text(call.body, {"action"});
+  const std::string store = text(call.body, {"kestrio_store_id"});
+  if (store.empty()) return functionError(400, "\"kestrio_store_id\" is required");
+  if (call.caller.role != "service_role" &&
+      !khAsCallerTrue(call, "SELECT app_public.is_store_member($1::uuid)", {store}))
+    return functionError(403, "not a member of this store");
+  std::string khStore = text(call.body, {"store_id"});
+  if (action == "acceptOrder") {
+    // The order names its KitchenHub store; the caller sees only its own store's rows.
+    PgResult r;
+    if (!query(call, call.caller,
+               "SELECT store_id FROM app_public.kh_orders WHERE order_id = $1 AND kestrio_store_id = $2::uuid",
+               {text(call.body, {"order_id"}), store}, &r) ||
+        r.rows() != 1)
+      return functionError(403, "no such order of this store");
+    khStore = r.text(0, 0);
+  }
+  if (khStore.empty()) return functionError(400, "\"store_id\" is required");
+  if (!khAsCallerTrue(call,
+                      "SELECT EXISTS (SELECT 1 FROM app_public.kh_store_map WHERE kh_store_id = $1 AND "
+                      "store_id = $2::uuid AND is_active)",
+                      {khStore, store}))
+    return functionError(403, "this KitchenHub store is not mapped to the store");
+  if (action == "getStore") return HttpResponse::json(200, Json{{"result", khLocalStore(khStore)}});
+  if (action == "getMenu") return HttpResponse::json(200, Json{{"result", khLocalMenu()}});
+  if (action == "acceptOrder") {
+    const Json& prep = call.body.contains("prep_time_minutes") ? call.body["prep_time_minutes"] : Json();
+    return HttpResponse::json(200, Json{{"result", {{"order_id", text(call.body, {"order_id"})},
+                                                    {"prep_time_minutes", prep},
+                                                    {"status", "accepted"}}}});
+  }
+  return HttpResponse::json(200, Json{{"error", "Unknown action: " + action}});
+}
+
+// The deployment's webhook secret, beside the JWT secret: made on first use, owner-only.
+std::string khWebhookSecret(Gateway& gw) {
+  const GatewayConfig& cfg = gw.config();
+  const QString dir = !cfg.jwtSecretFile.isEmpty() ? QFileInfo(cfg.jwtSecretFile).absolutePath() : cfg.dataDir;
+  if (dir.isEmpty()) return {};
+  QFile file(QDir(dir).filePath(QStringLiteral("kh_webhook_secret")));
+  if (file.open(QIODevice::ReadOnly)) return file.readAll().trimmed().toStdString();
+  QByteArray secret;
+  for (int i = 0; i < 32; ++i) secret += "0123456789abcdef"[QRandomGenerator::system()->bounded(16)];
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (file.write(secret) != secret.size()) return {};
+  return secret.toStdString();
+}
+
+bool khSameSecret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// KitchenHub's delivery of one order: the payload with its KitchenHub store id.
+HttpResponse khWebhook(FunctionCall& call) {
+  const std::string secret = khWebhookSecret(call.gw);
+  if (secret.empty()) return functionError(503, "webhook secret unavailable");
+  if (!khSameSecret(call.req.header("x-kh-webhook-secret"), secret)) return functionError(401, "wrong webhook secret");
+  const Json& order = call.body.contains("order") ? call.body["order"] : Json();
+  const std::string khStore = text(call.body, {"store_id"});
+  std::string orderId;
+  if (order.is_object() && order.contains("id"))
+    orderId = order["id"].is_string() ? order["id"].get<std::string>() : order["id"].dump();
+  if (orderId.empty() || khStore.empty()) return functionError(400, "an order needs order.id and store_id");
+  PgError err;
+  PgConn* conn = call.gw.connection(&err);
+  PgResult r;
+  if (!conn || !conn->exec("INSERT INTO app_public.kh_orders (order_id, store_id, raw_payload) "
+                           "VALUES ($1, $2, $3::jsonb) ON CONFLICT (order_id) DO NOTHING RETURNING kestrio_store_id",
+                           {orderId, khStore, call.body.dump()}, &r, &err))
+    return functionError(503, "database unavailable");
+  return HttpResponse::json(200, Json{{"ok", true}, {"order_id", orderId}, {"duplicate", r.rows() == 0}});
+}
+
 // Who may call a function: anonymous guests, signed-in users (guests outside the store's
 // organisation, or its members), each function with its own further check. The service
 // role may call every function.
@@ -375,6 +482,10 @@ const std::map<std::string, RegisteredFunction>& registry() {
       {"magensa-checkout",
        {[](FunctionCall& call) { return magensaCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore}},
+      // KitchenHub checks its callers itself: the proxy its store members, the webhook the
+      // deployment's secret (KitchenHub delivers without a sign-in).
+      {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},
+      {"kh-webhook", {khWebhook, kAnonymousCallers | kSignedInCallers, nullptr}},
   };
   return r;
 }

@@ -1,6 +1,12 @@
 #include "app/services/delivery/kh_manager.h"
 
+#include <QCoro/QCoroSignal>
+#include <algorithm>
+#include <exception>
+
+#include "app/domain/orders/order_pricing.h"
 #include "app/platform/local_box.h"
+#include "app/services/live/incoming_order.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
@@ -8,11 +14,10 @@ namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("KhManager");
-const std::string kProcessedOrderIdsKey = "kh_processed_order_ids";
 
 std::vector<std::string> processedIdsIn(const LocalBox* box) {
   if (!box) return {};
-  const std::optional<Json> stored = box->get(kProcessedOrderIdsKey);
+  const std::optional<Json> stored = box->get(KhManager::kProcessedKey);
   if (!stored) return {};
   return settings::textList(*stored).value_or(std::vector<std::string>{});
 }
@@ -23,11 +28,33 @@ bool khManagerAutoStation(const std::optional<Json>& settings, const std::option
   return named && station && *named == *station;
 }
 
+QString khManagerKey(const std::optional<Json>& settings) {
+  if (!settings) return {};
+  const std::optional<std::string> key = settings::textOf(settings::member(*settings, "api_key"));
+  return key ? QString::fromStdString(*key).trimmed() : QString();
+}
+
+// Minutes sent with an accept: the whole number in `prep_time`, else 15.
+int khManagerPrepTime(const std::optional<Json>& settings) {
+  if (!settings) return 15;
+  const std::optional<std::string> text = settings::textOf(settings::member(*settings, "prep_time"));
+  if (!text) return 15;
+  bool whole = false;
+  const int minutes = QString::fromStdString(*text).trimmed().toInt(&whole);
+  return whole ? minutes : 15;
+}
+
+std::string khManagerText(const Json& map, const char* key) {
+  return settings::textOf(settings::member(map, key)).value_or(std::string());
+}
+
 }  // namespace
 
-KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, QObject* parent)
+KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhIntakeDeps deps, QObject* parent)
     : DeliveryManager({kTag, QStringLiteral("KH"), QStringLiteral("KH: ")}, khManagerAutoStation, std::move(readers), parent),
-      processedOrderIds_(processedIdsIn(box.get())) {}
+      box_(std::move(box)),
+      deps_(std::move(deps)),
+      processedOrderIds_(processedIdsIn(box_.get())) {}
 
 KhManager::~KhManager() { dispose(); }
 
@@ -46,7 +73,8 @@ void KhManager::setEventsService(StoreEventsPart* part) {
       events->addFilterKey(filterKey_);
       logi(kTag, QStringLiteral("KH: Added filter key %1").arg(filterKey_));
     }
-    handlerId_ = events->registerHandler(StoreEntityType::khOrder, [this](const StoreEvent& e) { onKhOrder(e); });
+    handlerId_ = events->registerHandler(StoreEntityType::khOrder,
+                                         [this](const StoreEvent& e) { startDetached(onKhOrder(e)); });
   }
   emit changed();
 }
@@ -62,18 +90,264 @@ void KhManager::detachEvents() {
   filterKey_.clear();
 }
 
-void KhManager::onKhOrder(const StoreEvent& event) {
-  if (!intake().running) return;
-  logd(kTag, QStringLiteral("KH: kh_order event for %1 (%2)").arg(event.entityId, toText(event.eventType)));
-}
-
 void KhManager::start() {
   if (enable()) checkNow();
 }
 
+void KhManager::checkNow() {
+  DeliveryManager::checkNow();
+  if (isDisposed() || !isEnabled()) return;
+  const std::optional<Json> settings = readers().readSettings();
+  const std::optional<QString> station = readers().readStation();
+  if (!settings || !station) {
+    if (initialised_ || initialising_) {
+      logw(kTag, QStringLiteral("KH: Settings or station missing, cleaning up"));
+      cleanup();
+    }
+    return;
+  }
+  const QString key = khManagerKey(settings);
+  if (key.isEmpty()) {
+    if (initialised_ || initialising_) {
+      logw(kTag, QStringLiteral("KH: API key missing, cleaning up"));
+      cleanup();
+    }
+    return;
+  }
+  const bool same = key == lastKey_ && *station == lastStation_ && settings->dump() == lastSettings_;
+  if ((initialised_ || initialising_) && same) return;
+  logd(kTag, QStringLiteral("KH: Settings changed, reinitializing..."));
+  startDetached(reinitialise(key, *station, *settings));
+}
+
+QCoro::Task<> KhManager::reinitialise(QString key, QString station, Json settings) {
+  logi(kTag, QStringLiteral("KH: Initializing manager for station %1").arg(station));
+  const quint64 generation = ++generation_;
+  initialising_ = true;
+  initialised_ = false;
+  lastKey_ = key;
+  lastStation_ = station;
+  lastSettings_ = settings.dump();
+  // Every station keeps a service and a handler; only the auto station takes orders.
+  service_ = deps_.service ? std::shared_ptr<KhApi>(deps_.service(key)) : nullptr;
+  handler_.reset();
+  if (deps_.handler) {
+    if (std::unique_ptr<IncomingOrderHandler> handler = deps_.handler(station)) handler_ = std::move(handler);
+  }
+  QPointer<KhManager> self(this);
+  co_await catchUp();
+  if (!self || generation != generation_) co_return;
+  initialising_ = false;
+  initialised_ = true;
+  emit changed();
+}
+
+QCoro::Task<> KhManager::catchUp() {
+  if (!isAutoStation()) co_return;
+  const QString key = khManagerKey(readers().readSettings());
+  std::shared_ptr<KhApi> service = service_;
+  if (key.isEmpty() || !service) co_return;
+  QPointer<KhManager> self(this);
+  try {
+    std::vector<QString> stores(1, key);
+    const std::vector<Json> rows = co_await service->fetchReceivedOrders(std::move(stores));
+    if (!self) co_return;
+    logd(kTag, QStringLiteral("KH: Fetched received kh_orders"), QString::number(rows.size()));
+    for (const Json& row : rows) {
+      const std::string id = khManagerText(row, "order_id");
+      if (id.empty()) continue;
+      co_await processRow(id, row);
+      if (!self) co_return;
+    }
+  } catch (const std::exception& e) {
+    if (self) loge(kTag, QStringLiteral("KH: Error fetching received kh_orders"), QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> KhManager::onKhOrder(StoreEvent event) {
+  if (!isEnabled() || !initialised_ || !isAutoStation()) co_return;
+  const std::string id = event.entityId.toStdString();
+  const std::string status = khManagerText(event.payload, "status");
+  logd(kTag, QStringLiteral("KH: Received store event for kh_order"), event.entityId);
+  if (status != "received") {
+    logd(kTag, QStringLiteral("KH: Ignoring kh_order event with status"), QString::fromStdString(status));
+    co_return;
+  }
+  if (isProcessed(id)) {
+    logd(kTag, QStringLiteral("KH: Duplicate kh_order detected"), event.entityId);
+    co_return;
+  }
+  std::shared_ptr<KhApi> service = service_;
+  if (!service) co_return;
+  QPointer<KhManager> self(this);
+  try {
+    const std::optional<Json> row = co_await service->fetchOrderById(event.entityId);
+    if (!self) co_return;
+    if (!row) {
+      loge(kTag, QStringLiteral("KH: Could not fetch kh_order"), event.entityId);
+      co_return;
+    }
+    co_await processRow(id, *row);
+  } catch (const std::exception& e) {
+    if (self) loge(kTag, QStringLiteral("KH: Error fetching kh_order for event"), QString::fromUtf8(e.what()));
+  }
+}
+
+QCoro::Task<> KhManager::processRow(std::string id, Json row) {
+  std::shared_ptr<KhApi> service = service_;
+  if (!service) co_return;
+  const QString rowId = QString::fromStdString(id);
+  if (isProcessed(id)) {
+    co_await service->markOrderFetched(rowId);
+    co_return;
+  }
+  QPointer<KhManager> self(this);
+  bool done = false;
+  try {
+    Json payload = settings::member(row, "raw_payload");
+    if (payload.is_null()) payload = Json::object();
+    if (!payload.is_object()) throw std::invalid_argument("raw_payload is no map");
+    logd(kTag, QStringLiteral("KH: Processing kh_order"), rowId);
+    done = co_await handlePayload(std::move(payload));
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    loge(kTag, QStringLiteral("KH: Error processing kh_order"), QString::fromUtf8(e.what()));
+    unmarkProcessed(id);
+  }
+  if (!self) co_return;
+  // Only a row that is done with leaves "received": a failed one stays for the next catch-up.
+  if (done) co_await service->markOrderFetched(rowId);
+}
+
+QCoro::Task<bool> KhManager::handlePayload(Json payload) {
+  const Json order = settings::member(payload, "order").is_object() ? settings::member(payload, "order") : Json::object();
+  const bool paid = settings::member(order, "paid") == true;
+  const std::string status = khManagerText(order, "status");
+  const std::string khId = khManagerText(order, "id");
+  const QString shownId = QString::fromStdString(khId);
+  if (!paid) {
+    logd(kTag, QStringLiteral("KH: Order is not paid, ignoring"), shownId);
+    co_return true;
+  }
+  if (status == "canceled") {
+    logd(kTag, QStringLiteral("KH: Order canceled, ignoring"), shownId);
+    co_return true;
+  }
+  if (isProcessed(khId)) {
+    logd(kTag, QStringLiteral("KH: Duplicate order detected"), shownId);
+    co_return true;
+  }
+  markProcessed(khId);
+  const std::optional<Json> settings = readers().readSettings();
+  const std::optional<QString> station = readers().readStation();
+  if (!settings || !station) co_return true;
+  Json mapped;
+  try {
+    KhTransformInput in = deps_.transformInput ? deps_.transformInput() : KhTransformInput{};
+    in.station = station->toStdString();
+    in.order.station = in.station;
+    mapped = transformKhOrder(payload, in);
+    calcPrices(mapped);
+  } catch (const std::exception& e) {
+    loge(kTag, QStringLiteral("KH: Error processing order, removing %1 from processed set").arg(shownId),
+         QString::fromUtf8(e.what()));
+    unmarkProcessed(khId);
+    co_return false;
+  }
+  logd(kTag, QStringLiteral("KH order"), QString::fromStdString(khManagerText(mapped, "uuid")));
+  logd(kTag, QStringLiteral("Auto-accepting order"), QString::fromStdString(settings::member(mapped, "daily_seq").dump()));
+  co_return co_await acceptAndHandOver(std::move(mapped), khId);
+}
+
+QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
+  if (!settings::member(order, "data").is_object()) co_return true;
+  const std::string khStatus = khManagerText(order, "kh_status");
+  const std::string khOrderId = khManagerText(order, "kh_order_id");
+  const std::string id = khManagerText(order, "uuid");
+  if (id.empty()) co_return true;
+  std::shared_ptr<KhApi> service = service_;
+  std::shared_ptr<IncomingOrderHandler> handler = handler_;
+  QPointer<KhManager> self(this);
+  if (khStatus != "canceled" && service && !khOrderId.empty()) {
+    const int prep = khManagerPrepTime(readers().readSettings());
+    try {
+      co_await service->acceptOrder(QString::fromStdString(khOrderId), prep);
+      logi(kTag, QStringLiteral("KH: Accepted order on KitchenHub"), QString::fromStdString(khOrderId));
+    } catch (const std::exception& e) {
+      // The order is paid by the provider: it is still taken in.
+      loge(kTag, QStringLiteral("KH: Error accepting order on KitchenHub"), QString::fromUtf8(e.what()));
+    }
+    if (!self) co_return false;
+  }
+  if (handler) {
+    try {
+      const std::optional<bool> autoStation = true;
+      co_await handler->handleIncoming(id, std::move(order), autoStation);
+    } catch (const std::exception& e) {
+      if (!self) co_return false;
+      // Accepted on KitchenHub but not taken in: the next catch-up takes the row again.
+      loge(kTag, QStringLiteral("KH: Error handing over order %1").arg(QString::fromStdString(khId)),
+           QString::fromUtf8(e.what()));
+      unmarkProcessed(khId);
+      co_return false;
+    }
+    if (!self) co_return false;
+  }
+  logi(kTag, QStringLiteral("KH: Order accepted successfully"), QString::fromStdString(id));
+  co_return true;
+}
+
+void KhManager::startDetached(QCoro::Task<> task) { QCoro::connect(std::move(task), this, [] {}); }
+
+bool KhManager::isProcessed(const std::string& id) const {
+  return std::find(processedOrderIds_.begin(), processedOrderIds_.end(), id) != processedOrderIds_.end();
+}
+
+void KhManager::markProcessed(const std::string& id) {
+  if (isProcessed(id)) return;
+  processedOrderIds_.push_back(id);
+  saveProcessed();
+}
+
+void KhManager::unmarkProcessed(const std::string& id) {
+  std::erase(processedOrderIds_, id);
+  saveProcessed();
+}
+
+void KhManager::saveProcessed() {
+  if (!box_) return;
+  Json list = Json::array();
+  for (const std::string& id : processedOrderIds_) list.push_back(id);
+  if (!box_->putSync(kProcessedKey, list).ok()) loge(kTag, QStringLiteral("KH: Could not save the processed ids"));
+}
+
+void KhManager::cleanup() {
+  ++generation_;
+  service_.reset();
+  handler_.reset();
+  initialised_ = false;
+  initialising_ = false;
+  lastKey_.clear();
+  lastStation_.clear();
+  lastSettings_.clear();
+  emit changed();
+}
+
+void KhManager::stop() {
+  if (!isEnabled()) return;
+  logd(kTag, QStringLiteral("Stopping KH manager..."));
+  cleanup();
+  disable();
+}
+
 void KhManager::dispose() {
   if (isDisposed()) return;
+  logd(kTag, QStringLiteral("Disposing KH manager..."));
   detachEvents();
+  ++generation_;
+  service_.reset();
+  handler_.reset();
+  initialised_ = false;
   disposeIntake();
   disconnect(this, &KhManager::changed, nullptr, nullptr);
 }

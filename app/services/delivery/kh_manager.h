@@ -1,26 +1,45 @@
 #pragma once
-// Runs the KitchenHub order intake while it is enabled, the "thirdparty" settings exist
-// and name this station: KitchenHub orders are taken in on that one station only. Its
-// orders arrive as kh_order events on the store's channel, addressed to that station.
+// Runs the KitchenHub order intake on the one station the "thirdparty" settings name.
+// KitchenHub orders wait as kh_orders rows and are announced as kh_order events on the
+// store's channel, addressed to that station. Each order is transformed, priced,
+// accepted on KitchenHub with the preparation time and handed to the incoming-order
+// handler once; its row is marked "fetched" once that is done, so a failed one is
+// taken again by the next catch-up.
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/domain/delivery/kh_transformer.h"
 #include "app/services/delivery/delivery_manager.h"
+#include "app/services/delivery/kh_service.h"
 #include "app/services/events/store_events_service.h"
 
 namespace kestrio {
 
+class IncomingOrderHandler;
 class LocalBox;
+
+struct KhIntakeDeps {
+  // A client for the KitchenHub store id (the "api_key" setting).
+  std::function<std::unique_ptr<KhApi>(const QString& key)> service;
+  // The incoming-order handler of this station; none without an order session.
+  std::function<std::unique_ptr<IncomingOrderHandler>(const QString& station)> handler;
+  // What the transformer reads of the store: the template input, the workflow data
+  // and the kitchen routing (the station is filled in here).
+  std::function<KhTransformInput()> transformInput;
+};
 
 class KhManager : public DeliveryManager {
   Q_OBJECT
  public:
+  static constexpr const char* kProcessedKey = "kh_processed_order_ids";
+
   // `readers.settings` gives the "thirdparty" document's data.settings. Reads the ids
   // of the orders already taken in from the store's box (none without one). Disabled
   // until start().
-  KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, QObject* parent = nullptr);
+  KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhIntakeDeps deps = {}, QObject* parent = nullptr);
   ~KhManager() override;
 
   // Keeps and listens to the store's events service (anything else is no service):
@@ -29,22 +48,52 @@ class KhManager : public DeliveryManager {
   void setEventsService(StoreEventsPart* events) override;
   // Once: enables the intake and checks the conditions.
   void start() override;
+  // Reinitialises (a new service and handler, a catch-up) for a new key, station or
+  // settings; cleans up when the settings, the station or the key go missing.
+  void checkNow() override;
+  // Cleans up and disables; a later start() checks afresh.
+  void stop();
   // Stops listening, unregisters the handler, removes the filter key it added, stops
   // the intake and drops the listeners.
   void dispose() override;
 
+  // The received rows of the last day, one after another (auto station only).
+  QCoro::Task<> catchUp();
+
   // Whether the attached events service is started; false without one.
   bool isConnected() const;
+  bool isInitialised() const { return initialised_; }
   const std::vector<std::string>& processedOrderIds() const { return processedOrderIds_; }
 
  private:
-  void onKhOrder(const StoreEvent& event);
+  QCoro::Task<> reinitialise(QString key, QString station, Json settings);
+  QCoro::Task<> onKhOrder(StoreEvent event);
+  QCoro::Task<> processRow(std::string id, Json row);
+  // True when the row is done with: taken in, or deliberately ignored.
+  QCoro::Task<bool> handlePayload(Json payload);
+  QCoro::Task<bool> acceptAndHandOver(Json order, std::string khId);
+  void startDetached(QCoro::Task<> task);
+  void cleanup();
   void detachEvents();
+  bool isProcessed(const std::string& id) const;
+  void markProcessed(const std::string& id);
+  void unmarkProcessed(const std::string& id);
+  void saveProcessed();
 
+  std::shared_ptr<LocalBox> box_;
+  KhIntakeDeps deps_;
   std::vector<std::string> processedOrderIds_;
   QPointer<StoreEventsService> events_;
   std::optional<StoreEventsService::HandlerId> handlerId_;
   QString filterKey_;  // the key this manager added, empty when none
+  bool initialised_ = false;
+  bool initialising_ = false;
+  quint64 generation_ = 0;  // a cleanup or a newer reinitialisation ends the older one
+  QString lastKey_;
+  QString lastStation_;
+  std::string lastSettings_;
+  std::shared_ptr<KhApi> service_;
+  std::shared_ptr<IncomingOrderHandler> handler_;
 };
 
 }  // namespace kestrio

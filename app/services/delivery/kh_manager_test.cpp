@@ -9,6 +9,7 @@
 
 #include "app/platform/local_box.h"
 #include "app/services/delivery/test/manager_fixture.h"
+#include "app/services/live/incoming_order.h"
 
 namespace kestrio {
 namespace {
@@ -94,24 +95,6 @@ TEST_F(KhManagerTest, NoStationNamedAddsNoFilterKey) {
   EXPECT_EQ(handlerCounts, (QStringList{"  Handlers for StoreEntityType.khOrder: 1"}));
 }
 
-TEST_F(KhManagerTest, KhOrderEventsReachTheHandlerOnlyWhileTheIntakeRuns) {
-  in = {Json{{"station", "bar"}}, QStringLiteral("bar")};
-  manager.setEventsService(&events);
-  events.dispatch(khOrderEvent());
-  EXPECT_TRUE(debugLines.isEmpty()) << "ignored before start";
-
-  manager.start();
-  ASSERT_TRUE(manager.intake().running);
-  events.dispatch(khOrderEvent());
-  ASSERT_EQ(debugLines.size(), 1);
-  EXPECT_TRUE(debugLines.first().contains(QLatin1String("kh-1")));
-
-  in.station = QStringLiteral("other");
-  manager.checkNow();
-  events.dispatch(khOrderEvent());
-  EXPECT_EQ(debugLines.size(), 1) << "ignored once stopped";
-}
-
 TEST_F(KhManagerTest, DisposeUnregistersTheHandlerAndStopsListening) {
   in = {Json{{"station", "bar"}}, QStringLiteral("bar")};
   manager.setEventsService(&events);
@@ -147,6 +130,342 @@ TEST_F(KhManagerTest, IsConnectedWhileTheAttachedEventsServiceIsStarted) {
   manager.setEventsService(&standIn);
   EXPECT_FALSE(manager.isConnected()) << "the part given in its place counts";
   EXPECT_EQ(events.filterList(), (QStringList{"s1"})) << "the old service is left as found";
+}
+
+// KitchenHub as the intake sees it: the kh_orders rows and the proxy's accept.
+class FakeKhApi final : public KhApi {
+ public:
+  std::map<std::string, Json> rows;  // by order_id
+  std::vector<std::pair<std::string, int>> accepts;
+  bool refuseAccept = false;
+  int catchUps = 0;
+
+  QCoro::Task<Json> getMenu() override { co_return Json::object(); }
+  QCoro::Task<Json> getStore() override { co_return Json::object(); }
+  QCoro::Task<Json> acceptOrder(QString id, int prep) override {
+    accepts.emplace_back(id.toStdString(), prep);
+    if (refuseAccept) throw std::runtime_error("kh-api-proxy error: closed");
+    co_return Json{{"result", "ok"}};
+  }
+  QCoro::Task<> markOrderFetched(QString id) override {
+    auto it = rows.find(id.toStdString());
+    if (it != rows.end()) it->second["status"] = "fetched";
+    co_return;
+  }
+  QCoro::Task<std::vector<Json>> fetchReceivedOrders(std::vector<QString> stores) override {
+    ++catchUps;
+    std::vector<Json> out;
+    for (const auto& [id, row] : rows)
+      if (row["status"] == "received" && stores.size() == 1 && row["store_id"] == stores[0].toStdString())
+        out.push_back(row);
+    co_return out;
+  }
+  QCoro::Task<std::optional<Json>> fetchOrderById(QString id) override {
+    auto it = rows.find(id.toStdString());
+    if (it == rows.end()) co_return std::nullopt;
+    Json copy = it->second;  // co_return moves from what it is given
+    co_return copy;
+  }
+
+  void add(const std::string& id, bool paid = true, const std::string& status = "new") {
+    Json payload{{"order", {{"id", id}, {"paid", paid}, {"status", status}, {"asap", true}, {"daily_number", 4}}},
+                 {"provider", {{"id", "ubereats"}, {"name", "Uber Eats"}}},
+                 {"charges", {{"subtotal", "10.00"}, {"total", "10.80"}}},
+                 {"items", Json::array({Json{{"id", "i1"}, {"name", "Pho"}, {"price", "10.00"}}})}};
+    rows[id] = Json{{"order_id", id}, {"store_id", "KH-STORE"}, {"status", "received"}, {"raw_payload", payload}};
+  }
+  std::string status(const std::string& id) { return rows[id]["status"].get<std::string>(); }
+};
+
+class FakeHandler final : public IncomingOrderHandler {
+ public:
+  struct Handed {
+    std::string id;
+    Json order;
+    std::optional<bool> autoStation;
+  };
+  std::shared_ptr<std::vector<Handed>> handed = std::make_shared<std::vector<Handed>>();
+  std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
+  QCoro::Task<> handleIncoming(std::string id, Json order, std::optional<bool> autoStation) override {
+    if (*failuresLeft > 0) {
+      --*failuresLeft;
+      throw std::runtime_error("kitchen printer offline");
+    }
+    handed->push_back({std::move(id), std::move(order), autoStation});
+    co_return;
+  }
+};
+
+StoreEvent khReceivedEvent(const char* id, const char* status = "received") {
+  StoreEvent e = khOrderEvent();
+  e.entityId = QString::fromLatin1(id);
+  e.payload = Json{{"status", status}};
+  return e;
+}
+
+class KhIntake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    box = LocalBox::openFile(dir.filePath("store.db"), QStringLiteral("store_s1"));
+    setLogSink([this](LogLevel, const QString& tag, const QString& message, const QString& detail) {
+      if (tag == QLatin1String("KhManager")) lines << (detail.isEmpty() ? message : message + ": " + detail);
+    });
+  }
+  void TearDown() override {
+    manager.reset();
+    setLogSink({});
+  }
+  KhIntakeDeps deps() {
+    KhIntakeDeps d;
+    d.service = [this](const QString& key) -> std::unique_ptr<KhApi> {
+      keys << key;
+      return std::make_unique<Forward>(api);
+    };
+    d.handler = [this](const QString& station) -> std::unique_ptr<IncomingOrderHandler> {
+      handlerStations << station;
+      auto h = std::make_unique<FakeHandler>();
+      h->handed = handed;
+      h->failuresLeft = failuresLeft;
+      return h;
+    };
+    return d;
+  }
+  KhManager& open(Json settings, QString station) {
+    in = {std::move(settings), std::move(station)};
+    manager = std::make_unique<KhManager>(delivery_test::readersOf(in), box, deps());
+    manager->setEventsService(&events);
+    manager->start();
+    return *manager;
+  }
+  int linesWith(const QString& text) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(text); }));
+  }
+
+  // The manager owns its service; the test keeps the data.
+  class Forward final : public KhApi {
+   public:
+    explicit Forward(FakeKhApi& api) : api_(api) {}
+    QCoro::Task<Json> getMenu() override { return api_.getMenu(); }
+    QCoro::Task<Json> getStore() override { return api_.getStore(); }
+    QCoro::Task<Json> acceptOrder(QString id, int prep) override { return api_.acceptOrder(id, prep); }
+    QCoro::Task<> markOrderFetched(QString id) override { return api_.markOrderFetched(id); }
+    QCoro::Task<std::vector<Json>> fetchReceivedOrders(std::vector<QString> s) override {
+      return api_.fetchReceivedOrders(std::move(s));
+    }
+    QCoro::Task<std::optional<Json>> fetchOrderById(QString id) override { return api_.fetchOrderById(id); }
+
+   private:
+    FakeKhApi& api_;
+  };
+
+  QTemporaryDir dir;
+  std::shared_ptr<LocalBox> box;
+  std::unique_ptr<supabase::SupabaseClient> client = delivery_test::offlineClient();
+  StoreEventsService events{QStringLiteral("s1"), *client};
+  delivery_test::Inputs in;
+  FakeKhApi api;
+  std::shared_ptr<std::vector<FakeHandler::Handed>> handed = std::make_shared<std::vector<FakeHandler::Handed>>();
+  std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
+  QStringList keys;
+  QStringList handlerStations;
+  QStringList lines;
+  std::unique_ptr<KhManager> manager;
+};
+
+TEST(KhProxy, BodyKeysInOrderAndTheReplysFailures) {
+  const Json body = khProxyBody("acceptOrder", "s1", Json{{"order_id", "o1"}, {"is_demo", true}});
+  EXPECT_EQ(body.dump(), R"({"action":"acceptOrder","is_demo":true,"kestrio_store_id":"s1","order_id":"o1"})")
+      << "a parameter replaces an earlier key in its place";
+  struct Case {
+    std::optional<Json> data;
+    const char* failure;  // none: the object comes back
+  };
+  const Case cases[] = {
+      {std::nullopt, "No data from kh-api-proxy (getMenu)"},
+      {Json(), "No data from kh-api-proxy (getMenu)"},
+      {Json{{"error", "x"}}, "kh-api-proxy error: x"},
+      {Json{{"error", 5}}, "kh-api-proxy error: 5"},
+      {Json::array({1}), "Unexpected response type: list"},
+      {Json("ok"), "Unexpected response type: text"},
+      {Json{{"result", Json::array()}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    try {
+      const Json reply = khProxyReply("getMenu", c.data);
+      EXPECT_EQ(c.failure, nullptr) << "no failure for " << (c.data ? c.data->dump() : "none");
+      EXPECT_EQ(reply, *c.data);
+    } catch (const std::exception& e) {
+      ASSERT_NE(c.failure, nullptr) << e.what();
+      EXPECT_STREQ(e.what(), c.failure);
+    }
+  }
+}
+
+TEST_F(KhIntake, OnlyTheNamedStationTakesOrders) {
+  api.add("kh-1");
+  open(Json{{"api_key", " KH-STORE "}, {"station", "S1"}}, "S2");
+  EXPECT_TRUE(manager->isInitialised()) << "every station initialises";
+  EXPECT_EQ(keys, QStringList{"KH-STORE"});
+  EXPECT_EQ(handlerStations, QStringList{"S2"});
+  EXPECT_EQ(api.catchUps, 0);
+  events.dispatch(khReceivedEvent("kh-1"));
+  EXPECT_TRUE(handed->empty());
+  EXPECT_EQ(events.filterList(), (QStringList{"s1", "s1:S1"}));
+
+  open(Json{{"api_key", "KH-STORE"}, {"station", ""}}, "S1");
+  EXPECT_EQ(events.filterList(), (QStringList{"s1"})) << "no station named, no key";
+  EXPECT_EQ(api.catchUps, 0);
+  EXPECT_TRUE(handed->empty());
+
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(api.catchUps, 1);
+  ASSERT_EQ(handed->size(), 1u);
+  const FakeHandler::Handed& order = handed->front();
+  EXPECT_EQ(order.autoStation, std::optional<bool>(true));
+  EXPECT_EQ(order.order["kh_order_id"], "kh-1");
+  EXPECT_EQ(order.order["cashier"], "S1");
+  EXPECT_EQ(order.id, order.order["uuid"].get<std::string>());
+  EXPECT_EQ(api.accepts, (std::vector<std::pair<std::string, int>>{{"kh-1", 15}}));
+  EXPECT_EQ(api.status("kh-1"), "fetched");
+  EXPECT_EQ(manager->processedOrderIds(), (std::vector<std::string>{"kh-1"}));
+}
+
+TEST_F(KhIntake, EventsAndPayloadsThatAreIgnored) {
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  api.add("kh-2");
+  events.dispatch(khReceivedEvent("kh-2", "fetched"));
+  EXPECT_EQ(linesWith("KH: Ignoring kh_order event with status: fetched"), 1);
+  EXPECT_TRUE(handed->empty());
+
+  api.add("unpaid", false);
+  events.dispatch(khReceivedEvent("unpaid"));
+  EXPECT_EQ(linesWith("KH: Order is not paid, ignoring: unpaid"), 1);
+  EXPECT_EQ(api.status("unpaid"), "fetched") << "an ignored row leaves the catch-up";
+  api.add("gone", true, "canceled");
+  events.dispatch(khReceivedEvent("gone"));
+  EXPECT_EQ(linesWith("KH: Order canceled, ignoring: gone"), 1);
+  EXPECT_EQ(api.status("gone"), "fetched");
+  EXPECT_TRUE(manager->processedOrderIds().empty());
+  EXPECT_TRUE(handed->empty());
+  EXPECT_TRUE(api.accepts.empty());
+
+  events.dispatch(khReceivedEvent("nowhere"));
+  EXPECT_EQ(linesWith("KH: Could not fetch kh_order: nowhere"), 1);
+}
+
+TEST_F(KhIntake, AnOrderDeliveredTwiceIsTakenInOnce) {
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}, {"prep_time", "20"}}, "S1");
+  api.add("kh-3");
+  events.dispatch(khReceivedEvent("kh-3"));
+  ASSERT_EQ(handed->size(), 1u);
+  api.rows["kh-3"]["status"] = "received";  // the catch-up read it before the mark
+  QCoro::waitFor(manager->catchUp());
+  events.dispatch(khReceivedEvent("kh-3"));
+  EXPECT_EQ(handed->size(), 1u);
+  EXPECT_EQ(linesWith("KH: Duplicate kh_order detected: kh-3"), 1);
+  EXPECT_EQ(api.status("kh-3"), "fetched");
+  EXPECT_EQ(api.accepts, (std::vector<std::pair<std::string, int>>{{"kh-3", 20}}));
+}
+
+TEST_F(KhIntake, PreparationMinutesSent) {
+  struct Case {
+    Json prep;
+    int sent;
+  };
+  int n = 0;
+  for (const Case& c : {Case{"20", 20}, Case{"abc", 15}, Case{Json(), 15}, Case{30, 30}, Case{"", 15}}) {
+    const std::string id = "p" + std::to_string(++n);
+    api.add(id);
+    Json settings{{"api_key", "KH-STORE"}, {"station", "S1"}};
+    if (!c.prep.is_null()) settings["prep_time"] = c.prep;
+    api.accepts.clear();
+    open(settings, "S1");
+    EXPECT_EQ(api.accepts, (std::vector<std::pair<std::string, int>>{{id, c.sent}})) << c.prep.dump();
+  }
+}
+
+TEST_F(KhIntake, ProcessedIdsSurviveARestart) {
+  api.add("kh-4");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  ASSERT_EQ(handed->size(), 1u);
+  manager.reset();
+  api.rows["kh-4"]["status"] = "received";
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(manager->processedOrderIds(), (std::vector<std::string>{"kh-4"}));
+  EXPECT_EQ(handed->size(), 1u) << "not taken in again after the restart";
+  EXPECT_EQ(api.status("kh-4"), "fetched");
+}
+
+TEST_F(KhIntake, AFailedHandOverStaysReceivedForTheNextCatchUp) {
+  *failuresLeft = 1;
+  api.add("kh-5");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_TRUE(handed->empty());
+  EXPECT_EQ(api.status("kh-5"), "received");
+  EXPECT_TRUE(manager->processedOrderIds().empty());
+  EXPECT_EQ(linesWith("KH: Error handing over order kh-5: kitchen printer offline"), 1);
+
+  QCoro::waitFor(manager->catchUp());
+  ASSERT_EQ(handed->size(), 1u);
+  EXPECT_EQ(api.status("kh-5"), "fetched");
+  QCoro::waitFor(manager->catchUp());
+  EXPECT_EQ(handed->size(), 1u) << "taken in once";
+}
+
+TEST_F(KhIntake, ARefusedAcceptStillHandsTheOrderOver) {
+  api.refuseAccept = true;
+  api.add("kh-6");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(handed->size(), 1u);
+  EXPECT_EQ(linesWith("KH: Error accepting order on KitchenHub: kh-api-proxy error: closed"), 1);
+  EXPECT_EQ(api.status("kh-6"), "fetched");
+}
+
+TEST_F(KhIntake, KhOrderEventsReachTheIntakeOnlyWhileItRuns) {
+  in = {Json{{"api_key", "KH-STORE"}, {"station", "bar"}}, QStringLiteral("bar")};
+  manager = std::make_unique<KhManager>(delivery_test::readersOf(in), box, deps());
+  manager->setEventsService(&events);
+  api.add("kh-7");
+  events.dispatch(khReceivedEvent("kh-7"));
+  EXPECT_TRUE(handed->empty()) << "ignored before start";
+
+  api.add("kh-8");
+  manager->start();
+  ASSERT_EQ(handed->size(), 2u) << "the catch-up takes both";
+  api.add("kh-9");
+  events.dispatch(khReceivedEvent("kh-9"));
+  EXPECT_EQ(handed->size(), 3u);
+
+  in.station = QStringLiteral("other");
+  manager->checkNow();
+  api.add("kh-10");
+  events.dispatch(khReceivedEvent("kh-10"));
+  EXPECT_EQ(handed->size(), 3u) << "ignored once another station is named";
+  EXPECT_EQ(api.status("kh-10"), "received");
+}
+
+TEST_F(KhIntake, MissingKeyOrStationCleansUpAndStopThenStartChecksAfresh) {
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  ASSERT_TRUE(manager->isInitialised());
+  in.settings = Json{{"api_key", "  "}, {"station", "S1"}};
+  manager->checkNow();
+  EXPECT_FALSE(manager->isInitialised());
+  EXPECT_EQ(linesWith("KH: API key missing, cleaning up"), 1);
+  in.settings = Json{{"api_key", "KH-STORE"}, {"station", "S1"}};
+  manager->checkNow();
+  EXPECT_TRUE(manager->isInitialised());
+  const int before = api.catchUps;
+  manager->checkNow();
+  EXPECT_EQ(api.catchUps, before) << "an unchanged check does nothing";
+  in.station.reset();
+  manager->checkNow();
+  EXPECT_EQ(linesWith("KH: Settings or station missing, cleaning up"), 1);
+  in.station = QStringLiteral("S1");
+  manager->stop();
+  manager->start();
+  EXPECT_TRUE(manager->isInitialised());
+  EXPECT_EQ(api.catchUps, before + 1);
 }
 
 }  // namespace

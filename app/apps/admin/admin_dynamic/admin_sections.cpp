@@ -16,12 +16,14 @@
 #include "app/apps/admin/coupon/coupon_admin_page.h"
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
+#include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
 #include "app/apps/admin/version/version_page.h"
 #include "app/apps/admin/user_edit/user_edit_sub.h"
 #include "app/apps/admin/workflow/workflow_edit_sub.h"
+#include "app/apps/admin/zelmora/zelmora_admin_page.h"
 
 namespace kestrio {
 namespace {
@@ -35,8 +37,8 @@ constexpr AdminSection kAdminSections[] = {
     {"layout_edit_sub", "HouseLayoutEditor", &buildHouseLayoutEditor},
     {"tax_and_fee_edit_sub", "FeesSettingsPage", &buildFeesSettingsPage},
     {"payment_edit_sub", "PaymentSettingsPage", &buildPaymentSettingsPage},
-    {"zelmora_edit_sub", "ZelmoraAdminPage", nullptr},
-    {"thirdparty_edit_sub", "KhAdminPage", nullptr},
+    {"zelmora_edit_sub", "ZelmoraAdminPage", &buildZelmoraAdminPage},
+    {"thirdparty_edit_sub", "KhAdminPage", &buildKhAdminPage},
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
     {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
     {"giftcard_edit_sub", "GiftCardAdminPage", &buildGiftCardAdminPage},

@@ -1,0 +1,177 @@
+// KitchenHub on the real gateway: the store map, orders delivered through the webhook,
+// the proxy answering only members of the mapped store, and the intake taking an order
+// in once and marking its row.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/services/delivery/kh_manager.h"
+#include "app/services/delivery/kh_service.h"
+#include "app/services/events/test/backend_fixture.h"
+#include "app/services/live/incoming_order.h"
+#include "app/utils/log.h"
+
+namespace kestrio {
+namespace {
+
+using events_test::createStore;
+using events_test::harness;
+using events_test::Member;
+using events_test::rows;
+using events_test::signIn;
+
+class KhBackend : public events_test::BackendTest {};
+
+std::unique_ptr<supabase::SupabaseClient> khGuestClient() {
+  supabase::SupabaseOptions options;
+  options.url = harness().url();
+  options.anonKey = harness().anonKey();
+  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+  return std::make_unique<supabase::SupabaseClient>(options);
+}
+
+QByteArray khDeploymentSecret() {
+  QFile file(QFileInfo(harness().secretFile()).absolutePath() + QStringLiteral("/kh_webhook_secret"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// KitchenHub posting one paid order; the HTTP status of the answer.
+int khDeliver(const std::string& khStore, const std::string& orderId, const QByteArray& secret) {
+  auto guest = khGuestClient();
+  Json payload{{"store_id", khStore},
+               {"order", {{"id", orderId}, {"paid", true}, {"status", "new"}, {"asap", true}, {"daily_number", 3}}},
+               {"provider", {{"id", "doordash"}, {"name", "DoorDash"}}},
+               {"charges", {{"subtotal", "14.50"}, {"total", "15.66"}, {"tax", "1.16"}}},
+               {"customer", {{"name", "Pat O'Brien"}}},
+               {"items", Json::array({Json{{"id", "kh-item-1"}, {"name", "Beef Pho"}, {"price", "14.50"}}})}};
+  supabase::HeaderList headers;
+  supabase::addHeader(headers, "x-kh-webhook-secret", secret);
+  const auto answer =
+      QCoro::waitFor(guest->functions().invoke(QStringLiteral("kh-webhook"), payload, "POST", headers));
+  return answer.ok() ? answer.value().status : answer.error().status;
+}
+
+Json khRows(supabase::SupabaseClient& client) {
+  return rows(client.from("kh_orders").select("order_id,store_id,kestrio_store_id,status"));
+}
+
+class KhTestHandler final : public IncomingOrderHandler {
+ public:
+  std::shared_ptr<std::vector<Json>> handed = std::make_shared<std::vector<Json>>();
+  QCoro::Task<> handleIncoming(std::string, Json order, std::optional<bool>) override {
+    handed->push_back(std::move(order));
+    co_return;
+  }
+};
+
+TEST_F(KhBackend, WebhookOrdersReachOnlyTheMappedStoresMembers) {
+  Member ann = signIn("kh-ann");
+  Member bob = signIn("kh-bob");
+  const QString annStore = createStore({&ann});
+  const QString bobStore = createStore({&bob});
+  QStringList errors;
+  setLogSink([&](LogLevel level, const QString&, const QString& message, const QString&) {
+    if (level == LogLevel::error) errors << message;
+  });
+
+  QCoro::waitFor(KhService::upsertStoreMap(*ann.client, QStringLiteral("kh-s1"), QStringLiteral("S1"), annStore));
+  EXPECT_TRUE(errors.isEmpty());
+  QCoro::waitFor(KhService::upsertStoreMap(*bob.client, QStringLiteral("kh-s1"), std::nullopt, bobStore));
+  EXPECT_EQ(errors, QStringList{"Error upserting kh_store_map"}) << "mapped to another organisation";
+  errors.clear();
+  QCoro::waitFor(KhService::upsertStoreMap(*bob.client, QStringLiteral("kh-s2"), std::nullopt, annStore));
+  EXPECT_EQ(errors, QStringList{"Error upserting kh_store_map"}) << "not bob's store";
+  errors.clear();
+
+  // The webhook: the secret of this deployment, or nothing.
+  EXPECT_EQ(khDeliver("kh-s1", "kh-order-0", "not-the-secret"), 401);
+  const QByteArray secret = khDeploymentSecret();
+  ASSERT_FALSE(secret.isEmpty()) << "made on the first delivery";
+  EXPECT_EQ(khDeliver("kh-s1", "kh-order-1", secret), 200);
+  EXPECT_EQ(khDeliver("kh-s1", "kh-order-1", secret), 200) << "a repeated delivery is one row";
+
+  const Json annRows = khRows(*ann.client);
+  ASSERT_EQ(annRows.size(), 1u) << annRows.dump();
+  EXPECT_EQ(annRows[0]["order_id"], "kh-order-1");
+  EXPECT_EQ(annRows[0]["kestrio_store_id"], annStore.toStdString()) << "the store comes from the map";
+  EXPECT_EQ(annRows[0]["status"], "received");
+  EXPECT_TRUE(khRows(*bob.client).empty());
+  const Json events = harness().query(
+      "SELECT filter_key, payload->>'status' AS status FROM app_public.store_events "
+      "WHERE entity_type = 'kh_order' AND entity_id = 'kh-order-1'");
+  ASSERT_EQ(events.size(), 1u) << events.dump();
+  EXPECT_EQ(events[0]["filter_key"], annStore.toStdString() + ":S1");
+  EXPECT_EQ(events[0]["status"], "received");
+
+  // The proxy answers members of the mapped store only.
+  KhService annService(QStringLiteral("kh-s1"), annStore, *ann.client);
+  const Json store = QCoro::waitFor(annService.getStore());
+  EXPECT_EQ(store["result"]["name"], "KitchenHub Demo Kitchen");
+  const Json menu = QCoro::waitFor(annService.getMenu());
+  EXPECT_TRUE(menu["result"].is_object());
+  const Json accepted = QCoro::waitFor(annService.acceptOrder(QStringLiteral("kh-order-1"), 20));
+  EXPECT_EQ(accepted["result"]["prep_time_minutes"], 20);
+  // Caught inside a coroutine: waitFor does not come back from a task that throws.
+  const auto refused = [](KhService& service) {
+    std::string what = "no failure";
+    QCoro::waitFor([](KhService& s, std::string& out) -> QCoro::Task<> {
+      try {
+        co_await s.getStore();
+      } catch (const std::exception& e) {
+        out = e.what();
+      }
+    }(service, what));
+    return what;
+  };
+  KhService bobForAnn(QStringLiteral("kh-s1"), annStore, *bob.client);
+  const std::string notMember = refused(bobForAnn);
+  EXPECT_NE(notMember.find("not a member of this store"), std::string::npos) << notMember;
+  KhService bobOwn(QStringLiteral("kh-s1"), bobStore, *bob.client);
+  const std::string notMapped = refused(bobOwn);
+  EXPECT_NE(notMapped.find("not mapped"), std::string::npos) << notMapped;
+
+  // Marking: only the store's members move a row.
+  KhService bobMarks(QStringLiteral("kh-s1"), bobStore, *bob.client);
+  QCoro::waitFor(bobMarks.markOrderFetched(QStringLiteral("kh-order-1")));
+  EXPECT_EQ(khRows(*ann.client)[0]["status"], "received");
+  EXPECT_EQ(QCoro::waitFor(annService.fetchReceivedOrders({QStringLiteral("kh-s1")})).size(), 1u);
+  EXPECT_EQ(QCoro::waitFor(bobMarks.fetchReceivedOrders({QStringLiteral("kh-s1")})).size(), 0u);
+  setLogSink({});
+}
+
+TEST_F(KhBackend, TheIntakeTakesADeliveredOrderInOnceAndMarksItsRow) {
+  Member ann = signIn("kh-intake-ann");
+  const QString store = createStore({&ann});
+  QCoro::waitFor(KhService::upsertStoreMap(*ann.client, QStringLiteral("kh-s9"), QStringLiteral("S1"), store));
+  EXPECT_EQ(khDeliver("kh-s9", "kh-order-9", khDeploymentSecret()), 200);
+
+  std::optional<Json> settings = Json{{"api_key", "kh-s9"}, {"station", "S1"}, {"prep_time", "20"}};
+  std::optional<QString> station = QStringLiteral("S1");
+  DeliveryReaders readers{[&] { return settings; }, [&] { return station; }};
+  auto handed = std::make_shared<std::vector<Json>>();
+  KhIntakeDeps deps;
+  deps.service = [&](const QString& key) { return std::make_unique<KhService>(key, store, *ann.client); };
+  deps.handler = [handed](const QString&) -> std::unique_ptr<IncomingOrderHandler> {
+    auto handler = std::make_unique<KhTestHandler>();
+    handler->handed = handed;
+    return handler;
+  };
+  {
+    KhManager manager(readers, nullptr, deps);
+    manager.start();
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
+    ASSERT_EQ(handed->size(), 1u);
+    EXPECT_EQ(handed->front()["kh_order_id"], "kh-order-9");
+    EXPECT_EQ(handed->front()["data"]["customer"]["name"], "Pat O'Brien");
+    EXPECT_EQ(handed->front()["data"]["details"][0]["kitchen"], Json::array());
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return khRows(*ann.client)[0]["status"] == "fetched"; }, 10000));
+    QCoro::waitFor(manager.catchUp());
+    EXPECT_EQ(handed->size(), 1u) << "a fetched row is not taken again";
+  }
+}
+
+}  // namespace
+}  // namespace kestrio
