@@ -197,11 +197,11 @@ TicketBody::TicketBody(const TicketViewEnv& env, std::string orderId, int idx, T
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   TouchMouseScrollBehavior::enable(list_);
 
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-    delegate_->forgetRows(a.row(), b.row());
-    emit delegate_->sizeHintChanged(a);
-  });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->forgetAll(); });
+  // The delegate keeps each line's measure and drawing while its content is the same,
+  // so a reset after a line is added or removed measures and draws only what changed.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex&) { emit delegate_->sizeHintChanged(a); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->keepOnly(model_->lines()); });
   env_.onChange(this, [this] { refresh(); }, false, true, false, true);
   stamp_->setWord({});
   stamp_->raise();
