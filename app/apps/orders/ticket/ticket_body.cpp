@@ -13,6 +13,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/utils/log.h"
+#include "app/utils/map_path.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -221,6 +222,13 @@ void TicketBody::setTapHandlers(TapFn tap, DoubleTapFn doubleTap) {
 
 void TicketBody::setLines(Json lines) {
   lines_ = lines.is_array() ? std::move(lines) : Json::array();
+  ticketLines_ = false;
+  refresh();
+}
+
+void TicketBody::showTicketLines() {
+  lines_ = Json::array();
+  ticketLines_ = true;
   refresh();
 }
 
@@ -237,6 +245,8 @@ void TicketBody::refresh() {
   }
   in.snapshot = ticket;
   in.lines = &lines_;
+  if (ticketLines_ && ticket)
+    if (const Json* details = findIn(*ticket, {"data", "details"}); details && details->is_array()) in.lines = details;
   static const Json kNoMenu;
   const Json* menu = env_.menuDocument();
   in.display = menuDisplayFrom(menu ? *menu : kNoMenu);
