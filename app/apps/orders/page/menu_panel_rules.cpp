@@ -47,9 +47,12 @@ std::int64_t lineCount(const Json& line) {
 Counts countBy(const Json* ticket, const char* key) {
   Counts counts;
   if (!ticket || !ticket->is_object()) return counts;
-  const Json details = ticket->value("data", Json::object()).value("details", Json::array());
-  if (!details.is_array()) return counts;
-  for (const Json& line : details) {
+  // Read in place: the panel counts on every edit of the order.
+  auto data = ticket->find("data");
+  if (data == ticket->end() || !data->is_object()) return counts;
+  auto details = data->find("details");
+  if (details == data->end() || !details->is_array()) return counts;
+  for (const Json& line : *details) {
     if (!line.is_object() || voided(line)) continue;
     const std::string id = textOf(line.value(key, Json()));
     if (id.empty()) continue;

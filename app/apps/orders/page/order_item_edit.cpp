@@ -169,6 +169,8 @@ class _ModItemGrid : public QWidget {
   std::map<std::string, _ModTile*> tiles;
   QWidget* bar = nullptr;
   std::optional<std::string> barFor;
+  std::vector<QPushButton*> barButtons;  // 1 to 5, then one more than the count
+  std::int64_t barCount = 0;
 
   int columns() const { return mod_rules::modItemColumns(width(), settingCols, static_cast<int>(order.size())); }
   _ModTile* tile(const std::string& id) {
@@ -459,39 +461,55 @@ void OrderItemEditPane::rebuild() {
     // The inline quantity bar of the active tile in this group.
     const bool active = _activeModId && _selectedMods.count(*_activeModId) && _selectedMods[*_activeModId] > 0 &&
                         std::find(grid->order.begin(), grid->order.end(), *_activeModId) != grid->order.end();
-    if (grid->bar) {
+    // Kept while it shows and updated in place: made anew on every change, its styled
+    // buttons cost more than the rest of the pane's update.
+    const bool barShown = active && !mod_rules::settingOn(settings_, "mod_hide_qty_bar");
+    if (!barShown && grid->bar) {
       grid->bar->deleteLater();
       grid->bar = nullptr;
+      grid->barButtons.clear();
     }
     grid->barFor.reset();
-    if (active && !mod_rules::settingOn(settings_, "mod_hide_qty_bar")) {
+    if (barShown) {
       const std::int64_t k = _selectedMods[*_activeModId];
-      auto* bar = new QWidget(grid);
-      bar->setObjectName(QStringLiteral("qty-bar"));
-      auto* row = new QHBoxLayout(bar);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(4);
-      auto* cap = new QLabel(QStringLiteral("Qty:"), bar);
-      QFont cf = cap->font();
-      cf.setBold(true);
-      cap->setFont(cf);
-      row->addWidget(cap);
-      std::vector<std::pair<QString, std::int64_t>> buttons;
-      for (int n = 1; n <= 5; ++n) buttons.push_back({QString::number(n), n});
-      buttons.push_back({QString::number(k + 1) + "+", k + 1});
-      for (const auto& [label, n] : buttons) {
-        auto* b = new QPushButton(label, bar);
-        b->setMinimumSize(44, 36);
-        b->setStyleSheet(n == k ? QStringLiteral("QPushButton { background: palette(highlight); color: "
-                                                 "palette(highlighted-text); border-radius: 6px; }")
-                                : QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px; }"));
-        const std::string gid = g.id, mid = *_activeModId;
-        const std::int64_t qty = n;
-        connect(b, &QPushButton::clicked, this, [this, gid, mid, qty] { runDetached(_setModQty(mid, qty, gid)); });
-        row->addWidget(b);
+      if (!grid->bar) {
+        auto* bar = new QWidget(grid);
+        bar->setObjectName(QStringLiteral("qty-bar"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* cap = new QLabel(QStringLiteral("Qty:"), bar);
+        QFont cf = cap->font();
+        cf.setBold(true);
+        cap->setFont(cf);
+        row->addWidget(cap);
+        for (int i = 0; i < 6; ++i) {
+          auto* b = new QPushButton(bar);
+          b->setMinimumSize(44, 36);
+          const std::string gid = g.id;
+          // The bar's line and count are read at the click: the bar outlives changes.
+          connect(b, &QPushButton::clicked, this, [this, grid, gid, i] {
+            if (!grid->barFor) return;
+            const std::int64_t qty = i < 5 ? i + 1 : grid->barCount + 1;
+            runDetached(_setModQty(*grid->barFor, qty, gid));
+          });
+          row->addWidget(b);
+          grid->barButtons.push_back(b);
+        }
+        grid->bar = bar;
       }
-      bar->show();
-      grid->bar = bar;
+      for (int i = 0; i < 6; ++i) {
+        QPushButton* b = grid->barButtons[static_cast<std::size_t>(i)];
+        const std::int64_t n = i < 5 ? i + 1 : k + 1;
+        const QString label = i < 5 ? QString::number(n) : QString::number(k + 1) + "+";
+        if (b->text() != label) b->setText(label);
+        const QString style = n == k ? QStringLiteral("QPushButton { background: palette(highlight); color: "
+                                                      "palette(highlighted-text); border-radius: 6px; }")
+                                     : QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 6px; }");
+        if (b->styleSheet() != style) b->setStyleSheet(style);
+      }
+      grid->barCount = k;
+      grid->bar->show();
       grid->barFor = *_activeModId;
     }
     grid->place();

@@ -348,6 +348,7 @@ menu_panel::MenuTree OrderMenuPanel::tree() const { return env_.menuTree(); }
 Json OrderMenuPanel::settings() const { return menu_panel::_menuSettings(env_.menuData()); }
 
 void OrderMenuPanel::rebuild() {
+  ++rebuilds_;
   const menu_panel::MenuTree menu = tree();
   // Read in place: the panel rebuilds on every edit of the order.
   const Json* order = env_.orders ? env_.orders->getById(orderId_) : nullptr;
@@ -453,8 +454,12 @@ QCoro::Task<> OrderMenuPanel::tapItem(std::string id) {
   const bool allowed = co_await allowOutsideSchedule(id, label);
   if (!self || !allowed) co_return;
   sel_.item = id;
-  rebuild();
+  // The tap's edit of the order redraws the panel with the new selection; drawn here
+  // as well it would cost a second rebuild on every tap. Only a tap whose handler did
+  // not (or not yet) change the order rebuilds for the selection itself.
+  const int before = rebuilds_;
   if (onItem_) onItem_(id, sel_.category.value_or(""), sel_.group.value_or(""));
+  if (self && rebuilds_ == before) rebuild();
 }
 
 // The manager's PIN or card over the window; true when one with the right "ADMIN" is given.

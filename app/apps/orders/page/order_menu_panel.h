@@ -54,6 +54,7 @@ class OrderMenuPanel : public QWidget {
   ItemCallback onItem_;
   menu_panel::Selection sel_;
   bool first_ = true;
+  int rebuilds_ = 0;  // counts rebuilds, so a tap can tell whether its edit redrew the panel
   MenuTileModel *groupModel_, *catModel_, *itemModel_;
   _MenuTileGrid *groupGrid_, *catGrid_, *itemGrid_;
   QWidget *groupDivider_, *catDivider_;

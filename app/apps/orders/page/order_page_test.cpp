@@ -623,6 +623,63 @@ TEST_F(OrderPageTest, EditPaneTogglesCountsAndLocksPrefixGrids) {
   EXPECT_TRUE(pane.gridLocked("mg2"));
 }
 
+// The quantity bar stays while it shows and is updated in place: after each change it
+// shows 1 to 5 and one more than the count, only the count's button marked, and its
+// buttons set what they show.
+TEST_F(OrderPageTest, TheKeptQuantityBarFollowsTheCount) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 500);
+  pane.show();
+  // The shown bars' buttons, as "text" or "[text]" when marked.
+  const auto bars = [&] {
+    QTest::qWait(10);  // a new layout shows its widgets from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    std::vector<QStringList> out;
+    for (QWidget* bar : pane.findChildren<QWidget*>(QStringLiteral("qty-bar"))) {
+      if (!bar->isVisibleTo(&pane)) continue;
+      QStringList buttons;
+      for (QPushButton* b : bar->findChildren<QPushButton*>())
+        buttons << (b->styleSheet().contains(QStringLiteral("highlight")) ? "[" + b->text() + "]" : b->text());
+      out.push_back(buttons);
+    }
+    return out;
+  };
+  const auto barFor = [](int count) {
+    QStringList buttons;
+    for (int n = 1; n <= 5; ++n) buttons << (n == count ? QStringLiteral("[%1]").arg(n) : QString::number(n));
+    buttons << QString::number(count + 1) + "+";
+    return std::vector<QStringList>{buttons};
+  };
+  const auto click = [&](int i) {
+    QWidget* bar = pane.findChild<QWidget*>(QStringLiteral("qty-bar"));
+    ASSERT_NE(bar, nullptr);
+    bar->findChildren<QPushButton*>().value(i)->click();
+    QTest::qWait(20);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+    int onions;  // Onion's count after the step
+  };
+  const Step steps[] = {
+      {"a prefix, then Onion", [&] { run(pane.tapAction("mg2", "a1")), run(pane.tapTile("mg2", "m3")); }, 1},
+      {"Onion again", [&] { run(pane.tapTile("mg2", "m3")); }, 2},
+      {"the bar's one-more button", [&] { click(5); }, 3},
+      {"the bar's 1", [&] { click(0); }, 1},
+      {"the bar's 4", [&] { click(3); }, 4},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    EXPECT_EQ(pane.selectedMods().at("m3"), step.onions) << step.name;
+    EXPECT_EQ(bars(), barFor(step.onions)) << step.name;
+  }
+  // Cheddar becomes the active tile: the one bar moves to its group.
+  run(pane.tapTile("mg1", "m1"));
+  EXPECT_EQ(pane.activeModId(), "m1");
+  EXPECT_EQ(bars(), barFor(1));
+}
+
 TEST(OrderItemEditPaneFlags, GroupModsIsReadFromDataOrElseTheTopLevel) {
   // "No Onion", then "Extra Onion": grouped they are two lines, otherwise the first counts up.
   struct Case {

@@ -13,6 +13,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/utils/log.h"
+#include "app/utils/map_path.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -197,11 +198,11 @@ TicketBody::TicketBody(const TicketViewEnv& env, std::string orderId, int idx, T
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   TouchMouseScrollBehavior::enable(list_);
 
-  connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-    delegate_->forgetRows(a.row(), b.row());
-    emit delegate_->sizeHintChanged(a);
-  });
-  connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->forgetAll(); });
+  // The delegate keeps each line's measure and drawing while its content is the same,
+  // so a reset after a line is added or removed measures and draws only what changed.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& a, const QModelIndex&) { emit delegate_->sizeHintChanged(a); });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this] { delegate_->keepOnly(model_->lines()); });
   env_.onChange(this, [this] { refresh(); }, false, true, false, true);
   stamp_->setWord({});
   stamp_->raise();
@@ -221,6 +222,13 @@ void TicketBody::setTapHandlers(TapFn tap, DoubleTapFn doubleTap) {
 
 void TicketBody::setLines(Json lines) {
   lines_ = lines.is_array() ? std::move(lines) : Json::array();
+  ticketLines_ = false;
+  refresh();
+}
+
+void TicketBody::showTicketLines() {
+  lines_ = Json::array();
+  ticketLines_ = true;
   refresh();
 }
 
@@ -237,6 +245,8 @@ void TicketBody::refresh() {
   }
   in.snapshot = ticket;
   in.lines = &lines_;
+  if (ticketLines_ && ticket)
+    if (const Json* details = findIn(*ticket, {"data", "details"}); details && details->is_array()) in.lines = details;
   static const Json kNoMenu;
   const Json* menu = env_.menuDocument();
   in.display = menuDisplayFrom(menu ? *menu : kNoMenu);

@@ -52,6 +52,9 @@ class TicketBody : public QWidget {
   void setTapHandlers(TapFn tap, DoubleTapFn doubleTap);
   // The owner's line list (the ticket's data.details); reads the rest and redraws.
   void setLines(Json lines);
+  // The lines are the ticket's own, read in place on every refresh rather than copied
+  // in by the owner on every edit. setLines ends it.
+  void showTicketLines();
   void refresh();
 
   QListView* listView() const;
@@ -84,6 +87,7 @@ class TicketBody : public QWidget {
   TapFn tap_;
   DoubleTapFn doubleTap_;
   Json lines_ = Json::array();
+  bool ticketLines_ = false;
   TicketBodyContent content_;
   std::optional<std::string> selectedModId_;
   TicketLineModel* model_;

@@ -181,12 +181,34 @@ TicketLineDelegate::Hit TicketLineDelegate::hitTest(const TicketLineContent& lin
   return {};
 }
 
+namespace {
+// Beyond this many kept pictures all are dropped and drawn again as they show: a screen
+// shows a few dozen rows, a long ticket scrolled through would keep hundreds.
+constexpr int kTicketLineDelegateMaxPictures = 96;
+
+std::string ticketLineDelegateKey(const TicketLineContent& line, int row) {
+  return line.id.empty() ? "\n" + std::to_string(row) : line.id;
+}
+}  // namespace
+
+TicketLineDelegate::Kept& TicketLineDelegate::keptFor(const TicketLineContent& line, int row, int width) const {
+  Kept& k = kept_[ticketLineDelegateKey(line, row)];
+  if (k.width != width || !(k.line == line)) {
+    k.line = line;
+    k.width = width;
+    k.geometry = geometry(line, width);
+    if (!k.picture.isNull()) --pictures_;
+    k.picture = QPixmap();
+    k.level = -1;
+  }
+  return k;
+}
+
 const TicketLineDelegate::Geometry& TicketLineDelegate::cachedGeometry(const QModelIndex& index, int width) const {
-  auto it = cache_.find(index.row());
-  if (it != cache_.end() && it->first == width) return it->second;
+  static const Geometry kNone;
   const auto* model = qobject_cast<const TicketLineModel*>(index.model());
-  Geometry g = model ? geometry(model->lineAt(index.row()), width) : Geometry{};
-  return (cache_[index.row()] = {width, std::move(g)}).second;
+  if (!model) return kNone;
+  return keptFor(model->lineAt(index.row()), index.row(), width).geometry;
 }
 
 // Rows take the list's full width, so measuring and drawing agree on it.
@@ -200,27 +222,76 @@ QSize TicketLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   return {width, cachedGeometry(index, width).height};
 }
 
-void TicketLineDelegate::forgetRows(int first, int last) {
-  for (int r = first; r <= last; ++r) cache_.remove(r);
+void TicketLineDelegate::forgetAll() {
+  kept_.clear();
+  pictures_ = 0;
 }
 
-void TicketLineDelegate::forgetAll() { cache_.clear(); }
+void TicketLineDelegate::keepOnly(const std::vector<TicketLineContent>& lines) {
+  std::unordered_map<std::string, Kept> kept;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    auto it = kept_.find(ticketLineDelegateKey(lines[row], static_cast<int>(row)));
+    if (it != kept_.end()) kept.insert(kept_.extract(it));
+  }
+  kept_ = std::move(kept);
+  pictures_ = 0;
+  for (const auto& [key, k] : kept_) pictures_ += k.picture.isNull() ? 0 : 1;
+}
 
 qreal TicketLineDelegate::levelOf(const TicketLineContent& line) const {
   return selectionLevel ? std::clamp(selectionLevel(line), 0.0, 1.0) : (line.selected ? 1.0 : 0.0);
 }
+
+namespace {
+std::array<QRgb, 12> ticketLineDelegateTones(const ui::Palette& pal) {
+  return {pal.primary.rgba(),          pal.secondary.rgba(),        pal.secondaryContainer.rgba(),
+          pal.error.rgba(),            pal.errorContainer.rgba(),   pal.onErrorContainer.rgba(),
+          pal.surface.rgba(),          pal.onSurface.rgba(),        pal.onSurfaceVariant.rgba(),
+          pal.outline.rgba(),          pal.outlineVariant.rgba(),   static_cast<QRgb>(pal.dark)};
+}
+}  // namespace
 
 void TicketLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const TicketLineModel*>(index.model());
   if (!model) return;
   if (onRowBuilt) onRowBuilt(index.row());
   const TicketLineContent& line = model->lineAt(index.row());
-  const Geometry& g = cachedGeometry(index, listRowWidth(option));
-  painter->save();
-  painter->translate(option.rect.topLeft());
-  if (line.separator) paintSeparator(*painter, line, g.frame, option.widget);
-  else paintLine(*painter, line, g, option.widget);
-  painter->restore();
+  Kept& k = keptFor(line, index.row(), listRowWidth(option));
+  const Geometry& g = k.geometry;
+  const auto draw = [&](QPainter& p) {
+    if (line.separator) paintSeparator(p, line, g.frame, option.widget);
+    else paintLine(p, line, g, option.widget);
+  };
+  const qreal level = levelOf(line);
+  if ((level != 0.0 && level != 1.0) || g.height <= 0 || k.width <= 0) {
+    // Mid-fade: drawn as it is, the picture would be stale a frame later.
+    painter->save();
+    painter->translate(option.rect.topLeft());
+    draw(*painter);
+    painter->restore();
+    return;
+  }
+  const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const auto tones = ticketLineDelegateTones(ui::paletteOf(option.widget));
+  if (k.picture.isNull() || k.level != level || k.tones != tones || k.picture.devicePixelRatioF() != dpr) {
+    if (k.picture.isNull() && ++pictures_ > kTicketLineDelegateMaxPictures) {
+      for (auto& [key, other] : kept_) other.picture = QPixmap();
+      pictures_ = 1;
+    }
+    QPixmap picture(QSize(k.width, g.height) * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setFont(painter->font());
+    draw(p);
+    p.end();
+    k.picture = std::move(picture);
+    k.level = level;
+    k.tones = tones;
+  } else {
+    ++reused_;
+  }
+  painter->drawPixmap(option.rect.topLeft(), k.picture);
 }
 
 void TicketLineDelegate::paintSeparator(QPainter& p, const TicketLineContent& line, const QRect& rect,

@@ -3,16 +3,19 @@
 // price and strike line, then its sub-price choices and modifiers as a list or as
 // chips. The same geometry serves painting, row heights and hit-testing.
 #include <QFont>
-#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <array>
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
-namespace kestrio {
+#include "app/apps/orders/ticket/ticket_line_content.h"
 
-struct TicketLineContent;
+namespace kestrio {
 
 class TicketLineDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -53,18 +56,36 @@ class TicketLineDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // Rows whose content changed: their geometry is measured again.
-  void forgetRows(int first, int last);
+  // Measures and drawings are kept per line and reused while the line's content, the
+  // width and the tones are the same, so a list laid out or painted again after an
+  // edit measures and draws only the lines that changed.
   void forgetAll();
+  // Drops what is kept for lines no longer among `lines`.
+  void keepOnly(const std::vector<TicketLineContent>& lines);
+  // Rows drawn from a kept picture since the delegate was made (for tests).
+  int reusedDrawings() const { return reused_; }
 
  private:
+  static constexpr std::size_t kTones = 12;
+  struct Kept {
+    TicketLineContent line;
+    int width = -1;
+    Geometry geometry;
+    QPixmap picture;  // the row as drawn at rest (selected or not); null until drawn
+    qreal level = -1;
+    std::array<QRgb, kTones> tones{};
+  };
+  Kept& keptFor(const TicketLineContent& line, int row, int width) const;
   void paintLine(QPainter& p, const TicketLineContent& line, const Geometry& g, const QWidget* view) const;
   void paintSeparator(QPainter& p, const TicketLineContent& line, const QRect& rect, const QWidget* view) const;
   qreal levelOf(const TicketLineContent& line) const;
   const Geometry& cachedGeometry(const QModelIndex& index, int width) const;
 
   QFont label_, labelBold_, qty_, price_, chip_, mod_, modBold_;
-  mutable QHash<int, std::pair<int, Geometry>> cache_;
+  // By line id; a line without one by its row.
+  mutable std::unordered_map<std::string, Kept> kept_;
+  mutable int pictures_ = 0;
+  mutable int reused_ = 0;
 };
 
 }  // namespace kestrio

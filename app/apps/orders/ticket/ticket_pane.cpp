@@ -15,7 +15,6 @@
 #include "app/apps/orders/ticket/ticket_line_model.h"
 #include "app/apps/orders/ticket/ticket_summary.h"
 #include "app/state/orders/order_session.h"
-#include "app/utils/map_path.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -88,9 +87,7 @@ void TicketPane::rebuild() {
     body_->setLines(Json::array());
     return;
   }
-  const Json* details = findIn(BaseOrderSession::ticketDataFor(*order, idx_), {"data", "details"});
-  Json lines = details && details->is_array() ? *details : Json::array();
-  body_->setLines(std::move(lines));
+  body_->showTicketLines();
   scheduleScrollToSelected();
 }
 

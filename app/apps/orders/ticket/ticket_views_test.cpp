@@ -164,6 +164,63 @@ TEST_F(TicketViewsTest, SelectionBorderFadesFromTheOldLineToTheNew) {
   EXPECT_EQ(level(1), 0.0);
 }
 
+// The delegate keeps each line's drawing while its content holds: after a run of edits
+// the pane on screen shows what a pane built afresh over the same order shows.
+TEST_F(TicketViewsTest, ThePaneAfterEditsEqualsOneBuiltAfresh) {
+  const std::string id = put(lines(5));
+  select(id, "L1");
+  TicketPane pane(env, id, -1, record);
+  pane.resize(360, 700);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  // The list lays out after a reset on its own timer: the wait lets it, as a frame would.
+  const auto settled = [&](TicketPane& p) {
+    const auto& rows = p.body()->content().lines;
+    QTest::qWait(30);
+    return waitUntil([&] {
+      for (const auto& l : rows)
+        if (p.body()->lineDelegate()->selectionLevel(l) != (l.selected ? 1.0 : 0.0)) return false;
+      return true;
+    }, 1000);
+  };
+  const auto detailsOf = [](Json& t) -> Json& { return t["data"]["details"]; };
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"a line added and selected",
+       [&] {
+         edit(id, [&](Json& t) {
+           detailsOf(t).push_back(Json{{"id", "N"}, {"name", "Added"}, {"count", "1"}, {"price", "4.00"},
+                                       {"unit_price", "4.00"}});
+         });
+         select(id, "N");
+       }},
+      {"a count raised", [&] { edit(id, [&](Json& t) { detailsOf(t)[2]["count"] = "3"; }); }},
+      {"a line renamed", [&] { edit(id, [&](Json& t) { detailsOf(t)[0]["name"] = "A longer name for the first line"; }); }},
+      {"a line removed", [&] { edit(id, [&](Json& t) { detailsOf(t).erase(3); }); }},
+      {"the selection moved back", [&] { select(id, "L0"); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    ASSERT_TRUE(settled(pane)) << step.name;
+    const QImage shown = pane.body()->listView()->viewport()->grab().toImage();
+
+    TicketPane fresh(env, id, -1, record);
+    fresh.resize(pane.size());
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    ASSERT_TRUE(settled(fresh)) << step.name;
+    EXPECT_EQ(pane.body()->content().lines, fresh.body()->content().lines) << step.name;
+    const QImage whole = fresh.body()->listView()->viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), whole.size()) << step.name;
+    EXPECT_TRUE(shown == whole) << step.name;
+  }
+  // The unchanged lines were drawn from what was kept, not drawn again.
+  EXPECT_GT(pane.body()->lineDelegate()->reusedDrawings(), 0);
+}
+
 TEST_F(TicketViewsTest, TappedLineBelowTheViewIsBroughtToATenthFromTheTop) {
   const std::string id = put(lines(40));
   // The owner selects what was tapped, as the dispatcher does.
