@@ -1,0 +1,515 @@
+#include "app/apps/kestrio_online/widgets/ticket_summary.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "app/apps/kestrio_online/widgets/card_form_dialog.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/router/detached_task.h"
+#include "app/state/orders/online_order_session.h"
+#include "app/state/store/public_store_context.h"
+#include "app/state/store/snack.h"
+#include "app/utils/money.h"
+#include "app/utils/string_utils.h"
+#include "app/widgets/icon_glyphs.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+
+namespace {
+
+const QColor kTicketSummaryRed(0xD3, 0x2F, 0x2F);
+const QColor kTicketSummaryGreen(0x2E, 0x7D, 0x32);
+
+QString ticketSummaryMoney(double x) { return QString::fromStdString(money(x)); }
+
+const Json& ticketSummaryAt(const Json& map, const char* key) {
+  static const Json none;
+  if (!map.is_object()) return none;
+  auto it = map.find(key);
+  return it == map.end() ? none : *it;
+}
+
+QString ticketSummaryText(const Json& v) {
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+  if (v.is_null()) return {};
+  return QString::fromStdString(v.dump());
+}
+
+bool ticketSummaryIsTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+
+QProgressBar* ticketSummarySpinner(int width) {
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setFixedSize(width, 6);
+  return bar;
+}
+
+}  // namespace
+
+// What a payment flow needs after its summary has gone: the charge is recorded through
+// the session whether or not the summary is still shown.
+struct ScanAndOrderTicketSummary::Flow {
+  QPointer<ScanAndOrderTicketSummary> self;
+  OnlineOrderSession* session = nullptr;
+  PublicStoreContext* store = nullptr;
+  std::string orderId;
+  std::function<QCoro::Task<bool>()> onPlaceOrder;
+  std::shared_ptr<GuestCardPayments> payments;
+  SnackSink* snacks = nullptr;
+  QString returnUrl;
+  QString gateway;
+  std::function<void()> ended;
+
+  bool shown() const { return self && self->isVisible(); }
+  void snack(const QString& text, const QColor& colour, int ms) const {
+    if (shown() && snacks) snacks->showSnackBar(SnackBar{text, colour, ms});
+  }
+  std::optional<Json> order() const { return session->snapshot(orderId, -1); }
+  QCoro::Task<> place() const {
+    if (!onPlaceOrder) throw std::runtime_error("the order cannot be placed here");
+    const bool placed = co_await onPlaceOrder();
+    if (!placed) throw std::runtime_error("the order could not be sent to the store");
+  }
+  void confirmed() const {
+    if (!shown()) return;
+    session->clearCurrentOrder();
+    snack(tr("Payment confirmed! Thank you."), kTicketSummaryGreen, 4000);
+  }
+  static QString tr(const char* text) { return ScanAndOrderTicketSummary::tr(text); }
+};
+
+namespace {
+
+using TicketSummaryFlow = std::shared_ptr<ScanAndOrderTicketSummary::Flow>;
+
+// The Magensa charge and its record: false when nothing was approved. An approved charge
+// is written into the order at once, shown or not.
+QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amountDue) {
+  const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amountDue);
+  if (!reply) co_return false;
+  const Json record = GuestCardPayments::buildApprovedPayment(*reply, amountDue, f->orderId);
+  co_await f->session->editOrder(
+      f->orderId,
+      [&](Json& order) {
+        Json& data = order["data"];
+        if (!data["pay"].is_array()) data["pay"] = Json::array();
+        data["pay"].push_back(record);
+        data["order"]["pay_status"] = "paid";
+      },
+      -1);
+  const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->store->workflowData());
+  if (seq) co_await f->session->editOrder(f->orderId, [&](Json& order) { order["daily_seq"] = *seq; }, -1);
+  co_return true;
+}
+
+Json ticketSummaryPendingRecord(const std::string& orderId, double amountDue) {
+  Json p = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}});
+  const std::string amount = moneyText(amountDue);
+  p["kind"] = "codepay_hosted";
+  p["method"] = "CREDIT";
+  p["mode"] = "CREDIT";
+  p["amount"] = amount;
+  p["total"] = amount;
+  p["gateway"] = "codepay";
+  p["status"] = "PENDING";
+  return p;
+}
+
+QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
+  if (f->gateway == "magensa") {
+    const std::optional<Json> held = f->order();
+    // An order already holding its approved charge (its placement failed) is only sent
+    // again: the card is not charged twice.
+    const bool paid = ScanAndOrderTicketSummary::derive(held ? &*held : nullptr, false, false, false).isPaid;
+    if (!paid && !co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
+    co_await f->place();
+    f->confirmed();
+    co_return;
+  }
+  const Json pending = ticketSummaryPendingRecord(f->orderId, amountDue);
+  const QString paymentId = ticketSummaryText(pending["id"]);
+  co_await f->session->editOrder(
+      f->orderId,
+      [&](Json& order) {
+        Json& data = order["data"];
+        if (!data["pay"].is_array()) data["pay"] = Json::array();
+        data["pay"].push_back(pending);
+      },
+      -1);
+  co_await f->place();
+  if (!f->shown()) co_return;
+  const QString storeName = ticketSummaryText(f->store->getSetting("store_name", ""));
+  const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), paymentId,
+                                                              amountDue, f->returnUrl, storeName, true);
+  if (ok) f->confirmed();
+}
+
+QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
+  if (f->gateway == "magensa") {
+    if (!co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
+    const bool saved = co_await f->session->persistOrderUpdate();
+    if (!saved) throw std::runtime_error("the payment could not be sent to the store");
+    f->confirmed();
+    co_return;
+  }
+  const std::optional<Json> held = f->order();
+  const std::optional<QString> id = ScanAndOrderTicketSummary::pendingPaymentId(held ? &*held : nullptr);
+  if (!id || id->isEmpty()) throw std::runtime_error("No pending payment record found. Please contact support.");
+  const QString storeName = ticketSummaryText(f->store->getSetting("store_name", ""));
+  const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), *id, amountDue,
+                                                              f->returnUrl, storeName, false);
+  if (ok) f->confirmed();
+}
+
+// Runs one flow to its end: a failure is the red "Error: ..." snack; busy ends either way.
+QCoro::Task<> ticketSummaryRun(TicketSummaryFlow f, QCoro::Task<> flow) {
+  QString failure;
+  try {
+    co_await std::move(flow);
+  } catch (const std::exception& e) {
+    failure = QString::fromUtf8(e.what());
+    if (failure.isEmpty()) failure = "unknown";
+  }
+  if (!failure.isEmpty()) f->snack(ScanAndOrderTicketSummary::tr("Error: %1").arg(failure), kTicketSummaryRed, 4000);
+  if (f->ended) f->ended();
+}
+
+}  // namespace
+
+ScanAndOrderTicketSummary::ScanAndOrderTicketSummary(OnlineOrderSession& session, PublicStoreContext& store,
+                                                     Inputs inputs, Deps deps, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      store_(store),
+      inputs_(std::move(inputs)),
+      deps_(std::move(deps)),
+      loading_(new QWidget(this)),
+      body_(new QWidget(this)),
+      bodyLayout_(new QVBoxLayout(body_)),
+      note_(new QPlainTextEdit(body_)) {
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(12, 8, 12, 12);
+  v->setSpacing(0);
+  auto* lv = new QHBoxLayout(loading_);
+  lv->addStretch();
+  lv->addWidget(ticketSummarySpinner(120));
+  lv->addStretch();
+  v->addWidget(loading_);
+  v->addWidget(body_);
+  bodyLayout_->setContentsMargins(0, 0, 0, 0);
+  bodyLayout_->setSpacing(6);
+
+  note_->setPlaceholderText(tr("Add a note to your order"));
+  const int line = note_->fontMetrics().lineSpacing();
+  note_->setMinimumHeight(line + 16);
+  note_->setMaximumHeight(2 * line + 16);
+  connect(note_, &QPlainTextEdit::textChanged, this,
+          [this] { session_.setCustomerInfo(std::nullopt, note_->toPlainText().toStdString()); });
+
+  GuestCardPayments::Deps pd;
+  pd.backend = deps_.backend;
+  pd.snacks = deps_.snacks;
+  pd.page = this;
+  pd.checkout = deps_.checkout;
+  if (!pd.checkout.snacks) pd.checkout.snacks = deps_.snacks;
+  if (deps_.cardFields) {
+    pd.cardFields = deps_.cardFields;
+  } else {
+    QPointer<QWidget> page = this;
+    pd.cardFields = [page](double amount) -> QCoro::Task<std::optional<GuestCardFields>> {
+      if (!page) co_return std::nullopt;
+      std::optional<CardFormResult> card = co_await MagensaCardFormDialog::show(page, amount);
+      co_return card;
+    };
+  }
+  payments_ = std::make_shared<GuestCardPayments>(QString::fromStdString(inputs_.storeId), GuestCardPaymentOptions{},
+                                                  std::move(pd));
+
+  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });
+  connect(&store_, &PublicStoreContext::changed, this, [this] { scheduleRedraw(); });
+  redraw();
+  runDetached(fetchGatewayInfo());
+}
+
+ScanAndOrderTicketSummary::~ScanAndOrderTicketSummary() = default;
+
+void ScanAndOrderTicketSummary::setInputs(Inputs inputs) {
+  const bool newOrder = inputs.orderId != inputs_.orderId;
+  inputs_ = std::move(inputs);
+  if (newOrder) {
+    const QSignalBlocker quiet(note_);
+    note_->clear();
+  }
+  redraw();
+}
+
+QCoro::Task<> ScanAndOrderTicketSummary::fetchGatewayInfo() {
+  QPointer<ScanAndOrderTicketSummary> self = this;
+  std::shared_ptr<GuestCardPayments> payments = payments_;
+  const GuestGatewayInfo info = co_await payments->fetchGatewayInfo();
+  if (!self) co_return;
+  gateway_ = info;
+  gateway_.loaded = true;
+  redraw();
+}
+
+void ScanAndOrderTicketSummary::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) scheduleRedraw();
+}
+
+void ScanAndOrderTicketSummary::scheduleRedraw() {
+  if (redrawPending_) return;
+  redrawPending_ = true;
+  // A button of the action area may be what changed the order.
+  QTimer::singleShot(0, this, [this] {
+    redrawPending_ = false;
+    redraw();
+  });
+}
+
+ScanAndOrderTicketSummary::Derived ScanAndOrderTicketSummary::derive(const Json* order, bool creditPay, bool cashPay,
+                                                                     bool ccConfigured) {
+  Derived d;
+  if (!order) return d;
+  const Json& data = ticketSummaryAt(*order, "data");
+  const Json& o = ticketSummaryAt(data, "order");
+  d.subTotal = safeFloat(ticketSummaryAt(o, "sub_total"));
+  d.discount = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "disc"), "total"));
+  d.tax = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "tax"), "total"));
+  d.tip = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "grat"), "total"));
+  const Json& fees = ticketSummaryAt(ticketSummaryAt(o, "fee"), "data");
+  if (fees.is_object()) {
+    for (const auto& [key, fee] : fees.items()) {
+      if (!fee.is_object()) continue;
+      const double amount = safeFloat(ticketSummaryAt(fee, "amount"));
+      if (amount <= 0) continue;
+      const QString name = ticketSummaryText(ticketSummaryAt(fee, "name"));
+      d.fees.emplace_back(name.isEmpty() ? tr("Fee") : name, amount);
+    }
+  }
+  d.cdDollar = safeFloat(ticketSummaryAt(o, "cd_dollar"));
+  d.cdLabel = ticketSummaryText(ticketSummaryAt(o, "cd_text"));
+  if (d.cdLabel.isEmpty()) d.cdLabel = tr("Cash Discount");
+  if (d.cdDollar > 0) {
+    d.amountDue = safeFloat(ticketSummaryAt(o, "pay_by_credit"));
+  } else {
+    const Json& balance = ticketSummaryAt(o, "balance");
+    d.amountDue = safeFloat(balance.is_null() ? ticketSummaryAt(o, "grand_total") : balance);
+  }
+  const Json& details = ticketSummaryAt(data, "details");
+  if (details.is_array()) {
+    for (const Json& line : details) {
+      if (!line.is_object()) continue;
+      d.hasLines = true;
+      if (ticketSummaryIsTrue(ticketSummaryAt(line, "submitted"))) {
+        d.hasSentItems = true;
+      } else {
+        d.hasNewItems = true;
+        ++d.newItemCount;
+      }
+    }
+  }
+  const Json& pay = ticketSummaryAt(data, "pay");
+  if (pay.is_array()) {
+    for (const Json& p : pay)
+      if (ticketSummaryText(ticketSummaryAt(p, "status")).toUpper() == "APPROVED") d.isPaid = true;
+  }
+  d.cardReady = creditPay && ccConfigured;
+  d.payOptionsShown = d.hasLines && !d.hasNewItems && (d.cardReady || cashPay) && !d.isPaid;
+  return d;
+}
+
+std::optional<QString> ScanAndOrderTicketSummary::pendingPaymentId(const Json* order) {
+  if (!order) return std::nullopt;
+  const Json& pay = ticketSummaryAt(ticketSummaryAt(*order, "data"), "pay");
+  if (!pay.is_array()) return std::nullopt;
+  for (const Json& p : pay) {
+    const Json& gateway = ticketSummaryAt(p, "gateway");
+    if (gateway.is_string() && gateway.get<std::string>() == "codepay" &&
+        ticketSummaryText(ticketSummaryAt(p, "status")).toUpper() == "PENDING")
+      return ticketSummaryText(ticketSummaryAt(p, "id"));
+  }
+  return std::nullopt;
+}
+
+void ScanAndOrderTicketSummary::redraw() {
+  const bool hasOrder = inputs_.orderId && !inputs_.orderId->empty();
+  setVisible(hasOrder || !parentWidget());
+  loading_->setVisible(hasOrder && !gateway_.loaded);
+  body_->setVisible(hasOrder && gateway_.loaded);
+  if (rowsBox_) rowsBox_->deleteLater();
+  if (actions_) actions_->deleteLater();
+  rowsBox_ = actions_ = nullptr;
+  main_ = pay_ = counter_ = nullptr;
+  notice_ = nullptr;
+  rows_.clear();
+  if (!hasOrder || !gateway_.loaded) return;
+
+  const std::optional<Json> order = session_.snapshot(*inputs_.orderId, -1);
+  const Derived d = derive(order ? &*order : nullptr, inputs_.creditPay, inputs_.cashPay, gateway_.ccConfigured);
+  const bool busy = inputs_.isPlacing || processing_;
+
+  rowsBox_ = new QWidget;
+  auto* rv = new QVBoxLayout(rowsBox_);
+  rv->setContentsMargins(0, 0, 0, 0);
+  rv->setSpacing(4);
+  const auto addRow = [&](const QString& label, const QString& value, const char* role) {
+    rows_.emplace_back(label, value);
+    auto* row = new QHBoxLayout;
+    auto* l = new QLabel(label);
+    auto* r = new QLabel(value);
+    ui::setRole(l, role);
+    ui::setRole(r, role);
+    row->addWidget(l);
+    row->addStretch();
+    row->addWidget(r);
+    rv->addLayout(row);
+  };
+  addRow(tr("Subtotal"), ticketSummaryMoney(d.subTotal), "text");
+  if (d.discount > 0) addRow(tr("Discount"), "-" + ticketSummaryMoney(d.discount), "text");
+  for (const auto& [label, amount] : d.fees) addRow(label, ticketSummaryMoney(amount), "text");
+  if (d.cdDollar > 0) addRow(d.cdLabel, ticketSummaryMoney(d.cdDollar), "text");
+  addRow(tr("Tax"), ticketSummaryMoney(d.tax), "text");
+  if (d.tip > 0) addRow(tr("Tip"), ticketSummaryMoney(d.tip), "text");
+  auto* divider = new QFrame;
+  ui::setRole(divider, "divider");
+  divider->setFixedHeight(1);
+  rv->addWidget(divider);
+  addRow(tr("Total"), ticketSummaryMoney(d.amountDue), "strong");
+  bodyLayout_->insertWidget(0, rowsBox_);
+
+  note_->setVisible(ticketSummaryIsTrue(store_.getSetting("allow_customer_note", false)));
+  if (bodyLayout_->indexOf(note_) < 0) bodyLayout_->addWidget(note_);
+
+  actions_ = new QWidget;
+  auto* av = new QVBoxLayout(actions_);
+  av->setContentsMargins(0, 6, 0, 0);
+  av->setSpacing(8);
+  const double amountDue = d.amountDue;
+  QPointer<ScanAndOrderTicketSummary> self = this;
+  if (d.payOptionsShown) {
+    if (inputs_.creditPay && !gateway_.ccConfigured) {
+      notice_ = new QLabel(iconGlyph("info") + "  " + tr("Credit card payment is not configured. Please contact the store."));
+      notice_->setWordWrap(true);
+      ui::setRole(notice_, "banner");
+      av->addWidget(notice_);
+    }
+    if (d.cardReady) {
+      pay_ = new QPushButton(busy ? tr("Processing...") : iconGlyph("credit_card") + "  " +
+                                                              tr("Pay %1").arg(ticketSummaryMoney(amountDue)));
+      ui::setRole(pay_, "filled");
+      pay_->setEnabled(!busy);
+      connect(pay_, &QPushButton::clicked, this, [self, amountDue] {
+        if (self) runDetached(self->handlePayWithCard(amountDue));
+      });
+      av->addWidget(pay_);
+    }
+    if (inputs_.cashPay) {
+      counter_ = new QPushButton(iconGlyph("store") + "  " + tr("Pay at Counter"));
+      ui::setRole(counter_, "tonal");
+      counter_->setEnabled(!busy);
+      connect(counter_, &QPushButton::clicked, this, [this] {
+        if (deps_.snacks) deps_.snacks->showSnackBar(SnackBar{tr("Please pay at the counter when you pick up."), {}, 2000});
+      });
+      av->addWidget(counter_);
+    }
+  } else {
+    QString icon, label;
+    bool enabled = true;
+    if (busy) {
+      label = tr("Processing...");
+      enabled = false;
+    } else if (!d.hasLines) {
+      icon = "shopping_cart";
+      label = tr("Cart is empty");
+      enabled = false;
+    } else if (d.hasSentItems && d.hasNewItems) {
+      icon = "send";
+      label = d.newItemCount > 1 ? tr("Send %1 New Items").arg(d.newItemCount) : tr("Send %1 New Item").arg(d.newItemCount);
+    } else if (d.hasNewItems && inputs_.payBeforeOrder && d.cardReady) {
+      icon = "shopping_cart_checkout";
+      label = tr("Checkout (%1)").arg(ticketSummaryMoney(amountDue));
+    } else if (d.hasNewItems) {
+      icon = "shopping_cart_checkout";
+      label = tr("Send Order (%1)").arg(ticketSummaryMoney(amountDue));
+    } else {
+      icon = "check";
+      label = d.isPaid ? tr("Paid") : tr("All items sent");
+      enabled = false;
+    }
+    main_ = new QPushButton(icon.isEmpty() ? label : iconGlyph(icon) + "  " + label);
+    main_->setProperty("label", label);
+    ui::setRole(main_, "filled");
+    main_->setEnabled(enabled);
+    main_->setMinimumHeight(44);
+    connect(main_, &QPushButton::clicked, this, [self, amountDue] {
+      if (self) runDetached(self->handleMainAction(amountDue));
+    });
+    av->addWidget(main_);
+    if (busy) {
+      auto* spin = ticketSummarySpinner(60);
+      av->addWidget(spin, 0, Qt::AlignHCenter);
+    }
+  }
+  bodyLayout_->addWidget(actions_);
+}
+
+std::shared_ptr<ScanAndOrderTicketSummary::Flow> ScanAndOrderTicketSummary::startFlow() {
+  if (processing_ || inputs_.isPlacing || !inputs_.orderId || inputs_.orderId->empty()) return nullptr;
+  processing_ = true;
+  redraw();
+  auto f = std::make_shared<Flow>();
+  f->self = this;
+  f->session = &session_;
+  f->store = &store_;
+  f->orderId = *inputs_.orderId;
+  f->onPlaceOrder = inputs_.onPlaceOrder;
+  f->payments = payments_;
+  f->snacks = deps_.snacks;
+  f->returnUrl = inputs_.returnUrl;
+  f->gateway = gateway_.gateway;
+  QPointer<ScanAndOrderTicketSummary> self = this;
+  f->ended = [self] {
+    if (!self) return;
+    self->processing_ = false;
+    self->redraw();
+  };
+  return f;
+}
+
+QCoro::Task<> ScanAndOrderTicketSummary::handleMainAction(double amountDue) {
+  if (inputs_.payBeforeOrder && inputs_.creditPay && gateway_.ccConfigured) {
+    co_await handlePrepay(amountDue);
+    co_return;
+  }
+  if (processing_ || inputs_.isPlacing || !inputs_.onPlaceOrder) co_return;
+  // Placing is the page's; it reports its own failures.
+  std::function<QCoro::Task<bool>()> place = inputs_.onPlaceOrder;
+  co_await place();
+}
+
+QCoro::Task<> ScanAndOrderTicketSummary::handlePrepay(double amountDue) {
+  TicketSummaryFlow f = startFlow();
+  if (!f) co_return;
+  co_await ticketSummaryRun(f, ticketSummaryPrepay(f, amountDue));
+}
+
+QCoro::Task<> ScanAndOrderTicketSummary::handlePayWithCard(double amountDue) {
+  TicketSummaryFlow f = startFlow();
+  if (!f) co_return;
+  co_await ticketSummaryRun(f, ticketSummaryPayWithCard(f, amountDue));
+}
+
+}  // namespace kestrio

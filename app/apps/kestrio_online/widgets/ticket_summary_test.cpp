@@ -1,0 +1,419 @@
+#include "app/apps/kestrio_online/widgets/ticket_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QCoro/QCoroTimer>
+#include <QTest>
+
+#include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/platform/url_launcher.h"
+#include "app/router/detached_task.h"
+#include "app/state/orders/guest_order_backend.h"
+#include "app/state/orders/online_order_session.h"
+#include "app/state/store/public_store_context.h"
+#include "app/state/store/snack.h"
+#include "app/state/store/test/fake_clock.h"
+#include "app/state/store/test/fake_store_backend.h"
+#include "app/widgets/widget_test_support.h"
+
+namespace kestrio {
+namespace {
+
+// Records every submission; `failures` of them fail first.
+class SummaryOrderBackend final : public GuestOrderBackend {
+ public:
+  std::vector<Json> submitted;
+  int failures = 0;
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
+  }
+  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
+    if (failures > 0) {
+      --failures;
+      co_return Result<GuestCallOutcome, std::monostate>::failure(GuestCallOutcome::failed, "offline");
+    }
+    submitted.push_back(params);
+    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+  }
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+    co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
+  }
+};
+
+// The guest payment calls answered from tables; a missing answer fails the call.
+class SummaryPayBackend final : public GuestPaymentBackend {
+ public:
+  std::map<QString, Json> rpcReplies;
+  std::map<QString, Reply> functionReplies;
+  std::vector<QString> calls;
+  std::function<void(const QString&)> onInvoke;  // runs as a function call answers
+  QCoro::Task<Json> rpc(QString function, Json) override {
+    calls.push_back(function);
+    if (function == "next_daily_seq") co_return Json(100 + seq++);
+    auto it = rpcReplies.find(function);
+    if (it == rpcReplies.end()) throw std::runtime_error("network unreachable");
+    Json answer = it->second;
+    co_return answer;
+  }
+  QCoro::Task<Reply> invoke(QString function, Json) override {
+    calls.push_back(function);
+    auto it = functionReplies.find(function);
+    if (it == functionReplies.end()) throw std::runtime_error("http 500");
+    Reply answer = it->second;
+    if (onInvoke) onInvoke(function);
+    co_return answer;
+  }
+  int count(const QString& function) const { return static_cast<int>(std::count(calls.begin(), calls.end(), function)); }
+  int seq = 0;
+};
+
+class SummarySnacks final : public SnackSink {
+ public:
+  std::vector<QString> shown;
+  void showSnackBar(SnackBar snack) override { shown.push_back(snack.message); }
+  QString last() const { return shown.empty() ? QString() : shown.back(); }
+};
+
+class SummaryLauncher final : public UrlLauncher {
+ public:
+  std::vector<QUrl> opened;
+  bool canLaunchUrl(const QUrl&) override { return true; }
+  bool launchUrl(const QUrl& url) override {
+    opened.push_back(url);
+    return true;
+  }
+};
+
+QString summaryLabel(QPushButton* b) { return b ? b->property("label").toString() : QString(); }
+
+struct SummaryFixture : ::testing::Test {
+  QTemporaryDir dir;
+  std::shared_ptr<LocalBox> box = LocalBox::openFile(dir.filePath("pub.db"), "store_s1_public");
+  testing::FakeStoreBackend storeBackend;
+  SummaryOrderBackend orders;
+  SummaryPayBackend pay;
+  SummarySnacks snacks;
+  SummaryLauncher launcher;
+  testing::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(12, 0))};
+  std::unique_ptr<PublicStoreContext> context;
+  std::unique_ptr<OnlineOrderSession> session;
+  QWidget page;
+  std::optional<GuestCardFields> card = GuestCardFields{
+      {"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "123"}, {"card_holder_name", "Ada"}};
+  int cardAsks = 0;
+  bool holdCard = false;  // the form stays open until released
+
+  void SetUp() override {
+    storeBackend.onlineSettings = Json{{"settings", {{"store_name", "Noodle Bar"}, {"allow_customer_note", true}}},
+                                       {"menu", {{"menu", Json::object()}, {"modifier", Json::object()}}},
+                                       {"order_template", {{"data", {{"order", Json::object()}}}}}};
+    context = std::make_unique<PublicStoreContext>(box, "s1", storeBackend);
+    QCoro::waitFor(context->load());
+    session = std::make_unique<OnlineOrderSession>(box, *context, orders, "s1");
+    (void)awaitTask(session->load());
+    (void)awaitTask(session->initializeOrderForTable(std::string("t1")));
+    page.resize(420, 700);
+    page.show();
+  }
+  std::string orderId() const { return session->currentOrderId().value_or(""); }
+  void gateway(const char* word, bool configured) {
+    pay.rpcReplies["get_payment_gateway_info"] = Json{{"payment_gateway", word}, {"cc_gateway_configured", configured}};
+  }
+  // The order's lines (sent or new) at 10.80 each and its payments, written through the
+  // session, which reprices the order.
+  void order(int sent, int fresh, Json payments = Json::array()) {
+    QCoro::waitFor(session->editOrder(
+        orderId(),
+        [&](Json& o) {
+          Json lines = Json::array();
+          for (int i = 0; i < sent + fresh; ++i)
+            lines.push_back(Json{{"id", "l" + std::to_string(i)}, {"kind", "ITEM"}, {"name", "Ramen"}, {"count", 1},
+                                 {"unit_price", "10.80"}, {"submitted", i < sent}});
+          o["data"]["details"] = lines;
+          o["data"]["pay"] = payments;
+        },
+        -1));
+  }
+  ScanAndOrderTicketSummary::Inputs inputs(bool creditPay, bool cashPay, bool payBefore) {
+    ScanAndOrderTicketSummary::Inputs in;
+    in.orderId = orderId();
+    in.storeId = "s1";
+    in.creditPay = creditPay;
+    in.cashPay = cashPay;
+    in.payBeforeOrder = payBefore;
+    in.returnUrl = "http://127.0.0.1/return";
+    in.onPlaceOrder = [this]() -> QCoro::Task<bool> { co_return co_await session->submitOrder(false); };
+    return in;
+  }
+  std::unique_ptr<ScanAndOrderTicketSummary> make(ScanAndOrderTicketSummary::Inputs in) {
+    ScanAndOrderTicketSummary::Deps d;
+    d.backend = &pay;
+    d.snacks = &snacks;
+    d.checkout.launcher = &launcher;
+    d.checkout.timers = &clock;
+    d.cardFields = [this](double) -> QCoro::Task<std::optional<GuestCardFields>> {
+      ++cardAsks;
+      while (holdCard) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+      std::optional<GuestCardFields> copy = card;
+      co_return copy;
+    };
+    auto s = std::make_unique<ScanAndOrderTicketSummary>(*session, *context, std::move(in), std::move(d), &page);
+    s->show();
+    EXPECT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded(); }));
+    QCoreApplication::processEvents();
+    return s;
+  }
+  const Json& held() const { return *session->getById(orderId()); }
+  void approveMagensa() {
+    pay.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true},
+                                                         {"customer_transaction_id", "pay-1"}, {"transaction_id", "t-9"},
+                                                         {"last4", "1111"}, {"message", "APPROVED"}}};
+  }
+  void tick(int seconds) {
+    clock.advanceSecs(seconds);
+    QCoreApplication::processEvents();
+  }
+  CodePayCheckoutDialog* checkout() const {
+    for (auto* d : page.findChildren<CodePayCheckoutDialog*>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+};
+
+// The values read from the order: amounts through safeFloat, fees above 0, the amount due.
+TEST(SummaryDeriveTest, AmountsFromTheOrder) {
+  const auto orderWith = [](Json o, Json details = Json::array(), Json pay = Json::array()) {
+    return Json{{"data", {{"order", std::move(o)}, {"details", std::move(details)}, {"pay", std::move(pay)}}}};
+  };
+  struct Case {
+    const char* name;
+    Json order;
+    double amountDue;
+    QString cdLabel;
+    std::vector<std::pair<QString, double>> fees;
+  } cases[] = {
+      {"balance", orderWith(Json{{"balance", "12.40"}, {"grand_total", "99"}}), 12.40, "Cash Discount", {}},
+      {"no balance: grand total", orderWith(Json{{"grand_total", 9.99}}), 9.99, "Cash Discount", {}},
+      {"cash discount: pay by credit",
+       orderWith(Json{{"cd_dollar", "0.60"}, {"cd_text", "Cash saves"}, {"pay_by_credit", "22.20"}, {"balance", "21.60"}}),
+       22.20, "Cash saves", {}},
+      {"unreadable values are 0", orderWith(Json{{"balance", "abc"}, {"cd_dollar", "x"}}), 0, "Cash Discount", {}},
+      {"fees above 0, in order, unnamed as Fee",
+       orderWith(Json{{"fee", {{"data", {{"a", {{"name", "Service"}, {"amount", "1.50"}}}, {"b", {{"amount", 0}}},
+                                        {"c", {{"amount", "0.25"}}}, {"d", "not a map"}}}}}}),
+       0, "Cash Discount", {{"Service", 1.50}, {"Fee", 0.25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto d = ScanAndOrderTicketSummary::derive(&c.order, false, false, false);
+    EXPECT_DOUBLE_EQ(d.amountDue, c.amountDue);
+    EXPECT_EQ(d.cdLabel, c.cdLabel);
+    EXPECT_EQ(d.fees, c.fees);
+  }
+
+  const Json lines = Json::array({Json{{"submitted", true}}, Json{{"submitted", false}}, Json{{"id", "x"}}});
+  const Json mixed = orderWith(Json::object(), lines);
+  const auto d = ScanAndOrderTicketSummary::derive(&mixed, true, false, true);
+  EXPECT_EQ(d.newItemCount, 2);
+  EXPECT_TRUE(d.hasSentItems);
+  EXPECT_TRUE(d.cardReady);
+  EXPECT_FALSE(d.payOptionsShown) << "new lines are sent first";
+
+  const Json pay = Json::array({Json{{"gateway", "CodePay"}, {"status", "PENDING"}, {"id", "a"}},
+                                Json{{"gateway", "codepay"}, {"status", "approved"}, {"id", "b"}},
+                                Json{{"gateway", "codepay"}, {"status", "pending"}, {"id", "c"}}});
+  const Json withPay = orderWith(Json::object(), Json::array({Json{{"submitted", true}}}), pay);
+  EXPECT_EQ(ScanAndOrderTicketSummary::pendingPaymentId(&withPay), QString("c")) << "exact gateway, any case of status";
+  EXPECT_TRUE(ScanAndOrderTicketSummary::derive(&withPay, true, true, true).isPaid);
+  const Json none = orderWith(Json::object());
+  EXPECT_EQ(ScanAndOrderTicketSummary::pendingPaymentId(&none), std::nullopt);
+}
+
+TEST_F(SummaryFixture, RowsAndButtons) {
+  const Json approved = Json::array({Json{{"status", "approved"}, {"gateway", "magensa"}}});
+  struct Case {
+    const char* name;
+    int sent, fresh;
+    bool creditPay, cashPay, payBefore, configured;
+    Json payments;
+    QString main;  // empty: no main button
+    bool mainEnabled;
+    bool notice, payButton, counter;
+  } cases[] = {
+      {"all sent, card not configured, no cash", 2, 0, true, false, false, false, {}, "All items sent", false, false,
+       false, false},
+      {"all sent with cash", 2, 0, true, true, false, false, {}, "", false, true, false, true},
+      {"all sent, card ready", 1, 0, true, false, false, true, {}, "", false, false, true, false},
+      {"one new after sent", 2, 1, true, true, false, true, {}, "Send 1 New Item", true, false, false, false},
+      {"three new after sent", 1, 3, false, false, false, false, {}, "Send 3 New Items", true, false, false, false},
+      {"prepay configured", 0, 2, true, false, true, true, {}, "Checkout ($21.60)", true, false, false, false},
+      {"prepay not configured", 0, 2, true, false, true, false, {}, "Send Order ($21.60)", true, false, false, false},
+      {"approved, nothing new", 2, 0, true, true, false, true, approved, "Paid", false, false, false, false},
+      {"no lines", 0, 0, true, true, false, true, {}, "Cart is empty", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gateway("magensa", c.configured);
+    order(c.sent, c.fresh, c.payments.is_null() ? Json::array() : c.payments);
+    auto s = make(inputs(c.creditPay, c.cashPay, c.payBefore));
+    EXPECT_EQ(summaryLabel(s->mainButton()), c.main);
+    if (s->mainButton()) EXPECT_EQ(s->mainButton()->isEnabled(), c.mainEnabled);
+    EXPECT_EQ(s->notice() != nullptr, c.notice);
+    EXPECT_EQ(s->payButton() != nullptr, c.payButton);
+    EXPECT_EQ(s->counterButton() != nullptr, c.counter);
+  }
+
+  gateway("magensa", false);
+  order(0, 2);
+  auto s = make(inputs(false, false, false));
+  using Rows = std::vector<std::pair<QString, QString>>;
+  EXPECT_EQ(s->rows(), (Rows{{"Subtotal", "$21.60"}, {"Tax", "$0.00"}, {"Total", "$21.60"}}));
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty(); }));
+  EXPECT_EQ(orders.submitted[0]["p_status"], "submitted") << "sent without a payment";
+  EXPECT_TRUE(orders.submitted[0]["p_data"]["data"]["pay"].empty());
+  EXPECT_EQ(pay.count("magensa-checkout"), 0);
+}
+
+TEST_F(SummaryFixture, LoadingCounterAndNote) {
+  pay.rpcReplies.clear();  // the gateway question fails: magensa, not configured
+  order(1, 0);
+  auto s = make(inputs(true, true, false));
+  EXPECT_TRUE(s->notice());
+  s->counterButton()->click();
+  EXPECT_EQ(snacks.last(), "Please pay at the counter when you pick up.");
+  EXPECT_TRUE(orders.submitted.empty()) << "paying at the counter changes nothing";
+
+  ASSERT_TRUE(s->noteField()->isVisible());
+  s->noteField()->setPlainText("no onions");
+  EXPECT_EQ(held()["data"]["customer"]["cust_msg"], "no onions");
+}
+
+TEST_F(SummaryFixture, MagensaPrepay) {
+  gateway("magensa", true);
+  order(0, 2);
+  card.reset();
+  auto s = make(inputs(true, false, true));
+  const Json before = held()["data"];
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return cardAsks == 1 && !s->processing(); }));
+  EXPECT_EQ(pay.count("magensa-checkout"), 0);
+  EXPECT_TRUE(orders.submitted.empty()) << "a cancelled form places nothing";
+  EXPECT_EQ(held()["data"], before);
+
+  card = GuestCardFields{{"card_number", "4111111111111111"}, {"expiration", "1229"}, {"cvv", "1"}};
+  approveMagensa();
+  QCoreApplication::processEvents();
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  const Json& sent = orders.submitted.back();
+  EXPECT_EQ(sent["p_status"], "submitted");
+  EXPECT_EQ(sent["p_data"]["daily_seq"], 100);
+  ASSERT_EQ(sent["p_data"]["data"]["pay"].size(), 1u);
+  EXPECT_EQ(sent["p_data"]["data"]["pay"][0]["status"], "APPROVED");
+  EXPECT_EQ(sent["p_data"]["data"]["pay"][0]["amount"], "21.60");
+  EXPECT_EQ(sent["p_data"]["data"]["order"]["pay_status"], "paid");
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+  EXPECT_FALSE(session->currentOrderId().has_value()) << "the confirmed order is cleared";
+}
+
+TEST_F(SummaryFixture, ApprovalIsRecordedWhenTheSummaryWentAway) {
+  gateway("magensa", true);
+  order(0, 1);
+  approveMagensa();
+  auto s = make(inputs(true, false, true));
+  const std::string id = orderId();
+  pay.onInvoke = [&](const QString&) { s.reset(); };
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty(); }));
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED");
+  EXPECT_EQ(orders.submitted.back()["p_data"]["daily_seq"], 100);
+  EXPECT_TRUE(snacks.shown.empty()) << "no snack over a page that is gone";
+}
+
+TEST_F(SummaryFixture, AFailedPlacementKeepsTheChargeAndRetriesWithoutCharging) {
+  gateway("magensa", true);
+  order(0, 1);
+  approveMagensa();
+  orders.failures = 1;
+  auto s = make(inputs(true, false, true));
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !snacks.shown.empty() && !s->processing(); }));
+  EXPECT_EQ(snacks.last(), "Error: the order could not be sent to the store");
+  EXPECT_EQ(held()["data"]["pay"][0]["status"], "APPROVED") << "the charge stays recorded";
+  EXPECT_EQ(held()["daily_seq"], 100);
+  ASSERT_TRUE(testing::waitUntil([&] { return s->mainButton() && s->mainButton()->isEnabled(); }));
+
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  EXPECT_EQ(pay.count("magensa-checkout"), 1) << "the retry does not charge again";
+  EXPECT_EQ(cardAsks, 1);
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"].size(), 1u);
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+}
+
+TEST_F(SummaryFixture, CodePayPrepayCancelledThenPaid) {
+  gateway("codepay", true);
+  order(0, 1);
+  pay.functionReplies["codepay-checkout"] = {200, Json{{"success", true}, {"checkout_url", "http://127.0.0.1/checkout/x"}}};
+  pay.rpcReplies["get_online_order_payment_status"] = Json{{"status", "CANCELLED"}};
+  auto s = make(inputs(true, false, true));
+  s->mainButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return checkout() != nullptr; }));
+  ASSERT_EQ(orders.submitted.size(), 1u);
+  EXPECT_EQ(orders.submitted[0]["p_status"], "pending_payment");
+  const std::string paymentId = held()["data"]["pay"][0]["id"];
+  tick(3);
+  ASSERT_TRUE(testing::waitUntil([&] { return !s->processing(); }));
+  EXPECT_TRUE(session->currentOrderId().has_value()) << "the placed order stays with its pending record";
+  ASSERT_TRUE(testing::waitUntil([&] { return s->payButton() != nullptr; }));
+  EXPECT_TRUE(s->payButton()->text().endsWith("Pay $10.80")) << s->payButton()->text().toStdString();
+
+  pay.rpcReplies["get_online_order_payment_status"] = Json{{"status", "APPROVED"}};
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return checkout() != nullptr; }));
+  EXPECT_EQ(pay.count("codepay-checkout"), 2);
+  EXPECT_EQ(held()["data"]["pay"].size(), 1u) << "the same pending record is reopened";
+  EXPECT_EQ(held()["data"]["pay"][0]["id"], paymentId);
+  tick(3);
+  tick(1);
+  ASSERT_TRUE(testing::waitUntil([&] { return !s->processing(); }));
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+  EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+TEST_F(SummaryFixture, PayWithoutPendingRecordAndBusyPresses) {
+  gateway("codepay", true);
+  order(1, 0);
+  auto s = make(inputs(true, false, false));
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !snacks.shown.empty() && !s->processing(); }));
+  EXPECT_EQ(snacks.last(), "Error: No pending payment record found. Please contact support.");
+
+  // Magensa: the second press while the form is open does nothing.
+  gateway("magensa", true);
+  approveMagensa();
+  auto m = make(inputs(true, false, false));
+  holdCard = true;
+  QPushButton* button = m->payButton();
+  ASSERT_TRUE(button);
+  button->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return cardAsks == 1; }));
+  ASSERT_TRUE(m->payButton());
+  EXPECT_FALSE(m->payButton()->isEnabled());
+  emit m->payButton()->clicked();
+  holdCard = false;
+  ASSERT_TRUE(testing::waitUntil([&] { return !m->processing() && !orders.submitted.empty(); }));
+  EXPECT_EQ(cardAsks, 1);
+  EXPECT_EQ(pay.count("magensa-checkout"), 1);
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED") << "persisted with the payment";
+}
+
+}  // namespace
+}  // namespace kestrio
