@@ -432,7 +432,7 @@ void ScanAndOrderTicketSummary::redraw() {
       label = tr("Processing...");
       enabled = false;
     } else if (!d.hasLines) {
-      icon = "shopping_cart";
+      icon = "shopping_bag";
       label = tr("Cart is empty");
       enabled = false;
     } else if (d.hasSentItems && d.hasNewItems) {
