@@ -71,7 +71,11 @@ ScanAndOrderCartPane::ScanAndOrderCartPane(OnlineOrderSession& session, PublicSt
   sentNotice_ = new QLabel(iconGlyph("info") + "  " + tr("You have items already sent. Add more below."));
   sentNotice_->setWordWrap(true);
   ui::setRole(sentNotice_, "banner");
-  v->addWidget(sentNotice_);
+  sentNotice_->setContentsMargins(8, 6, 8, 6);
+  auto* noticeBox = new QHBoxLayout;
+  noticeBox->setContentsMargins(8, 0, 8, 4);
+  noticeBox->addWidget(sentNotice_);
+  v->addLayout(noticeBox);
 
   bodyBox_ = new QWidget;
   bodyLayout_ = new QVBoxLayout(bodyBox_);
@@ -248,9 +252,10 @@ void ScanAndOrderCartPane::rebuildTipRow(double subTotal) {
   chips->setSpacing(6);
   const auto addChip = [&](const QString& text, int value) {
     auto* chip = new QPushButton(text);
-    ui::setRole(chip, "chip");
+    const bool selected = value == effectiveTipPct();
+    ui::setRole(chip, selected ? "filled" : "tonal");
     chip->setCheckable(true);
-    chip->setChecked(value == effectiveTipPct());
+    chip->setChecked(selected);
     connect(chip, &QPushButton::clicked, this, [this, value] { chooseTip(value); });
     chips->addWidget(chip);
     chips_[value] = chip;

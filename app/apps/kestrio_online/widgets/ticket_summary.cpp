@@ -404,6 +404,7 @@ void ScanAndOrderTicketSummary::redraw() {
       notice_ = new QLabel(iconGlyph("info") + "  " + tr("Credit card payment is not configured. Please contact the store."));
       notice_->setWordWrap(true);
       ui::setRole(notice_, "banner");
+      notice_->setContentsMargins(8, 6, 8, 6);
       av->addWidget(notice_);
     }
     if (d.cardReady) {

@@ -1,0 +1,104 @@
+// Writes the guest cart's screenshots in the modern, cafe and dark themes over a real
+// guest session: the cart pane with its tip row, and the ticket summary as "Send Order",
+// "Checkout", the pay options and "Paid".
+// guest_cart_shots <output folder>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/apps/kestrio_online/widgets/cart_pane.h"
+#include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
+#include "app/theme/theme_data.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+void guestCartShotsWait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Answers the gateway question only.
+class GuestCartShotsBackend final : public GuestPaymentBackend {
+ public:
+  bool configured = true;
+  QCoro::Task<Json> rpc(QString, Json) override {
+    Json answer{{"payment_gateway", "magensa"}, {"cc_gateway_configured", configured}};
+    co_return answer;
+  }
+  QCoro::Task<Reply> invoke(QString, Json) override { throw std::runtime_error("not in screenshots"); }
+};
+
+int guestCartShots(const QString& out) {
+  int failed = 0;
+  for (const QString theme : {QStringLiteral("modern"), QStringLiteral("cafe"), QStringLiteral("dark")}) {
+    struct Look {
+      const char* name;
+      bool sent, paid, payBefore, creditPay, cashPay, configured;
+      std::vector<int> presets;
+    } looks[] = {
+        {"cart_tip", false, false, false, true, true, true, {15, 18, 20, 25}},
+        {"summary_send", false, false, false, true, true, true, {}},
+        {"summary_checkout", false, false, true, true, true, true, {}},
+        {"summary_pay_options", true, false, false, true, true, true, {}},
+        {"summary_not_configured", true, false, false, true, true, false, {}},
+        {"summary_paid", true, true, false, true, true, true, {}},
+    };
+    for (const Look& look : looks) {
+      testing::GuestMenuFixture g;
+      QCoro::waitFor(g.context->setTheme(theme));
+      const std::string ramen = g.add("c-noodle", "ramen");
+      g.add("c-noodle", "udon", 2);
+      if (look.sent || look.paid) {
+        for (const std::string& id : {ramen}) g.editLine(id, [](Json& l) { l["submitted"] = true; });
+        QCoro::waitFor(g.session->editOrder(
+            g.orderId(),
+            [&](Json& o) {
+              for (Json& l : o["data"]["details"]) l["submitted"] = true;
+              if (look.paid) o["data"]["pay"] = Json::array({Json{{"status", "APPROVED"}, {"gateway", "magensa"}}});
+            },
+            -1));
+      }
+      GuestCartShotsBackend backend;
+      backend.configured = look.configured;
+      ScanAndOrderCartPane::Inputs in;
+      in.orderId = g.orderId();
+      in.storeId = "s1";
+      in.phoneLast4 = ScanAndOrderCartPane::phoneLast4("(555) 123-4567");
+      in.creditPay = look.creditPay;
+      in.cashPay = look.cashPay;
+      in.payBeforeOrder = look.payBefore;
+      in.tipPresets = look.presets;
+      ScanAndOrderTicketSummary::Deps deps;
+      deps.backend = &backend;
+      auto host = std::make_unique<QWidget>();
+      host->setObjectName(QStringLiteral("guestShotHost"));
+      auto* v = new QVBoxLayout(host.get());
+      v->setContentsMargins(0, 0, 0, 0);
+      v->addWidget(new ScanAndOrderCartPane(*g.session, *g.context, in, std::move(deps)));
+      ui::applyStyle(host.get(), ui::paletteFor(theme),
+                     QStringLiteral("#guestShotHost { background: %1; }")
+                         .arg(ui::css(getThemeData(theme).pageBackground())));
+      host->resize(420, 760);
+      host->show();
+      guestCartShotsWait(300);
+      failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_%1_%2.png").arg(look.name, theme)));
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kestrio
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screens");
+  QDir().mkpath(out);
+  return kestrio::guestCartShots(out);
+}
