@@ -48,14 +48,14 @@ std::optional<OtpAccount> SupabaseOneTimeCodeClient::signedInAccount() const {
   return OtpAccount{textAt(user, "email"), textAt(user, "phone")};
 }
 
-// The account exists already: a re-check never creates one.
+// A staff re-check never creates an account.
 QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::sendEmailCode(QString email) {
-  auto sent = co_await client_.auth().signInWithOtpEmail(email, false);
+  auto sent = co_await client_.auth().signInWithOtpEmail(email, createUser_);
   co_return replyFor(errorOf(sent));
 }
 
 QCoro::Task<OtpReply> SupabaseOneTimeCodeClient::sendSmsCode(QString phone) {
-  auto sent = co_await client_.auth().signInWithOtpPhone(phone, false);
+  auto sent = co_await client_.auth().signInWithOtpPhone(phone, createUser_);
   co_return replyFor(errorOf(sent));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The identity controls' one-time-code calls over the backend client's auth: the
-// signed-in account's contacts, a code sent to an existing account only, and its check.
+// signed-in account's contacts, a code sent (to an existing account only, unless the
+// client may create the guest's account) and its check.
 #include "app/services/otp/one_time_code_client.h"
 
 namespace kestrio {
@@ -10,7 +11,11 @@ class SupabaseClient;
 
 class SupabaseOneTimeCodeClient final : public OneTimeCodeClient {
  public:
-  explicit SupabaseOneTimeCodeClient(supabase::SupabaseClient& client) : client_(client) {}
+  // existingOnly: the staff re-check; newGuests: the guest pages, where a code may create
+  // the guest's account.
+  enum class Accounts { existingOnly, newGuests };
+  explicit SupabaseOneTimeCodeClient(supabase::SupabaseClient& client, Accounts accounts = Accounts::existingOnly)
+      : client_(client), createUser_(accounts == Accounts::newGuests) {}
 
   std::optional<OtpAccount> signedInAccount() const override;
   QCoro::Task<OtpReply> sendEmailCode(QString email) override;
@@ -20,6 +25,7 @@ class SupabaseOneTimeCodeClient final : public OneTimeCodeClient {
 
  private:
   supabase::SupabaseClient& client_;
+  bool createUser_;
 };
 
 }  // namespace kestrio
