@@ -61,6 +61,39 @@ TEST_F(OtpBackendTest, CodeGoesToTheAccountAndOnlyTheRightOnePasses) {
   EXPECT_TRUE(client->auth().session().has_value());
 }
 
+// The guest pages' client may create the guest's account; the staff re-check still sends
+// nothing to an unknown account, and a guest's sign-in leaves the staff client alone.
+TEST_F(OtpBackendTest, GuestCodesCreateTheAccountStaffReChecksDoNot) {
+  BackendHarness& harness = BackendHarness::shared();
+  const auto fresh = [](const char* prefix) {
+    return QStringLiteral("%1-%2@example.com").arg(prefix, QUuid::createUuid().toString(QUuid::Id128).left(10));
+  };
+  auto staff = makeClient();
+  QCoro::waitFor(staff->auth().initialize());
+  const QString staffEmail = fresh("staff");
+  ASSERT_TRUE(awaitTask(staff->auth().signInWithOtpEmail(staffEmail)).ok());
+  ASSERT_TRUE(awaitTask(staff->auth().verifyOtp("email", staffEmail, harness.latestCode(staffEmail))).ok());
+
+  const QString unknown = fresh("nobody");
+  SupabaseOneTimeCodeClient recheck(*staff);
+  EXPECT_FALSE(awaitTask(recheck.sendEmailCode(unknown)).ok());
+  EXPECT_TRUE(harness.latestCode(unknown).isEmpty()) << "a re-check creates no account";
+
+  auto guestClient = makeClient();
+  QCoro::waitFor(guestClient->auth().initialize());
+  SupabaseOneTimeCodeClient guest(*guestClient, SupabaseOneTimeCodeClient::Accounts::newGuests);
+  const QString guestEmail = fresh("guest");
+  EXPECT_TRUE(awaitTask(guest.sendEmailCode(guestEmail)).ok());
+  const QString code = harness.latestCode(guestEmail);
+  ASSERT_EQ(code.size(), 6);
+  EXPECT_FALSE(awaitTask(guest.verifyEmailCode(guestEmail, code == "000000" ? "111111" : "000000")).ok());
+  EXPECT_TRUE(awaitTask(guest.verifyEmailCode(guestEmail, code)).ok());
+  ASSERT_TRUE(guest.signedInAccount().has_value());
+  EXPECT_EQ(guest.signedInAccount()->email, guestEmail);
+  ASSERT_TRUE(recheck.signedInAccount().has_value());
+  EXPECT_EQ(recheck.signedInAccount()->email, staffEmail) << "the staff client is still signed in as before";
+}
+
 TEST_F(OtpBackendTest, WithoutASessionNothingIsSent) {
   auto client = makeClient();
   QCoro::waitFor(client->auth().initialize());
