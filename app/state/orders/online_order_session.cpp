@@ -481,8 +481,8 @@ QCoro::Task<bool> OnlineOrderSession::submitOnlineOrder(bool withCreditPayment) 
   co_return co_await submit(true, withCreditPayment);
 }
 
-QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate() {
-  const Json* order = currentOrder();
+QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::string> orderId) {
+  const Json* order = orderId ? getById(*orderId) : currentOrder();
   if (!order) co_return false;
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {

@@ -70,7 +70,8 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
 
   QCoro::Task<bool> submitOrder(bool withCreditPayment);
   QCoro::Task<bool> submitOnlineOrder(bool withCreditPayment);
-  QCoro::Task<bool> persistOrderUpdate();
+  // Sends the held order (the current one by default) again as it stands.
+  QCoro::Task<bool> persistOrderUpdate(std::optional<std::string> orderId = std::nullopt);
 
   // The lookup window's start: three hours back, with the station's UTC offset so a
   // backend in another zone reads the same instant.

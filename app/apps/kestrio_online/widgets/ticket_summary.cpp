@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/apps/kestrio_online/widgets/card_form_dialog.h"
@@ -155,11 +157,32 @@ QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
   if (ok) f->confirmed();
 }
 
+// The card was charged but the store does not have the payment yet: the order with its
+// approved record is sent again, while the guest's session lives, until the store takes it.
+QCoro::Task<> ticketSummaryResendPaidOrder(TicketSummaryFlow f, QPointer<OnlineOrderSession> session) {
+  int waitSecs = 1;
+  while (true) {
+    co_await QCoro::sleepFor(std::chrono::seconds(waitSecs));
+    if (!session) co_return;
+    const bool saved = co_await session->persistOrderUpdate(f->orderId);
+    if (!session) co_return;
+    if (saved) {
+      f->confirmed();
+      co_return;
+    }
+    waitSecs = std::min(waitSecs * 2, 30);
+  }
+}
+
 QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
   if (f->gateway == "magensa") {
     if (!co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
-    const bool saved = co_await f->session->persistOrderUpdate();
-    if (!saved) throw std::runtime_error("the payment could not be sent to the store");
+    QPointer<OnlineOrderSession> session(f->session);
+    const bool saved = co_await f->session->persistOrderUpdate(f->orderId);
+    if (!saved) {
+      runDetached(ticketSummaryResendPaidOrder(f, session));
+      throw std::runtime_error("the payment could not be sent to the store yet; it is sent again shortly");
+    }
     f->confirmed();
     co_return;
   }

@@ -435,5 +435,26 @@ TEST_F(SummaryFixture, PayWithoutPendingRecordAndBusyPresses) {
   EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED") << "persisted with the payment";
 }
 
+TEST_F(SummaryFixture, ACardPaymentTheStoreMissedIsSentAgainWithoutChargingAgain) {
+  gateway("magensa", true);
+  order(1, 0);
+  approveMagensa();
+  orders.failures = 2;
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !snacks.shown.empty() && !s->processing(); }));
+  EXPECT_TRUE(snacks.last().startsWith("Error: the payment could not be sent to the store")) << snacks.last().toStdString();
+  EXPECT_EQ(held()["data"]["pay"][0]["status"], "APPROVED") << "the charge stays with the order";
+  EXPECT_TRUE(orders.submitted.empty());
+
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty(); }, 10000)) << "the paid order is sent again";
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED");
+  EXPECT_EQ(pay.count("magensa-checkout"), 1) << "the card is charged once";
+  EXPECT_EQ(cardAsks, 1);
+  ASSERT_TRUE(testing::waitUntil([&] { return snacks.last() == "Payment confirmed! Thank you."; }));
+  EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
 }  // namespace
 }  // namespace kestrio
