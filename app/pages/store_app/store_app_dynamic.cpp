@@ -20,6 +20,7 @@
 #include "app/apps/marketing/marketing_app.h"
 #include "app/apps/marketing/marketing_remote.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
@@ -433,6 +434,23 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   env.services = providers->read<OrderUiServices>();
   env.snacks = snacks_;
   env.go = [go](const QString& location, const QVariant&) { go(location); };
+  // The card payment's terminal link and recorder of money outcomes.
+  StoreTaskOwner* tasks = env.tasks;
+  env.payContext = [providers, context, orders, snacks, tasks] {
+    PayPanelContext pay;
+    pay.orders = orders;
+    pay.store = context;
+    pay.snacks = snacks;
+    pay.tasks = tasks;
+    pay.recorder = providers->read<PaymentRecorder>();
+    pay.ecr.store = context;
+    pay.ecr.commSettings = providers->read<poslink::CommSettingViewModel>();
+    if (auto* link = providers->read<StoreTerminalLink>()) {
+      pay.ecr.setApi = &link->setApi();
+      pay.ecr.paxService = [link] { return makePaxService(*link); };
+    }
+    return pay;
+  };
   QWidget* page = nullptr;
   if (key == "kiosk") page = new KioskOrderPage(std::move(env), storeId_);
   else page = new TableSideOrderPage(std::move(env), storeId_);
