@@ -434,6 +434,7 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   env.services = providers->read<OrderUiServices>();
   env.snacks = snacks_;
   env.go = [go](const QString& location, const QVariant&) { go(location); };
+  env.receipts = providers->read<StoreReceiptPrinting>();
   // The card payment's terminal link and recorder of money outcomes.
   StoreTaskOwner* tasks = env.tasks;
   env.payContext = [providers, context, orders, snacks, tasks] {

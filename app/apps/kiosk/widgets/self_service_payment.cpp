@@ -15,6 +15,8 @@
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_temp.h"
+#include "app/services/receipts/receipt_print_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
@@ -455,6 +457,25 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
              QStringLiteral("Upload of %1: %2").arg(QString::fromStdString(orderId), QString::fromStdString(saved.message())));
     } catch (const std::exception& e) {
       logw(QStringLiteral("SelfServicePay"), QStringLiteral("Upload: %1").arg(QString::fromUtf8(e.what())));
+    }
+    // The receipt carries the merchant slips of every gateway's card payments.
+    if (kiosk && selfServicePayShown(state) && selfServicePaySetting(env, "kiosk_admin", "auto_receipt") == Json(true)) {
+      try {
+        const Json ticket = orders.snapshot(orderId).value_or(Json::object());
+        Json overrides = Json::object();
+        overrides["include_all_merchant_copy"] = true;
+        bool printed = false;
+        if (deps.printReceipt) {
+          printed = co_await deps.printReceipt(ticket, overrides);
+        } else if (env.receipts) {
+          QCoro::Task<PrintResult> print = ReceiptPrintService::printReceipt(env.receipts->context(), ticket, overrides);
+          const PrintResult result = co_await std::move(print);
+          printed = result.ok();
+        }
+        if (!printed) logw(QStringLiteral("SelfServicePay"), QStringLiteral("Automatic receipt not printed"));
+      } catch (const std::exception& e) {
+        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Automatic receipt: %1").arg(QString::fromUtf8(e.what())));
+      }
     }
   }
   if (!selfServicePayShown(state)) co_return;

@@ -100,6 +100,8 @@ struct SelfServicePayDeps {
   std::function<QCoro::Task<std::optional<SignatureResult>>(QWidget*, std::vector<double>, double)>
       signatureWithTipDialog;
   std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)> signatureDialog;
+  // The kiosk's automatic receipt: the order and the configuration overrides.
+  std::function<QCoro::Task<bool>(Json order, Json overrides)> printReceipt;
 };
 
 // Pays the state's draft; completes when the run has ended. The run goes on when the

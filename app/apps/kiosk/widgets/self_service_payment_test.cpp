@@ -13,6 +13,8 @@
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/receipts/receipt_print_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
 
 namespace kestrio {
@@ -28,6 +30,7 @@ using testing::ScriptedCodePayPeer;
 struct PayRun {
   std::optional<double> tip = 0.0;  // the pre-sale tip dialog's answer
   std::optional<SignatureResult> signedWithTip = SignatureResult{QByteArray("png"), 0};
+  std::function<QCoro::Task<bool>(Json, Json)> printReceipt;  // none: the store's printing
 };
 
 // A shown kiosk or tableside screen paying its draft on the station "pos".
@@ -41,6 +44,8 @@ struct SelfPayStation : PayStation {
   int tipDialogs = 0;
   bool overlaySeen = false;
   PaymentRecorder* recorderInUse = nullptr;
+  // The store's receipt printing; this station has no receipt printer.
+  StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*context); }};
 
   explicit SelfPayStation(ss::SelfServiceApp app = ss::SelfServiceApp::kiosk) {
     EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
@@ -55,6 +60,7 @@ struct SelfPayStation : PayStation {
     env.orders = orders.get();
     env.tasks = &tasks;
     env.snacks = &snacks;
+    env.receipts = &receipts;
     env.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
     env.payContext = [this] {
       PayPanelContext c = panelContext();
@@ -86,6 +92,7 @@ struct SelfPayStation : PayStation {
       co_return run.signedWithTip;
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+    deps.printReceipt = run.printReceipt;
     testing::finish(_handlePayment(state, deps));
     QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
   }
@@ -337,6 +344,33 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
     EXPECT_EQ(s.visits, (std::vector<QString>{QStringLiteral("/s/%1/app/kiosk_cover").arg(s.context->storeId())}));
     EXPECT_FALSE(s.state->paying());
     EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+  }
+  {
+    // The automatic receipt with every gateway's merchant slips; a failed print goes on.
+    SelfPayStation s;
+    s.setDocument("kiosk_admin", {"data", "auto_receipt"}, true);
+    std::vector<Json> printed;
+    PayRun run;
+    run.printReceipt = [&](Json order, Json overrides) -> QCoro::Task<bool> {
+      printed.push_back(Json{{"pay", order["data"]["pay"]}, {"overrides", overrides}});
+      throw std::runtime_error("paper out");
+      co_return true;
+    };
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay(run);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0]["overrides"], (Json{{"include_all_merchant_copy", true}}));
+    EXPECT_EQ(printed[0]["pay"].size(), 1u) << "the receipt shows the card payment";
+    EXPECT_EQ(s.visits.size(), 1u);
+  }
+  {
+    // No receipt printer on the station: nothing prints and the run goes on.
+    SelfPayStation s;
+    s.setDocument("kiosk_admin", {"data", "auto_receipt"}, true);
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    EXPECT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(s.visits.size(), 1u);
   }
   {
     SelfPayStation s(ss::SelfServiceApp::tableside);
