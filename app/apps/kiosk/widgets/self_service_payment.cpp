@@ -479,6 +479,26 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     }
   }
   if (!selfServicePayShown(state)) co_return;
+  // A payment still in the box keeps its message in view instead.
+  if (outcome.recorded) {
+    PaymentSuccessInputs shown;
+    shown.paidAmount = amount;
+    shown.tipAmount = sale.recordedTip;
+    shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
+    if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
+    shown.orderSnapshot = orders.snapshot(orderId);
+    shown.offerEmail = selfServicePaySetting(env, admin, "email_receipt") == Json(true) && env.sendReceipt;
+    shown.offerText = selfServicePaySetting(env, admin, "text_receipt") == Json(true) && env.sendReceipt;
+    if (deps.successDialog) {
+      co_await deps.successDialog(page, std::move(shown));
+    } else {
+      auto send = env.sendReceipt;
+      ReceiptSender sender = [send](bool isEmail, QString to, Json order) { return send(isEmail, std::move(to), std::move(order)); };
+      co_await showPaymentSuccessDialog(page, kiosk ? SuccessDialogCopy::kiosk : SuccessDialogCopy::tableside,
+                                        std::move(shown), texts, std::move(sender), {}, deps.timers);
+    }
+  }
+  if (!selfServicePayShown(state)) co_return;
   if (kiosk) {
     if (env.go) env.go(QStringLiteral("/s/%1/app/kiosk_cover").arg(env.store->storeId()), QVariant());
   } else {

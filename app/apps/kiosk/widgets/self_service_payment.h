@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/apps/ecr/ecr_models.h"
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/order/self_service_rules.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
@@ -102,6 +103,9 @@ struct SelfServicePayDeps {
   std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)> signatureDialog;
   // The kiosk's automatic receipt: the order and the configuration overrides.
   std::function<QCoro::Task<bool>(Json order, Json overrides)> printReceipt;
+  // The success dialog; the run goes on once it completes.
+  std::function<QCoro::Task<>(QWidget*, PaymentSuccessInputs)> successDialog;
+  TimerFactory* timers = nullptr;  // the success dialog's countdown; none: Qt's
 };
 
 // Pays the state's draft; completes when the run has ended. The run goes on when the
