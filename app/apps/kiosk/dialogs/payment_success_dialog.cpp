@@ -56,13 +56,14 @@ PaymentSuccessDialog::PaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy
       countdown_((timers ? *timers : qtTimers()).create()) {
   setObjectName(QStringLiteral("paymentSuccessDialog"));
   const bool kiosk = copy_ == SuccessDialogCopy::kiosk;
+  const QString primary = ui::css(ui::paletteOf(over).primary);
   auto* layout = new QVBoxLayout(card());
   layout->setSpacing(12);
   auto* icon = successDialogLabel(QStringLiteral("✔"));
   icon->setObjectName(QStringLiteral("successIcon"));
   const int iconSize = kiosk ? 100 : 56;
   icon->setFixedHeight(iconSize);
-  icon->setStyleSheet(QStringLiteral("color: palette(highlight); font-size: %1px;").arg(iconSize * 2 / 3));
+  icon->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(primary).arg(iconSize * 2 / 3));
   layout->addWidget(icon);
   layout->addWidget(successDialogLabel(texts_.text(QStringLiteral("payment_successful")), "title"));
   layout->addWidget(successDialogLabel(
@@ -79,7 +80,7 @@ PaymentSuccessDialog::PaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy
   if (in_.tipAmount > 0) {
     auto* tip = successDialogRow(texts_.text(QStringLiteral("tip")), guest_tip::moneyShown(in_.tipAmount), nullptr,
                                  QStringLiteral("successTip"));
-    tip->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+    tip->setStyleSheet(QStringLiteral("color: %1;").arg(primary));
     rows->addWidget(tip);
   }
   auto* line = new QFrame;
@@ -88,6 +89,8 @@ PaymentSuccessDialog::PaymentSuccessDialog(QWidget* over, SuccessDialogCopy copy
   rows->addWidget(successDialogRow(texts_.text(QStringLiteral("total")),
                                    guest_tip::moneyShown(in_.paidAmount + in_.tipAmount), "bignumber",
                                    QStringLiteral("successTotal")));
+  summary->findChild<QLabel*>(QStringLiteral("successTotal"))
+      ->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(primary));
   layout->addWidget(summary);
 
   if (!in_.cardLast4.isEmpty()) {
@@ -348,7 +351,7 @@ void PaymentSuccessDialog::_buildReceiptSection() {
       break;
     case ReceiptMode::sent: {
       auto* sent = successDialogLabel(QStringLiteral("✔ ") + texts_.text(QStringLiteral("receipt_sent")));
-      sent->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+      sent->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(ui::paletteOf(this).primary)));
       sectionLayout_->addWidget(sent);
       break;
     }

@@ -184,6 +184,33 @@ QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider prov
 
 // ---- The processing overlay ----
 
+namespace {
+
+// A ring turning in the primary colour.
+class SelfServiceSpinner : public QWidget {
+ public:
+  SelfServiceSpinner(int size, QWidget* parent) : QWidget(parent) { setFixedSize(size, size); }
+  void step() {
+    angle_ = (angle_ + 12) % 360;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ui::paletteOf(this).primary, 6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  int angle_ = 0;
+};
+
+}  // namespace
+
 SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const QString& text,
                                                            bool tipIncluded)
     : QWidget(over->window()), kiosk_(kiosk) {
@@ -194,12 +221,14 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("processingCard"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#processingCard { background: palette(window); border-radius: 16px; }"));
+  const ui::Palette& pal = ui::paletteOf(over);
+  card->setStyleSheet(QStringLiteral("#processingCard { background: %1; border-radius: 16px; } QLabel { color: %2; }")
+                          .arg(ui::css(pal.surface), ui::css(pal.onSurface)));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(48, 40, 48, 40);
-  layout->setAlignment(Qt::AlignHCenter);
-  layout->addSpacing(kiosk ? 80 : 64);  // the spinner is painted into this space
-  layout->addSpacing(kiosk ? 32 : 24);
+  auto* spinner = new SelfServiceSpinner(kiosk ? 80 : 64, card);
+  layout->addWidget(spinner, 0, Qt::AlignHCenter);
+  layout->addSpacing(kiosk ? 32 : 20);
   auto* label = new QLabel(text, card);
   label->setObjectName(QStringLiteral("processingText"));
   ui::setRole(label, "heading");
@@ -208,7 +237,7 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   if (!kiosk) {
     auto* wait = new QLabel(QStringLiteral("Please wait..."), card);
     wait->setObjectName(QStringLiteral("processingWait"));
-    wait->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+    wait->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
     wait->setAlignment(Qt::AlignCenter);
     layout->addWidget(wait);
     if (tipIncluded) {
@@ -220,9 +249,10 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   }
   outer->addWidget(card);
   auto* spin = new QTimer(this);
-  QObject::connect(spin, &QTimer::timeout, this, [this] {
-    angle_ = (angle_ + 12) % 360;
-    update();
+  QObject::connect(spin, &QTimer::timeout, this, [this, spinner] {
+    spinner->step();
+    // The screen raises its own layers as it renders; the overlay stays above them.
+    if (parentWidget()->children().last() != this) raise();
   });
   spin->start(40);
   parentWidget()->installEventFilter(this);
@@ -244,17 +274,9 @@ bool SelfServiceProcessingOverlay::eventFilter(QObject* watched, QEvent* event) 
 }
 
 void SelfServiceProcessingOverlay::paintEvent(QPaintEvent*) {
+  if (!kiosk_) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (kiosk_) p.fillRect(rect(), QColor(0, 0, 0, 178));
-  auto* card = findChild<QWidget*>(QStringLiteral("processingCard"));
-  if (!card) return;
-  const int size = kiosk_ ? 80 : 64;
-  const QRect box(card->x() + (card->width() - size) / 2, card->y() + 40, size, size);
-  QPen pen(palette().color(QPalette::Highlight), 6);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  p.drawArc(box.adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  p.fillRect(rect(), QColor(0, 0, 0, 178));
 }
 
 // ---- The payment run ----

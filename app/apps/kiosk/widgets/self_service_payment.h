@@ -92,7 +92,6 @@ class SelfServiceProcessingOverlay : public QWidget {
  private:
   void cover();
   bool kiosk_;
-  int angle_ = 0;
 };
 
 // The seams of one payment run; each absent one is the real thing.
