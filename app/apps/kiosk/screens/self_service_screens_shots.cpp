@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
       page->state()._toggleCart();
       shots::wait(300);
       page->render();
-      auto* overlay = new SelfServiceProcessingOverlay(page, kiosk, QStringLiteral("Processing..."), !kiosk);
+      auto* overlay = new SelfServiceProcessingOverlay(page, kiosk, l10n::AppLocalizations(), !kiosk);
       failures += shots::shoot(window,
                                out + QStringLiteral("/%1_processing_%2.png").arg(kiosk ? "kiosk" : "tableside", theme),
                                theme, 600);

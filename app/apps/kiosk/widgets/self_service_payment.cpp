@@ -211,8 +211,8 @@ class SelfServiceSpinner : public QWidget {
 
 }  // namespace
 
-SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const QString& text,
-                                                           bool tipIncluded)
+SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk,
+                                                           const l10n::AppLocalizations& texts, bool tipIncluded)
     : QWidget(over->window()), kiosk_(kiosk) {
   setObjectName(QStringLiteral("selfServiceProcessing"));
   setAttribute(Qt::WA_NoMousePropagation);
@@ -222,26 +222,28 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   card->setObjectName(QStringLiteral("processingCard"));
   card->setAttribute(Qt::WA_StyledBackground);
   const ui::Palette& pal = ui::paletteOf(over);
-  card->setStyleSheet(QStringLiteral("#processingCard { background: %1; border-radius: 16px; } QLabel { color: %2; }")
-                          .arg(ui::css(pal.surface), ui::css(pal.onSurface)));
+  // Without a barrier the card needs its own edge to stand off the screen.
+  card->setStyleSheet(
+      QStringLiteral("#processingCard { background: %1; border: 1px solid %3; border-radius: 16px; } QLabel { color: %2; }")
+          .arg(ui::css(pal.surface), ui::css(pal.onSurface), ui::css(pal.outline)));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(48, 40, 48, 40);
   auto* spinner = new SelfServiceSpinner(kiosk ? 80 : 64, card);
   layout->addWidget(spinner, 0, Qt::AlignHCenter);
   layout->addSpacing(kiosk ? 32 : 20);
-  auto* label = new QLabel(text, card);
+  auto* label = new QLabel(texts.text(QStringLiteral("processing")), card);
   label->setObjectName(QStringLiteral("processingText"));
   ui::setRole(label, "heading");
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
   if (!kiosk) {
-    auto* wait = new QLabel(QStringLiteral("Please wait..."), card);
+    auto* wait = new QLabel(texts.text(QStringLiteral("please_wait")), card);
     wait->setObjectName(QStringLiteral("processingWait"));
     wait->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
     wait->setAlignment(Qt::AlignCenter);
     layout->addWidget(wait);
     if (tipIncluded) {
-      auto* tip = new QLabel(QStringLiteral("Tip included"), card);
+      auto* tip = new QLabel(texts.text(QStringLiteral("tip_included")), card);
       tip->setObjectName(QStringLiteral("processingTip"));
       tip->setAlignment(Qt::AlignCenter);
       layout->addWidget(tip);
@@ -354,7 +356,7 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   ecr.view = page;
   state->setPaying(true);
   QPointer<SelfServiceProcessingOverlay> overlay;
-  if (kiosk) overlay = new SelfServiceProcessingOverlay(page, true, texts.text(QStringLiteral("processing")), false);
+  if (kiosk) overlay = new SelfServiceProcessingOverlay(page, true, texts, false);
 
   try {
     co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
@@ -381,14 +383,13 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   auto closeOverlay = [&overlay] {
     if (overlay) overlay->close();
   };
-  const QString processing = texts.text(QStringLiteral("processing"));
   const std::optional<PaymentProvider> provider = EcrService(ecr).activeProvider();
   if (!provider || !pay.recorder) {
     closeOverlay();
     if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
     co_return;
   }
-  if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, processing, preSaleTip > 0);
+  if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
 
   EcrTransactionResult result;
   if (*provider == PaymentProvider::codepayWlan) {

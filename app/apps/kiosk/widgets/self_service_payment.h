@@ -20,6 +20,7 @@
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/order/self_service_rules.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/l10n/app_localizations.h"
 #include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
@@ -82,7 +83,7 @@ class SelfServiceProcessingOverlay : public QWidget {
  public:
   // kiosk: over a 70 % black barrier; tableside: no barrier, "Please wait..." and, with
   // a tip, "Tip included".
-  SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const QString& text, bool tipIncluded);
+  SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const l10n::AppLocalizations& texts, bool tipIncluded);
   void close();
 
  protected:
