@@ -20,6 +20,7 @@
 #include "app/apps/marketing/marketing_app.h"
 #include "app/apps/marketing/marketing_remote.h"
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/apps/reports/report_page.h"
 #include "app/apps/timecard/all_cards/all_timecard_page.h"
 #include "app/apps/timecard/home/timecard_home.h"
@@ -40,6 +41,7 @@
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/receipts/receipt_delivery_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/analytics/item_rollup_reader.h"
 #include "app/services/reports/report_reads.h"
@@ -433,6 +435,35 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   env.services = providers->read<OrderUiServices>();
   env.snacks = snacks_;
   env.go = [go](const QString& location, const QVariant&) { go(location); };
+  env.receipts = providers->read<StoreReceiptPrinting>();
+  env.sendReceipt = [providers](bool isEmail, QString to, Json order) -> QCoro::Task<std::optional<QString>> {
+    auto* client = providers->read<supabase::SupabaseClient>();
+    auto* receipts = providers->read<StoreReceiptPrinting>();
+    if (!client || !receipts) co_return QStringLiteral("Receipts cannot be sent from this station");
+    QCoro::Task<DeliveryResult> delivery =
+        isEmail ? ReceiptDeliveryService::sendEmailReceipt(*client, receipts->context(), to, order)
+                : ReceiptDeliveryService::sendTextReceipt(*client, receipts->context(), order, to);
+    const DeliveryResult result = co_await std::move(delivery);
+    if (result.ok()) co_return std::nullopt;
+    co_return QString::fromStdString(result.message());
+  };
+  // The card payment's terminal link and recorder of money outcomes.
+  StoreTaskOwner* tasks = env.tasks;
+  env.payContext = [providers, context, orders, snacks, tasks] {
+    PayPanelContext pay;
+    pay.orders = orders;
+    pay.store = context;
+    pay.snacks = snacks;
+    pay.tasks = tasks;
+    pay.recorder = providers->read<PaymentRecorder>();
+    pay.ecr.store = context;
+    pay.ecr.commSettings = providers->read<poslink::CommSettingViewModel>();
+    if (auto* link = providers->read<StoreTerminalLink>()) {
+      pay.ecr.setApi = &link->setApi();
+      pay.ecr.paxService = [link] { return makePaxService(*link); };
+    }
+    return pay;
+  };
   QWidget* page = nullptr;
   if (key == "kiosk") page = new KioskOrderPage(std::move(env), storeId_);
   else page = new TableSideOrderPage(std::move(env), storeId_);

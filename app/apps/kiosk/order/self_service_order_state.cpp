@@ -91,6 +91,12 @@ void SelfServiceOrderState::adoptDraft(const std::string& orderId) {
   emit changed();
 }
 
+void SelfServiceOrderState::forgetDraft() {
+  _draftOrderId.reset();
+  _draftTask.reset();
+  emit changed();
+}
+
 std::optional<Json> SelfServiceOrderState::draftSnapshot() const {
   if (!env_.orders || !_draftOrderId || _draftOrderId->empty()) return std::nullopt;
   return env_.orders->snapshot(*_draftOrderId);

@@ -63,6 +63,8 @@ class SelfServiceOrderState : public QObject {
   // The draft.
   const std::optional<std::string>& draftOrderId() const { return _draftOrderId; }
   void adoptDraft(const std::string& orderId);  // tableside: the table's open order
+  // Tableside after a payment: the next add starts a new draft.
+  void forgetDraft();
   SelfServiceDraftTask* draftTask() const { return _draftTask.get(); }
   std::optional<Json> draftSnapshot() const;
   OrderUiContext uiContext() const;

@@ -11,6 +11,7 @@
 #include "app/apps/kiosk/order/self_service_screen_rules.h"
 #include "app/apps/kiosk/screens/self_service_screen_parts.h"
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/shell/app_bar.h"
 #include "app/shell/window_drag_area.h"
@@ -183,6 +184,7 @@ void KioskOrderPage::renderScreen() {
       state->start(QStringLiteral("self-service editor"), state->_openItemEditor(std::move(line)));
     };
     in.paying = state_->paying();
+    in.onPay = [pay = state_] { pay->start(QStringLiteral("self-service pay"), _handlePayment(pay)); };
     in.onClose = [state] { state->_dismissCart(); };
     pane_ = new SelfServiceCartPane(state_->env().orders, state_->env().store, std::move(in), state_->variant(),
                                     cartPanel_);

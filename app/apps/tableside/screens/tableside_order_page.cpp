@@ -11,6 +11,7 @@
 #include "app/apps/kiosk/order/self_service_screen_rules.h"
 #include "app/apps/kiosk/screens/self_service_screen_parts.h"
 #include "app/apps/kiosk/widgets/self_service_cart_pane.h"
+#include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/kiosk/widgets/self_service_text.h"
 #include "app/apps/tableside/order/table_side_binding.h"
 #include "app/shell/app_bar.h"
@@ -178,6 +179,7 @@ void TableSideOrderPage::renderScreen() {
     in.creatingDraft = state_->draftTask() != nullptr && !state_->draftTask()->done;
     in.placing = state_->placing();
     in.paying = state_->paying();
+    in.onPay = [pay = state_] { pay->start(QStringLiteral("self-service pay"), _handlePayment(pay)); };
     in.creditPay = state_->env().flag("table_side_admin", "credit_pay");
     SelfServiceOrderState* state = state_;
     in.onClearTicket = [state]() -> QCoro::Task<> { return state->_clearTicket(); };

@@ -1,0 +1,534 @@
+#include "app/apps/kiosk/widgets/self_service_payment.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+#include <regex>
+#include <stdexcept>
+
+#include "app/apps/ecr/codepay_wlan_service.h"
+#include "app/apps/ecr/ecr_service.h"
+#include "app/apps/kiosk/dialogs/tip_dialog.h"
+#include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/payments/services/payment_recorder.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/services/receipts/receipt_print_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_context.h"
+#include "app/utils/log.h"
+#include "app/utils/money.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace self_service_pay {
+namespace {
+
+const QString kSelfServicePayTag = QStringLiteral("SelfServicePay");
+
+double selfServicePayNumber(const Json& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_string()) {
+    const QString text = QString::fromStdString(v.get<std::string>()).trimmed();
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+  }
+  return 0.0;
+}
+
+std::vector<double> selfServicePayNumbers(const Json& list) {
+  std::vector<double> out;
+  for (const Json& v : list) out.push_back(v.is_number() ? v.get<double>() : 0.0);
+  return out;
+}
+
+std::optional<std::string> selfServicePayText(const Json& map, const char* key) {
+  const auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::string selfServicePayFixed(double v, int decimals) {
+  return QString::number(v, 'f', decimals).toStdString();
+}
+
+}  // namespace
+
+double amountDue(const std::optional<Json>& order) {
+  if (!order || !order->is_object()) return 0;
+  const Json data = order->value("data", Json::object());
+  const Json totals = data.is_object() ? data.value("order", Json::object()) : Json::object();
+  if (!totals.is_object()) return 0;
+  if (totals.contains("balance")) return selfServicePayNumber(totals["balance"]);
+  return selfServicePayNumber(totals.value("grand_total", Json()));
+}
+
+std::vector<double> kioskTipOptions(const Json& gratuity) {
+  if (!gratuity.is_array()) return {0.15, 0.18, 0.2};
+  return selfServicePayNumbers(gratuity);
+}
+
+std::vector<double> tableSideTipOptions(const Json& gratuity) {
+  // Read as the kiosk reads it: an entry that is not a number is 0.0, not a failure.
+  if (!gratuity.is_array()) return {};
+  return selfServicePayNumbers(gratuity);
+}
+
+std::string lastFour(const std::optional<std::string>& masked) {
+  std::string digits;
+  for (char c : masked.value_or(""))
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  return digits.size() >= 4 ? digits.substr(digits.size() - 4) : std::string();
+}
+
+ReplyExtras replyExtras(const std::optional<Json>& raw) {
+  ReplyExtras out;
+  if (!raw || !raw->is_object()) return out;
+  const auto biz = raw->find("biz_data");
+  if (biz == raw->end() || !biz->is_object()) return out;
+  out.signatureUrl = selfServicePayText(*biz, "signature_url");
+  out.entryMode = selfServicePayText(*biz, "entry_mode");
+  out.tipAmount = selfServicePayText(*biz, "tip_amount");
+  return out;
+}
+
+double approvedTotal(const ApprovedSale& sale) {
+  const std::int64_t cents = parseCents(sale.result.approvedAmount.value_or("")).value_or(sale.chargedCents);
+  return static_cast<double>(cents) / 100.0 + sale.afterSaleTip;
+}
+
+Json cardPaymentRecord(Json record, const ApprovedSale& sale) {
+  const EcrTransactionResult& r = sale.result;
+  const std::string entryMode = sale.reply.entryMode ? *sale.reply.entryMode : r.entryMode.value_or("");
+  record["kind"] = sale.kind;
+  record["status"] = "APPROVED";
+  record["gw_kind"] = sale.providerLabel;
+  record["gw_action"] = "SALE";
+  record["gw_status"] = "APPROVED";
+  record["trans_id"] = r.referenceNumber.value_or("");
+  record["last4"] = lastFour(r.maskedAccount);
+  record["card_type"] = r.cardType.value_or("");
+  record["msg"] = r.message;
+  record["mode"] = "CREDIT";
+  record["method"] = "CREDIT";
+  record["total"] = selfServicePayFixed(approvedTotal(sale), 2);
+  record["amount"] = selfServicePayFixed(sale.amount, 2);
+  record["tip"] = selfServicePayFixed(sale.recordedTip, 2);
+  record["entry_mode"] = entryMode;
+  record["gateway"] = sale.providerLabel;
+  Json ext = Json::object();
+  ext["approval_code"] = r.approvalCode.value_or("");
+  ext["reference_number"] = r.referenceNumber.value_or("");
+  ext["card_type"] = r.cardType.value_or("");
+  ext["masked_account"] = r.maskedAccount.value_or("");
+  ext["entry_mode"] = entryMode;
+  ext["response_message"] = r.message;
+  ext["tip_amount"] = selfServicePayFixed(sale.recordedTip, 2);
+  if (sale.reply.signatureUrl && !sale.reply.signatureUrl->empty()) ext["signature_url"] = *sale.reply.signatureUrl;
+  if (sale.signature && !sale.signature->empty()) ext["signature"] = *sale.signature;
+  if (r.rawResponse) ext["raw_response"] = PayPanelLogic::_serializeRawResponse(*r.rawResponse);
+  if (r.wlanSettings) ext.update(r.wlanSettings->toMap());
+  record["ext_info"] = std::move(ext);
+  return record;
+}
+
+BaseOrderSession::EditFn tipEdit(double tip) {
+  return [tip](Json& order) {
+    if (!order["data"].is_object()) order["data"] = Json::object();
+    Json& data = order["data"];
+    if (!data["order"].is_object()) data["order"] = Json::object();
+    Json& totals = data["order"];
+    Json grat = totals.value("grat", Json());
+    if (!grat.is_object()) {
+      grat = Json{{"total", "0.00"},
+                  {"data",
+                   {{"service_fee", {{"name", "Service Fee"}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "%"}}},
+                    {"tip", {{"name", "Tip"}, {"value", "0.000"}, {"amount", "0.00"}, {"kind", "$"}}}}}};
+    }
+    if (!grat["data"].is_object()) grat["data"] = Json::object();
+    if (!grat["data"]["tip"].is_object()) grat["data"]["tip"] = Json::object();
+    grat["data"]["tip"]["amount"] = selfServicePayFixed(tip, 2);
+    grat["data"]["tip"]["value"] = selfServicePayFixed(tip, 3);
+    // Repricing works the total out again.
+    grat.erase("total");
+    totals["grat"] = std::move(grat);
+  };
+}
+
+QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double tip) {
+  const BaseOrderSession::EditFn edit = tipEdit(tip);
+  co_await orders.editOrder(std::move(orderId), edit, -1);
+}
+
+QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider provider, const EcrTransactionResult& result,
+                                 double tip) {
+  // A PAX or same-terminal payment keeps its tip on the record only.
+  if (tip <= 0 || provider != PaymentProvider::codepayWlan) co_return;
+  const std::string reference = result.referenceNumber.value_or("");
+  if (reference.empty()) co_return;
+  const std::optional<WlanConnectionSettings> settings = result.wlanSettings;
+  CodePayWlanService wlan(store);
+  const std::string tipCents = std::to_string(dollarsToCents(tip));
+  const EcrTransactionResult adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
+  if (!adjusted.success)
+    logw(kSelfServicePayTag,
+         QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip stays on the payment")
+             .arg(QString::fromStdString(reference), QString::fromStdString(adjusted.message)));
+}
+
+}  // namespace self_service_pay
+
+// ---- The processing overlay ----
+
+namespace {
+
+// A ring turning in the primary colour.
+class SelfServiceSpinner : public QWidget {
+ public:
+  SelfServiceSpinner(int size, QWidget* parent) : QWidget(parent) { setFixedSize(size, size); }
+  void step() {
+    angle_ = (angle_ + 12) % 360;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ui::paletteOf(this).primary, 6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  int angle_ = 0;
+};
+
+}  // namespace
+
+SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk,
+                                                           const l10n::AppLocalizations& texts, bool tipIncluded)
+    : QWidget(over->window()), kiosk_(kiosk) {
+  setObjectName(QStringLiteral("selfServiceProcessing"));
+  setAttribute(Qt::WA_NoMousePropagation);
+  auto* outer = new QVBoxLayout(this);
+  outer->setAlignment(Qt::AlignCenter);
+  auto* card = new QWidget(this);
+  card->setObjectName(QStringLiteral("processingCard"));
+  card->setAttribute(Qt::WA_StyledBackground);
+  const ui::Palette& pal = ui::paletteOf(over);
+  // Without a barrier the card needs its own edge to stand off the screen.
+  card->setStyleSheet(
+      QStringLiteral("#processingCard { background: %1; border: 1px solid %3; border-radius: 16px; } QLabel { color: %2; }")
+          .arg(ui::css(pal.surface), ui::css(pal.onSurface), ui::css(pal.outline)));
+  auto* layout = new QVBoxLayout(card);
+  layout->setContentsMargins(48, 40, 48, 40);
+  auto* spinner = new SelfServiceSpinner(kiosk ? 80 : 64, card);
+  layout->addWidget(spinner, 0, Qt::AlignHCenter);
+  layout->addSpacing(kiosk ? 32 : 20);
+  auto* label = new QLabel(texts.text(QStringLiteral("processing")), card);
+  label->setObjectName(QStringLiteral("processingText"));
+  ui::setRole(label, "heading");
+  label->setAlignment(Qt::AlignCenter);
+  layout->addWidget(label);
+  if (!kiosk) {
+    auto* wait = new QLabel(texts.text(QStringLiteral("please_wait")), card);
+    wait->setObjectName(QStringLiteral("processingWait"));
+    wait->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
+    wait->setAlignment(Qt::AlignCenter);
+    layout->addWidget(wait);
+    if (tipIncluded) {
+      auto* tip = new QLabel(texts.text(QStringLiteral("tip_included")), card);
+      tip->setObjectName(QStringLiteral("processingTip"));
+      tip->setAlignment(Qt::AlignCenter);
+      layout->addWidget(tip);
+    }
+  }
+  outer->addWidget(card);
+  auto* spin = new QTimer(this);
+  QObject::connect(spin, &QTimer::timeout, this, [this, spinner] {
+    spinner->step();
+    // The screen raises its own layers as it renders; the overlay stays above them.
+    if (parentWidget()->children().last() != this) raise();
+  });
+  spin->start(40);
+  parentWidget()->installEventFilter(this);
+  cover();
+  show();
+  raise();
+}
+
+void SelfServiceProcessingOverlay::close() {
+  hide();
+  deleteLater();
+}
+
+void SelfServiceProcessingOverlay::cover() { setGeometry(parentWidget()->rect()); }
+
+bool SelfServiceProcessingOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) cover();
+  return QWidget::eventFilter(watched, event);
+}
+
+void SelfServiceProcessingOverlay::paintEvent(QPaintEvent*) {
+  if (!kiosk_) return;
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 178));
+}
+
+// ---- The payment run ----
+
+namespace {
+
+const Json& selfServicePaySetting(const OrderPageEnv& env, const char* document, const char* key) {
+  static const Json none;
+  const Json* data = env.settingsData(document);
+  if (!data || !data->is_object()) return none;
+  const auto it = data->find(key);
+  return it == data->end() ? none : *it;
+}
+
+// The state goes with its screen.
+bool selfServicePayShown(const QPointer<SelfServiceOrderState>& state) { return !state.isNull(); }
+
+// From the terminal check to the end of the run; failures reach the caller.
+QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps, QWidget* page,
+                                 bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
+                                 std::string orderId, double amount, std::int64_t cents, double preSaleTip,
+                                 std::vector<double> tipOptions, EcrContext ecr, PayPanelContext pay,
+                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui,
+                                 SelfServiceOrderState::Dispatch dispatch);
+
+}  // namespace
+
+QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps) {
+  namespace sp = self_service_pay;
+  namespace ss = self_service;
+  if (!state || !state->draftOrderId() || state->draftOrderId()->empty() || state->paying()) co_return;
+  const std::string orderId = *state->draftOrderId();
+  const OrderPageEnv env = state->env();
+  const bool kiosk = state->variant().app == ss::SelfServiceApp::kiosk;
+  const char* admin = kiosk ? "kiosk_admin" : "table_side_admin";
+  const l10n::AppLocalizations texts = state->texts();
+  auto* page = static_cast<QWidget*>(state->parent());
+  if (!env.orders || !env.store || !page) co_return;
+  // Taken now: the kitchen send runs also when the screen has gone.
+  const OrderUiContext ui = state->uiContext();
+  const SelfServiceOrderState::Dispatch dispatch = state->dispatch;
+  OrderSession& orders = *env.orders;
+
+  double amount = sp::amountDue(orders.snapshot(orderId));
+  std::int64_t cents = dollarsToCents(amount);
+  if (kiosk ? cents <= 0 : amount <= 0) {
+    env.snack(texts.text(QStringLiteral("invalid_order_amount")), std::nullopt, 2000);
+    co_return;
+  }
+  const Json& promptTip = selfServicePaySetting(env, admin, "prompt_tip");
+  const Json* fees = env.settingsData("fees");
+  const Json gratuity = fees && fees->is_object() ? fees->value("gratuity", Json()) : Json();
+  const std::vector<double> tipOptions = kiosk ? sp::kioskTipOptions(gratuity) : sp::tableSideTipOptions(gratuity);
+  double preSaleTip = 0;
+  if (promptTip.is_null() || promptTip == Json(true)) {
+    // No co_await inside a conditional expression: g++ mishandles its temporaries.
+    std::optional<double> tip;
+    if (deps.tipDialog) tip = co_await deps.tipDialog(page, tipOptions, amount);
+    else if (kiosk) tip = co_await showKioskTipDialog(page, tipOptions, amount);
+    else tip = co_await showTableSideTipDialog(page, tipOptions, amount);
+    if (!selfServicePayShown(state) || !tip) co_return;
+    preSaleTip = *tip;
+    if (preSaleTip > 0) {
+      co_await sp::_applyTipToOrder(orders, orderId, preSaleTip);
+      if (!selfServicePayShown(state)) co_return;
+      amount = sp::amountDue(orders.snapshot(orderId));
+    }
+    cents = dollarsToCents(amount);
+  }
+
+  // The store's terminal link and recorder of money outcomes.
+  const PayPanelContext pay = env.payContext ? env.payContext() : PayPanelContext{};
+  EcrContext ecr = pay.ecr;
+  ecr.store = env.store;
+  ecr.view = page;
+  state->setPaying(true);
+  QPointer<SelfServiceProcessingOverlay> overlay;
+  if (kiosk) overlay = new SelfServiceProcessingOverlay(page, true, texts, false);
+
+  try {
+    co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
+                                tipOptions, ecr, pay, overlay, ui, dispatch);
+  } catch (const std::exception& e) {
+    if (overlay && kiosk) overlay->close();
+    if (selfServicePayShown(state))
+      env.snack(texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+                std::nullopt, 3000);
+  }
+  if (selfServicePayShown(state)) state->setPaying(false);
+}
+
+namespace {
+
+QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps, QWidget* page,
+                                 bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
+                                 std::string orderId, double amount, std::int64_t cents, double preSaleTip,
+                                 std::vector<double> tipOptions, EcrContext ecr, PayPanelContext pay,
+                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui,
+                                 SelfServiceOrderState::Dispatch dispatch) {
+  namespace sp = self_service_pay;
+  OrderSession& orders = *env.orders;
+  auto closeOverlay = [&overlay] {
+    if (overlay) overlay->close();
+  };
+  const std::optional<PaymentProvider> provider = EcrService(ecr).activeProvider();
+  if (!provider || !pay.recorder) {
+    closeOverlay();
+    if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
+    co_return;
+  }
+  if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
+
+  EcrTransactionResult result;
+  if (*provider == PaymentProvider::codepayWlan) {
+    CodePayWlanService wlan(env.store);
+    const std::string text = std::to_string(cents);
+    result = co_await wlan.processSale(text);
+  } else {
+    EcrService terminal(ecr);
+    result = co_await terminal.processSale(cents);
+  }
+  closeOverlay();
+  if (!result.success) {
+    if (selfServicePayShown(state)) env.snack(QString::fromStdString(result.message), std::nullopt, 3000);
+    co_return;
+  }
+
+  // The card is charged: from here on the sale is recorded whatever the screen does.
+  sp::ApprovedSale sale;
+  sale.result = result;
+  sale.reply = sp::replyExtras(result.rawResponse);
+  sale.providerLabel = providerLabel(*provider);
+  sale.kind = kiosk ? "kiosk" : "tableside";
+  sale.chargedCents = cents;
+  sale.amount = amount;
+  double terminalTip = 0;
+  if (!kiosk && sale.reply.tipAmount && !sale.reply.tipAmount->empty())
+    terminalTip = sp::amountDue(Json{{"data", {{"order", {{"balance", *sale.reply.tipAmount}}}}}});
+  if (selfServicePayShown(state)) {
+    try {
+      if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true)) {
+        std::optional<SignatureResult> signed_;
+        if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, amount);
+        else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, amount, texts);
+        if (signed_ && signed_->signature) sale.signature = signed_->signature->toBase64().toStdString();
+        sale.afterSaleTip = signed_ ? signed_->tip : 0;
+        if (sale.afterSaleTip > 0) co_await sp::adjustAfterSaleTip(env.store, *provider, result, sale.afterSaleTip);
+      } else {
+        std::optional<QByteArray> signature;
+        if (deps.signatureDialog) signature = co_await deps.signatureDialog(page);
+        else signature = co_await showTableSideSignatureDialog(page, texts);
+        if (signature) sale.signature = signature->toBase64().toStdString();
+      }
+    } catch (const std::exception& e) {
+      logw(QStringLiteral("SelfServicePay"), QStringLiteral("Signature step: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+  sale.recordedTip = kiosk ? sale.afterSaleTip : terminalTip + sale.afterSaleTip;
+
+  Json context = Json::object();
+  context["station"] = env.store->station() ? env.store->station()->toStdString() : std::string();
+  context["current_user"] = env.store->server() ? env.store->server()->toStdString() : std::string();
+  const Json record = sp::cardPaymentRecord(payTemplate(orderId, context), sale);
+  PaymentRecorder::Payment payment;
+  payment.orderId = orderId;
+  payment.idx = -1;
+  payment.record = record;
+  payment.method = PayMethod::credit_card;
+  const std::shared_ptr<PaymentRecording> recording = pay.recorder->recordPayment(std::move(payment));
+  const RecordedPayment outcome = co_await PaymentRecorder::outcome(recording);
+  if (!outcome.recorded) {
+    // Kept in the station's box: the next flush puts it on the order.
+    const QString reference = QString::fromStdString(paymentReference(record));
+    loge(QStringLiteral("SelfServicePay"), QStringLiteral("Payment %1 of order %2 taken but not recorded")
+                                               .arg(reference, QString::fromStdString(orderId)));
+    if (selfServicePayShown(state))
+      env.snack(QStringLiteral("Payment taken but not recorded (%1)").arg(reference), std::nullopt, 10000);
+  } else {
+    // Side steps: the order session pushes the order later, and an unsent order shows
+    // as unkitchened in recall.
+    if (kiosk) {
+      try {
+        Json send = Json::object();
+        send["op"] = "send";
+        if (dispatch) (void)co_await dispatch(ui, std::move(send));
+      } catch (const std::exception& e) {
+        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Kitchen send: %1").arg(QString::fromUtf8(e.what())));
+      }
+      try {
+        co_await orders.ensureDailySeq(orderId);
+      } catch (const std::exception& e) {
+        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Daily number: %1").arg(QString::fromUtf8(e.what())));
+      }
+    }
+    try {
+      const SaveResult saved = co_await orders.upsertOrderRemote(orderId);
+      if (!saved.ok())
+        logw(QStringLiteral("SelfServicePay"),
+             QStringLiteral("Upload of %1: %2").arg(QString::fromStdString(orderId), QString::fromStdString(saved.message())));
+    } catch (const std::exception& e) {
+      logw(QStringLiteral("SelfServicePay"), QStringLiteral("Upload: %1").arg(QString::fromUtf8(e.what())));
+    }
+    // The receipt carries the merchant slips of every gateway's card payments.
+    if (kiosk && selfServicePayShown(state) && selfServicePaySetting(env, "kiosk_admin", "auto_receipt") == Json(true)) {
+      try {
+        const Json ticket = orders.snapshot(orderId).value_or(Json::object());
+        Json overrides = Json::object();
+        overrides["include_all_merchant_copy"] = true;
+        bool printed = false;
+        if (deps.printReceipt) {
+          printed = co_await deps.printReceipt(ticket, overrides);
+        } else if (env.receipts) {
+          QCoro::Task<PrintResult> print = ReceiptPrintService::printReceipt(env.receipts->context(), ticket, overrides);
+          const PrintResult result = co_await std::move(print);
+          printed = result.ok();
+        }
+        if (!printed) logw(QStringLiteral("SelfServicePay"), QStringLiteral("Automatic receipt not printed"));
+      } catch (const std::exception& e) {
+        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Automatic receipt: %1").arg(QString::fromUtf8(e.what())));
+      }
+    }
+  }
+  if (!selfServicePayShown(state)) co_return;
+  // A payment still in the box keeps its message in view instead.
+  if (outcome.recorded) {
+    PaymentSuccessInputs shown;
+    shown.paidAmount = amount;
+    shown.tipAmount = sale.recordedTip;
+    shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
+    if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
+    shown.orderSnapshot = orders.snapshot(orderId);
+    shown.offerEmail = selfServicePaySetting(env, admin, "email_receipt") == Json(true) && env.sendReceipt;
+    shown.offerText = selfServicePaySetting(env, admin, "text_receipt") == Json(true) && env.sendReceipt;
+    if (deps.successDialog) {
+      co_await deps.successDialog(page, std::move(shown));
+    } else {
+      auto send = env.sendReceipt;
+      ReceiptSender sender = [send](bool isEmail, QString to, Json order) { return send(isEmail, std::move(to), std::move(order)); };
+      co_await showPaymentSuccessDialog(page, kiosk ? SuccessDialogCopy::kiosk : SuccessDialogCopy::tableside,
+                                        std::move(shown), texts, std::move(sender), {}, deps.timers);
+    }
+  }
+  if (!selfServicePayShown(state)) co_return;
+  if (kiosk) {
+    if (env.go) env.go(QStringLiteral("/s/%1/app/kiosk_cover").arg(env.store->storeId()), QVariant());
+  } else {
+    state->forgetDraft();
+  }
+}
+
+}  // namespace
+
+}  // namespace kestrio

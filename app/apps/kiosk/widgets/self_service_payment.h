@@ -1,0 +1,115 @@
+#pragma once
+// The card payment of the kiosk and tableside order screens: the amount due, the tip
+// before the sale, the sale on the station's terminal, the signature (with a tip) after
+// it, the payment record and what follows a paid order. An approved charge goes to the
+// store's payment recorder, which keeps it in the station's box until it is on the
+// order, whatever becomes of the screen.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/apps/ecr/ecr_models.h"
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
+#include "app/apps/kiosk/dialogs/signature_dialog.h"
+#include "app/apps/kiosk/order/self_service_rules.h"
+#include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/l10n/app_localizations.h"
+#include "app/state/orders/base_order_session.h"
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+class SelfServiceOrderState;
+
+namespace self_service_pay {
+
+// data.order's "balance", else its "grand_total": a number, numeric text, else 0.
+double amountDue(const std::optional<Json>& order);
+// Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
+std::vector<double> kioskTipOptions(const Json& gratuity);
+// Tableside: the list's numbers, anything else 0.0; none without a list.
+std::vector<double> tableSideTipOptions(const Json& gratuity);
+// The last four digits of a masked account; "" with fewer than four.
+std::string lastFour(const std::optional<std::string>& masked);
+
+// What the terminal's reply body ("biz_data") adds to its result.
+struct ReplyExtras {
+  std::optional<std::string> signatureUrl;
+  std::optional<std::string> entryMode;
+  std::optional<std::string> tipAmount;  // a tip entered on the terminal (tableside)
+};
+ReplyExtras replyExtras(const std::optional<Json>& raw);
+
+// One approved sale, as the record is built from it.
+struct ApprovedSale {
+  EcrTransactionResult result;
+  ReplyExtras reply;
+  std::string providerLabel;
+  std::string kind;            // "kiosk" or "tableside"
+  std::int64_t chargedCents = 0;
+  double amount = 0;           // dollars charged
+  double afterSaleTip = 0;     // tipped in the signature dialog
+  double recordedTip = 0;      // the record's tip (tableside: with the terminal's)
+  std::optional<std::string> signature;  // Base64 PNG
+};
+// The approved amount in dollars plus the after-sale tip.
+double approvedTotal(const ApprovedSale& sale);
+// The payment template completed for the sale.
+Json cardPaymentRecord(Json paymentTemplate, const ApprovedSale& sale);
+
+// The whole-order edit that makes the gratuity's tip `tip` dollars.
+BaseOrderSession::EditFn tipEdit(double tip);
+QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double tip);
+
+// The tip typed after the sale, sent to the terminal where the provider takes it.
+// CodePay WLAN only; a refusal is logged with the sale's reference and the tip stays.
+QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider provider,
+                                 const EcrTransactionResult& result, double tip);
+
+}  // namespace self_service_pay
+
+// The dimmed card with a spinner that stands over the screen while the terminal works.
+// The payment run owns it and closes it itself.
+class SelfServiceProcessingOverlay : public QWidget {
+  Q_OBJECT
+ public:
+  // kiosk: over a 70 % black barrier; tableside: no barrier, "Please wait..." and, with
+  // a tip, "Tip included".
+  SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const l10n::AppLocalizations& texts, bool tipIncluded);
+  void close();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void cover();
+  bool kiosk_;
+};
+
+// The seams of one payment run; each absent one is the real thing.
+struct SelfServicePayDeps {
+  std::function<QCoro::Task<std::optional<double>>(QWidget*, std::vector<double>, double)> tipDialog;
+  std::function<QCoro::Task<std::optional<SignatureResult>>(QWidget*, std::vector<double>, double)>
+      signatureWithTipDialog;
+  std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)> signatureDialog;
+  // The kiosk's automatic receipt: the order and the configuration overrides.
+  std::function<QCoro::Task<bool>(Json order, Json overrides)> printReceipt;
+  // The success dialog; the run goes on once it completes.
+  std::function<QCoro::Task<>(QWidget*, PaymentSuccessInputs)> successDialog;
+  TimerFactory* timers = nullptr;  // the success dialog's countdown; none: Qt's
+};
+
+// Pays the state's draft; completes when the run has ended. The run goes on when the
+// screen goes: a charge taken is recorded and its order completed and pushed.
+QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps = {});
+
+}  // namespace kestrio

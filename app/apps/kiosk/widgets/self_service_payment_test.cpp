@@ -1,0 +1,428 @@
+// The kiosk and tableside card payment over the scripted CodePay terminal and a
+// recording PAX service, on a real order session and the station's payment recorder.
+#include "app/apps/kiosk/widgets/self_service_payment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/apps/ecr/test/ecr_station.h"
+#include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/domain/orders/order_temp.h"
+#include "app/domain/orders/test/order_fixture.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/services/receipts/receipt_print_service.h"
+#include "app/services/receipts/store_receipt_printing.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+namespace sp = self_service_pay;
+namespace ss = self_service;
+using testing::OrderFixture;
+using testing::PayStation;
+using testing::PeerAnswer;
+using testing::ScriptedCodePayPeer;
+
+struct PayRun {
+  std::optional<double> tip = 0.0;  // the pre-sale tip dialog's answer
+  std::optional<SignatureResult> signedWithTip = SignatureResult{QByteArray("png"), 0};
+  std::function<QCoro::Task<bool>(Json, Json)> printReceipt;  // none: the store's printing
+};
+
+// A shown kiosk or tableside screen paying its draft on the station "pos".
+struct SelfPayStation : PayStation {
+  ScriptedCodePayPeer peer;
+  testing::RecordingPax pax;
+  QWidget page;
+  SelfServiceOrderState* state = nullptr;
+  std::vector<std::string> ops;
+  std::vector<QString> visits;
+  int tipDialogs = 0;
+  bool overlaySeen = false;
+  PaymentRecorder* recorderInUse = nullptr;
+  // The store's receipt printing; this station has no receipt printer.
+  StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*context); }};
+
+  explicit SelfPayStation(ss::SelfServiceApp app = ss::SelfServiceApp::kiosk) {
+    EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
+    setDocument("thirdparty", {"data", "codepay_wlan"},
+                Json{{"ip", "127.0.0.1"}, {"port", peer.port()}, {"timeout", 2000}});
+    stationFlags(Json{{"codepay_wlan", true}});
+    recorderInUse = &recorder();
+    page.resize(900, 700);
+    page.show();
+    OrderPageEnv env;
+    env.store = context.get();
+    env.orders = orders.get();
+    env.tasks = &tasks;
+    env.snacks = &snacks;
+    env.receipts = &receipts;
+    env.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    env.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
+    env.payContext = [this] {
+      PayPanelContext c = panelContext();
+      c.recorder = recorderInUse;
+      c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+      return c;
+    };
+    state = new SelfServiceOrderState(env, app, &page);
+    state->dispatch = [this](OrderUiContext, Json event) -> QCoro::Task<Json> {
+      ops.push_back(event.value("op", ""));
+      co_return Json{{"ok", true}};
+    };
+  }
+  void stationFlags(Json flags) { setDocument("payment", {"data", "pos"}, std::move(flags)); }
+  void draft(Json order) {
+    putPricedOrder("o1", std::move(order));
+    state->adoptDraft("o1");
+  }
+  void pay(PayRun run = {}) {
+    SelfServicePayDeps deps;
+    deps.tipDialog = [this, run](QWidget*, std::vector<double> options, double) -> QCoro::Task<std::optional<double>> {
+      ++tipDialogs;
+      lastOptions = std::move(options);
+      co_return run.tip;
+    };
+    deps.signatureWithTipDialog = [this, run](QWidget* over, std::vector<double>,
+                                              double) -> QCoro::Task<std::optional<SignatureResult>> {
+      overlaySeen = overlaySeen || overlayShown(over);
+      co_return run.signedWithTip;
+    };
+    deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
+    deps.printReceipt = run.printReceipt;
+    deps.successDialog = [this](QWidget*, PaymentSuccessInputs in) -> QCoro::Task<> {
+      shownSuccess.push_back(in);
+      co_return;
+    };
+    testing::finish(_handlePayment(state, deps));
+    QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+  }
+  static bool overlayShown(QWidget* over) {
+    for (auto* o : over->window()->findChildren<SelfServiceProcessingOverlay*>())
+      if (o->isVisible()) return true;
+    return false;
+  }
+  Json payments() const {
+    const auto order = orders->snapshot("o1", -1);
+    return order ? order->value("data", Json::object()).value("pay", Json::array()) : Json::array();
+  }
+  Json tip() const { return orders->snapshot("o1", -1)->at("data").at("order").at("grat").at("data").at("tip"); }
+  std::vector<Json> sales() const {
+    std::vector<Json> out;
+    for (const Json& r : peer.requests())
+      if (r["biz_data"].value("trans_type", "") != "24") out.push_back(r["biz_data"]);
+    return out;
+  }
+  std::vector<Json> adjustments() const {
+    std::vector<Json> out;
+    for (const Json& r : peer.requests())
+      if (r["biz_data"].value("trans_type", "") == "24") out.push_back(r["biz_data"]);
+    return out;
+  }
+  bool snacked(const QString& text) const {
+    return std::find(snacks.messages.begin(), snacks.messages.end(), text) != snacks.messages.end();
+  }
+  std::vector<double> lastOptions;
+  std::vector<PaymentSuccessInputs> shownSuccess;
+};
+
+TEST(SelfServicePayRules, AmountTipOptionsAndLastFour) {
+  struct AmountCase {
+    const char* name;
+    Json totals;
+    double amount;
+  } amounts[] = {
+      {"balance wins when present", Json{{"balance", "0.00"}, {"grand_total", 12.00}}, 0.0},
+      {"grand total without a balance", Json{{"grand_total", 12.00}}, 12.0},
+      {"numeric text, trimmed", Json{{"balance", " 7.25 "}}, 7.25},
+      {"anything else", Json{{"balance", Json::array()}}, 0.0},
+  };
+  for (const auto& c : amounts)
+    EXPECT_DOUBLE_EQ(sp::amountDue(Json{{"data", {{"order", c.totals}}}}), c.amount) << c.name;
+  EXPECT_EQ(sp::amountDue(std::nullopt), 0.0);
+
+  EXPECT_EQ(sp::kioskTipOptions(Json()), (std::vector<double>{0.15, 0.18, 0.2}));
+  EXPECT_EQ(sp::kioskTipOptions(Json("15")), (std::vector<double>{0.15, 0.18, 0.2}));
+  EXPECT_EQ(sp::kioskTipOptions(Json::array({"x", 0.1})), (std::vector<double>{0.0, 0.1}));
+  EXPECT_TRUE(sp::tableSideTipOptions(Json()).empty());
+  // A text in the list reads as 0.0 on tableside too, not as a failure.
+  EXPECT_EQ(sp::tableSideTipOptions(Json::array({"x", 0.1})), (std::vector<double>{0.0, 0.1}));
+
+  EXPECT_EQ(sp::lastFour("XXXXXXXXXXXX1234"), "1234");
+  EXPECT_EQ(sp::lastFour("***12"), "");
+  EXPECT_EQ(sp::lastFour(std::nullopt), "");
+}
+
+sp::ApprovedSale selfPaySale() {
+  sp::ApprovedSale sale;
+  sale.result.success = true;
+  sale.result.message = "Success";
+  sale.result.approvalCode = "A9";
+  sale.result.referenceNumber = "WL7";
+  sale.result.cardType = "VISA";
+  sale.result.maskedAccount = "XXXXXXXXXXXX1234";
+  sale.result.approvedAmount = "1999";
+  sale.result.entryMode = "CHIP";
+  sale.result.rawResponse = Json{{"biz_data", {{"signature_url", "https://s/1"}, {"entry_mode", "TAP"}}}};
+  WlanConnectionSettings wlan;
+  wlan.ip = "10.0.0.9";
+  wlan.port = 8899;
+  sale.result.wlanSettings = wlan;
+  sale.reply = sp::replyExtras(sale.result.rawResponse);
+  sale.providerLabel = "CodePay WLAN";
+  sale.kind = "kiosk";
+  sale.chargedCents = 1999;
+  sale.amount = 19.99;
+  sale.afterSaleTip = 3;
+  sale.recordedTip = 3;
+  sale.signature = "c2ln";
+  return sale;
+}
+
+TEST(SelfServicePayRules, TheRecordItsKeysAndTotals) {
+  const Json record = sp::cardPaymentRecord(payTemplate("o1", Json{{"station", "pos"}, {"current_user", ""}}), selfPaySale());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : record.items()) keys.push_back(key);
+  // The template's keys first, then what the sale sets, in the order set.
+  const std::vector<std::string> tail = {"kind",   "status", "gw_kind",    "gw_action", "gw_status", "trans_id",
+                                         "last4",  "card_type", "msg",     "mode",      "method",    "total",
+                                         "amount", "tip",    "entry_mode", "gateway",   "ext_info"};
+  for (const auto& key : tail) EXPECT_TRUE(record.contains(key)) << key;
+  EXPECT_EQ(record["total"], "22.99");
+  EXPECT_EQ(record["amount"], "19.99");
+  EXPECT_EQ(record["tip"], "3.00");
+  EXPECT_EQ(record["last4"], "1234");
+  EXPECT_EQ(record["entry_mode"], "TAP") << "the reply's entry mode wins";
+  EXPECT_EQ(record["tender"], "0.00");
+  EXPECT_EQ(record["action"], "SALE");
+  std::vector<std::string> extKeys;
+  for (const auto& [key, value] : record["ext_info"].items()) extKeys.push_back(key);
+  const std::vector<std::string> golden = {"approval_code", "reference_number", "card_type",    "masked_account",
+                                           "entry_mode",    "response_message", "tip_amount",   "signature_url",
+                                           "signature",     "raw_response",     "wlan_ip",      "wlan_port",
+                                           "wlan_app_id",   "wlan_timeout"};
+  // Json keeps its keys in the order they were set.
+  ASSERT_GE(extKeys.size(), 10u) << record["ext_info"].dump();
+  EXPECT_EQ(std::vector<std::string>(extKeys.begin(), extKeys.begin() + 10),
+            std::vector<std::string>(golden.begin(), golden.begin() + 10));
+  EXPECT_EQ(record["ext_info"]["wlan_ip"], "10.0.0.9");
+
+  sp::ApprovedSale plain = selfPaySale();
+  plain.result.approvedAmount.reset();
+  plain.reply.signatureUrl = "";
+  plain.signature.reset();
+  const Json other = sp::cardPaymentRecord(Json::object(), plain);
+  EXPECT_EQ(other["total"], "22.99") << "the charged cents plus the tip";
+  EXPECT_FALSE(other["ext_info"].contains("signature_url"));
+  EXPECT_FALSE(other["ext_info"].contains("signature"));
+}
+
+TEST(SelfServicePay, RefusalsCancelsAndDeclinesLeaveTheOrderUnpaid) {
+  {
+    SelfPayStation s;
+    s.putOrder("o1", Json{{"uuid", "o1"}, {"data", {{"order", {{"balance", "0.00"}, {"grand_total", 12.00}}}}}});
+    s.state->adoptDraft("o1");
+    s.pay();
+    EXPECT_TRUE(s.snacked("Invalid order amount"));
+    EXPECT_EQ(s.tipDialogs, 0);
+    EXPECT_TRUE(s.peer.requests().empty());
+  }
+  {
+    SelfPayStation s;
+    s.putOrder("o1", Json{{"uuid", "o1"}, {"data", {{"order", {{"balance", 0.004}}}}}});
+    s.state->adoptDraft("o1");
+    s.pay();
+    EXPECT_TRUE(s.snacked("Invalid order amount")) << "0.004 is 0 cents on the kiosk";
+  }
+  {
+    SelfPayStation s;
+    s.draft(OrderFixture().line(20.00).json());
+    s.pay(PayRun{std::nullopt});
+    EXPECT_EQ(s.tipDialogs, 1);
+    EXPECT_EQ(s.lastOptions, (std::vector<double>{0.15, 0.18, 0.2}));
+    EXPECT_TRUE(s.snacks.messages.empty());
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+    EXPECT_TRUE(s.peer.requests().empty());
+  }
+  {
+    // No terminal: the pre-sale tip stays in the order.
+    SelfPayStation s;
+    s.stationFlags(Json::object());
+    s.draft(OrderFixture().line(20.00).json());
+    s.pay(PayRun{2.50});
+    EXPECT_TRUE(s.snacked("No payment terminal configured"));
+    EXPECT_EQ(s.tip()["amount"], "2.50");
+    EXPECT_TRUE(s.payments().empty());
+    EXPECT_FALSE(s.state->paying());
+  }
+  {
+    SelfPayStation s;
+    s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::reply(r, "E05", "Card declined", Json::object()); };
+    s.draft(OrderFixture().line(20.00).json());
+    s.pay();
+    EXPECT_EQ(s.sales().size(), 1u);
+    EXPECT_TRUE(s.payments().empty());
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_FALSE(s.snacks.messages.empty());
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+    EXPECT_TRUE(s.visits.empty()) << "the guest may try again";
+  }
+}
+
+TEST(SelfServicePay, APreSaleTipIsWrittenAndTheChargeReadAgain) {
+  SelfPayStation s;
+  s.draft(OrderFixture().line(20.00).json());
+  const double before = sp::amountDue(s.orders->snapshot("o1"));
+  s.pay(PayRun{2.50});
+  EXPECT_EQ(s.tip()["amount"], "2.50");
+  EXPECT_EQ(s.tip()["value"], "2.500");
+  const double after = sp::amountDue(s.orders->snapshot("o1"));
+  ASSERT_EQ(s.sales().size(), 1u);
+  // The sale asked for the balance with the tip in it.
+  const Json sale = s.sales()[0];
+  EXPECT_NE(sale["order_amount"].dump(), Json(before).dump());
+  ASSERT_EQ(s.payments().size(), 1u);
+  EXPECT_EQ(s.payments()[0]["amount"], QString::number(before + 2.5, 'f', 2).toStdString()) << after;
+}
+
+TEST(SelfServicePay, AfterSaleTipsPerProvider) {
+  struct Case {
+    const char* name;
+    Json flags;
+    bool refuseAdjust;
+    std::size_t adjustments;
+  } cases[] = {
+      {"CodePay WLAN adjusts once", Json{{"codepay_wlan", true}}, false, 1},
+      {"the terminal refuses the adjustment", Json{{"codepay_wlan", true}}, true, 1},
+      {"PAX records the tip only", Json{{"pax", true}}, false, 0},
+  };
+  for (const auto& c : cases) {
+    SelfPayStation s;
+    s.stationFlags(c.flags);
+    s.setDocument("kiosk_admin", {"data", "prompt_tip_after_pay"}, true);
+    s.peer.script = [&c](const Json& r) {
+      if (c.refuseAdjust && r["biz_data"].value("trans_type", "") == "24")
+        return ScriptedCodePayPeer::reply(r, "E99", "Adjust refused", Json::object());
+      return ScriptedCodePayPeer::approve(r, Json{{"card_no", "XXXX4242"}});
+    };
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay(PayRun{0.0, SignatureResult{QByteArray("png"), 2.00}});
+    ASSERT_EQ(s.payments().size(), 1u) << c.name;
+    const Json p = s.payments()[0];
+    EXPECT_EQ(p["tip"], "2.00") << c.name;
+    EXPECT_EQ(p["ext_info"]["tip_amount"], "2.00") << c.name;
+    EXPECT_EQ(p["ext_info"]["signature"], QByteArray("png").toBase64().toStdString()) << c.name;
+    EXPECT_EQ(s.adjustments().size(), c.adjustments) << c.name;
+    if (c.adjustments) {
+      EXPECT_EQ(s.adjustments()[0]["merchant_order_no"], p["trans_id"]) << c.name;
+      EXPECT_EQ(s.adjustments()[0]["tip_adjustment_amount"].dump(), Json("2.00").dump()) << c.name;
+    }
+    for (const auto& call : s.pax.calls) EXPECT_EQ(call.rfind("adjust", 0), std::string::npos) << c.name;
+    EXPECT_FALSE(s.overlaySeen) << "the overlay is closed before the signature";
+  }
+}
+
+TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
+  {
+    SelfPayStation s;
+    bool overlayDuringSale = false;
+    s.peer.script = [&](const Json& r) {
+      overlayDuringSale = SelfPayStation::overlayShown(&s.page);
+      return ScriptedCodePayPeer::approve(r);
+    };
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    EXPECT_TRUE(overlayDuringSale);
+    ASSERT_EQ(s.shownSuccess.size(), 1u) << "the success dialog before the cover";
+    ASSERT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(QString::number(s.shownSuccess[0].paidAmount, 'f', 2).toStdString(), s.payments()[0]["amount"]);
+    EXPECT_EQ(s.shownSuccess[0].orderSnapshot.value_or(Json())["data"]["pay"].size(), 1u);
+    EXPECT_FALSE(s.shownSuccess[0].offerEmail) << "e-mail receipts only when the setting is true";
+    ASSERT_EQ(s.payments().size(), 1u);
+    const Json p = s.payments()[0];
+    EXPECT_EQ(p["kind"], "kiosk");
+    EXPECT_EQ(p["gateway"], "CodePay WLAN");
+    EXPECT_EQ(p["tip"], "0.00") << "no after-sale tip without the setting";
+    EXPECT_EQ(p["ext_info"]["signature"], QByteArray("sig").toBase64().toStdString());
+    EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+    EXPECT_EQ(s.ops, (std::vector<std::string>{"send"}));
+    // The station is offline: numbering and upload fail, and the run still reaches the cover.
+    EXPECT_EQ(s.visits, (std::vector<QString>{QStringLiteral("/s/%1/app/kiosk_cover").arg(s.context->storeId())}));
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+  }
+  {
+    // The automatic receipt with every gateway's merchant slips; a failed print goes on.
+    SelfPayStation s;
+    s.setDocument("kiosk_admin", {"data", "auto_receipt"}, true);
+    std::vector<Json> printed;
+    PayRun run;
+    run.printReceipt = [&](Json order, Json overrides) -> QCoro::Task<bool> {
+      printed.push_back(Json{{"pay", order["data"]["pay"]}, {"overrides", overrides}});
+      throw std::runtime_error("paper out");
+      co_return true;
+    };
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay(run);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0]["overrides"], (Json{{"include_all_merchant_copy", true}}));
+    EXPECT_EQ(printed[0]["pay"].size(), 1u) << "the receipt shows the card payment";
+    EXPECT_EQ(s.visits.size(), 1u);
+  }
+  {
+    // No receipt printer on the station: nothing prints and the run goes on.
+    SelfPayStation s;
+    s.setDocument("kiosk_admin", {"data", "auto_receipt"}, true);
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    EXPECT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(s.visits.size(), 1u);
+  }
+  {
+    SelfPayStation s(ss::SelfServiceApp::tableside);
+    s.setDocument("table_side_admin", {"data", "email_receipt"}, true);
+    s.setDocument("table_side_admin", {"data", "text_receipt"}, "true");
+    s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r, Json{{"tip_amount", "1.50"}}); };
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    ASSERT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(s.payments()[0]["kind"], "tableside");
+    EXPECT_EQ(s.payments()[0]["tip"], "1.50") << "the terminal's tip";
+    ASSERT_EQ(s.shownSuccess.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.shownSuccess[0].tipAmount, 1.5);
+    EXPECT_TRUE(s.shownSuccess[0].offerEmail);
+    EXPECT_FALSE(s.shownSuccess[0].offerText) << "only the boolean true offers";
+    EXPECT_TRUE(s.ops.empty()) << "no kitchen send on tableside";
+    EXPECT_TRUE(s.visits.empty());
+    EXPECT_FALSE(s.state->draftOrderId()) << "the next add starts a new draft";
+  }
+}
+
+TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) {
+  SelfPayStation s;
+  StoreTaskOwner closing;
+  closing.setClosing();
+  PaymentRecorder blocked({*s.orders, closing, {}});
+  s.recorderInUse = &blocked;
+  s.draft(OrderFixture().line(10.00).json());
+  s.pay();
+  EXPECT_TRUE(s.payments().empty());
+  ASSERT_EQ(s.sales().size(), 1u);
+  bool told = false;
+  for (const auto& m : s.snacks.messages) told = told || m.startsWith(QStringLiteral("Payment taken but not recorded ("));
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(s.ops.empty()) << "nothing goes to the kitchen for an unpaid order";
+  EXPECT_TRUE(s.shownSuccess.empty());
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
+  ASSERT_EQ(s.payments().size(), 1u);
+  EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+}
+
+}  // namespace
+}  // namespace kestrio
