@@ -176,7 +176,7 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
     showChannels();
   };
   tabs_->addTab(buildOnlineOrderTab(), QStringLiteral("🌐  Online Order"));
-  tabs_->addTab(buildScanAndOrderTab(), QStringLiteral("⌗  Scan & Order"));
+  tabs_->addTab(buildScanAndOrderTab(), QStringLiteral("⌗  Scan && Order"));
   styleTabs();
   connect(&deps_.page.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
 
@@ -527,7 +527,7 @@ QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
   column->addLayout(header);
   column->addWidget(onlineOrderQrLabel(dialog, link, 300, "dialogQr"), 0, Qt::AlignHCenter);
   auto* linkBox = new QFrame(dialog);
-  ui::setRole(linkBox, "surface");
+  ui::setRole(linkBox, "banner");
   auto* linkLine = new QHBoxLayout(linkBox);
   auto* linkText = new QLabel(link, linkBox);
   linkText->setObjectName(QStringLiteral("qrLink"));

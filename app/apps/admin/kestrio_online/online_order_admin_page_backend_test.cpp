@@ -108,6 +108,12 @@ TEST_F(OnlineRecord, TheChannelsReadOpenUnlessTheRecordSaysFalse) {
 
 TEST_F(OnlineRecord, AConfirmedSwitchPatchesOneKeyAndAFailedOneGoesBack) {
   open(*member->client);
+  answer = false;
+  page->scanSwitch()->click();
+  QTest::qWait(200);
+  EXPECT_TRUE(record().is_null()) << "a cancelled switch calls nothing";
+  EXPECT_TRUE(page->scanOrderOpen());
+  answer = true;
   page->scanSwitch()->click();
   waitUntil([&] { return !record().is_null(); });
   settleAdminPage();

@@ -89,6 +89,7 @@ TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* par
   columnsLine->addWidget(columnsLabel);
   columnsBox_ = new QComboBox(content);
   columnsBox_->setObjectName(QStringLiteral("menuColumns"));
+  columnsBox_->setMinimumWidth(120);
   for (int n = 1; n <= 6; ++n) columnsBox_->addItem(QString::number(n), n);
   connect(columnsBox_, &QComboBox::activated, this, [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
   columnsLine->addWidget(columnsBox_);
