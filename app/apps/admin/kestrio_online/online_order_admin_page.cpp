@@ -181,6 +181,9 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
   connect(&deps_.page.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
 
   _hydrate();
+  // The channels show the spinner from the start; the read begins once the page is up.
+  loadingToggles_ = deps_.client != nullptr;
+  showChannels();
   QTimer::singleShot(0, this, [this] { (void)_fetchOnlineToggles(); });
 }
 
