@@ -138,8 +138,7 @@ TEST_F(PublishOnline, PublishesStoreTheirPartsAndKeepTheChannels) {
   // The menu and the settings at once: both finish on their own.
   publish("menu");
   publish("settings");
-  settleAdminPage();
-  EXPECT_TRUE(dialog->publishing("menu"));
+  EXPECT_TRUE(dialog->publishing("menu")) << "both under way before either answer is read";
   EXPECT_TRUE(dialog->publishing("settings"));
   waitUntil([&] { return !dialog->publishing("menu") && !dialog->publishing("settings"); });
   EXPECT_TRUE(snacks.contains("Menu published!")) << snacks.join(" | ").toStdString();
@@ -170,6 +169,19 @@ TEST_F(PublishOnline, PublishesStoreTheirPartsAndKeepTheChannels) {
   Json expected = dialog->settingsPayload();
   expected["online_open"] = false;
   EXPECT_EQ(publishDialogSorted(read->data["settings"]), publishDialogSorted(expected));
+}
+
+TEST_F(PublishOnline, APublishOutlivesTheDialogWithoutASnack) {
+  open();
+  publish("settings");
+  delete dialog;
+  dialog = nullptr;
+  for (int i = 0; i < 300 && row().is_null(); ++i) QTest::qWait(10);
+  QTest::qWait(100);
+  EXPECT_FALSE(row().is_null()) << "completed at the backend";
+  EXPECT_TRUE(snacks.isEmpty()) << snacks.join(" | ").toStdString();
+  open();
+  EXPECT_EQ(texts("settingsStamp"), QStringList{"Last published: Just now"}) << "the backend's stamp";
 }
 
 TEST_F(PublishOnline, AFailedPublishSaysSoAndKeepsTheStamp) {
