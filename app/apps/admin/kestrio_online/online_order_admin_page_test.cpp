@@ -54,6 +54,7 @@ class OnlineOrderPage : public ::testing::Test {
     deps.users = &f.context->documents().users();
     deps.storeId = QStringLiteral("S1");
     deps.webBase = QStringLiteral("https://order.example.com/");
+    deps.publish = [this](QWidget* over) { publishedOver << over; };
     deps.confirm = [this](QWidget*, const QString& title, const QString& text, const QString& action) {
       asked << title + " | " + text + " | " + action;
       return answer;
@@ -72,6 +73,7 @@ class OnlineOrderPage : public ::testing::Test {
   OnlineOrderAdminPage* page = nullptr;  // owned by the store frame
   QStringList asked;
   bool answer = false;
+  QList<QWidget*> publishedOver;
 };
 
 TEST_F(OnlineOrderPage, StoredValuesShowAndSaveWithTheirTypes) {
@@ -190,6 +192,13 @@ TEST_F(OnlineOrderPage, AStaleAutoStationStaysUntilAnotherIsPicked) {
   open(Json::object(), Json::object(), users);
   EXPECT_EQ(page->stationBox()->currentIndex(), -1) << "the hint";
   EXPECT_EQ(page->stationBox()->placeholderText(), "Select station...");
+}
+
+TEST_F(OnlineOrderPage, ThePublishCardOpensThePublishDialogOverThePage) {
+  open(Json::object());
+  page->findChild<QPushButton*>("publishCard")->click();
+  EXPECT_EQ(publishedOver, QList<QWidget*>{page});
+  EXPECT_TRUE(doc().curr({"data"}).empty()) << "nothing saved by opening it";
 }
 
 TEST_F(OnlineOrderPage, ACancelledSwitchChangesNothing) {
