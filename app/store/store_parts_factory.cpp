@@ -53,6 +53,7 @@
 #include "app/state/settings_sync_service.h"
 #include "app/state/settings_values.h"
 #include "app/state/station_settings_sessions.h"
+#include "app/state/store/public_web_base.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
@@ -576,6 +577,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       [client] { return reports::makeSupabaseTimecardRangeStore(*client); });
   providers.provideLazy<CustomerService>(
       [storeId, context, client] { return std::make_unique<CustomerService>(storeId, *context, *client); });
+  // The guest site's address, for the table order links of the online channels page.
+  providers.provideLazy<PublicWebBase>(
+      [base = publicWebBase_] { return std::make_unique<PublicWebBase>(PublicWebBase{base}); });
   providers.provideLazy<StoreReceiptPrinting>([context, client, base = publicWebBase_] {
     return std::make_unique<StoreReceiptPrinting>(
         [context, client, base] { return receiptContextOf(*context, *client, base); });

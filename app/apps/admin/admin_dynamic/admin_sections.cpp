@@ -17,6 +17,10 @@
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
+#include "app/apps/admin/kestrio_online/online_order_admin_page.h"
+#include "app/apps/admin/kiosk/kiosk_admin_page.h"
+#include "app/apps/admin/tableside/table_side_admin_page.h"
+#include "app/apps/admin/handheld_pay/handheld_pay_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 #include "app/apps/admin/mod_edit/mod_edit_sub.h"
 #include "app/apps/admin/tax_and_fee/tax_and_fee_edit_sub.h"
@@ -47,10 +51,10 @@ constexpr AdminSection kAdminSections[] = {
     {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
     {"restaurant_edit_sub", "StoreSettingsPage", &admin::buildStoreSettingsPage},
     {"store_hours_edit_sub", "StoreHoursPage", &buildStoreHoursPage},
-    {"table_side_admin_edit_sub", "TableSideAdminPage", nullptr},
-    {"kestrio_online_admin_edit_sub", "OnlineOrderAdminPage", nullptr},
-    {"kiosk_admin_edit_sub", "KioskAdminPage", nullptr},
-    {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", nullptr},
+    {"table_side_admin_edit_sub", "TableSideAdminPage", &buildTableSideAdminPage},
+    {"kestrio_online_admin_edit_sub", "OnlineOrderAdminPage", &buildOnlineOrderAdminPage},
+    {"kiosk_admin_edit_sub", "KioskAdminPage", &buildKioskAdminPage},
+    {"handheld_pay_admin_edit_sub", "HandheldPayAdminPage", &buildHandheldPayAdminPage},
     {"gallery_edit_sub", "GalleryAdminPage", &buildGalleryAdminPage},
     {"customization_edit_sub", "CustomizationEditSub", &buildCustomizationEditSub},
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},

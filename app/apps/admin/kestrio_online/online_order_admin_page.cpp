@@ -1,0 +1,695 @@
+#include "app/apps/admin/kestrio_online/online_order_admin_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/common/typed_setting.h"
+#include "app/apps/admin/kestrio_online/publish_dialog.h"
+#include "app/apps/admin/kestrio_online/table_order_links.h"
+#include "app/apps/admin/gallery/gallery_model.h"
+#include "app/apps/admin/gallery/store_gallery_picker_dialog.h"
+#include "app/platform/supabase/postgrest_query.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/shell/store_shell.h"
+#include "app/state/house_settings_session.h"
+#include "app/state/plain_settings_sessions.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/public_web_base.h"
+#include "app/state/store/store_context.h"
+#include "app/state/store/store_providers.h"
+#include "app/state/users_settings_session.h"
+#include "app/theme/theme_data.h"
+#include "app/theme/theme_notifier.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+constexpr int kOnlineOrderPrepDefault = 30;
+constexpr int kOnlineOrderTableCardWidth = 180;
+constexpr int kOnlineOrderTableGap = 12;
+
+bool onlineOrderConfirmDialog(QWidget* page, const QString& title, const QString& text, const QString& action) {
+  QDialog dialog(page);
+  dialog.setObjectName(QStringLiteral("channelConfirm"));
+  dialog.setWindowTitle(title);
+  auto* column = new QVBoxLayout(&dialog);
+  auto* heading = new QLabel(title, &dialog);
+  ui::setRole(heading, "title");
+  column->addWidget(heading);
+  auto* body = new QLabel(text, &dialog);
+  body->setWordWrap(true);
+  column->addWidget(body);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+  auto* go = new QPushButton(action, &dialog);
+  ui::setRole(go, "filled");
+  buttons->addWidget(cancel);
+  buttons->addWidget(go);
+  column->addLayout(buttons);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(go, &QPushButton::clicked, &dialog, &QDialog::accept);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+QString onlineOrderText(const std::string& text) { return QString::fromStdString(text); }
+
+// A labelled row of the auto processing card; labels share one width.
+QHBoxLayout* onlineOrderRow(QWidget* parent, QVBoxLayout* into, const QString& label) {
+  auto* line = new QHBoxLayout;
+  auto* name = new QLabel(label, parent);
+  name->setFixedWidth(160);
+  ui::setRole(name, "strong");
+  line->addWidget(name);
+  into->addLayout(line);
+  return line;
+}
+
+QLabel* onlineOrderQrLabel(QWidget* parent, const QString& link, int pixels, const char* objectName) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(objectName));
+  label->setFixedSize(pixels + 8, pixels + 8);
+  label->setAlignment(Qt::AlignCenter);
+  label->setStyleSheet(QStringLiteral("background: white; border: 1px solid #c8c8c8; border-radius: 4px;"));
+  label->setPixmap(QPixmap::fromImage(online_admin::qrImage(link, pixels)));
+  label->setProperty("qrText", link);
+  return label;
+}
+
+// The table cards wrap to the width they are given.
+class OnlineOrderTableGrid : public QWidget {
+ public:
+  explicit OnlineOrderTableGrid(QWidget* parent) : QWidget(parent), grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kOnlineOrderTableGap);
+    grid_->setVerticalSpacing(kOnlineOrderTableGap);
+  }
+  void add(QWidget* card) {
+    cards_.push_back(card);
+    place();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    place();
+  }
+
+ private:
+  void place() {
+    const int columns =
+        std::max(1, (width() + kOnlineOrderTableGap) / (kOnlineOrderTableCardWidth + kOnlineOrderTableGap));
+    if (columns == columns_ && placed_ == cards_.size()) return;
+    columns_ = columns;
+    placed_ = cards_.size();
+    for (QWidget* card : cards_) grid_->removeWidget(card);
+    for (std::size_t i = 0; i < cards_.size(); ++i)
+      grid_->addWidget(cards_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns, Qt::AlignTop);
+    grid_->setColumnStretch(columns, 1);
+  }
+
+  QGridLayout* grid_;
+  std::vector<QWidget*> cards_;
+  int columns_ = 0;
+  std::size_t placed_ = 0;
+};
+
+// A card that opens the QR dialog when tapped outside its buttons.
+class OnlineOrderTableCard : public QFrame {
+ public:
+  OnlineOrderTableCard(std::function<void()> open, QWidget* parent) : QFrame(parent), open_(std::move(open)) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && open_) open_();
+    QFrame::mouseReleaseEvent(event);
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
+}  // namespace
+
+OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidget* parent)
+    : OptionsPageFrame(deps.page, "scan_and_order_admin", QStringLiteral("Kestrio Online"), parent),
+      deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("onlineOrderAdminPage"));
+  if (!deps_.confirm) deps_.confirm = onlineOrderConfirmDialog;
+  if (deps_.house) tableIds_ = deps_.house->table_ids();
+  if (deps_.users) stationIds_ = deps_.users->station_ids();
+
+  // The table cards are drawn with their links.
+  linkBase_ = online_admin::linkBase(deps_.webBase, deps_.storeId);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("onlineOrderTabs"));
+  column()->addWidget(tabs_, 1);
+  const auto styleTabs = [this] {
+    const ui::Palette& palette = ui::paletteFor(deps_.page.shell->themeData());
+    tabs_->setStyleSheet(QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                                        "QTabBar::tab { color: %2; background: transparent; padding: 10px 22px;"
+                                        " border: none; border-bottom: 2px solid transparent; }"
+                                        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }")
+                             .arg(ui::css(palette.outlineVariant), ui::css(palette.onSurfaceVariant),
+                                  ui::css(palette.primary)));
+    showChannels();
+  };
+  tabs_->addTab(buildOnlineOrderTab(), QStringLiteral("🌐  Online Order"));
+  tabs_->addTab(buildScanAndOrderTab(), QStringLiteral("⌗  Scan && Order"));
+  styleTabs();
+  connect(&deps_.page.shell->themeNotifier(), &ThemeNotifier::changed, this, [styleTabs] { styleTabs(); });
+
+  _hydrate();
+  // The channels show the spinner from the start; the read begins once the page is up.
+  loadingToggles_ = deps_.client != nullptr;
+  showChannels();
+  QTimer::singleShot(0, this, [this] { (void)_fetchOnlineToggles(); });
+}
+
+OnlineOrderAdminPage::~OnlineOrderAdminPage() = default;
+
+QWidget* OnlineOrderAdminPage::buildChannelCard(QWidget* parent, const std::string& key) {
+  const bool online = key == "online_open";
+  auto* card = new QFrame(parent);
+  card->setObjectName(online ? QStringLiteral("onlineChannelCard") : QStringLiteral("scanChannelCard"));
+  ui::setRole(card, "card");
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 12, 16, 12);
+  auto* spinner = new QProgressBar(card);
+  spinner->setObjectName(QStringLiteral("togglesLoading"));
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setFixedSize(20, 20);
+  column->addWidget(spinner, 0, Qt::AlignLeft);
+  auto* row = new QWidget(card);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  auto* icon = new QLabel(online ? QStringLiteral("🌐") : QStringLiteral("⌗"), row);
+  icon->setObjectName(QStringLiteral("channelIcon"));
+  line->addWidget(icon);
+  auto* texts = new QVBoxLayout;
+  auto* title = new QLabel(online ? QStringLiteral("Online Order") : QStringLiteral("Scan & Order"), row);
+  ui::setRole(title, "strong");
+  texts->addWidget(title);
+  auto* subtitle = new QLabel(row);
+  subtitle->setObjectName(QStringLiteral("channelSubtitle"));
+  texts->addWidget(subtitle);
+  line->addLayout(texts, 1);
+  auto* toggle = new QCheckBox(row);
+  toggle->setObjectName(online ? QStringLiteral("onlineOpenSwitch") : QStringLiteral("scanOrderOpenSwitch"));
+  line->addWidget(toggle);
+  column->addWidget(row);
+  // The switch shows the channel's state; a tap asks first and changes it only then.
+  connect(toggle, &QCheckBox::clicked, this, [this, key, toggle] {
+    const bool shown = key == "online_open" ? onlineOpen_ : scanOrderOpen_;
+    toggle->setChecked(shown);
+    QTimer::singleShot(0, this, [this, key, shown] { (void)_confirmToggle(key, shown); });
+  });
+  if (online) {
+    onlineSwitch_ = toggle;
+    onlineSubtitle_ = subtitle;
+    onlineRow_ = row;
+    onlineSpinner_ = spinner;
+  } else {
+    scanSwitch_ = toggle;
+    scanSubtitle_ = subtitle;
+    scanRow_ = row;
+    scanSpinner_ = spinner;
+  }
+  return card;
+}
+
+void OnlineOrderAdminPage::showChannels() {
+  if (!onlineSwitch_ || !scanSwitch_) return;
+  const ui::Palette palette = ui::paletteFor(deps_.page.shell->themeData());
+  const QColor green(0x2e, 0x7d, 0x32);
+  const auto show = [&](bool open, QCheckBox* toggle, QLabel* subtitle, QWidget* row, QWidget* spinner,
+                        const QString& on, const QString& off) {
+    spinner->setVisible(loadingToggles_);
+    row->setVisible(!loadingToggles_);
+    toggle->setChecked(open);
+    subtitle->setText(open ? on : off);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(open ? green : palette.error)));
+    if (auto* icon = row->findChild<QLabel*>(QStringLiteral("channelIcon")))
+      icon->setStyleSheet(QStringLiteral("color: %1; font-size: 22px;").arg(ui::css(open ? green : palette.outline)));
+  };
+  show(onlineOpen_, onlineSwitch_, onlineSubtitle_, onlineRow_, onlineSpinner_, QStringLiteral("Accepting online orders"),
+       QStringLiteral("Online orders paused"));
+  show(scanOrderOpen_, scanSwitch_, scanSubtitle_, scanRow_, scanSpinner_, QStringLiteral("Accepting scan & order"),
+       QStringLiteral("Scan & order paused"));
+}
+
+QWidget* OnlineOrderAdminPage::buildOnlineOrderTab() {
+  auto* tab = new QWidget(tabs_);
+  auto* outer = new QVBoxLayout(tab);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* scroll = new QScrollArea(tab);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* body = new QVBoxLayout(content);
+  body->setContentsMargins(20, 16, 20, 16);
+  body->setSpacing(12);
+  body->addWidget(buildChannelCard(content, "online_open"));
+
+  auto* publish = new QPushButton(content);
+  publish->setObjectName(QStringLiteral("publishCard"));
+  publish->setCursor(Qt::PointingHandCursor);
+  publish->setMinimumHeight(72);
+  auto* publishLine = new QHBoxLayout(publish);
+  publishLine->setContentsMargins(16, 10, 16, 10);
+  auto* cloud = new QLabel(QStringLiteral("☁"), publish);
+  cloud->setStyleSheet(QStringLiteral("font-size: 24px;"));
+  publishLine->addWidget(cloud);
+  auto* publishTexts = new QVBoxLayout;
+  auto* publishTitle = new QLabel(QStringLiteral("Publish to Online"), publish);
+  ui::setRole(publishTitle, "strong");
+  publishTexts->addWidget(publishTitle);
+  auto* publishLineText = new QLabel(QStringLiteral("Publish menu, order templates, and public settings for online ordering"), publish);
+  publishLineText->setWordWrap(true);
+  publishTexts->addWidget(publishLineText);
+  publishLine->addLayout(publishTexts, 1);
+  publishLine->addWidget(new QLabel(QStringLiteral("›"), publish));
+  for (QLabel* label : publish->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  const ui::Palette palette = ui::paletteFor(deps_.page.shell->themeData());
+  publish->setStyleSheet(QStringLiteral("QPushButton#publishCard { background: %1; color: %2; border: none;"
+                                        " border-radius: 12px; text-align: left; }")
+                             .arg(ui::css(palette.primaryContainer), ui::css(palette.onPrimaryContainer)));
+  connect(publish, &QPushButton::clicked, this, [this] {
+    if (deps_.publish) deps_.publish(this);
+  });
+  body->addWidget(publish);
+
+  QVBoxLayout* auto_ = admin::optionsCard(content, body, QStringLiteral("🖥"), QStringLiteral("Auto Processing Station"),
+                                          "autoProcessingCard");
+  auto* explain = new QLabel(QStringLiteral("Select the station that will automatically process online and scan & order "
+                                            "requests. When this station receives an order, it will automatically send "
+                                            "the order to the kitchen."),
+                             content);
+  explain->setWordWrap(true);
+  auto_->addWidget(explain);
+  auto_->addWidget(admin::optionsDivider(content));
+  QHBoxLayout* stationLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Station"));
+  stationBox_ = new QComboBox(content);
+  stationBox_->setObjectName(QStringLiteral("autoStation"));
+  stationBox_->setMinimumWidth(240);
+  stationBox_->addItem(QStringLiteral("None (disabled)"), QString());
+  for (const std::string& id : stationIds_) stationBox_->addItem(onlineOrderText(id), onlineOrderText(id));
+  stationBox_->setPlaceholderText(QStringLiteral("Select station..."));
+  // Only a pick changes the value: a stored station no longer listed stays until then.
+  connect(stationBox_, &QComboBox::activated, this, [this](int index) {
+    autoStation_ = index < 0 ? QString() : stationBox_->itemData(index).toString();
+  });
+  stationLine->addWidget(stationBox_);
+  stationLine->addStretch(1);
+
+  QHBoxLayout* prepLine = onlineOrderRow(content, auto_, QStringLiteral("Prep Time"));
+  prepField_ = new QLineEdit(content);
+  prepField_->setObjectName(QStringLiteral("prepTime"));
+  prepField_->setFixedWidth(120);
+  prepField_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), prepField_));
+  connect(prepField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (hydrating_) return;
+    bool ok = false;
+    const int minutes = text.toInt(&ok);
+    prepTime_ = ok ? minutes : kOnlineOrderPrepDefault;
+  });
+  prepLine->addWidget(prepField_);
+  prepLine->addWidget(new QLabel(QStringLiteral("min"), content));
+  prepLine->addStretch(1);
+
+  QHBoxLayout* receiptLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Receipt"));
+  autoReceipt_ = new QCheckBox(content);
+  autoReceipt_->setObjectName(QStringLiteral("autoReceipt"));
+  connect(autoReceipt_, &QCheckBox::toggled, this, [this](bool on) { autoReceiptOn_ = on; });
+  receiptLine->addWidget(autoReceipt_);
+  receiptLine->addStretch(1);
+  QHBoxLayout* deliveryLine = onlineOrderRow(content, auto_, QStringLiteral("Auto Delivery Receipt"));
+  autoDeliveryReceipt_ = new QCheckBox(content);
+  autoDeliveryReceipt_->setObjectName(QStringLiteral("autoDeliveryReceipt"));
+  connect(autoDeliveryReceipt_, &QCheckBox::toggled, this, [this](bool on) { autoDeliveryReceiptOn_ = on; });
+  deliveryLine->addWidget(autoDeliveryReceipt_);
+  deliveryLine->addStretch(1);
+
+  auto* note = new QLabel(QStringLiteral("ⓘ  When an online order is received and this station is logged in, the order will "
+                                         "automatically be sent to the kitchen printer without manual intervention. "
+                                         "Scheduled orders will be held until prep time before the service time."),
+                          content);
+  note->setWordWrap(true);
+  ui::setRole(note, "banner");
+  auto_->addWidget(note);
+  body->addStretch(1);
+  scroll->setWidget(content);
+  outer->addWidget(scroll, 1);
+
+  QPushButton* save = makeSaveButton(tab);
+  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
+  outer->addWidget(makeSaveBar(save));
+  return tab;
+}
+
+QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
+  auto* scroll = new QScrollArea(tabs_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* body = new QVBoxLayout(content);
+  body->setContentsMargins(20, 16, 20, 16);
+  body->setSpacing(12);
+  body->addWidget(buildChannelCard(content, "scan_order_open"));
+
+  QVBoxLayout* settings = admin::optionsCard(content, body, QStringLiteral("⚙"), QStringLiteral("Scan & Order Settings"),
+                                             "scanSettingsCard");
+  auto* holdLine = new QHBoxLayout;
+  auto* holdTexts = new QVBoxLayout;
+  auto* holdLabel = new QLabel(QStringLiteral("Hold Time (minutes)"), content);
+  ui::setRole(holdLabel, "strong");
+  holdTexts->addWidget(holdLabel);
+  auto* holdExplain =
+      new QLabel(QStringLiteral("When > 0, incoming scan orders are held for this duration before sending to kitchen."), content);
+  holdExplain->setWordWrap(true);
+  ui::setRole(holdExplain, "caption");
+  holdTexts->addWidget(holdExplain);
+  holdLine->addLayout(holdTexts, 1);
+  holdField_ = new QLineEdit(content);
+  holdField_->setObjectName(QStringLiteral("holdTime"));
+  holdField_->setFixedWidth(80);
+  holdField_->setAlignment(Qt::AlignCenter);
+  holdField_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  connect(holdField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (hydrating_) return;
+    bool ok = false;
+    const int minutes = text.trimmed().toInt(&ok);
+    holdTime_ = ok ? minutes : 0;
+  });
+  holdLine->addWidget(holdField_);
+  holdLine->addWidget(new QLabel(QStringLiteral("min"), content));
+  settings->addLayout(holdLine);
+  alert_ = admin::optionsSwitch(content, settings, QStringLiteral("Alert on Incoming Order"),
+                                QStringLiteral("Mark attention on table when a scan order arrives, alerting the cashier."),
+                                "scanOrderAlert");
+  connect(alert_, &QCheckBox::toggled, this, [this](bool on) { alertOn_ = on; });
+
+  QPushButton* save = makeSaveButton(content);
+  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
+  body->addWidget(save, 0, Qt::AlignRight);
+
+  QVBoxLayout* codes = admin::optionsCard(content, body, QStringLiteral("▦"), QStringLiteral("Table QR Codes"), "tableQrCard");
+  qrSection_ = codes->parentWidget();
+  auto* codesLine = new QLabel(QStringLiteral("Generate and print QR codes for each table"), content);
+  ui::setRole(codesLine, "caption");
+  codes->addWidget(codesLine);
+  codes->addWidget(admin::optionsDivider(content));
+  if (tableIds_.empty()) {
+    auto* none = new QLabel(QStringLiteral("No tables configured. Please configure tables in House Layout."), content);
+    none->setObjectName(QStringLiteral("noTables"));
+    none->setAlignment(Qt::AlignCenter);
+    codes->addWidget(none);
+  } else {
+    auto* grid = new OnlineOrderTableGrid(content);
+    grid->setObjectName(QStringLiteral("tableGrid"));
+    for (const std::string& id : tableIds_) grid->add(buildTableCard(grid, onlineOrderText(id)));
+    codes->addWidget(grid);
+  }
+  body->addStretch(1);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+QString OnlineOrderAdminPage::tableLink(const QString& tableId) const {
+  return online_admin::tableOrderLink(linkBase_, tableId);
+}
+
+QString OnlineOrderAdminPage::tableName(const QString& tableId) const {
+  if (deps_.house) {
+    if (const auto name = deps_.house->getTableName(tableId.toStdString())) return QString::fromStdString(*name);
+  }
+  return tableId;
+}
+
+QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& tableId) {
+  QPointer<OnlineOrderAdminPage> self(this);
+  auto* card = new OnlineOrderTableCard(
+      [self, tableId] {
+        if (self) self->_showQrCodeDialog(tableId);
+      },
+      parent);
+  card->setObjectName(QStringLiteral("tableCard"));
+  card->setProperty("tableId", tableId);
+  ui::setRole(card, "card");
+  card->setFixedWidth(kOnlineOrderTableCardWidth);
+  card->setCursor(Qt::PointingHandCursor);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(10, 12, 10, 10);
+  column->setSpacing(6);
+  column->addWidget(onlineOrderQrLabel(card, tableLink(tableId), 120, "tableQr"), 0, Qt::AlignHCenter);
+  auto* title = new QLabel(QStringLiteral("Table ") + tableName(tableId), card);
+  title->setObjectName(QStringLiteral("tableTitle"));
+  title->setAlignment(Qt::AlignCenter);
+  ui::setRole(title, "strong");
+  column->addWidget(title);
+  auto* id = new QLabel(tableId, card);
+  id->setAlignment(Qt::AlignCenter);
+  ui::setRole(id, "caption");
+  column->addWidget(id);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* view = new QToolButton(card);
+  view->setObjectName(QStringLiteral("viewQr"));
+  view->setText(QStringLiteral("⛶"));
+  view->setToolTip(QStringLiteral("View QR Code"));
+  ui::setRole(view, "tonal");
+  connect(view, &QToolButton::clicked, this, [this, tableId] { _showQrCodeDialog(tableId); });
+  auto* copy = new QToolButton(card);
+  copy->setObjectName(QStringLiteral("copyUrl"));
+  copy->setText(QStringLiteral("⧉"));
+  copy->setToolTip(QStringLiteral("Copy URL"));
+  ui::setRole(copy, "tonal");
+  connect(copy, &QToolButton::clicked, this, [this, tableId] {
+    copyLink(tableLink(tableId), QStringLiteral("URL copied for Table ") + tableName(tableId));
+  });
+  buttons->addWidget(view);
+  buttons->addWidget(copy);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  return card;
+}
+
+void OnlineOrderAdminPage::copyLink(const QString& link, const QString& message) {
+  QApplication::clipboard()->setText(link);
+  snack(message, std::nullopt, 2000);
+}
+
+QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
+  const QString name = tableName(tableId);
+  const QString link = tableLink(tableId);
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("qrDialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFixedWidth(500);
+  const QString title = QStringLiteral("QR Code - Table ") + name;
+  dialog->setWindowTitle(title);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(20, 16, 20, 16);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  header->addWidget(new QLabel(QStringLiteral("▦"), dialog));
+  auto* heading = new QLabel(title, dialog);
+  heading->setObjectName(QStringLiteral("qrDialogTitle"));
+  ui::setRole(heading, "heading");
+  header->addWidget(heading, 1);
+  auto* close = new QToolButton(dialog);
+  close->setObjectName(QStringLiteral("qrDialogX"));
+  close->setText(QStringLiteral("✕"));
+  connect(close, &QToolButton::clicked, dialog, &QDialog::close);
+  header->addWidget(close);
+  column->addLayout(header);
+  column->addWidget(onlineOrderQrLabel(dialog, link, 300, "dialogQr"), 0, Qt::AlignHCenter);
+  auto* linkBox = new QFrame(dialog);
+  ui::setRole(linkBox, "banner");
+  auto* linkLine = new QHBoxLayout(linkBox);
+  auto* linkText = new QLabel(link, linkBox);
+  linkText->setObjectName(QStringLiteral("qrLink"));
+  linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  linkText->setWordWrap(true);
+  linkText->setStyleSheet(QStringLiteral("font-family: monospace;"));
+  linkLine->addWidget(linkText, 1);
+  auto* copy = new QToolButton(linkBox);
+  copy->setObjectName(QStringLiteral("qrDialogCopy"));
+  copy->setText(QStringLiteral("⧉"));
+  copy->setToolTip(QStringLiteral("Copy URL"));
+  QPointer<OnlineOrderAdminPage> self(this);
+  connect(copy, &QToolButton::clicked, dialog, [self, link] {
+    if (self) self->copyLink(link, QStringLiteral("URL copied to clipboard"));
+  });
+  linkLine->addWidget(copy);
+  column->addWidget(linkBox);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* closeButton = new QPushButton(QStringLiteral("Close"), dialog);
+  closeButton->setObjectName(QStringLiteral("qrDialogClose"));
+  connect(closeButton, &QPushButton::clicked, dialog, &QDialog::close);
+  auto* print = new QPushButton(QStringLiteral("🖨  Print"), dialog);
+  print->setObjectName(QStringLiteral("qrDialogPrint"));
+  ui::setRole(print, "filled");
+  connect(print, &QPushButton::clicked, dialog, [self] {
+    if (self) self->snack(QStringLiteral("Print functionality coming soon"), std::nullopt, 2000);
+  });
+  buttons->addWidget(closeButton);
+  buttons->addWidget(print);
+  column->addLayout(buttons);
+  dialog->open();
+  return dialog;
+}
+
+void OnlineOrderAdminPage::_hydrate() {
+  const Json data = admin::dataCopy(document().curr({"data"}));
+  autoStation_ = admin::_get<QString>(data, "auto_station", QString());
+  prepTime_ = admin::_get<int>(data, "prep_time", kOnlineOrderPrepDefault);
+  autoReceiptOn_ = admin::_get<bool>(data, "auto_receipt", false);
+  autoDeliveryReceiptOn_ = admin::_get<bool>(data, "auto_delivery_receipt", false);
+  holdTime_ = admin::_get<int>(data, "scan_order_hold_time", 0);
+  alertOn_ = admin::_get<bool>(data, "scan_order_alert", false);
+  linkBase_ = online_admin::linkBase(deps_.webBase, deps_.storeId);
+
+  hydrating_ = true;
+  const int listed = autoStation_.isEmpty() ? -1 : stationBox_->findData(autoStation_);
+  stationBox_->setCurrentIndex(listed);
+  // A stored station that is not listed shows as itself until another is picked.
+  stationBox_->setPlaceholderText(listed < 0 && !autoStation_.isEmpty() ? autoStation_ : QStringLiteral("Select station..."));
+  prepField_->setText(QString::number(prepTime_));
+  holdField_->setText(QString::number(holdTime_));
+  autoReceipt_->setChecked(autoReceiptOn_);
+  autoDeliveryReceipt_->setChecked(autoDeliveryReceiptOn_);
+  alert_->setChecked(alertOn_);
+  hydrating_ = false;
+}
+
+QCoro::Task<> OnlineOrderAdminPage::_fetchOnlineToggles() {
+  if (!deps_.client) co_return;
+  QPointer<OnlineOrderAdminPage> self(this);
+  loadingToggles_ = true;
+  showChannels();
+  const QString function = QStringLiteral("get_online_settings");
+  auto call = deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}});
+  auto reply = co_await call.execute();
+  if (!self) co_return;
+  if (!reply.ok()) {
+    qWarning().noquote() << "Failed to fetch online toggles: " + reply.error().toString();
+  } else if (reply->data.is_object()) {
+    const Json settings = reply->data.contains("settings") ? reply->data["settings"] : Json();
+    if (settings.is_null() || settings.is_object()) {
+      const auto open = [&](const char* key) {
+        return !(settings.is_object() && settings.contains(key) && settings[key] == Json(false));
+      };
+      onlineOpen_ = open("online_open");
+      scanOrderOpen_ = open("scan_order_open");
+    } else {
+      qWarning().noquote() << "Failed to fetch online toggles: settings is not a map";
+    }
+  }
+  loadingToggles_ = false;
+  showChannels();
+}
+
+QCoro::Task<> OnlineOrderAdminPage::_confirmToggle(std::string key, bool current) {
+  QPointer<OnlineOrderAdminPage> self(this);
+  const QString label = key == "online_open" ? QStringLiteral("Online Order") : QStringLiteral("Scan & Order");
+  const QString title = (current ? QStringLiteral("Close ") : QStringLiteral("Open ")) + label + QStringLiteral("?");
+  const QString text = current ? QStringLiteral("Customers will not be able to place %1 orders until you turn it back on.").arg(label)
+                               : QStringLiteral("%1 ordering will be available to customers immediately.").arg(label);
+  const bool go = deps_.confirm(this, title, text, current ? QStringLiteral("Turn Off") : QStringLiteral("Turn On"));
+  if (!go || !self) co_return;
+  const bool next = !current;
+  (key == "online_open" ? onlineOpen_ : scanOrderOpen_) = next;
+  showChannels();
+  QString error;
+  if (!deps_.client) {
+    error = QStringLiteral("no backend");
+  } else {
+    const QString function = QStringLiteral("patch_online_settings");
+    Json args{{"p_store_id", deps_.storeId.toStdString()}, {"p_patch", Json{{key, next}}}};
+    auto call = deps_.client->rpc(function, std::move(args));
+    auto reply = co_await call.execute();
+    if (!self) co_return;
+    if (!reply.ok()) error = reply.error().toString();
+  }
+  if (error.isEmpty()) co_return;
+  (key == "online_open" ? onlineOpen_ : scanOrderOpen_) = current;
+  showChannels();
+  snack(QStringLiteral("Failed to update: ") + error, ui::paletteFor(deps_.page.shell->themeData()).error);
+}
+
+QCoro::Task<bool> OnlineOrderAdminPage::_save() {
+  Json keys{{"auto_station", autoStation_.toStdString()},
+            {"prep_time", prepTime_},
+            {"auto_receipt", autoReceiptOn_},
+            {"auto_delivery_receipt", autoDeliveryReceiptOn_},
+            {"scan_order_hold_time", holdTime_},
+            {"scan_order_alert", alertOn_}};
+  QString saved = QStringLiteral("Settings saved");
+  co_return co_await saveKeys(std::move(keys), std::move(saved));
+}
+
+QWidget* buildOnlineOrderAdminPage(const AdminPageContext& context) {
+  if (!context.shell || !context.providers || !context.context) return nullptr;
+  OnlineOrderAdminPageDeps deps;
+  SettingsDocuments& documents = context.context->documents();
+  deps.page = adminPageDeps(context, &documents.scanAndOrderAdmin());
+  deps.house = &documents.house();
+  deps.users = &documents.users();
+  deps.client = context.providers->read<supabase::SupabaseClient>();
+  deps.storeId = context.storeId;
+  if (const PublicWebBase* base = context.providers->read<PublicWebBase>()) deps.webBase = base->value;
+  StoreContext* store = context.context;
+  supabase::SupabaseClient* client = deps.client;
+  const QString siteUrl = deps.webBase;
+  deps.publish = [store, client, siteUrl](QWidget* over) {
+    PublishDialogDeps publish;
+    publish.context = store;
+    publish.client = client;
+    publish.siteUrl = siteUrl;
+    publish.storeId = store->storeId();
+    QPointer<QWidget> page(over);
+    publish.snack = [page](const QString& message, std::optional<QColor> background, int ms) {
+      if (auto* frame = qobject_cast<OptionsPageFrame*>(page.data())) frame->snack(message, background, ms);
+    };
+    const QString storeId = store->storeId();
+    publish.pick = [client, storeId](QWidget* parent, bool multiple) -> QCoro::Task<std::optional<QStringList>> {
+      StoreGalleryPickerContext picker;
+      picker.parent = parent;
+      if (client) picker.remote = gallery::makeSupabaseGalleryRemote(*client);
+      co_return co_await StoreGalleryPickerDialog::pickUrls(std::move(picker), multiple, storeId);
+    };
+    auto* dialog = new PublishDialog(std::move(publish), over);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+  };
+  return new OnlineOrderAdminPage(std::move(deps));
+}
+
+}  // namespace kestrio

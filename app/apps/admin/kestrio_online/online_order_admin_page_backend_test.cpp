@@ -1,0 +1,206 @@
+// The channel switches over the real gateway, and the staff's writes into the published
+// record: who may write, what a publish keeps, and what a guest reads back.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+
+#include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/kestrio_online/online_order_admin_page.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/services/events/test/backend_fixture.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+
+namespace kestrio {
+namespace {
+
+// Key order aside: the comparisons are of content.
+nlohmann::json onlineRecordSorted(const Json& value) { return nlohmann::json::parse(value.dump()); }
+
+using events_test::harness;
+
+class OnlineRecord : public events_test::BackendTest {
+ protected:
+  void SetUp() override {
+    events_test::BackendTest::SetUp();
+    member = std::make_unique<events_test::Member>(events_test::signIn("online-rec"));
+    storeId = events_test::createStore({member.get()});
+    outsider = std::make_unique<events_test::Member>(events_test::signIn("online-out"));
+    (void)events_test::createStore({outsider.get()});
+  }
+
+  // The procedure's error text, empty when it succeeded.
+  QString call(supabase::SupabaseClient& client, const char* function, Json args) {
+    auto reply = awaitTask(client.rpc(QString::fromLatin1(function), std::move(args)).execute());
+    return reply.ok() ? QString() : reply.error().toString();
+  }
+  Json record() {
+    const Json rows = harness().query(
+        "SELECT settings, menu, order_template, settings_last_synced_at IS NOT NULL AS s, "
+        "menu_last_synced_at IS NOT NULL AS m, order_template_last_synced_at IS NOT NULL AS t "
+        "FROM app_public.online_settings WHERE store_id = $1",
+        {storeId});
+    return rows.empty() ? Json() : rows.at(0);
+  }
+  Json guestRead() {
+    supabase::SupabaseOptions options;
+    options.url = harness().url();
+    options.anonKey = harness().anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    supabase::SupabaseClient guest(options);
+    auto reply = awaitTask(guest.rpc("get_online_settings", Json{{"p_store_id", storeId.toStdString()}}).execute());
+    EXPECT_TRUE(reply.ok()) << reply.error().toString().toStdString();
+    return reply.ok() ? reply->data : Json();
+  }
+
+  OnlineOrderAdminPage& open(supabase::SupabaseClient& client) {
+    delete page;
+    OnlineOrderAdminPageDeps deps;
+    deps.page = f.deps(f.context->documents().scanAndOrderAdmin());
+    deps.client = &client;
+    deps.storeId = storeId;
+    deps.confirm = [this](QWidget*, const QString&, const QString&, const QString&) { return answer; };
+    page = new OnlineOrderAdminPage(std::move(deps));
+    f.host(page, QSize(1000, 700));
+    waitUntil([&] { return !page->loadingToggles(); });
+    return *page;
+  }
+  void waitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+    ASSERT_TRUE(done());
+  }
+
+  AdminPageFixture f;
+  std::unique_ptr<events_test::Member> member;
+  std::unique_ptr<events_test::Member> outsider;
+  QString storeId;
+  OnlineOrderAdminPage* page = nullptr;
+  bool answer = true;
+};
+
+TEST_F(OnlineRecord, TheChannelsReadOpenUnlessTheRecordSaysFalse) {
+  struct Case {
+    const char* name;
+    const char* settings;  // null: no record
+    bool online;
+    bool scan;
+  };
+  const Case cases[] = {
+      {"no record", nullptr, true, true},
+      {"neither key", R"({"store_name":"X"})", true, true},
+      {"null", R"({"online_open":null,"scan_order_open":"no"})", true, true},
+      {"false", R"({"online_open":false,"scan_order_open":true})", false, true},
+      {"both false", R"({"online_open":false,"scan_order_open":false})", false, false},
+  };
+  for (const Case& c : cases) {
+    harness().query("DELETE FROM app_public.online_settings WHERE store_id = $1", {storeId});
+    if (c.settings)
+      harness().query("INSERT INTO app_public.online_settings (store_id, settings) VALUES ($1, $2::jsonb)",
+                      {storeId, QString::fromUtf8(c.settings)});
+    open(*member->client);
+    EXPECT_EQ(page->onlineOpen(), c.online) << c.name;
+    EXPECT_EQ(page->scanOrderOpen(), c.scan) << c.name;
+    EXPECT_EQ(page->onlineSwitch()->isChecked(), c.online) << c.name;
+  }
+}
+
+TEST_F(OnlineRecord, AConfirmedSwitchPatchesOneKeyAndAFailedOneGoesBack) {
+  open(*member->client);
+  answer = false;
+  page->scanSwitch()->click();
+  QTest::qWait(200);
+  EXPECT_TRUE(record().is_null()) << "a cancelled switch calls nothing";
+  EXPECT_TRUE(page->scanOrderOpen());
+  answer = true;
+  page->scanSwitch()->click();
+  waitUntil([&] { return !record().is_null(); });
+  settleAdminPage();
+  EXPECT_FALSE(page->scanOrderOpen());
+  EXPECT_FALSE(page->scanSwitch()->isChecked());
+  EXPECT_EQ(onlineRecordSorted(record()["settings"]), onlineRecordSorted(Json{{"scan_order_open", false}})) << "the row is made by the first write";
+  EXPECT_TRUE(page->lastSnack().isEmpty()) << "success is silent";
+
+  open(*outsider->client);
+  ASSERT_TRUE(page->onlineOpen()) << "an outsider reads the guests' view";
+  page->onlineSwitch()->click();
+  waitUntil([&] { return page->lastSnack().startsWith("Failed to update: "); });
+  EXPECT_TRUE(page->onlineOpen());
+  EXPECT_TRUE(page->onlineSwitch()->isChecked()) << "put back";
+  EXPECT_TRUE(page->lastSnackColour().has_value());
+  EXPECT_EQ(onlineRecordSorted(record()["settings"]), onlineRecordSorted(Json{{"scan_order_open", false}})) << "nothing written";
+}
+
+TEST_F(OnlineRecord, OnlyMembersWriteAndPatchesTakeOneChannelKey) {
+  const std::string store = storeId.toStdString();
+  const Json object{{"a", 1}};
+  struct Case {
+    const char* function;
+    const char* argument;
+  };
+  const Case writes[] = {{"update_online_settings", "p_settings"},
+                         {"update_online_order_template", "p_order_template"},
+                         {"update_online_menu", "p_menu"},
+                         {"patch_online_settings", "p_patch"}};
+  for (const Case& c : writes) {
+    const Json value = std::string(c.function) == "patch_online_settings" ? Json{{"online_open", true}} : object;
+    EXPECT_FALSE(call(*outsider->client, c.function, Json{{"p_store_id", store}, {c.argument, value}}).isEmpty())
+        << c.function << " refused to another organisation";
+    EXPECT_FALSE(call(*member->client, c.function, Json{{"p_store_id", store}, {c.argument, Json::array()}}).isEmpty())
+        << c.function << " takes an object only";
+  }
+  EXPECT_TRUE(record().is_null()) << "no refused call made the row";
+
+  const char* refusedPatches[] = {R"({})", R"({"online_open":true,"scan_order_open":true})",
+                                  R"({"online_open":"false"})", R"({"store_name":"X"})", R"({"online_open":null})"};
+  for (const char* patch : refusedPatches)
+    EXPECT_FALSE(call(*member->client, "patch_online_settings", Json{{"p_store_id", store}, {"p_patch", Json::parse(patch)}})
+                     .isEmpty())
+        << patch;
+  EXPECT_TRUE(record().is_null());
+}
+
+TEST_F(OnlineRecord, APublishKeepsTheChannelsAndEachPartItsStamp) {
+  const std::string store = storeId.toStdString();
+  ASSERT_EQ(call(*member->client, "patch_online_settings",
+                 Json{{"p_store_id", store}, {"p_patch", {{"online_open", false}}}}), "");
+  EXPECT_EQ(record()["s"], false) << "a switch is no publish";
+  const Json published{{"store_name", "Noodle Bar"}, {"prep_time", 12}, {"online_open", true},
+                       {"codepay_private_key", "secret"}};
+  ASSERT_EQ(call(*member->client, "update_online_settings", Json{{"p_store_id", store}, {"p_settings", published}}), "");
+  Json row = record();
+  EXPECT_EQ(onlineRecordSorted(row["settings"]),
+            onlineRecordSorted(Json{{"store_name", "Noodle Bar"}, {"prep_time", 12}, {"codepay_private_key", "secret"},
+                                    {"online_open", false}}))
+      << "the stored switch stays, whatever the publish sends";
+  EXPECT_EQ(row["s"], true);
+  EXPECT_EQ(row["m"], false);
+  EXPECT_EQ(row["t"], false);
+
+  const Json menu{{"menu", {{"POS", {{"subs", Json::array({"g1"})}}}}}};
+  const Json templ{{"store_id", store}, {"status", "PENDING"}};
+  // Both at once, as the publish dialog may send them.
+  auto menuCall = member->client->rpc("update_online_menu", Json{{"p_store_id", store}, {"p_menu", menu}});
+  auto templCall =
+      member->client->rpc("update_online_order_template", Json{{"p_store_id", store}, {"p_order_template", templ}});
+  auto menuTask = menuCall.execute();
+  auto templTask = templCall.execute();
+  EXPECT_TRUE(awaitTask(std::move(menuTask)).ok());
+  EXPECT_TRUE(awaitTask(std::move(templTask)).ok());
+  row = record();
+  EXPECT_EQ(onlineRecordSorted(row["menu"]), onlineRecordSorted(menu));
+  EXPECT_EQ(onlineRecordSorted(row["order_template"]), onlineRecordSorted(templ));
+  EXPECT_EQ(row["m"], true);
+  EXPECT_EQ(row["t"], true);
+  EXPECT_EQ(row["settings"]["online_open"], false) << "untouched by the other parts";
+
+  const Json guest = guestRead();
+  EXPECT_EQ(onlineRecordSorted(guest["settings"]),
+            onlineRecordSorted(Json{{"store_name", "Noodle Bar"}, {"prep_time", 12}, {"online_open", false}}))
+      << "no key beyond the guests' list leaves the backend";
+  EXPECT_EQ(onlineRecordSorted(guest["menu"]), onlineRecordSorted(menu));
+}
+
+}  // namespace
+}  // namespace kestrio

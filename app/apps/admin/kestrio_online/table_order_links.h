@@ -1,0 +1,17 @@
+#pragma once
+// The scan-and-order link of each table and its QR code: the guest site's address, then
+// "/scanorder/<storeId>?table=<tableId>", ids as they are.
+#include <QImage>
+#include <QString>
+
+namespace kestrio::online_admin {
+
+// The web base without trailing "/", then "/scanorder/" and the store id.
+QString linkBase(const QString& webBase, const QString& storeId);
+QString tableOrderLink(const QString& linkBase, const QString& tableId);
+
+// The QR code of the text, black on white with a quiet zone, `pixels` square; a null
+// image when the text cannot be encoded.
+QImage qrImage(const QString& text, int pixels);
+
+}  // namespace kestrio::online_admin

@@ -1,0 +1,138 @@
+#include "app/apps/admin/kiosk/kiosk_admin_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/common/typed_setting.h"
+#include "app/state/setting_session.h"
+#include "app/state/settings_documents.h"
+#include "app/state/store/store_context.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+struct KioskAdminSwitch {
+  const char* key;
+  const char* title;
+  const char* subtitle;
+  bool fallback;
+};
+constexpr KioskAdminSwitch kKioskAdminSwitches[] = {
+    {"prompt_tip", "Prompt for Tip", "Show tip selection on screen before payment", true},
+    {"prompt_tip_after_pay", "Prompt Tip After Pay", "Show tip selection after payment completes", false},
+    {"email_receipt", "Email Receipt", "Offer to email receipt to customer", false},
+    {"text_receipt", "Text Receipt", "Offer to text receipt to customer", false},
+    {"auto_receipt", "Auto Print Receipt", "Automatically print receipt with merchant copy after payment", false},
+};
+
+QComboBox* kioskAdminDropdown(QWidget* parent, QVBoxLayout* into, const QString& label, const QString& note,
+                              const char* objectName) {
+  auto* line = new QHBoxLayout;
+  auto* name = new QLabel(label, parent);
+  ui::setRole(name, "strong");
+  line->addWidget(name);
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromLatin1(objectName));
+  box->setMinimumWidth(120);
+  line->addWidget(box);
+  line->addStretch(1);
+  into->addLayout(line);
+  auto* under = new QLabel(note, parent);
+  under->setWordWrap(true);
+  ui::setRole(under, "caption");
+  into->addWidget(under);
+  return box;
+}
+
+}  // namespace
+
+KioskAdminPage::KioskAdminPage(AdminPageDeps deps, QWidget* parent)
+    : OptionsPageFrame(std::move(deps), "kiosk_admin", QStringLiteral("Kiosk Settings"), parent) {
+  setObjectName(QStringLiteral("kioskAdminPage"));
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* body = new QVBoxLayout(content);
+  body->setContentsMargins(20, 16, 20, 16);
+  body->setSpacing(12);
+
+  QVBoxLayout* mode = admin::optionsCard(content, body, QStringLiteral("🖥"), QStringLiteral("Kiosk Mode"), "kioskModeCard");
+  auto* modeText = new QLabel(QStringLiteral("Kiosk mode is optimized for large portrait touch screens (27\"). Customers "
+                                             "can browse the menu and pay with credit card only."),
+                              content);
+  modeText->setWordWrap(true);
+  mode->addWidget(modeText);
+  auto* info = new QLabel(QStringLiteral("ⓘ  No table assignment required. Orders are created as pickup orders."), content);
+  info->setWordWrap(true);
+  ui::setRole(info, "banner");
+  mode->addWidget(info);
+
+  QVBoxLayout* session =
+      admin::optionsCard(content, body, QStringLiteral("⏱"), QStringLiteral("Session Settings"), "kioskSessionCard");
+  autoExitBox_ = kioskAdminDropdown(content, session, QStringLiteral("Auto exit (minutes)"),
+                                    QStringLiteral("Automatically returns to the cover screen after this period of inactivity."),
+                                    "autoExitMinutes");
+  for (int minutes : kAutoExitOptions) autoExitBox_->addItem(QString::number(minutes), minutes);
+  connect(autoExitBox_, &QComboBox::activated, this,
+          [this](int index) { autoExit_ = autoExitBox_->itemData(index).toInt(); });
+
+  QVBoxLayout* display =
+      admin::optionsCard(content, body, QStringLiteral("▦"), QStringLiteral("Display Settings"), "kioskDisplayCard");
+  columnsBox_ = kioskAdminDropdown(content, display, QStringLiteral("Menu columns"),
+                                   QStringLiteral("Number of columns for menu items grid. Default is 2 for portrait displays."),
+                                   "menuColumns");
+  for (int n = 1; n <= 4; ++n) columnsBox_->addItem(QString::number(n), n);
+  connect(columnsBox_, &QComboBox::activated, this, [this](int index) { columns_ = columnsBox_->itemData(index).toInt(); });
+
+  QVBoxLayout* payment =
+      admin::optionsCard(content, body, QStringLiteral("💳"), QStringLiteral("Payment Settings"), "kioskPaymentCard");
+  for (const KioskAdminSwitch& s : kKioskAdminSwitches) {
+    if (std::string_view(s.key) == "auto_receipt") payment->addWidget(admin::optionsDivider(content));
+    admin::optionsSwitch(content, payment, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
+  }
+  body->addStretch(1);
+  scroll->setWidget(content);
+  column()->addWidget(scroll, 1);
+  QPushButton* save = makeSaveButton(this);
+  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
+  column()->addWidget(makeSaveBar(save));
+  _hydrate();
+}
+
+QCheckBox* KioskAdminPage::option(const char* key) const { return findChild<QCheckBox*>(QString::fromLatin1(key)); }
+
+void KioskAdminPage::_hydrate() {
+  const Json data = admin::dataCopy(document().curr({"data"}));
+  autoExit_ = std::clamp(admin::_get<int>(data, "auto_exit_minutes", 5), 1, 30);
+  columns_ = std::clamp(admin::_get<int>(data, "num_of_column", 2), 1, 4);
+  const int offered = autoExitBox_->findData(autoExit_);
+  autoExitBox_->setCurrentIndex(offered);
+  // A stored value between the offered ones shows as itself and stays until a pick.
+  autoExitBox_->setPlaceholderText(QString::number(autoExit_));
+  columnsBox_->setCurrentIndex(columnsBox_->findData(columns_));
+  for (const KioskAdminSwitch& s : kKioskAdminSwitches) option(s.key)->setChecked(admin::_get<bool>(data, s.key, s.fallback));
+}
+
+QCoro::Task<bool> KioskAdminPage::_save() {
+  Json keys{{"auto_exit_minutes", std::clamp(autoExit_, 1, 30)}, {"num_of_column", std::clamp(columns_, 1, 4)}};
+  for (const KioskAdminSwitch& s : kKioskAdminSwitches) keys[s.key] = option(s.key)->isChecked();
+  QString saved = QStringLiteral("Kiosk settings saved");
+  co_return co_await saveKeys(std::move(keys), std::move(saved));
+}
+
+QWidget* buildKioskAdminPage(const AdminPageContext& context) {
+  if (!context.shell || !context.providers || !context.context) return nullptr;
+  return new KioskAdminPage(adminPageDeps(context, &context.context->documents().kioskAdmin()));
+}
+
+}  // namespace kestrio
