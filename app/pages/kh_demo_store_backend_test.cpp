@@ -1,8 +1,9 @@
-// KitchenHub end to end on the demo store as run.sh seeds it: KitchenHub posts an order
-// to the gateway's webhook, the store's event reaches "Counter 1" (the station the seed's
-// "thirdparty" settings name), whose intake takes it in and prints its kitchen ticket on
-// the loopback kitchen printer, once: the same order delivered again, announced again or
-// found again by a catch-up prints nothing more.
+// KitchenHub end to end on the demo store as run.sh seeds it: KitchenHub posts orders to
+// the gateway's webhook; "Counter 1" (the station the seed's "thirdparty" settings name)
+// takes in the one that came before it opened the store by its catch-up and the next one
+// by the store's event, and prints the kitchen ticket of each on the loopback kitchen
+// printer, once: the same order delivered again, announced again or found again by a
+// catch-up prints nothing more.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -99,6 +100,14 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
       {QString::fromStdString(khStore), p.storeId, QStringLiteral("Counter 1")});
   ASSERT_TRUE(mapped.is_array() && mapped.size() == 1) << mapped.dump();
 
+  // The first delivery of this deployment makes its secret; a wrong one is refused.
+  EXPECT_EQ(khDemoDeliver(khStore, "kh-demo-e2e-0", "not-the-secret").status, 401);
+  const QByteArray secret = khDemoSecret();
+  ASSERT_FALSE(secret.isEmpty());
+  // An order that comes while no station has the store open waits for its catch-up.
+  const std::string early = "kh-demo-e2e-early";
+  ASSERT_EQ(khDemoDeliver(khStore, early, secret).status, 200);
+
   p.router->go(QStringLiteral("/s/") + p.storeId);
   ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
   auto* boundary = p.frame->findChild<StoreBoundary*>();
@@ -111,20 +120,20 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
       << "initialised " << kh->isInitialised() << ", auto " << kh->isAutoStation() << ", connected "
       << kh->isConnected();
 
-  // The first delivery of this deployment makes its secret; a wrong one is refused.
-  EXPECT_EQ(khDemoDeliver(khStore, "kh-demo-e2e-0", "not-the-secret").status, 401);
-  const QByteArray secret = khDemoSecret();
-  ASSERT_FALSE(secret.isEmpty());
-  EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.kitchenPrinter).size() == 1; }, 30000)) << "no ticket from the catch-up";
+  ASSERT_TRUE(waitUntil([&] { return khDemoRow(early)[0]["status"] == "fetched"; }, 20000));
+  EXPECT_EQ(khDemoOrders(p.storeId, early).size(), 1u);
 
   // The store is open and caught up: only the store's event can bring this order in.
   const std::string khOrder = "kh-demo-e2e-1";
   const KhDemoDelivery first = khDemoDeliver(khStore, khOrder, secret);
   ASSERT_EQ(first.status, 200);
   EXPECT_FALSE(first.duplicate);
-  ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 30000)) << "no kitchen ticket";
-  const QString ticket = demo_printer::renderEscPos(jobs(p.kitchenPrinter).front()).text;
-  EXPECT_TRUE(ticket.contains(QStringLiteral("Beef Pho"))) << ticket.toStdString();
+  ASSERT_TRUE(waitUntil([&] { return jobs(p.kitchenPrinter).size() == 2; }, 30000)) << "no kitchen ticket";
+  for (const QByteArray& job : jobs(p.kitchenPrinter)) {
+    const QString ticket = demo_printer::renderEscPos(job).text;
+    EXPECT_TRUE(ticket.contains(QStringLiteral("Beef Pho"))) << ticket.toStdString();
+  }
   Json row;
   ASSERT_TRUE(waitUntil(
       [&] {
@@ -174,9 +183,10 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
   QCoro::waitFor(kh->catchUp());
   EXPECT_EQ(khDemoRow(khOrder)[0]["status"], "fetched");
 
-  EXPECT_EQ(jobs(p.kitchenPrinter).size(), 1u);
+  EXPECT_EQ(jobs(p.kitchenPrinter).size(), 2u) << "one ticket for each order";
   EXPECT_EQ(khDemoOrders(p.storeId, khOrder).size(), 1u);
-  EXPECT_EQ(kh->processedOrderIds(), std::vector<std::string>{khOrder});
+  EXPECT_EQ(khDemoOrders(p.storeId, early).size(), 1u);
+  EXPECT_EQ(kh->processedOrderIds(), (std::vector<std::string>{early, khOrder}));
 }
 
 }  // namespace
