@@ -3,13 +3,18 @@
 // takes in the one that came before it opened the store by its catch-up and the next one
 // by the store's event, and prints the kitchen ticket of each on the loopback kitchen
 // printer, once: the same order delivered again, announced again or found again by a
-// catch-up prints nothing more.
+// catch-up prints nothing more. The admin home's "3rd Party" tile opens the page on the
+// seeded settings.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
 
+#include "app/apps/admin/online_kh/kh_admin_page.h"
+#include "app/apps/admin/online_kh/kh_settings_pane.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/supabase/auth_session_store.h"
@@ -23,6 +28,7 @@
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
 #include "app/utils/log.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
 #include "tools/demo_printer/escpos_rendering.h"
 
@@ -187,6 +193,23 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
   EXPECT_EQ(khDemoOrders(p.storeId, khOrder).size(), 1u);
   EXPECT_EQ(khDemoOrders(p.storeId, early).size(), 1u);
   EXPECT_EQ(kh->processedOrderIds(), (std::vector<std::string>{early, khOrder}));
+}
+
+// The demo store's "3rd Party" page opens on the seeded settings.
+TEST(KhDemoStoreBackend, TheThirdPartyPageOpensOnTheSeededSettings) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  p.router->go(QStringLiteral("/s/%1/admin").arg(p.storeId));
+  ASSERT_TRUE(p.tapTile("thirdparty")) << p.router->location().toStdString();
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  KhAdminPage* page = p.find<KhAdminPage>();
+  ASSERT_NE(page, nullptr) << p.router->location().toStdString();
+  ASSERT_NE(page->settingsPane(), nullptr);
+  EXPECT_EQ(page->settingsPane()->keyField()->text(),
+            QString::fromStdString(seedData("thirdparty")["settings"].value("api_key", "")));
+  EXPECT_EQ(page->settingsPane()->stationList()->currentText(), "Counter 1");
 }
 
 }  // namespace
