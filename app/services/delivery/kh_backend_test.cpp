@@ -173,6 +173,17 @@ TEST_F(KhBackend, TheIntakeTakesADeliveredOrderInOnceAndMarksItsRow) {
     return handler;
   };
   {
+    // Another station of the store initialises and leaves the order to S1.
+    station = QStringLiteral("S2");
+    KhManager other(readers, nullptr, deps);
+    other.start();
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return other.isInitialised(); }, 10000));
+    QCoro::waitFor(other.catchUp());
+    EXPECT_TRUE(handed->empty());
+    EXPECT_EQ(khRows(*ann.client)[0]["status"], "received");
+    station = QStringLiteral("S1");
+  }
+  {
     KhManager manager(readers, nullptr, deps);
     manager.start();
     ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
