@@ -4,14 +4,15 @@
 #     (${XDG_DATA_HOME:-~/.local/share}/kestrio/pg; as root it belongs to the
 #     "postgres" user and lives in /var/lib/kestrio/pg, which that user can reach),
 #   - bootstrap and migrations applied on every start,
-#   - a JWT secret generated on first run into an owner-only file,
+#   - a JWT secret and a KitchenHub webhook secret generated on first run into
+#     owner-only files,
 #   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
 #   - <build>/data/.env.prod with SUPABASE_URL, SUPABASE_ANON_KEY and PUBLIC_WEB_BASE,
 #     and the local Zelmora's addresses and demo key (ZELMORA_*),
 #   - a demo organisation, store and user (demo@kestrio.local) and the demo store's
 #     settings documents (backend/seed/demo: staff, stations, menu, taxes and fees,
-#     printers, floor); documents the store already has are kept, `--reset-demo`
-#     restores them,
+#     printers, floor, KitchenHub on "Counter 1") and its KitchenHub store map row;
+#     documents the store already has are kept, `--reset-demo` restores them,
 #   - two raw printers on loopback (receipt 9100, kitchen 9101) that keep every job
 #     under <data>/printed/ and print one line per job,
 #   - the sign-in codes the local gateway sends, printed here as they arrive,
@@ -70,6 +71,13 @@ if [ ! -s "$secret_file" ]; then
 fi
 chmod 600 "$secret_file"
 export KESTRIO_JWT_SECRET_FILE="$secret_file"
+# KitchenHub's deliveries to "kh-webhook" carry this deployment's own secret; the gateway
+# reads it beside the JWT secret.
+kh_secret_file="$data/kh_webhook_secret"
+if [ ! -s "$kh_secret_file" ]; then
+  (umask 077 && head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$kh_secret_file")
+fi
+chmod 600 "$kh_secret_file"
 export KESTRIO_DATA_DIR="$data/gateway"
 export KESTRIO_PORT="$port"
 # Guest receipt texts must link under the same base the program prints (PUBLIC_WEB_BASE below).
@@ -148,6 +156,21 @@ printf '%s\n' "$version" | curl -sf -o /dev/null -X POST -H "apikey: $service_ke
 
 demo_store="00000000-0000-4000-8000-00000000d003"
 "$build_dir/kestrio-backend" seed-demo --store "$demo_store" $reset_demo | sed 's/^/run: /'
+# The demo KitchenHub store (the "thirdparty" seed's api_key) belongs to the demo store and
+# announces its orders to "Counter 1", the station the seed names; `--reset-demo` takes
+# back a mapping changed since.
+kh_store="$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["data"]["settings"]["api_key"])' \
+  "$root/backend/seed/demo/thirdparty.json")"
+kh_conflict="DO NOTHING"
+if [ -n "$reset_demo" ]; then
+  kh_conflict="DO UPDATE SET store_id = EXCLUDED.store_id, station_id = EXCLUDED.station_id, is_active = true"
+fi
+psql "$KESTRIO_DB_URL" -q -v ON_ERROR_STOP=1 -v kh_store="$kh_store" -v demo_store="$demo_store" \
+  -v kh_conflict="$kh_conflict" >/dev/null <<'SQL'
+INSERT INTO app_public.kh_store_map (kh_store_id, store_id, station_id)
+VALUES (:'kh_store', :'demo_store', 'Counter 1')
+ON CONFLICT (kh_store_id) :kh_conflict;
+SQL
 
 # The demo store's printers: raw ESC/POS on loopback, each job kept with a readable copy.
 printed="$data/printed"
@@ -157,6 +180,8 @@ helper_pids+=($!)
 # Zelmora orders for the demo store: post one to http://127.0.0.1:$zelmora_http/dev/orders.
 "$build_dir/kestrio-zelmora" "$zelmora_http" "$zelmora_feed" "$zelmora_key" &
 helper_pids+=($!)
+
+# KitchenHub orders for the demo store: scripts/kh_demo_order.sh posts one to the webhook.
 
 # Sign-in codes, as a local mail viewer would show them: only rows written from now on.
 last_mail="$(psql "$KESTRIO_DB_URL" -At -c 'SELECT coalesce(max(id), 0) FROM dev.outbox')"
@@ -179,6 +204,7 @@ helper_pids+=($!)
 echo "run: backend on http://127.0.0.1:$port; sign in as demo@kestrio.local (the code is printed here)"
 sed -n '1,2p' "$root/backend/seed/demo/pins.txt"
 echo "Printed receipts and kitchen tickets: $printed"
+echo "run: a KitchenHub delivery order for the demo store: scripts/kh_demo_order.sh (in another terminal)"
 
 # Without a display (a plain console or ssh session), run under a virtual one.
 status=0

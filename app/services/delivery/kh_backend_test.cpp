@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <stdexcept>
 
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/services/delivery/kh_manager.h"
@@ -39,10 +40,11 @@ QByteArray khDeploymentSecret() {
 }
 
 // KitchenHub posting one paid order; the HTTP status of the answer.
-int khDeliver(const std::string& khStore, const std::string& orderId, const QByteArray& secret) {
+int khDeliver(const std::string& khStore, const std::string& orderId, const QByteArray& secret, bool paid = true,
+              const char* status = "new") {
   auto guest = khGuestClient();
   Json payload{{"store_id", khStore},
-               {"order", {{"id", orderId}, {"paid", true}, {"status", "new"}, {"asap", true}, {"daily_number", 3}}},
+               {"order", {{"id", orderId}, {"paid", paid}, {"status", status}, {"asap", true}, {"daily_number", 3}}},
                {"provider", {{"id", "doordash"}, {"name", "DoorDash"}}},
                {"charges", {{"subtotal", "14.50"}, {"total", "15.66"}, {"tax", "1.16"}}},
                {"customer", {{"name", "Pat O'Brien"}}},
@@ -61,11 +63,22 @@ Json khRows(supabase::SupabaseClient& client) {
 class KhTestHandler final : public IncomingOrderHandler {
  public:
   std::shared_ptr<std::vector<Json>> handed = std::make_shared<std::vector<Json>>();
+  std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
   QCoro::Task<> handleIncoming(std::string, Json order, std::optional<bool>) override {
+    if (*failuresLeft > 0) {
+      --*failuresLeft;
+      throw std::runtime_error("the order session went away");
+    }
     handed->push_back(std::move(order));
     co_return;
   }
 };
+
+std::string khRowStatus(supabase::SupabaseClient& client, const std::string& orderId) {
+  for (const Json& row : khRows(client))
+    if (row["order_id"] == orderId) return row["status"].get<std::string>();
+  return "none";
+}
 
 TEST_F(KhBackend, WebhookOrdersReachOnlyTheMappedStoresMembers) {
   Member ann = signIn("kh-ann");
@@ -160,6 +173,17 @@ TEST_F(KhBackend, TheIntakeTakesADeliveredOrderInOnceAndMarksItsRow) {
     return handler;
   };
   {
+    // Another station of the store initialises and leaves the order to S1.
+    station = QStringLiteral("S2");
+    KhManager other(readers, nullptr, deps);
+    other.start();
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return other.isInitialised(); }, 10000));
+    QCoro::waitFor(other.catchUp());
+    EXPECT_TRUE(handed->empty());
+    EXPECT_EQ(khRows(*ann.client)[0]["status"], "received");
+    station = QStringLiteral("S1");
+  }
+  {
     KhManager manager(readers, nullptr, deps);
     manager.start();
     ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
@@ -171,6 +195,56 @@ TEST_F(KhBackend, TheIntakeTakesADeliveredOrderInOnceAndMarksItsRow) {
     QCoro::waitFor(manager.catchUp());
     EXPECT_EQ(handed->size(), 1u) << "a fetched row is not taken again";
   }
+}
+
+// What the intake makes of each row on the real tables: ignored orders are marked "fetched"
+// without being taken in; a failed hand-over stays "received" for the next catch-up,
+// which takes it in once.
+TEST_F(KhBackend, RowsTheIntakeIgnoresOrFailsOn) {
+  Member ann = signIn("kh-rows-ann");
+  const QString store = createStore({&ann});
+  QCoro::waitFor(KhService::upsertStoreMap(*ann.client, QStringLiteral("kh-s7"), QStringLiteral("S1"), store));
+  EXPECT_EQ(khDeliver("kh-s7", "kh-refused", "wrong"), 401);
+  const QByteArray secret = khDeploymentSecret();
+  struct Row {
+    const char* id;
+    bool paid;
+    const char* status;
+    const char* after;  // the row's status after the first catch-up
+  };
+  const Row table[] = {
+      {"kh-unpaid", false, "new", "fetched"},
+      {"kh-canceled", true, "canceled", "fetched"},
+      {"kh-fails-once", true, "new", "received"},
+  };
+  for (const Row& row : table) ASSERT_EQ(khDeliver("kh-s7", row.id, secret, row.paid, row.status), 200) << row.id;
+
+  std::optional<Json> settings = Json{{"api_key", "kh-s7"}, {"station", "S1"}};
+  std::optional<QString> station = QStringLiteral("S1");
+  DeliveryReaders readers{[&] { return settings; }, [&] { return station; }};
+  auto handed = std::make_shared<std::vector<Json>>();
+  auto failuresLeft = std::make_shared<int>(1);
+  KhIntakeDeps deps;
+  deps.service = [&](const QString& key) { return std::make_unique<KhService>(key, store, *ann.client); };
+  deps.handler = [handed, failuresLeft](const QString&) -> std::unique_ptr<IncomingOrderHandler> {
+    auto handler = std::make_unique<KhTestHandler>();
+    handler->handed = handed;
+    handler->failuresLeft = failuresLeft;
+    return handler;
+  };
+  KhManager manager(readers, nullptr, deps);
+  manager.start();
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
+  for (const Row& row : table) EXPECT_EQ(khRowStatus(*ann.client, row.id), row.after) << row.id;
+  EXPECT_TRUE(handed->empty());
+  EXPECT_TRUE(manager.processedOrderIds().empty()) << "neither ignored nor failed orders count as taken in";
+
+  QCoro::waitFor(manager.catchUp());
+  ASSERT_EQ(handed->size(), 1u);
+  EXPECT_EQ(handed->front()["kh_order_id"], "kh-fails-once");
+  EXPECT_EQ(khRowStatus(*ann.client, "kh-fails-once"), "fetched");
+  QCoro::waitFor(manager.catchUp());
+  EXPECT_EQ(handed->size(), 1u) << "taken in once";
 }
 
 }  // namespace

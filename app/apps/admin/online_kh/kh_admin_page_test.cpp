@@ -213,6 +213,8 @@ TEST_F(KhAdmin, MenuPaneRoutesItemsPerPrinter) {
   EXPECT_EQ(pane.selectedPrinter(), std::optional<QString>("Grill")) << "the first printer";
   EXPECT_TRUE(pane._isItemSelected("n1"));
   EXPECT_EQ(pane.routing().count("Bar"), 0u) << "a single text is dropped at load";
+  QCoro::waitFor(pane.saveRouting());
+  EXPECT_EQ(doc().curr({"data", "settings", "kitchen"}), (Json{{"Grill", {"n1"}}})) << "and gone at the next save";
 
   pane.setSearch(" tea ");
   EXPECT_EQ(pane._filteredItems().size(), 1u);
