@@ -573,6 +573,11 @@ TEST(RestPrepared, AChangedTableIsAnsweredAfterTheSchemaReload) {
       "INSERT INTO app_public.prep_items VALUES (1, 7); NOTIFY pgrst, 'reload schema'");
   ASSERT_FALSE(setup.is_object() && setup.contains("error")) << setup.dump();
   Headers h = userHeaders(t.tokenA);
+  // The reload follows the notification on its own; the first request may come before it.
+  QElapsedTimer created;
+  created.start();
+  while (get("/rest/v1/prep_items?select=id&code=eq.7", h).status != 200 && created.elapsed() < 5000) {
+  }
   for (int i = 0; i < 3; ++i) {
     Reply r = get("/rest/v1/prep_items?select=id&code=eq.7", h);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
@@ -581,7 +586,6 @@ TEST(RestPrepared, AChangedTableIsAnsweredAfterTheSchemaReload) {
   Json migration = harness().query(
       "ALTER TABLE app_public.prep_items ALTER code TYPE text USING 'seven'; NOTIFY pgrst, 'reload schema'");
   ASSERT_FALSE(migration.is_object() && migration.contains("error")) << migration.dump();
-  // The reload follows the notification on its own; the request may come first.
   Reply r;
   QElapsedTimer waited;
   waited.start();
