@@ -11,6 +11,7 @@
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
+#include "backend/gateway/store_wallet.h"
 #include "backend/gateway/rest_query.h"
 
 namespace kestrio::gateway {
@@ -486,6 +487,10 @@ const std::map<std::string, RegisteredFunction>& registry() {
       // deployment's secret (KitchenHub delivers without a sign-in).
       {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},
       {"kh-webhook", {khWebhook, kAnonymousCallers | kSignedInCallers, nullptr}},
+      // The store wallet's purchase checks its caller's membership itself.
+      {"wallet-checkout",
+       {[](FunctionCall& call) { return walletCheckout(call.gw, call.req, call.caller, call.body); }, kSignedInCallers,
+        nullptr}},
   };
   return r;
 }
