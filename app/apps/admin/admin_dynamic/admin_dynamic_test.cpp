@@ -101,6 +101,7 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"customer", true, "customerAdminPage"},
       {"messaging", true, "messagingAdminPage"},
       {"wallet", true, "walletAdminPage"},
+      {"instagram", true, "instagramAdminPage"},
       {"gallery", true, "galleryAdminPage"},
       {"menu", true, "MenuEditSub"},
       // Pages not built yet name themselves; so do the built ones outside an open store.

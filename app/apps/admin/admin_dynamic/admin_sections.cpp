@@ -16,6 +16,7 @@
 #include "app/apps/admin/coupon/coupon_admin_page.h"
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 #include "app/apps/admin/wallet/wallet_admin_page.h"
+#include "app/apps/admin/instagram/instagram_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
@@ -57,7 +58,7 @@ constexpr AdminSection kAdminSections[] = {
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", &buildVersionPage},
     {"logs_edit_sub", "LogAdminPage", &buildLogAdminPage},
-    {"instagram_edit_sub", "InstagramAdminPage", nullptr},
+    {"instagram_edit_sub", "InstagramAdminPage", &buildInstagramAdminPage},
 };
 
 }  // namespace
