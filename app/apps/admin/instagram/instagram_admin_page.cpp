@@ -503,6 +503,13 @@ QWidget* InstagramAdminPage::_buildPublishSection() {
   }
   column->addWidget(instagramLabel(QStringLiteral("Caption"), "fieldlabel", card));
   caption_->setParent(card);
+  // The shared style sheet has no rules for a multi-line field; it takes the theme here.
+  const ui::Palette& tones = ui::paletteFor(deps_.shell->themeData());
+  caption_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: %4px; padding: 4px; }")
+                              .arg(ui::css(tones.surfaceContainerHighest), ui::css(tones.onSurface),
+                                   ui::css(tones.outlineVariant))
+                              .arg(ui::metrics::radiusField));
   caption_->show();
   column->addWidget(caption_);
   counter_->setParent(card);
