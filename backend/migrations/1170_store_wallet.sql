@@ -264,12 +264,6 @@ BEGIN
 END
 $$;
 
--- The campaign prices, free until the platform sets them.
-INSERT INTO app_public.service_pricing (id, category, label, description, points_cost) VALUES
-  ('email_campaign', 'EMAIL', 'Campaign Email', 'Marketing e-mails to customers, per recipient', 0),
-  ('sms_campaign', 'SMS', 'Campaign SMS', 'Marketing text messages to customers, per recipient', 0)
-  ON CONFLICT (id) DO NOTHING;
-
 REVOKE EXECUTE ON FUNCTION app_public.wallet_post(uuid, text, text, text, bigint, text, uuid),
   app_public.wallet_require_member(uuid), app_public.init_store_wallet(uuid), app_public.get_wallet_balance(uuid),
   app_public.get_wallet_transactions(uuid, integer, integer),

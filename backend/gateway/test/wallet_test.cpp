@@ -192,14 +192,16 @@ TEST(WalletCredit, OnlySuperAdministratorsCreditByHand) {
 TEST(WalletDebit, APricedCampaignIsOneDebitItsRowsShare) {
   const bt::Tenants& t = bt::tenants();
   const std::string tag = QUuid::createUuid().toString(QUuid::Id128).left(10).toStdString();
-  bt::harness().query("UPDATE app_public.service_pricing SET points_cost = 5 WHERE id = 'email_campaign'");
+  // The platform prices the campaign e-mail; until then it is free.
+  bt::harness().query("INSERT INTO app_public.service_pricing (id, category, label, points_cost) "
+                      "VALUES ('email_campaign', 'EMAIL', 'Campaign Email', 5)");
   const long long before = walletBalance(t.storeA);
   const std::vector<std::string> to = {"a" + tag + "@guest.test", "b" + tag + "@guest.test", "c" + tag + "@guest.test"};
   bt::Reply r = bt::post("/functions/v1/send-email",
                          Json{{"type", "marketing"}, {"store_id", t.storeA.toStdString()}, {"to", to},
                               {"subject", "News"}, {"html", "<p>Hello</p>"}},
                          bt::userHeaders(t.tokenA));
-  bt::harness().query("UPDATE app_public.service_pricing SET points_cost = 0 WHERE id = 'email_campaign'");
+  bt::harness().query("DELETE FROM app_public.service_pricing WHERE id = 'email_campaign'");
   ASSERT_EQ(r.status, 200) << r.body.toStdString();
 
   Json log = bt::harness().query(
@@ -221,7 +223,7 @@ TEST(WalletDebit, APricedCampaignIsOneDebitItsRowsShare) {
   EXPECT_EQ(debit[0]["balance_before"].get<long long>() - debit[0]["balance_after"].get<long long>(), 15);
   EXPECT_EQ(walletBalance(t.storeA), before - 15) << "a short wallet still sends; the ledger shows it";
 
-  // Free again: the next campaign writes no debit and uses no points.
+  // Unpriced again: the next campaign writes no debit and uses no points.
   const long long rows =
       bt::harness().query("SELECT count(*)::bigint AS n FROM app_public.wallet_transactions")[0]["n"].get<long long>();
   bt::Reply free = bt::post("/functions/v1/send-sms",

@@ -38,9 +38,9 @@
 namespace kestrio {
 namespace {
 
-const QString kInstagramTag = QStringLiteral("InstagramAdmin");
+const QString kInstagramPageTag = QStringLiteral("InstagramAdmin");
 
-QLabel* instagramLabel(const QString& text, const char* role, QWidget* parent, const char* name = nullptr) {
+QLabel* instagramPageLabel(const QString& text, const char* role, QWidget* parent, const char* name = nullptr) {
   auto* label = new QLabel(text, parent);
   if (role) ui::setRole(label, role);
   if (name) label->setObjectName(QString::fromLatin1(name));
@@ -48,24 +48,24 @@ QLabel* instagramLabel(const QString& text, const char* role, QWidget* parent, c
   return label;
 }
 
-QFrame* instagramCard(const char* name) {
+QFrame* instagramPageCard(const char* name) {
   auto* card = new QFrame;
   card->setObjectName(QString::fromLatin1(name));
   ui::setRole(card, "card");
   return card;
 }
 
-QString instagramError(const supabase::SupabaseError& error) {
+QString instagramPageError(const supabase::SupabaseError& error) {
   return error.message.isEmpty() ? error.toString() : error.message;
 }
 
-bool instagramAskAuthorization(QWidget* page) {
+bool instagramPageAskAuthorization(QWidget* page) {
   QDialog dialog(page);
   dialog.setObjectName(QStringLiteral("instagramAuthorization"));
   dialog.setWindowTitle(QStringLiteral("Complete Authorization"));
   auto* column = new QVBoxLayout(&dialog);
-  column->addWidget(instagramLabel(QStringLiteral("Complete Authorization"), "title", &dialog));
-  column->addWidget(instagramLabel(QStringLiteral("Complete the Instagram authorization in your browser, then tap "
+  column->addWidget(instagramPageLabel(QStringLiteral("Complete Authorization"), "title", &dialog));
+  column->addWidget(instagramPageLabel(QStringLiteral("Complete the Instagram authorization in your browser, then tap "
                                                   "Refresh to update the connection status."),
                                    "text", &dialog));
   auto* refresh = new QPushButton(QStringLiteral("Refresh"), &dialog);
@@ -75,13 +75,13 @@ bool instagramAskAuthorization(QWidget* page) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool instagramConfirmDisconnect(QWidget* page) {
+bool instagramPageConfirmDisconnect(QWidget* page) {
   QDialog dialog(page);
   dialog.setObjectName(QStringLiteral("instagramDisconnect"));
   dialog.setWindowTitle(QStringLiteral("Disconnect Instagram"));
   auto* column = new QVBoxLayout(&dialog);
-  column->addWidget(instagramLabel(QStringLiteral("Disconnect Instagram"), "title", &dialog));
-  column->addWidget(instagramLabel(
+  column->addWidget(instagramPageLabel(QStringLiteral("Disconnect Instagram"), "title", &dialog));
+  column->addWidget(instagramPageLabel(
       QStringLiteral("This will remove your Instagram connection. You can reconnect anytime."), "text", &dialog));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -104,8 +104,8 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   setObjectName(QStringLiteral("instagramAdminPage"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
-  if (!deps_.askAuthorization) deps_.askAuthorization = instagramAskAuthorization;
-  if (!deps_.confirmDisconnect) deps_.confirmDisconnect = instagramConfirmDisconnect;
+  if (!deps_.askAuthorization) deps_.askAuthorization = instagramPageAskAuthorization;
+  if (!deps_.confirmDisconnect) deps_.confirmDisconnect = instagramPageConfirmDisconnect;
   if (!deps_.now) deps_.now = [] { return QDateTime::currentDateTimeUtc(); };
   const l10n::AppLocalizations& texts = deps_.shell->localizations();
   const ThemeData& theme = deps_.shell->themeData();
@@ -148,7 +148,7 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   stack_->addWidget(busy);
   auto* failed = new QWidget(stack_);
   auto* failedColumn = new QVBoxLayout(failed);
-  errorLabel_ = instagramLabel(QString(), "error", failed, "instagramError");
+  errorLabel_ = instagramPageLabel(QString(), "error", failed, "instagramPageError");
   errorLabel_->setAlignment(Qt::AlignCenter);
   failedColumn->addStretch(1);
   failedColumn->addWidget(errorLabel_);
@@ -209,11 +209,9 @@ void InstagramAdminPage::_showSnack(const QString& text) {
 
 QCoro::Task<> InstagramAdminPage::_refresh() {
   QPointer<InstagramAdminPage> self(this);
-  if (isVisible()) {
-    loading_ = true;
-    error_.reset();
-    render();
-  }
+  loading_ = true;
+  error_.reset();
+  render();
   std::optional<QString> failure;
   if (!deps_.client) failure = QStringLiteral("no backend");
   if (!failure) {
@@ -223,7 +221,7 @@ QCoro::Task<> InstagramAdminPage::_refresh() {
     auto reply = co_await query.execute();
     if (!self) co_return;
     if (!reply.ok()) {
-      failure = instagramError(reply.error());
+      failure = instagramPageError(reply.error());
     } else if (reply->data.is_object()) {
       username_ = instagram::text(reply->data, "username");
       userId_ = instagram::text(reply->data, "user_id");
@@ -241,7 +239,7 @@ QCoro::Task<> InstagramAdminPage::_refresh() {
     auto reply = co_await query.execute();
     if (!self) co_return;
     if (!reply.ok()) {
-      failure = instagramError(reply.error());
+      failure = instagramPageError(reply.error());
     } else {
       postLog_.clear();
       if (reply->data.is_array())
@@ -253,13 +251,11 @@ QCoro::Task<> InstagramAdminPage::_refresh() {
     co_await _loadGalleryImages();
     if (!self) co_return;
   } else {
-    loge(kInstagramTag, QStringLiteral("Error loading Instagram admin: %1").arg(*failure));
+    loge(kInstagramPageTag, QStringLiteral("Error loading Instagram admin: %1").arg(*failure));
     error_ = failure;
   }
-  if (isVisible() || !failure) {
-    loading_ = false;
-    render();
-  }
+  loading_ = false;
+  render();
   emit refreshed();
 }
 
@@ -276,7 +272,7 @@ QCoro::Task<> InstagramAdminPage::_loadGalleryImages() {
   if (!self) co_return;
   gallery_.clear();
   if (!reply.ok()) {
-    logd(kInstagramTag, QStringLiteral("Could not load gallery: %1").arg(instagramError(reply.error())));
+    logd(kInstagramPageTag, QStringLiteral("Could not load gallery: %1").arg(instagramPageError(reply.error())));
     co_return;
   }
   for (const QString& name : instagram::galleryNames(*reply)) gallery_ << bucket.publicUrl(folder + QLatin1Char('/') + name);
@@ -291,7 +287,7 @@ QCoro::Task<> InstagramAdminPage::_connectInstagram() {
   auto credentials = co_await credentialsQuery.execute();
   if (!self) co_return;
   if (!credentials.ok()) {
-    _showSnack(QStringLiteral("Error: %1").arg(instagramError(credentials.error())));
+    _showSnack(QStringLiteral("Error: %1").arg(instagramPageError(credentials.error())));
     co_return;
   }
   const QString appId = instagram::text(credentials->data, "app_id");
@@ -305,7 +301,7 @@ QCoro::Task<> InstagramAdminPage::_connectInstagram() {
   auto begun = co_await beginQuery.execute();
   if (!self) co_return;
   if (!begun.ok() || !begun->data.is_string()) {
-    _showSnack(QStringLiteral("Error: %1").arg(begun.ok() ? QStringLiteral("no login state") : instagramError(begun.error())));
+    _showSnack(QStringLiteral("Error: %1").arg(begun.ok() ? QStringLiteral("no login state") : instagramPageError(begun.error())));
     co_return;
   }
   const QString state = QString::fromStdString(begun->data.get<std::string>());
@@ -333,7 +329,7 @@ QCoro::Task<> InstagramAdminPage::_publish() {
   auto reply = co_await deps_.client->functions().invoke(fn, body);
   if (!self) co_return;
   if (!reply.ok()) {
-    _showSnack(QStringLiteral("Error: %1").arg(instagramError(reply.error())));
+    _showSnack(QStringLiteral("Error: %1").arg(instagramPageError(reply.error())));
   } else if (instagram::publishSucceeded(reply->json)) {
     caption_->clear();
     chosen_.clear();
@@ -344,7 +340,7 @@ QCoro::Task<> InstagramAdminPage::_publish() {
     _showSnack(instagram::publishFailure(reply->json));
   }
   publishing_ = false;
-  if (isVisible()) render();
+  render();
 }
 
 QCoro::Task<> InstagramAdminPage::_disconnect() {
@@ -364,10 +360,10 @@ QCoro::Task<> InstagramAdminPage::_disconnect() {
     postLog_.clear();
     _showSnack(QStringLiteral("Instagram disconnected"));
   } else {
-    _showSnack(QStringLiteral("Error: %1").arg(instagramError(reply.error())));
+    _showSnack(QStringLiteral("Error: %1").arg(instagramPageError(reply.error())));
   }
   disconnecting_ = false;
-  if (isVisible()) render();
+  render();
 }
 
 void InstagramAdminPage::choose(const QString& url) {
@@ -382,6 +378,7 @@ QString InstagramAdminPage::_formatExpiry(const QString& expiry) const {
 // ---------------------------------------------------------------------------------------
 
 void InstagramAdminPage::render() {
+  refresh_->setEnabled(!loading_);
   if (loading_) {
     stack_->setCurrentIndex(0);
     return;
@@ -410,7 +407,6 @@ void InstagramAdminPage::render() {
     if (!postLog_.empty()) column_->addWidget(_buildPostLogSection());
   }
   column_->addStretch(1);
-  refresh_->setEnabled(!loading_);
   stack_->setCurrentIndex(2);
 }
 
@@ -422,22 +418,22 @@ QWidget* InstagramAdminPage::_infoRow(const QString& label, const QString& value
 }
 
 QWidget* InstagramAdminPage::_buildConnectionSection() {
-  auto* card = instagramCard("instagramConnection");
+  auto* card = instagramPageCard("instagramConnection");
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
   const bool on = _connected();
   auto* status = new QHBoxLayout;
-  auto* icon = instagramLabel(on ? QStringLiteral("✔") : QStringLiteral("⛓"), on ? "success" : "caption", card);
+  auto* icon = instagramPageLabel(on ? QStringLiteral("✔") : QStringLiteral("⛓"), on ? "success" : "caption", card);
   icon->setWordWrap(false);
   status->addWidget(icon);
-  auto* title = instagramLabel(on ? QStringLiteral("Connected") : QStringLiteral("Not Connected"), "heading", card,
+  auto* title = instagramPageLabel(on ? QStringLiteral("Connected") : QStringLiteral("Not Connected"), "heading", card,
                                "instagramStatus");
   title->setWordWrap(false);
   status->addWidget(title);
   status->addStretch(1);
   column->addLayout(status);
   if (!on) {
-    column->addWidget(instagramLabel(
+    column->addWidget(instagramPageLabel(
         QStringLiteral("Connect your Instagram Business account to publish posts directly from Kestrio."), "text", card));
     connect_ = new QPushButton(QStringLiteral("🔗  Connect Instagram"), card);
     connect_->setObjectName(QStringLiteral("instagramConnect"));
@@ -458,13 +454,13 @@ QWidget* InstagramAdminPage::_buildConnectionSection() {
 }
 
 QWidget* InstagramAdminPage::_buildPublishSection() {
-  auto* card = instagramCard("instagramPublish");
+  auto* card = instagramPageCard("instagramPublish");
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
-  column->addWidget(instagramLabel(QStringLiteral("Publish Post"), "heading", card));
-  column->addWidget(instagramLabel(QStringLiteral("Select Image"), "fieldlabel", card));
+  column->addWidget(instagramPageLabel(QStringLiteral("Publish Post"), "heading", card));
+  column->addWidget(instagramPageLabel(QStringLiteral("Select Image"), "fieldlabel", card));
   if (gallery_.isEmpty()) {
-    column->addWidget(instagramLabel(
+    column->addWidget(instagramPageLabel(
         QStringLiteral("No images in store gallery. Upload images in Gallery admin first."), "error", card,
         "instagramNoImages"));
   } else {
@@ -501,7 +497,7 @@ QWidget* InstagramAdminPage::_buildPublishSection() {
     strip->setWidget(row);
     column->addWidget(strip);
   }
-  column->addWidget(instagramLabel(QStringLiteral("Caption"), "fieldlabel", card));
+  column->addWidget(instagramPageLabel(QStringLiteral("Caption"), "fieldlabel", card));
   caption_->setParent(card);
   // The shared style sheet has no rules for a multi-line field; it takes the theme here.
   const ui::Palette& tones = ui::paletteFor(deps_.shell->themeData());
@@ -525,20 +521,20 @@ QWidget* InstagramAdminPage::_buildPublishSection() {
 }
 
 QWidget* InstagramAdminPage::_buildPostLogSection() {
-  auto* card = instagramCard("instagramPostLog");
+  auto* card = instagramPageCard("instagramPostLog");
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 14, 16, 14);
-  column->addWidget(instagramLabel(QStringLiteral("Recent Posts"), "heading", card));
+  column->addWidget(instagramPageLabel(QStringLiteral("Recent Posts"), "heading", card));
   for (const Json& row : postLog_) {
     auto* line = new QHBoxLayout;
     const bool ok = instagram::postPublished(row);
-    auto* icon = instagramLabel(ok ? QStringLiteral("✔") : QStringLiteral("⚠"), ok ? "success" : "error", card);
+    auto* icon = instagramPageLabel(ok ? QStringLiteral("✔") : QStringLiteral("⚠"), ok ? "success" : "error", card);
     icon->setWordWrap(false);
     icon->setFixedWidth(28);
     line->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(instagramLabel(instagram::postTitle(row), "strong", card, "instagramPostTitle"));
-    texts->addWidget(instagramLabel(instagram::postSubtitle(row), "caption", card, "instagramPostSubtitle"));
+    texts->addWidget(instagramPageLabel(instagram::postTitle(row), "strong", card, "instagramPostTitle"));
+    texts->addWidget(instagramPageLabel(instagram::postSubtitle(row), "caption", card, "instagramPostSubtitle"));
     line->addLayout(texts, 1);
     column->addLayout(line);
   }

@@ -26,7 +26,7 @@ namespace {
 
 using events_test::harness;
 
-std::pair<int, QString> instagramFetch(const QUrl& url) {
+std::pair<int, QString> instagramPageFetch(const QUrl& url) {
   QNetworkAccessManager net;
   QNetworkReply* reply = net.get(QNetworkRequest(url));
   QEventLoop loop;
@@ -39,14 +39,14 @@ std::pair<int, QString> instagramFetch(const QUrl& url) {
 }
 
 // The browser: opens the login page and presses its Allow.
-class InstagramBrowser final : public UrlLauncher {
+class InstagramPageBrowser final : public UrlLauncher {
  public:
   std::vector<QUrl> opened;
   int callbackStatus = 0;
   bool canLaunchUrl(const QUrl&) override { return true; }
   bool launchUrl(const QUrl& url) override {
     opened.push_back(url);
-    const auto [status, page] = instagramFetch(url);
+    const auto [status, page] = instagramPageFetch(url);
     if (status != 200) return true;
     const QRegularExpression action(QStringLiteral("action=\"([^\"]+)\""));
     const QRegularExpression code(QStringLiteral("name=code value=\"([^\"]+)\""));
@@ -56,12 +56,12 @@ class InstagramBrowser final : public UrlLauncher {
     q.addQueryItem(QStringLiteral("code"), code.match(page).captured(1));
     q.addQueryItem(QStringLiteral("state"), state.match(page).captured(1));
     callback.setQuery(q);
-    callbackStatus = instagramFetch(callback).first;
+    callbackStatus = instagramPageFetch(callback).first;
     return true;
   }
 };
 
-QStringList instagramTexts(QWidget* root, const char* name) {
+QStringList instagramPageTexts(QWidget* root, const char* name) {
   QStringList out;
   for (QLabel* l : root->findChildren<QLabel*>(QString::fromLatin1(name))) out << l->text();
   return out;
@@ -112,10 +112,10 @@ class InstagramPage : public events_test::BackendTest {
     harness().query("INSERT INTO app_public.instagram_post_log (store_id, status, caption) VALUES ($1::uuid, $2, $3)",
                     {storeId, status, caption});
   }
-  QString status() { return instagramTexts(page->content(), "instagramStatus").value(0); }
+  QString status() { return instagramPageTexts(page->content(), "instagramStatus").value(0); }
 
   AdminPageFixture f;
-  InstagramBrowser browser;
+  InstagramPageBrowser browser;
   std::unique_ptr<events_test::Member> member;
   QString storeId;
   InstagramAdminPage* page = nullptr;  // owned by the store frame
@@ -147,16 +147,16 @@ TEST_F(InstagramPage, AConnectedAccountShowsItsExpiryPicturesAndPosts) {
   logRow("failed", "");
   open();
   EXPECT_EQ(status(), "Connected");
-  const QStringList info = instagramTexts(page->content(), "instagramInfo");
+  const QStringList info = instagramPageTexts(page->content(), "instagramInfo");
   ASSERT_EQ(info.size(), 2);
   EXPECT_TRUE(info[0].endsWith("@corner_cafe")) << info[0].toStdString();
   EXPECT_TRUE(info[1].endsWith("1 days remaining")) << info[1].toStdString();
   ASSERT_EQ(page->gallery().size(), 100) << "the first 100 by name";
   EXPECT_TRUE(page->gallery().front().endsWith("/gallery/p000.jpg"));
   EXPECT_TRUE(page->gallery().back().endsWith("/gallery/p099.jpg"));
-  EXPECT_EQ(instagramTexts(page->content(), "instagramPostTitle"), (QStringList{"(no caption)", QString(60, 'x') + "..."}))
+  EXPECT_EQ(instagramPageTexts(page->content(), "instagramPostTitle"), (QStringList{"(no caption)", QString(60, 'x') + "..."}))
       << "newest first";
-  EXPECT_EQ(instagramTexts(page->content(), "instagramPostSubtitle").value(0), "Failed: unknown");
+  EXPECT_EQ(instagramPageTexts(page->content(), "instagramPostSubtitle").value(0), "Failed: unknown");
   EXPECT_FALSE(page->postButton()->isEnabled()) << "no picture chosen";
 }
 
@@ -165,7 +165,7 @@ TEST_F(InstagramPage, AFolderOfDotNamesIsAnEmptyGallery) {
   picture(".emptyFolderPlaceholder");
   open();
   EXPECT_TRUE(page->gallery().isEmpty());
-  EXPECT_EQ(instagramTexts(page->content(), "instagramNoImages"),
+  EXPECT_EQ(instagramPageTexts(page->content(), "instagramNoImages"),
             QStringList{"No images in store gallery. Upload images in Gallery admin first."});
 }
 
@@ -186,7 +186,7 @@ TEST_F(InstagramPage, APostClearsTheFormAndShowsAtTheTopOfTheLog) {
   EXPECT_EQ(page->lastSnack(), "Posted to Instagram!");
   EXPECT_TRUE(page->captionField()->toPlainText().isEmpty());
   EXPECT_TRUE(page->chosen().isEmpty());
-  EXPECT_EQ(instagramTexts(page->content(), "instagramPostTitle").value(0), "Dinner tonight");
+  EXPECT_EQ(instagramPageTexts(page->content(), "instagramPostTitle").value(0), "Dinner tonight");
 
   // A picture gone from the gallery is refused; the form keeps what was typed.
   harness().query("DELETE FROM storage.objects WHERE name = $1", {"stores/" + storeId + "/gallery/brunch.jpg"});

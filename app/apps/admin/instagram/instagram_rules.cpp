@@ -7,7 +7,7 @@ namespace kestrio::instagram {
 
 namespace {
 
-QDateTime instagramParse(const QString& written) {
+QDateTime instagramRulesParse(const QString& written) {
   QString t = written.trimmed();
   // Six fraction digits, as the backend writes them, are more than Qt reads.
   static const QRegularExpression micro(QStringLiteral("(\\.\\d{3})\\d+"));
@@ -28,7 +28,7 @@ QString text(const Json& record, const char* key) {
 bool connected(const QString& username, const QString& userId) { return !username.isEmpty() && !userId.isEmpty(); }
 
 QString formatExpiry(const QString& expiry, const QDateTime& now) {
-  const QDateTime at = instagramParse(expiry);
+  const QDateTime at = instagramRulesParse(expiry);
   if (!at.isValid()) return expiry;
   const qint64 seconds = now.secsTo(at);
   if (seconds < 0) return QStringLiteral("Expired");
@@ -40,7 +40,7 @@ QString formatTimestamp(const Json& createdAt, const QTimeZone& zone) {
   if (createdAt.is_null()) return {};
   const QString written = createdAt.is_string() ? QString::fromStdString(createdAt.get<std::string>())
                                                 : QString::fromStdString(createdAt.dump());
-  const QDateTime parsed = instagramParse(written);
+  const QDateTime parsed = instagramRulesParse(written);
   if (!parsed.isValid()) return written;
   const QDateTime local = parsed.toTimeZone(zone);
   return QStringLiteral("%1/%2/%3 %4:%5")

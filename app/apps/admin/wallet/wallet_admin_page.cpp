@@ -39,8 +39,8 @@
 namespace kestrio {
 namespace {
 
-constexpr double kWalletChipDollars[] = {1, 5, 10, 20, 50};
-constexpr int kWalletLastCheckMs = 2000;
+constexpr double kWalletPageChips[] = {1, 5, 10, 20, 50};
+constexpr int kWalletPageLastCheckMs = 2000;
 
 QScrollArea* walletPageTab(QWidget* parent, QWidget** content, QVBoxLayout** column) {
   auto* scroll = new QScrollArea(parent);
@@ -114,25 +114,25 @@ QFrame* walletPageCard(const char* name) {
   return card;
 }
 
-std::optional<double> walletAskAmount(QWidget* page) {
+std::optional<double> walletPageAskAmount(QWidget* page) {
   WalletBuyPointsDialog dialog(page);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.amount();
 }
 
-std::optional<WalletManualCredit> walletAskCredit(QWidget* page) {
+std::optional<WalletManualCredit> walletPageAskCredit(QWidget* page) {
   WalletAddPointsDialog dialog(page);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.credit();
 }
 
-QString walletErrorText(const supabase::SupabaseError& error) {
+QString walletPageError(const supabase::SupabaseError& error) {
   return error.message.isEmpty() ? error.toString() : error.message;
 }
 
 // The checker the checkout dialog calls: a plain function, so nothing it uses dies with
 // the dialog's copy of the lambda.
-QCoro::Task<std::optional<QString>> walletStatusOf(QPointer<WalletAdminPage> page, QString paymentId) {
+QCoro::Task<std::optional<QString>> walletPageStatusOf(QPointer<WalletAdminPage> page, QString paymentId) {
   if (!page) co_return std::nullopt;
   std::optional<QString> status = co_await page->checkWalletPaymentStatus(paymentId);
   co_return status;
@@ -154,7 +154,7 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   inner->addWidget(walletPageLabel(QStringLiteral("Purchase points with credit card"), "text", content));
   inner->addWidget(walletPageLabel(QStringLiteral("$1 = 100 points"), "caption", content));
   auto* chipRow = new QHBoxLayout;
-  for (double dollars : kWalletChipDollars) {
+  for (double dollars : kWalletPageChips) {
     auto* chip = new QPushButton(QStringLiteral("$%1").arg(static_cast<int>(dollars)), content);
     chip->setObjectName(QStringLiteral("walletChip"));
     chip->setCheckable(true);
@@ -205,7 +205,7 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
 
 void WalletBuyPointsDialog::setAmount(double amount) {
   amount_ = amount;
-  for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(amount == kWalletChipDollars[i]);
+  for (std::size_t i = 0; i < chips_.size(); ++i) chips_[i]->setChecked(amount == kWalletPageChips[i]);
   points_->setText(QStringLiteral("%1 pts").arg(wallet::pointsForDollars(amount)));
   pay_->setText(QStringLiteral("💳 ") + wallet::payLabel(amount));
   pay_->setEnabled(wallet::canPay(amount));
@@ -263,8 +263,8 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
   setObjectName(QStringLiteral("walletAdminPage"));
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
-  if (!deps_.askAmount) deps_.askAmount = walletAskAmount;
-  if (!deps_.askCredit) deps_.askCredit = walletAskCredit;
+  if (!deps_.askAmount) deps_.askAmount = walletPageAskAmount;
+  if (!deps_.askCredit) deps_.askCredit = walletPageAskCredit;
   if (!deps_.checkout) {
     const CodePayCheckoutDeps checkoutDeps = deps_.checkoutDeps;
     deps_.checkout = [checkoutDeps](QString url, QWidget* page, QString paymentId, CodePayCheckoutOptions options) {
@@ -385,14 +385,14 @@ QCoro::Task<> WalletAdminPage::_loadData() {
   auto initQuery = deps_.client->rpc(initFn, store);
   auto initReply = co_await initQuery.execute();
   if (!self) co_return;
-  if (!initReply.ok()) failure = walletErrorText(initReply.error());
+  if (!initReply.ok()) failure = walletPageError(initReply.error());
   Json balance, txs, services;
   if (!failure) {
     const QString fn = QStringLiteral("get_wallet_balance");
     auto query = deps_.client->rpc(fn, store);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletErrorText(reply.error());
+    if (!reply.ok()) failure = walletPageError(reply.error());
     else balance = reply->data;
   }
   if (!failure) {
@@ -403,7 +403,7 @@ QCoro::Task<> WalletAdminPage::_loadData() {
     auto query = deps_.client->rpc(fn, args);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletErrorText(reply.error());
+    if (!reply.ok()) failure = walletPageError(reply.error());
     else txs = reply->data;
   }
   if (!failure) {
@@ -412,7 +412,7 @@ QCoro::Task<> WalletAdminPage::_loadData() {
     auto query = deps_.client->rpc(fn, args);
     auto reply = co_await query.execute();
     if (!self) co_return;
-    if (!reply.ok()) failure = walletErrorText(reply.error());
+    if (!reply.ok()) failure = walletPageError(reply.error());
     else services = reply->data;
   }
   if (failure) {
@@ -448,7 +448,7 @@ QCoro::Task<> WalletAdminPage::_loadMoreTransactions() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (!reply.ok()) {
-    _showSnack(QStringLiteral("Failed to load transactions: %1").arg(walletErrorText(reply.error())));
+    _showSnack(QStringLiteral("Failed to load transactions: %1").arg(walletPageError(reply.error())));
     emit loaded();
     co_return;
   }
@@ -512,7 +512,7 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
   auto created = co_await createQuery.execute();
   if (!self) co_return;
   if (!created.ok()) {
-    fail(walletErrorText(created.error()));
+    fail(walletPageError(created.error()));
     co_return;
   }
   const QString checkoutFn = QStringLiteral("wallet-checkout");
@@ -533,7 +533,7 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
     body = Json::parse(details.constData(), details.constData() + details.size(), nullptr, false);
     if (body.is_discarded()) body = nullptr;
   } else {
-    fail(walletErrorText(reply.error()));
+    fail(walletPageError(reply.error()));
     co_return;
   }
   logd(tag, QStringLiteral("Checkout response: status=%1, data=%2").arg(status).arg(QString::fromStdString(body.dump())));
@@ -544,13 +544,13 @@ QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
     co_return;
   }
   CodePayCheckoutOptions options;
-  options.customStatusChecker = [self, paymentId] { return walletStatusOf(self, paymentId); };
+  options.customStatusChecker = [self, paymentId] { return walletPageStatusOf(self, paymentId); };
   auto checkout = deps_.checkout(outcome.url, this, paymentId, options);
   bool paid = co_await std::move(checkout);
   if (!self) co_return;
   if (!paid) {
     // An approval that lands just after the dialog closed still counts.
-    co_await wait(kWalletLastCheckMs);
+    co_await wait(kWalletPageLastCheckMs);
     if (!self) co_return;
     const std::optional<QString> last = co_await checkWalletPaymentStatus(paymentId);
     if (!self) co_return;
@@ -571,7 +571,7 @@ QCoro::Task<std::optional<QString>> WalletAdminPage::checkWalletPaymentStatus(QS
   auto query = deps_.client->rpc(fn, args);
   auto reply = co_await query.execute();
   if (!reply.ok()) {
-    logd(QStringLiteral("WalletPayment"), QStringLiteral("Poll error: %1").arg(walletErrorText(reply.error())));
+    logd(QStringLiteral("WalletPayment"), QStringLiteral("Poll error: %1").arg(walletPageError(reply.error())));
     co_return std::nullopt;
   }
   std::optional<QString> status = wallet::paymentStatus(reply->data);
@@ -599,7 +599,7 @@ QCoro::Task<> WalletAdminPage::_showAddPointsDialog() {
   auto reply = co_await query.execute();
   if (!self) co_return;
   if (!reply.ok()) {
-    _showSnack(QStringLiteral("Failed to add points: %1").arg(walletErrorText(reply.error())));
+    _showSnack(QStringLiteral("Failed to add points: %1").arg(walletPageError(reply.error())));
     co_return;
   }
   if (reply->data.is_object() && reply->data.value("success", Json(false)) == Json(true)) {

@@ -25,7 +25,7 @@ namespace {
 
 using events_test::harness;
 
-class WalletRecordingLauncher final : public UrlLauncher {
+class WalletPageLauncher final : public UrlLauncher {
  public:
   std::vector<QUrl> opened;
   bool canLaunchUrl(const QUrl&) override { return true; }
@@ -36,7 +36,7 @@ class WalletRecordingLauncher final : public UrlLauncher {
 };
 
 // The buyer's answer on the local checkout page, as the browser posts it.
-int walletAnswerCheckout(const QUrl& url, const QByteArray& answer) {
+int walletPageAnswer(const QUrl& url, const QByteArray& answer) {
   QNetworkAccessManager net;
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -49,7 +49,7 @@ int walletAnswerCheckout(const QUrl& url, const QByteArray& answer) {
   return status;
 }
 
-QStringList walletTexts(QWidget* root, const char* name) {
+QStringList walletPageTexts(QWidget* root, const char* name) {
   QStringList out;
   for (QLabel* l : root->findChildren<QLabel*>(QString::fromLatin1(name))) out << l->text();
   return out;
@@ -132,7 +132,7 @@ class WalletPage : public events_test::BackendTest {
   }
 
   testing::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(12, 0))};
-  WalletRecordingLauncher launcher;
+  WalletPageLauncher launcher;
   AdminPageFixture f;
   std::unique_ptr<events_test::Member> member;
   QString storeId;
@@ -145,13 +145,13 @@ TEST_F(WalletPage, AFreshStoreHasOneEmptyPointsWalletAndOnePage) {
   open();
   EXPECT_FALSE(page->error().has_value());
   EXPECT_EQ(page->totalBalanceLabel()->text(), "0 pts");
-  EXPECT_EQ(walletTexts(page->balanceContent(), "walletType"), QStringList{"POINTS"});
-  EXPECT_EQ(walletTexts(page->balanceContent(), "walletBalance"), QStringList{"0 pts"});
+  EXPECT_EQ(walletPageTexts(page->balanceContent(), "walletType"), QStringList{"POINTS"});
+  EXPECT_EQ(walletPageTexts(page->balanceContent(), "walletBalance"), QStringList{"0 pts"});
   EXPECT_EQ(page->totalLabel()->text(), "Total: 0 transactions");
   EXPECT_EQ(page->pageLabel()->text(), "Page 1 of 1");
   EXPECT_FALSE(page->previousButton()->isEnabled());
   EXPECT_FALSE(page->nextButton()->isEnabled());
-  EXPECT_EQ(walletTexts(page->transactionsContent(), "walletNoTransactions"), QStringList{"No transactions yet"});
+  EXPECT_EQ(walletPageTexts(page->transactionsContent(), "walletNoTransactions"), QStringList{"No transactions yet"});
   EXPECT_EQ(harness().query("SELECT wallet_type, balance FROM app_public.store_wallets WHERE store_id = $1::uuid",
                             {storeId}),
             (Json::array({{{"wallet_type", "POINTS"}, {"balance", 0}}})));
@@ -161,8 +161,8 @@ TEST_F(WalletPage, AFreshStoreHasOneEmptyPointsWalletAndOnePage) {
             1)
       << "a reload makes no second wallet";
   EXPECT_EQ(page->manualAddButton(), nullptr) << "a store member is not a super administrator";
-  EXPECT_EQ(page->services().size(), 3u) << "the campaign prices and the transactional one";
-  EXPECT_EQ(walletTexts(page->servicesContent(), "walletServiceBadge"), (QStringList{"FREE", "FREE", "FREE"}));
+  EXPECT_EQ(page->services().size(), 1u) << "the transactional e-mail";
+  EXPECT_EQ(walletPageTexts(page->servicesContent(), "walletServiceBadge"), QStringList{"FREE"});
 }
 
 TEST_F(WalletPage, TheLedgerPagesByTwentyAndSignsOnlyCredits) {
@@ -173,16 +173,16 @@ TEST_F(WalletPage, TheLedgerPagesByTwentyAndSignsOnlyCredits) {
   EXPECT_EQ(page->pageLabel()->text(), "Page 1 of 2");
   EXPECT_FALSE(page->previousButton()->isEnabled());
   ASSERT_TRUE(page->nextButton()->isEnabled());
-  const QStringList first = walletTexts(page->transactionsContent(), "walletTxAmount");
+  const QStringList first = walletPageTexts(page->transactionsContent(), "walletTxAmount");
   ASSERT_EQ(first.size(), 20);
   EXPECT_EQ(first[0], "-50 pts") << "newest first";
   EXPECT_EQ(first[1], "+10 pts");
-  EXPECT_EQ(walletTexts(page->transactionsContent(), "walletTxBalance")[0].left(21), "Balance: 200 → 150 • ");
+  EXPECT_EQ(walletPageTexts(page->transactionsContent(), "walletTxBalance")[0].left(21), "Balance: 200 → 150 • ");
 
   page->nextButton()->click();
   EXPECT_EQ(page->pageLabel()->text(), "Page 2 of 2") << "the header moves at once";
   waitUntil([&] { return page->transactions().size() == 1; });
-  EXPECT_EQ(walletTexts(page->transactionsContent(), "walletTxAmount"), QStringList{"+10 pts"});
+  EXPECT_EQ(walletPageTexts(page->transactionsContent(), "walletTxAmount"), QStringList{"+10 pts"});
   EXPECT_TRUE(page->previousButton()->isEnabled());
   EXPECT_FALSE(page->nextButton()->isEnabled());
 
@@ -215,7 +215,7 @@ TEST_F(WalletPage, APurchaseApprovedOnTheCheckoutPageIsCreditedOnce) {
       "SELECT amount_usd::text AS usd, points, status FROM app_public.wallet_payments WHERE store_id = $1::uuid",
       {storeId});
   EXPECT_EQ(record, (Json::array({{{"usd", "12.34"}, {"points", 1234}, {"status", "PENDING"}}})));
-  ASSERT_EQ(walletAnswerCheckout(launcher.opened[0], "answer=approve"), 200);
+  ASSERT_EQ(walletPageAnswer(launcher.opened[0], "answer=approve"), 200);
   settle();
   EXPECT_EQ(page->lastSnack(), "Successfully purchased 1234 points!");
   waitLoaded();
@@ -224,7 +224,7 @@ TEST_F(WalletPage, APurchaseApprovedOnTheCheckoutPageIsCreditedOnce) {
   reload();
   EXPECT_EQ(page->totalBalanceLabel()->text(), "1234 pts");
   EXPECT_EQ(storedBalance(), 1234);
-  EXPECT_EQ(walletTexts(page->transactionsContent(), "walletTxAmount"), QStringList{"+1234 pts"});
+  EXPECT_EQ(walletPageTexts(page->transactionsContent(), "walletTxAmount"), QStringList{"+1234 pts"});
 }
 
 TEST_F(WalletPage, AnApprovalAfterTheDialogClosedCountsAtTheLastCheck) {
@@ -235,7 +235,7 @@ TEST_F(WalletPage, AnApprovalAfterTheDialogClosedCountsAtTheLastCheck) {
   dialog->reject();  // the buyer closed the dialog, then paid in the browser
   QTest::qWait(20);
   EXPECT_TRUE(busy) << "the page waits for the last check";
-  ASSERT_EQ(walletAnswerCheckout(launcher.opened[0], "answer=approve"), 200);
+  ASSERT_EQ(walletPageAnswer(launcher.opened[0], "answer=approve"), 200);
   settle();
   EXPECT_EQ(page->lastSnack(), "Successfully purchased 50 points!");
   waitLoaded();
@@ -246,7 +246,7 @@ TEST_F(WalletPage, AnApprovalAfterTheDialogClosedCountsAtTheLastCheck) {
 TEST_F(WalletPage, ADeclinedPurchaseShowsNoSuccessAndCreditsNothing) {
   open();
   buy(5);
-  ASSERT_EQ(walletAnswerCheckout(launcher.opened[0], "answer=decline"), 200);
+  ASSERT_EQ(walletPageAnswer(launcher.opened[0], "answer=decline"), 200);
   settle();
   EXPECT_NE(page->lastSnack(), "Successfully purchased 500 points!");
   EXPECT_EQ(storedBalance(), 0);
@@ -278,7 +278,7 @@ TEST_F(WalletPage, OnlyASuperAdministratorCreditsByHand) {
                             {storeId}),
             (Json::array({{{"wallet_type", "CASHBACK"}, {"amount", 25}, {"description", "Manual credit"},
                            {"category", "PURCHASE"}}})));
-  EXPECT_EQ(walletTexts(page->balanceContent(), "walletType"), (QStringList{"POINTS", "CASHBACK"}));
+  EXPECT_EQ(walletPageTexts(page->balanceContent(), "walletType"), (QStringList{"POINTS", "CASHBACK"}));
   EXPECT_EQ(page->totalBalanceLabel()->text(), "25 pts");
   harness().query("DELETE FROM app_public.super_admins WHERE user_id = $1::uuid", {member->userId});
 }

@@ -12,7 +12,7 @@ namespace kestrio::wallet {
 
 namespace {
 
-const QString kWalletGrey = QStringLiteral("#757575");
+const QString kWalletRulesGrey = QStringLiteral("#757575");
 
 }  // namespace
 
@@ -39,7 +39,7 @@ WalletLook walletTypeLook(const QString& code) {
   };
   for (const Row& r : rows)
     if (code == QLatin1String(r.code)) return r.look;
-  return {kWalletGrey, QStringLiteral("👛")};
+  return {kWalletRulesGrey, QStringLiteral("👛")};
 }
 
 WalletLook txTypeLook(const QString& txType) {
@@ -51,7 +51,7 @@ WalletLook txTypeLook(const QString& txType) {
       {"CREDIT", {QStringLiteral("#43A047"), QStringLiteral("⊕")}},
       {"DEBIT", {QStringLiteral("#E53935"), QStringLiteral("⊖")}},
       {"ADJUSTMENT", {QStringLiteral("#FB8C00"), QStringLiteral("🎚")}},
-      {"EXPIRE", {kWalletGrey, QStringLiteral("⏲")}},
+      {"EXPIRE", {kWalletRulesGrey, QStringLiteral("⏲")}},
   };
   for (const Row& r : rows)
     if (txType == QLatin1String(r.type)) return r.look;
