@@ -128,6 +128,8 @@ zelmora_feed="$((zelmora_http + 1))"
 zelmora_key="zk-demo-local-0001"
 printf 'ZELMORA_API_BASE=http://127.0.0.1:%s\nZELMORA_POS_BASE=http://127.0.0.1:%s/prod/pos\nZELMORA_FEED_BASE=ws://127.0.0.1:%s\nZELMORA_DEMO_KEY=%s\n' \
   "$zelmora_http" "$zelmora_http" "$zelmora_feed" "$zelmora_key" >> "$build_dir/data/.env.prod"
+# The Facebook login of Instagram's Connect: the gateway serves a local stand-in of it.
+printf 'FACEBOOK_WEB_BASE=http://127.0.0.1:%s\n' "$port" >> "$build_dir/data/.env.prod"
 
 # The demo tenant, with fixed ids so that every run finds the same rows.
 psql "$KESTRIO_DB_URL" -q -v ON_ERROR_STOP=1 >/dev/null <<'SQL'

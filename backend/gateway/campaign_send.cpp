@@ -155,12 +155,22 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
 
   // The messages and their log rows go together or not at all.
   const PgParam outboxSubjects = email ? PgParam(pgArrayLiteral(sentSubjects)) : PgParam();
-  PgResult outbox, log, stores;
+  PgResult outbox, log, stores, debit;
   bool noStore = false;
+  // A priced campaign is charged to the store's wallet per message queued, in one debit
+  // whose id the campaign's rows share; a free one keeps a key of its own.
+  const std::string service = email ? "email_campaign" : "sms_campaign";
+  const std::string debitNote =
+      std::string(email ? "Email" : "SMS") + " campaign to " + std::to_string(sentTo.size()) + " recipients";
   const bool written =
       conn->exec("BEGIN", &err) &&
       conn->exec("SELECT 1 FROM app_public.stores WHERE id::text = $1", {storeId}, &stores, &err) &&
       !(noStore = stores.rows() != 1) &&
+      conn->exec("SELECT d.id::text, CASE WHEN d.id IS NULL THEN 0 ELSE p.points_cost END "
+                 "FROM (SELECT app_public.wallet_debit_points($1::uuid, $2, $3::integer, $4) AS id) d "
+                 "LEFT JOIN app_public.service_pricing p ON p.id = $2",
+                 {storeId, service, std::to_string(sentTo.size()), debitNote}, &debit, &err) &&
+      debit.rows() == 1 &&
       conn->exec("INSERT INTO dev.outbox (channel, recipient, subject, body, store_id) "
                  "SELECT $1, t.recipient, s.subject, b.body, $5 "
                  "FROM unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
@@ -170,13 +180,15 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
                  &err) &&
       conn->exec("INSERT INTO app_public.email_log (store_id, status, email_type, recipient, points_used, "
                  "wallet_tx_id, channel, subject, metadata) "
-                 "SELECT $1::uuid, st.status, 'marketing', t.recipient, 0, w.id, $4, $5, "
+                 "SELECT $1::uuid, st.status, 'marketing', t.recipient, "
+                 "CASE WHEN st.status = 'sent' THEN $7::integer ELSE 0 END, w.id, $4, $5, "
                  "jsonb_strip_nulls(jsonb_build_object('coupon_id', $6::text)) "
-                 "FROM (SELECT gen_random_uuid() AS id) w, "
+                 "FROM (SELECT coalesce($8::uuid, gen_random_uuid()) AS id) w, "
                  "unnest($2::text[]) WITH ORDINALITY AS t(recipient, n) "
                  "JOIN unnest($3::text[]) WITH ORDINALITY AS st(status, n) USING (n) ORDER BY n",
                  {storeId, pgArrayLiteral(logTo), pgArrayLiteral(logStatus), channel,
-                  email ? PgParam(subject) : PgParam(), couponId.empty() ? PgParam() : PgParam(couponId)},
+                  email ? PgParam(subject) : PgParam(), couponId.empty() ? PgParam() : PgParam(couponId),
+                  debit.text(0, 1), debit.isNull(0, 0) ? PgParam() : PgParam(debit.text(0, 0))},
                  &log, &err) &&
       conn->exec("COMMIT", &err);
   if (!written) {

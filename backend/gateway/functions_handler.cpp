@@ -11,6 +11,8 @@
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
+#include "backend/gateway/instagram.h"
+#include "backend/gateway/store_wallet.h"
 #include "backend/gateway/rest_query.h"
 
 namespace kestrio::gateway {
@@ -464,6 +466,9 @@ struct RegisteredFunction {
   LocalFunction run;
   unsigned callers = kSignedInCallers;
   CallerCheck check;  // none: the callers above is all
+  // Reached by a browser's redirect, which carries neither the project key nor a
+  // sign-in; the function checks what it is sent itself.
+  bool browser = false;
 };
 
 // Guest payments: for a store that takes guest orders, whoever calls.
@@ -486,6 +491,20 @@ const std::map<std::string, RegisteredFunction>& registry() {
       // deployment's secret (KitchenHub delivers without a sign-in).
       {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},
       {"kh-webhook", {khWebhook, kAnonymousCallers | kSignedInCallers, nullptr}},
+      // The store wallet's purchase checks its caller's membership itself.
+      {"wallet-checkout",
+       {[](FunctionCall& call) { return walletCheckout(call.gw, call.req, call.caller, call.body); }, kSignedInCallers,
+        nullptr}},
+      // Instagram: the login's callback comes from the browser with a single-use state;
+      // publishing and disconnecting check the caller's membership themselves.
+      {"instagram-auth-callback",
+       {[](FunctionCall& call) { return instagramAuthCallback(call.gw, call.req); }, kAnonymousCallers, nullptr, true}},
+      {"instagram-publish",
+       {[](FunctionCall& call) { return instagramPublish(call.gw, call.req, call.caller, call.body); },
+        kSignedInCallers, nullptr}},
+      {"instagram-disconnect",
+       {[](FunctionCall& call) { return instagramDisconnect(call.gw, call.req, call.caller, call.body); },
+        kSignedInCallers, nullptr}},
   };
   return r;
 }
@@ -499,10 +518,16 @@ HttpResponse platformError(int status, const std::string& code, const std::strin
 }  // namespace
 
 HttpResponse handleFunctions(Gateway& gw, const HttpRequest& req) {
-  if (auto e = gw.checkApiKey(req)) return *e;
   std::string name = req.path.substr(std::string("/functions/v1").size());
   if (!name.empty() && name[0] == '/') name = name.substr(1);
   auto it = registry().find(name);
+  if (it != registry().end() && it->second.browser) {
+    if (req.method != "GET") return functionError(405, "the browser's redirect is a GET");
+    Caller anonymous;
+    FunctionCall call{gw, req, anonymous, Json::object()};
+    return it->second.run(call);
+  }
+  if (auto e = gw.checkApiKey(req)) return *e;
   if (it == registry().end()) {
     HttpResponse r =
         HttpResponse::json(404, Json{{"code", "NOT_FOUND"}, {"message", "Requested function was not found"}});

@@ -1,5 +1,7 @@
 #include "backend/gateway/guest_payments.h"
 
+#include "backend/gateway/store_wallet.h"
+
 #include <QRandomGenerator>
 #include <cmath>
 #include <regex>
@@ -191,6 +193,8 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
   const std::string session = req.path.size() > prefix.size() ? req.path.substr(prefix.size()) : std::string();
   static const std::regex sessionId("[0-9a-f]{32}");
   if (!std::regex_match(session, sessionId)) return guestPayPage(404, "<!doctype html><p>No such checkout.</p>");
+  // A points purchase of a store's wallet has its own session on the same page.
+  if (auto wallet = walletCheckoutPage(gw, req, session)) return *wallet;
   if (req.method == "POST") {
     const std::string answer = req.body.trimmed().toStdString();
     if (answer != "answer=approve" && answer != "answer=decline")

@@ -11,6 +11,7 @@
 
 #include "backend/gateway/auth_handler.h"
 #include "backend/gateway/functions_handler.h"
+#include "backend/gateway/instagram.h"
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_handler.h"
@@ -141,6 +142,8 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     // The local hosted checkout page; the gateway listens on the loopback address only.
     if (startsWith(req.path, "/checkout") && (req.method == "GET" || req.method == "POST"))
       return handleCheckoutPage(gw, req);
+    // The local stand-in of the Facebook login dialog, for Instagram's Connect.
+    if (req.path == "/v21.0/dialog/oauth" && req.method == "GET") return handleInstagramLoginPage(gw, req);
   } catch (const std::exception&) {
     // A handler bug must not take the gateway down or leak a trace to the caller.
     return postgrestError(500, "PGRST000", "Internal gateway error");

@@ -100,6 +100,8 @@ TEST(AdminDynamic, BuildsTheSectionsPage) {
       {"layout", false, "HouseLayoutEditor"},
       {"customer", true, "customerAdminPage"},
       {"messaging", true, "messagingAdminPage"},
+      {"wallet", true, "walletAdminPage"},
+      {"instagram", true, "instagramAdminPage"},
       {"gallery", true, "galleryAdminPage"},
       {"menu", true, "MenuEditSub"},
       // Pages not built yet name themselves; so do the built ones outside an open store.
@@ -142,7 +144,8 @@ TEST(AdminDynamic, APushedPageGoesBackToThePageItCovered) {
   const Case cases[] = {{"pushed", true, {}}, {"opened from the dashboard", false, {"/s/s1/admin"}}};
   for (const Case& c : cases) {
     AdminHostFixture host;
-    AdminPageContext context = host.inStore();
+    // Outside an open store the wallet section names its page.
+    AdminPageContext context = host.f.pageContext();
     int pops = 0;
     context.pop = [&pops, pushed = c.pushed] {
       ++pops;

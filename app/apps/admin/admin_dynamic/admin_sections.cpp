@@ -15,6 +15,8 @@
 #include "app/apps/admin/customer/customer_admin_page.h"
 #include "app/apps/admin/coupon/coupon_admin_page.h"
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
+#include "app/apps/admin/wallet/wallet_admin_page.h"
+#include "app/apps/admin/instagram/instagram_admin_page.h"
 #include "app/apps/admin/messaging/messaging_admin_page.h"
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
@@ -46,7 +48,7 @@ constexpr AdminSection kAdminSections[] = {
     {"workflow_edit_sub", "WorkflowSettingsPage", &buildWorkflowSettingsPage},
     {"coupon_edit_sub", "CouponAdminPage", &buildCouponAdminPage},
     {"giftcard_edit_sub", "GiftCardAdminPage", &buildGiftCardAdminPage},
-    {"wallet_edit_sub", "WalletAdminPage", nullptr},
+    {"wallet_edit_sub", "WalletAdminPage", &buildWalletAdminPage},
     {"messaging_edit_sub", "MessagingAdminPage", &buildMessagingAdminPage},
     {"customer_edit_sub", "CustomerAdminPage", &buildCustomerAdminPage},
     {"restaurant_edit_sub", "StoreSettingsPage", &admin::buildStoreSettingsPage},
@@ -60,7 +62,7 @@ constexpr AdminSection kAdminSections[] = {
     {"report_edit_sub", "ReportSettingsPage", &buildReportSettingsPage},
     {"version_edit_sub", "VersionPage", &buildVersionPage},
     {"logs_edit_sub", "LogAdminPage", &buildLogAdminPage},
-    {"instagram_edit_sub", "InstagramAdminPage", nullptr},
+    {"instagram_edit_sub", "InstagramAdminPage", &buildInstagramAdminPage},
 };
 
 }  // namespace
