@@ -63,25 +63,25 @@ struct Settings {
   bool modIndividual = false;
 };
 
-const Json& orNone(const Json* v) {
+const Json& pricingOrNone(const Json* v) {
   static const Json none;
   return v ? *v : none;
 }
 
-double numberOf(const Json* v, double defaultValue = 0.0) { return safeFloat(orNone(v), defaultValue); }
-bool trueOf(const Json* v) { return v && v->is_boolean() && v->get<bool>(); }
+double pricingNumber(const Json* v, double defaultValue = 0.0) { return safeFloat(pricingOrNone(v), defaultValue); }
+bool pricingTrue(const Json* v) { return v && v->is_boolean() && v->get<bool>(); }
 // A line count: a whole-number reading is needed for the item count, so a count that
 // is not finite (the texts NaN or Infinity) reads as the default 1.
-double countOf(const Json* v) {
-  const double n = numberOf(v, 1.0);
+double pricingCount(const Json* v) {
+  const double n = pricingNumber(v, 1.0);
   return std::isfinite(n) ? n : 1.0;
 }
 
 // Writes one result member. The members were found by one walk over the map; once a
 // member has been appended the others may have moved, and are looked up again.
-class Writer {
+class PricingWriter {
  public:
-  explicit Writer(Json& map) : map_(map) {}
+  explicit PricingWriter(Json& map) : map_(map) {}
   void text(Json* slot, const char* key, std::string_view value) {
     if (slot && !grown_) {
       if (slot->is_string())
@@ -110,14 +110,14 @@ class Writer {
 
 // A member name against a literal; with the length known the comparison is inlined.
 template <size_t N>
-bool named(std::string_view k, const char (&literal)[N]) {
+bool pricingNamed(std::string_view k, const char (&literal)[N]) {
   return k.size() == N - 1 && std::memcmp(k.data(), literal, N - 1) == 0;
 }
 
 // The members of a line that pricing reads or writes, found in one walk over the line
 // (the first of each name, as a lookup finds it). A long ticket does not fit the cache:
 // each line is visited once, and each of its members read once.
-struct LineMembers {
+struct PricingLineMembers {
   Json* subs = nullptr;
   Json* unitPrice = nullptr;
   Json* extraDollar = nullptr;
@@ -138,61 +138,61 @@ struct LineMembers {
   Json* discTotalV = nullptr;
 };
 
-LineMembers lineMembers(Json& line) {
-  LineMembers m;
+PricingLineMembers pricingLineMembers(Json& line) {
+  PricingLineMembers m;
   for (auto& [name, value] : line.get_ref<Json::object_t&>()) {
     const std::string_view k = name;
     Json** slot = nullptr;
     switch (k.size()) {
       case 3:
-        if (named(k, "tax")) slot = &m.tax;
+        if (pricingNamed(k, "tax")) slot = &m.tax;
         break;
       case 4:
-        if (named(k, "subs"))
+        if (pricingNamed(k, "subs"))
           slot = &m.subs;
-        else if (named(k, "kind"))
+        else if (pricingNamed(k, "kind"))
           slot = &m.kind;
-        else if (named(k, "disc"))
+        else if (pricingNamed(k, "disc"))
           slot = &m.disc;
         break;
       case 5:
-        if (named(k, "count")) slot = &m.count;
+        if (pricingNamed(k, "count")) slot = &m.count;
         break;
       case 6:
-        if (named(k, "status"))
+        if (pricingNamed(k, "status"))
           slot = &m.status;
-        else if (named(k, "liquor"))
+        else if (pricingNamed(k, "liquor"))
           slot = &m.liquor;
         break;
       case 7:
-        if (named(k, "no_disc")) slot = &m.noDisc;
+        if (pricingNamed(k, "no_disc")) slot = &m.noDisc;
         break;
       case 9:
-        if (named(k, "combo_min"))
+        if (pricingNamed(k, "combo_min"))
           slot = &m.comboMin;
-        else if (named(k, "disc_rate"))
+        else if (pricingNamed(k, "disc_rate"))
           slot = &m.discRate;
-        else if (named(k, "perc_disc"))
+        else if (pricingNamed(k, "perc_disc"))
           slot = &m.percDisc;
-        else if (named(k, "hold_till"))
+        else if (pricingNamed(k, "hold_till"))
           slot = &m.holdTill;
-        else if (named(k, "sub_total"))
+        else if (pricingNamed(k, "sub_total"))
           slot = &m.subTotal;
         break;
       case 10:
-        if (named(k, "unit_price"))
+        if (pricingNamed(k, "unit_price"))
           slot = &m.unitPrice;
-        else if (named(k, "disc_total"))
+        else if (pricingNamed(k, "disc_total"))
           slot = &m.discTotal;
         break;
       case 12:
-        if (named(k, "extra_dollar"))
+        if (pricingNamed(k, "extra_dollar"))
           slot = &m.extraDollar;
-        else if (named(k, "disc_total_v"))
+        else if (pricingNamed(k, "disc_total_v"))
           slot = &m.discTotalV;
         break;
       case 14:
-        if (named(k, "item_sub_total")) slot = &m.itemSubTotal;
+        if (pricingNamed(k, "item_sub_total")) slot = &m.itemSubTotal;
         break;
       default:
         break;
@@ -203,7 +203,7 @@ LineMembers lineMembers(Json& line) {
 }
 
 // A modifier's price, and its sub_total written in place.
-void priceSub(Json& sub, SubsPrice& r) {
+void pricingSub(Json& sub, SubsPrice& r) {
   Json* prices = nullptr;
   Json* unitPrice = nullptr;
   Json* amount = nullptr;
@@ -215,33 +215,33 @@ void priceSub(Json& sub, SubsPrice& r) {
   for (auto& [name, value] : sub.get_ref<Json::object_t&>()) {
     const std::string_view k = name;
     Json** slot = nullptr;
-    if (named(k, "prices"))
+    if (pricingNamed(k, "prices"))
       slot = &prices;
-    else if (named(k, "unit_price"))
+    else if (pricingNamed(k, "unit_price"))
       slot = &unitPrice;
-    else if (named(k, "amount"))
+    else if (pricingNamed(k, "amount"))
       slot = &amount;
-    else if (named(k, "extra_dollar"))
+    else if (pricingNamed(k, "extra_dollar"))
       slot = &extraDollar;
-    else if (named(k, "count"))
+    else if (pricingNamed(k, "count"))
       slot = &count;
-    else if (named(k, "status"))
+    else if (pricingNamed(k, "status"))
       slot = &status;
-    else if (named(k, "type"))
+    else if (pricingNamed(k, "type"))
       slot = &type;
-    else if (named(k, "sub_total"))
+    else if (pricingNamed(k, "sub_total"))
       slot = &subTotal;
     if (slot && !*slot) *slot = &value;
   }
   double price = 0;
   if (prices && prices->is_object() && field(*prices, "unit_price").is_object())
     price = recordNumber(field(*prices, "unit_price"), "price");
-  if (price == 0) price = numberOf(unitPrice);
-  if (price == 0) price = numberOf(amount);
-  const double value = (price + numberOf(extraDollar)) * countOf(count);
-  const bool isVoid = isVoidStatus(upperText(orNone(status)));
+  if (price == 0) price = pricingNumber(unitPrice);
+  if (price == 0) price = pricingNumber(amount);
+  const double value = (price + pricingNumber(extraDollar)) * pricingCount(count);
+  const bool isVoid = isVoidStatus(upperText(pricingOrNone(status)));
   const std::string t = !type || type->is_null() ? std::string("DEBIT") : upperText(*type);
-  Writer(sub).money(subTotal, "sub_total", value);
+  PricingWriter(sub).money(subTotal, "sub_total", value);
   if (isVoid) {
     r.item_void = true;
     r.item_void_amt += value;
@@ -253,14 +253,14 @@ void priceSub(Json& sub, SubsPrice& r) {
     r.total += value;
 }
 
-SubsPrice subsPrice(Json& subs) {
+SubsPrice pricingSubs(Json& subs) {
   SubsPrice r;
   for (Json& raw : subs) {
     if (raw.is_object()) {
-      priceSub(raw, r);
+      pricingSub(raw, r);
     } else {
       Json scratch = Json::object();
-      priceSub(scratch, r);
+      pricingSub(scratch, r);
     }
   }
   return r;
@@ -270,35 +270,35 @@ SubsPrice subsPrice(Json& subs) {
 void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) {
   // Read everything first: the writes below may append members and move the others.
   // The modifiers are priced in place; that moves none of the line's members.
-  const LineMembers f = lineMembers(line);
-  const SubsPrice m = f.subs && f.subs->is_array() ? subsPrice(*f.subs) : SubsPrice();
-  const std::string status = upperText(orNone(f.status));
+  const PricingLineMembers f = pricingLineMembers(line);
+  const SubsPrice m = f.subs && f.subs->is_array() ? pricingSubs(*f.subs) : SubsPrice();
+  const std::string status = upperText(pricingOrNone(f.status));
   if (status == "HOLD") {
     ++s.holdCount;
     s.isHold = true;
-    const std::string till = textOf(orNone(f.holdTill)).value_or("");
+    const std::string till = textOf(pricingOrNone(f.holdTill)).value_or("");
     if (!till.empty() && (!s.earliestHoldTill || till < *s.earliestHoldTill)) s.earliestHoldTill = till;
   } else if (status == "PLACED") {
     s.hasPlaced = true;
   }
   if (f.subs && f.subs->is_array()) s.modCount += static_cast<std::int64_t>(f.subs->size());
 
-  const double u = numberOf(f.unitPrice);
-  const double e = numberOf(f.extraDollar);
-  const double n = countOf(f.count);
-  const double comboMin = numberOf(f.comboMin);
+  const double u = pricingNumber(f.unitPrice);
+  const double e = pricingNumber(f.extraDollar);
+  const double n = pricingCount(f.count);
+  const double comboMin = pricingNumber(f.comboMin);
   const double base = n * (u + e);
   const bool isVoid = isVoidStatus(status);
   const bool separator =
       f.kind && f.kind->is_string() && f.kind->get_ref<const std::string&>() == "SEPARATOR";
-  const double disc = numberOf(f.disc);
-  const double discRate = numberOf(f.discRate);
-  const double perc = numberOf(f.percDisc);
+  const double disc = pricingNumber(f.disc);
+  const double discRate = pricingNumber(f.discRate);
+  const double perc = pricingNumber(f.percDisc);
   const std::string taxKey = !f.tax || f.tax->is_null() ? std::string("0.00") : textOf(*f.tax).value_or("0.00");
-  const bool noDisc = trueOf(f.noDisc);
-  const bool liquor = trueOf(f.liquor);
+  const bool noDisc = pricingTrue(f.noDisc);
+  const bool liquor = pricingTrue(f.liquor);
 
-  Writer w(line);
+  PricingWriter w(line);
   w.money(f.itemSubTotal, "item_sub_total", base);
 
   double total;
@@ -376,7 +376,7 @@ SubsPrice _calcSubsPrice(Json& line) {
   if (!line.is_object()) return r;
   auto it = line.find("subs");
   if (it == line.end() || !it->is_array()) return r;
-  return subsPrice(*it);
+  return pricingSubs(*it);
 }
 
 void _calcFee(Json& block, double base, bool noLessThanBase) {
