@@ -97,6 +97,8 @@ PlainRead readPlainRequest(const QByteArray& bytes, HttpRequest* out, qsizetype*
     else
       it->second.append(", ").append(value);
   }
+  // Without a Host there is no URL to build; Qt HttpServer decides what that means.
+  if (!req.headers.count("host")) return PlainRead::NotPlain;
   const qsizetype total = end + 4 + static_cast<qsizetype>(length);
   if (bytes.size() < total) return PlainRead::Incomplete;
 

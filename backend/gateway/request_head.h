@@ -2,7 +2,7 @@
 // The common requests read straight from a connection's buffered bytes: an HTTP/1.1
 // request line with a plain origin-form target, ordinary header lines and a body of a
 // stated length (or none). What that reader leaves out (chunked or very large bodies,
-// "Expect", folded headers, percent escapes or dot segments in the path, other
+// "Expect", folded headers, percent escapes or dot segments in the path, no Host, other
 // versions) is read by Qt HttpServer instead, which then keeps the connection.
 #include <QByteArray>
 

@@ -746,6 +746,9 @@ TEST(RestReaders, BothReadersAnswerAlike) {
     EXPECT_EQ(after["connections_to_qt"].get<long long>() - before["connections_to_qt"].get<long long>(), 1)
         << c.name;
   }
+  // Row-level security holds on either reader: the other tenant reads no row of A's.
+  EXPECT_TRUE(answers["another tenant's row"].startsWith("HTTP/1.1 200 "));
+  EXPECT_TRUE(answers["another tenant's row"].endsWith("\r\n\r\n[]")) << answers["another tenant's row"].toStdString();
   // Requests sent together are answered in order, the one the gateway leaves included,
   // and the connection is still answered after it.
   const Case& key = cases[0];
