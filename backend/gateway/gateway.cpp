@@ -40,7 +40,10 @@ Gateway::Gateway(GatewayConfig config)
 
 Json Gateway::debugStats() const {
   return Json{{"realtime",
-               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}}};
+               {{"notifications", stats_.notifications.load()}, {"payloads_parsed", stats_.payloadsParsed.load()}}},
+              {"http",
+               {{"plain_requests", stats_.plainRequests.load()},
+                {"connections_to_qt", stats_.connectionsToQt.load()}}}};
 }
 
 PgConn* Gateway::connection(PgError* err) {
@@ -137,9 +140,9 @@ std::optional<HttpResponse> Gateway::resolveCaller(const HttpRequest& req, Calle
     return std::nullopt;
   }
   std::string error;
-  // The project key (anonymous callers of the standard client send it as the bearer
-  // too) is remembered; a user's token is verified on every request, once.
-  Json claims = verifyToken(token, &error, token == key);
+  // Verified once per token: a caller sends the same bearer on every request until it
+  // is refreshed. Its time claims are still checked on every request.
+  Json claims = verifyToken(token, &error, true);
   if (claims.is_null()) {
     HttpResponse r = postgrestError(401, "PGRST301", error);
     r.setHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"" + error + "\"");

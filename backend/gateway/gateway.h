@@ -47,6 +47,8 @@ struct Caller {
 struct GatewayStats {
   std::atomic<quint64> notifications{0};    // changes announced by the database
   std::atomic<quint64> payloadsParsed{0};   // of those, read because a subscriber could want them
+  std::atomic<quint64> plainRequests{0};    // requests read by the gateway's own reader
+  std::atomic<quint64> connectionsToQt{0};  // connections left to Qt HttpServer's reader
 };
 
 class Gateway {
@@ -73,7 +75,8 @@ class Gateway {
   // Resolves the caller from "Authorization: Bearer"; on a bad token returns the
   // PostgREST 401 error.
   std::optional<HttpResponse> resolveCaller(const HttpRequest& req, Caller* caller) const;
-  // remember: the token is a project key, kept once verified (see TokenVerifier).
+  // remember: the token is a project key or a caller's bearer, kept once verified (see
+  // TokenVerifier).
   Json verifyToken(const std::string& token, std::string* error, bool remember = false) const;
 
   // Starts the request transaction as the caller, then runs the statements in the

@@ -9,6 +9,7 @@
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
 #include "backend/gateway/realtime.h"
+#include "backend/gateway/request_head.h"
 #include "backend/gateway/rest_query.h"
 #include "backend/gateway/storage_handler.h"
 #include "backend/gateway/token_verifier.h"
@@ -75,6 +76,19 @@ TEST(TokenVerifier, ARememberedTokenStillExpires) {
   EXPECT_TRUE(v.verify(key, 3000, &e, true).is_null());
   EXPECT_EQ(e, JwtError::Expired);
   EXPECT_FALSE(v.verify(key, 1500, &e, true).is_null()) << "expiry is checked, not remembered";
+  // A remembered bearer past its expiry is refused every time it comes, and a tampered
+  // copy of it is never taken for it.
+  const std::string user = signJwt(Json{{"role", "authenticated"}, {"sub", "u1"}, {"exp", 2000}}, secret).toStdString();
+  EXPECT_EQ(v.verify(user, 1000, &e, true)["sub"], "u1");
+  std::string forged = user;
+  char& mid = forged[forged.size() - 10];  // inside the signature, clear of its spare bits
+  mid = mid == 'A' ? 'B' : 'A';
+  EXPECT_TRUE(v.verify(forged, 1000, &e, true).is_null());
+  EXPECT_EQ(e, JwtError::BadSignature);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(v.verify(user, 3000 + i, &e, true).is_null());
+    EXPECT_EQ(e, JwtError::Expired);
+  }
   // A token that is not remembered is verified in full every time.
   const std::string bearer = signJwt(Json{{"role", "authenticated"}, {"exp", 2000}}, secret).toStdString();
   EXPECT_FALSE(v.verify(bearer, 1000, &e, false).is_null());
@@ -82,6 +96,77 @@ TEST(TokenVerifier, ARememberedTokenStillExpires) {
   tampered.back() = tampered.back() == 'A' ? 'B' : 'A';
   EXPECT_TRUE(v.verify(tampered, 1000, &e, false).is_null());
   EXPECT_EQ(e, JwtError::BadSignature);
+}
+
+// The gateway's own request reader: what it reads, what it waits for and what it leaves
+// to Qt HttpServer.
+TEST(PlainRequest, ReadsTheCommonFormAndLeavesTheRest) {
+  using K = PlainRead;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    PlainRead want;
+  };
+  const QByteArray get = "GET /rest/v1/stores?select=id HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::vector<Case> cases = {
+      {"a plain GET", get, K::Request},
+      {"head not ended", "GET /rest/v1/stores HTTP/1.1\r\nHost: x\r\n", K::Incomplete},
+      {"request line only", "GET /rest/v1/stores HTT", K::Incomplete},
+      {"body still coming", "POST /rest/v1/t HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\n{\"a\":", K::Incomplete},
+      {"no host", "GET /rest/v1/stores HTTP/1.1\r\nAccept: */*\r\n\r\n", K::NotPlain},
+      {"HTTP/1.0", "GET /rest/v1/stores HTTP/1.0\r\n\r\n", K::NotPlain},
+      {"lower-case method", "get /rest/v1/stores HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"unknown method", "BREW /pot HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"absolute form", "GET http://x/rest/v1/stores HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"escape in the path", "GET /storage/v1/object/b/a%20b HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"dot segment", "GET /rest/v1/../auth/v1/user HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"double slash", "GET //rest/v1/stores HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"fragment", "GET /rest/v1/stores?a=1#b HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"broken escape in the query", "GET /rest/v1/stores?a=%zz HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"escape cut at the end", "GET /rest/v1/stores?a=%2 HTTP/1.1\r\n\r\n", K::NotPlain},
+      {"chunked body", "POST /rest/v1/t HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", K::NotPlain},
+      {"expect", "POST /rest/v1/t HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n", K::NotPlain},
+      {"upgrade", "GET /x HTTP/1.1\r\nUpgrade: h2c\r\n\r\n", K::NotPlain},
+      {"folded header", "GET /x HTTP/1.1\r\nPrefer: a\r\n b\r\n\r\n", K::NotPlain},
+      {"header without a colon", "GET /x HTTP/1.1\r\nPrefer\r\n\r\n", K::NotPlain},
+      {"blank in a header name", "GET /x HTTP/1.1\r\nPre fer: a\r\n\r\n", K::NotPlain},
+      {"two lengths", "POST /x HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nab", K::NotPlain},
+      {"signed length", "POST /x HTTP/1.1\r\nContent-Length: +1\r\n\r\na", K::NotPlain},
+      {"large body", "POST /x HTTP/1.1\r\nContent-Length: 70000\r\n\r\n", K::NotPlain},
+      {"bare line feeds", "GET /x HTTP/1.1\nHost: x\n\n", K::NotPlain},
+      {"bare line feed, head not ended", "GET /x HTTP/1.1\nHost: x\n", K::NotPlain},
+      {"long head", "GET /x HTTP/1.1\r\nA: " + QByteArray(kPlainHeadLimit, 'a'), K::NotPlain},
+  };
+  for (const Case& c : cases) {
+    HttpRequest req;
+    qsizetype used = -1;
+    EXPECT_EQ(readPlainRequest(c.bytes, &req, &used), c.want) << c.name;
+    if (c.want != K::Request) EXPECT_EQ(used, -1) << c.name << ": nothing taken";
+  }
+
+  // One of two requests sent together; its fields as the handlers read them.
+  const QByteArray post =
+      "POST /rest/v1/rpc/next_daily_seq?columns=a,b&x=%2B1+2&flag HTTP/1.1\r\n"
+      "Host: 127.0.0.1\r\nContent-Type: application/json\r\nPrefer: return=minimal \r\n"
+      "prefer:\tcount=exact\r\nCONTENT-LENGTH: 7\r\nX-Empty:\r\n\r\n{\"a\":1}";
+  HttpRequest req;
+  qsizetype used = 0;
+  ASSERT_EQ(readPlainRequest(post + get, &req, &used), K::Request);
+  EXPECT_EQ(used, post.size());
+  EXPECT_EQ(req.method, "POST");
+  EXPECT_EQ(req.path, "/rest/v1/rpc/next_daily_seq");
+  const std::vector<std::pair<std::string, std::string>> query{{"columns", "a,b"}, {"x", "+1 2"}, {"flag", ""}};
+  EXPECT_EQ(req.query, query);
+  EXPECT_EQ(req.header("prefer"), "return=minimal, count=exact");
+  EXPECT_EQ(req.header("content-type"), "application/json");
+  EXPECT_EQ(req.header("x-empty"), "");
+  EXPECT_TRUE(req.headers.count("x-empty"));
+  EXPECT_EQ(req.body, "{\"a\":1}");
+  // The one after it, read from where the first ended.
+  ASSERT_EQ(readPlainRequest((post + get).mid(used), &req, &used), K::Request);
+  EXPECT_EQ(req.method, "GET");
+  EXPECT_TRUE(req.body.isEmpty());
+  EXPECT_EQ(used, get.size());
 }
 
 TEST(RestQuery, SelectWithAliasCastPathAndEmbeds) {

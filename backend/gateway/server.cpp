@@ -13,6 +13,7 @@
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/instagram.h"
 #include "backend/gateway/guest_payments.h"
+#include "backend/gateway/request_head.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_handler.h"
 #include "backend/gateway/storage_handler.h"
@@ -178,12 +179,47 @@ void HttpServer::Handoff::give(QTcpSocket* s) {
 HttpServer::HttpServer(Gateway& gw, QObject* parent) : QAbstractHttpServer(parent), gw_(gw) { bind(&handoff_); }
 
 void HttpServer::adopt(QTcpSocket* socket) {
-  handoff_.give(socket);
   QPointer<QTcpSocket> guard(socket);
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket]() { readPlain(socket); });
+  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   // The head is already waiting in the socket's buffer: no new readyRead would come.
-  emit socket->readyRead();
+  readPlain(socket);
   // Closed while it changed threads: no disconnected signal is left to end it.
   if (guard && guard->state() == QAbstractSocket::UnconnectedState) guard->deleteLater();
+}
+
+void HttpServer::readPlain(QTcpSocket* socket) {
+  while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesAvailable() > 0) {
+    const QByteArray bytes = socket->peek(std::min<qint64>(socket->bytesAvailable(), kPlainHeadLimit + kPlainBodyLimit));
+    HttpRequest req;
+    qsizetype used = 0;
+    const PlainRead got = readPlainRequest(bytes, &req, &used);
+    if (got == PlainRead::Incomplete) return;
+    if (got == PlainRead::NotPlain) {
+      toQt(socket);
+      return;
+    }
+    socket->skip(used);
+    gw_.stats().plainRequests.fetch_add(1, std::memory_order_relaxed);
+    answer(req, socket);
+  }
+}
+
+void HttpServer::toQt(QTcpSocket* socket) {
+  disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+  disconnect(socket, &QTcpSocket::disconnected, socket, nullptr);
+  gw_.stats().connectionsToQt.fetch_add(1, std::memory_order_relaxed);
+  handoff_.give(socket);
+  // What is buffered already raises no new readyRead.
+  emit socket->readyRead();
+}
+
+void HttpServer::answer(const HttpRequest& req, QTcpSocket* socket) {
+  const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
+  const bool head = req.method == "HEAD";
+  // Answered here, in order: the connection's next request is read after this one.
+  writeNow(socket, serializeResponse(routeRequest(gw_, req), head));
+  if (close) socket->disconnectFromHost();
 }
 
 bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -201,11 +237,7 @@ bool HttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
       it->second += ", " + v.toStdString();
   }
   req.body = request.body();
-  const bool close = QByteArray::fromStdString(req.header("connection")).toLower() == "close";
-  const bool head = req.method == "HEAD";
-  // Answered here, in order: the connection's next request is read after this one.
-  writeNow(socket, serializeResponse(routeRequest(gw_, req), head));
-  if (close) socket->disconnectFromHost();
+  answer(req, socket);
   return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The HTTP front: one listening socket on the main thread that hands WebSocket
 // upgrades to the realtime service and every other connection to one of a fixed set
-// of HTTP threads. An HTTP thread parses its connections' requests with Qt HttpServer
-// and answers each where it was read, on the thread's own database connection, so a
+// of HTTP threads. An HTTP thread reads its connections' requests (the common ones
+// itself, the rest with Qt HttpServer) and answers each where it was read, on the thread's own database connection, so a
 // request never waits for another thread.
 #include <QAbstractHttpServer>
 #include <QList>
@@ -29,7 +29,9 @@ class HttpServer : public QAbstractHttpServer {
   Q_OBJECT
  public:
   explicit HttpServer(Gateway& gw, QObject* parent = nullptr);
-  // Takes a connection whose request head is already buffered.
+  // Takes a connection whose request head is already buffered. Its requests are read
+  // by readPlainRequest until one is not in the plain form; from then on Qt HttpServer
+  // reads the connection.
   void adopt(QTcpSocket* socket);
 
  protected:
@@ -49,6 +51,10 @@ class HttpServer : public QAbstractHttpServer {
    private:
     QList<QTcpSocket*> queue_;
   };
+
+  void readPlain(QTcpSocket* socket);
+  void toQt(QTcpSocket* socket);
+  void answer(const HttpRequest& req, QTcpSocket* socket);
 
   Gateway& gw_;
   Handoff handoff_;

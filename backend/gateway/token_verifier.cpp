@@ -9,8 +9,9 @@
 namespace kestrio::gateway {
 
 namespace {
-// Far more than the two project keys; a full table is emptied rather than searched.
-constexpr size_t kRememberedTokenLimit = 64;
+// The two project keys and the tokens of a store's signed-in staff and devices, with
+// room to spare; a full table is emptied rather than searched.
+constexpr size_t kRememberedTokenLimit = 1024;
 constexpr qsizetype kShortestSecret = 32;
 
 qint64 steadyMs() { return QDeadlineTimer::current().deadline(); }

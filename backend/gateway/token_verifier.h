@@ -2,8 +2,9 @@
 // The JWT secret and the verification of tokens signed with it. The secret follows its
 // file: a changed file is read again (looked at no more than every recheckMs), and a
 // changed secret forgets every token verified with the old one. Tokens verified with
-// remember set (the project keys, the same on every request) are kept by their bytes,
-// so only their time claims are checked again.
+// remember set (the project keys and the callers' bearers, the same on every request
+// of a session) are kept by their bytes, signature included, so only their time claims
+// are checked again.
 #include <QByteArray>
 #include <QString>
 #include <mutex>

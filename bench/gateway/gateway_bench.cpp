@@ -7,7 +7,8 @@
 // three times; then realtime insert-to-delivery latency with 20 subscribers. Bounded
 // in time; prints one line per measurement and the medians with gateway/limit.
 //
-// usage: gateway_bench [seconds per measurement, 1.5] [realtime inserts, 200]
+// usage: gateway_bench [seconds per measurement, 1.5] [realtime inserts, 200] [only the cases
+// whose name contains this text]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   double seconds = argc > 1 ? std::atof(argv[1]) : 1.5;
   int inserts = argc > 2 ? std::atoi(argv[2]) : 200;
+  const std::string only = argc > 3 ? argv[3] : "";
   BackendHarness& h = BackendHarness::shared();
   if (!h.ok()) {
     std::fprintf(stderr, "harness: %s\n", qPrintable(h.error()));
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
   };
   auto station = [](int c) { return "bench-" + std::to_string(c); };
 
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"select by primary key",
        "SELECT coalesce(json_agg(_r), '[]')::text, count(*) FROM (SELECT _t0.\"id\" AS \"id\", _t0.\"name\" AS "
        "\"name\", _t0.\"org_id\" AS \"org_id\" FROM \"app_public\".\"stores\" AS _t0 WHERE _t0.\"id\" = $1) _r",
@@ -259,6 +261,7 @@ int main(int argc, char** argv) {
        200},
   };
 
+  std::erase_if(cases, [&](const Case& c) { return std::string(c.name).find(only) == std::string::npos; });
   struct Row {
     Stats limit, gateway;
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -34,13 +35,6 @@ const Json& emptyMap() {
 
 bool isVoidStatus(const std::string& status) { return status == "VOID" || status == "TO_VOID"; }
 
-// A line count: a whole-number reading is needed for the item count, so a count that
-// is not finite (the texts NaN or Infinity) reads as the default 1.
-double lineCount(const Json& map) {
-  const double n = recordNumber(map, "count", 1.0);
-  return std::isfinite(n) ? n : 1.0;
-}
-
 // Rates of the order, falling back to the fees settings when the order has none.
 double orderRate(const Json& order, const char* orderKey, const Json& fees, const char* feesKey) {
   const Json& v = field(order, orderKey);
@@ -69,34 +63,260 @@ struct Settings {
   bool modIndividual = false;
 };
 
-void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) {
-  const SubsPrice m = _calcSubsPrice(line);
-  const Json& subs = field(line, "subs");
-  if (subs.is_array()) s.modCount += static_cast<std::int64_t>(subs.size());
+const Json& pricingOrNone(const Json* v) {
+  static const Json none;
+  return v ? *v : none;
+}
 
-  const double u = recordNumber(line, "unit_price");
-  const double e = recordNumber(line, "extra_dollar");
-  const double n = lineCount(line);
-  const double base = n * (u + e);
-  setMoney(line, "item_sub_total", base);
+double pricingNumber(const Json* v, double defaultValue = 0.0) { return safeFloat(pricingOrNone(v), defaultValue); }
+bool pricingTrue(const Json* v) { return v && v->is_boolean() && v->get<bool>(); }
+// A line count: a whole-number reading is needed for the item count, so a count that
+// is not finite (the texts NaN or Infinity) reads as the default 1.
+double pricingCount(const Json* v) {
+  const double n = pricingNumber(v, 1.0);
+  return std::isfinite(n) ? n : 1.0;
+}
 
-  double f;
-  if (khDoordash) {
-    f = base;
-  } else if (st.modIndividual) {
-    f = base + std::max(0.0, m.total);
-  } else {
-    f = n * std::max(0.0, std::max(u + e + m.total, recordNumber(line, "combo_min")));
+// Writes one result member. The members were found by one walk over the map; once a
+// member has been appended the others may have moved, and are looked up again.
+class PricingWriter {
+ public:
+  explicit PricingWriter(Json& map) : map_(map) {}
+  void text(Json* slot, const char* key, std::string_view value) {
+    if (slot && !grown_) {
+      if (slot->is_string())
+        slot->get_ref<std::string&>().assign(value);
+      else
+        *slot = std::string(value);
+      return;
+    }
+    grown_ = grown_ || !slot;
+    setText(map_, key, value);
+  }
+  void money(Json* slot, const char* key, double amount) { text(slot, key, moneyText(amount)); }
+  void number(Json* slot, const char* key, double value) {
+    if (slot && !grown_) {
+      *slot = value;
+      return;
+    }
+    grown_ = grown_ || !slot;
+    map_[key] = value;
   }
 
-  if (isVoidStatus(upperText(field(line, "status")))) {
-    setMoney(line, "sub_total", f);
-    s.itemVoided = true;
-    s.voidAmount += f;
+ private:
+  Json& map_;
+  bool grown_ = false;
+};
+
+// A member name against a literal; with the length known the comparison is inlined.
+template <size_t N>
+bool pricingNamed(std::string_view k, const char (&literal)[N]) {
+  return k.size() == N - 1 && std::memcmp(k.data(), literal, N - 1) == 0;
+}
+
+// The members of a line that pricing reads or writes, found in one walk over the line
+// (the first of each name, as a lookup finds it). A long ticket does not fit the cache:
+// each line is visited once, and each of its members read once.
+struct PricingLineMembers {
+  Json* subs = nullptr;
+  Json* unitPrice = nullptr;
+  Json* extraDollar = nullptr;
+  Json* count = nullptr;
+  Json* comboMin = nullptr;
+  Json* status = nullptr;
+  Json* kind = nullptr;
+  Json* disc = nullptr;
+  Json* discRate = nullptr;
+  Json* percDisc = nullptr;
+  Json* tax = nullptr;
+  Json* noDisc = nullptr;
+  Json* liquor = nullptr;
+  Json* holdTill = nullptr;
+  Json* itemSubTotal = nullptr;
+  Json* subTotal = nullptr;
+  Json* discTotal = nullptr;
+  Json* discTotalV = nullptr;
+};
+
+PricingLineMembers pricingLineMembers(Json& line) {
+  PricingLineMembers m;
+  for (auto& [name, value] : line.get_ref<Json::object_t&>()) {
+    const std::string_view k = name;
+    Json** slot = nullptr;
+    switch (k.size()) {
+      case 3:
+        if (pricingNamed(k, "tax")) slot = &m.tax;
+        break;
+      case 4:
+        if (pricingNamed(k, "subs"))
+          slot = &m.subs;
+        else if (pricingNamed(k, "kind"))
+          slot = &m.kind;
+        else if (pricingNamed(k, "disc"))
+          slot = &m.disc;
+        break;
+      case 5:
+        if (pricingNamed(k, "count")) slot = &m.count;
+        break;
+      case 6:
+        if (pricingNamed(k, "status"))
+          slot = &m.status;
+        else if (pricingNamed(k, "liquor"))
+          slot = &m.liquor;
+        break;
+      case 7:
+        if (pricingNamed(k, "no_disc")) slot = &m.noDisc;
+        break;
+      case 9:
+        if (pricingNamed(k, "combo_min"))
+          slot = &m.comboMin;
+        else if (pricingNamed(k, "disc_rate"))
+          slot = &m.discRate;
+        else if (pricingNamed(k, "perc_disc"))
+          slot = &m.percDisc;
+        else if (pricingNamed(k, "hold_till"))
+          slot = &m.holdTill;
+        else if (pricingNamed(k, "sub_total"))
+          slot = &m.subTotal;
+        break;
+      case 10:
+        if (pricingNamed(k, "unit_price"))
+          slot = &m.unitPrice;
+        else if (pricingNamed(k, "disc_total"))
+          slot = &m.discTotal;
+        break;
+      case 12:
+        if (pricingNamed(k, "extra_dollar"))
+          slot = &m.extraDollar;
+        else if (pricingNamed(k, "disc_total_v"))
+          slot = &m.discTotalV;
+        break;
+      case 14:
+        if (pricingNamed(k, "item_sub_total")) slot = &m.itemSubTotal;
+        break;
+      default:
+        break;
+    }
+    if (slot && !*slot) *slot = &value;
+  }
+  return m;
+}
+
+// A modifier's price, and its sub_total written in place.
+void pricingSub(Json& sub, SubsPrice& r) {
+  Json* prices = nullptr;
+  Json* unitPrice = nullptr;
+  Json* amount = nullptr;
+  Json* extraDollar = nullptr;
+  Json* count = nullptr;
+  Json* status = nullptr;
+  Json* type = nullptr;
+  Json* subTotal = nullptr;
+  for (auto& [name, value] : sub.get_ref<Json::object_t&>()) {
+    const std::string_view k = name;
+    Json** slot = nullptr;
+    if (pricingNamed(k, "prices"))
+      slot = &prices;
+    else if (pricingNamed(k, "unit_price"))
+      slot = &unitPrice;
+    else if (pricingNamed(k, "amount"))
+      slot = &amount;
+    else if (pricingNamed(k, "extra_dollar"))
+      slot = &extraDollar;
+    else if (pricingNamed(k, "count"))
+      slot = &count;
+    else if (pricingNamed(k, "status"))
+      slot = &status;
+    else if (pricingNamed(k, "type"))
+      slot = &type;
+    else if (pricingNamed(k, "sub_total"))
+      slot = &subTotal;
+    if (slot && !*slot) *slot = &value;
+  }
+  double price = 0;
+  if (prices && prices->is_object() && field(*prices, "unit_price").is_object())
+    price = recordNumber(field(*prices, "unit_price"), "price");
+  if (price == 0) price = pricingNumber(unitPrice);
+  if (price == 0) price = pricingNumber(amount);
+  const double value = (price + pricingNumber(extraDollar)) * pricingCount(count);
+  const bool isVoid = isVoidStatus(upperText(pricingOrNone(status)));
+  const std::string t = !type || type->is_null() ? std::string("DEBIT") : upperText(*type);
+  PricingWriter(sub).money(subTotal, "sub_total", value);
+  if (isVoid) {
+    r.item_void = true;
+    r.item_void_amt += value;
     return;
   }
-  const Json& kind = field(line, "kind");
-  if (kind.is_string() && kind.get_ref<const std::string&>() == "SEPARATOR") return;
+  if (t == "CREDIT")
+    r.item_disc += value;
+  else
+    r.total += value;
+}
+
+SubsPrice pricingSubs(Json& subs) {
+  SubsPrice r;
+  for (Json& raw : subs) {
+    if (raw.is_object()) {
+      pricingSub(raw, r);
+    } else {
+      Json scratch = Json::object();
+      pricingSub(scratch, r);
+    }
+  }
+  return r;
+}
+
+// Prices one line and adds it to the summary, the hold scan included.
+void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) {
+  // Read everything first: the writes below may append members and move the others.
+  // The modifiers are priced in place; that moves none of the line's members.
+  const PricingLineMembers f = pricingLineMembers(line);
+  const SubsPrice m = f.subs && f.subs->is_array() ? pricingSubs(*f.subs) : SubsPrice();
+  const std::string status = upperText(pricingOrNone(f.status));
+  if (status == "HOLD") {
+    ++s.holdCount;
+    s.isHold = true;
+    const std::string till = textOf(pricingOrNone(f.holdTill)).value_or("");
+    if (!till.empty() && (!s.earliestHoldTill || till < *s.earliestHoldTill)) s.earliestHoldTill = till;
+  } else if (status == "PLACED") {
+    s.hasPlaced = true;
+  }
+  if (f.subs && f.subs->is_array()) s.modCount += static_cast<std::int64_t>(f.subs->size());
+
+  const double u = pricingNumber(f.unitPrice);
+  const double e = pricingNumber(f.extraDollar);
+  const double n = pricingCount(f.count);
+  const double comboMin = pricingNumber(f.comboMin);
+  const double base = n * (u + e);
+  const bool isVoid = isVoidStatus(status);
+  const bool separator =
+      f.kind && f.kind->is_string() && f.kind->get_ref<const std::string&>() == "SEPARATOR";
+  const double disc = pricingNumber(f.disc);
+  const double discRate = pricingNumber(f.discRate);
+  const double perc = pricingNumber(f.percDisc);
+  const std::string taxKey = !f.tax || f.tax->is_null() ? std::string("0.00") : textOf(*f.tax).value_or("0.00");
+  const bool noDisc = pricingTrue(f.noDisc);
+  const bool liquor = pricingTrue(f.liquor);
+
+  PricingWriter w(line);
+  w.money(f.itemSubTotal, "item_sub_total", base);
+
+  double total;
+  if (khDoordash) {
+    total = base;
+  } else if (st.modIndividual) {
+    total = base + std::max(0.0, m.total);
+  } else {
+    total = n * std::max(0.0, std::max(u + e + m.total, comboMin));
+  }
+
+  if (isVoid) {
+    w.money(f.subTotal, "sub_total", total);
+    s.itemVoided = true;
+    s.voidAmount += total;
+    return;
+  }
+  if (separator) return;
 
   const double floor = st.allowNegPrice ? -std::numeric_limits<double>::infinity() : 0.0;
   auto clamp = [floor](double x) { return std::max(x, floor); };
@@ -104,47 +324,30 @@ void priceLine(Json& line, const Settings& st, bool khDoordash, LineSummary& s) 
   // rest, and a discount that took nothing must not show on the receipt.
   double taken = 0;
   auto takeOff = [&](double amount) {
-    const double before = f;
-    f = clamp(f - amount);
-    taken += before - f;
+    const double before = total;
+    total = clamp(total - amount);
+    taken += before - total;
   };
-  if (line.contains("disc")) takeOff(recordNumber(line, "disc"));
-  if (f > 0 && line.contains("disc_rate")) takeOff(recordNumber(line, "disc_rate") * f);
-  const double perc = recordNumber(line, "perc_disc");
-  if (f > 0 && line.contains("perc_disc") && perc > 0) takeOff(perc / 100 * f);
+  if (f.disc) takeOff(disc);
+  if (total > 0 && f.discRate) takeOff(discRate * total);
+  if (total > 0 && f.percDisc && perc > 0) takeOff(perc / 100 * total);
   if (m.item_disc > 0) takeOff(m.item_disc);
 
-  setMoney(line, "disc_total", taken);
-  line["disc_total_v"] = taken;
+  w.money(f.discTotal, "disc_total", taken);
+  w.number(f.discTotalV, "disc_total_v", taken);
   if (taken > 0) s.itemDiscounted = true;
   if (m.item_void) s.itemVoided = true;
   s.voidAmount += n * m.item_void_amt;
-  setMoney(line, "sub_total", f);
+  w.money(f.subTotal, "sub_total", total);
 
-  const Json& tax = field(line, "tax");
-  addTaxBase(s, tax.is_null() ? std::string("0.00") : textOf(tax).value_or("0.00"), f);
+  addTaxBase(s, taxKey, total);
 
   s.itemCount += static_cast<std::int64_t>(std::trunc(n));
   s.modDiscTotal += m.item_disc;
   s.lineDiscTotal += taken;
-  s.subtotal += f;
-  if (isTrue(line, "no_disc")) s.noDiscSubtotal += f;
-  if (isTrue(line, "liquor")) s.liquorSubtotal += f;
-}
-
-void holdScan(const Json& details, LineSummary& s) {
-  if (!details.is_array()) return;
-  for (const Json& line : details) {
-    const std::string status = upperText(field(line, "status"));
-    if (status == "HOLD") {
-      ++s.holdCount;
-      s.isHold = true;
-      const std::string till = textOf(field(line, "hold_till")).value_or("");
-      if (!till.empty() && (!s.earliestHoldTill || till < *s.earliestHoldTill)) s.earliestHoldTill = till;
-    } else if (status == "PLACED") {
-      s.hasPlaced = true;
-    }
-  }
+  s.subtotal += total;
+  if (noDisc) s.noDiscSubtotal += total;
+  if (liquor) s.liquorSubtotal += total;
 }
 
 void dineInServiceFeeFloor(Json& order, double dineinGrat, const std::string& kind) {
@@ -173,31 +376,7 @@ SubsPrice _calcSubsPrice(Json& line) {
   if (!line.is_object()) return r;
   auto it = line.find("subs");
   if (it == line.end() || !it->is_array()) return r;
-  for (Json& raw : *it) {
-    Json scratch = Json::object();
-    Json& sub = raw.is_object() ? raw : scratch;
-    double price = 0;
-    const Json& prices = field(sub, "prices");
-    if (prices.is_object() && field(prices, "unit_price").is_object()) {
-      price = recordNumber(field(prices, "unit_price"), "price");
-    }
-    if (price == 0) price = recordNumber(sub, "unit_price");
-    if (price == 0) price = recordNumber(sub, "amount");
-    const double value = (price + recordNumber(sub, "extra_dollar")) * lineCount(sub);
-    setMoney(sub, "sub_total", value);
-    if (isVoidStatus(upperText(field(sub, "status")))) {
-      r.item_void = true;
-      r.item_void_amt += value;
-      continue;
-    }
-    const Json& type = field(sub, "type");
-    const std::string t = type.is_null() ? std::string("DEBIT") : upperText(type);
-    if (t == "CREDIT")
-      r.item_disc += value;
-    else
-      r.total += value;
-  }
-  return r;
+  return pricingSubs(*it);
 }
 
 void _calcFee(Json& block, double base, bool noLessThanBase) {
@@ -258,7 +437,7 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
   const PaySums pay = _calcPay(payments);
   const RefundSums refunds = _calcPayRefund(payments);
 
-  // Step 2: line pass.
+  // Steps 2 and 3: line pass and hold scan, in one visit of each line.
   LineSummary s;
   if (auto it = data.find("details"); it != data.end() && it->is_array()) {
     for (Json& raw : *it) {
@@ -270,9 +449,6 @@ void _calcPricesInternal(Json& ticket, std::string_view buildNo) {
       }
     }
   }
-  // Step 3: hold scan.
-  holdScan(field(data, "details"), s);
-
   // Step 4: dine-in service-fee floor.
   if (dineinGrat > 0) dineInServiceFeeFloor(order, dineinGrat, kind);
 

@@ -559,5 +559,62 @@ TEST(CalcPricesInput, MalformedRecordsPriceAsDefaults) {
       std::invalid_argument);
 }
 
+// The members pricing writes keep their place in a line that holds them, whatever
+// their type, and are appended in one order to a line that lacks them; a line that
+// gains members mid-run still gets every value. Pricing again changes nothing.
+TEST(CalcPricesInput, ResultMembersKeepTheirPlaceOrAreAppended) {
+  struct Case {
+    const char* name;
+    Json line;
+    std::vector<std::string> keys;  // the line's members after pricing, in order
+    Json values;                    // some of them
+  };
+  const std::vector<Case> cases = {
+      {"fresh line",
+       {{"unit_price", "4.00"}, {"count", "2"}, {"disc", "1"}},
+       {"unit_price", "count", "disc", "item_sub_total", "disc_total", "disc_total_v", "sub_total"},
+       {{"item_sub_total", "8.00"}, {"disc_total", "1.00"}, {"disc_total_v", 1.0}, {"sub_total", "7.00"}}},
+      {"some members there, one of them a number",
+       {{"sub_total", 99}, {"unit_price", "4.00"}, {"item_sub_total", nullptr}, {"count", "2"}, {"disc", "1"}},
+       {"sub_total", "unit_price", "item_sub_total", "count", "disc", "disc_total", "disc_total_v"},
+       {{"item_sub_total", "8.00"}, {"disc_total", "1.00"}, {"disc_total_v", 1.0}, {"sub_total", "7.00"}}},
+      {"all members there",
+       {{"disc_total_v", "x"}, {"disc_total", 5}, {"sub_total", "0"}, {"item_sub_total", "0"}, {"unit_price", "3"}},
+       {"disc_total_v", "disc_total", "sub_total", "item_sub_total", "unit_price"},
+       {{"item_sub_total", "3.00"}, {"disc_total", "0.00"}, {"disc_total_v", 0.0}, {"sub_total", "3.00"}}},
+      {"voided line",
+       {{"status", "void"}, {"unit_price", "2.50"}},
+       {"status", "unit_price", "item_sub_total", "sub_total"},
+       {{"item_sub_total", "2.50"}, {"sub_total", "2.50"}}},
+      {"separator",
+       {{"kind", "SEPARATOR"}, {"unit_price", "1"}},
+       {"kind", "unit_price", "item_sub_total"},
+       {{"item_sub_total", "1.00"}}},
+      {"modifiers priced in place",
+       {{"unit_price", "1"}, {"subs", {{{"unit_price", "0.50"}}, {{"sub_total", 1}, {"amount", "2"}, {"type", "credit"}}}}},
+       {"unit_price", "subs", "item_sub_total", "disc_total", "disc_total_v", "sub_total"},
+       {{"item_sub_total", "1.00"}, {"disc_total", "1.50"}, {"sub_total", "0.00"}}},
+  };
+  for (const Case& c : cases) {
+    Json ticket = {{"kind", "dinein"}, {"data", {{"order", Json::object()}, {"details", {c.line}}}}};
+    calcPrices(ticket);
+    const Json& line = ticket["data"]["details"][0];
+    std::vector<std::string> keys;
+    for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, c.keys) << c.name;
+    for (auto it = c.values.begin(); it != c.values.end(); ++it)
+      EXPECT_EQ(line[it.key()], *it) << c.name << ": " << it.key();
+    Json again = ticket;
+    calcPrices(again);
+    EXPECT_EQ(again, ticket) << c.name;
+  }
+  // The modifiers' own sub_total: appended to the first, rewritten as text in the second.
+  Json ticket = {{"data", {{"details", {cases.back().line}}}}};
+  calcPrices(ticket);
+  const Json& subs = ticket["data"]["details"][0]["subs"];
+  EXPECT_EQ(subs[0], Json({{"unit_price", "0.50"}, {"sub_total", "0.50"}}));
+  EXPECT_EQ(subs[1], Json({{"sub_total", "2.00"}, {"amount", "2"}, {"type", "credit"}}));
+}
+
 }  // namespace
 }  // namespace kestrio

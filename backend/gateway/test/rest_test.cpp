@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
+#include <map>
 
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/test/fixtures.h"
@@ -646,4 +648,124 @@ TEST(RestTokens, AChangedSecretFileRefusesTheOldKey) {
   ASSERT_TRUE(restTokensWriteSecret(file, oldSecret));
   EXPECT_EQ(restTokensStatusWithKey(newKey, 401), 401);
   EXPECT_EQ(restTokensStatusWithKey(oldKey, 200), 200) << "the other tests of this program use the old key";
+}
+
+namespace {
+
+// One connection written to and read from directly, to choose the request's form.
+class RestReadersConnection {
+ public:
+  RestReadersConnection() { socket_.connectToHost("127.0.0.1", static_cast<quint16>(QUrl(harness().url()).port())); }
+  bool ready() { return socket_.waitForConnected(5000); }
+  void write(const QByteArray& bytes) {
+    socket_.write(bytes);
+    socket_.waitForBytesWritten(5000);
+  }
+  // The next whole answer, head and body; a HEAD answer has no body.
+  QByteArray answer(bool head = false) {
+    qsizetype end;
+    while ((end = buffer_.indexOf("\r\n\r\n")) < 0)
+      if (!fill()) return "(no answer head) " + buffer_;
+    const QByteArray lower = buffer_.left(end).toLower();
+    qsizetype length = 0;
+    const qsizetype at = lower.indexOf("\r\ncontent-length:");
+    if (at >= 0 && !head) length = lower.mid(at + 17, lower.indexOf("\r\n", at + 2) - at - 17).trimmed().toLongLong();
+    while (buffer_.size() < end + 4 + length)
+      if (!fill()) return "(no answer body) " + buffer_;
+    QByteArray one = buffer_.left(end + 4 + length);
+    buffer_.remove(0, one.size());
+    return one;
+  }
+
+ private:
+  bool fill() {
+    if (!socket_.bytesAvailable() && !socket_.waitForReadyRead(5000)) return false;
+    buffer_ += socket_.readAll();
+    return true;
+  }
+  QTcpSocket socket_;
+  QByteArray buffer_;
+};
+
+QByteArray restReadersRequest(const QByteArray& method, const QByteArray& target, const QByteArray& version,
+                              const Headers& headers, const QByteArray& body) {
+  QByteArray out = method + " " + target + " " + version + "\r\nHost: 127.0.0.1\r\n";
+  for (const auto& [k, v] : headers) out += k + ": " + v + "\r\n";
+  if (!body.isEmpty()) out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+  return out + "\r\n" + body;
+}
+
+// The reader counters, asked on a connection of its own: the shared client's may have
+// been left to Qt HttpServer by an earlier test.
+Json restReadersStats() {
+  RestReadersConnection c;
+  if (!c.ready()) return Json();
+  c.write(restReadersRequest("GET", "/debug/v1/stats", "HTTP/1.1", serviceHeaders(), {}));
+  const QByteArray answer = c.answer();
+  return Json::parse(answer.mid(answer.indexOf("\r\n\r\n") + 4).toStdString(), nullptr, false)["http"];
+}
+
+}  // namespace
+
+// The gateway reads the common requests itself and leaves the others (here: HTTP/1.0
+// ones) to Qt HttpServer: both give the same answers, byte for byte, and a connection
+// whose request the gateway leaves goes on being answered.
+TEST(RestReaders, BothReadersAnswerAlike) {
+  const Tenants& t = tenants();
+  const QByteArray store = t.storeA.toUtf8();
+  struct Case {
+    const char* name;
+    QByteArray method, target, body;
+    Headers headers;
+  };
+  const std::vector<Case> cases = {
+      {"select by key", "GET", "/rest/v1/stores?select=id,name&id=eq." + store, {}, userHeaders(t.tokenA)},
+      {"quoted and escaped values", "GET",
+       "/rest/v1/stores?select=name&name=in.(%22Store+A%22,%22a%2Cb%22)&order=name.asc", {}, userHeaders(t.tokenA)},
+      {"count and range", "GET", "/rest/v1/stores?select=id",
+       {}, with(with(userHeaders(t.tokenA), "Prefer", "count=exact"), "Range", "0-0")},
+      {"head", "HEAD", "/rest/v1/stores?select=id", {}, userHeaders(t.tokenA)},
+      {"another tenant's row", "GET", "/rest/v1/stores?select=id&id=eq." + store, {}, userHeaders(t.tokenB)},
+      {"rpc", "POST", "/rest/v1/rpc/public_store_info", "{\"p_store_id\":\"" + store + "\"}", anonHeaders()},
+      {"options", "OPTIONS", "/rest/v1/stores", {}, {}},
+      {"no route", "GET", "/nowhere", {}, {}},
+      {"no key", "GET", "/rest/v1/stores", {}, {}},
+  };
+  std::map<std::string, QByteArray> answers;
+  for (const Case& c : cases) {
+    const bool head = c.method == "HEAD";
+    const Json before = restReadersStats();
+    RestReadersConnection plain, other;
+    ASSERT_TRUE(plain.ready() && other.ready()) << c.name;
+    plain.write(restReadersRequest(c.method, c.target, "HTTP/1.1", c.headers, c.body));
+    other.write(restReadersRequest(c.method, c.target, "HTTP/1.0", c.headers, c.body));
+    const QByteArray mine = plain.answer(head);
+    const QByteArray qts = other.answer(head);
+    EXPECT_TRUE(mine.startsWith("HTTP/1.1 ")) << c.name << ": " << mine.toStdString();
+    EXPECT_EQ(mine, qts) << c.name;
+    answers[c.name] = mine;
+    const Json after = restReadersStats();
+    EXPECT_EQ(after["plain_requests"].get<long long>() - before["plain_requests"].get<long long>(), 2)
+        << c.name << ": this one and the stats request";
+    EXPECT_EQ(after["connections_to_qt"].get<long long>() - before["connections_to_qt"].get<long long>(), 1)
+        << c.name;
+  }
+  // Row-level security holds on either reader: the other tenant reads no row of A's.
+  EXPECT_TRUE(answers["another tenant's row"].startsWith("HTTP/1.1 200 "));
+  EXPECT_TRUE(answers["another tenant's row"].endsWith("\r\n\r\n[]")) << answers["another tenant's row"].toStdString();
+  // Requests sent together are answered in order, the one the gateway leaves included,
+  // and the connection is still answered after it.
+  const Case& key = cases[0];
+  const Case& rpc = cases[5];
+  RestReadersConnection one;
+  ASSERT_TRUE(one.ready());
+  const QByteArray first = restReadersRequest(key.method, key.target, "HTTP/1.1", key.headers, {});
+  one.write(first + restReadersRequest(rpc.method, rpc.target, "HTTP/1.1", rpc.headers, rpc.body) +
+            restReadersRequest("GET", "/nowhere", "HTTP/1.0", {}, {}));
+  EXPECT_TRUE(answers[key.name].contains("\"name\":\"Store A\"")) << answers[key.name].toStdString();
+  EXPECT_EQ(one.answer(), answers[key.name]) << "first";
+  EXPECT_EQ(one.answer(), answers[rpc.name]) << "second";
+  EXPECT_EQ(one.answer(), answers["no route"]) << "third, read by Qt HttpServer";
+  one.write(first);
+  EXPECT_EQ(one.answer(), answers[key.name]) << "after the hand-over";
 }
