@@ -137,7 +137,8 @@ OnlineOrderAddressStep::OnlineOrderAddressStep(Inputs inputs, Deps deps, QWidget
   connect(addr1_, &QLineEdit::textChanged, this, [this] { _onAddr1Changed(); });
   connect(addr1_, &QLineEdit::cursorPositionChanged, this, [this] { _onAddr1Changed(); });
   connect(addr1_, &QLineEdit::selectionChanged, this, [this] { _onAddr1Changed(); });
-  for (QLineEdit* e : {addr1_, addr2_, city_, state_, zip_}) connect(e, &QLineEdit::textEdited, this, [this] { _notify(); });
+  for (QLineEdit* e : {addr1_, addr2_, city_, state_, zip_})
+    connect(e, &QLineEdit::textEdited, this, [this] { _notify(); });
   connect(addr1_, &QLineEdit::returnPressed, addr2_, qOverload<>(&QWidget::setFocus));
 }
 
@@ -205,8 +206,7 @@ QCoro::Task<> OnlineOrderAddressStep::_calculateDistance() {
   QPointer<OnlineOrderAddressStep> self(this);
   const std::string street = addressStepText(addr1_), city = addressStepText(city_), state = addressStepText(state_),
                     zip = addressStepText(zip_);
-  if (street.empty() || city.empty() || state.empty() || in_.storeAddr1.isEmpty() || in_.storeCity.isEmpty())
-    co_return;
+  if (street.empty() || city.empty() || state.empty() || in_.storeAddr1.isEmpty() || in_.storeCity.isEmpty()) co_return;
   Json body{{"action", "distance"},
             {"origin", delivery::addressLine(in_.storeAddr1.toStdString(), in_.storeCity.toStdString(),
                                              in_.storeState.toStdString(), in_.storeZip.toStdString())},

@@ -46,7 +46,8 @@ class AddressStepBackend : public events_test::BackendTest {
     in.storeRadiusMiles = 1.5;
     in.storeId = store;
     in.onDistanceCalculated = [this](double m) { miles.push_back(m); };
-    return std::make_unique<OnlineOrderAddressStep>(std::move(in), OnlineOrderAddressStep::Deps{backend.get(), nullptr});
+    return std::make_unique<OnlineOrderAddressStep>(std::move(in),
+                                                    OnlineOrderAddressStep::Deps{backend.get(), nullptr});
   }
   std::unique_ptr<Member> staff;
   QString storeId, closedStore;

@@ -19,8 +19,6 @@
 
 namespace kestrio {
 
-using online_checkout::StepKind;
-
 namespace {
 
 QWidget* checkoutPanelNotice(const QString& text) {
@@ -98,9 +96,13 @@ OnlineOrderCheckoutPanel::OnlineOrderCheckoutPanel(Inputs inputs, Deps deps, QWi
   redraw();
 }
 
-std::vector<StepKind> OnlineOrderCheckoutPanel::_steps() const { return online_checkout::stepsFor(values_.serviceKind); }
+std::vector<online_checkout::StepKind> OnlineOrderCheckoutPanel::_steps() const {
+  return online_checkout::stepsFor(values_.serviceKind);
+}
 
-StepKind OnlineOrderCheckoutPanel::_currentKind() const { return online_checkout::stepAt(_steps(), step_); }
+online_checkout::StepKind OnlineOrderCheckoutPanel::_currentKind() const {
+  return online_checkout::stepAt(_steps(), step_);
+}
 
 bool OnlineOrderCheckoutPanel::_canContinue() const {
   online_checkout::ContinueState s;
@@ -163,19 +165,21 @@ void OnlineOrderCheckoutPanel::redraw() {
   count_->setText(tr("Step %1 of %2").arg(shown).arg(total));
   progress_->setRange(0, total);
   progress_->setValue(shown);
-  footer_->setVisible(!receipt && _currentKind() != StepKind::payment);
+  footer_->setVisible(!receipt && _currentKind() != online_checkout::StepKind::payment);
   continue_->setEnabled(_canContinue());
   // The service type step keeps nothing and is drawn anew; the others keep their state
   // while they stay the current step.
   if (receipt != shownReceipt_ || !content_ || (!receipt && shownKind_ != _currentKind()) ||
-      (!receipt && _currentKind() == StepKind::serviceType))
+      (!receipt && _currentKind() == online_checkout::StepKind::serviceType))
     buildContent();
 }
 
 void OnlineOrderCheckoutPanel::buildContent() {
   const bool receipt = _showingReceipt();
   if (QWidget* old = scroll_->takeWidget()) {
-    // The old step may be the one whose report led here.
+    // The old step may be the one whose report led here, so it goes later; kept a child
+    // of the panel, it cannot outlive the panel its reports call into.
+    old->setParent(this);
     old->hide();
     old->deleteLater();
   }
@@ -189,7 +193,7 @@ void OnlineOrderCheckoutPanel::buildContent() {
     content_ = buildStep(*shownKind_);
   }
   scroll_->setWidget(content_);
-  if (!receipt && shownKind_ == StepKind::payment) {
+  if (!receipt && shownKind_ == online_checkout::StepKind::payment) {
     // The page learns the final values once the payment step is on screen, once per
     // appearance: its session write redraws the panel, which must not report again.
     QPointer<QWidget> paymentStep = content_.data();
@@ -199,9 +203,9 @@ void OnlineOrderCheckoutPanel::buildContent() {
   }
 }
 
-QWidget* OnlineOrderCheckoutPanel::buildStep(StepKind kind) {
+QWidget* OnlineOrderCheckoutPanel::buildStep(online_checkout::StepKind kind) {
   switch (kind) {
-    case StepKind::serviceType: {
+    case online_checkout::StepKind::serviceType: {
       OnlineOrderServiceTypeStep::Inputs s;
       s.serviceKind = values_.serviceKind;
       s.deliveryEnabled = in_.deliveryEnabled;
@@ -212,7 +216,7 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(StepKind kind) {
       };
       return new OnlineOrderServiceTypeStep(std::move(s));
     }
-    case StepKind::serviceTime: {
+    case online_checkout::StepKind::serviceTime: {
       OnlineOrderServiceTimeStep::Inputs s;
       s.isAsap = values_.isAsap;
       s.serviceTime = values_.serviceTime;
@@ -231,7 +235,7 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(StepKind kind) {
       };
       return new OnlineOrderServiceTimeStep(std::move(s));
     }
-    case StepKind::address: {
+    case online_checkout::StepKind::address: {
       OnlineOrderAddressStep::Inputs s;
       s.initialAddr1 = values_.addr1;
       s.initialAddr2 = values_.addr2;
@@ -258,7 +262,7 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(StepKind kind) {
       s.onDistanceCalculated = [this](double miles) { onDistance(miles); };
       return new OnlineOrderAddressStep(std::move(s), OnlineOrderAddressStep::Deps{deps_.backend, deps_.timers});
     }
-    case StepKind::payment: {
+    case online_checkout::StepKind::payment: {
       PaymentStepInputs p;
       p.orderId = in_.orderId;
       p.storeId = in_.storeId;
@@ -267,7 +271,7 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(StepKind kind) {
       p.cashPay = in_.cashPay;
       p.returnUrl = in_.returnUrl;
       p.customerName = values_.customerName;
-      p.onPaid = [this](Json receiptData) {
+      p.onPaid = [this](online_receipt::OrderReceiptData receiptData) {
         receiptData_ = std::move(receiptData);
         redraw();
       };

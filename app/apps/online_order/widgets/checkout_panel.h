@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/apps/online_order/widgets/checkout_rules.h"
+#include "app/apps/online_order/widgets/receipt_snapshot.h"
 #include "kestrio/json.h"
 
 class QLabel;
@@ -45,11 +46,11 @@ class OnlineOrderCheckoutPanel : public QWidget {
     bool creditPay = false, cashPay = false;
     QString returnUrl;
     QString customerName;
-    std::function<void(Json receiptData)> onPaid;
+    std::function<void(online_receipt::OrderReceiptData)> onPaid;
     std::function<void(QString name)> onNameChanged;
   };
   struct ReceiptStepInputs {
-    Json receiptData;
+    online_receipt::OrderReceiptData receiptData;
     std::function<void()> onOrderDone;
     bool emailReceipt = false, textReceipt = false;
     std::optional<QString> customerEmail;
@@ -124,7 +125,7 @@ class OnlineOrderCheckoutPanel : public QWidget {
   Changed values_;
   bool timeValid_ = true;
   bool outOfRange_ = false;
-  std::optional<Json> receiptData_;
+  std::optional<online_receipt::OrderReceiptData> receiptData_;
 
   std::optional<online_checkout::StepKind> shownKind_;
   bool shownReceipt_ = false;

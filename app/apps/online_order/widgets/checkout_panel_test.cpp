@@ -71,9 +71,14 @@ struct PanelFixture : ::testing::Test {
   QWidget window;
 
   void load(Json extra = Json::object()) {
-    Json settings{{"store_name", "Noodle Bar"},     {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
-                  {"store_state", "IL"},            {"store_zip", "62701"},         {"store_radius", "5"},
-                  {"delivery_fees", {"2.00", "4.00", "9.00"}}, {"by_distance", {2, 5}}};
+    Json settings{{"store_name", "Noodle Bar"},
+                  {"store_addr1", "100 Main St"},
+                  {"store_city", "Springfield"},
+                  {"store_state", "IL"},
+                  {"store_zip", "62701"},
+                  {"store_radius", "5"},
+                  {"delivery_fees", {"2.00", "4.00", "9.00"}},
+                  {"by_distance", {2, 5}}};
     settings.update(extra);
     storeBackend.onlineSettings = Json{{"settings", settings},
                                        {"menu", {{"menu", Json::object()}, {"modifier", Json::object()}}},
@@ -224,8 +229,10 @@ TEST_F(PanelFixture, AddressContinueRule) {
   auto* address = qobject_cast<OnlineOrderAddressStep*>(panel->content());
   ASSERT_NE(address, nullptr);
   EXPECT_FALSE(panel->continueButton()->isEnabled());
-  for (auto [field, text] : {std::pair{address->streetField(), "9 Elm St"}, {address->cityField(), "Springfield"},
-                             {address->stateField(), "IL"}, {address->zipField(), "62701"}})
+  for (auto [field, text] : {std::pair{address->streetField(), "9 Elm St"},
+                             {address->cityField(), "Springfield"},
+                             {address->stateField(), "IL"},
+                             {address->zipField(), "62701"}})
     QTest::keyClicks(field, text);
   EXPECT_TRUE(panel->continueButton()->isEnabled());
   EXPECT_EQ(panel->content(), address) << "typing keeps the step";
@@ -300,7 +307,7 @@ TEST_F(PanelFixture, PaymentStepReportsOnceAndNamesAtOnce) {
 }
 
 TEST_F(PanelFixture, ReceiptReplacesTheSteps) {
-  std::optional<Json> receipt;
+  std::optional<std::int64_t> receipt;
   int done = 0;
   auto in = inputs("pickup");
   in.onOrderDone = [&] { ++done; };
@@ -312,7 +319,7 @@ TEST_F(PanelFixture, ReceiptReplacesTheSteps) {
   d.timers = &clock;
   d.paymentStep = [this](OnlineOrderCheckoutPanel::PaymentStepInputs p) { return payment.make(std::move(p)); };
   d.receiptStep = [&](OnlineOrderCheckoutPanel::ReceiptStepInputs r) {
-    receipt = r.receiptData;
+    receipt = r.receiptData.dailySeq;
     EXPECT_TRUE(r.emailReceipt);
     r.onOrderDone();
     return new QLabel("receipt");
@@ -322,9 +329,11 @@ TEST_F(PanelFixture, ReceiptReplacesTheSteps) {
   panel.continueButton()->click();
   panel.continueButton()->click();
   ASSERT_TRUE(payment.last);
-  payment.last->onPaid(Json{{"dailySeq", 601}});
+  online_receipt::OrderReceiptData paid;
+  paid.dailySeq = 601;
+  payment.last->onPaid(paid);
   settle();
-  EXPECT_EQ(receipt, Json({{"dailySeq", 601}}));
+  EXPECT_EQ(receipt, 601);
   EXPECT_EQ(done, 1);
   EXPECT_FALSE(panel.header()->isVisibleTo(&panel));
   EXPECT_FALSE(panel.footer()->isVisibleTo(&panel));

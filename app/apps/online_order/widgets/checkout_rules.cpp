@@ -15,9 +15,9 @@ constexpr int kCheckoutDefaultOpen = 8 * 60;
 constexpr int kCheckoutDefaultClose = 22 * 60;
 constexpr int kCheckoutDayEnd = 24 * 60;
 
-const std::array<const char*, 7> kCheckoutDayKeys = {"monday", "tuesday", "wednesday", "thursday",
+const std::array<const char*, 7> kCheckoutDayKeys = {"monday", "tuesday",  "wednesday", "thursday",
                                                      "friday", "saturday", "sunday"};
-const std::array<const char*, 7> kCheckoutDayNames = {"Monday", "Tuesday", "Wednesday", "Thursday",
+const std::array<const char*, 7> kCheckoutDayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
 
 int checkoutRoundUp(int minutes, int interval) { return (minutes + interval - 1) / interval * interval; }
@@ -68,20 +68,28 @@ std::vector<StepKind> stepsFor(const QString& serviceKind) {
 
 QString stepLabel(StepKind kind) {
   switch (kind) {
-    case StepKind::serviceType: return QStringLiteral("Service Type");
-    case StepKind::serviceTime: return QStringLiteral("Service Time");
-    case StepKind::address: return QStringLiteral("Delivery Address");
-    case StepKind::payment: return QStringLiteral("Payment");
+    case StepKind::serviceType:
+      return QStringLiteral("Service Type");
+    case StepKind::serviceTime:
+      return QStringLiteral("Service Time");
+    case StepKind::address:
+      return QStringLiteral("Delivery Address");
+    case StepKind::payment:
+      return QStringLiteral("Payment");
   }
   return {};
 }
 
 QString stepKindText(StepKind kind) {
   switch (kind) {
-    case StepKind::serviceType: return QStringLiteral("_CheckoutStepKind.serviceType");
-    case StepKind::serviceTime: return QStringLiteral("_CheckoutStepKind.serviceTime");
-    case StepKind::address: return QStringLiteral("_CheckoutStepKind.address");
-    case StepKind::payment: return QStringLiteral("_CheckoutStepKind.payment");
+    case StepKind::serviceType:
+      return QStringLiteral("_CheckoutStepKind.serviceType");
+    case StepKind::serviceTime:
+      return QStringLiteral("_CheckoutStepKind.serviceTime");
+    case StepKind::address:
+      return QStringLiteral("_CheckoutStepKind.address");
+    case StepKind::payment:
+      return QStringLiteral("_CheckoutStepKind.payment");
   }
   return {};
 }
@@ -93,12 +101,15 @@ StepKind stepAt(const std::vector<StepKind>& steps, int step) {
 
 bool canContinue(StepKind kind, const ContinueState& s) {
   switch (kind) {
-    case StepKind::serviceType: return true;
-    case StepKind::serviceTime: return s.timeValid && (s.isAsap || s.hasServiceTime);
+    case StepKind::serviceType:
+      return true;
+    case StepKind::serviceTime:
+      return s.timeValid && (s.isAsap || s.hasServiceTime);
     case StepKind::address:
       return !s.outOfRange && !s.addr1.trimmed().isEmpty() && !s.city.trimmed().isEmpty() &&
              !s.state.trimmed().isEmpty() && !s.zip.trimmed().isEmpty();
-    case StepKind::payment: return true;
+    case StepKind::payment:
+      return true;
   }
   return false;
 }
@@ -187,7 +198,8 @@ std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today)
       for (const Json& range : checkoutRanges(storeHours[key])) {
         const QString open = checkoutText(range, "open");
         const QString close = checkoutText(range, "close");
-        if (!open.isEmpty() && !close.isEmpty()) ranges << formatTime24(open) + QStringLiteral(" - ") + formatTime24(close);
+        if (!open.isEmpty() && !close.isEmpty())
+          ranges << formatTime24(open) + QStringLiteral(" - ") + formatTime24(close);
       }
     row.hours = ranges.isEmpty() ? QStringLiteral("Closed") : ranges.join(QStringLiteral(", "));
     rows.push_back(row);
@@ -221,8 +233,8 @@ std::optional<TakenPlace> readPlaceDetails(const Json& data) {
     return std::nullopt;
   try {
     const delivery::PlaceAddress a = delivery::readAddressComponents(result["address_components"]);
-    return TakenPlace{QString::fromStdString(a.street), QString::fromStdString(a.city),
-                      QString::fromStdString(a.state), QString::fromStdString(a.zip)};
+    return TakenPlace{QString::fromStdString(a.street), QString::fromStdString(a.city), QString::fromStdString(a.state),
+                      QString::fromStdString(a.zip)};
   } catch (const std::exception&) {
     return std::nullopt;
   }

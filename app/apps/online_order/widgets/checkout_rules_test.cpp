@@ -27,8 +27,8 @@ TEST(CheckoutSlotsTest, TodaysSlots) {
     QStringList want;
     bool open;
   };
-  const Json lunchAndEvening = Json{{"thursday", rulesDay(true, Json::array({rulesRange("11:00", "14:00"),
-                                                                             rulesRange("17:00", "21:00")}))}};
+  const Json lunchAndEvening =
+      Json{{"thursday", rulesDay(true, Json::array({rulesRange("11:00", "14:00"), rulesRange("17:00", "21:00")}))}};
   const Json morning = Json{{"thursday", rulesDay(true, Json::array({rulesRange("9:00", "11:00")}))}};
   const std::vector<Case> cases = {
       {"no hours, before opening", std::nullopt, QTime(7, 10), 15, rulesRun("08:00", "21:45", 15), true},
@@ -36,27 +36,53 @@ TEST(CheckoutSlotsTest, TodaysSlots) {
       {"inside a range", morning, QTime(10, 7), 15, {"10:15", "10:30", "10:45"}, true},
       {"seconds are ignored", morning, QTime(10, 15, 40), 15, {"10:15", "10:30", "10:45"}, true},
       {"after lunch only the evening", lunchAndEvening, QTime(14, 1), 30, rulesRun("17:00", "20:30", 30), true},
-      {"ranges joined in order", lunchAndEvening, QTime(13, 0), 60, {"13:00", "17:00", "18:00", "19:00", "20:00"},
+      {"ranges joined in order",
+       lunchAndEvening,
+       QTime(13, 0),
+       60,
+       {"13:00", "17:00", "18:00", "19:00", "20:00"},
        true},
       {"enabled with no ranges", Json{{"thursday", rulesDay(true, Json::array())}}, QTime(9, 0), 15, {}, true},
       {"enabled as text is closed",
-       Json{{"thursday", rulesDay("true", Json::array({rulesRange("9:00", "11:00")}))}}, QTime(9, 0), 15, {}, false},
-      {"no entry for today", Json{{"monday", rulesDay(true, Json::array())}}, QTime(21, 0), 30,
-       {"21:00", "21:30"}, true},
+       Json{{"thursday", rulesDay("true", Json::array({rulesRange("9:00", "11:00")}))}},
+       QTime(9, 0),
+       15,
+       {},
+       false},
+      {"no entry for today",
+       Json{{"monday", rulesDay(true, Json::array())}},
+       QTime(21, 0),
+       30,
+       {"21:00", "21:30"},
+       true},
       {"today not a map", Json{{"thursday", "9-5"}}, QTime(21, 0), 30, {"21:00", "21:30"}, true},
       {"slots not a list is closed", Json{{"thursday", rulesDay(true, "9:00-11:00")}}, QTime(9, 0), 15, {}, false},
       {"a range not a map is closed",
-       Json{{"thursday", rulesDay(true, Json::array({rulesRange("9:00", "11:00"), "12:00-13:00"}))}}, QTime(9, 0),
-       15, {}, false},
+       Json{{"thursday", rulesDay(true, Json::array({rulesRange("9:00", "11:00"), "12:00-13:00"}))}},
+       QTime(9, 0),
+       15,
+       {},
+       false},
       {"interval 0 counts as 15", std::nullopt, QTime(21, 10), 0, {"21:15", "21:30", "21:45"}, true},
       {"negative interval counts as 15", std::nullopt, QTime(21, 10), -5, {"21:15", "21:30", "21:45"}, true},
-      {"closing before opening", Json{{"thursday", rulesDay(true, Json::array({rulesRange("18:00", "17:00")}))}},
-       QTime(9, 0), 15, {}, true},
+      {"closing before opening",
+       Json{{"thursday", rulesDay(true, Json::array({rulesRange("18:00", "17:00")}))}},
+       QTime(9, 0),
+       15,
+       {},
+       true},
       {"a range without close is skipped",
        Json{{"thursday", rulesDay(true, Json::array({Json{{"open", "9:00"}}, rulesRange("10:00", "10:30")}))}},
-       QTime(9, 0), 15, {"10:00", "10:15"}, true},
-      {"an hour that is no number", Json{{"thursday", rulesDay(true, Json::array({rulesRange("x:30", "1:xx")}))}},
-       QTime(0, 0), 30, {"00:30"}, true},
+       QTime(9, 0),
+       15,
+       {"10:00", "10:15"},
+       true},
+      {"an hour that is no number",
+       Json{{"thursday", rulesDay(true, Json::array({rulesRange("x:30", "1:xx")}))}},
+       QTime(0, 0),
+       30,
+       {"00:30"},
+       true},
   };
   for (const Case& c : cases) {
     const auto today = todayHours(c.hours, kRulesToday);
@@ -73,7 +99,7 @@ TEST(CheckoutSlotsTest, LabelsAndTimes) {
   };
   const std::vector<Case> cases = {{"00:15", "12:15 AM", "12:15 AM"}, {"12:00", "12:00 PM", "12:00 PM"},
                                    {"13:45", "1:45 PM", "1:45 PM"},   {"9:05", "9:05 AM", "9:05 AM"},
-                                   {"17", "5: PM", "5:00 PM"},       {"x:30", "12:30 AM", "12:30 AM"}};
+                                   {"17", "5: PM", "5:00 PM"},        {"x:30", "12:30 AM", "12:30 AM"}};
   for (const Case& c : cases) {
     EXPECT_EQ(formatSlot(c.in), c.slot) << c.in;
     EXPECT_EQ(formatTime24(c.in), c.time24) << c.in;
@@ -106,7 +132,8 @@ TEST(CheckoutSlotsTest, HoursBox) {
 }
 
 TEST(CheckoutStepsTest, StepsAndContinue) {
-  EXPECT_EQ(stepsFor("pickup"), (std::vector<StepKind>{StepKind::serviceType, StepKind::serviceTime, StepKind::payment}));
+  EXPECT_EQ(stepsFor("pickup"),
+            (std::vector<StepKind>{StepKind::serviceType, StepKind::serviceTime, StepKind::payment}));
   EXPECT_EQ(stepsFor("delivery"), (std::vector<StepKind>{StepKind::serviceType, StepKind::serviceTime,
                                                          StepKind::address, StepKind::payment}));
   EXPECT_EQ(stepsFor("Delivery").size(), 3u);
@@ -155,12 +182,11 @@ TEST(CheckoutStepsTest, Radius) {
 }
 
 TEST(CheckoutPlacesTest, Replies) {
-  const Json predictions{{"predictions", Json::array({Json{{"description", "1 Main St"}, {"place_id", "p1"}},
-                                                      Json{{"description", "2 Oak Ave"}, {"place_id", "p2"}, {"types", nullptr}},
-                                                      "not a map",
-                                                      Json{{"description", 7}, {"place_id", "p3"}},
-                                                      Json{{"description", "4 Elm"}, {"types", "route"}},
-                                                      Json{{"place_id", "p5"}}})}};
+  const Json predictions{
+      {"predictions", Json::array({Json{{"description", "1 Main St"}, {"place_id", "p1"}},
+                                   Json{{"description", "2 Oak Ave"}, {"place_id", "p2"}, {"types", nullptr}},
+                                   "not a map", Json{{"description", 7}, {"place_id", "p3"}},
+                                   Json{{"description", "4 Elm"}, {"types", "route"}}, Json{{"place_id", "p5"}}})}};
   const auto s = readSuggestions(predictions);
   ASSERT_EQ(s.size(), 3u);
   EXPECT_EQ(s[0].description, "1 Main St");
@@ -173,10 +199,10 @@ TEST(CheckoutPlacesTest, Replies) {
   const auto comp = [](const char* name, const char* shortName, const char* type) {
     return Json{{"long_name", name}, {"short_name", shortName}, {"types", Json::array({type})}};
   };
-  const Json full = Json::array({comp("12", "12", "street_number"), comp("Oak Avenue", "Oak Ave", "route"),
-                                 comp("Springfield", "Springfield", "locality"),
-                                 comp("Illinois", "IL", "administrative_area_level_1"),
-                                 comp("62704", "62704", "postal_code")});
+  const Json full =
+      Json::array({comp("12", "12", "street_number"), comp("Oak Avenue", "Oak Ave", "route"),
+                   comp("Springfield", "Springfield", "locality"),
+                   comp("Illinois", "IL", "administrative_area_level_1"), comp("62704", "62704", "postal_code")});
   struct Case {
     const char* name;
     Json data;

@@ -22,14 +22,12 @@ TEST(ServiceTypeStepTest, CardsAndTaps) {
     const char* name;
     QString kind;
     bool pickup, delivery;
-    int pickupCard;    // -1 none, 0 shown, 1 shown and selected
+    int pickupCard;  // -1 none, 0 shown, 1 shown and selected
     int deliveryCard;
   };
   const std::vector<Case> cases = {
-      {"both, pickup chosen", "pickup", true, true, 1, 0},
-      {"only delivery", "delivery", false, true, -1, 1},
-      {"only pickup", "delivery", true, false, 0, -1},
-      {"neither", "pickup", false, false, -1, -1},
+      {"both, pickup chosen", "pickup", true, true, 1, 0},       {"only delivery", "delivery", false, true, -1, 1},
+      {"only pickup", "delivery", true, false, 0, -1},           {"neither", "pickup", false, false, -1, -1},
       {"chosen kind not offered", "pickup", false, true, -1, 0},
   };
   for (const Case& c : cases) {
@@ -108,7 +106,8 @@ TEST_F(ServiceTimeFixture, ChipsSelectionAndReports) {
 }
 
 TEST_F(ServiceTimeFixture, ComingBackToAChosenSlot) {
-  const Json hours{{"thursday", {{"enabled", true}, {"slots", Json::array({Json{{"open", "17:00"}, {"close", "21:00"}}})}}}};
+  const Json hours{
+      {"thursday", {{"enabled", true}, {"slots", Json::array({Json{{"open", "17:00"}, {"close", "21:00"}}})}}}};
   const QDateTime chosen(QDate(2026, 12, 17), QTime(18, 30));
   auto step = make(hours, false, chosen);
   EXPECT_EQ(selected(*step), QStringList{"6:30 PM"});
@@ -133,8 +132,12 @@ TEST_F(ServiceTimeFixture, ClosedNotice) {
        true, "Closed"},
       {"enabled as text", Json{{"thursday", {{"enabled", "true"}, {"slots", timeEvening()["thursday"]["slots"]}}}},
        QTime(9, 0), true, true, "Closed"},
-      {"no entry for today", Json{{"monday", {{"enabled", true}, {"slots", Json::array()}}}}, QTime(9, 0), false,
-       false, {}},
+      {"no entry for today",
+       Json{{"monday", {{"enabled", true}, {"slots", Json::array()}}}},
+       QTime(9, 0),
+       false,
+       false,
+       {}},
       {"open", timeEvening(), QTime(9, 0), false, false, {}},
   };
   for (const Case& c : cases) {
@@ -215,9 +218,9 @@ struct AddressFixture : ::testing::Test {
 };
 
 TEST_F(AddressFixture, SearchWaitsForThreeCharactersAndAPause) {
-  places.replies["autocomplete"] = Json{{"status", "OK"},
-                                        {"predictions", Json::array({Json{{"description", "12 Oak Ave, Springfield, IL"},
-                                                                          {"place_id", "p1"}}})}};
+  places.replies["autocomplete"] =
+      Json{{"status", "OK"},
+           {"predictions", Json::array({Json{{"description", "12 Oak Ave, Springfield, IL"}, {"place_id", "p1"}}})}};
   auto* step = make(inputs());
   type(step, "Oa");
   wait(600);
@@ -275,26 +278,49 @@ TEST_F(AddressFixture, TakingAPlaceOverAndMeasuring) {
     std::vector<double> reported;
   };
   const std::vector<Case> cases = {
-      {"within the radius", testing::checkoutPlace(true, true), testing::checkoutRoute(8045, "754s"),
-       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"}, QString::fromUtf8("5.0 mi • 13 mins"), false,
+      {"within the radius",
+       testing::checkoutPlace(true, true),
+       testing::checkoutRoute(8045, "754s"),
+       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"},
+       QString::fromUtf8("5.0 mi • 13 mins"),
+       false,
        {8045 / 1609.344}},
-      {"beyond the radius", testing::checkoutPlace(true, true), testing::checkoutRoute(8047, "754s"),
-       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"}, QString::fromUtf8("5.0 mi • 13 mins"), true,
+      {"beyond the radius",
+       testing::checkoutPlace(true, true),
+       testing::checkoutRoute(8047, "754s"),
+       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"},
+       QString::fromUtf8("5.0 mi • 13 mins"),
+       true,
        {8047 / 1609.344}},
-      {"route alone, no zip", testing::checkoutPlace(false, false), testing::checkoutRoute(1000, "90s"),
-       {"Oak Avenue", "Apt 4", "Springfield", "IL", ""}, QString::fromUtf8("0.6 mi • 2 mins"), false,
+      {"route alone, no zip",
+       testing::checkoutPlace(false, false),
+       testing::checkoutRoute(1000, "90s"),
+       {"Oak Avenue", "Apt 4", "Springfield", "IL", ""},
+       QString::fromUtf8("0.6 mi • 2 mins"),
+       false,
        {1000 / 1609.344}},
-      {"distance fails", testing::checkoutPlace(true, true), std::nullopt,
-       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"}, {}, false, {}},
-      {"details not OK", Json{{"status", "INVALID_REQUEST"}}, testing::checkoutRoute(1000, "90s"),
-       {"12 Oak", "Apt 4", "Old Town", "OR", "97000"}, {}, false, {}},
+      {"distance fails",
+       testing::checkoutPlace(true, true),
+       std::nullopt,
+       {"12 Oak Avenue", "Apt 4", "Springfield", "IL", "62704"},
+       {},
+       false,
+       {}},
+      {"details not OK",
+       Json{{"status", "INVALID_REQUEST"}},
+       testing::checkoutRoute(1000, "90s"),
+       {"12 Oak", "Apt 4", "Old Town", "OR", "97000"},
+       {},
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     miles.clear();
     addresses.clear();
     places.bodies.clear();
-    places.replies = {{"autocomplete", Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}}},
-                      {"place-details", c.details}};
+    places.replies = {
+        {"autocomplete", Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}}},
+        {"place-details", c.details}};
     if (c.distance) places.replies["distance"] = *c.distance;
     auto in = inputs();
     in.initialAddr1 = "1 Old Rd";
@@ -332,9 +358,10 @@ TEST_F(AddressFixture, TakingAPlaceOverAndMeasuring) {
 }
 
 TEST_F(AddressFixture, NoStoreAddressOrTypedByHandNeverMeasures) {
-  places.replies = {{"autocomplete", Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}}},
-                    {"place-details", testing::checkoutPlace(true, true)},
-                    {"distance", testing::checkoutRoute(1000, "60s")}};
+  places.replies = {
+      {"autocomplete", Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}}},
+      {"place-details", testing::checkoutPlace(true, true)},
+      {"distance", testing::checkoutRoute(1000, "60s")}};
   auto in = inputs();
   in.storeCity.clear();
   auto* step = make(std::move(in));
@@ -356,7 +383,8 @@ TEST_F(AddressFixture, NoStoreAddressOrTypedByHandNeverMeasures) {
 }
 
 TEST_F(AddressFixture, RepliesAfterTheStepHasGoneAreDropped) {
-  places.replies["autocomplete"] = Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}};
+  places.replies["autocomplete"] =
+      Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}};
   auto* step = make(inputs());
   type(step, "12 Oak");
   places.hold = true;
@@ -369,7 +397,8 @@ TEST_F(AddressFixture, RepliesAfterTheStepHasGoneAreDropped) {
 }
 
 TEST_F(AddressFixture, FailedSearchClearsTheList) {
-  places.replies["autocomplete"] = Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}};
+  places.replies["autocomplete"] =
+      Json{{"predictions", Json::array({Json{{"description", "12 Oak"}, {"place_id", "p1"}}})}};
   auto* step = make(inputs());
   type(step, "12 Oak");
   wait(500);

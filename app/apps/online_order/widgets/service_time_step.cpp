@@ -88,7 +88,8 @@ void OnlineOrderServiceTimeStep::render() {
       chips_.push_back(chip);
     }
     for (std::size_t i = 0; i < chips_.size(); ++i)
-      grid->addWidget(chips_[i], static_cast<int>(i) / kServiceTimeChipColumns, static_cast<int>(i) % kServiceTimeChipColumns);
+      grid->addWidget(chips_[i], static_cast<int>(i) / kServiceTimeChipColumns,
+                      static_cast<int>(i) % kServiceTimeChipColumns);
     col->addLayout(grid);
   } else {
     auto* box = new QFrame;

@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
 #include "app/apps/online_order/widgets/address_step.h"
 #include "app/apps/online_order/widgets/checkout_panel.h"
 #include "app/apps/online_order/widgets/test/checkout_test_support.h"
-#include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/theme/theme_data.h"
 #include "app/widgets/ui_style.h"
@@ -29,10 +29,14 @@ void checkoutShotsWait(int ms) {
 
 Json checkoutShotsHours() {
   const auto day = [](bool open, Json ranges) { return Json{{"enabled", open}, {"slots", std::move(ranges)}}; };
-  const Json lunchDinner = Json::array({Json{{"open", "11:00"}, {"close", "14:30"}}, Json{{"open", "17:00"}, {"close", "21:30"}}});
-  return Json{{"monday", day(false, Json::array())},   {"tuesday", day(true, lunchDinner)},
-              {"wednesday", day(true, lunchDinner)},   {"thursday", day(true, lunchDinner)},
-              {"friday", day(true, lunchDinner)},      {"saturday", day(true, Json::array({Json{{"open", "10:00"}, {"close", "22:00"}}}))},
+  const Json lunchDinner =
+      Json::array({Json{{"open", "11:00"}, {"close", "14:30"}}, Json{{"open", "17:00"}, {"close", "21:30"}}});
+  return Json{{"monday", day(false, Json::array())},
+              {"tuesday", day(true, lunchDinner)},
+              {"wednesday", day(true, lunchDinner)},
+              {"thursday", day(true, lunchDinner)},
+              {"friday", day(true, lunchDinner)},
+              {"saturday", day(true, Json::array({Json{{"open", "10:00"}, {"close", "22:00"}}}))},
               {"sunday", day(false, Json::array())}};
 }
 
@@ -49,13 +53,19 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   std::shared_ptr<LocalBox> box = LocalBox::openFile(dir.filePath("pub.db"), "store_s1_public");
   testing::FakeStoreBackend storeBackend;
-  storeBackend.onlineSettings =
-      Json{{"settings",
-            {{"store_name", "Noodle Bar"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
-             {"store_state", "IL"}, {"store_zip", "62701"}, {"store_radius", "5"}, {"store_lat", "39.7817"},
-             {"store_long", "-89.6501"}, {"delivery_fees", {"2.00", "4.00", "9.00"}}, {"by_distance", {2, 5}}}},
-           {"menu", {{"menu", Json::object()}, {"modifier", Json::object()}}},
-           {"order_template", {{"data", {{"order", Json::object()}}}}}};
+  storeBackend.onlineSettings = Json{{"settings",
+                                      {{"store_name", "Noodle Bar"},
+                                       {"store_addr1", "100 Main St"},
+                                       {"store_city", "Springfield"},
+                                       {"store_state", "IL"},
+                                       {"store_zip", "62701"},
+                                       {"store_radius", "5"},
+                                       {"store_lat", "39.7817"},
+                                       {"store_long", "-89.6501"},
+                                       {"delivery_fees", {"2.00", "4.00", "9.00"}},
+                                       {"by_distance", {2, 5}}}},
+                                     {"menu", {{"menu", Json::object()}, {"modifier", Json::object()}}},
+                                     {"order_template", {{"data", {{"order", Json::object()}}}}}};
   PublicStoreContext context(box, "s1", storeBackend);
   QCoro::waitFor(context.load());
   testing::GuestMenuFixtureBackend orders;
@@ -64,11 +74,12 @@ int main(int argc, char** argv) {
   session.getCurrentOnlineOrder();
 
   testing::CheckoutFakePlaces places;
-  places.replies["autocomplete"] = Json{
-      {"status", "OK"},
-      {"predictions", Json::array({Json{{"description", "12 Oak Avenue, Springfield, IL, USA"}, {"place_id", "p1"}},
-                                   Json{{"description", "120 Oakland Drive, Springfield, IL, USA"}, {"place_id", "p2"}},
-                                   Json{{"description", "1200 Oak Ridge Road, Chatham, IL, USA"}, {"place_id", "p3"}}})}};
+  places.replies["autocomplete"] =
+      Json{{"status", "OK"},
+           {"predictions",
+            Json::array({Json{{"description", "12 Oak Avenue, Springfield, IL, USA"}, {"place_id", "p1"}},
+                         Json{{"description", "120 Oakland Drive, Springfield, IL, USA"}, {"place_id", "p2"}},
+                         Json{{"description", "1200 Oak Ridge Road, Chatham, IL, USA"}, {"place_id", "p3"}}})}};
   places.replies["place-details"] = testing::checkoutPlace(true, true);
   places.replies["distance"] = testing::checkoutRoute(11265, "1140s");
 
@@ -105,8 +116,9 @@ int main(int argc, char** argv) {
     v->setContentsMargins(0, 0, 0, 0);
     auto* panel = new OnlineOrderCheckoutPanel(std::move(in), std::move(d));
     v->addWidget(panel);
-    ui::applyStyle(host.get(), ui::paletteFor(theme),
-                   QStringLiteral("#checkoutShotHost { background: %1; }").arg(ui::css(getThemeData(theme).pageBackground())));
+    ui::applyStyle(
+        host.get(), ui::paletteFor(theme),
+        QStringLiteral("#checkoutShotHost { background: %1; }").arg(ui::css(getThemeData(theme).pageBackground())));
     host->resize(420, 760);
     host->show();
     for (int i = 0; i < s.steps; ++i) panel->continueButton()->click();
