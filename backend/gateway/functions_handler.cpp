@@ -476,11 +476,23 @@ std::optional<HttpResponse> checkGuestStore(FunctionCall& call, const std::strin
   return refuseUnpublishedStore(call.gw, call.body);
 }
 
+// Place lookups: staff as before (a store named needs a member); a guest, signed in or
+// not, only for a store that takes guest orders.
+std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string& name) {
+  if (call.caller.role == "service_role") return std::nullopt;
+  if (call.caller.role == "anon") {
+    if (text(call.body, {"store_id"}).empty()) return functionError(401, "sign-in required");
+    return refuseUnpublishedStore(call.gw, call.body);
+  }
+  if (!checkSender(call, name)) return std::nullopt;
+  return refuseUnpublishedStore(call.gw, call.body);
+}
+
 const std::map<std::string, RegisteredFunction>& registry() {
   static const std::map<std::string, RegisteredFunction> r = {
       {"send-sms", {sendSms, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
-      {"google-places-proxy", {googlePlacesProxy, kSignedInCallers, checkSender}},
+      {"google-places-proxy", {googlePlacesProxy, kAnonymousCallers | kSignedInCallers, checkPlacesCaller}},
       {"codepay-checkout",
        {[](FunctionCall& call) { return codePayCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore}},
