@@ -94,6 +94,10 @@ struct SelfPayStation : PayStation {
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
     deps.printReceipt = run.printReceipt;
+    deps.kitchenSend = [this](OrderUiContext) -> QCoro::Task<bool> {
+      ops.push_back("send");
+      co_return true;
+    };
     deps.successDialog = [this](QWidget*, PaymentSuccessInputs in) -> QCoro::Task<> {
       shownSuccess.push_back(in);
       co_return;
