@@ -81,8 +81,8 @@ struct SelfPayDemo {
   }
 };
 
-// A tile whose "+" puts its item straight into the cart (one price, no modifiers), and
-// that item's menu id.
+// A tile whose "+" puts its item straight into the cart (one price, no modifier groups),
+// and that item's menu id.
 std::pair<SelfServiceMenuItemTile*, std::string> selfPayPlainTile(SelfServiceOrderScreen* page) {
   for (const auto& category : page->state().categories()) {
     page->tapCategory(category.id);
@@ -96,18 +96,36 @@ std::pair<SelfServiceMenuItemTile*, std::string> selfPayPlainTile(SelfServiceOrd
       const auto record = std::find_if(items.begin(), items.end(), [&](const Json& r) {
         return QString::fromStdString(self_service::textOf(r.value("name", Json()))) == tile->data().itemName;
       });
-      if (record != items.end() && record->value("has_mods", Json()) != Json(true))
-        return {tile, self_service::textOf(record->value("id", Json()))};
+      if (record == items.end() || record->value("has_mods", Json()) == Json(true)) continue;
+      // The screen's records leave out the modifier popup: the seed's menu has it.
+      const std::string id = self_service::textOf(record->value("id", Json()));
+      const Json node = testing::seedData("menu")["menu"].value(id, Json::object());
+      const Json popup = node.value("modifier", Json::object()).value("popup", Json::object());
+      if (popup.value("enable", false) != true) return {tile, id};
     }
   }
   return {nullptr, {}};
 }
 
-// The cart's big button (Pay on the kiosk; Place Order or Pay on tableside).
-QPushButton* selfPayCartAction(QWidget* pane) {
-  for (auto* b : pane ? pane->findChildren<QPushButton*>(QStringLiteral("summaryAction")) : QList<QPushButton*>())
-    if (b->isVisible() && b->isEnabled()) return b;
-  return nullptr;
+// Taps the cart's big button (Pay on the kiosk; Place Order or Pay on tableside) once it
+// shows with that text, opening the cart first. The pane is built again on each change,
+// so the button is found and tapped in one go.
+bool selfPayTapCartAction(SelfServiceOrderScreen* page, const std::function<SelfServiceCartPane*()>& pane,
+                          const std::function<void()>& openCart, const QString& text) {
+  (void)page;
+  if (!pane()) openCart();
+  return waitUntil(
+      [&] {
+        if (!pane()) return false;
+        for (auto* b : pane()->findChildren<QPushButton*>(QStringLiteral("summaryAction")))
+          // A button still sliding in is too narrow to take the tap.
+          if (b->isVisible() && b->isEnabled() && b->text().contains(text) && b->width() > 120) {
+            tap(b);
+            return true;
+          }
+        return false;
+      },
+      10000);
 }
 
 // The guest's part of a card sale: 18 % in the tip dialog, Continue; a stroke on the
@@ -189,10 +207,10 @@ KioskCart selfPayKioskCart(SelfPayDemo& d) {
   tile->addButton()->click();
   if (!waitUntil([&] { return cart.page->cartCount() == 1 && cart.page->state().draftOrderId(); }, 20000)) return cart;
   cart.orderId = *cart.page->state().draftOrderId();
-  cart.page->cartButton()->click();
-  QPushButton* pay = nullptr;
-  waitUntil([&] { return (pay = selfPayCartAction(cart.page->cartPane())) != nullptr; }, 10000);
-  if (pay) tap(pay);
+  KioskOrderPage* page = cart.page;
+  if (!selfPayTapCartAction(
+          page, [page] { return page->cartPane(); }, [page] { page->cartButton()->click(); }, QStringLiteral("$")))
+    cart.orderId.clear();
   return cart;
 }
 
@@ -369,10 +387,10 @@ TEST(SelfServicePayBackend, TableSidePaysWithoutAKitchenSendOrANumberAndTheNextA
   tile->addButton()->click();
   ASSERT_TRUE(waitUntil([&] { return table->cartCount() == 1 && table->state().draftOrderId(); }, 20000));
   const std::string orderId = *table->state().draftOrderId();
-  table->cartButton()->click();
-  QPushButton* place = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (place = selfPayCartAction(table->cartPane())) != nullptr; }, 10000));
-  tap(place);
+  TableSideOrderPage* screen = table;
+  const auto pane = [screen] { return screen->cartPane(); };
+  const auto openCart = [screen] { screen->cartButton()->click(); };
+  ASSERT_TRUE(selfPayTapCartAction(screen, pane, openCart, QStringLiteral("Place Order")));
   // Placing is the dispatcher's send, with its staff PIN on this store.
   if (d.p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(d.p.enterPin("1111"));
   const bool placed = waitUntil([&] { return !jobs(d.p.kitchenPrinter).empty(); }, 20000);
@@ -383,19 +401,15 @@ TEST(SelfServicePayBackend, TableSidePaysWithoutAKitchenSendOrANumberAndTheNextA
   const Json numberBefore = d.orders->snapshot(orderId)->value("daily_seq", Json());
 
   // Pay.
-  QPushButton* pay = nullptr;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        if (!table->cartPane()) table->cartButton()->click();
-        pay = selfPayCartAction(table->cartPane());
-        return pay && pay->text().contains(QStringLiteral("Pay"));
-      },
-      10000));
-  tap(pay);
+  ASSERT_TRUE(selfPayTapCartAction(screen, pane, openCart, QStringLiteral("Pay")));
   const double tip = selfPayTipAndSign(d.p);
   ASSERT_GT(tip, 0);
   QPointer<PaymentSuccessDialog> success = d.p.find<PaymentSuccessDialog>({}, 30000);
   ASSERT_FALSE(success.isNull());
+  // The guest closes the dialog; the screen stays.
+  tap(success->bottomButton());
+  ASSERT_TRUE(waitUntil([&] { return success.isNull() || !success->isVisible(); }, 10000));
+  ASSERT_FALSE(table.isNull()) << "tableside stays on its order screen";
   ASSERT_EQ(terminal->batch().size(), batched + 1);
   const std::int64_t charged = testing::taxedTotal({{"menu", itemId.c_str()}}) + selfPayCents(tip);
   testing::expectClosedWithOnePayment(d.p.storeId, QString::fromStdString(orderId), "CREDIT", charged);
@@ -405,10 +419,8 @@ TEST(SelfServicePayBackend, TableSidePaysWithoutAKitchenSendOrANumberAndTheNextA
   EXPECT_EQ(d.orders->snapshot(orderId)->value("daily_seq", Json()), numberBefore) << "nor numbers the order";
   EXPECT_TRUE(jobs(d.p.receiptPrinter).empty()) << "no automatic receipt on tableside";
 
-  // The guest closes the dialog; the screen stays, and its next add is a new order.
-  tap(success->bottomButton());
-  ASSERT_TRUE(waitUntil([&] { return success.isNull() || !success->isVisible(); }, 10000));
-  ASSERT_FALSE(table.isNull()) << "tableside stays on its order screen";
+  // The next add is a new order.
+  ASSERT_FALSE(table.isNull());
   EXPECT_FALSE(table->state().draftOrderId().has_value());
   auto [again, againId] = selfPayPlainTile(table);
   ASSERT_NE(again, nullptr);
