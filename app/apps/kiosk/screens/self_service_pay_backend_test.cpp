@@ -190,14 +190,14 @@ struct SelfPayGatewayBack {
 
 // The kiosk with one plain item in its cart, paid by tapping Pay; the draft's id and
 // the item's id. Leaves the guest at the tip dialog.
-struct KioskCart {
+struct SelfPayKioskCart {
   QPointer<KioskOrderPage> page;
   std::string orderId;
   std::string itemId;
 };
 
-KioskCart selfPayKioskCart(SelfPayDemo& d) {
-  KioskCart cart;
+SelfPayKioskCart selfPayKioskCart(SelfPayDemo& d) {
+  SelfPayKioskCart cart;
   d.p.router->go(QStringLiteral("/s/%1/app/kiosk").arg(d.p.storeId));
   cart.page = d.p.find<KioskOrderPage>();
   if (!cart.page) return cart;
@@ -223,7 +223,7 @@ TEST(SelfServicePayBackend, KioskPaidOnTheTerminalPrintsSendsPushesAndReturnsToT
   ASSERT_NE(terminal, nullptr);
   const std::size_t batched = terminal->batch().size();
 
-  const KioskCart cart = selfPayKioskCart(d);
+  const SelfPayKioskCart cart = selfPayKioskCart(d);
   ASSERT_FALSE(cart.orderId.empty()) << d.p.router->location().toStdString();
   const std::int64_t itemsTotal = testing::taxedTotal({{"menu", cart.itemId.c_str()}});
   const double tip = selfPayTipAndSign(d.p);
@@ -287,7 +287,7 @@ TEST(SelfServicePayBackend, WithoutAReceiptPrinterTheDialogOpensAndItsEmailReach
   d.set("kiosk_admin", {"data", "email_receipt"}, true);
   d.set("printers", {"data", "receipt", "printers"}, Json::array());
 
-  const KioskCart cart = selfPayKioskCart(d);
+  const SelfPayKioskCart cart = selfPayKioskCart(d);
   ASSERT_FALSE(cart.orderId.empty()) << d.p.router->location().toStdString();
   ASSERT_GT(selfPayTipAndSign(d.p), 0);
   QPointer<PaymentSuccessDialog> success = d.p.find<PaymentSuccessDialog>({}, 30000);
@@ -334,7 +334,7 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPush
   const QString problem = d.open();
   ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
   SelfPayGatewayBack gateway;
-  const KioskCart cart = selfPayKioskCart(d);
+  const SelfPayKioskCart cart = selfPayKioskCart(d);
   ASSERT_FALSE(cart.orderId.empty()) << d.p.router->location().toStdString();
   const std::int64_t itemsTotal = testing::taxedTotal({{"menu", cart.itemId.c_str()}});
   // The terminal has approved; the backend goes away before anything is uploaded.
@@ -348,6 +348,10 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPush
   const auto local = d.orders->snapshot(cart.orderId);
   ASSERT_TRUE(local.has_value());
   ASSERT_EQ(local->at("data").at("pay").size(), 1u) << "paid on the station while the backend was away";
+  // Its kitchen send needs a daily number from the backend: the order stays unsent, as
+  // recall shows it, rather than marked sent with nothing printed.
+  EXPECT_TRUE(jobs(d.p.kitchenPrinter).empty());
+  EXPECT_TRUE(d.orders->needsKitchenPrint(cart.orderId));
   EXPECT_TRUE(selfPayRow(d.p.storeId, cart.orderId).is_null() ||
               selfPayRow(d.p.storeId, cart.orderId)["data"]["data"].value("pay", Json::array()).empty());
 
