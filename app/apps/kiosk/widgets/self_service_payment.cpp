@@ -13,6 +13,7 @@
 #include "app/apps/ecr/ecr_service.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
+#include "app/apps/orders/dispatcher/order_ui_handlers.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/services/receipts/receipt_print_service.h"
@@ -293,6 +294,19 @@ const Json& selfServicePaySetting(const OrderPageEnv& env, const char* document,
   return it == data->end() ? none : *it;
 }
 
+// The dispatcher's send without its PIN pad and confirmation: nobody at a kiosk can
+// answer them, and the order is paid.
+QCoro::Task<bool> selfServicePayKitchenSend(OrderUiContext ui) {
+  OrderSession* orders = ui.context.orders;
+  if (!orders) co_return false;
+  std::optional<Json> snapshot = orders->snapshot(ui.orderId, ui.subIdx);
+  if (!snapshot) co_return false;
+  Json ticket = std::move(*snapshot);
+  const bool sent = co_await order_ui_dispatcher::_printKitchenNoUi(ui.context, ui.subIdx, std::move(ticket), ui.orderId,
+                                                                    false);
+  co_return sent;
+}
+
 // The state goes with its screen.
 bool selfServicePayShown(const QPointer<SelfServiceOrderState>& state) { return !state.isNull(); }
 
@@ -301,8 +315,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
                                  bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
                                  std::string orderId, double amount, std::int64_t cents, double preSaleTip,
                                  std::vector<double> tipOptions, EcrContext ecr, PayPanelContext pay,
-                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui,
-                                 SelfServiceOrderState::Dispatch dispatch);
+                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui);
 
 }  // namespace
 
@@ -319,7 +332,6 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   if (!env.orders || !env.store || !page) co_return;
   // Taken now: the kitchen send runs also when the screen has gone.
   const OrderUiContext ui = state->uiContext();
-  const SelfServiceOrderState::Dispatch dispatch = state->dispatch;
   OrderSession& orders = *env.orders;
 
   double amount = sp::amountDue(orders.snapshot(orderId));
@@ -360,7 +372,7 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
 
   try {
     co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
-                                tipOptions, ecr, pay, overlay, ui, dispatch);
+                                tipOptions, ecr, pay, overlay, ui);
   } catch (const std::exception& e) {
     if (overlay && kiosk) overlay->close();
     if (selfServicePayShown(state))
@@ -376,8 +388,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
                                  bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
                                  std::string orderId, double amount, std::int64_t cents, double preSaleTip,
                                  std::vector<double> tipOptions, EcrContext ecr, PayPanelContext pay,
-                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui,
-                                 SelfServiceOrderState::Dispatch dispatch) {
+                                 QPointer<SelfServiceProcessingOverlay>& overlay, OrderUiContext ui) {
   namespace sp = self_service_pay;
   OrderSession& orders = *env.orders;
   auto closeOverlay = [&overlay] {
@@ -460,17 +471,21 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     // Side steps: the order session pushes the order later, and an unsent order shows
     // as unkitchened in recall.
     if (kiosk) {
-      try {
-        Json send = Json::object();
-        send["op"] = "send";
-        if (dispatch) (void)co_await dispatch(ui, std::move(send));
-      } catch (const std::exception& e) {
-        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Kitchen send: %1").arg(QString::fromUtf8(e.what())));
-      }
+      // Numbered first, so the kitchen ticket carries the number.
       try {
         co_await orders.ensureDailySeq(orderId);
       } catch (const std::exception& e) {
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Daily number: %1").arg(QString::fromUtf8(e.what())));
+      }
+      try {
+        bool sent = false;
+        if (deps.kitchenSend) sent = co_await deps.kitchenSend(ui);
+        else sent = co_await selfServicePayKitchenSend(ui);
+        if (!sent)
+          logw(QStringLiteral("SelfServicePay"),
+               QStringLiteral("Order %1 paid but not sent to the kitchen").arg(QString::fromStdString(orderId)));
+      } catch (const std::exception& e) {
+        logw(QStringLiteral("SelfServicePay"), QStringLiteral("Kitchen send: %1").arg(QString::fromUtf8(e.what())));
       }
     }
     try {

@@ -19,6 +19,7 @@
 #include "app/apps/kiosk/dialogs/payment_success_dialog.h"
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/order/self_service_rules.h"
+#include "app/apps/orders/dispatcher/order_ui_context.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/l10n/app_localizations.h"
 #include "app/state/orders/base_order_session.h"
@@ -106,6 +107,10 @@ struct SelfServicePayDeps {
   // The success dialog; the run goes on once it completes.
   std::function<QCoro::Task<>(QWidget*, PaymentSuccessInputs)> successDialog;
   TimerFactory* timers = nullptr;  // the success dialog's countdown; none: Qt's
+  // The kiosk's kitchen send of the paid order: true when it went out. None: the store's
+  // kitchen send without the staff steps (PIN pad, send confirmation), which a guest at
+  // the kiosk cannot answer; the payment is what lets the order go.
+  std::function<QCoro::Task<bool>(OrderUiContext ctx)> kitchenSend;
 };
 
 // Pays the state's draft; completes when the run has ended. The run goes on when the

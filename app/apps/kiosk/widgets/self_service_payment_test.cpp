@@ -13,6 +13,7 @@
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
@@ -31,6 +32,7 @@ struct PayRun {
   std::optional<double> tip = 0.0;  // the pre-sale tip dialog's answer
   std::optional<SignatureResult> signedWithTip = SignatureResult{QByteArray("png"), 0};
   std::function<QCoro::Task<bool>(Json, Json)> printReceipt;  // none: the store's printing
+  bool storeKitchenSend = false;  // the store's kitchen send instead of the recording seam
 };
 
 // A shown kiosk or tableside screen paying its draft on the station "pos".
@@ -46,6 +48,9 @@ struct SelfPayStation : PayStation {
   PaymentRecorder* recorderInUse = nullptr;
   // The store's receipt printing; this station has no receipt printer.
   StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*context); }};
+  // The store's kitchen send, recording what reached it.
+  OrderUiServices services;
+  std::vector<std::pair<std::string, KitchenSendRequest>> kitchenSends;
 
   explicit SelfPayStation(ss::SelfServiceApp app = ss::SelfServiceApp::kiosk) {
     EXPECT_TRUE(awaitTask(context->setStation(QStringLiteral("pos"))).ok());
@@ -61,6 +66,11 @@ struct SelfPayStation : PayStation {
     env.tasks = &tasks;
     env.snacks = &snacks;
     env.receipts = &receipts;
+    services.sendToKitchen = [this](Json, std::string orderId, OrderSession&, KitchenSendRequest r) -> QCoro::Task<bool> {
+      kitchenSends.emplace_back(orderId, r);
+      co_return true;
+    };
+    env.services = &services;
     env.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     env.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
     env.payContext = [this] {
@@ -94,6 +104,11 @@ struct SelfPayStation : PayStation {
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
     deps.printReceipt = run.printReceipt;
+    if (!run.storeKitchenSend)
+      deps.kitchenSend = [this](OrderUiContext) -> QCoro::Task<bool> {
+        ops.push_back("send");
+        co_return true;
+      };
     deps.successDialog = [this](QWidget*, PaymentSuccessInputs in) -> QCoro::Task<> {
       shownSuccess.push_back(in);
       co_return;
@@ -355,6 +370,24 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
     EXPECT_EQ(s.visits, (std::vector<QString>{QStringLiteral("/s/%1/app/kiosk_cover").arg(s.context->storeId())}));
     EXPECT_FALSE(s.state->paying());
     EXPECT_FALSE(SelfPayStation::overlayShown(&s.page));
+  }
+  {
+    // A store whose sends need a staff PIN: the paid kiosk order goes to the store's
+    // kitchen send without one (nobody at the kiosk could give it), numbered, once.
+    SelfPayStation s;
+    s.setDocument("workflow", {"data", "no_auth"}, false);
+    s.setDocument("workflow", {"data", "send_confirm"}, true);
+    s.draft(OrderFixture().line(10.00).json());
+    PayRun run;
+    run.storeKitchenSend = true;
+    s.pay(run);
+    ASSERT_EQ(s.kitchenSends.size(), 1u);
+    EXPECT_EQ(s.kitchenSends[0].first, "o1");
+    EXPECT_EQ(s.kitchenSends[0].second.idx, -1);
+    EXPECT_FALSE(s.kitchenSends[0].second.autoReceiptAfterKitchen) << "the kiosk prints its own receipt";
+    EXPECT_TRUE(s.ops.empty()) << "not through the dispatcher's staff steps";
+    EXPECT_EQ(s.shownSuccess.size(), 1u);
+    EXPECT_EQ(s.visits.size(), 1u) << "on to the cover";
   }
   {
     // The automatic receipt with every gateway's merchant slips; a failed print goes on.
