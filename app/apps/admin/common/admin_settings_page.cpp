@@ -50,47 +50,57 @@ AdminPageDeps adminPageDeps(const AdminPageContext& context, SettingSession* doc
   return deps;
 }
 
+AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, std::string documentKey,
+                                     const QString& title, std::function<void(const QString&)> snack) {
+  AdminPageChrome chrome;
+  ui::setRole(page, "page");
+  page->setAttribute(Qt::WA_StyledBackground);
+  chrome.column = new QVBoxLayout(page);
+  chrome.column->setContentsMargins(0, 0, 0, 0);
+  chrome.column->setSpacing(0);
+
+  const ThemeData& theme = deps.shell->themeData();
+  chrome.bar = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, page);
+  chrome.bar->showBackButton();
+  QObject::connect(chrome.bar, &AppBar::backRequested, page, [back = deps.back] {
+    if (back) back();
+  });
+  makeWindowDragArea(chrome.bar);
+  chrome.column->addWidget(chrome.bar);
+
+  chrome.snacks = new SnackBarHost(page);
+  if (deps.actions && !deps.actions->snack) {
+    deps.actions->snack = [snack](const QString& text, int) { snack(text); };
+  }
+  chrome.sync = new SettingsSyncMixin(page, std::move(documentKey), deps.shell->localizations(), snack);
+  chrome.sync->initSync(deps.sync);
+  const QColor foreground = theme.appBarForeground();
+  if (deps.sync) {
+    chrome.syncButton = chrome.sync->buildSyncButton(chrome.bar, foreground);
+    chrome.bar->addAction(chrome.syncButton);
+  }
+  const l10n::AppLocalizations& texts = deps.shell->localizations();
+  chrome.bar->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, chrome.bar,
+                                          deps.actions.get()));
+  chrome.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar,
+                                           deps.actions.get()));
+  return chrome;
+}
+
 AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable table, std::string documentKey,
                                      const QString& title, bool searchInList, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)), form_(table) {
   if (!deps_.shell || !deps_.document) throw std::logic_error("settings page built without its store document");
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
-
-  const ThemeData& theme = deps_.shell->themeData();
-  bar_ = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column_->addWidget(bar_);
-
-  snacks_ = new SnackBarHost(this);
   QPointer<AdminSettingsPage> self(this);
-  if (deps_.actions && !deps_.actions->snack) {
-    deps_.actions->snack = [self](const QString& text, int) {
-      if (self) self->snack(text);
-    };
-  }
-  sync_ = new SettingsSyncMixin(this, std::move(documentKey), deps_.shell->localizations(),
-                                [self](const QString& message) {
-                                  if (self) self->snack(message);
-                                });
-  sync_->initSync(deps_.sync);
-  const QColor foreground = theme.appBarForeground();
-  if (deps_.sync) {
-    syncButton_ = sync_->buildSyncButton(bar_, foreground);
-    bar_->addAction(syncButton_);
-  }
-  const l10n::AppLocalizations& texts = deps_.shell->localizations();
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
-                                    deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
-                                     deps_.actions.get()));
+  const AdminPageChrome chrome = buildAdminPageChrome(this, deps_, std::move(documentKey), title,
+                                                      [self](const QString& message) {
+                                                        if (self) self->snack(message);
+                                                      });
+  column_ = chrome.column;
+  bar_ = chrome.bar;
+  snacks_ = chrome.snacks;
+  sync_ = chrome.sync;
+  syncButton_ = chrome.syncButton;
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("settingsSearch"));

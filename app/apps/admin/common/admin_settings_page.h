@@ -37,6 +37,19 @@ struct AdminPageDeps {
 // The deps of a page over the open store's document: back leads to the admin home.
 AdminPageDeps adminPageDeps(const AdminPageContext& context, SettingSession* document);
 
+// What every admin options page is framed with: the page column, the app bar with back,
+// sync, language and theme, the snack host and the settings sync of its document.
+struct AdminPageChrome {
+  QVBoxLayout* column = nullptr;
+  AppBar* bar = nullptr;
+  SnackBarHost* snacks = nullptr;
+  SettingsSyncMixin* sync = nullptr;
+  QWidget* syncButton = nullptr;  // none without a sync service
+};
+// `snack` shows a message on the page; the page wraps it so it runs only while it lives.
+AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, std::string documentKey,
+                                     const QString& title, std::function<void(const QString&)> snack);
+
 namespace admin {
 class SettingsRowList;
 }

@@ -27,43 +27,16 @@ OptionsPageFrame::OptionsPageFrame(AdminPageDeps deps, std::string documentKey, 
                                    QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   if (!deps_.shell || !deps_.document) throw std::logic_error("options page built without its store document");
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
-
-  const ThemeData& theme = deps_.shell->themeData();
-  bar_ = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column_->addWidget(bar_);
-
-  snacks_ = new SnackBarHost(this);
   QPointer<OptionsPageFrame> self(this);
-  if (deps_.actions && !deps_.actions->snack) {
-    deps_.actions->snack = [self](const QString& text, int) {
-      if (self) self->snack(text);
-    };
-  }
-  sync_ = new SettingsSyncMixin(this, std::move(documentKey), deps_.shell->localizations(),
-                                [self](const QString& message) {
-                                  if (self) self->snack(message);
-                                });
-  sync_->initSync(deps_.sync);
-  const QColor foreground = theme.appBarForeground();
-  if (deps_.sync) {
-    syncButton_ = sync_->buildSyncButton(bar_, foreground);
-    bar_->addAction(syncButton_);
-  }
-  const l10n::AppLocalizations& texts = deps_.shell->localizations();
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_,
-                                    deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_,
-                                     deps_.actions.get()));
+  const AdminPageChrome chrome = buildAdminPageChrome(this, deps_, std::move(documentKey), title,
+                                                      [self](const QString& message) {
+                                                        if (self) self->snack(message);
+                                                      });
+  column_ = chrome.column;
+  bar_ = chrome.bar;
+  snacks_ = chrome.snacks;
+  sync_ = chrome.sync;
+  syncButton_ = chrome.syncButton;
 }
 
 OptionsPageFrame::~OptionsPageFrame() = default;
