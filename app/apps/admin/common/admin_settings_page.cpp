@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/apps/admin/common/admin_page_context.h"
@@ -85,6 +86,36 @@ AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, s
   chrome.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar,
                                            deps.actions.get()));
   return chrome;
+}
+
+AdminRefreshBar buildAdminRefreshBar(QWidget* page, QVBoxLayout* column, StoreShell& shell, const QString& title,
+                                     const QString& refreshName, std::function<void()> back,
+                                     const std::shared_ptr<AppBarActions>& actions,
+                                     std::function<void(const QString&)> snack) {
+  AdminRefreshBar made;
+  const ThemeData& theme = shell.themeData();
+  made.bar = new AppBar(title, theme.components && theme.components->appBarCenteredTitle, page);
+  made.bar->showBackButton();
+  QObject::connect(made.bar, &AppBar::backRequested, page, [back = std::move(back)] {
+    if (back) back();
+  });
+  makeWindowDragArea(made.bar);
+  column->addWidget(made.bar);
+  if (actions && !actions->snack) {
+    actions->snack = [snack = std::move(snack)](const QString& text, int) { snack(text); };
+  }
+  const QColor foreground = theme.appBarForeground();
+  made.refresh = new QToolButton(made.bar);
+  made.refresh->setObjectName(refreshName);
+  made.refresh->setText(QStringLiteral("⟳"));
+  made.refresh->setToolTip(QStringLiteral("Refresh"));
+  made.bar->addAction(made.refresh);
+  const l10n::AppLocalizations& texts = shell.localizations();
+  made.bar->addAction(
+      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, made.bar, actions.get()));
+  made.bar->addAction(
+      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, made.bar, actions.get()));
+  return made;
 }
 
 AdminSettingsPage::AdminSettingsPage(AdminPageDeps deps, admin::SettingsTable table, std::string documentKey,

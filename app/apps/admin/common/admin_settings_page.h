@@ -10,6 +10,7 @@
 #include "app/apps/admin/common/settings_rows.h"
 
 class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kestrio {
@@ -49,6 +50,17 @@ struct AdminPageChrome {
 // `snack` shows a message on the page; the page wraps it so it runs only while it lives.
 AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, std::string documentKey,
                                      const QString& title, std::function<void(const QString&)> snack);
+
+// An admin page's app bar with back and a refresh button before the language and theme
+// toggles, added to `column`. The toggles' snacks go to `snack` when the actions have none.
+struct AdminRefreshBar {
+  AppBar* bar = nullptr;
+  QToolButton* refresh = nullptr;
+};
+AdminRefreshBar buildAdminRefreshBar(QWidget* page, QVBoxLayout* column, StoreShell& shell, const QString& title,
+                                     const QString& refreshName, std::function<void()> back,
+                                     const std::shared_ptr<AppBarActions>& actions,
+                                     std::function<void(const QString&)> snack);
 
 namespace admin {
 class SettingsRowList;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/common/admin_settings_page.h"
 #include "app/apps/admin/instagram/instagram_rules.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/supabase/postgrest_query.h"
@@ -107,33 +108,18 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   if (!deps_.askAuthorization) deps_.askAuthorization = instagramPageAskAuthorization;
   if (!deps_.confirmDisconnect) deps_.confirmDisconnect = instagramPageConfirmDisconnect;
   if (!deps_.now) deps_.now = [] { return QDateTime::currentDateTimeUtc(); };
-  const l10n::AppLocalizations& texts = deps_.shell->localizations();
-  const ThemeData& theme = deps_.shell->themeData();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  bar_ = new AppBar(QStringLiteral("Instagram"), theme.components && theme.components->appBarCenteredTitle, this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column->addWidget(bar_);
-  snacks_ = new SnackBarHost(this);
   QPointer<InstagramAdminPage> self(this);
-  if (deps_.actions && !deps_.actions->snack) {
-    deps_.actions->snack = [self](const QString& text, int) {
-      if (self) self->_showSnack(text);
-    };
-  }
-  const QColor foreground = theme.appBarForeground();
-  refresh_ = new QToolButton(bar_);
-  refresh_->setObjectName(QStringLiteral("instagramRefresh"));
-  refresh_->setText(QStringLiteral("⟳"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  bar_->addAction(refresh_);
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  const AdminRefreshBar made = buildAdminRefreshBar(this, column, *deps_.shell, QStringLiteral("Instagram"),
+                                                    QStringLiteral("instagramRefresh"), deps_.back, deps_.actions,
+                                                    [self](const QString& text) {
+                                                      if (self) self->_showSnack(text);
+                                                    });
+  bar_ = made.bar;
+  refresh_ = made.refresh;
+  snacks_ = new SnackBarHost(this);
   connect(refresh_, &QToolButton::clicked, this, [this] { _refresh(); });
 
   stack_ = new QStackedWidget(this);

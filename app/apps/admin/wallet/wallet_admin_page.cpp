@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/common/admin_settings_page.h"
 #include "app/apps/admin/wallet/wallet_rules.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/supabase/postgrest_query.h"
@@ -271,33 +272,18 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
       return CodePayCheckoutDialog::show(std::move(url), page, std::move(paymentId), std::move(options), checkoutDeps);
     };
   }
-  const l10n::AppLocalizations& texts = deps_.shell->localizations();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const ThemeData& theme = deps_.shell->themeData();
-  bar_ = new AppBar(QStringLiteral("Store Wallet"), theme.components && theme.components->appBarCenteredTitle, this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column->addWidget(bar_);
-  snacks_ = new SnackBarHost(this);
   QPointer<WalletAdminPage> self(this);
-  if (deps_.actions && !deps_.actions->snack) {
-    deps_.actions->snack = [self](const QString& text, int) {
-      if (self) self->_showSnack(text);
-    };
-  }
-  const QColor foreground = theme.appBarForeground();
-  refresh_ = new QToolButton(bar_);
-  refresh_->setObjectName(QStringLiteral("walletRefresh"));
-  refresh_->setText(QStringLiteral("⟳"));
-  refresh_->setToolTip(QStringLiteral("Refresh"));
-  bar_->addAction(refresh_);
-  bar_->addAction(new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
+  const AdminRefreshBar made = buildAdminRefreshBar(this, column, *deps_.shell, QStringLiteral("Store Wallet"),
+                                                    QStringLiteral("walletRefresh"), deps_.back, deps_.actions,
+                                                    [self](const QString& text) {
+                                                      if (self) self->_showSnack(text);
+                                                    });
+  bar_ = made.bar;
+  refresh_ = made.refresh;
+  snacks_ = new SnackBarHost(this);
   connect(refresh_, &QToolButton::clicked, this, [this] { _loadData(); });
 
   stack_ = new QStackedWidget(this);
