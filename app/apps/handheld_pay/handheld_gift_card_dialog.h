@@ -50,7 +50,7 @@ class HandheldGiftCardDialog : public QDialog {
   QFrame* balanceBox() const { return balanceBox_; }
   QString balanceText() const;
 
- protected:
+  // Refused while the card is being charged.
   void reject() override;
   void done(int result) override;
 

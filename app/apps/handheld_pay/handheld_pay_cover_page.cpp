@@ -1,6 +1,7 @@
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 
 #include <QDialog>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -9,6 +10,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -48,10 +50,12 @@ QString handheldCoverText(const Json& order, const char* key) {
 // Every row is one tile high; the tile is the row's widget.
 class HandheldCoverRowDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    return {option.rect.width(), kHandheldCoverRowHeight};
+  explicit HandheldCoverRowDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    // The viewport's width less the spacing on either side.
+    return {std::max(0, view_->viewport()->width() - 2 * view_->spacing()), kHandheldCoverRowHeight};
   }
+  QListView* view_;
   void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };
 
@@ -136,7 +140,8 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
   kind_ = new QLabel(hp::kindLabel(kind, texts), this);
   kind_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px; font-size: 11px;")
                            .arg(ui::css(kindColor_), ui::css(ui::withAlpha(kindColor_, 0.15))));
-  first->addWidget(kind_);
+  kind_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  first->addWidget(kind_, 0, Qt::AlignVCenter);
   first->addStretch();
   amount_ = new QLabel(QStringLiteral("$") + hp::money(hp::tileAmount(order)), this);
   amount_->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: %1;").arg(ui::css(pal.primary)));
@@ -153,6 +158,7 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
     second_->setToolTip(second);
     middle->addWidget(second_);
   }
+  middle->addStretch();
   row->addLayout(middle, 1);
   edit_ = handheldCoverActionBtn(QStringLiteral("✎"), texts.text(QStringLiteral("edit")), false, this);
   edit_->setObjectName(QStringLiteral("editOrder"));
@@ -236,6 +242,7 @@ HandheldPayCoverPage::HandheldPayCoverPage(QString storeId, HandheldPayCoverDeps
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setUniformItemSizes(true);
+  list_->setResizeMode(QListView::Adjust);
   list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   list_->viewport()->installEventFilter(this);
   body_->addWidget(list_);
@@ -262,7 +269,23 @@ void HandheldPayCoverPage::goTo(const QString& location, const QVariant& extra) 
   if (deps_.go) deps_.go(location, extra);
 }
 
+void HandheldPayCoverPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A new theme draws the tiles again in its colours, once the style has settled.
+  if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) && !rebuildQueued_) {
+    const ui::Palette& pal = ui::paletteOf(this);
+    if (pal.surface == builtSurface_ && pal.primary == builtPrimary_) return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+      rebuildQueued_ = false;
+      rebuild();
+    });
+  }
+}
+
 void HandheldPayCoverPage::rebuild() {
+  builtSurface_ = ui::paletteOf(this).surface;
+  builtPrimary_ = ui::paletteOf(this).primary;
   const l10n::AppLocalizations texts =
       l10n::localizationsForCode(deps_.store ? deps_.store->locale() : QStringLiteral("en"));
   bar_->setTitle(texts.text(QStringLiteral("handheld_pay_title")));

@@ -98,6 +98,7 @@ class HandheldPayCoverPage : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void rebuild();
@@ -109,6 +110,8 @@ class HandheldPayCoverPage : public QWidget {
   HandheldPayCoverDeps deps_;
   bool loading_ = false;
   int pressY_ = -1;
+  bool rebuildQueued_ = false;
+  QColor builtSurface_, builtPrimary_;
   AppBar* bar_ = nullptr;
   QToolButton* refresh_ = nullptr;
   QLabel* spinner_ = nullptr;

@@ -64,6 +64,33 @@ l10n::AppLocalizations handheldPayTexts(const OrderPageEnv& env) {
 
 // ---- The processing overlay ----
 
+// The turning ring of the overlay, 64 wide with a stroke of 6.
+class HandheldSpinner : public QWidget {
+ public:
+  explicit HandheldSpinner(QWidget* parent) : QWidget(parent) {
+    setFixedSize(64, 64);
+    auto* spin = new QTimer(this);
+    QObject::connect(spin, &QTimer::timeout, this, [this] {
+      angle_ = (angle_ + 12) % 360;
+      update();
+    });
+    spin->start(40);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ui::paletteOf(this).primary, 6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  int angle_ = 0;
+};
+
 class HandheldProcessingOverlay : public QWidget {
  public:
   HandheldProcessingOverlay(QWidget* over, bool tipIncluded, const l10n::AppLocalizations& texts,
@@ -82,7 +109,7 @@ class HandheldProcessingOverlay : public QWidget {
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(40, 32, 40, 20);
     layout->setAlignment(Qt::AlignHCenter);
-    layout->addSpacing(64);  // the spinner
+    layout->addWidget(new HandheldSpinner(card_), 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     auto* heading = new QLabel(texts.text(QStringLiteral("processing")), card_);
     heading->setObjectName(QStringLiteral("processingText"));
@@ -111,12 +138,6 @@ class HandheldProcessingOverlay : public QWidget {
       close();
     });
     outer->addWidget(card_);
-    auto* spin = new QTimer(this);
-    QObject::connect(spin, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 12) % 360;
-      update();
-    });
-    spin->start(40);
     parentWidget()->installEventFilter(this);
     setGeometry(parentWidget()->rect());
     show();
@@ -136,16 +157,10 @@ class HandheldProcessingOverlay : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0, 0, 0, 110));
-    const QRect box(card_->x() + (card_->width() - 64) / 2, card_->y() + 32, 64, 64);
-    QPen pen(ui::paletteOf(this).primary, 6);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.drawArc(box.adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
   }
 
  private:
   QWidget* card_ = nullptr;
-  int angle_ = 0;
 };
 
 // ---- The cash confirmation ----
@@ -546,18 +561,28 @@ HandheldPayOrderPage::HandheldPayOrderPage(OrderPageEnv env, QString storeId, QS
   bar_->showBackButton();
   connect(bar_, &AppBar::backRequested, this, [this] { goCover(); });
   root_->addWidget(bar_);
-  auto queue = [this] {
-    // Rebuilt once the change is over: a change may come from a button of this page.
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-      rebuildQueued_ = false;
-      rebuild();
-    });
-  };
-  if (env_.orders) connect(env_.orders, &BaseOrderSession::ordersChanged, this, queue);
-  if (env_.store) connect(env_.store, &StoreContext::changed, this, queue);
+  if (env_.orders) connect(env_.orders, &BaseOrderSession::ordersChanged, this, [this] { queueRebuild(); });
+  if (env_.store) connect(env_.store, &StoreContext::changed, this, [this] { queueRebuild(); });
   rebuild();
+}
+
+void HandheldPayOrderPage::queueRebuild() {
+  // Rebuilt once the change is over: a change may come from a button of this page.
+  if (rebuildQueued_) return;
+  rebuildQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    rebuildQueued_ = false;
+    rebuild();
+  });
+}
+
+void HandheldPayOrderPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A new theme draws the page again in its colours.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    const ui::Palette& pal = ui::paletteOf(this);
+    if (pal.surface != builtSurface_ || pal.primary != builtPrimary_) queueRebuild();
+  }
 }
 
 QCoro::Task<> HandheldPayOrderPage::_handleCreditCardPayment() { return handheldCard(this); }
@@ -601,6 +626,8 @@ void HandheldPayOrderPage::rebuild() {
     return;
   }
   const ui::Palette& pal = ui::paletteOf(this);
+  builtSurface_ = pal.surface;
+  builtPrimary_ = pal.primary;
   const Json& data = handheldPayAt(*order, "data");
   const Json& totals = handheldPayAt(data, "order");
   const QString kind = handheldPayString(handheldPayAt(*order, "kind"));

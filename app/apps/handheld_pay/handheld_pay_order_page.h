@@ -5,6 +5,7 @@
 // store's payment recorder (which keeps an approved charge until it is on the order,
 // whatever becomes of this page), shows the success dialog and returns to the cover.
 #include <QByteArray>
+#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -86,8 +87,12 @@ class HandheldPayOrderPage : public QWidget {
   void resetCancel() { cancelRequested_ = false; }
   void goCover();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
+  void queueRebuild();
   QWidget* buildPayButtons(QWidget* parent, double amountDue);
   void refreshButtons();
 
@@ -99,6 +104,7 @@ class HandheldPayOrderPage : public QWidget {
   bool cancelRequested_ = false;
   bool notFound_ = false;
   bool rebuildQueued_ = false;
+  QColor builtSurface_, builtPrimary_;
   AppBar* bar_ = nullptr;
   QVBoxLayout* root_ = nullptr;
   QWidget* content_ = nullptr;

@@ -38,7 +38,7 @@ Json handheldShotOrder(kestrio::testing::PayStation& s, const char* kind, int se
   order["daily_seq"] = seq;
   order["y_m_d"] = s.orders->currentBizDate();
   order["open"] = true;
-  order.update(extra);
+  order.merge_patch(extra);
   return order;
 }
 
