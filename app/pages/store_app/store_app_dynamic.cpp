@@ -44,6 +44,7 @@
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/services/receipts/receipt_delivery_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/analytics/item_rollup_reader.h"
 #include "app/services/reports/report_reads.h"
@@ -440,6 +441,17 @@ QWidget* StoreAppDynamic::selfServicePage(std::string_view key) {
   env.snacks = snacks_;
   env.go = [go](const QString& location, const QVariant&) { go(location); };
   env.receipts = providers->read<StoreReceiptPrinting>();
+  env.sendReceipt = [providers](bool isEmail, QString to, Json order) -> QCoro::Task<std::optional<QString>> {
+    auto* client = providers->read<supabase::SupabaseClient>();
+    auto* receipts = providers->read<StoreReceiptPrinting>();
+    if (!client || !receipts) co_return QStringLiteral("Receipts cannot be sent from this station");
+    QCoro::Task<DeliveryResult> delivery =
+        isEmail ? ReceiptDeliveryService::sendEmailReceipt(*client, receipts->context(), to, order)
+                : ReceiptDeliveryService::sendTextReceipt(*client, receipts->context(), order, to);
+    const DeliveryResult result = co_await std::move(delivery);
+    if (result.ok()) co_return std::nullopt;
+    co_return QString::fromStdString(result.message());
+  };
   // The card payment's terminal link and recorder of money outcomes.
   StoreTaskOwner* tasks = env.tasks;
   env.payContext = [providers, context, orders, snacks, tasks] {

@@ -2,16 +2,21 @@
 // the guest tip and signature dialogs offscreen in the modern and dark themes:
 // self_service_screens_shots <output folder>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
+#include <QCoro/QCoroTimer>
 #include <QTest>
+#include <string_view>
 #include <QVBoxLayout>
 
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/screens/kiosk_cover_page.h"
 #include "app/apps/kiosk/screens/kiosk_order_page.h"
 #include "app/apps/kiosk/widgets/self_service_image_gallery.h"
+#include "app/apps/kiosk/widgets/self_service_payment.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
 #include "app/apps/orders/ticket/test/shot_support.h"
@@ -117,6 +122,31 @@ int main(int argc, char** argv) {
                                            .arg(kiosk ? "kiosk" : "tableside", open ? "cart" : "menu", theme),
                                  theme, 600);
       }
+    // The processing overlays of the card payment over each order screen.
+    for (const bool kiosk : {true, false}) {
+      testing::OrderPageStage stage(selfServiceShotDocuments());
+      (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
+      QWidget window;
+      selfServiceShotHost(window, kiosk ? 1280 : 1180, 800);
+      const ThemeData& data = getThemeData(theme);
+      applyTheme(&window, data);
+      ui::applyStyle(&window, ui::paletteFor(data));
+      OrderPageEnv env = stage.env();
+      env.actions = &stage.appBarActions();
+      SelfServiceOrderScreen* page = kiosk ? static_cast<SelfServiceOrderScreen*>(new KioskOrderPage(env, "S1"))
+                                           : static_cast<SelfServiceOrderScreen*>(new TableSideOrderPage(env, "S1"));
+      window.layout()->addWidget(page);
+      window.show();
+      selfServiceShotDraft(stage, *page);
+      page->state()._toggleCart();
+      shots::wait(300);
+      page->render();
+      auto* overlay = new SelfServiceProcessingOverlay(page, kiosk, l10n::AppLocalizations(), !kiosk);
+      failures += shots::shoot(window,
+                               out + QStringLiteral("/%1_processing_%2.png").arg(kiosk ? "kiosk" : "tableside", theme),
+                               theme, 600);
+      overlay->close();
+    }
     // The picture gallery on its second page, its pictures failing to load.
     {
       QWidget window;
@@ -141,6 +171,41 @@ int main(int argc, char** argv) {
       dialog->cancelButton()->click();
       (void)QCoro::waitFor(std::move(task));
     }
+    // The payment success dialogs, kiosk and handheld, in each receipt mode.
+    for (const bool handheld : {false, true})
+      for (const char* mode : {"choose", "email", "sending", "sent"}) {
+        QWidget window;
+        QWidget* host = shots::dialogBackdrop(window, theme);
+        PaymentSuccessInputs in;
+        in.paidAmount = 42.5;
+        in.tipAmount = 7.65;
+        in.cardLast4 = QStringLiteral("4242");
+        in.cardLabel = QStringLiteral("VISA");
+        in.orderSnapshot = Json{{"uuid", "o1"}};
+        in.offerEmail = true;
+        in.offerText = true;
+        const bool hold = std::string_view(mode) == "sending";
+        ReceiptSender send = [hold](bool, QString, Json) -> QCoro::Task<std::optional<QString>> {
+          if (hold) co_await QCoro::sleepFor(std::chrono::seconds(2));
+          co_return std::nullopt;
+        };
+        auto* dialog = new PaymentSuccessDialog(host, handheld ? SuccessDialogCopy::handheld : SuccessDialogCopy::kiosk,
+                                                in, l10n::AppLocalizations(), send);
+        auto task = PaymentSuccessDialog::run(dialog);
+        if (std::string_view(mode) != "choose") {
+          dialog->chooseEmail();
+          QTest::keyClicks(dialog->contactField(), "ann@oth");
+          dialog->tapChip(0);
+        }
+        std::optional<QCoro::Task<>> sending;
+        if (std::string_view(mode) == "sending" || std::string_view(mode) == "sent") sending.emplace(dialog->_sendReceipt(true));
+        shots::wait(100);
+        failures += shots::shoot(window, out + QStringLiteral("/%1_success_dialog_%2_%3.png")
+                                                   .arg(handheld ? "handheld" : "kiosk", mode, theme), theme);
+        dialog->finish();
+        (void)QCoro::waitFor(std::move(task));
+        if (sending) (void)QCoro::waitFor(std::move(*sending));
+      }
     // The signature dialogs with the tip part and a signature drawn.
     for (const bool handheld : {false, true}) {
       QWidget window;

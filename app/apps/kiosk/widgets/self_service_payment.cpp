@@ -184,8 +184,35 @@ QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider prov
 
 // ---- The processing overlay ----
 
-SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const QString& text,
-                                                           bool tipIncluded)
+namespace {
+
+// A ring turning in the primary colour.
+class SelfServiceSpinner : public QWidget {
+ public:
+  SelfServiceSpinner(int size, QWidget* parent) : QWidget(parent) { setFixedSize(size, size); }
+  void step() {
+    angle_ = (angle_ + 12) % 360;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(ui::paletteOf(this).primary, 6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(rect().adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  }
+
+ private:
+  int angle_ = 0;
+};
+
+}  // namespace
+
+SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool kiosk,
+                                                           const l10n::AppLocalizations& texts, bool tipIncluded)
     : QWidget(over->window()), kiosk_(kiosk) {
   setObjectName(QStringLiteral("selfServiceProcessing"));
   setAttribute(Qt::WA_NoMousePropagation);
@@ -194,25 +221,29 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   auto* card = new QWidget(this);
   card->setObjectName(QStringLiteral("processingCard"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("#processingCard { background: palette(window); border-radius: 16px; }"));
+  const ui::Palette& pal = ui::paletteOf(over);
+  // Without a barrier the card needs its own edge to stand off the screen.
+  card->setStyleSheet(
+      QStringLiteral("#processingCard { background: %1; border: 1px solid %3; border-radius: 16px; } QLabel { color: %2; }")
+          .arg(ui::css(pal.surface), ui::css(pal.onSurface), ui::css(pal.outline)));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(48, 40, 48, 40);
-  layout->setAlignment(Qt::AlignHCenter);
-  layout->addSpacing(kiosk ? 80 : 64);  // the spinner is painted into this space
-  layout->addSpacing(kiosk ? 32 : 24);
-  auto* label = new QLabel(text, card);
+  auto* spinner = new SelfServiceSpinner(kiosk ? 80 : 64, card);
+  layout->addWidget(spinner, 0, Qt::AlignHCenter);
+  layout->addSpacing(kiosk ? 32 : 20);
+  auto* label = new QLabel(texts.text(QStringLiteral("processing")), card);
   label->setObjectName(QStringLiteral("processingText"));
   ui::setRole(label, "heading");
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
   if (!kiosk) {
-    auto* wait = new QLabel(QStringLiteral("Please wait..."), card);
+    auto* wait = new QLabel(texts.text(QStringLiteral("please_wait")), card);
     wait->setObjectName(QStringLiteral("processingWait"));
-    wait->setStyleSheet(QStringLiteral("color: palette(highlight);"));
+    wait->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.primary)));
     wait->setAlignment(Qt::AlignCenter);
     layout->addWidget(wait);
     if (tipIncluded) {
-      auto* tip = new QLabel(QStringLiteral("Tip included"), card);
+      auto* tip = new QLabel(texts.text(QStringLiteral("tip_included")), card);
       tip->setObjectName(QStringLiteral("processingTip"));
       tip->setAlignment(Qt::AlignCenter);
       layout->addWidget(tip);
@@ -220,9 +251,10 @@ SelfServiceProcessingOverlay::SelfServiceProcessingOverlay(QWidget* over, bool k
   }
   outer->addWidget(card);
   auto* spin = new QTimer(this);
-  QObject::connect(spin, &QTimer::timeout, this, [this] {
-    angle_ = (angle_ + 12) % 360;
-    update();
+  QObject::connect(spin, &QTimer::timeout, this, [this, spinner] {
+    spinner->step();
+    // The screen raises its own layers as it renders; the overlay stays above them.
+    if (parentWidget()->children().last() != this) raise();
   });
   spin->start(40);
   parentWidget()->installEventFilter(this);
@@ -244,17 +276,9 @@ bool SelfServiceProcessingOverlay::eventFilter(QObject* watched, QEvent* event) 
 }
 
 void SelfServiceProcessingOverlay::paintEvent(QPaintEvent*) {
+  if (!kiosk_) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (kiosk_) p.fillRect(rect(), QColor(0, 0, 0, 178));
-  auto* card = findChild<QWidget*>(QStringLiteral("processingCard"));
-  if (!card) return;
-  const int size = kiosk_ ? 80 : 64;
-  const QRect box(card->x() + (card->width() - size) / 2, card->y() + 40, size, size);
-  QPen pen(palette().color(QPalette::Highlight), 6);
-  pen.setCapStyle(Qt::RoundCap);
-  p.setPen(pen);
-  p.drawArc(box.adjusted(3, 3, -3, -3), -angle_ * 16, 270 * 16);
+  p.fillRect(rect(), QColor(0, 0, 0, 178));
 }
 
 // ---- The payment run ----
@@ -332,7 +356,7 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
   ecr.view = page;
   state->setPaying(true);
   QPointer<SelfServiceProcessingOverlay> overlay;
-  if (kiosk) overlay = new SelfServiceProcessingOverlay(page, true, texts.text(QStringLiteral("processing")), false);
+  if (kiosk) overlay = new SelfServiceProcessingOverlay(page, true, texts, false);
 
   try {
     co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
@@ -359,14 +383,13 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   auto closeOverlay = [&overlay] {
     if (overlay) overlay->close();
   };
-  const QString processing = texts.text(QStringLiteral("processing"));
   const std::optional<PaymentProvider> provider = EcrService(ecr).activeProvider();
   if (!provider || !pay.recorder) {
     closeOverlay();
     if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
     co_return;
   }
-  if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, processing, preSaleTip > 0);
+  if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
 
   EcrTransactionResult result;
   if (*provider == PaymentProvider::codepayWlan) {
@@ -476,6 +499,26 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
       } catch (const std::exception& e) {
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Automatic receipt: %1").arg(QString::fromUtf8(e.what())));
       }
+    }
+  }
+  if (!selfServicePayShown(state)) co_return;
+  // A payment still in the box keeps its message in view instead.
+  if (outcome.recorded) {
+    PaymentSuccessInputs shown;
+    shown.paidAmount = amount;
+    shown.tipAmount = sale.recordedTip;
+    shown.cardLast4 = QString::fromStdString(sp::lastFour(result.maskedAccount));
+    if (result.cardType) shown.cardLabel = QString::fromStdString(*result.cardType);
+    shown.orderSnapshot = orders.snapshot(orderId);
+    shown.offerEmail = selfServicePaySetting(env, admin, "email_receipt") == Json(true) && env.sendReceipt;
+    shown.offerText = selfServicePaySetting(env, admin, "text_receipt") == Json(true) && env.sendReceipt;
+    if (deps.successDialog) {
+      co_await deps.successDialog(page, std::move(shown));
+    } else {
+      auto send = env.sendReceipt;
+      ReceiptSender sender = [send](bool isEmail, QString to, Json order) { return send(isEmail, std::move(to), std::move(order)); };
+      co_await showPaymentSuccessDialog(page, kiosk ? SuccessDialogCopy::kiosk : SuccessDialogCopy::tableside,
+                                        std::move(shown), texts, std::move(sender), {}, deps.timers);
     }
   }
   if (!selfServicePayShown(state)) co_return;

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/apps/ecr/ecr_models.h"
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/kiosk/order/self_service_rules.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
+#include "app/l10n/app_localizations.h"
 #include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
@@ -81,7 +83,7 @@ class SelfServiceProcessingOverlay : public QWidget {
  public:
   // kiosk: over a 70 % black barrier; tableside: no barrier, "Please wait..." and, with
   // a tip, "Tip included".
-  SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const QString& text, bool tipIncluded);
+  SelfServiceProcessingOverlay(QWidget* over, bool kiosk, const l10n::AppLocalizations& texts, bool tipIncluded);
   void close();
 
  protected:
@@ -91,7 +93,6 @@ class SelfServiceProcessingOverlay : public QWidget {
  private:
   void cover();
   bool kiosk_;
-  int angle_ = 0;
 };
 
 // The seams of one payment run; each absent one is the real thing.
@@ -102,6 +103,9 @@ struct SelfServicePayDeps {
   std::function<QCoro::Task<std::optional<QByteArray>>(QWidget*)> signatureDialog;
   // The kiosk's automatic receipt: the order and the configuration overrides.
   std::function<QCoro::Task<bool>(Json order, Json overrides)> printReceipt;
+  // The success dialog; the run goes on once it completes.
+  std::function<QCoro::Task<>(QWidget*, PaymentSuccessInputs)> successDialog;
+  TimerFactory* timers = nullptr;  // the success dialog's countdown; none: Qt's
 };
 
 // Pays the state's draft; completes when the run has ended. The run goes on when the

@@ -61,6 +61,7 @@ struct SelfPayStation : PayStation {
     env.tasks = &tasks;
     env.snacks = &snacks;
     env.receipts = &receipts;
+    env.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     env.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
     env.payContext = [this] {
       PayPanelContext c = panelContext();
@@ -93,6 +94,10 @@ struct SelfPayStation : PayStation {
     };
     deps.signatureDialog = [](QWidget*) -> QCoro::Task<std::optional<QByteArray>> { co_return QByteArray("sig"); };
     deps.printReceipt = run.printReceipt;
+    deps.successDialog = [this](QWidget*, PaymentSuccessInputs in) -> QCoro::Task<> {
+      shownSuccess.push_back(in);
+      co_return;
+    };
     testing::finish(_handlePayment(state, deps));
     QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
   }
@@ -122,6 +127,7 @@ struct SelfPayStation : PayStation {
     return std::find(snacks.messages.begin(), snacks.messages.end(), text) != snacks.messages.end();
   }
   std::vector<double> lastOptions;
+  std::vector<PaymentSuccessInputs> shownSuccess;
 };
 
 TEST(SelfServicePayRules, AmountTipOptionsAndLastFour) {
@@ -332,6 +338,11 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
     s.draft(OrderFixture().line(10.00).json());
     s.pay();
     EXPECT_TRUE(overlayDuringSale);
+    ASSERT_EQ(s.shownSuccess.size(), 1u) << "the success dialog before the cover";
+    ASSERT_EQ(s.payments().size(), 1u);
+    EXPECT_EQ(QString::number(s.shownSuccess[0].paidAmount, 'f', 2).toStdString(), s.payments()[0]["amount"]);
+    EXPECT_EQ(s.shownSuccess[0].orderSnapshot.value_or(Json())["data"]["pay"].size(), 1u);
+    EXPECT_FALSE(s.shownSuccess[0].offerEmail) << "e-mail receipts only when the setting is true";
     ASSERT_EQ(s.payments().size(), 1u);
     const Json p = s.payments()[0];
     EXPECT_EQ(p["kind"], "kiosk");
@@ -374,12 +385,18 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
   }
   {
     SelfPayStation s(ss::SelfServiceApp::tableside);
+    s.setDocument("table_side_admin", {"data", "email_receipt"}, true);
+    s.setDocument("table_side_admin", {"data", "text_receipt"}, "true");
     s.peer.script = [](const Json& r) { return ScriptedCodePayPeer::approve(r, Json{{"tip_amount", "1.50"}}); };
     s.draft(OrderFixture().line(10.00).json());
     s.pay();
     ASSERT_EQ(s.payments().size(), 1u);
     EXPECT_EQ(s.payments()[0]["kind"], "tableside");
     EXPECT_EQ(s.payments()[0]["tip"], "1.50") << "the terminal's tip";
+    ASSERT_EQ(s.shownSuccess.size(), 1u);
+    EXPECT_DOUBLE_EQ(s.shownSuccess[0].tipAmount, 1.5);
+    EXPECT_TRUE(s.shownSuccess[0].offerEmail);
+    EXPECT_FALSE(s.shownSuccess[0].offerText) << "only the boolean true offers";
     EXPECT_TRUE(s.ops.empty()) << "no kitchen send on tableside";
     EXPECT_TRUE(s.visits.empty());
     EXPECT_FALSE(s.state->draftOrderId()) << "the next add starts a new draft";
@@ -400,6 +417,7 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   for (const auto& m : s.snacks.messages) told = told || m.startsWith(QStringLiteral("Payment taken but not recorded ("));
   EXPECT_TRUE(told);
   EXPECT_TRUE(s.ops.empty()) << "nothing goes to the kitchen for an unpaid order";
+  EXPECT_TRUE(s.shownSuccess.empty());
   EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);

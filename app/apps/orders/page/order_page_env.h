@@ -48,6 +48,9 @@ struct OrderPageEnv {
   // The store's services for the pay panel of the pay mode; none: the session, store
   // and snacks above only.
   std::function<PayPanelContext()> payContext;
+  // A receipt by e-mail (true) or text message to the address, with the order: the
+  // error text, none when it went out. None: receipts cannot be sent.
+  std::function<QCoro::Task<std::optional<QString>>(bool isEmail, QString to, Json order)> sendReceipt;
   // The manager override of a node outside its schedule; none: the PIN sheet.
   std::function<QCoro::Task<bool>(QWidget* over, QString name)> scheduleOverride;
 
