@@ -137,7 +137,10 @@ struct HandheldGiftStation : testing::PayStation {
   std::vector<HandheldPaySuccess> successes;
   HandheldPayOrderPage* page = nullptr;
 
-  HandheldGiftStation(GiftCardService& cards, const char* cardNumber, const char* amount) {
+  std::vector<bool> pinAnswers;  // the PIN pad's answers, in turn
+  int pinPads = 0;
+
+  HandheldGiftStation(GiftCardService& cards, const char* cardNumber, const char* amount, bool realSuccess = false) {
     giftCards = &cards;
     setDocument("handheld_pay_admin", {"data", "allow_giftcard"}, true);
     host.resize(420, 800);
@@ -147,6 +150,7 @@ struct HandheldGiftStation : testing::PayStation {
     env.orders = orders.get();
     env.tasks = &tasks;
     env.snacks = &snacks;
+    env.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     env.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
     env.payContext = [this] {
       PayPanelContext c = panelContext();
@@ -169,6 +173,12 @@ struct HandheldGiftStation : testing::PayStation {
       successes.push_back(std::move(shown));
       co_return;
     };
+    if (realSuccess) deps.successDialog = nullptr;
+    deps.confirm = [this](QWidget*) -> QCoro::Task<bool> {
+      const bool answer = pinPads < static_cast<int>(pinAnswers.size()) && pinAnswers[static_cast<std::size_t>(pinPads)];
+      ++pinPads;
+      co_return answer;
+    };
     putPricedOrder("o1", OrderFixture().line(45.00).json());
     page = new HandheldPayOrderPage(env, context->storeId(), QStringLiteral("o1"), deps, &host);
     page->show();
@@ -184,9 +194,28 @@ TEST_F(HandheldPayBackend, AFullRedemptionClosesTheOrderAndAPartialOneLeavesTheR
   open("hh-gift-pay");
   card("123", 100);
   card("7004", 30);
+  card("6006491234567890", 100);
   {
-    HandheldGiftStation s(*cards, "123", "45.00");
-    s.pay();
+    HandheldGiftStation s(*cards, "123", "45.00", true);
+    s.pinAnswers = {false, true};
+    QCoro::Task<> paying = s.page->_handleGiftCardPayment();
+    PaymentSuccessDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const auto found = s.host.findChildren<PaymentSuccessDialog*>();
+          dialog = found.isEmpty() ? nullptr : found.first();
+          return dialog && dialog->isVisible();
+        },
+        10000));
+    EXPECT_TRUE(s.visits.empty()) << "the cover waits for the dialog";
+    dialog->pressBottom();
+    QTest::qWait(50);
+    EXPECT_EQ(s.pinPads, 1);
+    EXPECT_TRUE(s.visits.empty()) << "a cancelled PIN pad leaves the dialog open";
+    dialog->pressBottom();
+    testing::finish(std::move(paying));
+    QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    EXPECT_EQ(s.pinPads, 2);
     const Json pay = s.order()["data"]["pay"];
     ASSERT_EQ(pay.size(), 1u);
     EXPECT_EQ(pay[0]["last4"], "123") << "a short number is its own last four";
@@ -195,11 +224,16 @@ TEST_F(HandheldPayBackend, AFullRedemptionClosesTheOrderAndAPartialOneLeavesTheR
     EXPECT_EQ(pay[0]["ext_info"]["previous_balance"], 100.0);
     EXPECT_EQ(pay[0]["ext_info"]["new_balance"], 55.0);
     EXPECT_EQ(s.order().value("status", std::string()), "CLOSED");
-    ASSERT_EQ(s.successes.size(), 1u);
-    EXPECT_EQ(s.successes[0].cardLabel, QStringLiteral("Gift Card"));
-    EXPECT_EQ(s.successes[0].cardLast4, QStringLiteral("123"));
     EXPECT_EQ(s.visits, (std::vector<QString>{QStringLiteral("/s/%1/app/handheld_pay").arg(s.context->storeId())}));
     EXPECT_EQ(balanceOf("123"), "55.00");
+  }
+  {
+    HandheldGiftStation s(*cards, "6006491234567890", "45.00");
+    s.pay();
+    ASSERT_EQ(s.successes.size(), 1u);
+    EXPECT_EQ(s.successes[0].cardLabel, QStringLiteral("Gift Card"));
+    EXPECT_EQ(s.successes[0].cardLast4, QStringLiteral("7890"));
+    EXPECT_DOUBLE_EQ(s.successes[0].paidAmount, 45.0);
   }
   {
     HandheldGiftStation s(*cards, "7004", "30.00");

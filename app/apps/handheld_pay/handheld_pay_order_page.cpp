@@ -241,7 +241,14 @@ Json handheldPayContext(const OrderPageEnv& env) {
 }
 
 QCoro::Task<> handheldShowSuccess(const HandheldPayRun& run, HandheldPaySuccess shown) {
-  if (run.deps.successDialog) co_await run.deps.successDialog(run.page, std::move(shown));
+  if (run.deps.successDialog) {
+    co_await run.deps.successDialog(run.page, std::move(shown));
+    co_return;
+  }
+  auto send = run.env.sendReceipt;
+  ReceiptSender sender = [send](bool isEmail, QString to, Json order) { return send(isEmail, std::move(to), std::move(order)); };
+  co_await showPaymentSuccessDialog(run.page, SuccessDialogCopy::handheld, std::move(shown), run.texts, std::move(sender),
+                                    run.deps.confirm);
 }
 
 // After the recorder has answered: the upload, then the success dialog and the cover
@@ -273,8 +280,9 @@ QCoro::Task<> handheldAfterRecord(HandheldPayRun run, RecordedPayment outcome, J
     co_return;
   }
   shown.orderSnapshot = orders.snapshot(run.orderId);
-  shown.offerEmail = hp::setting(&run.admin, "email_receipt", true);
-  shown.offerText = hp::setting(&run.admin, "text_receipt", true);
+  // A station that cannot send receipts offers none.
+  shown.offerEmail = hp::setting(&run.admin, "email_receipt", true) && run.env.sendReceipt;
+  shown.offerText = hp::setting(&run.admin, "text_receipt", true) && run.env.sendReceipt;
   try {
     co_await handheldShowSuccess(run, std::move(shown));
   } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/apps/kiosk/dialogs/payment_success_dialog.h"
 #include "app/apps/kiosk/dialogs/signature_dialog.h"
 #include "app/apps/orders/page/order_page_env.h"
 #include "kestrio/json.h"
@@ -29,15 +30,7 @@ class GiftCardService;
 class HandheldGiftCardDialog;
 
 // What the success dialog is shown with.
-struct HandheldPaySuccess {
-  double paidAmount = 0;
-  double tipAmount = 0;
-  QString cardLast4;
-  std::optional<QString> cardLabel;
-  std::optional<Json> orderSnapshot;
-  bool offerEmail = true;
-  bool offerText = true;
-};
+using HandheldPaySuccess = PaymentSuccessInputs;
 
 // The seams of the page's dialogs; each absent one is the real thing.
 struct HandheldPayDeps {
@@ -49,8 +42,8 @@ struct HandheldPayDeps {
   // The gift-card dialog, opened; the page waits for run().
   std::function<void(HandheldGiftCardDialog*)> giftCardOpened;
   std::function<QCoro::Task<>(QWidget*, HandheldPaySuccess)> successDialog;
-  // The PIN pad that closes the success dialog; none: it closes on its button.
-  std::function<QCoro::Task<bool>(QWidget*)> confirm;
+  // The PIN pad that closes the success dialog: true once someone allowed confirmed.
+  SuccessConfirm confirm;
 };
 
 class HandheldPayOrderPage : public QWidget {

@@ -92,6 +92,7 @@ struct HandheldStation : PayStation {
     e.tasks = &tasks;
     e.snacks = &snacks;
     e.receipts = &receipts;
+    e.sendReceipt = [](bool, QString, Json) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
     e.go = [this](const QString& location, const QVariant&) { visits.push_back(location); };
     e.payContext = [this] {
       PayPanelContext c = panelContext();

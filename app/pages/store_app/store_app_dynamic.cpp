@@ -567,6 +567,17 @@ QWidget* StoreAppDynamic::handheldPayPage(bool cover) {
   env.snacks = snacks_;
   env.go = go;
   env.receipts = providers->read<StoreReceiptPrinting>();
+  env.sendReceipt = [providers](bool isEmail, QString to, Json order) -> QCoro::Task<std::optional<QString>> {
+    auto* client = providers->read<supabase::SupabaseClient>();
+    auto* receipts = providers->read<StoreReceiptPrinting>();
+    if (!client || !receipts) co_return QStringLiteral("Receipts cannot be sent from this station");
+    QCoro::Task<DeliveryResult> delivery =
+        isEmail ? ReceiptDeliveryService::sendEmailReceipt(*client, receipts->context(), to, order)
+                : ReceiptDeliveryService::sendTextReceipt(*client, receipts->context(), order, to);
+    const DeliveryResult result = co_await std::move(delivery);
+    if (result.ok()) co_return std::nullopt;
+    co_return QString::fromStdString(result.message());
+  };
   StoreTaskOwner* tasks = env.tasks;
   env.payContext = [providers, context, orders, snacks, tasks] {
     PayPanelContext pay;
