@@ -24,6 +24,24 @@ QString handheldGiftMoney(double v) { return QStringLiteral("$") + QString::numb
 
 }  // namespace
 
+HandheldDialogEnd::HandheldDialogEnd(QDialog* dialog) {
+  auto end = [this](int r) {
+    if (ended) return;
+    ended = true;
+    result = r;
+    emit ended_();
+  };
+  connect(dialog, &QDialog::finished, this, end);
+  connect(dialog, &QObject::destroyed, this, [end] { end(QDialog::Rejected); });
+}
+
+QCoro::Task<int> handheldDialogFinished(QDialog* dialog) {
+  HandheldDialogEnd end(dialog);
+  if (!end.ended) co_await qCoro(&end, &HandheldDialogEnd::ended_);
+  const int result = end.result;
+  co_return result;
+}
+
 HandheldGiftCardDialog::HandheldGiftCardDialog(GiftCardService& service, std::string orderId, double amountDue,
                                                QWidget* parent)
     : QDialog(parent), service_(service), orderId_(std::move(orderId)), due_(amountDue) {
@@ -147,7 +165,7 @@ QCoro::Task<std::optional<Json>> HandheldGiftCardDialog::run(HandheldGiftCardDia
   QPointer<HandheldGiftCardDialog> self(dialog);
   dialog->open();
   dialog->cardField_->setFocus();
-  co_await qCoro(dialog, &QDialog::finished);
+  (void)co_await handheldDialogFinished(dialog);
   if (!self) co_return std::nullopt;
   std::optional<Json> result = self->result_;
   co_return result;

@@ -19,6 +19,20 @@ namespace kestrio {
 
 class GiftCardService;
 
+// Hears a dialog's end also when the dialog is destroyed meanwhile: a wait on the
+// dialog's own signal would never resume then.
+class HandheldDialogEnd : public QObject {
+  Q_OBJECT
+ public:
+  explicit HandheldDialogEnd(QDialog* dialog);
+  int result = 0;  // QDialog::Rejected unless accepted
+  bool ended = false;
+ signals:
+  void ended_();
+};
+// Waits until the dialog finishes or is destroyed; its result, Rejected when destroyed.
+QCoro::Task<int> handheldDialogFinished(QDialog* dialog);
+
 class HandheldGiftCardDialog : public QDialog {
   Q_OBJECT
  public:

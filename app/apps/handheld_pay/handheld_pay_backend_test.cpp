@@ -137,6 +137,7 @@ struct HandheldGiftStation : testing::PayStation {
   std::vector<HandheldPaySuccess> successes;
   HandheldPayOrderPage* page = nullptr;
 
+  bool closeDuringRedeem = false;
   std::vector<bool> pinAnswers;  // the PIN pad's answers, in turn
   int pinPads = 0;
 
@@ -160,14 +161,18 @@ struct HandheldGiftStation : testing::PayStation {
     HandheldPayDeps deps;
     const QString number = QString::fromLatin1(cardNumber);
     const QString typed = QString::fromLatin1(amount);
-    deps.giftCardOpened = [number, typed](HandheldGiftCardDialog* dialog) {
-      runDetached([](QPointer<HandheldGiftCardDialog> d, QString number, QString typed) -> QCoro::Task<> {
+    deps.giftCardOpened = [this, number, typed](HandheldGiftCardDialog* dialog) {
+      runDetached([](HandheldGiftStation* s, QPointer<HandheldGiftCardDialog> d, QString number,
+                     QString typed) -> QCoro::Task<> {
         d->cardField()->setText(number);
         co_await d->searchCard();
         if (!d) co_return;
         d->amountField()->setText(typed);
-        co_await d->processPayment();
-      }(dialog, number, typed));
+        QCoro::Task<> redeem = d->processPayment();
+        // The page (and its dialog) goes while the card is being charged.
+        if (s->closeDuringRedeem) delete s->page;
+        co_await std::move(redeem);
+      }(this, dialog, number, typed));
     };
     deps.successDialog = [this](QWidget*, HandheldPaySuccess shown) -> QCoro::Task<> {
       successes.push_back(std::move(shown));
@@ -195,6 +200,7 @@ TEST_F(HandheldPayBackend, AFullRedemptionClosesTheOrderAndAPartialOneLeavesTheR
   card("123", 100);
   card("7004", 30);
   card("6006491234567890", 100);
+  card("7005", 50);
   {
     HandheldGiftStation s(*cards, "123", "45.00", true);
     s.pinAnswers = {false, true};
@@ -234,6 +240,20 @@ TEST_F(HandheldPayBackend, AFullRedemptionClosesTheOrderAndAPartialOneLeavesTheR
     EXPECT_EQ(s.successes[0].cardLabel, QStringLiteral("Gift Card"));
     EXPECT_EQ(s.successes[0].cardLast4, QStringLiteral("7890"));
     EXPECT_DOUBLE_EQ(s.successes[0].paidAmount, 45.0);
+  }
+  {
+    HandheldGiftStation s(*cards, "7005", "45.00");
+    s.closeDuringRedeem = true;
+    QPointer<HandheldPayOrderPage> page(s.page);
+    QCoro::Task<> paying = s.page->_handleGiftCardPayment();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 10000));
+    testing::finish(std::move(paying));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.order()["data"].value("pay", Json::array()).size() == 1; }, 10000))
+        << "a redemption answered after the page went is still recorded";
+    QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+    EXPECT_EQ(s.order().value("status", std::string()), "CLOSED");
+    EXPECT_EQ(balanceOf("7005"), "5.00");
+    EXPECT_TRUE(s.successes.empty()) << "no page, no dialog";
   }
   {
     HandheldGiftStation s(*cards, "7004", "30.00");

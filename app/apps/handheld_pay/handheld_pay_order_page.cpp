@@ -197,7 +197,7 @@ QCoro::Task<bool> handheldCashConfirm(QWidget* over, QString amountText) {
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QPointer<QDialog> self(dialog);
   dialog->open();
-  const int answer = co_await qCoro(dialog, &QDialog::finished);
+  const int answer = co_await handheldDialogFinished(dialog);
   if (self) self->deleteLater();
   co_return answer == QDialog::Accepted;
 }
@@ -416,16 +416,25 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
     co_return;
   }
   auto* dialog = new HandheldGiftCardDialog(*run.pay.giftCards, run.orderId, amount, page);
-  // A redemption is recorded whatever becomes of the dialog and the page.
-  auto redeemed = std::make_shared<std::optional<Json>>();
-  dialog->setOnRedeemed([redeemed](Json map) { *redeemed = std::move(map); });
+  // A redemption is recorded whatever becomes of the dialog and the page: one that
+  // answers after the dialog went with its page is recorded on its own.
+  struct Wait {
+    std::optional<Json> redeemed;
+    bool waiting = true;
+  };
+  auto wait = std::make_shared<Wait>();
+  dialog->setOnRedeemed([wait, run](Json map) {
+    if (wait->waiting) wait->redeemed = std::move(map);
+    else runDetached(handheldGiftCardGuarded(run, std::move(map)));
+  });
   QPointer<HandheldGiftCardDialog> shownDialog(dialog);
   if (run.deps.giftCardOpened) run.deps.giftCardOpened(dialog);
   (void)co_await HandheldGiftCardDialog::run(dialog);
+  wait->waiting = false;
   if (shownDialog) shownDialog->deleteLater();
-  if (!*redeemed) co_return;
+  if (!wait->redeemed) co_return;
   if (handheldShown(run)) run.page->setProcessing(true);
-  co_await handheldGiftCardGuarded(run, **redeemed);
+  co_await handheldGiftCardGuarded(run, *wait->redeemed);
   if (handheldShown(run)) run.page->setProcessing(false);
 }
 
