@@ -59,6 +59,25 @@ class HandheldCoverRowDelegate : public QStyledItemDelegate {
   void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
 };
 
+// One line cut with an ellipsis to the width it is given.
+class HandheldCoverElidedLabel : public QLabel {
+ public:
+  HandheldCoverElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setToolTip(full_);
+    setText(full_);
+  }
+  const QString& full() const { return full_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
+
 // An icon over its label.
 QPushButton* handheldCoverActionBtn(const QString& glyph, const QString& label, bool highlighted, QWidget* parent) {
   auto* b = new QPushButton(parent);
@@ -149,13 +168,11 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
   middle->addLayout(first);
   const QString second = hp::tileSecondLine(order, texts);
   if (!second.isEmpty()) {
-    second_ = new QLabel(this);
+    second_ = new HandheldCoverElidedLabel(second, this);
     second_->setObjectName(QStringLiteral("secondLine"));
     second_->setStyleSheet(QStringLiteral("color: %1;").arg(ui::css(pal.onSurfaceVariant)));
     second_->setMinimumWidth(40);
     second_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    second_->setText(second);
-    second_->setToolTip(second);
     middle->addWidget(second_);
   }
   middle->addStretch();
@@ -171,7 +188,9 @@ HandheldOrderTile::HandheldOrderTile(const Json& order, const l10n::AppLocalizat
 QString HandheldOrderTile::seqText() const { return seq_->text(); }
 QString HandheldOrderTile::kindText() const { return kind_->text(); }
 QString HandheldOrderTile::amountText() const { return amount_->text(); }
-QString HandheldOrderTile::secondLine() const { return second_ ? second_->text() : QString(); }
+QString HandheldOrderTile::secondLine() const {
+  return second_ ? static_cast<HandheldCoverElidedLabel*>(second_)->full() : QString();
+}
 
 // ---- The page ----
 

@@ -814,12 +814,16 @@ QWidget* HandheldPayOrderPage::buildPayButtons(QWidget* parent, double amountDue
   if (allowCash || allowGift) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto outlined = [block](const QString& text, const char* name) {
+    const ui::Palette& pal = ui::paletteOf(this);
+    auto outlined = [block, &pal](const QString& text, const char* name) {
       auto* b = new QPushButton(text, block);
       b->setObjectName(QString::fromLatin1(name));
       b->setMinimumHeight(48);
       b->setCursor(Qt::PointingHandCursor);
-      ui::setRole(b, "tonal");
+      b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; "
+                                      "border-radius: 10px; font-size: 15px; font-weight: 600; }"
+                                      "QPushButton:disabled { color: %3; border-color: %3; }")
+                           .arg(ui::css(pal.primary), ui::css(pal.outline), ui::css(pal.outlineVariant)));
       return b;
     };
     if (allowCash) {
