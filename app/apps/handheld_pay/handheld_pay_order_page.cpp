@@ -411,7 +411,8 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")));
     co_return;
   }
-  if (!run.pay.giftCards) {
+  // Nothing is charged on a station that could not record it.
+  if (!run.pay.giftCards || !run.pay.recorder) {
     handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": no gift-card service"));
     co_return;
   }
@@ -541,7 +542,8 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   ecr.store = run.env.store;
   ecr.view = run.page.data();
   const std::optional<PaymentProvider> provider = EcrService(ecr).activeProvider();
-  if (!provider) {
+  // Nothing is charged on a station that could not record it.
+  if (!provider || !run.pay.recorder) {
     handheldSnack(run, run.texts.text(QStringLiteral("no_payment_terminal")), 3000);
     if (handheldShown(run)) run.page->setProcessing(false);
     co_return;

@@ -415,6 +415,17 @@ TEST(HandheldPayCard, APreSaleTipIsWrittenShownAndStaysWithoutATerminal) {
     EXPECT_TRUE(s.payments().empty());
   }
   {
+    // A station without the payment recorder charges nothing it could not record.
+    HandheldStation s;
+    s.recorderInUse = nullptr;
+    s.putPricedOrder("o1", OrderFixture().line(20.00).json());
+    HandheldPayOrderPage* page = s.open();
+    s.run(page->_handleCreditCardPayment());
+    EXPECT_TRUE(s.peer.requests().empty());
+    EXPECT_TRUE(s.snacked(QStringLiteral("No payment terminal configured")));
+    EXPECT_FALSE(page->isProcessing());
+  }
+  {
     HandheldStation s;
     s.answers.tip = std::nullopt;
     s.putPricedOrder("o1", OrderFixture().line(20.00).json());
