@@ -268,7 +268,11 @@ TEST(HandheldPayOrder, PayButtonsFollowTheSettingsAndLinesAreShownReadOnly) {
     HandheldStation s;
     if (!c.cash.is_null()) s.admin("allow_cash", c.cash);
     if (!c.gift.is_null()) s.admin("allow_giftcard", c.gift);
-    s.putPricedOrder("o1", OrderFixture().line(2.5, "0.00", 3, {{"name", "Tea"}}).line(4, "0.00", 1, {{"name", "Pie"}}).json());
+    s.putPricedOrder("o1", OrderFixture()
+                               .line(2.5, "0.00", 3, {{"name", "Tea"}})
+                               .line(4, "0.00", 1, {{"name", "Pie"}})
+                               .modifier(0, {{"name", "Cream"}})
+                               .json());
     HandheldPayOrderPage* page = s.open();
     std::vector<QString> names;
     for (auto* b : page->payButtons()) names.push_back(b->objectName());
@@ -277,7 +281,8 @@ TEST(HandheldPayOrder, PayButtonsFollowTheSettingsAndLinesAreShownReadOnly) {
     else EXPECT_EQ(page->cardButton()->text(), QStringLiteral("💳  Credit Card  $11.50")) << c.name;
     if (c.buttons.size() == 2)
       EXPECT_EQ(page->giftCardButton()->width(), page->cardButton()->width()) << "the gift card alone is full width";
-    EXPECT_EQ(page->lineTexts(), (QStringList{"Tea x3|$7.50", "Pie|$4.00"})) << c.name;
+    EXPECT_EQ(page->lineTexts(), (QStringList{"Tea x3|$7.50", "Pie|$4.00", "+ Cream"}))
+        << c.name << page->lineTexts().join(", ").toStdString();
   }
   HandheldStation s;
   HandheldPayOrderPage* missing = s.open("nope");
