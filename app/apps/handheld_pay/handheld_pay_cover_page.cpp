@@ -400,7 +400,7 @@ QDialog* HandheldPayCoverPage::_showNewOrderSheet() {
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(56);
-    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
+    row->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; background: transparent; }"));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(20, 6, 20, 6);
     rowLayout->setSpacing(16);
