@@ -10,6 +10,8 @@
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
+#include "app/apps/handheld_pay/handheld_pay_cover_page.h"
+#include "app/apps/handheld_pay/handheld_pay_order_page.h"
 #include "app/apps/kiosk/screens/kiosk_cover_page.h"
 #include "app/apps/kiosk/screens/kiosk_order_page.h"
 #include "app/apps/tableside/screens/tableside_cover_page.h"
@@ -41,6 +43,7 @@
 #include "app/services/kds/kds_session_manager.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/payments/coupon_service.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/services/receipts/receipt_delivery_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/services/analytics/item_rollup_reader.h"
@@ -107,6 +110,8 @@ QWidget* StoreAppDynamic::loadPage() {
   if (section->key == "kiosk" || section->key == "kiosk_cover" || section->key == "table_side" ||
       section->key == "tableside")
     if (QWidget* selfService = selfServicePage(section->key)) return selfService;
+  if (section->key == "handheld_pay" || section->key == "handheld_pay_order")
+    if (QWidget* handheld = handheldPayPage(section->key == "handheld_pay")) return handheld;
   if (section->key == "report")
     if (QWidget* reports = reportsPage()) return reports;
   if (section->key == "wait_cust" || section->key == "waitinglist") {
@@ -520,6 +525,83 @@ QWidget* StoreAppDynamic::fallbackPage() {
     addLine(QStringLiteral("Payload: %1").arg(store_app::extraAsText(extra_)), "fallbackPayload");
   }
   layout->addStretch();
+  return page;
+}
+
+QWidget* StoreAppDynamic::handheldPayPage(bool cover) {
+  StoreBoundary* boundary = StoreBoundary::above(&shell_);
+  if (!boundary) boundary = StoreBoundary::above(&shell_.look());
+  StoreProviders* providers = boundary ? boundary->providers() : nullptr;
+  StoreContext* context = providers ? providers->read<StoreContext>() : nullptr;
+  OrderSession* orders = providers ? providers->read<OrderSession>() : nullptr;
+  if (!context || !orders) return nullptr;
+  if (!snacks_) snacks_ = new SnackBarHost(this);
+  selfServiceActions_ = storeBarActions(context);
+  SnackBarHost* snacks = snacks_;
+  selfServiceActions_->snack = [snacks](const QString& text, int ms) {
+    SnackBar bar;
+    bar.message = text;
+    bar.durationMs = ms;
+    snacks->showSnackBar(bar);
+  };
+  // Cover and order page take each other's place; the order id rides in the payload.
+  auto go = [this](const QString& location, const QVariant& extra) { router_.go(location, extra); };
+  if (cover) {
+    HandheldPayCoverDeps deps;
+    deps.store = context;
+    deps.orders = orders;
+    deps.actions = selfServiceActions_.get();
+    deps.exit = [this] { runDetached(handleExit()); };
+    deps.go = go;
+    QWidget* page = new HandheldPayCoverPage(storeId_, std::move(deps));
+    snacks_->raise();
+    return page;
+  }
+  OrderPageEnv env;
+  env.store = context;
+  env.orders = orders;
+  if (boundary->session()) env.tasks = &boundary->session()->tasks();
+  env.look = &shell_.look();
+  env.actions = selfServiceActions_.get();
+  env.services = providers->read<OrderUiServices>();
+  env.snacks = snacks_;
+  env.go = go;
+  env.receipts = providers->read<StoreReceiptPrinting>();
+  env.sendReceipt = [providers](bool isEmail, QString to, Json order) -> QCoro::Task<std::optional<QString>> {
+    auto* client = providers->read<supabase::SupabaseClient>();
+    auto* receipts = providers->read<StoreReceiptPrinting>();
+    if (!client || !receipts) co_return QStringLiteral("Receipts cannot be sent from this station");
+    QCoro::Task<DeliveryResult> delivery =
+        isEmail ? ReceiptDeliveryService::sendEmailReceipt(*client, receipts->context(), to, order)
+                : ReceiptDeliveryService::sendTextReceipt(*client, receipts->context(), order, to);
+    const DeliveryResult result = co_await std::move(delivery);
+    if (result.ok()) co_return std::nullopt;
+    co_return QString::fromStdString(result.message());
+  };
+  StoreTaskOwner* tasks = env.tasks;
+  env.payContext = [providers, context, orders, snacks, tasks] {
+    PayPanelContext pay;
+    pay.orders = orders;
+    pay.store = context;
+    pay.snacks = snacks;
+    pay.tasks = tasks;
+    pay.recorder = providers->read<PaymentRecorder>();
+    pay.giftCards = providers->read<GiftCardService>();
+    pay.coupons = providers->read<CouponService>();
+    pay.ecr.store = context;
+    pay.ecr.commSettings = providers->read<poslink::CommSettingViewModel>();
+    if (auto* link = providers->read<StoreTerminalLink>()) {
+      pay.ecr.setApi = &link->setApi();
+      pay.ecr.paxService = [link] { return makePaxService(*link); };
+    }
+    return pay;
+  };
+  HandheldPayDeps deps;
+  // The success dialog closes once someone allowed into the app confirms on the PIN pad.
+  deps.confirm = [this](QWidget*) { return shell_.requestAccess(QStringLiteral("handheld_pay")); };
+  QWidget* page =
+      new HandheldPayOrderPage(std::move(env), storeId_, store_app::handheldPayOrderId(extra_), std::move(deps));
+  snacks_->raise();
   return page;
 }
 

@@ -60,6 +60,8 @@ class StoreAppDynamic : public QWidget {
   // The kiosk and tableside covers and order screens over the open store; null without one.
   QWidget* selfServicePage(std::string_view key);
   std::shared_ptr<AppBarActions> storeBarActions(StoreContext* context);
+  // The handheld pay cover and order page over the open store; null without one.
+  QWidget* handheldPayPage(bool cover);
   void applyStoreTheme();
 
   StoreShell& shell_;
