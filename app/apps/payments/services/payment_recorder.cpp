@@ -65,10 +65,39 @@ void PaymentRecorder::flushInBackground() {
   }(*this));
 }
 
+// Whatever a step throws, the recording ends, so no screen waits on it for ever.
 QCoro::Task<> PaymentRecorder::runPayment(Payment p, std::shared_ptr<PaymentRecording> recording) {
+  try {
+    co_await paymentSteps(std::move(p), recording);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Recording a payment failed: %1").arg(QString::fromUtf8(e.what())));
+  }
+  if (!recording->done) recording->finish();
+}
+
+QCoro::Task<> PaymentRecorder::runMark(Mark m, std::shared_ptr<PaymentRecording> recording) {
+  try {
+    co_await markSteps(std::move(m), recording);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Recording a payment change failed: %1").arg(QString::fromUtf8(e.what())));
+  }
+  if (!recording->done) recording->finish();
+}
+
+QCoro::Task<bool> PaymentRecorder::keep(const Json& entry) {
+  bool kept = false;
+  try {
+    kept = co_await box_.keepEntry(entry);
+  } catch (const std::exception& e) {
+    loge(kPaymentRecorderTag, QStringLiteral("Payment not kept in the box: %1").arg(QString::fromUtf8(e.what())));
+  }
+  co_return kept;
+}
+
+QCoro::Task<> PaymentRecorder::paymentSteps(Payment p, std::shared_ptr<PaymentRecording> recording) {
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::paymentEntry(p.orderId, p.idx, p.record);
-  out.kept = co_await box_.keepEntry(entry);
+  out.kept = co_await keep(entry);
   auto added = std::make_shared<bool>(false);
   if (!tasks_.closing()) {
     try {
@@ -113,10 +142,10 @@ QCoro::Task<> PaymentRecorder::runPayment(Payment p, std::shared_ptr<PaymentReco
   recording->finish();
 }
 
-QCoro::Task<> PaymentRecorder::runMark(Mark m, std::shared_ptr<PaymentRecording> recording) {
+QCoro::Task<> PaymentRecorder::markSteps(Mark m, std::shared_ptr<PaymentRecording> recording) {
   RecordedPayment& out = recording->outcome;
   const Json entry = UnrecordedPayments::markEntry(m.orderId, m.idx, m.paymentId, m.keys, m.tipCents);
-  out.kept = co_await box_.keepEntry(entry);
+  out.kept = co_await keep(entry);
   if (!tasks_.closing()) {
     try {
       const BaseOrderSession::EditFn mark = markPaymentEdit(m.paymentId, m.keys, m.tipCents);

@@ -92,6 +92,9 @@ class PaymentRecorder {
  private:
   QCoro::Task<> runPayment(Payment payment, std::shared_ptr<PaymentRecording> recording);
   QCoro::Task<> runMark(Mark mark, std::shared_ptr<PaymentRecording> recording);
+  QCoro::Task<> paymentSteps(Payment payment, std::shared_ptr<PaymentRecording> recording);
+  QCoro::Task<> markSteps(Mark mark, std::shared_ptr<PaymentRecording> recording);
+  QCoro::Task<bool> keep(const Json& entry);
   QCoro::Task<std::optional<GiftCardFulfillmentResult>> complete(std::string orderId, int idx, PayMethod method);
   QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
 

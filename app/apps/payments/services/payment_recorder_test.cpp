@@ -119,6 +119,20 @@ TEST(PaymentRecorder, ARecordingNeedsNoScreenAndWaitsInTheBoxWhileTheStoreCloses
       << "a kept payment that pays its ticket completes it";
 }
 
+TEST(PaymentRecorder, ARecordingEndsWhenItsPaymentCannotBeKept) {
+  PayStation s;
+  s.putPricedOrder("o1", OrderFixture().line(10.00).json());
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {}});
+  Json record = recorderCashRecord("p1", "10.00");
+  record["raw_response"] = std::string("\xff\xfe reply", 8);  // not UTF-8: the box cannot write it
+  const auto recording = recorder.recordPayment({"o1", -1, record, PayMethod::cash, {}, {}});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return recording->done; }, 5000)) << "a screen waiting on it goes on";
+  EXPECT_FALSE(recording->outcome.kept);
+  QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+  EXPECT_EQ(tasks.running(), 0);
+}
+
 TEST(PaymentRecorder, AVoidIsClaimedOncePerPayment) {
   PayStation s;
   StoreTaskOwner tasks;
