@@ -53,8 +53,10 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   std::map<QString, Reply> functionReplies;
   std::vector<QString> calls;
   std::function<void(const QString&)> onInvoke;  // runs as a function call answers
+  bool holdRpc = false;                          // calls wait until released
   QCoro::Task<Json> rpc(QString function, Json) override {
     calls.push_back(function);
+    while (holdRpc) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     if (function == "next_daily_seq") co_return Json(100 + seq++);
     auto it = rpcReplies.find(function);
     if (it == rpcReplies.end()) throw std::runtime_error("network unreachable");
@@ -279,6 +281,24 @@ TEST_F(SummaryFixture, RowsAndButtons) {
   EXPECT_EQ(orders.submitted[0]["p_status"], "submitted") << "sent without a payment";
   EXPECT_TRUE(orders.submitted[0]["p_data"]["data"]["pay"].empty());
   EXPECT_EQ(pay.count("magensa-checkout"), 0);
+}
+
+TEST_F(SummaryFixture, OnlyProgressUntilTheGatewayAnswers) {
+  gateway("codepay", true);
+  order(0, 1);
+  pay.holdRpc = true;
+  ScanAndOrderTicketSummary::Deps d;
+  d.backend = &pay;
+  ScanAndOrderTicketSummary s(*session, *context, inputs(true, false, true), d, &page);
+  s.show();
+  QTest::qWait(30);
+  EXPECT_FALSE(s.gatewayLoaded());
+  EXPECT_EQ(s.mainButton(), nullptr) << "only the progress indicator";
+  EXPECT_TRUE(s.rows().empty());
+  pay.holdRpc = false;
+  ASSERT_TRUE(testing::waitUntil([&] { return s.gatewayLoaded(); }));
+  EXPECT_TRUE(summaryLabel(s.mainButton()).startsWith("Checkout"));
+  EXPECT_EQ(pay.count("get_payment_gateway_info"), 1) << "asked once";
 }
 
 TEST_F(SummaryFixture, LoadingCounterAndNote) {

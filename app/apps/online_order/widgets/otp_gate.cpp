@@ -130,6 +130,7 @@ OnlineOrderOtpGate::OnlineOrderOtpGate(QString storeName, Verified onVerified, D
   codePrompt_ = otpGateLabel({}, "text");
   auto* box = new QWidget;
   ui::setRole(box, "banner");
+  box->setAttribute(Qt::WA_StyledBackground);
   auto* bh = new QHBoxLayout(box);
   sentTo_ = otpGateLabel({}, "strong");
   change_ = otpGateButton(tr("Change"), "text");

@@ -90,36 +90,4 @@ class RecallQuickFilters : public QWidget {
   std::map<std::string, QPushButton*> buttons_;
 };
 
-// A modal sheet from the bottom of the window, dragged by its handle between two
-// fractions of the window's height; a tap outside closes it.
-class RecallSheet : public QWidget {
-  Q_OBJECT
- public:
-  RecallSheet(QWidget* host, double initial, double minimum, double maximum);
-  ~RecallSheet() override;
-  QWidget* panel() const { return panel_; }
-  // The content below the handle (replaces an earlier one).
-  void setContent(QWidget* content);
-  double fraction() const { return fraction_; }
-  void setFraction(double f);
-  void finish();
-  static QCoro::Task<> run(RecallSheet* sheet);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  void place();
-
-  QWidget* panel_;
-  QWidget* handle_;
-  QWidget* content_ = nullptr;
-  double fraction_, min_, max_;
-  int dragStartY_ = -1;
-  double dragStartFraction_ = 0;
-  std::shared_ptr<DialogOutcome> outcome_;
-};
-
 }  // namespace kestrio

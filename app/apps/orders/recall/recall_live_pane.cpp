@@ -1,4 +1,5 @@
 #include "app/apps/orders/recall/recall_live_pane.h"
+#include "app/widgets/bottom_sheet.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -206,13 +207,13 @@ void RecallLivePane::doubleTap(const std::string& orderId) {
 }
 
 void RecallLivePane::_showOrderBottomSheet(const std::string& orderId) {
-  auto* sheet = new RecallSheet(this, 0.7, 0.3, 0.95);
+  auto* sheet = new BottomSheet(this, 0.7, 0.3, 0.95);
   auto* content = new QWidget;
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(new OrderTicketPane(env_.page.tickets(), orderId, -1, {}, content), 1);
   col->addWidget(hline(content));
-  QPointer<RecallSheet> guard(sheet);
+  QPointer<BottomSheet> guard(sheet);
   QPointer<RecallLivePane> self(this);
   const RecallEnv env = env_;
   TicketActionOptions options;
@@ -232,7 +233,7 @@ void RecallLivePane::_showOrderBottomSheet(const std::string& orderId) {
   col->addWidget(new TicketActionButtons(env_, orderId, std::move(options), content));
   col->addSpacing(12);
   sheet->setContent(content);
-  runDetached(RecallSheet::run(sheet));
+  runDetached(BottomSheet::open(sheet));
 }
 
 void RecallLivePane::_openClosedOrderView(const std::string& orderId) {

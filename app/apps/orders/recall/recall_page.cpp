@@ -1,4 +1,5 @@
 #include "app/apps/orders/recall/recall_page.h"
+#include "app/widgets/bottom_sheet.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -141,7 +142,7 @@ void RecallPage::redraw() {
   live_->setInputs(std::move(in));
   search_->setAscending(searchAscending_);
 
-  if (auto* sheet = qobject_cast<RecallSheet*>(sheet_.data())) {
+  if (auto* sheet = qobject_cast<BottomSheet*>(sheet_.data())) {
     QuickFilterInputs filters;
     filters.selectedKind = kind_;
     filters.selectedSource = source_;
@@ -185,10 +186,10 @@ void RecallPage::back() {
 }
 
 void RecallPage::_showFilterSheet() {
-  auto* sheet = new RecallSheet(this, 0.5, 0.3, 0.9);
+  auto* sheet = new BottomSheet(this, 0.5, 0.3, 0.9);
   sheet_ = sheet;
   redraw();
-  runDetached(RecallSheet::run(sheet));
+  runDetached(BottomSheet::open(sheet));
 }
 
 void RecallPage::openConflictReview(const std::string& orderId) {

@@ -1,4 +1,5 @@
 #include "app/apps/orders/recall/recall_search_pane.h"
+#include "app/widgets/bottom_sheet.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -296,13 +297,13 @@ FilterPanelInputs RecallSearchPane::panelInputs() {
 }
 
 QCoro::Task<> RecallSearchPane::_showFilterSheet() {
-  auto* sheet = new RecallSheet(this, 0.85, 0.4, 0.95);
+  auto* sheet = new BottomSheet(this, 0.85, 0.4, 0.95);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(_FilterPanel::buildContent(panelInputs(), env_.page.tickets().l10n(), scroll));
   sheet->setContent(scroll);
-  co_await RecallSheet::run(sheet);
+  co_await BottomSheet::run(sheet);
 }
 
 bool RecallSearchPane::eventFilter(QObject* watched, QEvent* event) {

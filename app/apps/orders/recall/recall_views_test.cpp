@@ -13,6 +13,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "app/apps/orders/dispatcher/dialog_test_support.h"
+#include "app/widgets/bottom_sheet.h"
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/test/order_ui_test_store.h"
 #include "app/apps/orders/page/test/order_page_stage.h"
@@ -482,7 +483,7 @@ TEST_F(RecallViewsTest, CompactSheetPaysOnTheHandheldScreenAndReviewOpensAbove) 
   ASSERT_TRUE(live->compact());
   ASSERT_EQ(live->tiles().size(), 1u);
   live->tap(id);
-  RecallSheet* sheet = window.findChild<RecallSheet*>();
+  BottomSheet* sheet = window.findChild<BottomSheet*>();
   ASSERT_NE(sheet, nullptr) << "one tap opens the order sheet";
   EXPECT_DOUBLE_EQ(sheet->fraction(), 0.7);
   sheet->setFraction(0.1);

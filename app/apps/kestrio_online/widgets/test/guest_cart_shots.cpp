@@ -1,15 +1,21 @@
 // Writes the guest cart's screenshots in the modern, cafe and dark themes over a real
 // guest session: the cart pane with its tip row, and the ticket summary as "Send Order",
-// "Checkout", the pay options and "Paid".
+// "Checkout", the pay options and "Paid", and the one-time-code gate's three stages.
 // guest_cart_shots <output folder>
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
+#include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/services/otp/one_time_code_client.h"
+#include "app/widgets/sms_disclosure.h"
 #include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
+#include "app/state/store/test/fake_clock.h"
 #include "app/theme/theme_data.h"
 #include "app/widgets/ui_style.h"
 
@@ -32,6 +38,28 @@ class GuestCartShotsBackend final : public GuestPaymentBackend {
   }
   QCoro::Task<Reply> invoke(QString, Json) override { throw std::runtime_error("not in screenshots"); }
 };
+
+class GuestCartShotsCodes final : public OneTimeCodeClient {
+ public:
+  std::optional<OtpAccount> signedInAccount() const override { return std::nullopt; }
+  QCoro::Task<OtpReply> sendEmailCode(QString) override { co_return OtpReply{}; }
+  QCoro::Task<OtpReply> sendSmsCode(QString) override { co_return OtpReply{}; }
+  QCoro::Task<OtpReply> verifyEmailCode(QString, QString) override { co_return OtpReply{}; }
+  QCoro::Task<OtpReply> verifySmsCode(QString, QString) override { co_return OtpReply{}; }
+};
+
+std::unique_ptr<QWidget> guestCartShotsHost(const QString& theme, QWidget* child, QSize size) {
+  auto host = std::make_unique<QWidget>();
+  host->setObjectName(QStringLiteral("guestShotHost"));
+  auto* v = new QVBoxLayout(host.get());
+  v->setContentsMargins(0, 0, 0, 0);
+  v->addWidget(child);
+  ui::applyStyle(host.get(), ui::paletteFor(theme),
+                 QStringLiteral("#guestShotHost { background: %1; }").arg(ui::css(getThemeData(theme).pageBackground())));
+  host->resize(size);
+  host->show();
+  return host;
+}
 
 int guestCartShots(const QString& out) {
   int failed = 0;
@@ -75,18 +103,36 @@ int guestCartShots(const QString& out) {
       in.tipPresets = look.presets;
       ScanAndOrderTicketSummary::Deps deps;
       deps.backend = &backend;
-      auto host = std::make_unique<QWidget>();
-      host->setObjectName(QStringLiteral("guestShotHost"));
-      auto* v = new QVBoxLayout(host.get());
-      v->setContentsMargins(0, 0, 0, 0);
-      v->addWidget(new ScanAndOrderCartPane(*g.session, *g.context, in, std::move(deps)));
-      ui::applyStyle(host.get(), ui::paletteFor(theme),
-                     QStringLiteral("#guestShotHost { background: %1; }")
-                         .arg(ui::css(getThemeData(theme).pageBackground())));
-      host->resize(420, 760);
-      host->show();
+      auto host = guestCartShotsHost(theme, new ScanAndOrderCartPane(*g.session, *g.context, in, std::move(deps)),
+                                     QSize(420, 760));
       guestCartShotsWait(300);
       failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_%1_%2.png").arg(look.name, theme)));
+    }
+  }
+  for (const QString theme : {QStringLiteral("modern"), QStringLiteral("cafe"), QStringLiteral("dark")}) {
+    for (const char* stage : {"method", "phone", "code"}) {
+      GuestCartShotsCodes codes;
+      testing::FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(12, 0))};
+      OnlineOrderOtpGate::Deps d;
+      d.codes = &codes;
+      d.timers = &clock;
+      d.websiteBase = "https://kestrio.app";
+      auto* gate = new OnlineOrderOtpGate("Noodle Bar", {}, d);
+      auto host = guestCartShotsHost(theme, gate, QSize(420, 620));
+      if (QByteArray(stage) != "method") {
+        gate->phoneButton()->click();
+        gate->contactField()->setText("+1 (555) 123-4567");
+      }
+      if (QByteArray(stage) == "code") {
+        gate->consent()->setValue(true);
+        emit gate->consent()->changed(true);
+        gate->sendButton()->click();
+        guestCartShotsWait(50);
+        clock.advanceSecs(4);
+        gate->codeField()->setText("1234");
+      }
+      guestCartShotsWait(300);
+      failed += !host->grab().save(QDir(out).filePath(QStringLiteral("guest_otp_%1_%2.png").arg(stage, theme)));
     }
   }
   return failed == 0 ? 0 : 1;
