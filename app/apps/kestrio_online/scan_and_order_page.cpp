@@ -64,6 +64,14 @@ QLabel* scanAndOrderBadge(QWidget* parent) {
   return badge;
 }
 
+// The cart's place beside the menu: its width follows the animation alone, so a
+// window narrowed below the wide layout is never held wide by the pane inside.
+class ScanAndOrderCartArea final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
 }  // namespace
 
 ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> tableId, OnlineOrderSession& session,
@@ -192,7 +200,7 @@ void ScanAndOrderPage::buildBody() {
   menuArea_->addWidget(noMenu_);
   rh->addWidget(menuArea_, 1);
 
-  cartArea_ = new QWidget(row);
+  cartArea_ = new ScanAndOrderCartArea(row);
   auto* cv = new QVBoxLayout(cartArea_);
   cv->setContentsMargins(0, 0, 0, 0);
   cartArea_->setMaximumWidth(0);

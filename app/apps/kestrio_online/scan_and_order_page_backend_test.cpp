@@ -359,6 +359,9 @@ TEST_F(ScanAndOrderPageBackend, BadgesBottomBarAndTheNarrowAppBar) {
   v->settle();
   ASSERT_NE(v->page().cartPane(), nullptr);
   EXPECT_EQ(v->page().cartButton()->toolTip(), "Hide cart");
+  v->root->resize(560, 800);
+  v->settle();
+  EXPECT_EQ(v->root->width(), 560) << "the open pane does not hold the window wide";
 
   struct Bar {
     int width;
@@ -373,6 +376,20 @@ TEST_F(ScanAndOrderPageBackend, BadgesBottomBarAndTheNarrowAppBar) {
     EXPECT_EQ(v->page().languageButton()->isVisibleTo(v->root.get()), !b.overflow);
     EXPECT_EQ(v->page().themeButton()->isVisibleTo(v->root.get()), !b.overflow);
   }
+
+  // The theme button moves the store's theme on, and the page is drawn in it.
+  v->root->resize(1000, 800);
+  v->settle();
+  EXPECT_EQ(v->root->themeName(), "modern");
+  for (const char* next : {"cafe", "dark", "modern"}) {
+    v->page().themeButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return v->root->themeName() == QLatin1String(next); }, 5000)) << next;
+    EXPECT_EQ(v->store().theme(), next);
+  }
+  v->root->resize(560, 800);
+  v->settle();
+  EXPECT_EQ(v->root->width(), 560);
+  EXPECT_EQ(v->page().title(), "Table T5");
 }
 
 TEST_F(ScanAndOrderPageBackend, TwoQuickPressesSubmitOnceAndCardPaySetsAPendingRecord) {
