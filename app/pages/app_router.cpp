@@ -27,6 +27,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/store/public_store_boundary.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
+#include "app/apps/online_order/public_online_order_shell.h"
 
 namespace kestrio {
 namespace {
@@ -214,21 +215,20 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
   std::vector<ShellDef> shells = {
       ShellDef{kOnlineShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
                [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
-                 // TODO(online ordering issue): PublicOnlineOrderShell frames the two online pages.
                  if (!t->services.makeGuestClient)
                    return placeholder(t, "PublicOnlineOrderShell", m, {QStringLiteral("storeId")});
-                 // Both online pages stack in one navigator under the store's boundary, made
+                 // Both online pages stack in one navigator under the store's shell, made
                  // once the store has opened.
-                 auto self = std::make_shared<QPointer<PublicStoreBoundary>>();
-                 auto* boundary = new PublicStoreBoundary(
+                 auto self = std::make_shared<QPointer<PublicOnlineOrderShell>>();
+                 auto* shell = new PublicOnlineOrderShell(
                      m.param(QStringLiteral("storeId")), PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
-                     [self, attach](StoreProviders&, QWidget*) -> QWidget* {
+                     [self, attach](QWidget*) -> QWidget* {
                        auto* navigator = new RouterOutlet;
                        attach(navigator, self->data());
                        return navigator;
                      });
-                 *self = boundary;
-                 return boundary;
+                 *self = shell;
+                 return shell;
                }},
       ShellDef{kStoreShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
                [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
