@@ -70,6 +70,7 @@ QCoro::Task<void> RootView::start() {
     guest.sessionStore = nullptr;  // a guest's sign-in ends with the guest pages
     return std::make_unique<supabase::SupabaseClient>(std::move(guest));
   };
+  services_->publicWebBase = started_->publicWebBase;
   createCallerId();
   router_ = createRouter(*services_);
   enableStores();

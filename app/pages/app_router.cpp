@@ -26,6 +26,8 @@
 #include "app/router/router.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/store/public_store_boundary.h"
+#include "app/apps/kestrio_online/public_scan_and_order_page.h"
+#include "app/apps/online_order/public_online_order_shell.h"
 
 namespace kestrio {
 namespace {
@@ -96,6 +98,22 @@ PageBuilder guestRoute(TablePtr t, const char* page, QStringList names, QStringL
       if (parent) shown->setParent(parent);
       return shown;
     });
+  };
+}
+
+// The table ordering page over the guest's own client; the back arrow goes to the
+// store's home, whose staff sign-in applies as ever.
+PageBuilder scanOrderRoute(TablePtr t) {
+  return [t](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    if (!t->services.makeGuestClient)
+      return placeholder(t, "PublicScanAndOrderPage", match, {"storeId"}, {"table"});
+    Router* router = &context.router;
+    PublicScanAndOrderPage::Env env;
+    env.publicWebBase = t->services.publicWebBase;
+    env.websiteBase = QStringLiteral("https://kestrio.app");
+    env.go = [router](const QString& location) { router->go(location); };
+    return new PublicScanAndOrderPage(match.param(QStringLiteral("storeId")), match.queryValue(QStringLiteral("table")),
+                                      PublicStoreBoundary::guestDeps(t->services.makeGuestClient()), std::move(env));
   };
 }
 
@@ -197,21 +215,20 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
   std::vector<ShellDef> shells = {
       ShellDef{kOnlineShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
                [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
-                 // TODO(online ordering issue): PublicOnlineOrderShell frames the two online pages.
                  if (!t->services.makeGuestClient)
                    return placeholder(t, "PublicOnlineOrderShell", m, {QStringLiteral("storeId")});
-                 // Both online pages stack in one navigator under the store's boundary, made
+                 // Both online pages stack in one navigator under the store's shell, made
                  // once the store has opened.
-                 auto self = std::make_shared<QPointer<PublicStoreBoundary>>();
-                 auto* boundary = new PublicStoreBoundary(
+                 auto self = std::make_shared<QPointer<PublicOnlineOrderShell>>();
+                 auto* shell = new PublicOnlineOrderShell(
                      m.param(QStringLiteral("storeId")), PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
-                     [self, attach](StoreProviders&, QWidget*) -> QWidget* {
+                     [self, attach](QWidget*) -> QWidget* {
                        auto* navigator = new RouterOutlet;
                        attach(navigator, self->data());
                        return navigator;
                      });
-                 *self = boundary;
-                 return boundary;
+                 *self = shell;
+                 return shell;
                }},
       ShellDef{kStoreShell, [](const RouteMatch& m) { return m.param(QStringLiteral("storeId")); },
                [t](const RouteMatch& m, RouteContext&, AttachNavigator attach) -> QWidget* {
@@ -276,7 +293,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                     return buildStoreSettingsPage(*t->services.backend, c.router, m.param("orgId"),
                                                   m.param("storeId"), m.queryValue("name"));
                   })),
-      route("/scanorder/:storeId", guestRoute(t, "PublicScanAndOrderPage", {"storeId"}, {"table"})),
+      route("/scanorder/:storeId", scanOrderRoute(t), {}, fade),
       route("/tip/:storeId", guestRoute(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),

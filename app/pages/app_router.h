@@ -33,6 +33,9 @@ struct AppServices {
   // memory only, so a guest's sign-in never touches the staff session. None: the guest
   // pages show what they would hold.
   std::function<std::unique_ptr<supabase::SupabaseClient>()> makeGuestClient;
+  // The public site base address the guest pages are served under (a deployment
+  // setting, empty when not configured): their payment return addresses fall back to it.
+  QString publicWebBase;
 };
 
 // The router over the table; `services` must outlive it.

@@ -34,6 +34,7 @@
 #include "app/widgets/menu_tile.h"
 #include "app/store/least_store_parts.h"
 #include "app/store/public_store_boundary.h"
+#include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/store/store_boundary.h"
 #include "app/platform/storage_paths.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -53,6 +54,10 @@ QString describe(QWidget* widget) {
   }
   if (auto* app = qobject_cast<StoreAppDynamic*>(widget)) return "StoreAppDynamic:" + describe(app->page());
   if (auto* guest = qobject_cast<PublicStoreBoundary*>(widget)) return "PublicStoreBoundary:" + describe(guest->child());
+  if (auto* scan = qobject_cast<PublicScanAndOrderPage*>(widget)) {
+    return QStringLiteral("PublicScanAndOrderPage(%1, %2):").arg(scan->storeId(), scan->tableId().value_or("(none)")) +
+           describe(scan->boundary()->child());
+  }
   if (auto* admin = qobject_cast<AdminDynamic*>(widget)) return "AdminDynamic:" + describe(admin->page());
   if (auto* unknown = qobject_cast<_UnknownPage*>(widget)) return "_UnknownPage(" + unknown->section() + ")";
   if (qobject_cast<AdminHome*>(widget)) return QStringLiteral("AdminHome");
@@ -346,7 +351,7 @@ TEST(AppRouter, GuestPagesOpenUnderTheirOwnBoundaryAndClient) {
   };
 
   f.go("/scanorder/s1?table=T4");
-  EXPECT_TRUE(opened("PublicStoreBoundary:PublicScanAndOrderPage(storeId: s1, table: T4)")) << f.shown().toStdString();
+  EXPECT_TRUE(opened("PublicScanAndOrderPage(s1, T4):ScanAndOrderPage")) << f.shown().toStdString();
   ASSERT_EQ(made.size(), 1u) << "the guest page has a client of its own";
   QPointer<QWidget> scanPage = f.router->currentPage();
   EXPECT_FALSE(made[0].isNull());

@@ -36,11 +36,12 @@ PublicStoreBoundary::Deps PublicStoreBoundary::guestDeps(std::unique_ptr<supabas
   link->store = makeSupabaseStoreBackend(*link->client);
   link->orders = makeSupabaseGuestOrderBackend(*link->client);
   GuestOrderBackend* orders = link->orders.get();
+  supabase::SupabaseClient* guest = link->client.get();
   return Deps{*link->store, {},
               [orders](std::shared_ptr<LocalBox> box, PublicStoreContext& context, const QString& storeId) {
                 return std::make_unique<OnlineOrderSession>(std::move(box), context, *orders, storeId.toStdString());
               },
-              link};
+              link, guest};
 }
 
 struct PublicStoreBoundary::Opened {
@@ -149,6 +150,7 @@ void PublicStoreBoundary::showChild() {
   if (MenuSession* menu = o.context->menu()) providers_->provide(*menu);
   providers_->provide<GuestOrderSession>(*o.orders);
   if (auto* online = dynamic_cast<OnlineOrderSession*>(o.orders.get())) providers_->provide(*online);
+  if (deps_.client) providers_->provide(*deps_.client);
   if (makeChild_) {
     child_ = makeChild_(*providers_, childPage_);
     if (child_) childPage_->layout()->addWidget(child_);

@@ -38,6 +38,8 @@ class PublicStoreBoundary : public QWidget {
     // Kept for as long as the boundary or an opening in flight needs it: what the
     // backend and the maker are built over.
     std::shared_ptr<void> keep;
+    // The guest's own backend client, offered to the pages (sign-in, codes, payments).
+    supabase::SupabaseClient* client = nullptr;
   };
   // Over the guest pages' own backend client, which the boundary then owns: a guest's
   // sign-in lives in it and ends when the guest pages are left.

@@ -78,6 +78,21 @@ Json OnlineOrderHandler::adminData() const {
   return data.is_object() ? data : Json::object();
 }
 
+// Whether the incoming copy holds a line (by uuid) the station's copy does not.
+bool OnlineOrderHandler::bringsNewLines(const Json& local, const Json& incoming) {
+  std::set<std::string> known;
+  const Json& localLines = jsonField(jsonField(local, "data"), "details");
+  if (localLines.is_array())
+    for (const Json& line : localLines) known.insert(jsonText(jsonField(line, "uuid")).toStdString());
+  const Json& lines = jsonField(jsonField(incoming, "data"), "details");
+  if (!lines.is_array()) return false;
+  for (const Json& line : lines) {
+    const std::string uuid = jsonText(jsonField(line, "uuid")).toStdString();
+    if (!uuid.empty() && !known.count(uuid)) return true;
+  }
+  return false;
+}
+
 bool OnlineOrderHandler::_isAutoStation() const {
   const Json doc = deps_.scanAndOrder ? deps_.scanAndOrder() : Json();
   return isScanOrderAutoStation(doc.is_null() ? nullptr : &doc, deps_.station);
@@ -189,8 +204,10 @@ QCoro::Task<> OnlineOrderHandler::handleIncoming(std::string orderId, Json order
 
 QCoro::Task<> OnlineOrderHandler::handleLocked(std::string orderId, Json incoming, std::optional<bool> isAutoStation) {
   bool autoStation = isAutoStation.value_or(_isAutoStation());
-  // A delivery that waited for an earlier one finds the order already taken in.
-  if (const std::optional<Json> local = deps_.orders.snapshot(orderId); local && jsonField(*local, "processed") == true)
+  // A delivery that waited for an earlier one finds the order already taken in; a guest's
+  // later round brings lines the taken-in copy lacks, and is taken in again.
+  if (const std::optional<Json> local = deps_.orders.snapshot(orderId);
+      local && jsonField(*local, "processed") == true && !bringsNewLines(*local, incoming))
     autoStation = false;
   Json order = _mergeWithLocal(orderId, incoming);
   _enrichTableName(order);

@@ -44,6 +44,7 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   bool _applyScheduledHold(Json& order) const;
   bool _applyScanOrderHold(Json& order) const;
   void _applyScanOrderAlert(Json& order) const;
+  static bool bringsNewLines(const Json& local, const Json& incoming);
 
  private:
   QCoro::Task<> handleLocked(std::string orderId, Json order, std::optional<bool> isAutoStation);

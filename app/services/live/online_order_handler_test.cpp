@@ -113,6 +113,35 @@ TEST_F(OnlineOrderHandlerTest, TwoDeliveriesAtOnceSendTheOrderOnce) {
   EXPECT_EQ(backend.seq, 1);
 }
 
+TEST_F(OnlineOrderHandlerTest, AGuestsLaterRoundIsSentAndARepeatedDeliveryIsNot) {
+  auto h = handler(Json{{"auto_station", "front"}});
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  QCoro::waitFor(h->handleIncoming(kId, incoming("scanorder"), std::nullopt));
+  for (int i = 0; i < 20 && sends.size() < 1; ++i) sends.wait(50);
+  ASSERT_EQ(sends.size(), 1);
+  Json round = incoming("scanorder");
+  // The backend's copy after the station's push and the guest's send: the station's number.
+  round["version"] = 3;
+  round["daily_seq"] = (*orders->snapshot(kId))["daily_seq"];
+  round["data"]["details"][0]["status"] = "PLACED";
+  round["data"]["details"].push_back(Json{{"uuid", "l2"}, {"id", "l2"}, {"kind", "ITEM"}, {"name", "Tea"},
+                                          {"count", "1"}, {"unit_price", "3.00"}, {"status", "PENDING"}});
+  struct Delivery {
+    const char* name;
+    int sends;
+  } deliveries[] = {{"the later round", 2}, {"the same round again", 2}};
+  for (const Delivery& d : deliveries) {
+    QCoro::waitFor(h->handleIncoming(kId, round, std::nullopt));
+    for (int i = 0; i < 20 && sends.size() < d.sends; ++i) sends.wait(50);
+    EXPECT_EQ(sends.size(), d.sends) << d.name;
+    const Json stored = *orders->snapshot(kId);
+    ASSERT_EQ(stored["data"]["details"].size(), 2u) << d.name;
+    EXPECT_EQ(stored["data"]["details"][1]["status"], "PLACED") << d.name;
+    EXPECT_EQ(stored["processed"], true) << d.name;
+  }
+  EXPECT_EQ(backend.seq, 1) << "numbered once";
+}
+
 TEST_F(OnlineOrderHandlerTest, AnOrderWhoseNumberingFailedIsTakenUpAgain) {
   auto h = handler(Json{{"auto_station", "front"}});
   backend.seqFailures = 1;

@@ -1,0 +1,653 @@
+#include "app/apps/kestrio_online/scan_and_order_page.h"
+
+#include <qcoro/qcorosignal.h>
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
+#include "app/apps/kestrio_online/widgets/cart_pane.h"
+#include "app/apps/kestrio_online/widgets/item_editor.h"
+#include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/shell/window_drag_area.h"
+#include "app/state/menu_session.h"
+#include "app/state/orders/online_order_session.h"
+#include "app/state/store/public_store_context.h"
+#include "app/store/snack_bar_host.h"
+#include "app/theme/theme_data.h"
+#include "app/utils/log.h"
+#include "app/utils/money.h"
+#include "app/widgets/bottom_sheet.h"
+#include "app/widgets/ui_style.h"
+
+namespace kestrio {
+namespace {
+
+const QString kScanAndOrderPageTag = QStringLiteral("ScanAndOrderPage");
+constexpr int kScanAndOrderWide = 900;
+constexpr int kScanAndOrderCompact = 600;
+constexpr int kScanAndOrderCartWidth = 420;
+
+QToolButton* scanAndOrderBarButton(const QString& glyph, const QString& tip, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(glyph);
+  b->setToolTip(tip);
+  b->setAccessibleName(tip);
+  b->setAutoRaise(true);
+  b->setMinimumSize(40, 40);
+  ui::setRole(b, "icon");
+  return b;
+}
+
+QLabel* scanAndOrderBadge(QWidget* parent) {
+  auto* badge = new QLabel(parent);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setMinimumSize(18, 18);
+  badge->setContentsMargins(4, 0, 4, 0);
+  badge->setStyleSheet(
+      QStringLiteral("background:#d32f2f;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
+  badge->hide();
+  return badge;
+}
+
+// The cart's place beside the menu: its width follows the animation alone, so a
+// window narrowed below the wide layout is never held wide by the pane inside.
+class ScanAndOrderCartArea final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+};
+
+}  // namespace
+
+ScanAndOrderPage::ScanAndOrderPage(QString storeId, std::optional<QString> tableId, OnlineOrderSession& session,
+                                   PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent)
+    : QWidget(parent), storeId_(std::move(storeId)), session_(session), store_(store), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("ScanAndOrderPage"));
+  setAttribute(Qt::WA_StyledBackground);
+  GuestPageMechanics::Deps md;
+  md.variant = GuestPageMechanics::Variant::scan;
+  md.storeId = storeId_;
+  md.store = &store_;
+  md.session = &session_;
+  md.menu = menu;
+  md.currentUser = deps_.currentUser;
+  md.publicWebBase = deps_.publicWebBase;
+  md.haptic = deps_.haptic;
+  m_ = new GuestPageMechanics(std::move(md), *this, this);
+
+  auto* v = new QVBoxLayout(this);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(0);
+  buildAppBar();
+  v->addWidget(appBar_);
+  buildBody();
+  snacks_ = new SnackBarHost(this, 70);
+
+  connect(&store_, &PublicStoreContext::changed, this, [this] { redraw(); });
+  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { redraw(); });
+
+  // Start-up.
+  if (tableId && !tableId->isEmpty()) m_->tableId = tableId->toStdString();
+  loadMenuData();
+  QCoro::connect(initializeOrderForTable(), this, [] {});
+  m_->tryRestoreSession();
+  redrawNow();
+}
+
+ScanAndOrderPage::~ScanAndOrderPage() = default;
+
+ScanAndOrderCartPane* ScanAndOrderPage::sheetCartPane() const { return sheetPane_; }
+QDialog* ScanAndOrderPage::phonePrompt() const { return phonePrompt_; }
+BottomSheet* ScanAndOrderPage::openSheet() const { return sheet_; }
+
+void ScanAndOrderPage::buildAppBar() {
+  appBar_ = new QFrame(this);
+  ui::setRole(appBar_, "appbar");
+  appBar_->setFixedHeight(ui::metrics::appBarHeight);
+  makeWindowDragArea(appBar_);
+  auto* h = new QHBoxLayout(appBar_);
+  h->setContentsMargins(4, 0, 8, 0);
+  back_ = scanAndOrderBarButton(QStringLiteral("←"), QStringLiteral("Back"), appBar_);
+  connect(back_, &QToolButton::clicked, this, [this] {
+    if (deps_.go) deps_.go(QStringLiteral("/s/") + storeId_);
+  });
+  title_ = new QLabel(appBar_);
+  title_->setAlignment(Qt::AlignCenter);
+  ui::setRole(title_, "title");
+  language_ = scanAndOrderBarButton(QStringLiteral("文"), QStringLiteral("Language"), appBar_);
+  connect(language_, &QToolButton::clicked, this, [this] { QCoro::connect(store_.toggleLocale(), this, [] {}); });
+  theme_ = scanAndOrderBarButton(QStringLiteral("🎨"), QStringLiteral("Theme"), appBar_);
+  connect(theme_, &QToolButton::clicked, this, [this] { nextTheme(); });
+  cart_ = scanAndOrderBarButton(QStringLiteral("🛒"), QStringLiteral("Show cart"), appBar_);
+  cart_->setCheckable(true);
+  connect(cart_, &QToolButton::clicked, this, [this] {
+    cart_->setChecked(m_->cartOpen);  // the state, not the click, decides the look
+    m_->toggleCart();
+  });
+  cartBadge_ = scanAndOrderBadge(cart_);
+  overflow_ = scanAndOrderBarButton(QStringLiteral("⋮"), QStringLiteral("More"), appBar_);
+  overflow_->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(overflow_);
+  QAction* lang = menu->addAction(QStringLiteral("Language"));
+  lang->setData(QStringLiteral("language"));
+  QAction* theme = menu->addAction(QStringLiteral("Theme"));
+  theme->setData(QStringLiteral("theme"));
+  connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+    if (a->data().toString() == u"language") QCoro::connect(store_.toggleLocale(), this, [] {});
+    if (a->data().toString() == u"theme") nextTheme();
+  });
+  overflow_->setMenu(menu);
+  h->addWidget(back_);
+  h->addWidget(title_, 1);
+  h->addWidget(language_);
+  h->addWidget(theme_);
+  h->addWidget(cart_);
+  h->addWidget(overflow_);
+}
+
+void ScanAndOrderPage::buildBody() {
+  auto* v = static_cast<QVBoxLayout*>(layout());
+  banner_ = new QWidget(this);
+  auto* bh = new QHBoxLayout(banner_);
+  bh->setContentsMargins(16, 10, 16, 10);
+  bannerIcon_ = new QLabel(QStringLiteral("ℹ"), banner_);
+  bannerText_ =
+      new QLabel(QStringLiteral("Ordering is currently not available. You can still browse the menu."), banner_);
+  bannerText_->setWordWrap(true);
+  bh->addWidget(bannerIcon_);
+  bh->addWidget(bannerText_, 1);
+  banner_->hide();
+  v->addWidget(banner_);
+
+  auto* row = new QWidget(this);
+  auto* rh = new QHBoxLayout(row);
+  rh->setContentsMargins(0, 0, 0, 0);
+  rh->setSpacing(0);
+  menuArea_ = new QStackedWidget(row);
+  loadingPage_ = new QWidget(menuArea_);
+  auto* lv = new QVBoxLayout(loadingPage_);
+  lv->addStretch(1);
+  auto* spinner = new QProgressBar(loadingPage_);
+  spinner->setRange(0, 0);
+  spinner->setTextVisible(false);
+  spinner->setMaximumWidth(160);
+  lv->addWidget(spinner, 0, Qt::AlignHCenter);
+  loadingText_ = new QLabel(loadingPage_);
+  loadingText_->setAlignment(Qt::AlignCenter);
+  lv->addWidget(loadingText_);
+  lv->addStretch(1);
+  emptyMenu_ = new QLabel(QStringLiteral("No menu categories available"), menuArea_);
+  emptyMenu_->setAlignment(Qt::AlignCenter);
+  ui::setRole(emptyMenu_, "caption");
+  noMenu_ = new QWidget(menuArea_);
+  menuArea_->addWidget(loadingPage_);
+  menuArea_->addWidget(emptyMenu_);
+  menuArea_->addWidget(noMenu_);
+  rh->addWidget(menuArea_, 1);
+
+  cartArea_ = new ScanAndOrderCartArea(row);
+  auto* cv = new QVBoxLayout(cartArea_);
+  cv->setContentsMargins(0, 0, 0, 0);
+  cartArea_->setMaximumWidth(0);
+  cartArea_->setMinimumWidth(0);
+  cartAnimation_ = new QPropertyAnimation(cartArea_, "maximumWidth", this);
+  cartAnimation_->setDuration(180);
+  rh->addWidget(cartArea_);
+  v->addWidget(row, 1);
+
+  bottomBar_ = new QFrame(this);
+  ui::setRole(bottomBar_, "footer");
+  bottomBar_->setCursor(Qt::PointingHandCursor);
+  bottomBar_->installEventFilter(this);
+  auto* bb = new QHBoxLayout(bottomBar_);
+  bb->setContentsMargins(16, 12, 16, 12);  // a desktop has no bottom inset to keep clear of
+  bottomBarLabel_ = new QLabel(bottomBar_);
+  ui::setRole(bottomBarLabel_, "strong");
+  auto* view = new QLabel(QStringLiteral("View Cart"), bottomBar_);
+  ui::setRole(view, "strong");
+  auto* icon = new QLabel(QStringLiteral("🛒"), bottomBar_);
+  icon->setFixedSize(40, 30);
+  icon->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  bottomBarBadge_ = scanAndOrderBadge(icon);
+  bb->addWidget(bottomBarLabel_, 1);
+  bb->addWidget(view);
+  bb->addWidget(icon);
+  bottomBar_->hide();
+  v->addWidget(bottomBar_);
+}
+
+bool ScanAndOrderPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bottomBar_ && event->type() == QEvent::MouseButtonPress) return true;  // the bar takes the tap
+  if (watched == bottomBar_ && event->type() == QEvent::MouseButtonRelease) {
+    m_->toggleCart();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ScanAndOrderPage::loadMenuData() {
+  MenuSession* menu = m_->readMenuSession();
+  if (!menu) return;
+  auto loaded = MenuDataHelper::loadMenuCategories(*menu);
+  if (!loaded) return;
+  categories_ = std::move(loaded->first);
+  m_->groupId = loaded->second;
+}
+
+QCoro::Task<> ScanAndOrderPage::initializeOrderForTable() {
+  if (!m_->tableId) co_return;
+  QPointer<ScanAndOrderPage> self(this);
+  loadingTableOrder_ = true;
+  redraw();
+  const std::optional<std::string> table = m_->tableId;
+  QString error;
+  const Json* order = nullptr;
+  try {
+    order = co_await session_.initializeOrderForTable(table);
+  } catch (const std::exception& e) {
+    error = QString::fromUtf8(e.what());
+  }
+  if (!self) co_return;
+  if (!error.isEmpty()) {
+    loge(kScanAndOrderPageTag, QStringLiteral("Error initializing order for table: %1").arg(error));
+  } else if (order) {
+    const std::string id = order->value("uuid", std::string());
+    if (!id.empty()) m_->draftOrderId = id;
+  }
+  loadingTableOrder_ = false;
+  redraw();
+}
+
+QString ScanAndOrderPage::badgeText(int count) { return count >= 100 ? QStringLiteral("99+") : QString::number(count); }
+
+QString ScanAndOrderPage::bottomBarText(int lines, double total) {
+  return QStringLiteral("%1 %2 | %3")
+      .arg(lines)
+      .arg(lines == 1 ? QStringLiteral("Item") : QStringLiteral("Items"))
+      .arg(QString::fromStdString(money(total)));
+}
+
+QString ScanAndOrderPage::title() const { return title_->text(); }
+
+void ScanAndOrderPage::nextTheme() {
+  const QString current = store_.theme();
+  QString next = QStringLiteral("modern");
+  if (current == u"modern")
+    next = QStringLiteral("cafe");
+  else if (current == u"cafe")
+    next = QStringLiteral("dark");
+  QCoro::connect(store_.setTheme(next), this, [] {});
+}
+
+void ScanAndOrderPage::applyTheme(const QString& name) {
+  const ThemeData& theme = getThemeData(name);
+  ui::applyStyle(this, ui::paletteFor(theme),
+                 QStringLiteral("#ScanAndOrderPage { background: %1; }").arg(ui::css(theme.pageBackground())));
+  redrawNow();
+}
+
+int ScanAndOrderPage::screenWidth() const { return window()->width(); }
+
+void ScanAndOrderPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  redraw();
+}
+
+void ScanAndOrderPage::redraw() {
+  if (redrawPending_) return;
+  redrawPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    redrawPending_ = false;
+    redrawNow();
+  });
+}
+
+void ScanAndOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
+  ScanAndOrderCartPane::Inputs in;
+  in.orderId = m_->draftOrderId;
+  in.storeId = storeId_.toStdString();
+  in.draftPending = m_->draftOrderCreation && !m_->draftOrderCreation->done();
+  in.phoneLast4 = m_->customerPhoneLast4();
+  in.isPlacing = placing_;
+  QPointer<ScanAndOrderPage> self(this);
+  in.onClearTicket = [self]() -> QCoro::Task<> {
+    if (self) co_await self->m_->clearTicket();
+  };
+  in.onPlaceOrder = [self, inSheet]() -> QCoro::Task<bool> {
+    if (!self) co_return false;
+    const bool placed = co_await self->placeOrder();
+    if (inSheet && self && self->sheet_) self->sheet_->finish();
+    co_return placed;
+  };
+  in.onChangeQty = [self](std::string lineId, int change) {
+    if (self) QCoro::connect(self->m_->changeDetailQty(std::move(lineId), change), self.data(), [] {});
+  };
+  in.onEditItem = [self](std::string lineId) {
+    if (self) QCoro::connect(self->m_->openItemEditor(std::move(lineId)), self.data(), [] {});
+  };
+  in.creditPay = payment.creditPay;
+  in.cashPay = payment.cashPay;
+  in.payBeforeOrder = payment.payBeforeOrder;
+  in.returnUrl = m_->buildReturnUrl();
+  pane.setInputs(std::move(in));
+}
+
+ScanAndOrderCartPane* ScanAndOrderPage::makeCartPane(const GuestPaymentSettings& payment, bool inSheet,
+                                                     QWidget* parent) {
+  ScanAndOrderTicketSummary::Deps summary;
+  summary.backend = deps_.payments;
+  summary.snacks = snacks_;
+  auto* pane = new ScanAndOrderCartPane(session_, store_, ScanAndOrderCartPane::Inputs{}, std::move(summary), parent);
+  fillCartInputs(*pane, payment, inSheet);
+  return pane;
+}
+
+void ScanAndOrderPage::placeCartArea(bool shown) {
+  if (shown == cartShown_) return;
+  cartShown_ = shown;
+  cartAnimation_->stop();
+  cartAnimation_->setStartValue(cartArea_->maximumWidth());
+  cartAnimation_->setEndValue(shown ? kScanAndOrderCartWidth : 0);
+  cartAnimation_->setEasingCurve(shown ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+  if (shown) cartArea_->setMinimumWidth(0);
+  cartAnimation_->start();
+}
+
+void ScanAndOrderPage::redrawNow() {
+  const int body = width();
+  const bool narrowBar = window()->width() < kScanAndOrderCompact;
+  const bool wide = body >= kScanAndOrderWide;
+  const bool compact = body < kScanAndOrderCompact;
+  const QString store = m_->getStoreName();
+  const std::optional<std::string>& table = m_->tableId;
+  const QString tableText = table ? QString::fromStdString(*table) : QString();
+  if (narrowBar) {
+    title_->setText(table ? QStringLiteral("Table %1").arg(tableText) : store);
+  } else {
+    title_->setText(table ? QStringLiteral("Table: %1 - %2").arg(tableText, store)
+                          : QStringLiteral("Scan & Order - %1").arg(store));
+  }
+  language_->setVisible(!narrowBar);
+  theme_->setVisible(!narrowBar);
+  overflow_->setVisible(narrowBar);
+
+  const int lines = m_->lineCount();
+  cart_->setChecked(m_->cartOpen);
+  cart_->setToolTip(m_->cartOpen ? QStringLiteral("Hide cart") : QStringLiteral("Show cart"));
+  cartBadge_->setVisible(lines > 0);
+  cartBadge_->setText(badgeText(lines));
+  cartBadge_->adjustSize();
+  cartBadge_->move(cart_->width() - cartBadge_->width(), 0);
+
+  const ui::Palette& palette = ui::paletteOf(this);
+  const bool open = m_->isOrderingOpen();
+  banner_->setVisible(!open);
+  const QString error = ui::css(palette.error);
+  bannerIcon_->setStyleSheet(QStringLiteral("color:%1;").arg(error));
+  bannerText_->setStyleSheet(QStringLiteral("color:%1;").arg(error));
+
+  MenuSession* menu = m_->readMenuSession();
+  std::optional<Json> draft = m_->draftSnapshot();
+  if (loadingTableOrder_) {
+    loadingText_->setText(QStringLiteral("Loading order for table %1...").arg(tableText));
+    menuArea_->setCurrentWidget(loadingPage_);
+  } else if (!categories_.empty()) {
+    if (!menu) {
+      menuArea_->setCurrentWidget(noMenu_);
+    } else {
+      AccordionMenuView::Fields f;
+      f.menu = menu;
+      f.draftOrder = draft;
+      f.serviceType = "pickup";
+      f.useLan2 = store_.isLan2();
+      QPointer<ScanAndOrderPage> self(this);
+      f.onAddItem = [self](std::string item, std::string name, std::string cat) {
+        if (self)
+          QCoro::connect(self->m_->addItemToCart(std::move(item), QString::fromStdString(name), std::move(cat)),
+                         self.data(), [] {});
+      };
+      f.onAddItemWithSubPrice = [self](std::string item, std::string name, std::string cat, Json sub) {
+        if (self)
+          QCoro::connect(self->m_->addItemToCartWithSubPrice(std::move(item), QString::fromStdString(name),
+                                                             std::move(cat), std::move(sub)),
+                         self.data(), [] {});
+      };
+      f.onChangeQty = [self](std::string line, int step) {
+        if (self) QCoro::connect(self->m_->changeDetailQty(std::move(line), step), self.data(), [] {});
+      };
+      f.compact = compact;
+      f.spacing = compact ? 8 : 16;
+      if (!accordion_) {
+        accordion_ = new AccordionMenuView(std::move(f), menuArea_);
+        menuArea_->addWidget(accordion_);
+      } else {
+        accordion_->update(std::move(f));
+      }
+      menuArea_->setCurrentWidget(accordion_);
+    }
+  } else {
+    menuArea_->setCurrentWidget(emptyMenu_);
+  }
+
+  const GuestPaymentSettings payment = m_->getPaymentSettings();
+  const bool paneShown = wide && m_->cartOpen;
+  if (paneShown && !cartPane_) {
+    cartPane_ = makeCartPane(payment, false, cartArea_);
+    cartPane_->setFixedWidth(kScanAndOrderCartWidth);
+    cartArea_->layout()->addWidget(cartPane_);
+  } else if (cartPane_) {
+    fillCartInputs(*cartPane_, payment, false);
+  }
+  placeCartArea(paneShown);
+  if (sheetPane_) fillCartInputs(*sheetPane_, sheetPayment_, true);
+
+  bottomBar_->setVisible(!wide && lines > 0);
+  bottomBarLabel_->setText(bottomBarText(lines, m_->cartTotal()));
+  bottomBarBadge_->setVisible(lines > 0);
+  bottomBarBadge_->setText(badgeText(lines));
+  bottomBarBadge_->adjustSize();
+  bottomBarBadge_->move(bottomBarBadge_->parentWidget()->width() - bottomBarBadge_->width(), 0);
+}
+
+void ScanAndOrderPage::showSnack(const QString& text, int durationMs) {
+  shownSnacks_ << text;
+  SnackBar snack;
+  snack.message = text;
+  snack.durationMs = durationMs;
+  snacks_->showSnackBar(std::move(snack));
+}
+
+QCoro::Task<bool> ScanAndOrderPage::openVerificationSheet(
+    QString storeName, std::function<void(QString, std::optional<QString>)> onVerified) {
+  QPointer<ScanAndOrderPage> self(this);
+  auto* sheet = new BottomSheet(window(), 0.7, 0.4, 0.9);
+  sheet_ = sheet;
+  QPointer<BottomSheet> guard(sheet);
+  OnlineOrderOtpGate::Deps gateDeps;
+  gateDeps.codes = deps_.codes;
+  gateDeps.snacks = snacks_;
+  gateDeps.websiteBase = deps_.websiteBase;
+  auto* gate = new OnlineOrderOtpGate(
+      storeName,
+      [guard, onVerified](QString contact, std::optional<QString> email) {
+        onVerified(std::move(contact), std::move(email));
+        if (guard) guard->finish(true);
+      },
+      std::move(gateDeps));
+  gate->setObjectName(QStringLiteral("VerificationGate"));
+  sheet->setContent(gate);
+  ui::applyStyle(sheet, ui::paletteOf(this));
+  const std::any result = co_await BottomSheet::run(sheet);
+  if (!self) co_return false;
+  const bool* ok = std::any_cast<bool>(&result);
+  co_return ok&&* ok;
+}
+
+void ScanAndOrderPage::openCartSheet(GuestPaymentSettings payment) {
+  QCoro::connect(runCartSheet(std::move(payment)), this, [] {});
+}
+
+QCoro::Task<> ScanAndOrderPage::runCartSheet(GuestPaymentSettings payment) {
+  auto* sheet = new BottomSheet(window(), 0.9, 0.5, 0.95);
+  sheet_ = sheet;
+  sheetPayment_ = payment;
+  auto* pane = makeCartPane(payment, true, nullptr);
+  sheetPane_ = pane;
+  sheet->setContent(pane);
+  ui::applyStyle(sheet, ui::paletteOf(this));
+  co_await BottomSheet::open(sheet);
+}
+
+QCoro::Task<> ScanAndOrderPage::openItemEditor(std::string orderId, std::string detailId) {
+  co_await openScanAndOrderItemEditor(this, session_, store_, std::move(orderId), std::move(detailId));
+}
+
+bool ScanAndOrderPage::isPhoneRequired() const { return store_.getSetting("require_phone", false) == Json(true); }
+
+QCoro::Task<bool> ScanAndOrderPage::promptPhoneForOrder() {
+  QPointer<ScanAndOrderPage> self(this);
+  // Deleted once its answer is read: a dialog gone before the queued resumption would
+  // leave this wait hanging.
+  auto* dialog = new QDialog(window());
+  dialog->setWindowTitle(QStringLiteral("Phone Number Required"));
+  dialog->setModal(true);
+  dialog->setObjectName(QStringLiteral("PhonePrompt"));
+  auto* v = new QVBoxLayout(dialog);
+  auto* heading = new QLabel(QStringLiteral("Phone Number Required"), dialog);
+  ui::setRole(heading, "heading");
+  v->addWidget(heading);
+  v->addWidget(new QLabel(QStringLiteral("Please enter your phone number to receive order updates."), dialog));
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel(QStringLiteral("☎"), dialog));
+  auto* field = new QLineEdit(m_->customerPhone, dialog);
+  field->setObjectName(QStringLiteral("phoneField"));
+  field->setPlaceholderText(QStringLiteral("Enter phone number"));
+  field->setInputMethodHints(Qt::ImhDialableCharactersOnly | Qt::ImhDigitsOnly);
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,15}")), field));
+  field->setMaxLength(15);
+  row->addWidget(field, 1);
+  v->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  auto* go = new QPushButton(QStringLiteral("Continue"), dialog);
+  cancel->setObjectName(QStringLiteral("cancel"));
+  go->setObjectName(QStringLiteral("continue"));
+  go->setDefault(true);
+  ui::setRole(go, "filled");
+  buttons->addWidget(cancel);
+  buttons->addWidget(go);
+  v->addLayout(buttons);
+  std::optional<QString> value;
+  connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  connect(go, &QPushButton::clicked, dialog, [dialog, field, &value] {
+    value = field->text();
+    dialog->accept();
+  });
+  ui::applyStyle(dialog, ui::paletteOf(this));
+  phonePrompt_ = dialog;
+  dialog->open();
+  field->setFocus();
+  QPointer<QDialog> asked(dialog);
+  co_await qCoro(dialog, &QDialog::finished);
+  if (asked) asked->deleteLater();
+  if (!self) co_return false;
+  phonePrompt_ = nullptr;
+  if (!value) co_return false;
+  QString digits;
+  for (const QChar c : *value) {
+    if (c >= u'0' && c <= u'9') digits.append(c);
+  }
+  if (digits.isEmpty()) {
+    showSnack(QStringLiteral("Phone number is required to place order"), 2000);
+    co_return false;
+  }
+  m_->customerPhone = digits;
+  redraw();
+  if (m_->draftOrderId && !m_->draftOrderId->empty()) {
+    const std::string id = *m_->draftOrderId;
+    co_await m_->syncCustomerToDraftOrder(id);
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
+  if (!m_->draftOrderId || m_->draftOrderId->empty() || placing_) co_return false;
+  if (!m_->isOrderingOpen()) {
+    m_->showClosedSnackBar();
+    co_return false;
+  }
+  QPointer<ScanAndOrderPage> self(this);
+  // Held from the first wait on, so a second press while verifying returns at once.
+  placing_ = true;
+  const bool verified = co_await m_->ensureVerified();
+  if (!self) co_return false;
+  if (!verified) {
+    placing_ = false;
+    redraw();
+    co_return false;
+  }
+  if (isPhoneRequired() && m_->customerPhone.isEmpty()) {
+    const bool taken = co_await promptPhoneForOrder();
+    if (!self) co_return false;
+    if (!taken) {
+      placing_ = false;
+      redraw();
+      co_return false;
+    }
+  }
+  redraw();
+
+  QString error;
+  bool placed = false;
+  bool closedAtStore = false;
+  if (m_->tableId && session_.hasSubmittedItems()) {
+    const bool stillOpen = co_await session_.isCurrentOrderOpen();
+    if (!self) co_return false;
+    closedAtStore = !stillOpen;
+  }
+  if (closedAtStore) {
+    session_.clearCurrentOrder();
+    showSnack(QStringLiteral("This order has been closed. Starting a new order."), 3000);
+    m_->forgetOrder();
+  } else {
+    const GuestPaymentSettings payment = m_->getPaymentSettings();
+    const bool flag = withCreditPayment || (payment.creditPay && !payment.payBeforeOrder);
+    bool submitted = false;
+    try {
+      submitted = co_await session_.submitOrder(flag);
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    if (!self) co_return submitted;
+    if (error.isEmpty() && !submitted) error = QStringLiteral("Could not submit order");
+    if (error.isEmpty()) {
+      placed = true;
+      QCoro::connect(store_.refreshSettings(), this, [] {});
+      showSnack(QStringLiteral("Order placed successfully"), 2000);
+      if (!m_->tableId) m_->forgetOrder();  // the session moved it to its history
+    } else {
+      showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
+    }
+  }
+  placing_ = false;
+  redraw();
+  co_return placed;
+}
+
+}  // namespace kestrio

@@ -1,0 +1,161 @@
+#pragma once
+// The page a guest sees after scanning a table's code: the store's menu, the guest's
+// cart beside it (wide) or in a sheet (narrow), and the button that sends the order to
+// the store round by round. Without a table it works as a counter menu.
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/apps/kestrio_online/guest_page_mechanics.h"
+#include "app/apps/kestrio_online/utils/menu_data_helper.h"
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace kestrio {
+
+class AccordionMenuView;
+class BottomSheet;
+class GuestPaymentBackend;
+class MenuSession;
+class OneTimeCodeClient;
+class OnlineOrderSession;
+class PublicStoreContext;
+class ScanAndOrderCartPane;
+class SnackBarHost;
+
+class ScanAndOrderPage : public QWidget, private GuestPageMechanics::View {
+  Q_OBJECT
+ public:
+  struct Deps {
+    std::function<Json()> currentUser;   // the guest client's signed-in user
+    OneTimeCodeClient* codes = nullptr;  // the verification gate's codes
+    GuestPaymentBackend* payments = nullptr;
+    QString publicWebBase;
+    QString websiteBase;              // the SMS consent row's links
+    std::function<void(QString)> go;  // the back arrow's navigation
+    std::function<void()> haptic;     // none: the platform's
+  };
+
+  // The session, the context and the menu belong to the store boundary above the page.
+  ScanAndOrderPage(QString storeId, std::optional<QString> tableId, OnlineOrderSession& session,
+                   PublicStoreContext& store, MenuSession* menu, Deps deps, QWidget* parent = nullptr);
+  ~ScanAndOrderPage() override;
+
+  GuestPageMechanics& mechanics() { return *m_; }
+  const std::vector<MenuCategory>& categories() const { return categories_; }
+  bool loadingTableOrder() const { return loadingTableOrder_; }
+  bool placing() const { return placing_; }
+
+  // True when the order reached the store.
+  QCoro::Task<bool> placeOrder(bool withCreditPayment = false);
+  QCoro::Task<bool> promptPhoneForOrder();
+  bool isPhoneRequired() const;
+  static QString badgeText(int count);
+  static QString bottomBarText(int lines, double total);
+
+  // What the page shows, as last drawn.
+  QString title() const;
+  QToolButton* backButton() const { return back_; }
+  QToolButton* languageButton() const { return language_; }
+  QToolButton* themeButton() const { return theme_; }
+  QToolButton* overflowButton() const { return overflow_; }
+  QToolButton* cartButton() const { return cart_; }
+  QLabel* cartBadge() const { return cartBadge_; }
+  QWidget* banner() const { return banner_; }
+  QLabel* loadingText() const { return loadingText_; }
+  QLabel* emptyText() const { return emptyMenu_; }
+  AccordionMenuView* menuView() const { return accordion_; }
+  QWidget* cartArea() const { return cartArea_; }
+  ScanAndOrderCartPane* cartPane() const { return cartPane_; }
+  ScanAndOrderCartPane* sheetCartPane() const;
+  QFrame* bottomBar() const { return bottomBar_; }
+  QLabel* bottomBarLabel() const { return bottomBarLabel_; }
+  QLabel* bottomBarBadge() const { return bottomBarBadge_; }
+  SnackBarHost* snacks() const { return snacks_; }
+  // Every message shown so far, oldest first.
+  const QStringList& shownSnacks() const { return shownSnacks_; }
+  QDialog* phonePrompt() const;
+  BottomSheet* openSheet() const;
+  // Runs one redraw now instead of at the next turn of the event loop.
+  void redrawNow();
+  void nextTheme();
+  // Gives the page the named theme's palette and page colour ("cafe", "dark", else modern).
+  void applyTheme(const QString& name);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The mechanics' view.
+  void redraw() override;
+  void showSnack(const QString& text, int durationMs) override;
+  int screenWidth() const override;
+  QCoro::Task<bool> openVerificationSheet(QString storeName,
+                                          std::function<void(QString, std::optional<QString>)> onVerified) override;
+  void openCartSheet(GuestPaymentSettings payment) override;
+  QCoro::Task<> openItemEditor(std::string orderId, std::string detailId) override;
+
+  QCoro::Task<> initializeOrderForTable();
+  QCoro::Task<> runCartSheet(GuestPaymentSettings payment);
+  void loadMenuData();
+  void buildAppBar();
+  void buildBody();
+  void placeCartArea(bool shown);
+  void fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet);
+  ScanAndOrderCartPane* makeCartPane(const GuestPaymentSettings& payment, bool inSheet, QWidget* parent);
+
+  QString storeId_;
+  OnlineOrderSession& session_;
+  PublicStoreContext& store_;
+  Deps deps_;
+  GuestPageMechanics* m_;
+  std::vector<MenuCategory> categories_;
+  bool placing_ = false;
+  bool loadingTableOrder_ = false;
+  bool redrawPending_ = false;
+  bool cartShown_ = false;
+
+  QFrame* appBar_ = nullptr;
+  QToolButton* back_ = nullptr;
+  QLabel* title_ = nullptr;
+  QToolButton* language_ = nullptr;
+  QToolButton* theme_ = nullptr;
+  QToolButton* overflow_ = nullptr;
+  QToolButton* cart_ = nullptr;
+  QLabel* cartBadge_ = nullptr;
+  QWidget* banner_ = nullptr;
+  QLabel* bannerText_ = nullptr;
+  QLabel* bannerIcon_ = nullptr;
+  QStackedWidget* menuArea_ = nullptr;
+  QWidget* loadingPage_ = nullptr;
+  QLabel* loadingText_ = nullptr;
+  QLabel* emptyMenu_ = nullptr;
+  QWidget* noMenu_ = nullptr;
+  AccordionMenuView* accordion_ = nullptr;
+  QWidget* cartArea_ = nullptr;
+  ScanAndOrderCartPane* cartPane_ = nullptr;
+  QPropertyAnimation* cartAnimation_ = nullptr;
+  QFrame* bottomBar_ = nullptr;
+  QLabel* bottomBarLabel_ = nullptr;
+  QLabel* bottomBarBadge_ = nullptr;
+  SnackBarHost* snacks_ = nullptr;
+  QStringList shownSnacks_;
+  QPointer<QDialog> phonePrompt_;
+  QPointer<BottomSheet> sheet_;
+  QPointer<ScanAndOrderCartPane> sheetPane_;
+  GuestPaymentSettings sheetPayment_;
+};
+
+}  // namespace kestrio
