@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
+#include <cmath>
 #include <map>
 
 #include "app/apps/orders/page/count_badge.h"
@@ -232,7 +233,10 @@ class _MenuTileGrid : public QWidget {
       }
       if (t.count >= 1) {
         auto it = badges_.find(t.id);
-        const double s = it == badges_.end() ? 1.0 : it->second.pop.scale(nowMs());
+        double s = it == badges_.end() ? 1.0 : it->second.pop.scale(nowMs());
+        // The pop's last hundredth is its rest: text drawn at a scale a hair from 1 lands
+        // a subpixel apart from the same text at rest.
+        if (std::abs(s - 1.0) < 0.01) s = 1.0;
         // Drawn mid-pop by any paint, not only a tick's: the next tick must draw it at rest,
         // even when the pop ended before that tick came (a busy station).
         if (it != badges_.end() && s != 1.0) {
