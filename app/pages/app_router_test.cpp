@@ -28,6 +28,7 @@
 #include "app/router/router_error_page.h"
 #include "app/state/store/clock.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/public_store_context.h"
 #include "app/state/store/store_parts.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/test/fake_store_backend.h"
@@ -35,7 +36,11 @@
 #include "app/store/least_store_parts.h"
 #include "app/store/public_store_boundary.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
+#include "app/apps/online_order/public_online_order_shell.h"
+#include "app/apps/online_order/widgets/landing_page.h"
 #include "app/store/store_boundary.h"
+#include "app/theme/online_order_theme.h"
+#include "app/widgets/ui_style.h"
 #include "app/platform/storage_paths.h"
 #include "app/platform/supabase/supabase_client.h"
 
@@ -58,6 +63,8 @@ QString describe(QWidget* widget) {
     return QStringLiteral("PublicScanAndOrderPage(%1, %2):").arg(scan->storeId(), scan->tableId().value_or("(none)")) +
            describe(scan->boundary()->child());
   }
+  if (auto* landing = qobject_cast<OnlineOrderLandingPage*>(widget))
+    return "OnlineOrderLandingPage(storeId: " + landing->storeId() + ")";
   if (auto* admin = qobject_cast<AdminDynamic*>(widget)) return "AdminDynamic:" + describe(admin->page());
   if (auto* unknown = qobject_cast<_UnknownPage*>(widget)) return "_UnknownPage(" + unknown->section() + ")";
   if (qobject_cast<AdminHome*>(widget)) return QStringLiteral("AdminHome");
@@ -373,6 +380,51 @@ TEST(AppRouter, GuestPagesOpenUnderTheirOwnBoundaryAndClient) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(made[1].isNull());
   EXPECT_EQ(f.auth.signOuts, 0) << "the staff session is not touched";
+  useStorageRoot({});
+}
+
+TEST(AppRouter, TheOnlineLandingPageLeadsToTheMenuOfItsStoreInTheSameBoundary) {
+  QTemporaryDir dir;
+  useStorageRoot(dir.path());
+  AppFixture f;
+  int clients = 0;
+  f.services.makeGuestClient = [&clients] {
+    ++clients;
+    supabase::SupabaseOptions options;
+    options.url = QStringLiteral("http://127.0.0.1:9");  // nothing answers: the boundary opens from the box
+    options.anonKey = QStringLiteral("anon");
+    return std::make_unique<supabase::SupabaseClient>(options);
+  };
+  f.router->go("/online/s1");
+  QPointer<PublicOnlineOrderShell> shell = f.root.findChild<PublicOnlineOrderShell*>();
+  ASSERT_FALSE(shell.isNull());
+  int settled = 0;
+  QObject::connect(shell->boundary(), &PublicStoreBoundary::settled, [&settled] { ++settled; });
+  EXPECT_FALSE(shell->boundary()->isOpen());
+  EXPECT_EQ(f.root.findChild<OnlineOrderLandingPage*>(), nullptr) << "the boundary's progress page comes first";
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return f.root.findChild<OnlineOrderLandingPage*>() != nullptr; }, 10000))
+      << f.shown().toStdString();
+  auto* landing = f.root.findChild<OnlineOrderLandingPage*>();
+  GuestOrderSession* session = shell->boundary()->providers()->read<GuestOrderSession>();
+  ASSERT_NE(session, nullptr);
+
+  // The store's own theme does not reach the site.
+  QCoro::waitFor(shell->boundary()->context()->setTheme(QStringLiteral("dark")));
+  settle();
+  landing = f.root.findChild<OnlineOrderLandingPage*>();
+  ASSERT_NE(landing, nullptr);
+  const ui::Palette site = ui::paletteFor(onlineOrderTheme());
+  EXPECT_EQ(ui::paletteOf(landing->orderButton()).primary, site.primary);
+  EXPECT_FALSE(ui::paletteOf(landing->orderButton()).dark);
+
+  landing->orderButton()->click();
+  settle();
+  EXPECT_EQ(f.router->location(), "/online/s1/menu");
+  EXPECT_EQ(f.shown(), "OnlineOrderPage(storeId: s1)");
+  EXPECT_EQ(f.root.findChild<PublicOnlineOrderShell*>(), shell.data()) << "the same shell";
+  EXPECT_EQ(shell->boundary()->providers()->read<GuestOrderSession>(), session) << "the same guest session";
+  EXPECT_EQ(settled, 1) << "the store and its session were loaded once";
+  EXPECT_EQ(clients, 1);
   useStorageRoot({});
 }
 

@@ -186,7 +186,7 @@ QDateTime slotTime(const QDate& today, const QString& slot) {
   return QDateTime(today, QTime(hour, minute, 0));
 }
 
-std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today) {
+std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today, const QString& separator) {
   std::vector<HoursRow> rows;
   for (std::size_t i = 0; i < kCheckoutDayKeys.size(); ++i) {
     HoursRow row;
@@ -199,7 +199,7 @@ std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today)
         const QString open = checkoutText(range, "open");
         const QString close = checkoutText(range, "close");
         if (!open.isEmpty() && !close.isEmpty())
-          ranges << formatTime24(open) + QStringLiteral(" - ") + formatTime24(close);
+          ranges << formatTime24(open) + separator + formatTime24(close);
       }
     row.hours = ranges.isEmpty() ? QStringLiteral("Closed") : ranges.join(QStringLiteral(", "));
     rows.push_back(row);

@@ -72,8 +72,9 @@ struct HoursRow {
   QString hours;  // "9:00 AM - 5:00 PM, ..." or "Closed"
   bool today = false;
 };
-// Monday to Sunday.
-std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today);
+// Monday to Sunday; each range as "<open><separator><close>".
+std::vector<HoursRow> storeHoursRows(const Json& storeHours, const QDate& today,
+                                     const QString& separator = QStringLiteral(" - "));
 
 // ---- places ----
 
