@@ -147,6 +147,53 @@ TEST_F(DemoSeedBackendTest, PublishesTheDemoStoresRecordForTheGuestPages) {
             "Demo Store");
 }
 
+TEST_F(DemoSeedBackendTest, TheDemoKeyIsABrowseOnlyCopyOfTheStoresRecord) {
+  ASSERT_TRUE(seed().ok);
+  supabase::SupabaseOptions options;
+  options.url = harness().url();
+  options.anonKey = harness().anonKey();
+  supabase::SupabaseClient guest(options);
+  QCoro::waitFor(guest.auth().initialize());
+  auto call = [&guest](const char* function, Json args) {
+    auto query = guest.rpc(QString::fromLatin1(function), std::move(args));
+    return QCoro::waitFor(query.execute());
+  };
+
+  // Anyone reads it, as the landing page's "Try Demo" does.
+  const auto read = call("get_online_settings", Json{{"p_store_id", "demo"}});
+  ASSERT_TRUE(read.ok()) << read.error().toString().toStdString();
+  const Json record = read->data;
+  EXPECT_EQ(record["store_id"], "demo");
+  EXPECT_EQ(record["settings"]["store_name"], "Demo Store");
+  EXPECT_EQ(record["settings"]["store_addr1"], "1 Market Street");
+  EXPECT_EQ(record["settings"]["store_hours"]["monday"]["enabled"], true) << "the store's hours are published";
+  const Json own = harness().query("SELECT app_public.get_online_settings($1) AS r", {storeId_})[0]["r"];
+  EXPECT_EQ(record["settings"], own["settings"]);
+  EXPECT_EQ(record["menu"], own["menu"]);
+
+  // It names no store: no order is taken for it, signed in or not.
+  const Json order{{"p_uuid", QUuid::createUuid().toString(QUuid::Id128).toStdString()},
+                   {"p_store_id", "demo"},
+                   {"p_table_id", ""},
+                   {"p_status", "submitted"},
+                   {"p_data", {{"data", {{"order", Json::object()}, {"details", Json::array()}}}}},
+                   {"p_customer_phone", ""},
+                   {"p_customer_name", ""},
+                   {"p_submitted_at", "2026-12-18 10:00:00"}};
+  const auto anonymous = call("submit_online_order", order);
+  ASSERT_FALSE(anonymous.ok());
+  EXPECT_TRUE(anonymous.error().message.contains("does not take guest orders")) << anonymous.error().toString().toStdString();
+  const QString guestEmail = "seed-guest-" + QUuid::createUuid().toString(QUuid::Id128).left(10) + "@example.com";
+  ASSERT_TRUE(QCoro::waitFor(guest.auth().signInWithOtpEmail(guestEmail)).ok());
+  ASSERT_TRUE(QCoro::waitFor(guest.auth().verifyOtp("email", guestEmail, harness().latestCode(guestEmail))).ok());
+  const auto signedIn = call("submit_online_order", order);
+  ASSERT_FALSE(signedIn.ok());
+  EXPECT_TRUE(signedIn.error().message.contains("does not take guest orders")) << signedIn.error().toString().toStdString();
+  EXPECT_EQ(harness().query("SELECT count(*)::int AS n FROM app_public.online_order_tb WHERE uuid = $1",
+                            {QString::fromStdString(order["p_uuid"].get<std::string>())})[0]["n"],
+            0);
+}
+
 TEST_F(DemoSeedBackendTest, ABrokenFileWritesNothing) {
   QTemporaryDir dir;
   QFile good(dir.filePath("workflow.json"));

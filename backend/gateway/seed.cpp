@@ -53,6 +53,8 @@ const char* const kReset =
 
 // The demo store's published record for the guest pages: its card from "store", the
 // menu document as it is and a plain order template. Nothing else publishes one yet.
+// The same record is also kept under the key "demo", the public site's "Try Demo": a
+// key that names no store, so the guest pages browse it and the backend takes no order.
 const char* const kOnlineInsert =
     "INSERT INTO app_public.online_settings AS o (store_id, settings, menu, order_template, settings_last_synced_at, "
     "menu_last_synced_at, order_template_last_synced_at) VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, now(), now(), "
@@ -67,11 +69,16 @@ const char* const kOnlineReset =
 Json onlineSettingsOf(const Json& store) {
   const Json data = store.value("data", Json::object());
   auto text = [&data](const char* key) { return data.value(key, Json("")); };
-  return Json{{"store_name", text("name")},   {"store_phone", text("phone")}, {"store_addr1", text("addr1")},
-              {"store_addr2", text("addr2")}, {"store_city", text("city")},   {"store_state", text("state")},
-              {"store_zip", text("zip")},     {"selected_lan2", text("selected_lan2")},
-              {"online_open", true},          {"scan_order_open", true}};
+  Json settings{{"store_name", text("name")},   {"store_phone", text("phone")}, {"store_addr1", text("addr1")},
+                {"store_addr2", text("addr2")}, {"store_city", text("city")},   {"store_state", text("state")},
+                {"store_zip", text("zip")},     {"selected_lan2", text("selected_lan2")},
+                {"online_open", true},          {"scan_order_open", true}};
+  // The week's hours as the store's hours page keeps them.
+  if (data.contains("hours") && data["hours"].is_object()) settings["store_hours"] = data["hours"];
+  return settings;
 }
+
+const char* const kSeedDemoKey = "demo";
 
 }  // namespace
 
@@ -122,13 +129,15 @@ SeedResult seedDocuments(const std::string& dbUrl, const QString& dir, const std
     const Json tmpl{{"version", 1},
                     {"data", {{"order", Json::object()}, {"details", Json::array()}, {"customer", Json::object()},
                               {"pay", Json::array()}}}};
-    if (!conn.exec(reset ? kOnlineReset : kOnlineInsert,
-                   {storeId, onlineSettingsOf(byKey["store"]).dump(), byKey["menu"].dump(), tmpl.dump()}, nullptr,
-                   &err)) {
-      conn.exec("ROLLBACK");
-      result.error = "online settings: " + err.message;
-      result.written = result.unchanged = 0;
-      return result;
+    const std::string settings = onlineSettingsOf(byKey["store"]).dump();
+    for (const std::string& key : {storeId, std::string(kSeedDemoKey)}) {
+      if (!conn.exec(reset ? kOnlineReset : kOnlineInsert, {key, settings, byKey["menu"].dump(), tmpl.dump()}, nullptr,
+                     &err)) {
+        conn.exec("ROLLBACK");
+        result.error = "online settings: " + err.message;
+        result.written = result.unchanged = 0;
+        return result;
+      }
     }
   }
   if (!conn.exec("COMMIT", &err)) {
