@@ -7,7 +7,6 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -170,8 +169,6 @@ class OnlineLandingHero final : public QWidget {
     if (dots_) dots_->raise();
     place();
   }
-  int count() const { return count_; }
-  int index() const { return index_; }
   // The strip slides from where it is (mid-drag, say) to the page asked for.
   void turnTo(int index) {
     if (count_ == 0) return;

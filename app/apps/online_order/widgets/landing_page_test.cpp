@@ -58,6 +58,7 @@ struct LandingPageTest : ::testing::Test {
   NetworkImageLoader images;
   QStringList went;
   bool guestSignedIn = false;
+  bool askingFails = false;
   int signOuts = 0;
   bool signOutThrows = false;
   std::unique_ptr<OnlineOrderLandingPage> page;
@@ -70,7 +71,10 @@ struct LandingPageTest : ::testing::Test {
     codes.account.reset();
     OnlineOrderLandingPage::Deps deps;
     deps.codes = &codes;
-    deps.signedIn = [this] { return guestSignedIn; };
+    deps.signedIn = [this] {
+      if (askingFails) throw std::runtime_error("no auth state");
+      return guestSignedIn;
+    };
     deps.signOut = [this]() -> QCoro::Task<> {
       ++signOuts;
       if (signOutThrows) throw std::runtime_error("network unreachable");
@@ -236,6 +240,8 @@ TEST_F(LandingPageTest, WidthsChooseNarrowMediumAndWideSizes) {
 }
 
 TEST_F(LandingPageTest, AVerifiedSignInInTheSheetGoesToTheMenu) {
+  guestSignedIn = true;
+  askingFails = true;  // a sign-in state that cannot be read counts as signed out
   open(landingPageFullSettings(), 420, 800);
   ASSERT_NE(page->loginButton(), nullptr);
   EXPECT_EQ(page->profileButton(), nullptr);
