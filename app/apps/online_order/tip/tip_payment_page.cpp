@@ -42,6 +42,24 @@ QColor tipPageMix(const QColor& a, const QColor& b, double t) {
                           a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
+// The paid view's mark: a green disc with a white tick.
+QPixmap tipCheckCircle(int size, const QColor& colour, qreal ratio) {
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(QRectF(0, 0, size, size));
+  QPen tick(Qt::white, size * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(tick);
+  p.setBrush(Qt::NoBrush);
+  const QPointF points[] = {{size * 0.28, size * 0.52}, {size * 0.44, size * 0.67}, {size * 0.73, size * 0.36}};
+  p.drawPolyline(points, 3);
+  return pixmap;
+}
+
 // A labelled card field with its message line below it.
 QWidget* tipCardField(const QString& label, QLineEdit* edit, QLabel* message, QWidget* parent) {
   auto* box = new QWidget(parent);
@@ -532,8 +550,7 @@ void TipPaymentPage::render() {
     paidIcon_->setVisible(paid_);
     paidTitle_->setVisible(paid_);
     if (paid_) {
-      paidIcon_->setPixmap(tintedGlyph(iconGlyph(QStringLiteral("check_circle")), 80, QColor(0x2E, 0x7D, 0x32),
-                                       devicePixelRatioF()));
+      paidIcon_->setPixmap(tipCheckCircle(80, QColor(0x2E, 0x7D, 0x32), devicePixelRatioF()));
       shownLabel_->setText(tr("Your tip of %1 for order #%2 has been received.").arg(tipMoney(tipAmount()), dailySeq_));
       ui::setRole(shownLabel_, "");
       shownLabel_->setStyleSheet(QStringLiteral("font-size: 15px;"));

@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     const char* name;
     const char* gateway;
     bool pay;
+    int height;
   };
-  const Shot shots[] = {{"presets", "codepay", false}, {"card_form", "magensa", false}, {"thank_you", "magensa", true}};
+  const Shot shots[] = {
+      {"presets", "codepay", false, 420}, {"card_form", "magensa", false, 620}, {"thank_you", "magensa", true, 460}};
   int failed = 0;
   for (const Shot& s : shots) {
     auto backend = std::make_shared<testing::TipFakeBackend>();
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
                                 parent);
       return page;
     });
-    shell.resize(440, s.pay ? 560 : 780);
+    shell.resize(440, s.height);
     shell.show();
     for (int i = 0; i < 200 && (!page || page->loading() || !page->gatewayKnown()); ++i) tipShotsWait(10);
     if (!page) return 1;
