@@ -25,10 +25,13 @@
 #include "app/router/app_paths.h"
 #include "app/router/router.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/state/store/store_providers.h"
 #include "app/store/public_store_boundary.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/apps/online_order/public_online_order_shell.h"
 #include "app/apps/online_order/widgets/landing_page.h"
+#include "app/apps/online_order/tip/tip_payment_page.h"
+#include "app/apps/online_order/tip/tip_payment_shell.h"
 
 namespace kestrio {
 namespace {
@@ -83,25 +86,6 @@ PageBuilder later(TablePtr t, const char* page, QStringList names = {}, QStringL
   };
 }
 
-// A guest page under the public store boundary, over a guest client of its own that
-// goes with the page. Without a maker, the page alone.
-QWidget* guestPage(const TablePtr& t, const QString& storeId, std::function<QWidget*(QWidget* parent)> page) {
-  if (!t->services.makeGuestClient) return page(nullptr);
-  return new PublicStoreBoundary(storeId, PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
-                                 [page](StoreProviders&, QWidget* parent) { return page(parent); });
-}
-
-PageBuilder guestRoute(TablePtr t, const char* page, QStringList names, QStringList queries = {},
-                       Absent absent = Absent::none) {
-  return [t, page, names, queries, absent](const RouteMatch& match, RouteContext&) -> QWidget* {
-    return guestPage(t, match.param(QStringLiteral("storeId")), [t, page, match, names, queries, absent](QWidget* parent) {
-      QWidget* shown = placeholder(t, page, match, names, queries, absent);
-      if (parent) shown->setParent(parent);
-      return shown;
-    });
-  };
-}
-
 // The table ordering page over the guest's own client; the back arrow goes to the
 // store's home, whose staff sign-in applies as ever.
 PageBuilder scanOrderRoute(TablePtr t) {
@@ -132,6 +116,29 @@ PageBuilder onlineLandingRoute(TablePtr t) {
         return page;
     }
     return placeholder(t, "OnlineOrderLandingPage", match, {"storeId"});
+  };
+}
+
+// The tip page of a receipt's tip link, over the guest's own client; a missing query
+// value is an empty text.
+PageBuilder tipRoute(TablePtr t) {
+  return [t](const RouteMatch& match, RouteContext&) -> QWidget* {
+    if (!t->services.makeGuestClient)
+      return placeholder(t, "TipPaymentPage", match, {"storeId"}, {"order_id", "seq"}, Absent::empty);
+    const QString storeId = match.param(QStringLiteral("storeId"));
+    const QString orderId = match.queryValue(QStringLiteral("order_id")).value_or(QString());
+    const QString seq = match.queryValue(QStringLiteral("seq")).value_or(QString());
+    const QString webBase = t->services.publicWebBase;
+    return new TipPaymentShell(
+        storeId, PublicStoreBoundary::guestDeps(t->services.makeGuestClient()),
+        [storeId, orderId, seq, webBase](StoreProviders& providers, QWidget* parent) -> QWidget* {
+          auto* client = providers.read<supabase::SupabaseClient>();
+          if (!client) return nullptr;
+          TipPaymentPage::Deps deps;
+          deps.backend = makeSupabaseGuestPaymentBackend(*client);
+          deps.publicWebBase = webBase;
+          return new TipPaymentPage(storeId, orderId, seq, std::move(deps), parent);
+        });
   };
 }
 
@@ -312,8 +319,8 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                                                   m.param("storeId"), m.queryValue("name"));
                   })),
       route("/scanorder/:storeId", scanOrderRoute(t), {}, fade),
-      route("/tip/:storeId", guestRoute(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", onlineLandingRoute(t), {}, fade, kOnlineShell),
+      route("/tip/:storeId", tipRoute(t), {}, fade),
       route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;

@@ -38,6 +38,8 @@
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/apps/online_order/public_online_order_shell.h"
 #include "app/apps/online_order/widgets/landing_page.h"
+#include "app/apps/online_order/tip/tip_payment_page.h"
+#include "app/apps/online_order/tip/tip_payment_shell.h"
 #include "app/store/store_boundary.h"
 #include "app/theme/online_order_theme.h"
 #include "app/widgets/ui_style.h"
@@ -65,6 +67,10 @@ QString describe(QWidget* widget) {
   }
   if (auto* landing = qobject_cast<OnlineOrderLandingPage*>(widget))
     return "OnlineOrderLandingPage(storeId: " + landing->storeId() + ")";
+  if (auto* tip = qobject_cast<TipPaymentShell*>(widget))
+    return QStringLiteral("TipPaymentShell(%1):").arg(tip->storeId()) + describe(tip->child());
+  if (auto* tip = qobject_cast<TipPaymentPage*>(widget))
+    return QStringLiteral("TipPaymentPage(%1, %2)").arg(tip->orderId(), tip->seq());
   if (auto* admin = qobject_cast<AdminDynamic*>(widget)) return "AdminDynamic:" + describe(admin->page());
   if (auto* unknown = qobject_cast<_UnknownPage*>(widget)) return "_UnknownPage(" + unknown->section() + ")";
   if (qobject_cast<AdminHome*>(widget)) return QStringLiteral("AdminHome");
@@ -376,9 +382,12 @@ TEST(AppRouter, GuestPagesOpenUnderTheirOwnBoundaryAndClient) {
   EXPECT_EQ(made.size(), 2u) << "both online pages share the shell's boundary";
 
   f.go("/tip/s1?order_id=o7&seq=12");
-  EXPECT_TRUE(opened("PublicStoreBoundary:TipPaymentPage(storeId: s1, order_id: o7, seq: 12)")) << f.shown().toStdString();
+  EXPECT_TRUE(opened("TipPaymentShell(s1):TipPaymentPage(o7, 12)")) << f.shown().toStdString();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(made[1].isNull());
+  ASSERT_EQ(made.size(), 3u) << "the tip page has a client of its own";
+  f.go("/tip/s2");
+  EXPECT_TRUE(opened("TipPaymentShell(s2):TipPaymentPage(, )")) << f.shown().toStdString();
   EXPECT_EQ(f.auth.signOuts, 0) << "the staff session is not touched";
   useStorageRoot({});
 }

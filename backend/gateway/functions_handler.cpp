@@ -13,6 +13,7 @@
 #include "backend/gateway/places_proxy.h"
 #include "backend/gateway/instagram.h"
 #include "backend/gateway/store_wallet.h"
+#include "backend/gateway/tip_checkout.h"
 #include "backend/gateway/rest_query.h"
 
 namespace kestrio::gateway {
@@ -499,6 +500,10 @@ const std::map<std::string, RegisteredFunction>& registry() {
       {"magensa-checkout",
        {[](FunctionCall& call) { return magensaCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore}},
+      // A receipt's tip link: guests signed in or not; the order must be the store's.
+      {"tip-checkout",
+       {[](FunctionCall& call) { return tipCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
+        nullptr}},
       // KitchenHub checks its callers itself: the proxy its store members, the webhook the
       // deployment's secret (KitchenHub delivers without a sign-in).
       {"kh-api-proxy", {khApiProxy, kSignedInCallers, nullptr}},

@@ -1,6 +1,7 @@
 #include "backend/gateway/guest_payments.h"
 
 #include "backend/gateway/store_wallet.h"
+#include "backend/gateway/tip_checkout.h"
 
 #include <QRandomGenerator>
 #include <cmath>
@@ -195,6 +196,7 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
   if (!std::regex_match(session, sessionId)) return guestPayPage(404, "<!doctype html><p>No such checkout.</p>");
   // A points purchase of a store's wallet has its own session on the same page.
   if (auto wallet = walletCheckoutPage(gw, req, session)) return *wallet;
+  if (auto tip = tipCheckoutPage(gw, req, session)) return *tip;
   if (req.method == "POST") {
     const std::string answer = req.body.trimmed().toStdString();
     if (answer != "answer=approve" && answer != "answer=decline")
