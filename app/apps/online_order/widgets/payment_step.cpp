@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -273,7 +272,7 @@ OnlineOrderPaymentStep::OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget
       body_(new QWidget(this)),
       name_(new QLineEdit),
       nameMsg_(new QLabel),
-      note_(new QPlainTextEdit),
+      note_(new QLineEdit),
       summaryHost_(new QWidget),
       summaryLayout_(new QVBoxLayout(summaryHost_)),
       methodBox_(new QWidget),
@@ -326,13 +325,10 @@ OnlineOrderPaymentStep::OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget
   });
 
   note_->setPlaceholderText(tr("Add a note to your order (optional)"));
-  const int line = note_->fontMetrics().lineSpacing();
-  note_->setMinimumHeight(line + 16);
-  note_->setMaximumHeight(2 * line + 16);
-  note_->setTabChangesFocus(true);
+  note_->addAction(fieldIcon("edit_note"), QLineEdit::LeadingPosition);
   col->addWidget(note_);
-  connect(note_, &QPlainTextEdit::textChanged, this, [this] {
-    if (deps_.session) deps_.session->setCustomerInfo(std::nullopt, note_->toPlainText().toStdString());
+  connect(note_, &QLineEdit::textChanged, this, [this] {
+    if (deps_.session) deps_.session->setCustomerInfo(std::nullopt, note_->text().toStdString());
   });
 
   col->addSpacing(4);
@@ -522,7 +518,7 @@ bool OnlineOrderPaymentStep::validateForm() {
 
 void OnlineOrderPaymentStep::rebuildSummary(const Json& order) {
   if (summary_) summary_->deleteLater();
-  summary_ = new QWidget;
+  summary_ = new QFrame;
   ui::setRole(summary_, "section");
   auto* col = new QVBoxLayout(summary_);
   col->setContentsMargins(12, 10, 12, 10);

@@ -17,7 +17,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -58,7 +57,7 @@ class OnlineOrderPaymentStep : public QWidget {
   QWidget* loadingView() const { return loading_; }
   QWidget* body() const { return body_; }
   QLineEdit* nameField() const { return name_; }
-  QPlainTextEdit* noteField() const { return note_; }
+  QLineEdit* noteField() const { return note_; }
   QLineEdit* cardNumberField() const { return number_; }
   QLineEdit* expiryField() const { return expiry_; }
   QLineEdit* cvvField() const { return cvv_; }
@@ -107,7 +106,7 @@ class OnlineOrderPaymentStep : public QWidget {
   QWidget* body_;
   QLineEdit* name_;
   QLabel* nameMsg_;
-  QPlainTextEdit* note_;
+  QLineEdit* note_;
   QWidget* summaryHost_;
   QVBoxLayout* summaryLayout_;
   QWidget* summary_ = nullptr;

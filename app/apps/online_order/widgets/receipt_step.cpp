@@ -120,7 +120,7 @@ OnlineOrderReceiptStep::OnlineOrderReceiptStep(Inputs inputs, Deps deps, QWidget
   if (r.storePhone && !r.storePhone->isEmpty()) col->addWidget(receiptStepLabel(*r.storePhone, "caption"));
   col->addSpacing(6);
 
-  auto* service = new QWidget;
+  auto* service = new QFrame;
   ui::setRole(service, "section");
   auto* scol = new QVBoxLayout(service);
   scol->setContentsMargins(12, 10, 12, 10);
