@@ -1,4 +1,5 @@
 #include "app/apps/online_order/widgets/payment_step.h"
+#include "app/apps/online_order/widgets/receipt_step.h"
 
 #include <gtest/gtest.h>
 
@@ -604,6 +605,47 @@ TEST_F(PayStepFixture, ApprovalIsRecordedAndPlacedWhenTheStepHasGone) {
   EXPECT_EQ(placeCalls, 0) << "the page's operation belongs to a step that is gone";
   EXPECT_TRUE(paid.empty());
   EXPECT_TRUE(snacks.shown.empty());
+}
+
+// Without factories of its own the checkout panel shows these steps: the payment step,
+// then the confirmation with the verified address ready.
+TEST_F(PayStepFixture, ThePanelShowsThePaymentAndReceiptSteps) {
+  lines();
+  gateway("magensa", false);
+  OnlineOrderCheckoutPanel::Inputs in;
+  in.storeId = "s1";
+  in.orderId = QString::fromStdString(orderId());
+  in.customerName = "Ada";
+  in.creditPay = true;
+  in.cashPay = true;
+  in.emailReceipt = true;
+  in.textReceipt = true;
+  in.customerEmail = QString("ada@example.com");
+  in.onPlaceOrder = inputs(true, true).onPlaceOrder;
+  OnlineOrderCheckoutPanel::Deps d;
+  d.store = context.get();
+  d.session = session.get();
+  d.backend = &pay;
+  d.timers = &clock;
+  d.clock = &clock;
+  d.snacks = &snacks;
+  OnlineOrderCheckoutPanel panel(std::move(in), std::move(d), &page);
+  panel.resize(420, 900);
+  panel.show();
+  panel.continueButton()->click();
+  panel.continueButton()->click();
+  auto* step = qobject_cast<OnlineOrderPaymentStep*>(panel.content());
+  ASSERT_NE(step, nullptr);
+  ASSERT_TRUE(testing::waitUntil([&] { return step->gatewayLoaded(); }));
+  EXPECT_EQ(step->payMethod(), OnlineOrderPaymentStep::PayMethod::cash) << "no card gateway: pay in store";
+  step->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return qobject_cast<OnlineOrderReceiptStep*>(panel.content()) != nullptr; }));
+  auto* receipt = qobject_cast<OnlineOrderReceiptStep*>(panel.content());
+  EXPECT_EQ(receipt->mode(), OnlineOrderReceiptStep::Mode::email);
+  EXPECT_EQ(receipt->contactField()->text(), "ada@example.com");
+  EXPECT_EQ(receipt->orderNumberLabel()->text(), "Order #600");
+  EXPECT_EQ(receipt->paymentStatusLabel()->text(), "Pay when you receive your order");
+  EXPECT_FALSE(session->currentOrderId().has_value());
 }
 
 }  // namespace

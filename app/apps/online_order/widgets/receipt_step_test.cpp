@@ -134,6 +134,18 @@ TEST_F(ReceiptStepFixture, ConfirmationLines) {
   }
 }
 
+// A guest line holds its count, not a qty: the confirmation shows and totals it.
+TEST_F(ReceiptStepFixture, GuestLinesByCount) {
+  const Json order{{"kind", "pickup"},
+                   {"data",
+                    {{"details", Json::array({Json{{"name", "Udon"}, {"count", "2"}, {"price", 4.5}},
+                                              Json{{"item_name", "Miso"}, {"price", "3.00"}}})},
+                     {"order", {{"sub_total", "12.00"}, {"balance", "12.00"}}}}}};
+  auto s = make(online_receipt::captureReceipt(order, Json{{"name", "Noodle Bar"}}, "s1", "cash"));
+  const std::vector<QString> items{"2x Udon $9.00", "1x Miso $3.00"};
+  EXPECT_EQ(s->itemLines(), items);
+}
+
 TEST_F(ReceiptStepFixture, EmailChipsSendAndAFailureKeepsTheText) {
   auto s = make(data());
   s->emailButton()->click();
