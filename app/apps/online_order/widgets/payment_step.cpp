@@ -180,7 +180,14 @@ QCoro::Task<> paymentStepResend(PaymentStepFlow f) {
   int waitSecs = 1;
   while (f->session) {
     co_await QCoro::sleepFor(std::chrono::seconds(waitSecs));
-    if (!f->session || !f->session->getById(f->orderId)) co_return;
+    const Json* held = f->session ? f->session->getById(f->orderId) : nullptr;
+    if (!held) co_return;
+    // Placed meanwhile (by the page, on the guest's return): nothing new to send.
+    const Json& lines = paymentStepAt(paymentStepAt(*held, "data"), "details");
+    if (!lines.is_array() || std::none_of(lines.begin(), lines.end(), [](const Json& l) {
+          return !(paymentStepAt(l, "submitted") == Json(true));
+        }))
+      co_return;
     const bool placed = co_await f->session->submitOnlineOrder(false);
     if (placed) co_return;
     waitSecs = std::min(waitSecs * 2, 30);
