@@ -427,6 +427,10 @@ TEST_F(PayStepFixture, NoteGoesToTheOrderAndTheNameToThePage) {
   type(s->nameField(), " Bo ");
   ASSERT_FALSE(names.isEmpty());
   EXPECT_EQ(names.back(), "Bo");
+  EXPECT_TRUE(s->payButton()->isEnabled());
+  type(s->nameField(), "  ");
+  EXPECT_FALSE(s->payButton()->isEnabled()) << "a blank name blocks paying in the store too";
+  EXPECT_EQ(s->fieldMessage(s->nameField()), "") << "its check belongs to the Magensa card form";
 }
 
 TEST_F(PayStepFixture, CashDrawsTheDailyNumberThenPlacesAndFinishes) {
