@@ -28,6 +28,7 @@
 #include "app/store/public_store_boundary.h"
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/apps/online_order/public_online_order_shell.h"
+#include "app/apps/online_order/online_order_page.h"
 
 namespace kestrio {
 namespace {
@@ -114,6 +115,24 @@ PageBuilder scanOrderRoute(TablePtr t) {
     env.go = [router](const QString& location) { router->go(location); };
     return new PublicScanAndOrderPage(match.param(QStringLiteral("storeId")), match.queryValue(QStringLiteral("table")),
                                       PublicStoreBoundary::guestDeps(t->services.makeGuestClient()), std::move(env));
+  };
+}
+
+// The web ordering page inside the online shell, over the store the shell's boundary opened.
+PageBuilder onlineMenuRoute(TablePtr t) {
+  return [t](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    auto* shell = qobject_cast<PublicOnlineOrderShell*>(context.scope);
+    StoreProviders* providers = shell ? shell->boundary()->providers() : nullptr;
+    QWidget* page = nullptr;
+    if (providers) {
+      Router* router = &context.router;
+      OnlineOrderPage::Env env;
+      env.publicWebBase = t->services.publicWebBase;
+      env.websiteBase = QStringLiteral("https://kestrio.app");
+      env.go = [router](const QString& location) { router->go(location); };
+      page = OnlineOrderPage::create(match.param(QStringLiteral("storeId")), *providers, std::move(env));
+    }
+    return page ? page : placeholder(t, "OnlineOrderPage", match, {"storeId"});
   };
 }
 
@@ -296,7 +315,7 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
       route("/scanorder/:storeId", scanOrderRoute(t), {}, fade),
       route("/tip/:storeId", guestRoute(t, "TipPaymentPage", {"storeId"}, {"order_id", "seq"}, Absent::empty)),
       route("/online/:storeId", later(t, "OnlineOrderLandingPage", {"storeId"}), {}, fade, kOnlineShell),
-      route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
+      route("/online/:storeId/menu", onlineMenuRoute(t), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
               StoreHomeRouteServices home;
