@@ -559,5 +559,320 @@ TEST_F(OnlineOrderPageTest, TheFirstAddCreatesTheDraftWithFeesAndContactBeforeTh
   EXPECT_TRUE((*firstWithLine)["data"]["order"]["fee"]["data"].contains("online_fee_0"));
 }
 
+// ---- cart side ----
+
+TEST_F(OnlineOrderPageTest, CheckoutValuesComeFromTheSettings) {
+  struct Case {
+    const char* name;
+    Json settings;
+    int interval, lead;
+    bool pickup, delivery;
+  } cases[] = {
+      {"defaults", Json::object(), 15, 30, true, true},
+      {"texts that are numbers", Json{{"online_time_slot_interval", "20"}, {"online_lead_time_minutes", " 45 "}}, 20,
+       45, true, true},
+      {"a word and a number", Json{{"online_time_slot_interval", "twenty"}, {"online_lead_time_minutes", 10}}, 15, 10,
+       true, true},
+      {"flags as text are off", Json{{"online_pickup_enabled", "true"}, {"online_delivery_enabled", false}}, 15, 30,
+       false, false},
+      {"booleans", Json{{"online_pickup_enabled", true}, {"online_delivery_enabled", true}}, 15, 30, true, true},
+  };
+  OnlineOrderPage& p = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json settings = baseSettings();
+    settings.update(c.settings);
+    publish(settings);
+    EXPECT_EQ(p.slotIntervalMinutes(), c.interval);
+    EXPECT_EQ(p.leadTimeMinutes(), c.lead);
+    EXPECT_EQ(p.pickupEnabled(), c.pickup);
+    EXPECT_EQ(p.deliveryEnabled(), c.delivery);
+  }
+}
+
+TEST_F(OnlineOrderPageTest, StoreHoursOnlyWithStoreInformation) {
+  const Json hours{{"monday", {{"enabled", true}, {"slots", Json::array({Json{{"open", "09:00"}, {"close", "17:00"}}})}}}};
+  struct Case {
+    const char* name;
+    Json settings;
+    bool hasHours;
+  } cases[] = {
+      {"named store", Json{{"store_name", "Noodle Bar"}, {"store_hours", hours}}, true},
+      {"no store name", Json{{"store_hours", hours}}, false},
+      {"hours not a map", Json{{"store_name", "Noodle Bar"}, {"store_hours", "9-5"}}, false},
+  };
+  OnlineOrderPage& p = open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish(c.settings);
+    EXPECT_EQ(p.storeHours().has_value(), c.hasHours);
+    if (c.hasHours) EXPECT_EQ(*p.storeHours(), hours);
+  }
+}
+
+TEST_F(OnlineOrderPageTest, TheCartBarCountsLinesAndItsBubbleStopsAt99) {
+  OnlineOrderPage& p = open(700);
+  addDirect("c-noodle", "udon");
+  EXPECT_EQ(p.cartBarLabel()->text(), "1 Item | $9.00");
+  EXPECT_EQ(p.cartBarBadge()->text(), "1");
+  addDirect("c-drink", "tea");
+  EXPECT_EQ(p.cartBarLabel()->text(), "2 Items | $12.00");
+  const std::string id = session->currentOrderId().value_or("");
+  QCoro::waitFor(session->editOrder(
+      id,
+      [](Json& o) {
+        Json& lines = o["data"]["details"];
+        const Json first = lines[0];
+        for (int i = 0; i < 98; ++i) {
+          Json copy = first;
+          copy["id"] = "copy-" + std::to_string(i);
+          lines.push_back(copy);
+        }
+      },
+      -1));
+  settle();
+  EXPECT_TRUE(p.cartBarLabel()->text().startsWith("100 Items | "));
+  EXPECT_EQ(p.cartBarBadge()->text(), "99+");
+  EXPECT_EQ(p.cartBadge()->text(), "99+");
+  p.toggleCart();
+  settle();
+  EXPECT_NE(p.sheetCartPane(), nullptr) << "narrow: the cart opens in its sheet";
+}
+
+TEST_F(OnlineOrderPageTest, NarrowCheckoutReopensTheSheetWithThePanelAndBackWithTheCart) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open(700);
+  add("udon", "Udon", "c-noodle");
+  p.toggleCart();
+  settle();
+  ASSERT_NE(p.sheetCartPane(), nullptr);
+  QPointer<BottomSheet> first = p.openSheet();
+  EXPECT_EQ(p.sheetsOpened(), 1);
+
+  p.openCheckout(true);
+  settle();
+  EXPECT_TRUE(p.showCheckout());
+  EXPECT_TRUE(!first || !first->isVisible()) << "the cart's sheet closed";
+  EXPECT_EQ(p.sheetsOpened(), 2);
+  ASSERT_NE(p.sheetCheckoutPanel(), nullptr);
+  EXPECT_TRUE(p.sheetCheckoutPanel()->isVisible());
+  EXPECT_EQ(p.sheetCheckoutPanel()->values().serviceKind, "pickup");
+  QPointer<BottomSheet> second = p.openSheet();
+
+  p.sheetCheckoutPanel()->backButton()->click();
+  settle();
+  EXPECT_FALSE(p.showCheckout());
+  EXPECT_TRUE(!second || !second->isVisible());
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return p.sheetsOpened() == 3; }));
+  settle();
+  ASSERT_NE(p.sheetCartPane(), nullptr) << "back in the cart";
+  EXPECT_TRUE(p.sheetCartPane()->isVisible());
+}
+
+TEST_F(OnlineOrderPageTest, WideCheckoutReplacesMenuBannerAndCartEvenWhenClosed) {
+  user = Json{{"phone", "5550100"}};
+  backend.profile = Json{{"name", "Ada"}, {"street", "1 Elm St"}, {"city", "Springfield"}};
+  OnlineOrderPage& p = open(1200);
+  add("udon", "Udon", "c-noodle");
+  ASSERT_TRUE(p.customerProfile());
+  p.setAddress({"", "Apt 2", "", "", ""});
+  p.openCheckout(false);
+  settle();
+  ASSERT_NE(p.checkoutPanel(), nullptr);
+  EXPECT_TRUE(p.checkoutPanel()->isVisible());
+  EXPECT_LE(p.checkoutPanel()->width(), 600);
+  EXPECT_FALSE(p.cartColumn()->isVisible());
+  EXPECT_EQ(p.checkoutPanel()->values().customerName, "Ada");
+  EXPECT_EQ(p.checkoutPanel()->values().addr1, "1 Elm St") << "the profile's street for the panel";
+  EXPECT_EQ(p.checkoutPanel()->values().addr2, "Apt 2");
+  EXPECT_EQ(p.checkoutPanel()->values().city, "Springfield");
+  EXPECT_EQ(p.address().value(0), "") << "the page's own field stays";
+
+  Json closed = baseSettings();
+  closed["online_open"] = false;
+  publish(closed);
+  settle();
+  EXPECT_FALSE(p.banner()->isVisible());
+  EXPECT_TRUE(p.checkoutPanel()->isVisible());
+  p.checkoutBack();
+  settle();
+  EXPECT_EQ(p.checkoutPanel(), nullptr);
+  EXPECT_TRUE(p.banner()->isVisible());
+  p.openCheckout(false);
+  settle();
+  EXPECT_FALSE(p.showCheckout()) << "no checkout while ordering is closed";
+  EXPECT_EQ(p.shownSnacks().back(), "Online ordering is currently not available");
+}
+
+TEST_F(OnlineOrderPageTest, ThePanelsReportsReachTheSession) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  OnlineOrderCheckoutPanel::Changed c;
+  c.serviceKind = "delivery";
+  c.isAsap = false;
+  c.serviceTime = QDateTime(QDate(2026, 12, 17), QTime(18, 30));
+  c.addr1 = "12 Oak Ave";
+  c.addr2 = "Unit 4";
+  c.city = "Springfield";
+  c.state = "IL";
+  c.zip = "62704";
+  c.customerName = "Ada";
+  p.checkoutChanged(c);
+  settle();
+  EXPECT_EQ(p.serviceKind(), "delivery");
+  EXPECT_FALSE(p.isAsap());
+  EXPECT_EQ(p.address(), (QStringList{"12 Oak Ave", "Unit 4", "Springfield", "IL", "62704"}));
+  EXPECT_EQ(order().value("kind", ""), "delivery");
+  const Json& customer = order()["data"]["customer"];
+  EXPECT_EQ(customer.value("addr1", ""), "12 Oak Ave");
+  EXPECT_EQ(customer.value("zip", ""), "62704");
+  EXPECT_EQ(customer.value("name", ""), "Ada");
+
+  c.serviceKind = "pickup";
+  c.addr1 = "changed";
+  c.customerName.clear();
+  p.checkoutChanged(c);
+  settle();
+  EXPECT_EQ(order().value("kind", ""), "pickup");
+  EXPECT_EQ(order()["data"]["customer"].value("addr1", ""), "12 Oak Ave") << "pickup writes no address";
+  EXPECT_EQ(order()["data"]["customer"].value("name", ""), "Ada") << "an empty name changes nothing";
+}
+
+TEST_F(OnlineOrderPageTest, ClearingTheCartKeepsTheOrder) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  const std::string id = draftId();
+  QCoro::waitFor(p.clearTicket());
+  settle();
+  EXPECT_EQ(draftId(), id);
+  EXPECT_TRUE(details().empty());
+  EXPECT_EQ(order()["data"]["customer"].value("phone", ""), "5550100");
+  EXPECT_FALSE(p.cartButton()->isVisible());
+}
+
+TEST_F(OnlineOrderPageTest, ReorderAddsLinesByIdsAndCountsEveryLine) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  p.setAddress({"9 Oak Ave", "", "Springfield", "IL", "62701"});
+  p.setShowProfile(true);
+  struct Case {
+    const char* name;
+    std::vector<Json> lines;
+    std::optional<Json> customer;
+    const char* message;
+    QStringList address;
+  } cases[] = {
+      {"no addr1: the address stays",
+       {Json{{"item_id", "udon"}, {"cat_id", "c-noodle"}, {"count", "2"}}, Json{{"item_id", "tea"}, {"cat_id", "c-drink"}},
+        Json{{"item_id", "ramen"}}},
+       Json{{"addr2", "x"}, {"city", "Elsewhere"}},
+       "3 items added to cart",
+       {"9 Oak Ave", "", "Springfield", "IL", "62701"}},
+      {"addr1: the past address",
+       {Json{{"item_id", "tea"}, {"cat_id", "c-drink"}, {"count", "x"}}},
+       Json{{"addr1", "1 Elm St"}, {"zip", 62704}},
+       "1 item added to cart",
+       {"1 Elm St", "", "", "", "62704"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCoro::waitFor(p.handleReorder(c.lines, c.customer));
+    settle();
+    EXPECT_EQ(p.shownSnacks().back(), c.message);
+    EXPECT_FALSE(p.showProfile()) << "back to the menu";
+    EXPECT_EQ(p.address(), c.address);
+  }
+  std::map<std::string, int> counts;
+  for (const Json& l : details()) counts[l.value("item_id", "")] += std::stoi(l.value("count", "0"));
+  EXPECT_EQ(counts, (std::map<std::string, int>{{"udon", 2}, {"tea", 2}}))
+      << "no cat_id: skipped; a count that is no number: 1";
+}
+
+TEST_F(OnlineOrderPageTest, PlacingWritesKindTimeAndAddressAgainAndAnswersWhetherItWentThrough) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  EXPECT_FALSE(QCoro::waitFor(p.placeOrder())) << "no draft: nothing";
+  EXPECT_TRUE(orders.submitted.empty());
+
+  add("udon", "Udon", "c-noodle");
+  OnlineOrderCheckoutPanel::Changed c;
+  c.serviceKind = "delivery";
+  c.isAsap = false;
+  c.serviceTime = QDateTime(QDate(2026, 12, 17), QTime(18, 30));
+  c.addr1 = "12 Oak Ave";
+  c.city = "Springfield";
+  c.state = "IL";
+  c.zip = "62704";
+  p.checkoutChanged(c);
+  settle();
+  // Written again at placement: edits between the report and the placement do not stand.
+  QCoro::waitFor(session->setOnlineOrderKind("pickup"));
+
+  orders.hold = true;
+  bool firstDone = false, firstPlaced = false;
+  QCoro::connect(p.placeOrder(), &p, [&](bool placed) {
+    firstDone = true;
+    firstPlaced = placed;
+  });
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return orders.submitted.size() == 1; }));
+  EXPECT_TRUE(p.placing());
+  EXPECT_FALSE(QCoro::waitFor(p.placeOrder())) << "a second placement meanwhile does nothing";
+  orders.hold = false;
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return firstDone; }));
+  EXPECT_TRUE(firstPlaced);
+  EXPECT_FALSE(p.placing());
+  ASSERT_EQ(orders.submitted.size(), 1u);
+  const Json& sent = orders.submitted[0]["p_data"];
+  EXPECT_EQ(sent.value("kind", ""), "delivery");
+  EXPECT_EQ(sent["data"]["customer"].value("addr1", ""), "12 Oak Ave");
+  EXPECT_FALSE(p.shownSnacks().contains("Failed to place order: Could not submit order"));
+}
+
+TEST_F(OnlineOrderPageTest, ARefusedPlacementSaysSoAndKeepsTheCheckout) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  p.openCheckout(false);
+  orders.refuse = true;
+  EXPECT_FALSE(QCoro::waitFor(p.placeOrder(true)));
+  settle();
+  EXPECT_EQ(p.shownSnacks().back(), "Failed to place order: Could not submit order");
+  EXPECT_FALSE(p.placing());
+  EXPECT_TRUE(p.showCheckout());
+  EXPECT_FALSE(draftId().empty());
+
+  Json closed = baseSettings();
+  closed["online_open"] = false;
+  publish(closed);
+  orders.refuse = false;
+  EXPECT_FALSE(QCoro::waitFor(p.placeOrder()));
+  EXPECT_EQ(p.shownSnacks().back(), "Online ordering is currently not available");
+  EXPECT_EQ(orders.submitted.size(), 1u);
+}
+
+TEST_F(OnlineOrderPageTest, AFinishedOrderResetsThePage) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open(700);
+  add("udon", "Udon", "c-noodle");
+  p.toggleCart();
+  settle();
+  p.openCheckout(true);
+  settle();
+  ASSERT_NE(p.openSheet(), nullptr);
+  const int loads = storeBackend.onlineSettingsCalls;
+  session->clearCurrentOrder();  // the receipt step's part
+  p.resetAfterOrder();
+  settle();
+  EXPECT_TRUE(p.openSheet() == nullptr || !p.openSheet()->isVisible());
+  EXPECT_FALSE(p.mechanics().draftOrderId);
+  EXPECT_FALSE(p.showCheckout());
+  EXPECT_FALSE(p.mechanics().cartOpen);
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return storeBackend.onlineSettingsCalls == loads + 1; }));
+  add("tea", "Tea", "c-drink");
+  EXPECT_EQ(details().size(), 1u) << "the next add starts a new order";
+}
+
 }  // namespace
 }  // namespace kestrio
