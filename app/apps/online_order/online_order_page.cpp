@@ -636,6 +636,9 @@ ScanAndOrderCartPane* OnlineOrderPage::makeCartPane(const GuestPaymentSettings& 
   summary.backend = deps_.backend;
   summary.snacks = snacks_;
   auto* pane = new ScanAndOrderCartPane(session_, store_, ScanAndOrderCartPane::Inputs{}, std::move(summary), parent);
+  // The site's buttons are padded wider than the stations'; the tip row's six chips
+  // must still fit the 420 px column.
+  pane->setStyleSheet(QStringLiteral("QPushButton { padding-left: 8px; padding-right: 8px; }"));
   fillCartInputs(*pane, payment, inSheet);
   return pane;
 }
@@ -782,8 +785,8 @@ void OnlineOrderPage::buildBody() {
   catList_->addStretch(1);
   catScroll->setWidget(catBody);
   auto* divider = new QFrame(desktop_);
-  divider->setFrameShape(QFrame::VLine);
-  ui::setRole(divider, "divider");
+  divider->setObjectName(QStringLiteral("menuDivider"));
+  divider->setFixedWidth(1);
   itemsScroll_ = new QScrollArea(desktop_);
   itemsScroll_->setWidgetResizable(true);
   itemsScroll_->setFrameShape(QFrame::NoFrame);
@@ -1029,7 +1032,8 @@ void OnlineOrderPage::drawDesktopMenu(const std::optional<Json>& snapshot) {
       r.button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 0; }")
                                   .arg(ui::css(palette.primary.lighter(185))));
     else
-      r.button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 0; }"));
+      r.button->setStyleSheet(
+          QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 0; }"));
     auto* rh = new QHBoxLayout(r.button);
     rh->setContentsMargins(16, 8, 12, 8);
     r.name = new QLabel(QString::fromStdString(cat.name), r.button);
@@ -1237,6 +1241,8 @@ void OnlineOrderPage::redrawNow() {
     body_->setCurrentWidget(checkoutPage_);
   } else {
     body_->setCurrentWidget(mainPage_);
+    desktop_->setStyleSheet(
+        QStringLiteral("#menuDivider { background: %1; }").arg(ui::css(ui::paletteOf(this).outlineVariant)));
     const bool closed = store_.getSetting("online_open", true) == Json(false);
     banner_->setVisible(closed);
     const ui::Palette& palette = ui::paletteOf(this);
