@@ -117,12 +117,14 @@ struct OnlineOrderPageSubmission {
 };
 
 // Kind, time and address written again, then the order sent; the failure's text, empty
-// once the store has it.
+// once the store has it. The kind is written only when the order holds another one:
+// writing it puts back the flat delivery fee over the one the address's distance set.
 QCoro::Task<QString> onlineOrderPageSubmit(OnlineOrderSession* session, OnlineOrderPageSubmission in) {
   QString error;
   bool submitted = false;
+  const std::string held = session->currentOrderId() ? session->kind(*session->currentOrderId()) : std::string();
   try {
-    co_await session->setOnlineOrderKind(in.kind);
+    if (held != in.kind) co_await session->setOnlineOrderKind(in.kind);
     co_await session->setServiceTime(in.time, in.asap);
     if (in.kind == "delivery") {
       const Json a1 = in.address.value(0).toStdString(), a2 = in.address.value(1).toStdString();
@@ -605,6 +607,10 @@ QCoro::Task<> OnlineOrderPage::openItemEditor(std::string orderId, std::string d
 }
 
 void OnlineOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet) {
+  pane.setInputs(cartInputs(payment, inSheet));
+}
+
+ScanAndOrderCartPane::Inputs OnlineOrderPage::cartInputs(const GuestPaymentSettings& payment, bool inSheet) {
   ScanAndOrderCartPane::Inputs in;
   in.orderId = m_->draftOrderId;
   in.storeId = storeId_.toStdString();
@@ -627,7 +633,7 @@ void OnlineOrderPage::fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaym
   in.payBeforeOrder = payment.payBeforeOrder;
   in.returnUrl = m_->buildReturnUrl();
   in.tipPresets = payment.tipPresets;
-  pane.setInputs(std::move(in));
+  return in;
 }
 
 ScanAndOrderCartPane* OnlineOrderPage::makeCartPane(const GuestPaymentSettings& payment, bool inSheet,
@@ -635,11 +641,11 @@ ScanAndOrderCartPane* OnlineOrderPage::makeCartPane(const GuestPaymentSettings& 
   ScanAndOrderTicketSummary::Deps summary;
   summary.backend = deps_.backend;
   summary.snacks = snacks_;
-  auto* pane = new ScanAndOrderCartPane(session_, store_, ScanAndOrderCartPane::Inputs{}, std::move(summary), parent);
+  // Made with its inputs: the pane asks for the store's gateway as it is made.
+  auto* pane = new ScanAndOrderCartPane(session_, store_, cartInputs(payment, inSheet), std::move(summary), parent);
   // The site's buttons are padded wider than the stations'; the tip row's six chips
   // must still fit the 420 px column.
   pane->setStyleSheet(QStringLiteral("QPushButton { padding-left: 8px; padding-right: 8px; }"));
-  fillCartInputs(*pane, payment, inSheet);
   return pane;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/apps/kestrio_online/guest_page_mechanics.h"
 #include "app/apps/kestrio_online/utils/menu_data_helper.h"
+#include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/online_order/widgets/checkout_panel.h"
 
 class QFrame;
@@ -203,6 +204,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   void drawProfile();
   QCoro::Task<> runCartSheet(GuestPaymentSettings payment);
   void fillCartInputs(ScanAndOrderCartPane& pane, const GuestPaymentSettings& payment, bool inSheet);
+  ScanAndOrderCartPane::Inputs cartInputs(const GuestPaymentSettings& payment, bool inSheet);
   ScanAndOrderCartPane* makeCartPane(const GuestPaymentSettings& payment, bool inSheet, QWidget* parent);
   OnlineOrderCheckoutPanel* buildCheckoutPanel(const GuestPaymentSettings& payment, QWidget* parent);
   int settingMinutes(const char* key, int fallback) const;

@@ -874,5 +874,30 @@ TEST_F(OnlineOrderPageTest, AFinishedOrderResetsThePage) {
   EXPECT_EQ(details().size(), 1u) << "the next add starts a new order";
 }
 
+TEST_F(OnlineOrderPageTest, PlacingKeepsTheDeliveryFeeTheDistanceSet) {
+  Json settings = baseSettings();
+  settings["delivery_fees"] = Json::array({"2.00", "4.00", "9.00"});
+  settings["by_distance"] = Json::array({2, 5});
+  load(settings);
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  OnlineOrderCheckoutPanel::Changed c;
+  c.serviceKind = "delivery";
+  c.addr1 = "12 Oak Ave";
+  c.city = "Springfield";
+  c.state = "IL";
+  c.zip = "62704";
+  p.checkoutChanged(c);
+  settle();
+  EXPECT_EQ(order()["data"]["order"]["fee"]["data"]["delivery"].value("value", ""), "2.00") << "the flat fee first";
+  QCoro::waitFor(session->setDeliveryFeeByDistance(4.2));
+  p.checkoutChanged(c);  // the payment step's report: the kind is the same
+  settle();
+  ASSERT_TRUE(QCoro::waitFor(p.placeOrder()));
+  ASSERT_EQ(orders.submitted.size(), 1u);
+  EXPECT_EQ(orders.submitted[0]["p_data"]["data"]["order"]["fee"]["data"]["delivery"].value("value", ""), "4.00");
+}
+
 }  // namespace
 }  // namespace kestrio
