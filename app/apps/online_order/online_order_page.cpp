@@ -274,6 +274,7 @@ void OnlineOrderPage::onVerified(const QString& contact, const std::optional<QSt
 
 QCoro::Task<> OnlineOrderPage::loadCustomerProfile() {
   if (m_->customerPhone.isEmpty() || !deps_.backend) co_return;
+  profileAskedFor_ = m_->customerPhone;
   QPointer<OnlineOrderPage> self(this);
   GuestPaymentBackend* backend = deps_.backend;
   const QString function = QStringLiteral("customer_profile_read");
@@ -1225,6 +1226,10 @@ void OnlineOrderPage::redrawNow() {
   const GuestPaymentSettings payment = m_->getPaymentSettings();
 
   drawAppBar(lines, window()->width() < kOnlineOrderPageCompact);
+  // A sign-in the adds restored on their own (the code gate's path runs through here
+  // too) still brings the guest's profile, once per phone.
+  if (started_ && m_->verified && !m_->customerPhone.isEmpty() && m_->customerPhone != profileAskedFor_)
+    QCoro::connect(loadCustomerProfile(), this, [] {});
 
   if (!showProfile_ && profile_) {
     profile_->hide();

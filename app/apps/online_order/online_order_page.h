@@ -228,6 +228,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
   std::optional<QDateTime> serviceTime_;
   QString addr1_, addr2_, city_, state_, zip_;
   std::optional<Json> customerProfile_;
+  QString profileAskedFor_;  // the phone the profile was last asked for
 
   QFrame* appBar_ = nullptr;
   QToolButton* back_ = nullptr;

@@ -267,6 +267,20 @@ TEST_F(OnlineOrderPageTest, ARestoredSignInGivesThePhoneOrTheEmailAndLoadsThePro
   }
 }
 
+TEST_F(OnlineOrderPageTest, ASignInFoundOnlyAtTheFirstAddStillBringsTheProfile) {
+  backend.profile = Json{{"name", "Ada"}, {"street", "1 Elm St"}};
+  OnlineOrderPage& p = open();
+  EXPECT_FALSE(p.mechanics().verified);
+  user = Json{{"phone", "5550100"}};  // signed in meanwhile, on the landing page
+  add("udon", "Udon", "c-noodle");
+  EXPECT_EQ(p.sheetsOpened(), 0) << "no code asked again";
+  ASSERT_EQ(details().size(), 1u);
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return p.customerProfile().has_value(); }));
+  EXPECT_EQ(p.address().value(0), "1 Elm St");
+  settle();
+  EXPECT_EQ(backend.count("customer_profile_read"), 1);
+}
+
 TEST_F(OnlineOrderPageTest, VerifyingByEmailEmptiesThePhoneAndBySmsSetsIt) {
   struct Case {
     bool byEmail;
