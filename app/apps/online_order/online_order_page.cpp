@@ -872,7 +872,7 @@ void OnlineOrderPage::redraw() {
   });
 }
 
-QString OnlineOrderPage::title() const { return title_->text(); }
+QString OnlineOrderPage::title() const { return title_->toolTip(); }
 
 AccordionMenuView* OnlineOrderPage::menuView() const {
   return accordion_ && menuArea_->currentWidget() == accordion_ ? accordion_ : nullptr;
@@ -928,7 +928,8 @@ void OnlineOrderPage::drawAppBar(int lines, bool compact) {
   font.setPointSizeF(compact ? 14 : 18);
   font.setBold(true);
   title_->setFont(font);
-  title_->setText(name);
+  // One line, cut with an ellipsis; the whole name stays in the tooltip.
+  title_->setText(title_->fontMetrics().elidedText(name, Qt::ElideRight, std::max(40, title_->width())));
   title_->setToolTip(name);
 
   cart_->setVisible(lines > 0);

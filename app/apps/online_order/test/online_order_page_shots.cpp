@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
+#include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/test/guest_menu_fixture.h"
 #include "app/apps/online_order/online_order_page.h"
 #include "app/apps/online_order/widgets/profile_page.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
   }
   {
     auto h = onlineOrderPageShotsOpen(fx, backend, images, clock, 420, 820);
+    if (AccordionMenuView* menu = h.page->menuView()) menu->tapCategory("c-noodle");
+    onlineOrderPageShotsWait(100);
     failed += !save(h.host->grab().toImage(), "online_order_page_narrow");
     h.page->toggleCart();
     onlineOrderPageShotsWait(100);
