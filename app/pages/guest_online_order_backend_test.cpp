@@ -47,93 +47,118 @@ struct GuestOnlineOrderDevice {
   std::unique_ptr<PublicOnlineOrderShell> shell;
 };
 
-TEST(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesTheStation) {
+class GuestOnlineOrderBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    h.query(
+        "UPDATE app_public.store_settings SET payload = jsonb_set(payload, '{data,data,auto_station}', "
+        "'\"Counter 1\"') WHERE store_id = $1::uuid AND id = 'scan_and_order_admin'",
+        {p.storeId});
+    // The store sits at an address of the places fixture and charges by distance.
+    h.query(
+        "UPDATE app_public.online_settings SET settings = (settings - 'store_hours') || "
+        "'{\"store_addr1\": \"100 Main St\", \"store_city\": \"Springfield\", \"store_state\": \"IL\", "
+        "\"store_zip\": \"62701\", \"store_radius\": \"5\", \"delivery_fees\": [\"3.50\", \"6.00\"], "
+        "\"by_distance\": [1, 5]}'::jsonb WHERE store_id = $1",
+        {p.storeId});
+    backend::BackendHarness* harness = &h;
+    p.services.makeGuestClient = [harness] {
+      supabase::SupabaseOptions options;
+      options.url = harness->url();
+      options.anonKey = harness->anonKey();
+      return std::make_unique<supabase::SupabaseClient>(options);
+    };
+    p.router->go(QStringLiteral("/s/") + p.storeId);
+    ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+    auto* boundary = p.frame->findChild<StoreBoundary*>();
+    ASSERT_TRUE(boundary && boundary->session());
+    StoreContext* context = boundary->session()->context();
+    ASSERT_TRUE(testing::waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+    station = boundary->providers()->read<OrderSession>();
+    ASSERT_NE(station, nullptr);
+  }
+
+  // The guest's device opens the ordering page and adds a first item, proving an e-mail
+  // address with the code from the outbox.
+  void openAndAdd() {
+    PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
+    const QString guestBox = p.dir.filePath(QStringLiteral("guest-web-device.db"));
+    guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
+    device.shell = std::make_unique<PublicOnlineOrderShell>(
+        p.storeId, std::move(guestDeps), [this](QWidget* parent) -> QWidget* {
+          StoreProviders* providers = device.shell->boundary()->providers();
+          auto* client = providers->read<supabase::SupabaseClient>();
+          device.codes =
+              std::make_unique<SupabaseOneTimeCodeClient>(*client, SupabaseOneTimeCodeClient::Accounts::newGuests);
+          device.backend = makeSupabaseGuestPaymentBackend(*client);
+          OnlineOrderPage::Deps d;
+          d.currentUser = [client] { return client->auth().currentUser(); };
+          d.codes = device.codes.get();
+          d.backend = device.backend.get();
+          d.publicWebBase = QStringLiteral("https://guests.example");
+          d.haptic = [] {};
+          d.clock = &device.clock;
+          device.page = new OnlineOrderPage(p.storeId, *providers->read<OnlineOrderSession>(),
+                                            *providers->read<PublicStoreContext>(), providers->read<MenuSession>(),
+                                            std::move(d), parent);
+          return device.page;
+        });
+    device.shell->resize(1200, 800);
+    device.shell->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return device.page && device.page->started(); }, 30000))
+        << device.shell->boundary()->pageText().toStdString();
+    page = device.page;
+    ASSERT_FALSE(page->categories().empty());
+    const std::string cat = page->categories().front().id;
+
+    email = QStringLiteral("web-guest-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
+    QCoro::connect(page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), cat), page, [] {});
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return page->openSheet() && page->openSheet()->findChild<OnlineOrderOtpGate*>(); }, 15000));
+    auto* gate = page->openSheet()->findChild<OnlineOrderOtpGate*>();
+    gate->emailButton()->click();
+    gate->contactField()->setText(email);
+    gate->sendButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return gate->codeSent(); }, 15000));
+    gate->codeField()->setText(h.latestCode(email));
+    gate->verifyButton()->click();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->mechanics().lineCount() == 1; }, 20000))
+        << page->shownSnacks().join(" / ").toStdString();
+    orderId = page->mechanics().draftOrderId.value_or("");
+    ASSERT_FALSE(orderId.empty());
+    page->openCheckout(false);
+    page->redrawNow();
+    panel = page->checkoutPanel();
+    ASSERT_NE(panel, nullptr);
+  }
+
+  // The station's copy of the guest's order, once it holds the kind the guest chose.
+  std::optional<Json> atStation(const char* kind) {
+    const bool arrived = testing::waitUntil(
+        [&] {
+          const Json* o = station->getById(orderId);
+          return o && o->value("kind", "") == kind;
+        },
+        30000);
+    if (!arrived) return std::nullopt;
+    return *station->getById(orderId);
+  }
+
   testing::DemoProgram p;
-  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   backend::BackendHarness& h = backend::BackendHarness::shared();
-  h.query(
-      "UPDATE app_public.store_settings SET payload = jsonb_set(payload, '{data,data,auto_station}', "
-      "'\"Counter 1\"') WHERE store_id = $1::uuid AND id = 'scan_and_order_admin'",
-      {p.storeId});
-  // The store sits at an address of the places fixture and charges by distance.
-  h.query(
-      "UPDATE app_public.online_settings SET settings = (settings - 'store_hours') || "
-      "'{\"store_addr1\": \"100 Main St\", \"store_city\": \"Springfield\", \"store_state\": \"IL\", "
-      "\"store_zip\": \"62701\", \"store_radius\": \"5\", \"delivery_fees\": [\"3.50\", \"6.00\"], "
-      "\"by_distance\": [1, 5]}'::jsonb WHERE store_id = $1",
-      {p.storeId});
-  p.services.makeGuestClient = [&h] {
-    supabase::SupabaseOptions options;
-    options.url = h.url();
-    options.anonKey = h.anonKey();
-    return std::make_unique<supabase::SupabaseClient>(options);
-  };
-
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(testing::waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
-  OrderSession* station = boundary->providers()->read<OrderSession>();
-  ASSERT_NE(station, nullptr);
-
+  OrderSession* station = nullptr;
   GuestOnlineOrderDevice device;
-  PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
-  const QString guestBox = p.dir.filePath(QStringLiteral("guest-web-device.db"));
-  guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
-  PublicOnlineOrderShell* shellPtr = nullptr;
-  device.shell = std::make_unique<PublicOnlineOrderShell>(
-      p.storeId, std::move(guestDeps), [&device, &shellPtr, &p](QWidget* parent) -> QWidget* {
-        StoreProviders* providers = shellPtr->boundary()->providers();
-        auto* client = providers->read<supabase::SupabaseClient>();
-        device.codes =
-            std::make_unique<SupabaseOneTimeCodeClient>(*client, SupabaseOneTimeCodeClient::Accounts::newGuests);
-        device.backend = makeSupabaseGuestPaymentBackend(*client);
-        OnlineOrderPage::Deps d;
-        d.currentUser = [client] { return client->auth().currentUser(); };
-        d.codes = device.codes.get();
-        d.backend = device.backend.get();
-        d.publicWebBase = QStringLiteral("https://guests.example");
-        d.haptic = [] {};
-        d.clock = &device.clock;
-        device.page = new OnlineOrderPage(p.storeId, *providers->read<OnlineOrderSession>(),
-                                          *providers->read<PublicStoreContext>(), providers->read<MenuSession>(),
-                                          std::move(d), parent);
-        return device.page;
-      });
-  shellPtr = device.shell.get();
-  device.shell->resize(1200, 800);
-  device.shell->show();
-  ASSERT_TRUE(testing::waitUntil([&] { return device.page && device.page->started(); }, 30000))
-      << device.shell->boundary()->pageText().toStdString();
-  OnlineOrderPage* page = device.page;
-  ASSERT_FALSE(page->categories().empty());
-  const std::string cat = page->categories().front().id;
+  OnlineOrderPage* page = nullptr;
+  OnlineOrderCheckoutPanel* panel = nullptr;
+  QString email;
+  std::string orderId;
+};
 
-  // The first add asks for the code.
-  const QString email =
-      QStringLiteral("web-guest-%1@example.com").arg(QUuid::createUuid().toString(QUuid::Id128).left(10));
-  QCoro::connect(page->mechanics().addItemToCart("itm-edamame", QStringLiteral("Edamame"), cat), page, [] {});
-  ASSERT_TRUE(testing::waitUntil(
-      [&] { return page->openSheet() && page->openSheet()->findChild<OnlineOrderOtpGate*>(); }, 15000));
-  auto* gate = page->openSheet()->findChild<OnlineOrderOtpGate*>();
-  gate->emailButton()->click();
-  gate->contactField()->setText(email);
-  gate->sendButton()->click();
-  ASSERT_TRUE(testing::waitUntil([&] { return gate->codeSent(); }, 15000));
-  gate->codeField()->setText(h.latestCode(email));
-  gate->verifyButton()->click();
-  ASSERT_TRUE(testing::waitUntil([&] { return page->mechanics().lineCount() == 1; }, 20000))
-      << page->shownSnacks().join(" / ").toStdString();
-  const std::string orderId = page->mechanics().draftOrderId.value_or("");
-  ASSERT_FALSE(orderId.empty());
-
-  // Checkout: delivery, the third slot, an address of the fixture.
-  page->openCheckout(false);
-  page->redrawNow();
-  OnlineOrderCheckoutPanel* panel = page->checkoutPanel();
+TEST_F(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesTheStation) {
+  openAndAdd();
   ASSERT_NE(panel, nullptr);
+  // Checkout: delivery, the third slot, an address of the fixture.
   auto* type = qobject_cast<OnlineOrderServiceTypeStep*>(panel->content());
   ASSERT_NE(type, nullptr);
   type->deliveryCard()->tap();
@@ -161,15 +186,9 @@ TEST(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesTheSt
   // Paid in the store: the payment step places the order without a card.
   ASSERT_TRUE(QCoro::waitFor(page->placeOrder(false))) << page->shownSnacks().join(" / ").toStdString();
 
-  ASSERT_TRUE(testing::waitUntil([&] { return station->getById(orderId) != nullptr; }, 30000))
-      << "the order never reached the station";
-  ASSERT_TRUE(testing::waitUntil(
-      [&] {
-        const Json* o = station->getById(orderId);
-        return o && o->value("kind", "") == "delivery";
-      },
-      10000));
-  const Json order = *station->getById(orderId);
+  const std::optional<Json> held = atStation("delivery");
+  ASSERT_TRUE(held) << "the order never reached the station";
+  const Json& order = *held;
   EXPECT_EQ(order.value("service_kind", ""), "SCHEDULED");
   EXPECT_TRUE(QString::fromStdString(order.value("service_time", "")).contains(slot.toString("HH:mm")))
       << order.value("service_time", "");
