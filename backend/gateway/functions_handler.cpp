@@ -24,6 +24,9 @@ struct FunctionCall {
   const HttpRequest& req;
   const Caller& caller;
   Json body;
+  // Sent under the guest receipt rule (anonymous, or signed in outside the store): the
+  // per-order limit applies.
+  bool guestSender = false;
 };
 
 using LocalFunction = std::function<HttpResponse(FunctionCall&)>;
@@ -157,22 +160,25 @@ bool isReceiptMessage(FunctionCall& call, const std::string& function, const std
          message == receiptEmailHtml(ticket, store, link);
 }
 
-// Who may send what: a guest only the receipt of an existing order of the named store,
-// to one recipient; a signed-in user only for a store they belong to.
+// Who may send what: a guest, anonymous or signed in outside the store's organisation,
+// only the receipt of an existing order of the named store (a station's or a guest's
+// own), to one recipient; a member of the store whatever the store sends.
 std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& function) {
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
-  if (call.caller.role != "anon") {
+  const bool anonymous = call.caller.role == "anon";
+  if (!anonymous) {
     // A message goes out in a store's name; the places lookup names none.
     if (storeId.empty()) {
       if (function != "send-sms" && function != "send-email") return std::nullopt;
       return functionError(400, "\"store_id\" is required");
     }
     PgResult r;
-    if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1 ||
-        r.text(0, 0) != "t")
+    if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1)
       return functionError(403, "not a member of this store");
-    return std::nullopt;
+    if (r.text(0, 0) == "t") return std::nullopt;
+    if ((function != "send-sms" && function != "send-email") || text(call.body, {"type"}) != "receipt")
+      return functionError(403, "not a member of this store");
   }
   const std::string orderId = text(call.body, {"order_id"});
   if (text(call.body, {"type"}) != "receipt" || storeId.empty() || orderId.empty())
@@ -184,11 +190,13 @@ std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& f
   PgConn* conn = call.gw.connection(&err);
   PgResult r;
   if (!conn ||
-      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2)",
+      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2) OR "
+                  "EXISTS (SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2)",
                   {orderId, storeId}, &r, &err) ||
       r.rows() != 1)
     return functionError(503, "database unavailable");
   if (r.text(0, 0) != "t") return functionError(403, "no such order of this store");
+  call.guestSender = true;
   return std::nullopt;
 }
 
@@ -203,7 +211,7 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   if (!conn) return functionError(503, "database unavailable");
-  const bool guest = call.caller.role == "anon";
+  const bool guest = call.caller.role == "anon" || call.guestSender;
   const std::vector<PgParam> params{channel,
                                     pgArrayLiteral(to),
                                     subject,

@@ -10,11 +10,14 @@
 #include <QVBoxLayout>
 
 #include "app/apps/online_order/widgets/address_step.h"
+#include "app/apps/online_order/widgets/payment_step.h"
+#include "app/apps/online_order/widgets/receipt_step.h"
 #include "app/apps/online_order/widgets/service_time_step.h"
 #include "app/apps/online_order/widgets/service_type_step.h"
 #include "app/router/detached_task.h"
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
+#include "app/store/snack_bar_host.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -94,6 +97,12 @@ OnlineOrderCheckoutPanel::OnlineOrderCheckoutPanel(Inputs inputs, Deps deps, QWi
   col->addWidget(footer_);
 
   redraw();
+}
+
+SnackSink* OnlineOrderCheckoutPanel::snacks() {
+  if (deps_.snacks) return deps_.snacks;
+  if (!snackHost_) snackHost_ = new SnackBarHost(this);
+  return snackHost_;
 }
 
 std::vector<online_checkout::StepKind> OnlineOrderCheckoutPanel::_steps() const {
@@ -187,7 +196,14 @@ void OnlineOrderCheckoutPanel::buildContent() {
   if (receipt) {
     shownKind_.reset();
     ReceiptStepInputs r{*receiptData_, in_.onOrderDone, in_.emailReceipt, in_.textReceipt, in_.customerEmail};
-    content_ = deps_.receiptStep ? deps_.receiptStep(std::move(r)) : checkoutPanelNotice(tr("Order placed."));
+    if (deps_.receiptStep) {
+      content_ = deps_.receiptStep(std::move(r));
+    } else {
+      OnlineOrderReceiptStep::Deps rd;
+      if (deps_.client) rd.send = OnlineOrderReceiptStep::publicSender(*deps_.client, deps_.publicWebBase);
+      rd.websiteBase = deps_.websiteBase;
+      content_ = new OnlineOrderReceiptStep(std::move(r), std::move(rd));
+    }
   } else {
     shownKind_ = _currentKind();
     content_ = buildStep(*shownKind_);
@@ -280,7 +296,9 @@ QWidget* OnlineOrderCheckoutPanel::buildStep(online_checkout::StepKind kind) {
         _notifyParent();
       };
       if (deps_.paymentStep) return deps_.paymentStep(std::move(p));
-      return checkoutPanelNotice(tr("Online payment is not available yet."));
+      return new OnlineOrderPaymentStep(std::move(p), OnlineOrderPaymentStep::Deps{deps_.session, deps_.store,
+                                                                                   deps_.backend, snacks(),
+                                                                                   deps_.checkout});
     }
   }
   return checkoutPanelNotice(QString());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
 #include "app/apps/online_order/widgets/checkout_rules.h"
 #include "app/apps/online_order/widgets/receipt_snapshot.h"
 #include "kestrio/json.h"
@@ -22,7 +23,12 @@ class QToolButton;
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class Clock;
+class SnackBarHost;
+class SnackSink;
 class GuestPaymentBackend;
 class OnlineOrderSession;
 class PublicStoreContext;
@@ -79,9 +85,15 @@ class OnlineOrderCheckoutPanel : public QWidget {
     GuestPaymentBackend* backend = nullptr;  // the address step's lookups
     TimerFactory* timers = nullptr;
     Clock* clock = nullptr;
-    // The payment and receipt steps; none: a notice that the step is not available.
+    // The payment and receipt steps; none: the online payment step and the receipt step
+    // over the values below.
     std::function<QWidget*(PaymentStepInputs)> paymentStep;
     std::function<QWidget*(ReceiptStepInputs)> receiptStep;
+    SnackSink* snacks = nullptr;                 // none: a snack bar over the panel
+    CodePayCheckoutDeps checkout;                // the hosted checkout's launcher, timers and status
+    supabase::SupabaseClient* client = nullptr;  // the guest's client, for receipts; none: no sending
+    QString publicWebBase;                       // the receipts' links
+    QString websiteBase;                         // the SMS consent row's links
   };
 
   OnlineOrderCheckoutPanel(Inputs inputs, Deps deps, QWidget* parent = nullptr);
@@ -118,6 +130,7 @@ class OnlineOrderCheckoutPanel : public QWidget {
   QWidget* buildStep(online_checkout::StepKind kind);
   QString settingText(const char* key) const;
   void onDistance(double miles);
+  SnackSink* snacks();
 
   Inputs in_;
   Deps deps_;
@@ -126,6 +139,7 @@ class OnlineOrderCheckoutPanel : public QWidget {
   bool timeValid_ = true;
   bool outOfRange_ = false;
   std::optional<online_receipt::OrderReceiptData> receiptData_;
+  SnackBarHost* snackHost_ = nullptr;
 
   std::optional<online_checkout::StepKind> shownKind_;
   bool shownReceipt_ = false;
