@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUuid>
 
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
@@ -14,6 +15,7 @@
 #include "app/apps/online_order/public_online_order_shell.h"
 #include "app/apps/online_order/widgets/address_step.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
+#include "app/apps/online_order/widgets/payment_step.h"
 #include "app/apps/online_order/widgets/service_time_step.h"
 #include "app/apps/online_order/widgets/service_type_step.h"
 #include "app/pages/store/store_init_page.h"
@@ -96,6 +98,7 @@ class GuestOnlineOrderBackend : public ::testing::Test {
           d.currentUser = [client] { return client->auth().currentUser(); };
           d.codes = device.codes.get();
           d.backend = device.backend.get();
+          d.client = client;
           d.publicWebBase = QStringLiteral("https://guests.example");
           d.haptic = [] {};
           d.clock = &device.clock;
@@ -184,7 +187,13 @@ TEST_F(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesThe
   ASSERT_EQ(panel->_currentKind(), online_checkout::StepKind::payment);
 
   // Paid in the store: the payment step places the order without a card.
-  ASSERT_TRUE(QCoro::waitFor(page->placeOrder(false))) << page->shownSnacks().join(" / ").toStdString();
+  auto* pay = qobject_cast<OnlineOrderPaymentStep*>(panel->content());
+  ASSERT_NE(pay, nullptr) << "the payment step";
+  ASSERT_TRUE(testing::waitUntil([&] { return pay->gatewayLoaded(); }, 15000));
+  QTest::keyClicks(pay->nameField(), "Ada Guest");
+  if (pay->payMethod() != OnlineOrderPaymentStep::PayMethod::cash) pay->cashMethodButton()->click();
+  ASSERT_TRUE(pay->payButton()->isEnabled());
+  pay->payButton()->click();
 
   const std::optional<Json> held = atStation("delivery");
   ASSERT_TRUE(held) << "the order never reached the station";
@@ -199,6 +208,51 @@ TEST_F(GuestOnlineOrderBackend, ADeliveryWithItsDistanceFeeAndTimeSlotReachesThe
   EXPECT_EQ(customer.value("email", ""), email.toStdString());
   EXPECT_EQ(order["data"]["order"]["fee"]["data"]["delivery"].value("value", ""), "6.00")
       << "2.0 miles: the fee from 1 to 5 miles, not the flat first one";
+}
+
+TEST_F(GuestOnlineOrderBackend, APickupPaidWithAMagensaTestCardReachesTheStationPaid) {
+  for (const auto& [id, value] : std::vector<std::pair<QString, QString>>{
+           {"payment_gateway", "magensa"},
+           {"magensa_credentials",
+            QString::fromStdString(Json{{"active_id", "m1"}, {"records", Json::array({Json{{"id", "m1"}}})}}.dump())}})
+    h.query(
+        "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3) "
+        "ON CONFLICT (store_id, id) DO UPDATE SET value = EXCLUDED.value",
+        {p.storeId, id, value});
+  openAndAdd();
+  ASSERT_NE(panel, nullptr);
+  // Pickup as soon as possible, then the card on the payment step.
+  panel->continueButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return panel->continueButton()->isEnabled(); }, 5000));
+  panel->continueButton()->click();
+  auto* pay = qobject_cast<OnlineOrderPaymentStep*>(panel->content());
+  ASSERT_NE(pay, nullptr) << "the payment step";
+  ASSERT_TRUE(testing::waitUntil([&] { return pay->gatewayLoaded(); }, 15000));
+  QTest::keyClicks(pay->nameField(), "Ada Guest");
+  if (pay->payMethod() != OnlineOrderPaymentStep::PayMethod::card) pay->cardMethodButton()->click();
+  ASSERT_EQ(pay->payMethod(), OnlineOrderPaymentStep::PayMethod::card);
+  QTest::keyClicks(pay->cardNumberField(), "4111111111111111");
+  QTest::keyClicks(pay->expiryField(), "1229");
+  QTest::keyClicks(pay->cvvField(), "123");
+  ASSERT_TRUE(pay->payButton()->isEnabled());
+  pay->payButton()->click();
+
+  const std::optional<Json> held = atStation("pickup");
+  ASSERT_TRUE(held) << "the order never reached the station: " << page->shownSnacks().join(" / ").toStdString();
+  ASSERT_TRUE(testing::waitUntil(
+      [&] {
+        const Json* o = station->getById(orderId);
+        return o && !(*o)["data"]["pay"].empty();
+      },
+      15000));
+  const Json order = *station->getById(orderId);
+  const Json& payments = order["data"]["pay"];
+  ASSERT_EQ(payments.size(), 1u) << payments.dump();
+  EXPECT_EQ(payments[0].value("status", ""), "APPROVED");
+  EXPECT_EQ(payments[0].value("kind", ""), "magensa_manual");
+  EXPECT_EQ(order["data"]["order"].value("pay_status", ""), "paid");
+  EXPECT_EQ(order["data"]["customer"].value("name", ""), "Ada Guest");
+  ASSERT_TRUE(testing::waitUntil([&] { return panel->_showingReceipt(); }, 15000)) << "the confirmation follows";
 }
 
 }  // namespace

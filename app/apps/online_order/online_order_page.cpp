@@ -183,6 +183,7 @@ OnlineOrderPage* OnlineOrderPage::create(const QString& storeId, StoreProviders&
     guest->backend = makeSupabaseGuestPaymentBackend(*client);
     deps.currentUser = [client] { return client->auth().currentUser(); };
     deps.signOut = [client] { return onlineOrderPageSignOut(client); };
+    deps.client = client;
   }
   deps.codes = guest->codes.get();
   deps.backend = guest->backend.get();
@@ -696,6 +697,9 @@ OnlineOrderCheckoutPanel* OnlineOrderPage::buildCheckoutPanel(const GuestPayment
   d.clock = deps_.clock;
   d.paymentStep = deps_.paymentStep;
   d.receiptStep = deps_.receiptStep;
+  d.client = deps_.client;
+  d.publicWebBase = deps_.publicWebBase;
+  d.websiteBase = deps_.websiteBase;
   auto* panel = new OnlineOrderCheckoutPanel(std::move(in), std::move(d), parent);
   panel->setObjectName(QStringLiteral("OnlineCheckoutPanel"));
   return panel;

@@ -30,6 +30,9 @@ class QVBoxLayout;
 
 namespace kestrio {
 
+namespace supabase {
+class SupabaseClient;
+}
 class AccordionMenuView;
 class BottomSheet;
 class Clock;
@@ -54,6 +57,7 @@ class OnlineOrderPage : public QWidget, private GuestPageMechanics::View {
     std::function<QCoro::Task<>()> signOut;  // its sign-out; failures are ignored
     OneTimeCodeClient* codes = nullptr;      // the verification gate's codes
     GuestPaymentBackend* backend = nullptr;  // the guest procedures and functions
+    supabase::SupabaseClient* client = nullptr;  // the guest's client: the receipts it sends
     QString publicWebBase;
     QString websiteBase;              // the SMS consent row's links
     std::function<void(QString)> go;  // navigation to another location
