@@ -32,6 +32,7 @@
 #include "app/apps/online_order/widgets/landing_page.h"
 #include "app/apps/online_order/tip/tip_payment_page.h"
 #include "app/apps/online_order/tip/tip_payment_shell.h"
+#include "app/apps/online_order/online_order_page.h"
 
 namespace kestrio {
 namespace {
@@ -139,6 +140,24 @@ PageBuilder tipRoute(TablePtr t) {
           deps.publicWebBase = webBase;
           return new TipPaymentPage(storeId, orderId, seq, std::move(deps), parent);
         });
+  };
+}
+
+// The web ordering page inside the online shell, over the store the shell's boundary opened.
+PageBuilder onlineMenuRoute(TablePtr t) {
+  return [t](const RouteMatch& match, RouteContext& context) -> QWidget* {
+    auto* shell = qobject_cast<PublicOnlineOrderShell*>(context.scope);
+    StoreProviders* providers = shell ? shell->boundary()->providers() : nullptr;
+    QWidget* page = nullptr;
+    if (providers) {
+      Router* router = &context.router;
+      OnlineOrderPage::Env env;
+      env.publicWebBase = t->services.publicWebBase;
+      env.websiteBase = QStringLiteral("https://kestrio.app");
+      env.go = [router](const QString& location) { router->go(location); };
+      page = OnlineOrderPage::create(match.param(QStringLiteral("storeId")), *providers, std::move(env));
+    }
+    return page ? page : placeholder(t, "OnlineOrderPage", match, {"storeId"});
   };
 }
 
@@ -319,9 +338,9 @@ std::unique_ptr<Router> createRouter(AppServices& services) {
                                                   m.param("storeId"), m.queryValue("name"));
                   })),
       route("/scanorder/:storeId", scanOrderRoute(t), {}, fade),
-      route("/online/:storeId", onlineLandingRoute(t), {}, fade, kOnlineShell),
       route("/tip/:storeId", tipRoute(t), {}, fade),
-      route("/online/:storeId/menu", later(t, "OnlineOrderPage", {"storeId"}), {}, fade, kOnlineShell),
+      route("/online/:storeId", onlineLandingRoute(t), {}, fade, kOnlineShell),
+      route("/online/:storeId/menu", onlineMenuRoute(t), {}, fade, kOnlineShell),
       route("/s/:storeId", inStore([t](const RouteMatch& m, StoreShell& shell) -> QWidget* {
               Router* router = t->router;
               StoreHomeRouteServices home;

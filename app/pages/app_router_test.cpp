@@ -370,7 +370,7 @@ TEST(AppRouter, GuestPagesOpenUnderTheirOwnBoundaryAndClient) {
   EXPECT_FALSE(made[0].isNull());
 
   f.go("/online/s1/menu");
-  EXPECT_TRUE(opened("OnlineOrderPage(storeId: s1)")) << f.shown().toStdString();
+  EXPECT_TRUE(opened("OnlineOrderPage")) << f.shown().toStdString();
   // Pages left are deleted later; a test without a running loop flushes them.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(scanPage.isNull());

@@ -1,6 +1,7 @@
 // Writes the online checkout's screenshots over a real guest session and a scripted
 // places lookup: the service type, today's time slots, the closed notice with the store
-// hours, the address with suggestions and with a distance beyond the radius.
+// hours, the address with suggestions and with a distance beyond the radius, in the
+// site's own look.
 // online_checkout_shots <output folder>
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,7 @@
 #include "app/apps/online_order/widgets/checkout_panel.h"
 #include "app/apps/online_order/widgets/test/checkout_test_support.h"
 #include "app/state/store/test/fake_clock.h"
-#include "app/theme/theme_data.h"
+#include "app/theme/online_order_theme.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
   places.replies["place-details"] = testing::checkoutPlace(true, true);
   places.replies["distance"] = testing::checkoutRoute(11265, "1140s");
 
-  const QString theme = QStringLiteral("modern");
+  const ThemeData& theme = onlineOrderTheme();
   int failed = 0;
   struct Shot {
     const char* name;
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     v->addWidget(panel);
     ui::applyStyle(
         host.get(), ui::paletteFor(theme),
-        QStringLiteral("#checkoutShotHost { background: %1; }").arg(ui::css(getThemeData(theme).pageBackground())));
+        QStringLiteral("#checkoutShotHost { background: %1; }").arg(ui::css(theme.pageBackground())));
     host->resize(420, 760);
     host->show();
     for (int i = 0; i < s.steps; ++i) panel->continueButton()->click();
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
       }
     }
     checkoutShotsWait(50);
-    failed += !host->grab().save(QDir(out).filePath(QStringLiteral("online_checkout_%1_%2.png").arg(s.name, theme)));
+    failed += !host->grab().save(QDir(out).filePath(QStringLiteral("online_checkout_%1.png").arg(QLatin1String(s.name))));
   }
   return failed == 0 ? 0 : 1;
 }
