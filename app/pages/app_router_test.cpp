@@ -38,6 +38,7 @@
 #include "app/apps/kestrio_online/public_scan_and_order_page.h"
 #include "app/apps/online_order/public_online_order_shell.h"
 #include "app/apps/online_order/widgets/landing_page.h"
+#include "app/apps/online_order/online_order_page.h"
 #include "app/apps/online_order/tip/tip_payment_page.h"
 #include "app/apps/online_order/tip/tip_payment_shell.h"
 #include "app/store/store_boundary.h"
@@ -429,7 +430,8 @@ TEST(AppRouter, TheOnlineLandingPageLeadsToTheMenuOfItsStoreInTheSameBoundary) {
   landing->orderButton()->click();
   settle();
   EXPECT_EQ(f.router->location(), "/online/s1/menu");
-  EXPECT_EQ(f.shown(), "OnlineOrderPage(storeId: s1)");
+  EXPECT_EQ(f.shown(), "OnlineOrderPage");
+  EXPECT_NE(f.root.findChild<OnlineOrderPage*>(), nullptr);
   EXPECT_EQ(f.root.findChild<PublicOnlineOrderShell*>(), shell.data()) << "the same shell";
   EXPECT_EQ(shell->boundary()->providers()->read<GuestOrderSession>(), session) << "the same guest session";
   EXPECT_EQ(settled, 1) << "the store and its session were loaded once";
