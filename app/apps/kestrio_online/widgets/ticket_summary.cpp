@@ -240,6 +240,19 @@ ScanAndOrderTicketSummary::ScanAndOrderTicketSummary(OnlineOrderSession& session
   connect(note_, &QPlainTextEdit::textChanged, this,
           [this] { session_.setCustomerInfo(std::nullopt, note_->toPlainText().toStdString()); });
 
+  resetPayments();
+
+  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });
+  connect(&store_, &PublicStoreContext::changed, this, [this] { scheduleRedraw(); });
+  redraw();
+  runDetached(fetchGatewayInfo());
+}
+
+ScanAndOrderTicketSummary::~ScanAndOrderTicketSummary() = default;
+
+// The payments and the gateway they use belong to one store; a pane that learns its store
+// after it was built (the cart pane does) must not charge or ask for an empty one.
+void ScanAndOrderTicketSummary::resetPayments() {
   GuestCardPayments::Deps pd;
   pd.backend = deps_.backend;
   pd.snacks = deps_.snacks;
@@ -258,18 +271,17 @@ ScanAndOrderTicketSummary::ScanAndOrderTicketSummary(OnlineOrderSession& session
   }
   payments_ = std::make_shared<GuestCardPayments>(QString::fromStdString(inputs_.storeId), GuestCardPaymentOptions{},
                                                   std::move(pd));
-
-  connect(&session_, &BaseOrderSession::ordersChanged, this, [this] { scheduleRedraw(); });
-  connect(&store_, &PublicStoreContext::changed, this, [this] { scheduleRedraw(); });
-  redraw();
-  runDetached(fetchGatewayInfo());
+  gateway_ = GuestGatewayInfo{};
 }
-
-ScanAndOrderTicketSummary::~ScanAndOrderTicketSummary() = default;
 
 void ScanAndOrderTicketSummary::setInputs(Inputs inputs) {
   const bool newOrder = inputs.orderId != inputs_.orderId;
+  const bool newStore = inputs.storeId != inputs_.storeId;
   inputs_ = std::move(inputs);
+  if (newStore) {
+    resetPayments();
+    runDetached(fetchGatewayInfo());
+  }
   if (newOrder) {
     const QSignalBlocker quiet(note_);
     note_->clear();
@@ -281,7 +293,8 @@ QCoro::Task<> ScanAndOrderTicketSummary::fetchGatewayInfo() {
   QPointer<ScanAndOrderTicketSummary> self = this;
   std::shared_ptr<GuestCardPayments> payments = payments_;
   const GuestGatewayInfo info = co_await payments->fetchGatewayInfo();
-  if (!self) co_return;
+  // An answer for the store the pane had before is not this store's.
+  if (!self || self->payments_ != payments) co_return;
   gateway_ = info;
   gateway_.loaded = true;
   redraw();

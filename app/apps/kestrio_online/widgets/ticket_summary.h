@@ -85,6 +85,7 @@ class ScanAndOrderTicketSummary : public QWidget {
  private:
   void redraw();
   void scheduleRedraw();
+  void resetPayments();
   QCoro::Task<> fetchGatewayInfo();
   QCoro::Task<> handleMainAction(double amountDue);
   QCoro::Task<> handlePrepay(double amountDue);

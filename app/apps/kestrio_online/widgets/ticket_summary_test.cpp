@@ -52,19 +52,24 @@ class SummaryPayBackend final : public GuestPaymentBackend {
   std::map<QString, Json> rpcReplies;
   std::map<QString, Reply> functionReplies;
   std::vector<QString> calls;
+  std::vector<std::pair<QString, Json>> sent;  // each call with its arguments or body
   std::function<void(const QString&)> onInvoke;  // runs as a function call answers
   bool holdRpc = false;                          // calls wait until released
-  QCoro::Task<Json> rpc(QString function, Json) override {
+  QCoro::Task<Json> rpc(QString function, Json args) override {
     calls.push_back(function);
+    sent.emplace_back(function, args);
     while (holdRpc) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (function == "get_payment_gateway_info" && args.value("p_store_id", "").empty())
+      throw std::runtime_error("invalid input syntax for type uuid");
     if (function == "next_daily_seq") co_return Json(100 + seq++);
     auto it = rpcReplies.find(function);
     if (it == rpcReplies.end()) throw std::runtime_error("network unreachable");
     Json answer = it->second;
     co_return answer;
   }
-  QCoro::Task<Reply> invoke(QString function, Json) override {
+  QCoro::Task<Reply> invoke(QString function, Json body) override {
     calls.push_back(function);
+    sent.emplace_back(function, body);
     auto it = functionReplies.find(function);
     if (it == functionReplies.end()) throw std::runtime_error("http 500");
     Reply answer = it->second;
@@ -72,6 +77,11 @@ class SummaryPayBackend final : public GuestPaymentBackend {
     co_return answer;
   }
   int count(const QString& function) const { return static_cast<int>(std::count(calls.begin(), calls.end(), function)); }
+  std::optional<Json> last(const QString& function) const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+      if (it->first == function) return it->second;
+    return std::nullopt;
+  }
   int seq = 0;
 };
 
@@ -454,6 +464,26 @@ TEST_F(SummaryFixture, ACardPaymentTheStoreMissedIsSentAgainWithoutChargingAgain
   EXPECT_EQ(cardAsks, 1);
   ASSERT_TRUE(testing::waitUntil([&] { return snacks.last() == "Payment confirmed! Thank you."; }));
   EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// The cart pane builds its summary before it knows the store: the store it learns later is
+// the one the gateway is asked about and the card is charged for.
+TEST_F(SummaryFixture, ASummaryThatLearnsItsStoreLaterAsksAndChargesForThatStore) {
+  gateway("magensa", true);
+  order(1, 0);
+  approveMagensa();
+  ScanAndOrderTicketSummary::Inputs unknown = inputs(true, false, false);
+  unknown.storeId.clear();
+  auto s = make(std::move(unknown));
+  s->setInputs(inputs(true, false, false));
+  ASSERT_TRUE(testing::waitUntil([&] { return s->gatewayLoaded() && s->payButton(); }));
+  ASSERT_TRUE(pay.last("get_payment_gateway_info"));
+  EXPECT_EQ(pay.last("get_payment_gateway_info")->value("p_store_id", ""), "s1");
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !orders.submitted.empty() && !s->processing(); }));
+  ASSERT_TRUE(pay.last("magensa-checkout"));
+  EXPECT_EQ(pay.last("magensa-checkout")->value("store_id", ""), "s1");
+  EXPECT_EQ(orders.submitted.back()["p_data"]["data"]["pay"][0]["status"], "APPROVED");
 }
 
 }  // namespace
