@@ -41,8 +41,9 @@ class OnlineOrderPageShotsBackend final : public GuestPaymentBackend {
       answer = Json{{"name", "Ada Park"},   {"email", "ada@example.com"}, {"street", "12 Oak Avenue"},
                     {"city", "Springfield"}, {"state", "IL"},             {"zip", "62704"}};
     } else if (function == u"get_customer_orders") {
-      const auto line = [](const char* name, const char* count, Json mods = Json::array()) {
-        return Json{{"name", name}, {"count", count}, {"item_id", "udon"}, {"cat_id", "c-noodle"}, {"mods", mods}};
+      const auto line = [](const char* name, const char* count, const char* price, Json subs = Json::array()) {
+        return Json{{"name", name},         {"count", count},          {"unit_price", price},
+                    {"item_id", "udon"},    {"cat_id", "c-noodle"},    {"subs", subs}};
       };
       answer = Json::array(
           {Json{{"status", "completed"},
@@ -50,11 +51,11 @@ class OnlineOrderPageShotsBackend final : public GuestPaymentBackend {
                 {"data",
                  {{"data",
                    {{"order", {{"grand_total", "31.75"}}},
-                    {"details", Json::array({line("Ramen", "2", Json::array({Json{{"name", "Egg"}}})),
-                                             line("Udon", "1")})}}}}}},
+                    {"details", Json::array({line("Ramen", "2", "11.00", Json::array({Json{{"name", "Egg"}}})),
+                                             line("Udon", "1", "9.00")})}}}}}},
            Json{{"status", "Ready"},
                 {"submitted_at", "2026-12-10T12:05:00"},
-                {"data", {{"data", {{"order", {{"balance", "9.00"}}}, {"details", Json::array({line("Udon", "1")})}}}}}}});
+                {"data", {{"data", {{"order", {{"balance", "9.00"}}}, {"details", Json::array({line("Udon", "1", "9.00")})}}}}}}});
     } else {
       answer = Json{{"payment_gateway", "magensa"}, {"cc_gateway_configured", true}};
     }

@@ -91,6 +91,8 @@ OnlineOrderProfilePage::OnlineOrderProfilePage(QString storeId, QString phone, s
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // At most 700 wide, centred on a wider window.
+  scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   body_ = new QWidget(scroll);
   body_->setMaximumWidth(700);
   auto* col = new QVBoxLayout(body_);
