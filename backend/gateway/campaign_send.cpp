@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/rest_query.h"
 
 namespace kestrio::gateway {
@@ -12,35 +13,11 @@ namespace {
 constexpr size_t kCampaignMaxRecipients = 5000;
 constexpr size_t kCampaignMaxSmsLength = 1600;
 
-HttpResponse campaignError(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
-}
-
-std::string campaignText(const Json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The entry of a parallel list, "" when the list is shorter or the entry not a text.
 std::string campaignEntry(const Json& body, const char* key, size_t i) {
   auto it = body.find(key);
   if (it == body.end() || !it->is_array() || i >= it->size() || !(*it)[i].is_string()) return {};
   return (*it)[i].get<std::string>();
-}
-
-std::string campaignEscapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // A subject is one line: a name's line breaks become blanks.
@@ -75,10 +52,10 @@ bool campaignAddressOk(const std::string& channel, const std::string& to) {
 
 bool isCampaignSend(const std::string& function, const Json& body) {
   if (!body.is_object()) return false;
-  if (function == "send-email") return campaignText(body, "type") == "marketing";
+  if (function == "send-email") return bodyText(body, "type") == "marketing";
   if (function == "send-sms")
     return !body.contains("type") && body.contains("names") && body["names"].is_array() &&
-           !campaignText(body, "store_id").empty();
+           !bodyText(body, "store_id").empty();
   return false;
 }
 
@@ -94,7 +71,7 @@ std::string fillCampaignText(const std::string& text, const std::string& custome
       for (const auto& [name, value] : values) {
         const size_t length = std::char_traits<char>::length(name);
         if (text.compare(at, length, name) == 0) {
-          out += html ? campaignEscapeHtml(*value) : *value;
+          out += html ? htmlEscape(*value) : *value;
           at += length;
           matched = true;
           break;
@@ -109,33 +86,33 @@ std::string fillCampaignText(const std::string& text, const std::string& custome
 HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& body) {
   const bool email = function == "send-email";
   const std::string channel = email ? "email" : "sms";
-  const std::string storeId = campaignText(body, "store_id");
-  if (storeId.empty()) return campaignError(400, "\"store_id\" is required");
+  const std::string storeId = bodyText(body, "store_id");
+  if (storeId.empty()) return functionFailure(400, "\"store_id\" is required");
   auto to = body.find("to");
-  if (to == body.end() || !to->is_array() || to->empty()) return campaignError(400, "\"to\" must list the recipients");
-  if (to->size() > kCampaignMaxRecipients) return campaignError(400, "too many recipients");
-  const std::string subject = email ? campaignText(body, "subject") : std::string();
-  const std::string message = campaignText(body, email ? "html" : "body");
+  if (to == body.end() || !to->is_array() || to->empty()) return functionFailure(400, "\"to\" must list the recipients");
+  if (to->size() > kCampaignMaxRecipients) return functionFailure(400, "too many recipients");
+  const std::string subject = email ? bodyText(body, "subject") : std::string();
+  const std::string message = bodyText(body, email ? "html" : "body");
   if (message.empty() || (email && subject.empty()))
-    return campaignError(400, email ? "\"subject\" and \"html\" are required" : "\"body\" is required");
-  const std::string storeName = campaignText(body, "store_name");
+    return functionFailure(400, email ? "\"subject\" and \"html\" are required" : "\"body\" is required");
+  const std::string storeName = bodyText(body, "store_name");
 
   PgError err;
   PgConn* conn = gw.connection(&err);
-  if (!conn) return campaignError(503, "database unavailable");
+  if (!conn) return functionFailure(503, "database unavailable");
 
   // The coupon must be the organisation's and valid in this store; the caller's
   // membership of the store was checked before.
-  std::string couponId = campaignText(body, "coupon_id");
+  std::string couponId = bodyText(body, "coupon_id");
   std::string couponCode;
   if (!couponId.empty()) {
     PgResult r;
     if (!conn->exec("SELECT c.code FROM app_public.coupon_tb c JOIN app_public.stores s ON s.org_id = c.org_id "
                     "WHERE c.id::text = $1 AND c.org_id::text = $2 AND s.id::text = $3 "
                     "AND (c.org_wide OR c.store_id = s.id)",
-                    {couponId, campaignText(body, "org_id"), storeId}, &r, &err))
-      return campaignError(503, "database unavailable");
-    if (r.rows() != 1) return campaignError(400, "no such coupon of this store");
+                    {couponId, bodyText(body, "org_id"), storeId}, &r, &err))
+      return functionFailure(503, "database unavailable");
+    if (r.rows() != 1) return functionFailure(400, "no such coupon of this store");
     couponCode = r.text(0, 0);
   }
 
@@ -193,8 +170,8 @@ HttpResponse sendCampaign(Gateway& gw, const std::string& function, const Json& 
       conn->exec("COMMIT", &err);
   if (!written) {
     if (conn->ok()) conn->exec("ROLLBACK");
-    if (noStore) return campaignError(400, "no such store");
-    return campaignError(500, "could not queue the campaign");
+    if (noStore) return functionFailure(400, "no such store");
+    return functionFailure(500, "could not queue the campaign");
   }
   const int sent = static_cast<int>(sentTo.size());
   return HttpResponse::json(200, Json{{"success", true}, {"sent", sent}, {"failed", static_cast<int>(logTo.size()) - sent}});

@@ -1,9 +1,9 @@
 #include "backend/gateway/guest_payments.h"
 
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/store_wallet.h"
 #include "backend/gateway/tip_checkout.h"
 
-#include <QRandomGenerator>
 #include <cmath>
 #include <regex>
 
@@ -11,30 +11,11 @@ namespace kestrio::gateway {
 
 namespace {
 
-HttpResponse guestPayError(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
-}
-
-std::string guestPayText(const Json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
 std::optional<long long> guestPayCents(const Json& body, const char* key) {
   if (!body.contains(key) || !body[key].is_number()) return std::nullopt;
   const double v = body[key].get<double>();
   if (!std::isfinite(v) || v <= 0 || v > 1e7) return std::nullopt;
   return std::llround(v * 100);
-}
-
-std::string guestPayHex(int bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    const quint32 b = QRandomGenerator::system()->bounded(256u);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
 }
 
 bool guestPayLuhn(const std::string& digits) {
@@ -56,70 +37,47 @@ bool guestPayExec(Gateway& gw, const std::string& sql, const std::vector<PgParam
   return conn && conn->exec(sql, params, out, &err);
 }
 
-std::string guestPayHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-HttpResponse guestPayPage(int status, const std::string& html) {
-  HttpResponse r;
-  r.status = status;
-  r.body = QByteArray::fromStdString(html);
-  r.setHeader("Content-Type", "text/html; charset=utf-8");
-  r.setHeader("Cache-Control", "no-store");
-  return r;
-}
-
 }  // namespace
 
 std::optional<HttpResponse> refuseUnpublishedStore(Gateway& gw, const Json& body) {
-  const std::string storeId = guestPayText(body, "store_id");
+  const std::string storeId = bodyText(body, "store_id");
   static const std::regex uuid("[0-9a-fA-F-]{36}");
-  if (!std::regex_match(storeId, uuid)) return guestPayError(400, "\"store_id\" is required");
+  if (!std::regex_match(storeId, uuid)) return functionFailure(400, "\"store_id\" is required");
   PgResult r;
   if (!guestPayExec(gw, "SELECT EXISTS (SELECT 1 FROM app_public.online_settings WHERE store_id = $1)", {storeId},
                     &r) ||
       r.rows() != 1)
-    return guestPayError(503, "database unavailable");
-  if (r.text(0, 0) != "t") return guestPayError(403, "the store does not take guest orders");
+    return functionFailure(503, "database unavailable");
+  if (r.text(0, 0) != "t") return functionFailure(403, "the store does not take guest orders");
   return std::nullopt;
 }
 
 HttpResponse codePayCheckout(Gateway& gw, const Json& body) {
-  const std::string storeId = guestPayText(body, "store_id");
-  const std::string orderId = guestPayText(body, "order_id");
-  const std::string paymentId = guestPayText(body, "payment_id");
+  const std::string storeId = bodyText(body, "store_id");
+  const std::string orderId = bodyText(body, "order_id");
+  const std::string paymentId = bodyText(body, "payment_id");
   const auto cents = guestPayCents(body, "amount");
   if (orderId.empty() || paymentId.empty() || !cents)
-    return guestPayError(400, "\"order_id\", \"payment_id\" and \"amount\" are required");
+    return functionFailure(400, "\"order_id\", \"payment_id\" and \"amount\" are required");
   // The charge is the pending record's amount as the order stored it.
   PgResult pending;
   if (!guestPayExec(gw, "SELECT app_public.guest_pending_payment($1::uuid, $2, $3)", {storeId, orderId, paymentId},
                     &pending) ||
       pending.rows() != 1)
-    return guestPayError(503, "database unavailable");
-  if (pending.isNull(0, 0)) return guestPayError(404, "no pending payment of this order");
+    return functionFailure(503, "database unavailable");
+  if (pending.isNull(0, 0)) return functionFailure(404, "no pending payment of this order");
   if (std::llround(std::stod(pending.text(0, 0)) * 100) != *cents)
-    return guestPayError(409, "the amount does not match the order");
+    return functionFailure(409, "the amount does not match the order");
   PgResult r;
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.hosted_checkouts AS h (session, store_id, order_uuid, payment_id, amount) "
                     "VALUES ($1, $2::uuid, $3, $4, $5::numeric) "
                     "ON CONFLICT (store_id, payment_id) DO UPDATE SET order_uuid = h.order_uuid "
                     "RETURNING session, status",
-                    {guestPayHex(16), storeId, orderId, paymentId, pending.text(0, 0)}, &r) ||
+                    {randomHex(16), storeId, orderId, paymentId, pending.text(0, 0)}, &r) ||
       r.rows() != 1)
-    return guestPayError(500, "could not create the checkout");
-  if (r.text(0, 1) != "PENDING") return guestPayError(409, "this payment is already settled");
+    return functionFailure(500, "could not create the checkout");
+  if (r.text(0, 1) != "PENDING") return functionFailure(409, "this payment is already settled");
   const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + r.text(0, 0);
   return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}});
 }
@@ -150,23 +108,23 @@ std::string cardProblem(const std::string& number, const std::string& expiration
 }
 
 HttpResponse magensaCheckout(Gateway& gw, const Json& body) {
-  const std::string storeId = guestPayText(body, "store_id");
-  const std::string paymentId = guestPayText(body, "payment_id");
+  const std::string storeId = bodyText(body, "store_id");
+  const std::string paymentId = bodyText(body, "payment_id");
   const auto cents = guestPayCents(body, "amount");
   static const std::regex id("[0-9a-fA-F]{32}");
   if (!std::regex_match(paymentId, id) || !cents)
-    return guestPayError(400, "\"payment_id\" and \"amount\" are required");
-  const std::string number = guestPayText(body, "card_number");
-  const std::string holder = guestPayText(body, "card_holder_name");
-  if (std::string problem = cardProblem(number, guestPayText(body, "expiration"), guestPayText(body, "cvv"), holder);
+    return functionFailure(400, "\"payment_id\" and \"amount\" are required");
+  const std::string number = bodyText(body, "card_number");
+  const std::string holder = bodyText(body, "card_holder_name");
+  if (std::string problem = cardProblem(number, bodyText(body, "expiration"), bodyText(body, "cvv"), holder);
       !problem.empty())
     return HttpResponse::json(200, Json{{"success", false}, {"error", problem}});
   const TestCardAnswer answer = testCardAnswer(number);
   if (!answer.approved)
     return HttpResponse::json(200, Json{{"success", true}, {"approved", false}, {"message", answer.message}});
   const std::string last4 = number.substr(number.size() - 4);
-  const std::string approval = guestPayHex(3);
-  const std::string transaction = guestPayHex(8);
+  const std::string approval = randomHex(3);
+  const std::string transaction = randomHex(8);
   char amount[32];
   std::snprintf(amount, sizeof amount, "%lld.%02lld", *cents / 100, *cents % 100);
   PgResult r;
@@ -176,8 +134,8 @@ HttpResponse magensaCheckout(Gateway& gw, const Json& body) {
                     "transaction_id, customer_transaction_id) VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2) "
                     "ON CONFLICT (store_id, payment_id) DO NOTHING RETURNING payment_id",
                     {storeId, paymentId, std::string(amount), last4, approval, transaction}, &r))
-    return guestPayError(500, "could not record the charge");
-  if (r.rows() != 1) return guestPayError(409, "this payment was already charged");
+    return functionFailure(500, "could not record the charge");
+  if (r.rows() != 1) return functionFailure(409, "this payment was already charged");
   return HttpResponse::json(200, Json{{"success", true},
                                       {"approved", true},
                                       {"message", answer.message},
@@ -193,36 +151,36 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
   const std::string prefix = "/checkout/";
   const std::string session = req.path.size() > prefix.size() ? req.path.substr(prefix.size()) : std::string();
   static const std::regex sessionId("[0-9a-f]{32}");
-  if (!std::regex_match(session, sessionId)) return guestPayPage(404, "<!doctype html><p>No such checkout.</p>");
+  if (!std::regex_match(session, sessionId)) return htmlPage(404, "<!doctype html><p>No such checkout.</p>");
   // A points purchase of a store's wallet has its own session on the same page.
   if (auto wallet = walletCheckoutPage(gw, req, session)) return *wallet;
   if (auto tip = tipCheckoutPage(gw, req, session)) return *tip;
   if (req.method == "POST") {
     const std::string answer = req.body.trimmed().toStdString();
     if (answer != "answer=approve" && answer != "answer=decline")
-      return guestPayPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
+      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
     PgResult r;
     if (!guestPayExec(gw, "SELECT app_public.settle_hosted_checkout($1, $2)",
                       {session, std::string(answer == "answer=approve" ? "true" : "false")}, &r) ||
         r.rows() != 1)
-      return guestPayPage(404, "<!doctype html><p>No such checkout.</p>");
+      return htmlPage(404, "<!doctype html><p>No such checkout.</p>");
     const Json settled = Json::parse(r.text(0, 0), nullptr, false);
     const std::string status = settled.is_object() ? settled.value("status", "") : "";
-    return guestPayPage(200, "<!doctype html><title>Payment</title><h1>Payment " + guestPayHtml(status) +
+    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " + htmlEscape(status) +
                                  "</h1><p>You can close this window.</p>");
   }
   PgResult r;
   if (!guestPayExec(gw, "SELECT amount::text, status FROM app_public.hosted_checkouts WHERE session = $1", {session},
                     &r) ||
       r.rows() != 1)
-    return guestPayPage(404, "<!doctype html><p>No such checkout.</p>");
+    return htmlPage(404, "<!doctype html><p>No such checkout.</p>");
   const std::string amount = r.text(0, 0), status = r.text(0, 1);
-  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + guestPayHtml(amount) +
+  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(amount) +
                      "</h1>";
-  if (status != "PENDING") return guestPayPage(200, html + "<p>Payment " + guestPayHtml(status) + "</p>");
+  if (status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(status) + "</p>");
   html += "<form method=post><button name=answer value=approve>Approve</button> "
           "<button name=answer value=decline>Decline</button></form>";
-  return guestPayPage(200, html);
+  return htmlPage(200, html);
 }
 
 }  // namespace kestrio::gateway

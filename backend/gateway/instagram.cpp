@@ -1,8 +1,9 @@
 #include "backend/gateway/instagram.h"
 
-#include <QRandomGenerator>
 #include <QUrl>
 #include <regex>
+
+#include "backend/gateway/function_kit.h"
 
 namespace kestrio::gateway {
 
@@ -10,45 +11,11 @@ namespace {
 
 constexpr size_t kInstagramCaptionMax = 2200;
 
-HttpResponse instagramError(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
-}
-
-std::string instagramText(const Json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-std::string instagramHex(int bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    const quint32 b = QRandomGenerator::system()->bounded(256u);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string instagramHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 HttpResponse instagramPage(int status, const std::string& title, const std::string& text) {
   HttpResponse r;
   r.status = status;
-  r.body = QByteArray::fromStdString("<!doctype html><meta charset=utf-8><title>" + instagramHtml(title) + "</title><h1>" +
-                                     instagramHtml(title) + "</h1><p>" + instagramHtml(text) + "</p>");
+  r.body = QByteArray::fromStdString("<!doctype html><meta charset=utf-8><title>" + htmlEscape(title) + "</title><h1>" +
+                                     htmlEscape(title) + "</h1><p>" + htmlEscape(text) + "</p>");
   r.setHeader("Content-Type", "text/html; charset=utf-8");
   r.setHeader("Cache-Control", "no-store");
   return r;
@@ -62,17 +29,17 @@ bool instagramIsUuid(const std::string& s) {
 // The caller must belong to the store; answers the refusal otherwise.
 std::optional<HttpResponse> instagramCheckMember(Gateway& gw, const HttpRequest& req, const Caller& caller,
                                                  const std::string& storeId) {
-  if (!instagramIsUuid(storeId)) return instagramError(400, "\"store_id\" is required");
+  if (!instagramIsUuid(storeId)) return functionFailure(400, "\"store_id\" is required");
   if (caller.role == "service_role") return std::nullopt;
   PgError err;
   PgConn* conn = gw.connection(&err);
-  if (!conn) return instagramError(503, "database unavailable");
+  if (!conn) return functionFailure(503, "database unavailable");
   std::vector<PgResult> results;
   if (!gw.runAs(*conn, caller, req, true, {{"SELECT app_public.is_store_member($1::uuid)", {storeId}}}, &results, &err,
                 true) ||
       results.empty() || results[0].rows() != 1)
-    return instagramError(503, "database unavailable");
-  if (results[0].text(0, 0) != "t") return instagramError(403, "not a member of this store");
+    return functionFailure(503, "database unavailable");
+  if (results[0].text(0, 0) != "t") return functionFailure(403, "not a member of this store");
   return std::nullopt;
 }
 
@@ -106,7 +73,7 @@ HttpResponse instagramAuthCallback(Gateway& gw, const HttpRequest& req) {
   PgResult r;
   if (!conn) return instagramPage(503, "Instagram not connected", "The backend is unavailable; try again.");
   if (!conn->exec("SELECT app_public.instagram_complete_connect($1, $2, $3, $4, now() + interval '60 days')::text",
-                  {state, username, userId, "IGQ" + instagramHex(32)}, &r, &err) ||
+                  {state, username, userId, "IGQ" + randomHex(32)}, &r, &err) ||
       r.rows() != 1) {
     if (err.sqlstate == "42501")
       return instagramPage(403, "Instagram not connected",
@@ -117,13 +84,13 @@ HttpResponse instagramAuthCallback(Gateway& gw, const HttpRequest& req) {
 }
 
 HttpResponse instagramPublish(Gateway& gw, const HttpRequest& req, const Caller& caller, const Json& body) {
-  const std::string storeId = instagramText(body, "store_id");
+  const std::string storeId = bodyText(body, "store_id");
   if (auto refused = instagramCheckMember(gw, req, caller, storeId)) return *refused;
-  const std::string imageUrl = instagramText(body, "image_url");
-  const std::string caption = instagramText(body, "caption");
+  const std::string imageUrl = bodyText(body, "image_url");
+  const std::string caption = bodyText(body, "caption");
   PgError err;
   PgConn* conn = gw.connection(&err);
-  if (!conn) return instagramError(503, "database unavailable");
+  if (!conn) return functionFailure(503, "database unavailable");
   std::string failure;
   if (!isStoreGalleryUrl(imageUrl, gw.config().publicUrl.toStdString(), storeId)) {
     failure = "the picture must be a public picture of the store's gallery";
@@ -137,7 +104,7 @@ HttpResponse instagramPublish(Gateway& gw, const HttpRequest& req, const Caller&
                     "(SELECT count(*) FROM storage.objects WHERE bucket_id = 'store_gallery' AND name = $2)",
                     {storeId, object}, &r, &err) ||
         r.rows() != 1)
-      return instagramError(503, "database unavailable");
+      return functionFailure(503, "database unavailable");
     if (r.text(0, 0) == "0") failure = "Instagram is not connected";
     else if (r.text(0, 1) == "0") failure = "no such picture in the store's gallery";
   }
@@ -147,19 +114,19 @@ HttpResponse instagramPublish(Gateway& gw, const HttpRequest& req, const Caller&
                   {storeId, std::string(failure.empty() ? "published" : "failed"), caption,
                    failure.empty() ? PgParam() : PgParam(failure), imageUrl},
                   &logged, &err))
-    return instagramError(503, "database unavailable");
+    return functionFailure(503, "database unavailable");
   if (!failure.empty()) return HttpResponse::json(200, Json{{"success", false}, {"error", failure}});
   return HttpResponse::json(200, Json{{"success", true}, {"post_id", "local_" + logged.text(0, 0)}});
 }
 
 HttpResponse instagramDisconnect(Gateway& gw, const HttpRequest& req, const Caller& caller, const Json& body) {
-  const std::string storeId = instagramText(body, "store_id");
+  const std::string storeId = bodyText(body, "store_id");
   if (auto refused = instagramCheckMember(gw, req, caller, storeId)) return *refused;
   PgError err;
   PgConn* conn = gw.connection(&err);
   PgResult r;
   if (!conn || !conn->exec("DELETE FROM app_public.instagram_accounts WHERE store_id = $1::uuid", {storeId}, &r, &err))
-    return instagramError(503, "database unavailable");
+    return functionFailure(503, "database unavailable");
   return HttpResponse::json(200, Json{{"success", true}});
 }
 
@@ -169,15 +136,15 @@ HttpResponse handleInstagramLoginPage(Gateway& gw, const HttpRequest& req) {
   // Only this gateway's own callback: the page is no open redirect.
   if (redirect != instagramCallbackUrl(gw) || state.empty() || req.queryValue("client_id").empty())
     return instagramPage(400, "Login failed", "This login request is not valid.");
-  const std::string code = instagramHex(16);
+  const std::string code = randomHex(16);
   HttpResponse r;
   r.status = 200;
   r.body = QByteArray::fromStdString(
       "<!doctype html><meta charset=utf-8><title>Log in with Facebook</title><h1>Kestrio wants to post to your "
       "Instagram account</h1><p>Permissions: " +
-      instagramHtml(req.queryValue("scope")) + "</p><form method=get action=\"" + instagramHtml(redirect) +
+      htmlEscape(req.queryValue("scope")) + "</p><form method=get action=\"" + htmlEscape(redirect) +
       "\"><input type=hidden name=code value=\"" + code + "\"><input type=hidden name=state value=\"" +
-      instagramHtml(state) + "\"><button>Allow</button></form>");
+      htmlEscape(state) + "\"><button>Allow</button></form>");
   r.setHeader("Content-Type", "text/html; charset=utf-8");
   r.setHeader("Cache-Control", "no-store");
   return r;

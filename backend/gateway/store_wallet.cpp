@@ -1,79 +1,38 @@
 #include "backend/gateway/store_wallet.h"
 
-#include <QRandomGenerator>
 #include <regex>
+
+#include "backend/gateway/function_kit.h"
 
 namespace kestrio::gateway {
 
 namespace {
-
-HttpResponse storeWalletError(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
-}
-
-std::string storeWalletText(const Json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-std::string storeWalletSession() {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < 16; ++i) {
-    const quint32 b = QRandomGenerator::system()->bounded(256u);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string storeWalletHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-HttpResponse storeWalletPage(int status, const std::string& html) {
-  HttpResponse r;
-  r.status = status;
-  r.body = QByteArray::fromStdString(html);
-  r.setHeader("Content-Type", "text/html; charset=utf-8");
-  r.setHeader("Cache-Control", "no-store");
-  return r;
-}
 
 }  // namespace
 
 HttpResponse walletCheckout(Gateway& gw, const HttpRequest& req, const Caller& caller, const Json& body) {
   static const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
   static const std::regex paymentId("[0-9a-f]{32}");
-  const std::string storeId = storeWalletText(body, "store_id");
-  const std::string payment = storeWalletText(body, "payment_id");
+  const std::string storeId = bodyText(body, "store_id");
+  const std::string payment = bodyText(body, "payment_id");
   if (!std::regex_match(storeId, uuid) || !std::regex_match(payment, paymentId))
-    return storeWalletError(400, "\"store_id\" and \"payment_id\" are required");
+    return functionFailure(400, "\"store_id\" and \"payment_id\" are required");
   // The body's amount is not trusted: the session charges what the record holds.
   PgError err;
   PgConn* conn = gw.connection(&err);
-  if (!conn) return storeWalletError(503, "database unavailable");
+  if (!conn) return functionFailure(503, "database unavailable");
   std::vector<PgResult> results;
   if (!gw.runAs(*conn, caller, req, false,
-                {{"SELECT app_public.wallet_checkout_session($1::uuid, $2, $3)", {storeId, payment, storeWalletSession()}}},
+                {{"SELECT app_public.wallet_checkout_session($1::uuid, $2, $3)", {storeId, payment, randomHex(16)}}},
                 &results, &err, true) ||
       results.empty() || results[0].rows() != 1) {
-    if (err.sqlstate == "42501") return storeWalletError(403, "not a member of this store");
-    return storeWalletError(503, "database unavailable");
+    if (err.sqlstate == "42501") return functionFailure(403, "not a member of this store");
+    return functionFailure(503, "database unavailable");
   }
   const Json answer = Json::parse(results[0].text(0, 0), nullptr, false);
-  if (!answer.is_object()) return storeWalletError(500, "could not create the checkout");
-  if (answer.contains("error")) return storeWalletError(409, storeWalletText(answer, "error"));
-  const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + storeWalletText(answer, "session");
+  if (!answer.is_object()) return functionFailure(500, "could not create the checkout");
+  if (answer.contains("error")) return functionFailure(409, bodyText(answer, "error"));
+  const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + bodyText(answer, "session");
   return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}});
 }
 
@@ -90,24 +49,24 @@ std::optional<HttpResponse> walletCheckoutPage(Gateway& gw, const HttpRequest& r
   if (req.method == "POST") {
     const std::string answer = req.body.trimmed().toStdString();
     if (answer != "answer=approve" && answer != "answer=decline")
-      return storeWalletPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
+      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
     PgResult settled;
     if (!conn->exec("SELECT app_public.settle_wallet_checkout($1, $2)",
                     {session, std::string(answer == "answer=approve" ? "true" : "false")}, &settled, &err) ||
         settled.rows() != 1)
-      return storeWalletPage(503, "<!doctype html><p>The payment could not be settled; try again.</p>");
+      return htmlPage(503, "<!doctype html><p>The payment could not be settled; try again.</p>");
     const Json status = Json::parse(settled.text(0, 0), nullptr, false);
-    return storeWalletPage(200, "<!doctype html><title>Payment</title><h1>Payment " +
-                                    storeWalletHtml(status.is_object() ? status.value("status", "") : "") +
+    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " +
+                                    htmlEscape(status.is_object() ? status.value("status", "") : "") +
                                     "</h1><p>You can close this window.</p>");
   }
   const std::string amount = r.text(0, 0), points = r.text(0, 1), status = r.text(0, 2);
-  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + storeWalletHtml(amount) +
-                     "</h1><p>" + storeWalletHtml(points) + " wallet points</p>";
-  if (status != "PENDING") return storeWalletPage(200, html + "<p>Payment " + storeWalletHtml(status) + "</p>");
+  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(amount) +
+                     "</h1><p>" + htmlEscape(points) + " wallet points</p>";
+  if (status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(status) + "</p>");
   html += "<form method=post><button name=answer value=approve>Approve</button> "
           "<button name=answer value=decline>Decline</button></form>";
-  return storeWalletPage(200, html);
+  return htmlPage(200, html);
 }
 
 }  // namespace kestrio::gateway

@@ -1,56 +1,14 @@
 #include "backend/gateway/tip_checkout.h"
 
-#include <QRandomGenerator>
 #include <cmath>
 #include <regex>
 
+#include "backend/gateway/function_kit.h"
 #include "backend/gateway/guest_payments.h"
 
 namespace kestrio::gateway {
 
 namespace {
-
-HttpResponse tipCheckoutError(int status, const std::string& message) {
-  return HttpResponse::json(status, Json{{"success", false}, {"error", message}});
-}
-
-std::string tipCheckoutText(const Json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : std::string();
-}
-
-std::string tipCheckoutHex(int bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    const quint32 b = QRandomGenerator::system()->bounded(256u);
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
-
-std::string tipCheckoutHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-HttpResponse tipCheckoutPageOf(int status, const std::string& html) {
-  HttpResponse r;
-  r.status = status;
-  r.body = QByteArray::fromStdString(html);
-  r.setHeader("Content-Type", "text/html; charset=utf-8");
-  r.setHeader("Cache-Control", "no-store");
-  return r;
-}
 
 std::string tipCheckoutMoney(long long cents) {
   char amount[32];
@@ -76,54 +34,54 @@ std::optional<long long> tipCents(const Json& amount) {
 HttpResponse tipCheckout(Gateway& gw, const Json& body) {
   static const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
   static const std::regex paymentIdForm("[0-9a-fA-F]{32}");
-  const std::string storeId = tipCheckoutText(body, "store_id");
-  const std::string orderId = tipCheckoutText(body, "order_id");
-  const std::string paymentId = tipCheckoutText(body, "payment_id");
+  const std::string storeId = bodyText(body, "store_id");
+  const std::string orderId = bodyText(body, "order_id");
+  const std::string paymentId = bodyText(body, "payment_id");
   if (!std::regex_match(storeId, uuid) || orderId.empty() || !std::regex_match(paymentId, paymentIdForm))
-    return tipCheckoutError(400, "\"store_id\", \"order_id\" and \"payment_id\" are required");
+    return functionFailure(400, "\"store_id\", \"order_id\" and \"payment_id\" are required");
   const std::optional<long long> cents = tipCents(body.contains("tip_amount") ? body["tip_amount"] : Json());
-  if (!cents) return tipCheckoutError(400, "the tip must be an amount above 0");
+  if (!cents) return functionFailure(400, "the tip must be an amount above 0");
   const std::string amount = tipCheckoutMoney(*cents);
 
   PgError err;
   PgConn* conn = gw.connection(&err);
-  if (!conn) return tipCheckoutError(503, "database unavailable");
+  if (!conn) return functionFailure(503, "database unavailable");
   // Whose the order is, and which gateway the store takes cards through.
   PgResult r;
   if (!conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id = $2::uuid), "
                   "app_public.get_payment_gateway_info($2::uuid) ->> 'payment_gateway'",
                   {orderId, storeId}, &r, &err) ||
       r.rows() != 1)
-    return tipCheckoutError(503, "database unavailable");
-  if (r.text(0, 0) != "t") return tipCheckoutError(404, "Order not found");
+    return functionFailure(503, "database unavailable");
+  if (r.text(0, 0) != "t") return functionFailure(404, "Order not found");
   const std::string gateway = r.text(0, 1);
 
   if (gateway != "magensa") {
-    const std::string session = tipCheckoutHex(16);
+    const std::string session = randomHex(16);
     PgResult written;
     if (!conn->exec("INSERT INTO app_public.tip_payments (id, store_id, order_id, tip_amount, gateway, status, "
                     "checkout_session) VALUES ($1, $2::uuid, $3, $4::numeric, 'codepay', 'PENDING', $5) "
                     "ON CONFLICT (id) DO NOTHING RETURNING id",
                     {paymentId, storeId, orderId, amount, session}, &written, &err))
-      return tipCheckoutError(500, "could not create the checkout");
-    if (written.rows() != 1) return tipCheckoutError(409, "this tip was already started");
+      return functionFailure(500, "could not create the checkout");
+    if (written.rows() != 1) return functionFailure(409, "this tip was already started");
     const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + session;
     return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}});
   }
 
-  const std::string number = tipCheckoutText(body, "card_number");
-  if (std::string problem = cardProblem(number, tipCheckoutText(body, "expiration"), tipCheckoutText(body, "cvv"),
-                                        tipCheckoutText(body, "card_holder_name"));
+  const std::string number = bodyText(body, "card_number");
+  if (std::string problem = cardProblem(number, bodyText(body, "expiration"), bodyText(body, "cvv"),
+                                        bodyText(body, "card_holder_name"));
       !problem.empty())
     return HttpResponse::json(200, Json{{"success", false}, {"error", problem}});
   const TestCardAnswer answer = testCardAnswer(number);
   if (!answer.approved)
     return HttpResponse::json(200, Json{{"success", true}, {"approved", false}, {"message", answer.message}});
   const std::string last4 = number.substr(number.size() - 4);
-  const std::string approval = tipCheckoutHex(3);
-  const std::string transaction = tipCheckoutHex(8);
+  const std::string approval = randomHex(3);
+  const std::string transaction = randomHex(8);
   // The charge and the tip are written together: one charge per tip payment id.
-  if (!conn->exec("BEGIN", &err)) return tipCheckoutError(503, "database unavailable");
+  if (!conn->exec("BEGIN", &err)) return functionFailure(503, "database unavailable");
   PgResult charged, tip;
   bool ran = conn->exec("INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, "
                         "approval_code, transaction_id, customer_transaction_id) "
@@ -138,10 +96,10 @@ HttpResponse tipCheckout(Gateway& gw, const Json& body) {
   const bool both = ran && charged.rows() == 1 && tip.rows() == 1;
   if (!both) {
     if (conn->ok()) conn->exec("ROLLBACK");
-    return ran ? tipCheckoutError(409, "this tip was already charged")
-               : tipCheckoutError(500, "could not record the tip");
+    return ran ? functionFailure(409, "this tip was already charged")
+               : functionFailure(500, "could not record the tip");
   }
-  if (!conn->exec("COMMIT", &err)) return tipCheckoutError(500, "could not record the tip");
+  if (!conn->exec("COMMIT", &err)) return functionFailure(500, "could not record the tip");
   return HttpResponse::json(200, Json{{"success", true},
                                       {"approved", true},
                                       {"message", answer.message},
@@ -162,24 +120,24 @@ std::optional<HttpResponse> tipCheckoutPage(Gateway& gw, const HttpRequest& req,
   if (req.method == "POST") {
     const std::string answer = req.body.trimmed().toStdString();
     if (answer != "answer=approve" && answer != "answer=decline")
-      return tipCheckoutPageOf(400, "<!doctype html><p>Choose Approve or Decline.</p>");
+      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
     PgResult settled;
     if (!conn->exec("SELECT app_public.settle_tip_checkout($1, $2)",
                     {session, std::string(answer == "answer=approve" ? "true" : "false")}, &settled, &err) ||
         settled.rows() != 1)
-      return tipCheckoutPageOf(503, "<!doctype html><p>The tip could not be settled; try again.</p>");
+      return htmlPage(503, "<!doctype html><p>The tip could not be settled; try again.</p>");
     const Json status = Json::parse(settled.text(0, 0), nullptr, false);
-    return tipCheckoutPageOf(200, "<!doctype html><title>Payment</title><h1>Payment " +
-                                      tipCheckoutHtml(status.is_object() ? status.value("status", "") : "") +
+    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " +
+                                      htmlEscape(status.is_object() ? status.value("status", "") : "") +
                                       "</h1><p>You can close this window.</p>");
   }
   const std::string amount = r.text(0, 0), status = r.text(0, 1);
-  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + tipCheckoutHtml(amount) +
+  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(amount) +
                      "</h1><p>Tip</p>";
-  if (status != "PENDING") return tipCheckoutPageOf(200, html + "<p>Payment " + tipCheckoutHtml(status) + "</p>");
+  if (status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(status) + "</p>");
   html += "<form method=post><button name=answer value=approve>Approve</button> "
           "<button name=answer value=decline>Decline</button></form>";
-  return tipCheckoutPageOf(200, html);
+  return htmlPage(200, html);
 }
 
 }  // namespace kestrio::gateway
