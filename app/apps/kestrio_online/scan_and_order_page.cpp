@@ -21,6 +21,7 @@
 
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
+#include "app/apps/kestrio_online/widgets/guest_app_bar.h"
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
 #include "app/shell/window_drag_area.h"
@@ -41,28 +42,6 @@ const QString kScanAndOrderPageTag = QStringLiteral("ScanAndOrderPage");
 constexpr int kScanAndOrderWide = 900;
 constexpr int kScanAndOrderCompact = 600;
 constexpr int kScanAndOrderCartWidth = 420;
-
-QToolButton* scanAndOrderBarButton(const QString& glyph, const QString& tip, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setText(glyph);
-  b->setToolTip(tip);
-  b->setAccessibleName(tip);
-  b->setAutoRaise(true);
-  b->setMinimumSize(40, 40);
-  ui::setRole(b, "icon");
-  return b;
-}
-
-QLabel* scanAndOrderBadge(QWidget* parent) {
-  auto* badge = new QLabel(parent);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setMinimumSize(18, 18);
-  badge->setContentsMargins(4, 0, 4, 0);
-  badge->setStyleSheet(
-      QStringLiteral("background:#d32f2f;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
-  badge->hide();
-  return badge;
-}
 
 // The cart's place beside the menu: its width follows the animation alone, so a
 // window narrowed below the wide layout is never held wide by the pane inside.
@@ -122,25 +101,25 @@ void ScanAndOrderPage::buildAppBar() {
   makeWindowDragArea(appBar_);
   auto* h = new QHBoxLayout(appBar_);
   h->setContentsMargins(4, 0, 8, 0);
-  back_ = scanAndOrderBarButton(QStringLiteral("←"), QStringLiteral("Back"), appBar_);
+  back_ = guestBarButton(QStringLiteral("←"), QStringLiteral("Back"), appBar_);
   connect(back_, &QToolButton::clicked, this, [this] {
     if (deps_.go) deps_.go(QStringLiteral("/s/") + storeId_);
   });
   title_ = new QLabel(appBar_);
   title_->setAlignment(Qt::AlignCenter);
   ui::setRole(title_, "title");
-  language_ = scanAndOrderBarButton(QStringLiteral("文"), QStringLiteral("Language"), appBar_);
+  language_ = guestBarButton(QStringLiteral("文"), QStringLiteral("Language"), appBar_);
   connect(language_, &QToolButton::clicked, this, [this] { QCoro::connect(store_.toggleLocale(), this, [] {}); });
-  theme_ = scanAndOrderBarButton(QStringLiteral("🎨"), QStringLiteral("Theme"), appBar_);
+  theme_ = guestBarButton(QStringLiteral("🎨"), QStringLiteral("Theme"), appBar_);
   connect(theme_, &QToolButton::clicked, this, [this] { nextTheme(); });
-  cart_ = scanAndOrderBarButton(QStringLiteral("🛒"), QStringLiteral("Show cart"), appBar_);
+  cart_ = guestBarButton(QStringLiteral("🛒"), QStringLiteral("Show cart"), appBar_);
   cart_->setCheckable(true);
   connect(cart_, &QToolButton::clicked, this, [this] {
     cart_->setChecked(m_->cartOpen);  // the state, not the click, decides the look
     m_->toggleCart();
   });
-  cartBadge_ = scanAndOrderBadge(cart_);
-  overflow_ = scanAndOrderBarButton(QStringLiteral("⋮"), QStringLiteral("More"), appBar_);
+  cartBadge_ = guestCountBadge(cart_);
+  overflow_ = guestBarButton(QStringLiteral("⋮"), QStringLiteral("More"), appBar_);
   overflow_->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(overflow_);
   QAction* lang = menu->addAction(QStringLiteral("Language"));
@@ -223,7 +202,7 @@ void ScanAndOrderPage::buildBody() {
   auto* icon = new QLabel(QStringLiteral("🛒"), bottomBar_);
   icon->setFixedSize(40, 30);
   icon->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  bottomBarBadge_ = scanAndOrderBadge(icon);
+  bottomBarBadge_ = guestCountBadge(icon);
   bb->addWidget(bottomBarLabel_, 1);
   bb->addWidget(view);
   bb->addWidget(icon);

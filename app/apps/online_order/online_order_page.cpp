@@ -18,6 +18,7 @@
 #include "app/apps/kestrio_online/widgets/accordion_menu_view.h"
 #include "app/apps/kestrio_online/widgets/cart_pane.h"
 #include "app/apps/kestrio_online/widgets/gallery_dialog.h"
+#include "app/apps/kestrio_online/widgets/guest_app_bar.h"
 #include "app/apps/kestrio_online/widgets/item_editor.h"
 #include "app/apps/kestrio_online/widgets/menu_item_tile.h"
 #include "app/apps/online_order/widgets/otp_gate.h"
@@ -63,28 +64,6 @@ QString onlineOrderPageField(const Json& map, const char* key) {
   if (!map.is_object()) return {};
   const auto it = map.find(key);
   return it == map.end() ? QString() : onlineOrderPageText(*it);
-}
-
-QToolButton* onlineOrderPageBarButton(const QString& glyph, const QString& tip, QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setText(glyph);
-  b->setToolTip(tip);
-  b->setAccessibleName(tip);
-  b->setAutoRaise(true);
-  b->setMinimumSize(40, 40);
-  ui::setRole(b, "icon");
-  return b;
-}
-
-QLabel* onlineOrderPageBadge(QWidget* parent) {
-  auto* badge = new QLabel(parent);
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setMinimumSize(18, 18);
-  badge->setContentsMargins(4, 0, 4, 0);
-  badge->setStyleSheet(
-      QStringLiteral("background:#d32f2f;color:white;border-radius:9px;font-size:11px;font-weight:bold;"));
-  badge->hide();
-  return badge;
 }
 
 // The cart's column beside the menu: it never holds a narrowed window at the wide
@@ -715,7 +694,7 @@ void OnlineOrderPage::buildAppBar() {
   auto* h = new QHBoxLayout(appBar_);
   h->setContentsMargins(4, 0, 8, 0);
   h->setSpacing(4);
-  back_ = onlineOrderPageBarButton(QStringLiteral("←"), QStringLiteral("Back"), appBar_);
+  back_ = guestBarButton(QStringLiteral("←"), QStringLiteral("Back"), appBar_);
   connect(back_, &QToolButton::clicked, this, [this] {
     if (deps_.go) deps_.go(QStringLiteral("/online/") + storeId_);
   });
@@ -730,10 +709,10 @@ void OnlineOrderPage::buildAppBar() {
   title_->setMinimumWidth(40);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   th->addWidget(title_, 1);
-  cart_ = onlineOrderPageBarButton(QStringLiteral("🛒"), QStringLiteral("Cart"), appBar_);
+  cart_ = guestBarButton(QStringLiteral("🛒"), QStringLiteral("Cart"), appBar_);
   connect(cart_, &QToolButton::clicked, this, [this] { toggleCart(); });
-  cartBadge_ = onlineOrderPageBadge(cart_);
-  more_ = onlineOrderPageBarButton(QStringLiteral("⋮"), QStringLiteral("More"), appBar_);
+  cartBadge_ = guestCountBadge(cart_);
+  more_ = guestBarButton(QStringLiteral("⋮"), QStringLiteral("More"), appBar_);
   more_->setPopupMode(QToolButton::InstantPopup);
   accountMenu_ = new QMenu(more_);
   accountMenu_->setObjectName(QStringLiteral("AccountMenu"));
@@ -828,7 +807,7 @@ void OnlineOrderPage::buildBody() {
   auto* icon = new QLabel(QStringLiteral("🛒"), bottomBar_);
   icon->setFixedSize(40, 30);
   icon->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  bottomBarBadge_ = onlineOrderPageBadge(icon);
+  bottomBarBadge_ = guestCountBadge(icon);
   bb->addWidget(bottomBarLabel_, 1);
   bb->addWidget(view);
   bb->addWidget(icon);
@@ -1053,7 +1032,7 @@ void OnlineOrderPage::drawDesktopMenu(const std::optional<Json>& snapshot) {
     r.name->setAttribute(Qt::WA_TransparentForMouseEvents);
     r.name->setStyleSheet(selected ? QStringLiteral("font-weight: bold; color: %1;").arg(ui::css(palette.primary))
                                    : QStringLiteral("font-weight: 500;"));
-    r.badge = onlineOrderPageBadge(r.button);
+    r.badge = guestCountBadge(r.button);
     r.badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     const auto count = catCounts.find(cat.id);
     const int n = count == catCounts.end() ? 0 : count->second;
