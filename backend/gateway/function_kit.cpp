@@ -48,4 +48,36 @@ HttpResponse htmlPage(int status, const std::string& html) {
   return r;
 }
 
+HttpResponse localCheckoutPage(const HttpRequest& req, const LocalCheckoutShown& shown,
+                               const std::function<std::optional<std::string>(bool approved)>& settle,
+                               const HttpResponse& unsettled) {
+  if (req.method == "POST") {
+    const std::string answer = req.body.trimmed().toStdString();
+    if (answer != "answer=approve" && answer != "answer=decline")
+      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
+    const std::optional<std::string> status = settle(answer == "answer=approve");
+    if (!status) return unsettled;
+    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " + htmlEscape(*status) +
+                             "</h1><p>You can close this window.</p>");
+  }
+  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(shown.amount) +
+                     "</h1>";
+  if (!shown.what.empty()) html += "<p>" + htmlEscape(shown.what) + "</p>";
+  if (shown.status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(shown.status) + "</p>");
+  html += "<form method=post><button name=answer value=approve>Approve</button> "
+          "<button name=answer value=decline>Decline</button></form>";
+  return htmlPage(200, html);
+}
+
+std::optional<std::string> settleLocalCheckout(Gateway& gw, const std::string& sql, const std::string& session,
+                                               bool approved) {
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  PgResult r;
+  if (!conn || !conn->exec(sql, {session, std::string(approved ? "true" : "false")}, &r, &err) || r.rows() != 1)
+    return std::nullopt;
+  const Json settled = Json::parse(r.text(0, 0), nullptr, false);
+  return settled.is_object() ? settled.value("status", "") : std::string();
+}
+
 }  // namespace kestrio::gateway

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "backend/gateway/gateway.h"
 #include "backend/gateway/http_types.h"
 
 // Small pieces the gateway's functions and their checkout pages share.
@@ -17,5 +20,21 @@ std::string randomHex(int bytes);
 std::string htmlEscape(const std::string& text);
 // A page the browser shows as it is and never keeps.
 HttpResponse htmlPage(int status, const std::string& html);
+
+// What the local checkout page shows of one pending payment.
+struct LocalCheckoutShown {
+  std::string amount;  // "12.50"
+  std::string what;    // a line under the amount, or ""
+  std::string status;  // "PENDING" until settled
+};
+// The local checkout page of one session: the amount with Approve and Decline while it is
+// pending, and a posted answer settled through `settle` (whether approved; the settled
+// status, or nothing when it could not be settled, which shows `unsettled`).
+HttpResponse localCheckoutPage(const HttpRequest& req, const LocalCheckoutShown& shown,
+                               const std::function<std::optional<std::string>(bool approved)>& settle,
+                               const HttpResponse& unsettled);
+// Runs a settling procedure of (session, approved) that answers {"status": ...}.
+std::optional<std::string> settleLocalCheckout(Gateway& gw, const std::string& sql, const std::string& session,
+                                               bool approved);
 
 }  // namespace kestrio::gateway

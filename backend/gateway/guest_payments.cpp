@@ -155,32 +155,19 @@ HttpResponse handleCheckoutPage(Gateway& gw, const HttpRequest& req) {
   // A points purchase of a store's wallet has its own session on the same page.
   if (auto wallet = walletCheckoutPage(gw, req, session)) return *wallet;
   if (auto tip = tipCheckoutPage(gw, req, session)) return *tip;
-  if (req.method == "POST") {
-    const std::string answer = req.body.trimmed().toStdString();
-    if (answer != "answer=approve" && answer != "answer=decline")
-      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
-    PgResult r;
-    if (!guestPayExec(gw, "SELECT app_public.settle_hosted_checkout($1, $2)",
-                      {session, std::string(answer == "answer=approve" ? "true" : "false")}, &r) ||
-        r.rows() != 1)
-      return htmlPage(404, "<!doctype html><p>No such checkout.</p>");
-    const Json settled = Json::parse(r.text(0, 0), nullptr, false);
-    const std::string status = settled.is_object() ? settled.value("status", "") : "";
-    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " + htmlEscape(status) +
-                                 "</h1><p>You can close this window.</p>");
-  }
+  const HttpResponse unknown = htmlPage(404, "<!doctype html><p>No such checkout.</p>");
   PgResult r;
   if (!guestPayExec(gw, "SELECT amount::text, status FROM app_public.hosted_checkouts WHERE session = $1", {session},
                     &r) ||
       r.rows() != 1)
-    return htmlPage(404, "<!doctype html><p>No such checkout.</p>");
-  const std::string amount = r.text(0, 0), status = r.text(0, 1);
-  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(amount) +
-                     "</h1>";
-  if (status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(status) + "</p>");
-  html += "<form method=post><button name=answer value=approve>Approve</button> "
-          "<button name=answer value=decline>Decline</button></form>";
-  return htmlPage(200, html);
+    return unknown;
+  LocalCheckoutShown shown{r.text(0, 0), "", r.text(0, 1)};
+  return localCheckoutPage(
+      req, shown,
+      [&gw, &session](bool approved) {
+        return settleLocalCheckout(gw, "SELECT app_public.settle_hosted_checkout($1, $2)", session, approved);
+      },
+      unknown);
 }
 
 }  // namespace kestrio::gateway

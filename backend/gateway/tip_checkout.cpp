@@ -117,27 +117,13 @@ std::optional<HttpResponse> tipCheckoutPage(Gateway& gw, const HttpRequest& req,
                   {session}, &r, &err) ||
       r.rows() != 1)
     return std::nullopt;
-  if (req.method == "POST") {
-    const std::string answer = req.body.trimmed().toStdString();
-    if (answer != "answer=approve" && answer != "answer=decline")
-      return htmlPage(400, "<!doctype html><p>Choose Approve or Decline.</p>");
-    PgResult settled;
-    if (!conn->exec("SELECT app_public.settle_tip_checkout($1, $2)",
-                    {session, std::string(answer == "answer=approve" ? "true" : "false")}, &settled, &err) ||
-        settled.rows() != 1)
-      return htmlPage(503, "<!doctype html><p>The tip could not be settled; try again.</p>");
-    const Json status = Json::parse(settled.text(0, 0), nullptr, false);
-    return htmlPage(200, "<!doctype html><title>Payment</title><h1>Payment " +
-                                      htmlEscape(status.is_object() ? status.value("status", "") : "") +
-                                      "</h1><p>You can close this window.</p>");
-  }
-  const std::string amount = r.text(0, 0), status = r.text(0, 1);
-  std::string html = "<!doctype html><meta charset=utf-8><title>Checkout</title><h1>Pay $" + htmlEscape(amount) +
-                     "</h1><p>Tip</p>";
-  if (status != "PENDING") return htmlPage(200, html + "<p>Payment " + htmlEscape(status) + "</p>");
-  html += "<form method=post><button name=answer value=approve>Approve</button> "
-          "<button name=answer value=decline>Decline</button></form>";
-  return htmlPage(200, html);
+  LocalCheckoutShown shown{r.text(0, 0), "Tip", r.text(0, 1)};
+  return localCheckoutPage(
+      req, shown,
+      [&gw, &session](bool approved) {
+        return settleLocalCheckout(gw, "SELECT app_public.settle_tip_checkout($1, $2)", session, approved);
+      },
+      htmlPage(503, "<!doctype html><p>The tip could not be settled; try again.</p>"));
 }
 
 }  // namespace kestrio::gateway
