@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/apps/admin/common/typed_setting.h"
@@ -69,6 +70,28 @@ void OptionsPageFrame::snack(const QString& message, std::optional<QColor> backg
   options.background = background;
   if (durationMs > 0) options.durationMs = durationMs;
   showSnack(*snacks_, deps_.storeSettings, message, options);
+}
+
+QVBoxLayout* OptionsPageFrame::addScrollBody() {
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget;
+  ui::setRole(content, "page");
+  auto* body = new QVBoxLayout(content);
+  body->setContentsMargins(20, 16, 20, 16);
+  scroll->setWidget(content);
+  column_->addWidget(scroll, 1);
+  return body;
+}
+
+void OptionsPageFrame::addSaveBar(QVBoxLayout* body, std::function<void()> save) {
+  body->addStretch(1);
+  QPushButton* button = makeSaveButton(this);
+  connect(button, &QPushButton::clicked, this, [save] {
+    if (save) save();
+  });
+  column_->addWidget(makeSaveBar(button));
 }
 
 QPushButton* OptionsPageFrame::makeSaveButton(QWidget* parent) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,10 @@ class OptionsPageFrame : public QWidget {
   QPushButton* makeSaveButton(QWidget* parent);
   // A bottom bar with the save button at the right.
   QWidget* makeSaveBar(QPushButton* save);
+  // The scrolling body the page's cards go into (their parent is the body's widget).
+  QVBoxLayout* addScrollBody();
+  // Ends the body and adds the bottom bar whose "Save Settings" runs `save`.
+  void addSaveBar(QVBoxLayout* body, std::function<void()> save);
 
  private:
   AdminPageDeps deps_;

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/apps/admin/common/admin_page_context.h"
@@ -36,13 +35,8 @@ constexpr HandheldPaySwitch kHandheldPaySwitches[] = {
 HandheldPayAdminPage::HandheldPayAdminPage(AdminPageDeps deps, QWidget* parent)
     : OptionsPageFrame(std::move(deps), "handheld_pay_admin", QStringLiteral("Handheld Pay Settings"), parent) {
   setObjectName(QStringLiteral("handheldPayAdminPage"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget;
-  ui::setRole(content, "page");
-  auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(20, 16, 20, 16);
+  QVBoxLayout* body = addScrollBody();
+  QWidget* content = body->parentWidget();
   QVBoxLayout* card =
       admin::optionsCard(content, body, QStringLiteral("💳"), QStringLiteral("Payment Settings"), "handheldPaymentCard");
   int placed = 0;
@@ -51,12 +45,7 @@ HandheldPayAdminPage::HandheldPayAdminPage(AdminPageDeps deps, QWidget* parent)
     admin::optionsSwitch(content, card, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
     ++placed;
   }
-  body->addStretch(1);
-  scroll->setWidget(content);
-  column()->addWidget(scroll, 1);
-  QPushButton* save = makeSaveButton(this);
-  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
-  column()->addWidget(makeSaveBar(save));
+  addSaveBar(body, [this] { (void)_save(); });
   _hydrate();
 }
 

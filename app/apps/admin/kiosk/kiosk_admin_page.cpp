@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -57,13 +56,8 @@ QComboBox* kioskAdminDropdown(QWidget* parent, QVBoxLayout* into, const QString&
 KioskAdminPage::KioskAdminPage(AdminPageDeps deps, QWidget* parent)
     : OptionsPageFrame(std::move(deps), "kiosk_admin", QStringLiteral("Kiosk Settings"), parent) {
   setObjectName(QStringLiteral("kioskAdminPage"));
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget;
-  ui::setRole(content, "page");
-  auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(20, 16, 20, 16);
+  QVBoxLayout* body = addScrollBody();
+  QWidget* content = body->parentWidget();
   body->setSpacing(12);
 
   QVBoxLayout* mode = admin::optionsCard(content, body, QStringLiteral("🖥"), QStringLiteral("Kiosk Mode"), "kioskModeCard");
@@ -100,12 +94,7 @@ KioskAdminPage::KioskAdminPage(AdminPageDeps deps, QWidget* parent)
     if (std::string_view(s.key) == "auto_receipt") payment->addWidget(admin::optionsDivider(content));
     admin::optionsSwitch(content, payment, QString::fromUtf8(s.title), QString::fromUtf8(s.subtitle), s.key);
   }
-  body->addStretch(1);
-  scroll->setWidget(content);
-  column()->addWidget(scroll, 1);
-  QPushButton* save = makeSaveButton(this);
-  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
-  column()->addWidget(makeSaveBar(save));
+  addSaveBar(body, [this] { (void)_save(); });
   _hydrate();
 }
 

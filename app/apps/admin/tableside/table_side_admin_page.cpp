@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,13 +49,8 @@ TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* par
   setObjectName(QStringLiteral("tableSideAdminPage"));
   if (deps_.users) stationIds_ = deps_.users->station_ids();
   if (deps_.house) tableIds_ = deps_.house->table_ids();
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget;
-  ui::setRole(content, "page");
-  auto* body = new QVBoxLayout(content);
-  body->setContentsMargins(20, 16, 20, 16);
+  QVBoxLayout* body = addScrollBody();
+  QWidget* content = body->parentWidget();
   body->setSpacing(12);
 
   QVBoxLayout* map = admin::optionsCard(content, body, QStringLiteral("▤"), QStringLiteral("Station to Table Mapping"),
@@ -100,12 +94,7 @@ TableSideAdminPage::TableSideAdminPage(TableSideAdminPageDeps deps, QWidget* par
   ui::setRole(note, "caption");
   payment->addWidget(note);
 
-  body->addStretch(1);
-  scroll->setWidget(content);
-  column()->addWidget(scroll, 1);
-  QPushButton* save = makeSaveButton(this);
-  connect(save, &QPushButton::clicked, this, [this] { (void)_save(); });
-  column()->addWidget(makeSaveBar(save));
+  addSaveBar(body, [this] { (void)_save(); });
   _hydrate();
 }
 
