@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +87,19 @@ AdminPageChrome buildAdminPageChrome(QWidget* page, const AdminPageDeps& deps, s
   chrome.bar->addAction(new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, chrome.bar,
                                            deps.actions.get()));
   return chrome;
+}
+
+QWidget* buildAdminBusyPage(QWidget* parent, const QString& spinnerName) {
+  auto* busy = new QWidget(parent);
+  auto* column = new QVBoxLayout(busy);
+  auto* spinner = new QProgressBar(busy);
+  if (!spinnerName.isEmpty()) spinner->setObjectName(spinnerName);
+  spinner->setRange(0, 0);
+  spinner->setMaximumWidth(240);
+  column->addStretch(1);
+  column->addWidget(spinner, 0, Qt::AlignCenter);
+  column->addStretch(1);
+  return busy;
 }
 
 AdminRefreshBar buildAdminRefreshBar(QWidget* page, QVBoxLayout* column, StoreShell& shell, const QString& title,

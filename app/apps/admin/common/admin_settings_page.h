@@ -61,6 +61,8 @@ AdminRefreshBar buildAdminRefreshBar(QWidget* page, QVBoxLayout* column, StoreSh
                                      const QString& refreshName, std::function<void()> back,
                                      const std::shared_ptr<AppBarActions>& actions,
                                      std::function<void(const QString&)> snack);
+// A page of its own holding only a centred progress bar, shown while a page loads.
+QWidget* buildAdminBusyPage(QWidget* parent, const QString& spinnerName = {});
 
 namespace admin {
 class SettingsRowList;

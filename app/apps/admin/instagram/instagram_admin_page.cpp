@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -123,15 +122,7 @@ InstagramAdminPage::InstagramAdminPage(InstagramAdminPageDeps deps, QWidget* par
   connect(refresh_, &QToolButton::clicked, this, [this] { _refresh(); });
 
   stack_ = new QStackedWidget(this);
-  auto* busy = new QWidget(stack_);
-  auto* busyColumn = new QVBoxLayout(busy);
-  auto* spinner = new QProgressBar(busy);
-  spinner->setRange(0, 0);
-  spinner->setMaximumWidth(240);
-  busyColumn->addStretch(1);
-  busyColumn->addWidget(spinner, 0, Qt::AlignCenter);
-  busyColumn->addStretch(1);
-  stack_->addWidget(busy);
+  stack_->addWidget(buildAdminBusyPage(stack_));
   auto* failed = new QWidget(stack_);
   auto* failedColumn = new QVBoxLayout(failed);
   errorLabel_ = instagramPageLabel(QString(), "error", failed, "instagramPageError");

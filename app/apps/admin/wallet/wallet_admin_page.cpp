@@ -9,7 +9,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -287,16 +286,7 @@ WalletAdminPage::WalletAdminPage(WalletAdminPageDeps deps, QWidget* parent)
   connect(refresh_, &QToolButton::clicked, this, [this] { _loadData(); });
 
   stack_ = new QStackedWidget(this);
-  auto* busy = new QWidget(stack_);
-  auto* busyColumn = new QVBoxLayout(busy);
-  auto* spinner = new QProgressBar(busy);
-  spinner->setObjectName(QStringLiteral("walletLoading"));
-  spinner->setRange(0, 0);
-  spinner->setMaximumWidth(240);
-  busyColumn->addStretch(1);
-  busyColumn->addWidget(spinner, 0, Qt::AlignCenter);
-  busyColumn->addStretch(1);
-  stack_->addWidget(busy);
+  stack_->addWidget(buildAdminBusyPage(stack_, QStringLiteral("walletLoading")));
 
   auto* failed = new QWidget(stack_);
   auto* failedColumn = new QVBoxLayout(failed);
