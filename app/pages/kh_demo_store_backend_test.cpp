@@ -128,7 +128,9 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
 
   ASSERT_TRUE(waitUntil([&] { return jobs(p.kitchenPrinter).size() == 1; }, 30000)) << "no ticket from the catch-up";
   ASSERT_TRUE(waitUntil([&] { return khDemoRow(early)[0]["status"] == "fetched"; }, 20000));
-  EXPECT_EQ(khDemoOrders(p.storeId, early).size(), 1u);
+  // The ticket prints before the order's upload lands.
+  EXPECT_TRUE(waitUntil([&] { return khDemoOrders(p.storeId, early).size() == 1; }, 20000))
+      << khDemoOrders(p.storeId, early).dump();
 
   // The store is open and caught up: only the store's event can bring this order in.
   const std::string khOrder = "kh-demo-e2e-1";
