@@ -193,12 +193,14 @@ TEST(SignatureDialogTest, ConfirmFollowsTheStrokes) {
   QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_FALSE(d->outcome()->done());
   s.tap();
+  // The dialog deletes itself once it closes.
+  const QSize padSize = d->pad()->size();
   d->confirmButton()->click();
   const SignatureResult r = s.result();
   ASSERT_TRUE(r.signature.has_value());
   EXPECT_EQ(r.tip, 0.0) << "no tip part";
   const QImage png = QImage::fromData(*r.signature, "PNG");
-  EXPECT_EQ(png.size(), d->pad()->size() * 2);
+  EXPECT_EQ(png.size(), padSize * 2);
 }
 
 TEST(SignatureDialogTest, TheCountdownClosesWithoutBytes) {
