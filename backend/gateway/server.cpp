@@ -326,7 +326,13 @@ void FrontDoor::inspect(QTcpSocket* s) {
     // The new owner listens for readyRead from now on; the head is already waiting.
     emit s->readyRead();
   } else {
-    toHttpThread(s);
+    // Not moved from here: this runs inside the socket's own read notification, whose
+    // guards against reentry would then be shared with the new thread, and a request
+    // read there while this thread had not yet left it was swallowed. What comes in
+    // meanwhile waits in the socket's buffer for adopt().
+    QPointer<QTcpSocket> guard(s);
+    QMetaObject::invokeMethod(
+        this, [this, guard]() { if (guard) toHttpThread(guard); }, Qt::QueuedConnection);
   }
 }
 
