@@ -108,7 +108,8 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     place();
   }
   if (watched == handle_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Null for the handle's other events, which the branches below never read.
+    auto* mouse = dynamic_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress) {
       dragStartY_ = static_cast<int>(mouse->globalPosition().y());
       dragStartFraction_ = fraction_;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include "app/services/printing/printer_base.h"
 #include "app/services/reports/report_print_context.h"
@@ -155,14 +154,11 @@ TEST(GiftCardTableList, OneKeystrokeOverFiveThousandCards) {
   GiftCardList list;
   list.sort(kGiftCardBalanceColumn);
   list.setQuery(QStringLiteral("60001"));
-  (void)list.pageRows(cards);  // warm
-  QElapsedTimer timer;
-  timer.start();
+  (void)list.pageRows(cards);
+  // Its speed is measured by bench/gift_cards.
   list.setQuery(QStringLiteral("600012"));
   const auto rows = list.pageRows(cards);
-  const qint64 elapsed = timer.elapsed();
   EXPECT_EQ(rows.size(), 10u);
-  EXPECT_LT(elapsed, 16) << elapsed << " ms";
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ struct SuccessDialogStage {
   PaymentSuccessDialog* open(SuccessDialogCopy copy, PaymentSuccessInputs in, SuccessConfirm confirm = {}) {
     ReceiptSender send = [this](bool isEmail, QString contact, Json order) -> QCoro::Task<std::optional<QString>> {
       sent.push_back(Json{{"email", isEmail}, {"to", contact.toStdString()}, {"order", order}});
+      // Read before the wait: a dialog closed meanwhile frees this closure with it.
+      const std::optional<QString> reply = answer;
       if (holdSend) co_await QCoro::sleepFor(std::chrono::milliseconds(200));
-      co_return answer;
+      co_return reply;
     };
     dialog = new PaymentSuccessDialog(&host, copy, std::move(in), l10n::AppLocalizations(), send, confirm, &clock);
     dialog->show();

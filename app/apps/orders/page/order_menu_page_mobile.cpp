@@ -261,7 +261,8 @@ void _TicketSheet::place() {
 bool _TicketSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
   if (watched == handle_) {
-    auto* m = static_cast<QMouseEvent*>(event);
+    // Null for the handle's other events, which the branches below never read.
+    auto* m = dynamic_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress) {
       dragStartY_ = static_cast<int>(m->globalPosition().y());
       dragStartFraction_ = fraction_;

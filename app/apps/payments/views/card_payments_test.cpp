@@ -702,14 +702,17 @@ TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   host.snacks = &s.snacks;
   PaymentVoidHelper cancelled(host, s.widget.get(), "o1", -1, s.widget.get());
   std::optional<bool> answer;
-  auto first = [&]() -> QCoro::Task<> { answer = co_await cancelled.handleVoidPayment(payments(s, "o1")[0]); }();
+  // Each coroutine's closure is named: the suspended body reads its captures from it.
+  auto firstRun = [&]() -> QCoro::Task<> { answer = co_await cancelled.handleVoidPayment(payments(s, "o1")[0]); };
+  auto first = firstRun();
   click(dialogTitled("Confirm Void"), "Cancel");
   wait(std::move(first));
   EXPECT_EQ(answer, false);
   EXPECT_EQ(payments(s, "o1")[0]["action"], "SALE");
 
   PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
-  auto second = [&]() -> QCoro::Task<> { answer = co_await helper.handleVoidPayment(payments(s, "o1")[0]); }();
+  auto secondRun = [&]() -> QCoro::Task<> { answer = co_await helper.handleVoidPayment(payments(s, "o1")[0]); };
+  auto second = secondRun();
   click(dialogTitled("Confirm Void"), "Void");
   wait(std::move(second));
   EXPECT_EQ(answer, true);
@@ -732,7 +735,8 @@ TEST(PaymentVoids, OrderDetailsVoidsACardOnTheTerminalThatTookIt) {
   host.ecr.setApi = s.setApi.get();
   PaymentVoidHelper helper(host, s.widget.get(), "o1", -1, s.widget.get());
   std::optional<bool> answer;
-  auto run = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[0]); }();
+  auto voidRun = [&]() -> QCoro::Task<> { answer = co_await helper.handleCreditVoid(payments(s, "o1")[0]); };
+  auto run = voidRun();
   auto* confirm = dialogTitled("Confirm Void");
   ASSERT_NE(confirm, nullptr);
   QStringList texts;
