@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
@@ -181,20 +180,15 @@ TEST_F(GalleryBackend, ThePageUploadsListsMakesAThumbnailAndDeletes) {
   EXPECT_EQ(left[0]["rows"], 0);
 }
 
-TEST_F(GalleryBackend, APhotoOf4000By3000GivesItsThumbnailQuickly) {
+// Its speed is measured by bench/gallery.
+TEST_F(GalleryBackend, APhotoOf4000By3000GivesItsThumbnail) {
   const QString path = a->folder() + "/1_big.jpg";
   ASSERT_TRUE(awaitTask(a->remote->upload(path, galleryBackendJpeg(4000, 3000), QStringLiteral("image/jpeg"))).ok());
-  QElapsedTimer timer;
-  timer.start();
   auto bytes = awaitTask(a->remote->download(path));
   ASSERT_TRUE(bytes.ok());
   auto made = gallery::makeThumbnail(*bytes);
-  const qint64 ms = timer.elapsed();
   ASSERT_TRUE(std::holds_alternative<gallery::Thumbnail>(made));
   EXPECT_EQ(std::get<gallery::Thumbnail>(made).size, QSize(320, 240));
-  std::printf("thumbnail of 4000x3000 (download, decode at size, encode): %lld ms\n", static_cast<long long>(ms));
-  // Generous against a loaded machine; the aim is 300 ms.
-  EXPECT_LT(ms, 1500);
 }
 
 }  // namespace
