@@ -15,4 +15,11 @@ const Json& jsonField(const Json& map, const std::string& key) {
   return it == map.end() ? kNull : *it;
 }
 
+const Json& jsonField(const Json& map, const char* key) {
+  static const Json kNull;
+  if (!map.is_object()) return kNull;
+  auto it = map.find(key);
+  return it == map.end() ? kNull : *it;
+}
+
 }  // namespace kestrio

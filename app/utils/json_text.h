@@ -11,5 +11,6 @@ namespace kestrio {
 QString jsonText(const Json& value);
 // The member of a map; null when the value is not a map or lacks the key.
 const Json& jsonField(const Json& map, const std::string& key);
+const Json& jsonField(const Json& map, const char* key);
 
 }  // namespace kestrio

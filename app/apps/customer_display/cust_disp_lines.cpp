@@ -3,18 +3,12 @@
 #include "app/apps/orders/ticket/qty_format.h"
 #include "app/apps/orders/ticket/ticket_summary_content.h"
 #include "app/domain/orders/ticket_label.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
 namespace kestrio::cust_disp {
 namespace {
-
-const Json& custDispAt(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 // A number, or a text that reads as one.
 std::optional<double> custDispNumber(const Json& value) {
@@ -36,7 +30,7 @@ std::string custDispUpper(std::string text) {
 }
 
 Mark custDispMark(const Json& row) {
-  const std::string status = custDispUpper(custDispText(custDispAt(row, "status")));
+  const std::string status = custDispUpper(custDispText(jsonField(row, "status")));
   if (status == "VOID" || status == "TO_VOID") return Mark::voided;
   if (status == "PLACED") return Mark::placed;
   return Mark::none;
@@ -56,48 +50,48 @@ TotalRow custDispRow(const SummaryRow& row, bool large) {
 }  // namespace
 
 double _extractUnitPrice(const Json& line) {
-  if (auto u = custDispNumber(custDispAt(line, "unit_price"))) return *u;
-  const Json& prices = custDispAt(line, "prices");
-  const Json& unit = custDispAt(prices, "unit_price");
-  if (unit.is_object()) return custDispNumber(custDispAt(unit, "price")).value_or(0.0);
+  if (auto u = custDispNumber(jsonField(line, "unit_price"))) return *u;
+  const Json& prices = jsonField(line, "prices");
+  const Json& unit = jsonField(prices, "unit_price");
+  if (unit.is_object()) return custDispNumber(jsonField(unit, "price")).value_or(0.0);
   return 0.0;
 }
 
 double _modifierPriceValue(const Json& mod) {
-  const Json& unit = custDispAt(custDispAt(mod, "prices"), "unit_price");
-  if (auto p = custDispNumber(custDispAt(unit, "price")); p && *p != 0) return *p;
-  if (auto u = custDispNumber(custDispAt(mod, "unit_price"))) return *u;
+  const Json& unit = jsonField(jsonField(mod, "prices"), "unit_price");
+  if (auto p = custDispNumber(jsonField(unit, "price")); p && *p != 0) return *p;
+  if (auto u = custDispNumber(jsonField(mod, "unit_price"))) return *u;
   return 0.0;
 }
 
 double _lineTotalForDetail(const Json& line) {
-  if (auto total = custDispNumber(custDispAt(line, "sub_total"))) return *total;
-  double sum = _extractUnitPrice(line) * _parseQtyDouble(custDispAt(line, "count"));
-  const Json& subs = custDispAt(line, "subs");
+  if (auto total = custDispNumber(jsonField(line, "sub_total"))) return *total;
+  double sum = _extractUnitPrice(line) * _parseQtyDouble(jsonField(line, "count"));
+  const Json& subs = jsonField(line, "subs");
   if (subs.is_array())
-    for (const Json& mod : subs) sum += _modifierPriceValue(mod) * _parseQtyDouble(custDispAt(mod, "count"));
+    for (const Json& mod : subs) sum += _modifierPriceValue(mod) * _parseQtyDouble(jsonField(mod, "count"));
   return sum;
 }
 
 LineRow _lineRow(const Json& line, const std::optional<std::string>& locale) {
   LineRow row;
-  if (custDispUpper(custDispText(custDispAt(line, "kind"))) == "SEPARATOR") {
+  if (custDispUpper(custDispText(jsonField(line, "kind"))) == "SEPARATOR") {
     row.separator = true;
     return row;
   }
-  row.qty = _formatQty(_parseQtyDouble(custDispAt(line, "count")));
-  row.label = ticketItemLabelForContext(line, false, locale, custDispText(custDispAt(line, "mod_label")));
+  row.qty = _formatQty(_parseQtyDouble(jsonField(line, "count")));
+  row.label = ticketItemLabelForContext(line, false, locale, custDispText(jsonField(line, "mod_label")));
   row.price = "$" + fixedText(_lineTotalForDetail(line), 2);
   row.mark = custDispMark(line);
   const bool lan2 = locale && *locale != "en";
-  const Json& subs = custDispAt(line, "subs");
+  const Json& subs = jsonField(line, "subs");
   if (!subs.is_array()) return row;
   for (const Json& mod : subs) {
     ModRow m;
-    const double q = _parseQtyDouble(custDispAt(mod, "count"));
+    const double q = _parseQtyDouble(jsonField(mod, "count"));
     if (q > 1.001) m.qty = "(" + _formatQty(q) + ")";
-    const std::string name = custDispText(custDispAt(mod, "name"));
-    const std::string second = custDispText(custDispAt(mod, "lan2"));
+    const std::string name = custDispText(jsonField(mod, "name"));
+    const std::string second = custDispText(jsonField(mod, "lan2"));
     m.name = lan2 && !second.empty() ? second : name;
     const double price = _modifierPriceValue(mod);
     if (price != 0) m.price = "$" + fixedText(price, 2);
@@ -109,7 +103,7 @@ LineRow _lineRow(const Json& line, const std::optional<std::string>& locale) {
 
 std::vector<LineRow> _lineRows(const Json& orderCopy, const std::optional<std::string>& locale) {
   std::vector<LineRow> rows;
-  const Json& details = custDispAt(custDispAt(orderCopy, "data"), "details");
+  const Json& details = jsonField(jsonField(orderCopy, "data"), "details");
   if (!details.is_array()) return rows;
   for (const Json& line : details) rows.push_back(_lineRow(line, locale));
   return rows;
@@ -117,7 +111,7 @@ std::vector<LineRow> _lineRows(const Json& orderCopy, const std::optional<std::s
 
 Summary _buildSummary(const Json& orderCopy) {
   Summary summary;
-  const Json& found = custDispAt(custDispAt(orderCopy, "data"), "order");
+  const Json& found = jsonField(jsonField(orderCopy, "data"), "order");
   const Json empty = Json::object();
   const Json& order = found.is_object() ? found : empty;
   // The ticket pane's rows, in its order; the totals are the rows the ticket adds last.

@@ -18,6 +18,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/state/store/store_context.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/ui_style.h"
@@ -41,13 +42,6 @@ const CustDispOverlaySpec kCustDispOverlays[] = {
     {"changeDue", QColor(0xFF, 0x98, 0x00), "💵", "Change Due", nullptr},
     {"customerPay", QColor(), "💳", "Please Complete Payment", nullptr},
 };
-
-const Json& custDispField(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 QLabel* custDispLabel(const QString& text, int px, int weight, const QColor& colour, bool struck = false) {
   auto* label = new QLabel(text);
@@ -364,7 +358,7 @@ QWidget* CustDispScreen::_buildOverlay(const QString& status) {
   QString line = spec->line ? QString::fromUtf8(spec->line) : QString();
   if (status == QLatin1String("customerPay")) {
     const double total =
-        safeFloat(custDispField(custDispField(custDispField(session_->payload(), "data"), "order"), "grand_total"), 0);
+        safeFloat(jsonField(jsonField(jsonField(session_->payload(), "data"), "order"), "grand_total"), 0);
     if (total > 0) line = QString::fromStdString(money(total));
   }
   if (!line.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "app/state/menu_session.h"
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -17,16 +18,10 @@ namespace {
 
 const QString kGuestPageMechanicsTag = QStringLiteral("GuestPage");
 
-QString guestPageMechanicsText(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
-
 QString guestPageMechanicsField(const Json* map, const char* key) {
   if (!map || !map->is_object()) return {};
   const auto it = map->find(key);
-  return it == map->end() ? QString() : guestPageMechanicsText(*it);
+  return it == map->end() ? QString() : jsonText(*it);
 }
 
 // Runs one awaited step; its failure's text, empty when it went through. Keeps the
@@ -65,7 +60,7 @@ QString GuestPageMechanics::getStoreName() const {
       const QString top = guestPageMechanicsField(&*store->onlineSettings(), "store_name").trimmed();
       if (!top.isEmpty()) return top;
     }
-    const QString setting = guestPageMechanicsText(store->getSetting("store_name", "")).trimmed();
+    const QString setting = jsonText(store->getSetting("store_name", "")).trimmed();
     if (!setting.isEmpty()) return setting;
   }
   return deps_.storeId;
@@ -86,7 +81,7 @@ void GuestPageMechanics::tryRestoreSession() {
     QString phone;
     const auto own = user.find("phone");
     if (own != user.end() && !own->is_null()) {
-      phone = guestPageMechanicsText(*own);
+      phone = jsonText(*own);
     } else {
       const auto meta = user.find("user_metadata");
       if (meta != user.end()) phone = guestPageMechanicsField(&*meta, "phone");
@@ -223,7 +218,7 @@ QCoro::Task<> GuestPageMechanics::syncCustomerToDraftOrder(std::string orderId) 
 }
 
 QString GuestPageMechanics::buildReturnUrl() const {
-  QString base = deps_.store ? guestPageMechanicsText(deps_.store->getSetting("site_url", "")) : QString();
+  QString base = deps_.store ? jsonText(deps_.store->getSetting("site_url", "")) : QString();
   if (!base.isEmpty()) {
     if (base.endsWith(u'/')) base.chop(1);
   } else {
@@ -247,7 +242,7 @@ GuestPaymentSettings GuestPageMechanics::getPaymentSettings() const {
     s.emailReceipt = flag("email_receipt", true);
     s.textReceipt = flag("text_receipt", true);
     s.tipPresets.clear();
-    const QString presets = guestPageMechanicsText(store->getSetting("tip_presets", "15,18,20,25"));
+    const QString presets = jsonText(store->getSetting("tip_presets", "15,18,20,25"));
     for (const QString& piece : presets.split(u',')) {
       bool ok = false;
       const int value = piece.trimmed().toInt(&ok);
@@ -366,9 +361,9 @@ QString GuestPageMechanics::subPriceMessage(const QString& name, const Json& sub
   const char* second = lan2 ? "size" : "lan2";
   QString label;
   if (present(first)) {
-    label = guestPageMechanicsText(subPrice[first]).trimmed();
+    label = jsonText(subPrice[first]).trimmed();
   } else if (present(second)) {
-    label = guestPageMechanicsText(subPrice[second]).trimmed();
+    label = jsonText(subPrice[second]).trimmed();
   }
   const std::optional<std::string> price =
       format_price_compact(subPrice.is_object() ? subPrice.value("price", Json()) : Json());

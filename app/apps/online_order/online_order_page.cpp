@@ -34,6 +34,7 @@
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
+#include "app/utils/json_text.h"
 #include "app/utils/json_utils.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
@@ -54,16 +55,10 @@ constexpr int kOnlineOrderPageCheckoutWidth = 600;
 const QString kOnlineOrderPageStorefront = QStringLiteral("🏪");
 const QColor kOnlineOrderPageGreen(0x43, 0xA0, 0x47);
 
-QString onlineOrderPageText(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
-
 QString onlineOrderPageField(const Json& map, const char* key) {
   if (!map.is_object()) return {};
   const auto it = map.find(key);
-  return it == map.end() ? QString() : onlineOrderPageText(*it);
+  return it == map.end() ? QString() : jsonText(*it);
 }
 
 // The cart's column beside the menu: it never holds a narrowed window at the wide
@@ -363,7 +358,7 @@ int OnlineOrderPage::settingMinutes(const char* key, int fallback) const {
   const Json value = store_.getSetting(key, fallback);
   if (value.is_number_integer()) return value.get<int>();
   bool ok = false;
-  const int parsed = onlineOrderPageText(value).trimmed().toInt(&ok);
+  const int parsed = jsonText(value).trimmed().toInt(&ok);
   return ok ? parsed : fallback;
 }
 
@@ -892,7 +887,7 @@ void OnlineOrderPage::drawAccountMenu() {
 }
 
 void OnlineOrderPage::drawAppBar(int lines, bool compact) {
-  const QString url = onlineOrderPageText(store_.getSetting("store_icon", nullptr)).trimmed();
+  const QString url = jsonText(store_.getSetting("store_icon", nullptr)).trimmed();
   const int side = compact ? 28 : 36;
   if (!icon_ || url != iconUrl_ || icon_->width() != side) {
     delete icon_;

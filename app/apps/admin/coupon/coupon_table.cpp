@@ -5,17 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 
 namespace kestrio::coupon {
 namespace {
-
-const Json& couponTableField(const Json& row, const char* key) {
-  static const Json none;
-  if (!row.is_object()) return none;
-  auto it = row.find(key);
-  return it == row.end() ? none : *it;
-}
 
 double couponTableNumber(const Json& value) {
   if (value.is_number()) return value.get<double>();
@@ -44,10 +38,10 @@ QString couponTableWhole(double value) { return QString::fromStdString(fixedText
 
 }  // namespace
 
-double rowNumber(const Json& row, const char* key) { return couponTableNumber(couponTableField(row, key)); }
+double rowNumber(const Json& row, const char* key) { return couponTableNumber(jsonField(row, key)); }
 
 QString rowText(const Json& row, const char* key) {
-  const Json& value = couponTableField(row, key);
+  const Json& value = jsonField(row, key);
   return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
@@ -82,22 +76,22 @@ QString valueText(const Json& row) {
 }
 
 QString itemText(const Json& row) {
-  const Json& data = couponTableField(row, "data");
-  const Json& name = couponTableField(data, "item_name");
+  const Json& data = jsonField(row, "data");
+  const Json& name = jsonField(data, "item_name");
   if (name.is_null()) return QStringLiteral("-");
   return name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString::fromStdString(name.dump());
 }
 
 QString usedText(const Json& row) {
   const QString count = couponTableWhole(rowNumber(row, "redeemed_count"));
-  const Json& max = couponTableField(row, "max_redemptions");
+  const Json& max = jsonField(row, "max_redemptions");
   if (max.is_null()) return count;
   return count + QLatin1Char('/') + couponTableWhole(couponTableNumber(max));
 }
 
 QString usedDetail(const Json& row) {
   const QString count = couponTableWhole(rowNumber(row, "redeemed_count"));
-  const Json& max = couponTableField(row, "max_redemptions");
+  const Json& max = jsonField(row, "max_redemptions");
   if (max.is_null()) return count + QStringLiteral(" (unlimited)");
   return count + QStringLiteral(" / ") + couponTableWhole(couponTableNumber(max));
 }
@@ -159,7 +153,7 @@ std::vector<const Json*> CouponTable::filtered(const std::vector<Json>& coupons)
   auto numberKey = [column](const Json& row) -> double {
     if (column == 4) return rowNumber(row, "value");
     if (column == 6) return rowNumber(row, "redeemed_count");
-    const Json& active = couponTableField(row, "active");
+    const Json& active = jsonField(row, "active");
     return active.is_boolean() && active.get<bool>() ? 1 : 0;
   };
   const bool byText = column <= 3 || column == 7;
@@ -227,16 +221,16 @@ std::optional<int> typedMaximum(const QString& text) {
 }
 
 double nodePrice(const Json& node) {
-  return couponTableNumber(couponTableField(couponTableField(couponTableField(node, "prices"), "unit_price"), "price"));
+  return couponTableNumber(jsonField(jsonField(jsonField(node, "prices"), "unit_price"), "price"));
 }
 
 Json itemData(const std::string& itemId, const Json& node) {
   auto text = [&node](const char* key) -> std::string {
-    const Json& value = couponTableField(node, key);
+    const Json& value = jsonField(node, key);
     return value.is_string() ? value.get<std::string>() : std::string();
   };
   Json gallery = Json::array();
-  const Json& pictures = couponTableField(node, "gallery");
+  const Json& pictures = jsonField(node, "gallery");
   if (pictures.is_array()) {
     for (const Json& picture : pictures) {
       const std::string entry = picture.is_string() ? picture.get<std::string>() : picture.is_null() ? "" : picture.dump();

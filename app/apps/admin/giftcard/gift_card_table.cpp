@@ -8,17 +8,11 @@
 
 #include "app/services/printing/printer_base.h"
 #include "app/services/reports/report_print_context.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 
 namespace kestrio::giftcard {
 namespace {
-
-const Json& giftCardTableField(const Json& card, const char* key) {
-  static const Json none;
-  if (!card.is_object()) return none;
-  auto it = card.find(key);
-  return it == card.end() ? none : *it;
-}
 
 QString giftCardTableSearchText(const Json& value) {
   if (value.is_null()) return QString();
@@ -28,10 +22,10 @@ QString giftCardTableSearchText(const Json& value) {
 
 }  // namespace
 
-QString fieldText(const Json& card, const char* key) { return plainText(giftCardTableField(card, key)); }
+QString fieldText(const Json& card, const char* key) { return plainText(jsonField(card, key)); }
 
 double fieldNumber(const Json& card, const char* key) {
-  const Json& value = giftCardTableField(card, key);
+  const Json& value = jsonField(card, key);
   if (value.is_number()) return value.get<double>();
   if (value.is_string()) {
     bool ok = false;
@@ -168,7 +162,7 @@ QString txTitle(const Json& tx) {
 
 QString txSubtitle(const Json& tx) {
   return QStringLiteral("Balance: $") + QString::fromStdString(fixedText(fieldNumber(tx, "balance_after"), 2)) +
-         QStringLiteral(" • ") + expDate(giftCardTableField(tx, "created_at"));
+         QStringLiteral(" • ") + expDate(jsonField(tx, "created_at"));
 }
 
 std::optional<double> adjustAmount(const QString& text) {
@@ -199,8 +193,8 @@ QString slipText(PrinterBase& printer, const Json& card, const ReportPrintContex
   out += valueLine(QStringLiteral("Name"), fieldText(card, "customer_name"));
   out += valueLine(QStringLiteral("Phone"), fieldText(card, "phone"));
   out += valueLine(QStringLiteral("Code"), fieldText(card, "code"));
-  out += valueLine(QStringLiteral("Expires"), expDate(giftCardTableField(card, "expires_at")));
-  const Json& orgWide = giftCardTableField(card, "org_wide");
+  out += valueLine(QStringLiteral("Expires"), expDate(jsonField(card, "expires_at")));
+  const Json& orgWide = jsonField(card, "org_wide");
   if (orgWide.is_boolean() && orgWide.get<bool>()) out += QStringLiteral("Org-wide: Yes\n");
   out += QLatin1Char('\n');
   out += printer.boldOn() + valueLine(QStringLiteral("Balance"), balanceCell(card)) + printer.boldOff();

@@ -26,6 +26,7 @@
 #include "app/state/store/store_providers.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
+#include "app/utils/json_text.h"
 #include "app/widgets/color_hex.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/icon_glyphs.h"
@@ -37,17 +38,10 @@ namespace {
 
 constexpr int kMenuEditPaneWidth = 320;
 
-const Json& menuEditAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
 QString menuEditPriceText(const Json& node) {
-  const Json& prices = menuEditAt(node, "prices");
-  const Json& unit = menuEditAt(prices, "unit_price");
-  const Json& price = menuEditAt(unit, "price");
+  const Json& prices = jsonField(node, "prices");
+  const Json& unit = jsonField(prices, "unit_price");
+  const Json& price = jsonField(unit, "price");
   if (price.is_string()) return QString::fromStdString(price.get<std::string>());
   if (price.is_number()) return menu_edit::numberText(price);
   return {};
@@ -308,7 +302,7 @@ void MenuEditSub::refreshTiles() {
   };
   auto subsOf = [&](const std::string& id) {
     std::vector<std::string> out;
-    const Json& list = menuEditAt(nodeOf(id), "subs");
+    const Json& list = jsonField(nodeOf(id), "subs");
     if (!list.is_array()) return out;
     for (const Json& v : list)
       if (v.is_string()) out.push_back(v.get<std::string>());
@@ -322,8 +316,8 @@ void MenuEditSub::refreshTiles() {
     t.id = QString::fromStdString(id);
     t.name = QString::fromStdString(MenuSession::localizedNameOf(node, id, code));
     t.selected = selected;
-    const Json& bg = menuEditAt(node, "bg_color");
-    const Json& fg = menuEditAt(node, "text_color");
+    const Json& bg = jsonField(node, "bg_color");
+    const Json& fg = jsonField(node, "text_color");
     t.background = _safeColor(bg.is_null() ? Json(bgDefault) : bg, bgFallback);
     t.text = _safeColor(fg.is_null() ? Json("#000000") : fg, pal.onSurface);
     return std::make_pair(t, std::cref(node));
@@ -537,15 +531,15 @@ QString MenuEditSub::_formatTilePrice(const QString& text) {
 }
 
 Json MenuEditSub::_menuSettings(const Json& document) {
-  const Json& settings = menuEditAt(menuEditAt(document, "data"), "settings");
-  const Json& inner = menuEditAt(settings, "data");
+  const Json& settings = jsonField(jsonField(document, "data"), "settings");
+  const Json& inner = jsonField(settings, "data");
   if (inner.is_object()) return inner;
   if (settings.is_object()) return settings;
   return Json::object();
 }
 
 std::optional<double> MenuEditSub::_readDoubleSetting(const Json& settings, const std::string& key) {
-  const Json& v = menuEditAt(settings, key.c_str());
+  const Json& v = jsonField(settings, key.c_str());
   if (v.is_number()) return v.get<double>();
   if (v.is_string()) {
     const QString text = QString::fromStdString(v.get<std::string>()).trimmed();

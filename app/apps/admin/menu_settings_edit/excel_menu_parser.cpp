@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "app/utils/json_text.h"
+
 namespace kestrio {
 namespace {
 
@@ -17,16 +19,9 @@ const char* const kMenuSheetHeaders[] = {"id",        "group name", "group lan2"
                                          "price",     "prefix",     "popup",      "code"};
 const char* const kModifierSheetHeaders[] = {"id", "group name", "lan2", "action", "lan2", "item", "lan2", "unit price"};
 
-const Json& workbookAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
 // A text field of a node; absent is empty, another kind is an error.
 std::string workbookText(const Json& node, const char* key) {
-  const Json& v = workbookAt(node, key);
+  const Json& v = jsonField(node, key);
   if (v.is_null()) return {};
   if (!v.is_string()) throw std::runtime_error(std::string("'") + key + "' is not text");
   return v.get<std::string>();
@@ -42,7 +37,7 @@ std::string workbookLoose(const Json& v) {
 
 std::vector<std::string> workbookIds(const Json& node, const char* key) {
   std::vector<std::string> out;
-  const Json& list = workbookAt(node, key);
+  const Json& list = jsonField(node, key);
   if (!list.is_array()) return out;
   for (const Json& v : list) {
     if (!v.is_string()) throw std::runtime_error(std::string("'") + key + "' holds a value that is not text");
@@ -189,31 +184,31 @@ QByteArray workbookEncode(const WorkbookWriter& w) {
 void workbookMenuSheet(WorkbookWriter& w, const Json& menu) {
   WorkbookWriter::SheetCells* s = w.sheet("menu");
   for (int c = 0; c < 14; ++c) w.cell(s, 0, c, kMenuSheetHeaders[c]);
-  const Json& root = workbookAt(menu, "POS");
+  const Json& root = jsonField(menu, "POS");
   if (!root.is_object()) return;
   int row = 1;
   for (const std::string& gid : workbookIds(root, "subs")) {
-    const Json& group = workbookAt(menu, gid.c_str());
+    const Json& group = jsonField(menu, gid.c_str());
     if (!group.is_object()) continue;
     w.cell(s, row, 0, gid);
     w.cell(s, row, 1, workbookText(group, "name"));
     w.cell(s, row, 2, workbookText(group, "lan2"));
     ++row;
     for (const std::string& cid : workbookIds(group, "subs")) {
-      const Json& cat = workbookAt(menu, cid.c_str());
+      const Json& cat = jsonField(menu, cid.c_str());
       if (!cat.is_object()) continue;
       w.cell(s, row, 0, cid);
       w.cell(s, row, 3, workbookText(cat, "name"));
       w.cell(s, row, 4, workbookText(cat, "lan2"));
       ++row;
       for (const std::string& iid : workbookIds(cat, "subs")) {
-        const Json& item = workbookAt(menu, iid.c_str());
+        const Json& item = jsonField(menu, iid.c_str());
         if (!item.is_object()) continue;
-        const Json& unit = workbookAt(workbookAt(item, "prices"), "unit_price");
+        const Json& unit = jsonField(jsonField(item, "prices"), "unit_price");
         // The editor keeps pop-up groups under modifier.popup; an older import left a list.
-        const Json& editorPopup = workbookAt(workbookAt(workbookAt(item, "modifier"), "popup"), "data");
+        const Json& editorPopup = jsonField(jsonField(jsonField(item, "modifier"), "popup"), "data");
         const bool fromEditor = editorPopup.is_array() && !editorPopup.empty();
-        const Json& holder = fromEditor ? workbookAt(workbookAt(item, "modifier"), "popup") : item;
+        const Json& holder = fromEditor ? jsonField(jsonField(item, "modifier"), "popup") : item;
         std::string popup;
         bool first = true;
         for (const std::string& id : workbookIds(holder, fromEditor ? "data" : "popup")) {
@@ -224,17 +219,17 @@ void workbookMenuSheet(WorkbookWriter& w, const Json& menu) {
         w.cell(s, row, 0, iid);
         w.cell(s, row, 5, workbookText(item, "name"));
         w.cell(s, row, 6, workbookText(item, "lan2"));
-        w.cell(s, row, 7, workbookAmount(workbookAt(unit, "price")));
+        w.cell(s, row, 7, workbookAmount(jsonField(unit, "price")));
         w.cell(s, row, 12, popup);
         w.cell(s, row, 13, workbookText(item, "code"));
         ++row;
-        const Json& sizes = workbookAt(unit, "sub_prices");
+        const Json& sizes = jsonField(unit, "sub_prices");
         if (!sizes.is_array()) continue;
         for (const Json& size : sizes) {
-          w.cell(s, row, 8, workbookLoose(workbookAt(size, "size")));
-          w.cell(s, row, 9, workbookLoose(workbookAt(size, "lan2")));
-          w.cell(s, row, 10, workbookAmount(workbookAt(size, "price")));
-          const Json& prefix = workbookAt(size, "prefix");
+          w.cell(s, row, 8, workbookLoose(jsonField(size, "size")));
+          w.cell(s, row, 9, workbookLoose(jsonField(size, "lan2")));
+          w.cell(s, row, 10, workbookAmount(jsonField(size, "price")));
+          const Json& prefix = jsonField(size, "prefix");
           if (prefix.is_boolean() && !prefix.get<bool>()) w.cell(s, row, 11, "false");
           ++row;
         }
@@ -246,18 +241,18 @@ void workbookMenuSheet(WorkbookWriter& w, const Json& menu) {
 void workbookModifierSheet(WorkbookWriter& w, const Json& modifier) {
   WorkbookWriter::SheetCells* s = w.sheet("modifier");
   for (int c = 0; c < 8; ++c) w.cell(s, 0, c, kModifierSheetHeaders[c]);
-  const Json& root = workbookAt(modifier, "POS");
+  const Json& root = jsonField(modifier, "POS");
   if (!root.is_object()) return;
   int row = 1;
   for (const std::string& gid : workbookIds(root, "subs")) {
-    const Json& group = workbookAt(modifier, gid.c_str());
+    const Json& group = jsonField(modifier, gid.c_str());
     if (!group.is_object()) continue;
     w.cell(s, row, 0, gid);
     w.cell(s, row, 1, workbookText(group, "name"));
     w.cell(s, row, 2, workbookText(group, "lan2"));
     ++row;
     for (const std::string& aid : workbookIds(group, "actions")) {
-      const Json& action = workbookAt(modifier, aid.c_str());
+      const Json& action = jsonField(modifier, aid.c_str());
       if (!action.is_object()) continue;
       w.cell(s, row, 0, aid);
       w.cell(s, row, 3, workbookText(action, "name"));
@@ -265,10 +260,10 @@ void workbookModifierSheet(WorkbookWriter& w, const Json& modifier) {
       ++row;
     }
     for (const std::string& iid : workbookIds(group, "subs")) {
-      const Json& item = workbookAt(modifier, iid.c_str());
+      const Json& item = jsonField(modifier, iid.c_str());
       if (!item.is_object()) continue;
-      Json price = workbookAt(workbookAt(workbookAt(item, "prices"), "unit_price"), "price");
-      if (price.is_null()) price = workbookAt(item, "unit_price");
+      Json price = jsonField(jsonField(jsonField(item, "prices"), "unit_price"), "price");
+      if (price.is_null()) price = jsonField(item, "unit_price");
       w.cell(s, row, 0, iid);
       w.cell(s, row, 5, workbookText(item, "name"));
       w.cell(s, row, 6, workbookText(item, "lan2"));

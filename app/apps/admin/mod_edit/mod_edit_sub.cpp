@@ -22,6 +22,7 @@
 #include "app/state/store/store_context.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
+#include "app/utils/json_text.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/lan_toggle_button.h"
@@ -33,15 +34,8 @@ namespace {
 constexpr int kModEditPaneWidth = 320;
 constexpr int kModEditGap = 10;
 
-const Json& modEditAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
 QString modEditPriceText(const Json& node) {
-  const Json& price = modEditAt(modEditAt(modEditAt(node, "prices"), "unit_price"), "price");
+  const Json& price = jsonField(jsonField(jsonField(node, "prices"), "unit_price"), "price");
   if (price.is_string()) return QString::fromStdString(price.get<std::string>());
   if (price.is_number()) return menu_edit::numberText(price);
   return {};
@@ -261,7 +255,7 @@ void ModEditSub::refreshTiles() {
   };
   auto listOf = [&](const std::string& id, const char* list) {
     std::vector<std::string> out;
-    const Json& ids = modEditAt(nodeOf(id), list);
+    const Json& ids = jsonField(nodeOf(id), list);
     if (!ids.is_array()) return out;
     for (const Json& v : ids)
       if (v.is_string()) out.push_back(v.get<std::string>());
@@ -275,8 +269,8 @@ void ModEditSub::refreshTiles() {
     t.id = QString::fromStdString(id);
     t.name = QString::fromStdString(MenuSession::localizedNameOf(node, id, code));
     t.selected = selected;
-    const Json& bg = modEditAt(node, "bg_color");
-    const Json& fg = modEditAt(node, "text_color");
+    const Json& bg = jsonField(node, "bg_color");
+    const Json& fg = jsonField(node, "text_color");
     t.background = _safeColor(bg.is_null() ? Json(bgDefault) : bg, bgFallback);
     t.text = _safeColor(fg.is_null() ? Json("#000000") : fg, pal.onSurface);
     return t;

@@ -17,6 +17,7 @@
 #include "app/router/detached_task.h"
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/dialog_barrier.h"
@@ -27,16 +28,9 @@ namespace kestrio {
 
 namespace {
 
-const Json& cartPaneAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
 double cartPaneSubTotal(const std::optional<Json>& order) {
   if (!order) return 0;
-  return safeFloat(cartPaneAt(cartPaneAt(cartPaneAt(*order, "data"), "order"), "sub_total"));
+  return safeFloat(jsonField(jsonField(jsonField(*order, "data"), "order"), "sub_total"));
 }
 
 }  // namespace
@@ -155,7 +149,7 @@ QPushButton* ScanAndOrderCartPane::tipChip(int value) const {
 void ScanAndOrderCartPane::redraw() {
   const bool hasOrder = inputs_.orderId && !inputs_.orderId->empty();
   const std::optional<Json> order = hasOrder ? session_.snapshot(*inputs_.orderId, -1) : std::nullopt;
-  const Json& details = order ? cartPaneAt(cartPaneAt(*order, "data"), "details") : cartPaneAt(Json(), "x");
+  const Json& details = order ? jsonField(jsonField(*order, "data"), "details") : jsonField(Json(), "x");
   const bool hasItems = details.is_array() && !details.empty();
   const bool showTip = !inputs_.tipPresets.empty() && hasItems;
   const double subTotal = cartPaneSubTotal(order);

@@ -20,6 +20,7 @@
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/snack.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/icon_glyphs.h"
@@ -33,19 +34,6 @@ const QColor kTicketSummaryRed(0xD3, 0x2F, 0x2F);
 const QColor kTicketSummaryGreen(0x2E, 0x7D, 0x32);
 
 QString ticketSummaryMoney(double x) { return QString::fromStdString(money(x)); }
-
-const Json& ticketSummaryAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-QString ticketSummaryText(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
 bool ticketSummaryIsTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
 
@@ -140,7 +128,7 @@ QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
     co_return;
   }
   const Json pending = ticketSummaryPendingRecord(f->orderId, amountDue);
-  const QString paymentId = ticketSummaryText(pending["id"]);
+  const QString paymentId = jsonText(pending["id"]);
   co_await f->session->editOrder(
       f->orderId,
       [&](Json& order) {
@@ -151,7 +139,7 @@ QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
       -1);
   co_await f->place();
   if (!f->shown()) co_return;
-  const QString storeName = ticketSummaryText(f->store->getSetting("store_name", ""));
+  const QString storeName = jsonText(f->store->getSetting("store_name", ""));
   const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), paymentId,
                                                               amountDue, f->returnUrl, storeName, true);
   if (ok) f->confirmed();
@@ -189,7 +177,7 @@ QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
   const std::optional<Json> held = f->order();
   const std::optional<QString> id = ScanAndOrderTicketSummary::pendingPaymentId(held ? &*held : nullptr);
   if (!id || id->isEmpty()) throw std::runtime_error("No pending payment record found. Please contact support.");
-  const QString storeName = ticketSummaryText(f->store->getSetting("store_name", ""));
+  const QString storeName = jsonText(f->store->getSetting("store_name", ""));
   const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), *id, amountDue,
                                                               f->returnUrl, storeName, false);
   if (ok) f->confirmed();
@@ -319,37 +307,37 @@ ScanAndOrderTicketSummary::Derived ScanAndOrderTicketSummary::derive(const Json*
                                                                      bool ccConfigured) {
   Derived d;
   if (!order) return d;
-  const Json& data = ticketSummaryAt(*order, "data");
-  const Json& o = ticketSummaryAt(data, "order");
-  d.subTotal = safeFloat(ticketSummaryAt(o, "sub_total"));
-  d.discount = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "disc"), "total"));
-  d.tax = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "tax"), "total"));
-  d.tip = safeFloat(ticketSummaryAt(ticketSummaryAt(o, "grat"), "total"));
-  const Json& fees = ticketSummaryAt(ticketSummaryAt(o, "fee"), "data");
+  const Json& data = jsonField(*order, "data");
+  const Json& o = jsonField(data, "order");
+  d.subTotal = safeFloat(jsonField(o, "sub_total"));
+  d.discount = safeFloat(jsonField(jsonField(o, "disc"), "total"));
+  d.tax = safeFloat(jsonField(jsonField(o, "tax"), "total"));
+  d.tip = safeFloat(jsonField(jsonField(o, "grat"), "total"));
+  const Json& fees = jsonField(jsonField(o, "fee"), "data");
   if (fees.is_object()) {
     for (const auto& [key, fee] : fees.items()) {
       if (!fee.is_object()) continue;
-      const double amount = safeFloat(ticketSummaryAt(fee, "amount"));
+      const double amount = safeFloat(jsonField(fee, "amount"));
       if (amount <= 0) continue;
-      const QString name = ticketSummaryText(ticketSummaryAt(fee, "name"));
+      const QString name = jsonText(jsonField(fee, "name"));
       d.fees.emplace_back(name.isEmpty() ? tr("Fee") : name, amount);
     }
   }
-  d.cdDollar = safeFloat(ticketSummaryAt(o, "cd_dollar"));
-  d.cdLabel = ticketSummaryText(ticketSummaryAt(o, "cd_text"));
+  d.cdDollar = safeFloat(jsonField(o, "cd_dollar"));
+  d.cdLabel = jsonText(jsonField(o, "cd_text"));
   if (d.cdLabel.isEmpty()) d.cdLabel = tr("Cash Discount");
   if (d.cdDollar > 0) {
-    d.amountDue = safeFloat(ticketSummaryAt(o, "pay_by_credit"));
+    d.amountDue = safeFloat(jsonField(o, "pay_by_credit"));
   } else {
-    const Json& balance = ticketSummaryAt(o, "balance");
-    d.amountDue = safeFloat(balance.is_null() ? ticketSummaryAt(o, "grand_total") : balance);
+    const Json& balance = jsonField(o, "balance");
+    d.amountDue = safeFloat(balance.is_null() ? jsonField(o, "grand_total") : balance);
   }
-  const Json& details = ticketSummaryAt(data, "details");
+  const Json& details = jsonField(data, "details");
   if (details.is_array()) {
     for (const Json& line : details) {
       if (!line.is_object()) continue;
       d.hasLines = true;
-      if (ticketSummaryIsTrue(ticketSummaryAt(line, "submitted"))) {
+      if (ticketSummaryIsTrue(jsonField(line, "submitted"))) {
         d.hasSentItems = true;
       } else {
         d.hasNewItems = true;
@@ -357,10 +345,10 @@ ScanAndOrderTicketSummary::Derived ScanAndOrderTicketSummary::derive(const Json*
       }
     }
   }
-  const Json& pay = ticketSummaryAt(data, "pay");
+  const Json& pay = jsonField(data, "pay");
   if (pay.is_array()) {
     for (const Json& p : pay)
-      if (ticketSummaryText(ticketSummaryAt(p, "status")).toUpper() == "APPROVED") d.isPaid = true;
+      if (jsonText(jsonField(p, "status")).toUpper() == "APPROVED") d.isPaid = true;
   }
   d.cardReady = creditPay && ccConfigured;
   d.payOptionsShown = d.hasLines && !d.hasNewItems && (d.cardReady || cashPay) && !d.isPaid;
@@ -369,13 +357,13 @@ ScanAndOrderTicketSummary::Derived ScanAndOrderTicketSummary::derive(const Json*
 
 std::optional<QString> ScanAndOrderTicketSummary::pendingPaymentId(const Json* order) {
   if (!order) return std::nullopt;
-  const Json& pay = ticketSummaryAt(ticketSummaryAt(*order, "data"), "pay");
+  const Json& pay = jsonField(jsonField(*order, "data"), "pay");
   if (!pay.is_array()) return std::nullopt;
   for (const Json& p : pay) {
-    const Json& gateway = ticketSummaryAt(p, "gateway");
+    const Json& gateway = jsonField(p, "gateway");
     if (gateway.is_string() && gateway.get<std::string>() == "codepay" &&
-        ticketSummaryText(ticketSummaryAt(p, "status")).toUpper() == "PENDING")
-      return ticketSummaryText(ticketSummaryAt(p, "id"));
+        jsonText(jsonField(p, "status")).toUpper() == "PENDING")
+      return jsonText(jsonField(p, "id"));
   }
   return std::nullopt;
 }

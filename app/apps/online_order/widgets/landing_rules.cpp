@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/apps/online_order/widgets/checkout_rules.h"
+#include "app/utils/json_text.h"
 
 namespace kestrio::online_landing {
 namespace {
@@ -11,15 +12,9 @@ namespace {
 constexpr int kLandingNarrowBelow = 600;
 constexpr int kLandingWideFrom = 900;
 
-QString landingText(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
-
 QString landingField(const std::optional<Json>& card, const char* key) {
   if (!card || !card->is_object() || !card->contains(key)) return {};
-  return landingText((*card)[key]);
+  return jsonText((*card)[key]);
 }
 
 }  // namespace
@@ -48,7 +43,7 @@ LandingStore readLandingStore(const std::optional<Json>& storeInfo, const Json& 
     s.hours = (*storeInfo)["hours"];
   if (gallery.is_array())
     for (const Json& entry : gallery) {
-      const QString url = landingText(entry);
+      const QString url = jsonText(entry);
       if (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"))) s.gallery << url;
     }
   if (icon.is_string() && !icon.get<std::string>().empty()) s.logo = QString::fromStdString(icon.get<std::string>());

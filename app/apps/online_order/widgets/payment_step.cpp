@@ -24,6 +24,7 @@
 #include "app/state/orders/online_order_session.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/snack.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -38,19 +39,6 @@ namespace {
 const QColor kPaymentStepRed(0xD3, 0x2F, 0x2F);
 
 QString paymentStepMoney(double x) { return QString::fromStdString(money(x)); }
-
-const Json& paymentStepAt(const Json& map, const char* key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
-QString paymentStepText(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
 QLabel* paymentStepTitle(const QString& text) {
   auto* l = new QLabel(text);
@@ -83,11 +71,11 @@ void paymentStepShow(QLabel* label, const std::optional<QString>& message) {
 
 // The first pending hosted-checkout record of an order.
 const Json* paymentStepPending(const Json& order) {
-  const Json& pay = paymentStepAt(paymentStepAt(order, "data"), "pay");
+  const Json& pay = jsonField(jsonField(order, "data"), "pay");
   if (!pay.is_array()) return nullptr;
   for (const Json& p : pay)
-    if (paymentStepText(paymentStepAt(p, "gateway")) == "codepay" &&
-        paymentStepText(paymentStepAt(p, "status")).toUpper() == "PENDING")
+    if (jsonText(jsonField(p, "gateway")) == "codepay" &&
+        jsonText(jsonField(p, "status")).toUpper() == "PENDING")
       return &p;
   return nullptr;
 }
@@ -95,11 +83,11 @@ const Json* paymentStepPending(const Json& order) {
 // An order already holding an approved Magensa charge (its placement failed before).
 bool paymentStepHasApprovedCharge(const std::optional<Json>& order) {
   if (!order) return false;
-  const Json& pay = paymentStepAt(paymentStepAt(*order, "data"), "pay");
+  const Json& pay = jsonField(jsonField(*order, "data"), "pay");
   if (!pay.is_array()) return false;
   return std::any_of(pay.begin(), pay.end(), [](const Json& p) {
-    return paymentStepText(paymentStepAt(p, "gateway")) == "magensa" &&
-           paymentStepText(paymentStepAt(p, "status")).toUpper() == "APPROVED";
+    return jsonText(jsonField(p, "gateway")) == "magensa" &&
+           jsonText(jsonField(p, "status")).toUpper() == "APPROVED";
   });
 }
 
@@ -183,9 +171,9 @@ QCoro::Task<> paymentStepResend(PaymentStepFlow f) {
     const Json* held = f->session ? f->session->getById(f->orderId) : nullptr;
     if (!held) co_return;
     // Placed meanwhile (by the page, on the guest's return): nothing new to send.
-    const Json& lines = paymentStepAt(paymentStepAt(*held, "data"), "details");
+    const Json& lines = jsonField(jsonField(*held, "data"), "details");
     if (!lines.is_array() || std::none_of(lines.begin(), lines.end(), [](const Json& l) {
-          return !(paymentStepAt(l, "submitted") == Json(true));
+          return !(jsonField(l, "submitted") == Json(true));
         }))
       co_return;
     const bool placed = co_await f->session->submitOnlineOrder(false);
@@ -232,13 +220,13 @@ QCoro::Task<> paymentStepPayCodePay(PaymentStepFlow f) {
     f->finish(QStringLiteral("card"));
     co_return;
   }
-  const QString paymentId = paymentStepText(paymentStepAt(*pending, "id"));
+  const QString paymentId = jsonText(jsonField(*pending, "id"));
   if (paymentId.isEmpty()) co_return;
   // The pending record holds the card amount the step showed when the order was placed;
   // the backend settles exactly that.
-  double amount = safeFloat(paymentStepAt(*pending, "amount"), -1);
+  double amount = safeFloat(jsonField(*pending, "amount"), -1);
   if (amount < 0) amount = guest_order::cardAmount(*held);
-  const QString storeName = f->store ? paymentStepText(f->store->getSetting("store_name", "")) : QString();
+  const QString storeName = f->store ? jsonText(f->store->getSetting("store_name", "")) : QString();
   const bool ok = co_await f->payments->createAndShowCheckout(QString::fromStdString(f->orderId), paymentId, amount,
                                                               f->returnUrl, storeName, true);
   if (!ok || !f->shown()) co_return;
@@ -462,9 +450,9 @@ QCoro::Task<> OnlineOrderPaymentStep::fetchGatewayInfo() {
     redraw();
     co_return;
   }
-  const QString word = paymentStepText(paymentStepAt(reply, "payment_gateway"));
+  const QString word = jsonText(jsonField(reply, "payment_gateway"));
   gateway_ = word.isEmpty() ? QStringLiteral("magensa") : word;
-  ccConfigured_ = paymentStepAt(reply, "cc_gateway_configured") == Json(true);
+  ccConfigured_ = jsonField(reply, "cc_gateway_configured") == Json(true);
   gatewayLoaded_ = true;
   if (!ccConfigured_ && in_.cashPay) payMethod_ = PayMethod::cash;
   redraw();
@@ -532,16 +520,16 @@ void OnlineOrderPaymentStep::rebuildSummary(const Json& order) {
   col->setSpacing(0);
   rows_.clear();
 
-  const Json& o = paymentStepAt(paymentStepAt(order, "data"), "order");
-  const Json& kindValue = paymentStepAt(order, "kind");
-  const QString kind = kindValue.is_null() ? QStringLiteral("pickup") : paymentStepText(kindValue);
+  const Json& o = jsonField(jsonField(order, "data"), "order");
+  const Json& kindValue = jsonField(order, "kind");
+  const QString kind = kindValue.is_null() ? QStringLiteral("pickup") : jsonText(kindValue);
   const bool delivery = kind == "delivery";
-  const Json& serviceKind = paymentStepAt(order, "service_kind");
+  const Json& serviceKind = jsonField(order, "service_kind");
   // The snapshot rules read the service time and the delivery address the same way.
   const online_receipt::OrderReceiptData parts =
       online_receipt::captureReceipt(order, Json::object(), in_.storeId, QString());
   QString when;
-  if (serviceKind.is_null() || paymentStepText(serviceKind) == "ASAP") {
+  if (serviceKind.is_null() || jsonText(serviceKind) == "ASAP") {
     when = tr("ASAP");
   } else if (parts.serviceTime) {
     when = QLocale(QLocale::English).toString(*parts.serviceTime, QStringLiteral("MMM d, h:mm AP"));
@@ -580,8 +568,8 @@ void OnlineOrderPaymentStep::rebuildSummary(const Json& order) {
     col->addLayout(row);
   };
   const auto amount = [&](const char* key, const char* sub = nullptr) {
-    const Json& v = paymentStepAt(o, key);
-    return safeFloat(sub ? paymentStepAt(v, sub) : v);
+    const Json& v = jsonField(o, key);
+    return safeFloat(sub ? jsonField(v, sub) : v);
   };
   addRow(tr("Subtotal"), paymentStepMoney(amount("sub_total")), "text");
   if (amount("disc", "total") > 0) addRow(tr("Discount"), "-" + paymentStepMoney(amount("disc", "total")), "text");
@@ -589,7 +577,7 @@ void OnlineOrderPaymentStep::rebuildSummary(const Json& order) {
     addRow(fee.name, paymentStepMoney(fee.amount), "text");
   const double cd = amount("cd_dollar");
   if (cd > 0) {
-    const QString label = paymentStepText(paymentStepAt(o, "cd_text"));
+    const QString label = jsonText(jsonField(o, "cd_text"));
     addRow(label.isEmpty() ? tr("Cash Discount") : label, paymentStepMoney(cd), "text");
   }
   addRow(tr("Tax"), paymentStepMoney(amount("tax", "total")), "text");
