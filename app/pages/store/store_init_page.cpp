@@ -34,6 +34,7 @@
 #include "app/state/users_settings_session.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_notifier.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/icon_glyphs.h"
@@ -52,17 +53,10 @@ constexpr int kSnackGap = 16;  // between the page's snacks and what they sit ab
 // A document that was never loaded reads as missing.
 bool loaded(const SettingSession& session) { return session.curr({"data"}).is_object(); }
 
-const Json& member(const Json& map, const std::string& key) {
-  static const Json none;
-  if (!map.is_object()) return none;
-  auto it = map.find(key);
-  return it == map.end() ? none : *it;
-}
-
 PinPadAccess padAccess(const StoreContext& context, OneTimeCodeClient* otp) {
   const Json& users = context.documents().users().curr();
   PinPadAccess access;
-  access.usersData = member(users, "data");
+  access.usersData = jsonField(users, "data");
   access.codeMatch = cachedStoreMatcher(users, false);
   access.cardMatch = cachedStoreMatcher(users, true);
   access.otpClient = otp;
@@ -194,7 +188,7 @@ HomeSnapshot StoreInitPage::snapshot() const {
   s.station = ctx.station();
   const UsersSettingsSession& users = ctx.documents().users();
   if (s.station && loaded(users)) {
-    s.releaseOrder = member(member(users.curr({"data"}), s.station->toStdString()), "release_order") == Json(true);
+    s.releaseOrder = jsonField(jsonField(users.curr({"data"}), s.station->toStdString()), "release_order") == Json(true);
   }
   return s;
 }
@@ -371,7 +365,7 @@ QCoro::Task<> StoreInitPage::onOrderCode(QString code) {
 QCoro::Task<bool> StoreInitPage::ensureClockedIn(QString serverId) {
   const StoreContext& ctx = *deps_.context;
   const Json& workflow = ctx.documents().workflow().curr({"data"});
-  if (member(workflow, "clockin_required") != Json(true)) co_return true;
+  if (jsonField(workflow, "clockin_required") != Json(true)) co_return true;
   if (ctx.documents().users().isAdmin(serverId.toStdString())) co_return true;
   if (providedClockedIn(deps_.providers, serverId)) co_return true;
   QPointer<StoreInitPage> self(this);

@@ -8,19 +8,13 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/services/kitchen/kitchen_routing.h"
 #include "app/utils/biz_date.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("KDS");
-
-const Json& field(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 std::string textOf(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -45,7 +39,7 @@ const std::string kKdsBacklogKey = "kds_job_backlog";
 QCoro::Task<std::optional<QString>> insertJobRow(supabase::SupabaseClient& client, Json row) {
   const QString table = QStringLiteral("kds_jobs");
   const QString columns = QStringLiteral("id");
-  const std::string chosen = textOf(field(row, "id"));
+  const std::string chosen = textOf(jsonField(row, "id"));
   Json rows = Json::array();
   rows.push_back(std::move(row));
   supabase::PostgrestQuery query = client.from(table);
@@ -56,7 +50,7 @@ QCoro::Task<std::optional<QString>> insertJobRow(supabase::SupabaseClient& clien
   if (!result.ok()) throw std::runtime_error(result.error().toString().toStdString());
   const Json& data = result->data;
   const Json& first = data.is_array() && !data.empty() ? data[0] : data;
-  std::string id = textOf(field(first, "id"));
+  std::string id = textOf(jsonField(first, "id"));
   if (id.empty()) id = chosen;
   if (id.empty()) co_return std::nullopt;
   co_return QString::fromStdString(id);
@@ -90,7 +84,7 @@ void KdsJobBacklog::keep(const Json& row) {
   if (!box_) return;
   Json kept = box_->get(kKdsBacklogKey).value_or(Json::object());
   if (!kept.is_object()) kept = Json::object();
-  kept[textOf(field(row, "id"))] = row;
+  kept[textOf(jsonField(row, "id"))] = row;
   if (!box_->putSync(kKdsBacklogKey, kept).ok())
     loge(kTag, QStringLiteral("KDS: Could not keep a job for another try"));
 }
@@ -113,19 +107,19 @@ std::vector<KdsJobGroup> KdsJobService::_groupDetailsByStation(const Json& detai
 Json KdsJobService::_jobRow(const QDateTime& now, const KdsJobGroup& group, const Json& order, const QString& orderId,
                             const Context& context) {
   const std::string at = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
-  const Json& data = field(order, "data");
+  const Json& data = jsonField(order, "data");
   return Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
               {"store_id", context.storeId.toStdString()},
               {"order_id", orderId.toStdString()},
               {"station_id", group.stationId.toStdString()},
               {"y_m_d", y_m_d(context.workflow, now.toLocalTime())},
-              {"daily_seq", dailySeqOf(field(order, "daily_seq"))},
+              {"daily_seq", dailySeqOf(jsonField(order, "daily_seq"))},
               {"job_type", "kds"},
               {"status", "pending"},
               {"items", group.items},
-              {"order_type", textOf(field(order, "kind"))},
-              {"table_no", textOrNull(field(data, "table_no"))},
-              {"guest_name", textOrNull(field(data, "guest_name"))},
+              {"order_type", textOf(jsonField(order, "kind"))},
+              {"table_no", textOrNull(jsonField(data, "table_no"))},
+              {"guest_name", textOrNull(jsonField(data, "guest_name"))},
               {"created_at", at},
               {"updated_at", at}};
 }
@@ -133,7 +127,7 @@ Json KdsJobService::_jobRow(const QDateTime& now, const KdsJobGroup& group, cons
 QCoro::Task<std::optional<QString>> KdsJobService::_createJob(QDateTime now, KdsJobGroup group, Json order,
                                                               QString orderId, Context context) {
   Json row = _jobRow(now, group, order, orderId, context);
-  const QString id = QString::fromStdString(textOf(field(row, "id")));
+  const QString id = QString::fromStdString(textOf(jsonField(row, "id")));
   if (std::optional<QString> inserted = co_await insertedKdsRow(context, row)) co_return inserted;
   if (context.backlog) {
     context.backlog->keep(row);
@@ -147,8 +141,8 @@ QCoro::Task<int> KdsJobService::retryKept(Context context) {
   int left = 0;
   for (const Json& row : context.backlog->rows()) {
     if ((co_await insertedKdsRow(context, row)).has_value()) {
-      context.backlog->drop(textOf(field(row, "id")));
-      logi(kTag, QStringLiteral("KDS: Kept job %1 went in").arg(QString::fromStdString(textOf(field(row, "id")))));
+      context.backlog->drop(textOf(jsonField(row, "id")));
+      logi(kTag, QStringLiteral("KDS: Kept job %1 went in").arg(QString::fromStdString(textOf(jsonField(row, "id")))));
     } else {
       ++left;
     }
@@ -162,12 +156,12 @@ QCoro::Task<KdsJobReport> KdsJobService::createJobs(Json order, Context context)
 
 QCoro::Task<KdsJobReport> KdsJobService::createJobsAt(Json order, Context context, QDateTime now) {
   KdsJobReport report;
-  const QString orderId = QString::fromStdString(textOf(field(order, "uuid")));
+  const QString orderId = QString::fromStdString(textOf(jsonField(order, "uuid")));
   if (orderId.isEmpty()) {
     logw(kTag, QStringLiteral("KDS: Order missing ID"));
     co_return report;
   }
-  const Json& details = field(field(order, "data"), "details");
+  const Json& details = jsonField(jsonField(order, "data"), "details");
   if (!details.is_array() || details.empty()) {
     logd(kTag, QStringLiteral("KDS: Order has no details"));
     co_return report;

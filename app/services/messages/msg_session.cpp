@@ -3,18 +3,13 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
 
 const QString kTag = QStringLiteral("MsgSession");
-
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
 
 }  // namespace
 
@@ -113,13 +108,13 @@ void MsgSession::unregisterType(const QString& type, HandlerId id) {
 void MsgSession::_onEvent(const StoreEvent& event) {
   const Json& payload = event.payload;
   if (!payload.is_object()) return;
-  const QString type = textOf(payload.value("type", Json(nullptr)));
+  const QString type = jsonText(payload.value("type", Json(nullptr)));
   if (type.isEmpty()) return;
   if (payload.contains("seq") && !payload["seq"].is_null() && !payload["seq"].is_number()) {
     throw std::invalid_argument("msg seq is not a number: " + payload["seq"].dump());
   }
   MsgEvent msg;
-  const QString id = textOf(payload.value("id", Json(nullptr)));
+  const QString id = jsonText(payload.value("id", Json(nullptr)));
   msg.id = id.isEmpty() ? event.entityId : id;
   if (payload.contains("header") && payload["header"].is_object()) msg.header = payload["header"];
 

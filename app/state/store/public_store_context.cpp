@@ -5,18 +5,13 @@
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/biz_date.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
 namespace {
 
 const QString kPublicStoreContextTag = QStringLiteral("PublicStoreContext");
-
-QString textOf(const Json& v) {
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  if (v.is_null()) return {};
-  return QString::fromStdString(v.dump());
-}
 
 }  // namespace
 
@@ -28,7 +23,7 @@ PublicStoreContext::~PublicStoreContext() = default;
 Json PublicStoreContext::buildStoreInfoFromSettings(const Json& settings) {
   if (!settings.is_object()) return nullptr;
   auto field = [&](const char* key) {
-    return settings.contains(key) ? textOf(settings[key]).toStdString() : std::string();
+    return settings.contains(key) ? jsonText(settings[key]).toStdString() : std::string();
   };
   const std::string name = field("store_name");
   if (name.empty()) return nullptr;

@@ -14,6 +14,7 @@
 #include "app/domain/access/auth_utils.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
@@ -25,13 +26,6 @@ namespace kestrio::order_ui_dispatcher {
 namespace {
 
 using discount_sheet::DiscountResult;
-
-const Json& at(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
-}
 
 // A number or numeric text; none otherwise.
 std::optional<double> numberIn(const Json& value) {
@@ -129,7 +123,6 @@ QCoro::Task<> enterCharge(OrderUiContext ctx, const ChargeEntry& entry) {
 
 }  // namespace
 
-
 QCoro::Task<bool> _showDiscountAuthDialog(OrderUiContext ctx, QString itemName) {
   QWidget* page = ctx.context.page;
   if (!page || !ctx.context.store) co_return false;
@@ -172,20 +165,20 @@ QCoro::Task<> _applyItemDiscount(OrderUiContext ctx) {
   if (!found || !session || !ctx.context.page) co_return;
   const Json line = *found;
   if (isVoidStatus(lineStatus(line))) co_return;
-  const Json& cat = at(line, "cat_id");
+  const Json& cat = jsonField(line, "cat_id");
   if (cat.is_string() && !cat.get<std::string>().empty() && ctx.context.store) {
     const Json node = _menuNode(ctx.context, "menu", cat.get<std::string>());
-    if (at(node, "disc_not_allowed") == Json(true)) {
-      const Json& name = at(line, "name");
+    if (jsonField(node, "disc_not_allowed") == Json(true)) {
+      const Json& name = jsonField(line, "name");
       const QString itemName = name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
       if (!co_await _showDiscountAuthDialog(ctx, itemName)) co_return;
     }
   }
-  const std::optional<double> initialPercent = numberIn(at(line, "perc_disc"));
+  const std::optional<double> initialPercent = numberIn(jsonField(line, "perc_disc"));
   std::optional<double> initialAmount;
   for (const Json& mod : _modsOf(line))
-    if (at(mod, "kind") == "DISC" && at(mod, "type") == "CREDIT") {
-      initialAmount = numberIn(mod.contains("unit_price") ? at(mod, "unit_price") : at(mod, "price"));
+    if (jsonField(mod, "kind") == "DISC" && jsonField(mod, "type") == "CREDIT") {
+      initialAmount = numberIn(mod.contains("unit_price") ? jsonField(mod, "unit_price") : jsonField(mod, "price"));
       break;
     }
   // Named here: gcc 12 cannot keep a default argument's array alive across co_await.
@@ -214,12 +207,12 @@ QCoro::Task<> _applyOrderDiscount(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
   if (!session || !ctx.context.page) co_return;
   const Json ticket = session->snapshot(ctx.orderId, ctx.subIdx).value_or(Json::object());
-  const Json& data = at(at(at(at(ticket, "data"), "order"), "disc"), "data");
-  const Json& dollar = at(data, "dollar_disc");
-  std::optional<double> initialAmount = numberIn(at(dollar, "amount"));
-  if (!initialAmount) initialAmount = numberIn(at(dollar, "value"));
+  const Json& data = jsonField(jsonField(jsonField(jsonField(ticket, "data"), "order"), "disc"), "data");
+  const Json& dollar = jsonField(data, "dollar_disc");
+  std::optional<double> initialAmount = numberIn(jsonField(dollar, "amount"));
+  if (!initialAmount) initialAmount = numberIn(jsonField(dollar, "value"));
   if (initialAmount) initialAmount = std::fabs(*initialAmount);
-  std::optional<double> initialPercent = positive(numberIn(at(at(data, "percentage_disc"), "value")));
+  std::optional<double> initialPercent = positive(numberIn(jsonField(jsonField(data, "percentage_disc"), "value")));
   if (initialPercent) *initialPercent *= 100;
   const auto presets = presetsFrom(ctx.context, "quick_disc", {10, 15, 20});
   const PositionCaps caps = _getPositionCaps(ctx.context);
@@ -239,9 +232,9 @@ QCoro::Task<> _applyGrat(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
   if (!session || !ctx.context.page) co_return;
   const Json ticket = session->snapshot(ctx.orderId, ctx.subIdx).value_or(Json::object());
-  const Json& data = at(at(at(at(ticket, "data"), "order"), "grat"), "data");
-  const std::optional<double> initialAmount = positive(numberIn(at(at(data, "tip"), "amount")));
-  std::optional<double> initialPercent = positive(numberIn(at(at(data, "service_fee"), "value")));
+  const Json& data = jsonField(jsonField(jsonField(jsonField(ticket, "data"), "order"), "grat"), "data");
+  const std::optional<double> initialAmount = positive(numberIn(jsonField(jsonField(data, "tip"), "amount")));
+  std::optional<double> initialPercent = positive(numberIn(jsonField(jsonField(data, "service_fee"), "value")));
   if (initialPercent) *initialPercent *= 100;
   const auto presets = presetsFrom(ctx.context, "gratuity", {10, 15, 18, 20});
   const PositionCaps caps = _getPositionCaps(ctx.context);
@@ -261,9 +254,9 @@ QCoro::Task<> _handleTaxFree(OrderUiContext ctx) {
   OrderSession* session = ctx.context.orders;
   if (!session || !ctx.context.page) co_return;
   const Json ticket = session->snapshot(ctx.orderId, ctx.subIdx).value_or(Json::object());
-  const Json& order = at(at(ticket, "data"), "order");
-  const bool marked = at(order, "tax_free") == Json(true);
-  const Json& ein = at(order, "ein");
+  const Json& order = jsonField(jsonField(ticket, "data"), "order");
+  const bool marked = jsonField(order, "tax_free") == Json(true);
+  const Json& ein = jsonField(order, "ein");
   const QString einText = ein.is_string() ? QString::fromStdString(ein.get<std::string>())
                           : ein.is_null() ? QString()
                                           : QString::fromStdString(ein.dump());

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/domain/orders/line_edits.h"
+#include "app/utils/json_text.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 
@@ -20,13 +21,6 @@ std::string idOf(const Json& line) {
   if (!line.is_object()) return {};
   auto it = line.find("id");
   return it == line.end() ? std::string() : idText(*it);
-}
-
-const Json& member(const Json& map, const char* key) {
-  static const Json kNull;
-  if (!map.is_object()) return kNull;
-  auto it = map.find(key);
-  return it == map.end() ? kNull : *it;
 }
 
 Json entry(const char* name, const char* value, const char* amount, const char* kind) {
@@ -62,7 +56,7 @@ void removeDiscountLines(Json& line) {
 namespace order_ui_dispatcher {
 
 Json _modsOf(const Json& line) {
-  const Json& subs = member(line, "subs");
+  const Json& subs = jsonField(line, "subs");
   Json mods = Json::array();
   if (subs.is_array())
     for (const Json& mod : subs)
@@ -149,7 +143,7 @@ std::optional<LineSelection> selectionAfterRemoval(const Json& details, int inde
 
 Json menuSettingsList(const Json& menuSettings, const char* key) {
   Json out = Json::array();
-  const Json& list = member(menuSettings, key);
+  const Json& list = jsonField(menuSettings, key);
   if (!list.is_array()) return out;
   for (const Json& item : list) {
     if (item.is_string()) out.push_back(item);
@@ -235,9 +229,9 @@ void applyItemEdit(Json& target, const EditedValues& v) {
 
 bool isDiscountLine(const Json& mod) {
   if (!mod.is_object()) return false;
-  const Json& node = member(mod, "node");
+  const Json& node = jsonField(mod, "node");
   const Json& judged = node.is_object() ? node : mod;
-  return member(judged, "kind") == "DISC" && member(judged, "type") == "CREDIT";
+  return jsonField(judged, "kind") == "DISC" && jsonField(judged, "type") == "CREDIT";
 }
 
 void applyLinePercent(Json& line, double percent) {

@@ -12,6 +12,7 @@
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/orders/order_session.h"
+#include "app/utils/json_text.h"
 #include "app/utils/log.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
@@ -21,22 +22,16 @@ namespace {
 
 const QString kTag = QStringLiteral("SplitPrintAll");
 
-QString textOf(const Json& value) {
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-  if (value.is_null()) return {};
-  return QString::fromStdString(value.dump());
-}
-
 }  // namespace
 
 QString _orderTitle(const std::optional<Json>& snapshot) {
   if (!snapshot || !snapshot->is_object()) return QStringLiteral("Order");
   const Json& o = *snapshot;
   QString kind;
-  if (o.contains("kind") && !o["kind"].is_null()) kind = textOf(o["kind"]);
+  if (o.contains("kind") && !o["kind"].is_null()) kind = jsonText(o["kind"]);
   else if (o.contains("data") && o["data"].is_object() && o["data"].value("order", Json::object()).is_object() &&
            o["data"]["order"].contains("service_type") && !o["data"]["order"]["service_type"].is_null())
-    kind = textOf(o["data"]["order"]["service_type"]);
+    kind = jsonText(o["data"]["order"]["service_type"]);
   else kind = QStringLiteral("Order");
   const Json table = o.value("table_id", Json());
   if (table.is_string() && !table.get<std::string>().empty())
