@@ -24,9 +24,9 @@ QString guestPageMechanicsField(const Json* map, const char* key) {
   return it == map->end() ? QString() : jsonText(*it);
 }
 
-// Runs one awaited step; its failure's text, empty when it went through. Keeps the
-// `co_await` out of the callers' guards.
-QCoro::Task<QString> guestPageMechanicsAttempt(std::function<QCoro::Task<>()> step) {
+}  // namespace
+
+QCoro::Task<QString> attemptGuestStep(std::function<QCoro::Task<>()> step) {
   QString error;
   try {
     co_await step();
@@ -36,8 +36,6 @@ QCoro::Task<QString> guestPageMechanicsAttempt(std::function<QCoro::Task<>()> st
   }
   co_return error;
 }
-
-}  // namespace
 
 void GuestDraftCreation::finish(std::optional<std::string> id, QString error) {
   if (done_) return;
@@ -167,7 +165,7 @@ QCoro::Task<> GuestPageMechanics::createDraft(std::shared_ptr<GuestDraftCreation
     if (deps_.variant == Variant::online) {
       OnlineOrderSession* session = deps_.session;
       std::function<QCoro::Task<>()> fee = [session]() -> QCoro::Task<> { co_await session->ensureOnlineFee(); };
-      error = co_await guestPageMechanicsAttempt(std::move(fee));
+      error = co_await attemptGuestStep(std::move(fee));
       if (!self) {
         creation->finish(id);
         co_return;
@@ -177,7 +175,7 @@ QCoro::Task<> GuestPageMechanics::createDraft(std::shared_ptr<GuestDraftCreation
       std::function<QCoro::Task<>()> sync = [self, id]() -> QCoro::Task<> {
         co_await self->syncCustomerToDraftOrder(id);
       };
-      error = co_await guestPageMechanicsAttempt(std::move(sync));
+      error = co_await attemptGuestStep(std::move(sync));
     }
   }
   if (!error.isEmpty()) {

@@ -22,6 +22,10 @@ class MenuSession;
 class OnlineOrderSession;
 class PublicStoreContext;
 
+// Runs one awaited step; its failure's text, empty when it went through. Keeps the
+// `co_await` out of the callers' guards.
+QCoro::Task<QString> attemptGuestStep(std::function<QCoro::Task<>()> step);
+
 // The guest pages' payment settings; each flag is on only when its setting is the boolean true.
 struct GuestPaymentSettings {
   bool creditPay = true;

@@ -70,18 +70,6 @@ class OnlineOrderPageCartColumn final : public QWidget {
   QSize sizeHint() const override { return {kOnlineOrderPageCartWidth, QWidget::sizeHint().height()}; }
 };
 
-// One awaited step; its failure's text, empty when it went through.
-QCoro::Task<QString> onlineOrderPageAttempt(std::function<QCoro::Task<>()> step) {
-  QString error;
-  try {
-    co_await step();
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
-    if (error.isEmpty()) error = QStringLiteral("unknown error");
-  }
-  co_return error;
-}
-
 struct OnlineOrderPageSubmission {
   std::string kind;
   std::optional<QDateTime> time;
@@ -258,7 +246,7 @@ QCoro::Task<> OnlineOrderPage::loadCustomerProfile() {
   std::function<QCoro::Task<>()> read = [backend, function, args, &result]() -> QCoro::Task<> {
     result = co_await backend->rpc(function, args);
   };
-  const QString error = co_await onlineOrderPageAttempt(std::move(read));
+  const QString error = co_await attemptGuestStep(std::move(read));
   if (!self || !error.isEmpty() || !result.is_object()) co_return;
   customerProfile_ = result;
   if (addr1_.isEmpty()) {
@@ -285,7 +273,7 @@ QCoro::Task<> OnlineOrderPage::logout() {
   QPointer<OnlineOrderPage> self(this);
   if (deps_.signOut) {
     std::function<QCoro::Task<>()> out = deps_.signOut;
-    const QString error = co_await onlineOrderPageAttempt(std::move(out));
+    const QString error = co_await attemptGuestStep(std::move(out));
     if (!error.isEmpty()) logw(kOnlineOrderPageTag, QStringLiteral("Sign-out failed: %1").arg(error));
   }
   if (!self) co_return;
@@ -494,7 +482,7 @@ QCoro::Task<> OnlineOrderPage::handleReorder(std::vector<Json> lines, std::optio
     std::function<QCoro::Task<>()> insert = [session, catId, itemId, qty, kind]() -> QCoro::Task<> {
       co_await session->insertDetailIntoCurrentOrderFromMenu(catId, itemId, qty, kind);
     };
-    const QString error = co_await onlineOrderPageAttempt(std::move(insert));
+    const QString error = co_await attemptGuestStep(std::move(insert));
     if (!self) co_return;
     if (!error.isEmpty()) logw(kOnlineOrderPageTag, QStringLiteral("Reorder line not added: %1").arg(error));
   }
