@@ -73,6 +73,61 @@ std::vector<std::string> splitOutsideQuotes(const std::string& text, char sep, b
   return parts;
 }
 
+// A deleted row cannot be re-read, so whether the subscriber may read it is decided by
+// the table's select policies evaluated over the old row, as the subscriber: the
+// table's privilege first, then any permissive policy for the role and every
+// restrictive one, as row-level security itself combines them. The answer is the old
+// row's key, or null when the subscriber may not see it (or the check fails).
+Json deletedRowIfVisible(PgConn& conn, Gateway& gw, const Caller& caller, const std::string& schema,
+                         const std::string& name, long long oid, const std::vector<std::string>& pk,
+                         const Json& record) {
+  PgError err;
+  PgResult policies;
+  if (!conn.exec("SELECT c.relrowsecurity, p.polpermissive, pg_get_expr(p.polqual, p.polrelid), "
+                 "ARRAY(SELECT CASE WHEN r = 0 THEN 'public' ELSE pg_get_userbyid(r)::text END "
+                 "FROM unnest(p.polroles) AS r)::text "
+                 "FROM pg_class c LEFT JOIN pg_policy p ON p.polrelid = c.oid AND p.polcmd IN ('r', '*') "
+                 "WHERE c.oid = $1::oid",
+                 {std::to_string(oid)}, &policies, &err) ||
+      policies.rows() == 0)
+    return Json();
+  const bool rowSecurity = policies.text(0, 0) == "t" && caller.role != "service_role";
+  std::vector<std::string> permissive, restrictive;
+  for (int i = 0; i < policies.rows(); ++i) {
+    if (policies.isNull(i, 1)) continue;
+    std::string roles = policies.text(i, 3);  // "{public}", "{authenticated,anon}"
+    roles = "," + roles.substr(1, roles.size() - 2) + ",";
+    if (roles.find(",public,") == std::string::npos && roles.find("," + caller.role + ",") == std::string::npos)
+      continue;
+    // A policy without a USING expression (possible for ALL with only WITH CHECK) reads as true.
+    std::string qual = policies.isNull(i, 2) ? "true" : policies.text(i, 2);
+    (policies.text(i, 1) == "t" ? permissive : restrictive).push_back("(" + qual + ")");
+  }
+  std::string visible = "has_table_privilege(current_user, $2::oid, 'SELECT')";
+  if (rowSecurity) {
+    std::string any;
+    for (const std::string& q : permissive) any += (any.empty() ? "" : " OR ") + q;
+    visible += " AND (" + (any.empty() ? std::string("false") : any) + ")";
+    for (const std::string& q : restrictive) visible += " AND " + q;
+  }
+  std::string keys;
+  for (const std::string& k : pk) keys += (keys.empty() ? "" : ", ") + quoteIdent(name) + "." + quoteIdent(k);
+  if (keys.empty()) return Json();
+  // The policies name the table's columns (and, inside their subqueries, the table
+  // itself), so the old row takes the table's name.
+  std::string sql = "SELECT row_to_json(_k)::text FROM (SELECT " + keys + " FROM jsonb_populate_record(NULL::" +
+                    quoteIdent(schema) + "." + quoteIdent(name) + ", $1::jsonb) AS " + quoteIdent(name) +
+                    " WHERE " + visible + ") AS _k";
+  HttpRequest req;
+  req.method = "GET";
+  req.path = "/realtime/v1/websocket";
+  std::vector<PgResult> results;
+  if (!gw.runAs(conn, caller, req, true, {{sql, {record.dump(), std::to_string(oid)}}}, &results, &err, true))
+    return Json();
+  if (results.empty() || results[0].rows() == 0) return Json();
+  return Json::parse(results[0].text(0, 0), nullptr, false);
+}
+
 }  // namespace
 
 bool parseChangeFilter(const std::string& text, std::vector<ChangeFilter>* out) {
@@ -550,7 +605,9 @@ void Realtime::handleChange(const Json& change) {
         if (s.schema != "*" && s.schema != schema) continue;
         if (s.table != "*" && s.table != table) continue;
         if (s.event != "*" && s.event != type) continue;
-        if (type != "DELETE" && !truncated && !changeFilterMatches(s.filters, record)) continue;
+        // A deletion is filtered on the old row as notified (a truncated one carries only
+        // the key, so a filter on another column does not match it).
+        if ((type == "DELETE" || !truncated) && !changeFilterMatches(s.filters, record)) continue;
         target.ids.push_back(s.id);
         target.filters.push_back(s.filters);
       }
@@ -571,19 +628,15 @@ void Realtime::handleChange(const Json& change) {
   Gateway* gw = &gw_;
   std::vector<std::string> pk = rel->pk;
   std::string relSchema = rel->schema, relName = rel->name;
+  const long long relOid = rel->oid;
   for (auto& [key, group] : groups) {
     Caller caller = group.first;
     std::vector<Target> targets = group.second;
-    QtConcurrent::run(&pool_, [gw, caller, pk, relSchema, relName, record, type]() -> Json {
-      if (type == "DELETE") {
-        Json old = Json::object();
-        for (const std::string& k : pk)
-          if (record.contains(k)) old[k] = record[k];
-        return old;
-      }
+    QtConcurrent::run(&pool_, [gw, caller, pk, relSchema, relName, relOid, record, type]() -> Json {
       PgError err;
       PgConn* conn = gw->connection(&err);
       if (!conn || pk.empty()) return Json();
+      if (type == "DELETE") return deletedRowIfVisible(*conn, *gw, caller, relSchema, relName, relOid, pk, record);
       std::string where;
       std::vector<PgParam> params;
       for (const std::string& k : pk) {
