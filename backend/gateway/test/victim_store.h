@@ -1,0 +1,26 @@
+#pragma once
+// A store seeded through the program's own procedures (organisation, store, the demo
+// settings, an order, a daily number) plus one row of its own in every other table, so a
+// test can ask who reaches it and whether anything of it is left after it is deleted.
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace kestrio::backend::testing {
+
+struct VictimStore {
+  QString org, store, owner, ownerToken;
+  QString otherOrg;  // a second organisation of the owner, the target of a pending transfer
+  QString orderId, onlineOrderUuid, day;
+  std::string error;  // empty when every step of the seed worked
+  // Every text that marks a row as this store's: its ids and the marker its free texts carry.
+  std::vector<std::string> needles() const;
+};
+
+// The text the seed writes into the store's free-text fields.
+inline constexpr const char* kVictimMarker = "zq-victim";
+
+// tag keeps the e-mail addresses and slugs of two seeded stores apart.
+VictimStore seedVictimStore(const QString& tag);
+
+}  // namespace kestrio::backend::testing
