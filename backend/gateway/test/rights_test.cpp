@@ -4,7 +4,6 @@
 // allowed to read them; and deleting a store leaves nothing of it behind.
 #include <gtest/gtest.h>
 
-#include <QUuid>
 #include <map>
 #include <set>
 
@@ -17,7 +16,7 @@ using namespace kestrio::backend::testing;
 namespace {
 
 // What outsiders may reach by design, each with its reason. Keys are "rpc <function>",
-// "read <table>", "write <table>" and "storage <bucket> <operation>".
+// "read <table>", "write <table>", "realtime <table>" and "storage <bucket> <operation>".
 const std::map<std::string, std::string> kAllowed = {
     {"rpc public_store_info", "the published store record a guest page opens"},
     {"rpc get_online_settings", "the published store record: guest keys, menu and order template"},
@@ -42,6 +41,7 @@ struct Outsider {
   std::string name;
   Headers headers;
   std::string role;  // the database role its requests run as
+  QString token;     // its access token; none for the anonymous key
 };
 
 struct Probe {
@@ -54,8 +54,11 @@ bool failed(const Json& rows) { return rows.is_object() && rows.contains("error"
 
 std::string text(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-// The victim's rows in the tables of the exposed schema, as the owner of the database sees them.
+// The exposed schemas, as the gateway serves them.
+const char* kExposedSchemas = "('app_public', 'public')";
+
 struct Table {
+  std::string schema;
   std::string name;
   bool view = false;
   std::vector<std::string> pk;
@@ -64,19 +67,24 @@ struct Table {
 
 std::vector<Table> exposedTables() {
   Json rows = harness().query(
-      "SELECT c.relname, c.relkind::text AS kind, "
+      "SELECT n.nspname, c.relname, c.relkind::text AS kind, "
       "  coalesce((SELECT string_agg(a.attname, ',' ORDER BY array_position(i.indkey, a.attnum)) "
       "            FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
       "            WHERE i.indrelid = c.oid AND i.indisprimary), '') AS pk, "
       "  coalesce((SELECT string_agg(a.attname, ',') FROM pg_attribute a "
       "            WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
       "              AND a.attidentity <> 'a' AND a.attgenerated = ''), '') AS cols "
-      "FROM pg_class c WHERE c.relnamespace = 'app_public'::regnamespace AND c.relkind IN ('r', 'v', 'm', 'p') "
-      "ORDER BY c.relname");
+      "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname IN " + QString(kExposedSchemas) + " AND c.relkind IN ('r', 'v', 'm', 'p') "
+      "ORDER BY n.nspname, c.relname");
   std::vector<Table> out;
-  if (failed(rows)) return out;
+  if (failed(rows)) {
+    ADD_FAILURE() << "reading the tables: " << rows.dump();
+    return out;
+  }
   for (const Json& r : rows) {
     Table t;
+    t.schema = text(r["nspname"]);
     t.name = text(r["relname"]);
     t.view = text(r["kind"]) != "r" && text(r["kind"]) != "p";
     for (const QString& k : QString::fromStdString(text(r["pk"])).split(',', Qt::SkipEmptyParts))
@@ -95,14 +103,20 @@ QString needleRegex(const std::vector<std::string>& needles) {
   return re;
 }
 
-// The victim's rows of one table, whole, as JSON objects.
-std::vector<Json> victimRows(const std::string& table, const std::vector<std::string>& needles) {
+QString qualified(const Table& t) {
+  return QString("\"%1\".\"%2\"").arg(QString::fromStdString(t.schema), QString::fromStdString(t.name));
+}
+
+// The victim's rows of one table, whole, as JSON objects, as the database's owner sees them.
+std::vector<Json> victimRows(const Table& table, const std::vector<std::string>& needles) {
   Json rows = harness().query(
-      QString("SELECT row_to_json(t)::text AS r FROM app_public.\"%1\" t WHERE row_to_json(t)::text ~ $1")
-          .arg(QString::fromStdString(table)),
+      QString("SELECT row_to_json(t)::text AS r FROM %1 t WHERE row_to_json(t)::text ~ $1").arg(qualified(table)),
       {needleRegex(needles)});
   std::vector<Json> out;
-  if (failed(rows)) return out;
+  if (failed(rows)) {
+    ADD_FAILURE() << "reading " << table.name << ": " << rows.dump();
+    return out;
+  }
   for (const Json& r : rows) out.push_back(Json::parse(text(r["r"])));
   return out;
 }
@@ -113,13 +127,14 @@ std::string fingerprint(const std::vector<Table>& tables, const std::vector<std:
   QString sql;
   for (const Table& t : tables) {
     if (t.view) continue;
-    sql += QString("%1SELECT '%2:' || t.ctid::text || ':' || t.xmin::text AS x FROM app_public.\"%2\" t "
+    sql += QString("%1SELECT '%2:' || t.ctid::text || ':' || t.xmin::text AS x FROM %2 t "
                    "WHERE row_to_json(t)::text ~ $1")
-               .arg(sql.isEmpty() ? "" : " UNION ALL ", QString::fromStdString(t.name));
+               .arg(sql.isEmpty() ? "" : " UNION ALL ", qualified(t));
   }
   Json r = harness().query("SELECT md5(coalesce(string_agg(x, ',' ORDER BY x), '')) AS f FROM (" + sql + ") s",
                            {needleRegex(needles)});
-  return failed(r) ? "error: " + text(r["error"]) : text(r[0]["f"]);
+  if (failed(r)) ADD_FAILURE() << "fingerprint: " << r.dump();
+  return failed(r) ? std::string() : text(r[0]["f"]);
 }
 
 // Whether a reply carries the victim's data: a needle left once the values the caller
@@ -138,13 +153,19 @@ bool carriesVictimData(const Reply& r, const std::vector<std::string>& needles, 
 
 // The columns of a table a role may select: a grant of some columns only still lets it
 // read those.
-QString readableColumns(const std::string& table, const std::string& role) {
+QString readableColumns(const Table& table, const std::string& role) {
   Json r = harness().query(
       "SELECT coalesce(string_agg(a.attname, ',' ORDER BY a.attnum), '') AS cols FROM pg_attribute a "
-      "WHERE a.attrelid = ('app_public.' || quote_ident($1))::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+      "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
       "  AND has_column_privilege($2, a.attrelid, a.attnum, 'SELECT')",
-      {QString::fromStdString(table), QString::fromStdString(role)});
+      {qualified(table), QString::fromStdString(role)});
   return failed(r) ? QString() : QString::fromStdString(text(r[0]["cols"]));
+}
+
+// An outsider's headers for one exposed schema.
+Headers inSchema(const Headers& h, const std::string& schema) {
+  const QByteArray s = QByteArray::fromStdString(schema);
+  return with(with(h, "Accept-Profile", s), "Content-Profile", s);
 }
 
 QString filterOn(const std::vector<std::string>& pk, const Json& row) {
@@ -174,9 +195,10 @@ Probe& probe() {
                                     : org;
     if (store.status != 200) x.error = "seeding the foreign organisation: " + store.body.toStdString();
     QString nobody = h.createUser("member-of-nothing@rights.test");
-    x.outsiders = {{"anon", anonHeaders(), "anon"},
-                   {"another organisation's owner", userHeaders(foreignToken), "authenticated"},
-                   {"a member of nothing", userHeaders(h.accessToken(nobody)), "authenticated"}};
+    const QString nobodyToken = h.accessToken(nobody);
+    x.outsiders = {{"anon", anonHeaders(), "anon", {}},
+                   {"another organisation's owner", userHeaders(foreignToken), "authenticated", foreignToken},
+                   {"a member of nothing", userHeaders(nobodyToken), "authenticated", nobodyToken}};
     return x;
   }();
   return p;
@@ -248,18 +270,19 @@ std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& table
   // Tables that hold no store's rows: the platform's own settings, prices and admins.
   const std::set<std::string> platformTables = {"platform_settings", "service_pricing", "super_admins"};
   for (const Table& t : tables) {
-    const std::vector<Json> rows = t.view ? std::vector<Json>() : victimRows(t.name, needles);
+    const std::vector<Json> rows = t.view ? std::vector<Json>() : victimRows(t, needles);
     if (!t.view && rows.empty() && !platformTables.count(t.name)) uncovered->push_back(t.name);
     const QString path = "/rest/v1/" + QString::fromStdString(t.name);
     for (const Outsider& o : p.outsiders) {
-      const QString columns = readableColumns(t.name, o.role);
-      Reply read = columns.isEmpty() ? Reply() : get(path + "?" + formQuery({{"select", columns.toStdString()}}), o.headers);
+      const Headers headers = inSchema(o.headers, t.schema);
+      const QString columns = readableColumns(t, o.role);
+      Reply read = columns.isEmpty() ? Reply() : get(path + "?" + formQuery({{"select", columns.toStdString()}}), headers);
       if (carriesVictimData(read, needles, {}))
         found.push_back({"read " + t.name, t.name + " read by " + o.name});
       if (t.view || rows.empty()) continue;
       const std::string before = fingerprint({t}, needles);
       const Json& row = rows.front();
-      const Headers minimal = with(o.headers, "Prefer", "return=minimal");
+      const Headers minimal = with(headers, "Prefer", "return=minimal");
       std::string column;
       for (auto it = row.begin(); it != row.end(); ++it)
         if (std::find(t.pk.begin(), t.pk.end(), it.key()) == t.pk.end() && t.insertable.count(it.key())) {
@@ -288,13 +311,14 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
   const std::vector<std::string> needles = p.victim.needles();
   // Every function a caller could name over RPC: named inputs, not a trigger.
   Json fns = harness().query(
-      "SELECT p.proname, coalesce((SELECT json_agg(json_build_object('name', coalesce(a.n, ''), "
+      "SELECT n.nspname, p.proname, coalesce((SELECT json_agg(json_build_object('name', coalesce(a.n, ''), "
       "                                  'type', format_type(a.t, NULL)) ORDER BY a.i) "
       "  FROM unnest(coalesce(p.proargnames, '{}'::text[]), coalesce(p.proallargtypes, p.proargtypes::oid[]), "
       "              coalesce(p.proargmodes, '{}'::\"char\"[])) WITH ORDINALITY AS a(n, t, m, i) "
       "  WHERE a.t IS NOT NULL AND coalesce(a.m, 'i') IN ('i', 'b', 'v')), '[]')::text AS args "
-      "FROM pg_proc p WHERE p.pronamespace = 'app_public'::regnamespace AND p.prokind = 'f' "
-      "  AND p.prorettype <> 'trigger'::regtype ORDER BY p.proname, p.oid");
+      "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname IN " + QString(kExposedSchemas) + " AND p.prokind = 'f' "
+      "  AND p.prorettype <> 'trigger'::regtype ORDER BY n.nspname, p.proname, p.oid");
   if (failed(fns)) {
     found.push_back({"", "reading the functions: " + text(fns["error"])});
     return found;
@@ -302,21 +326,23 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
   for (const Json& f : fns) {
     const std::string name = text(f["proname"]);
     names->push_back(name);
+    const Json args = Json::parse(text(f["args"]));
     Json body = Json::object();
     bool named = true;
-    for (const Json& a : Json::parse(text(f["args"]))) {
+    for (const Json& a : args) {
       if (a["name"].get<std::string>().empty()) named = false;
       body[a["name"].get<std::string>()] = argumentFor(a["name"], a["type"], p.victim);
     }
     if (!named) {
-      found.push_back({"rpc " + name, name + " has unnamed arguments: the probe cannot call it"});
-      continue;
+      // Only a single unnamed json argument can be called over RPC: it takes the whole body.
+      if (args.size() != 1 || args[0]["type"].get<std::string>().rfind("json", 0) != 0) continue;
+      body = argumentFor("", "jsonb", p.victim);
     }
     std::vector<std::string> sent;
     collectStrings(body, &sent);
     for (const Outsider& o : p.outsiders) {
       const std::string before = fingerprint(tables, needles);
-      Reply r = post("/rest/v1/rpc/" + QString::fromStdString(name), body, o.headers);
+      Reply r = post("/rest/v1/rpc/" + QString::fromStdString(name), body, inSchema(o.headers, text(f["nspname"])));
       if (carriesVictimData(r, needles, sent))
         found.push_back({"rpc " + name, name + " answered " + o.name + " with the store's data: " +
                                             r.body.left(200).toStdString()});
@@ -380,6 +406,80 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
   return found;
 }
 
+QString wsUrl() {
+  QString base = harness().url();
+  base.replace("http://", "ws://");
+  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
+}
+
+bool isChange(const Json& m) { return m.is_object() && m.value("event", "") == "postgres_changes"; }
+
+// Joins one channel for the given changes and waits until it is subscribed.
+bool joinChanges(WsClient& ws, const std::string& topic, const Json& spec, const QString& token) {
+  Json payload = {{"config", {{"postgres_changes", Json::array({spec})}}}};
+  if (!token.isEmpty()) payload["access_token"] = token.toStdString();
+  ws.send({{"topic", topic}, {"event", "phx_join"}, {"payload", payload}, {"ref", "1"}, {"join_ref", "1"}});
+  Json sys = ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
+  return sys.is_object() && sys["payload"].value("status", "") == "ok";
+}
+
+// Each table of the realtime publication gets an update of one of the store's rows, and a
+// table no other table refers to a deletion and re-insertion of it, while every outsider
+// listens to every table: nothing reaches them. The owner listens too; its copy of a last
+// change marks the end, since changes are delivered in the order they happen.
+std::vector<Finding> probeRealtime(const Probe& p, const std::vector<Table>& tables) {
+  std::vector<Finding> found;
+  const std::vector<std::string> needles = p.victim.needles();
+  WsClient ws(wsUrl());
+  if (!ws.connected()) return {{"", "realtime: no connection"}};
+  const Json everything = {{"event", "*"}, {"schema", "app_public"}, {"table", "*"}};
+  for (size_t i = 0; i < p.outsiders.size(); ++i)
+    if (!joinChanges(ws, "realtime:outsider-" + std::to_string(i), everything, p.outsiders[i].token))
+      return {{"", "realtime: " + p.outsiders[i].name + " could not join"}};
+  if (!joinChanges(ws, "realtime:owner", everything, p.victim.ownerToken)) return {{"", "realtime: the owner could not join"}};
+
+  Json published = harness().query(
+      "SELECT t.tablename, EXISTS (SELECT 1 FROM pg_constraint c WHERE c.contype = 'f' "
+      "  AND c.confrelid = (quote_ident(t.schemaname) || '.' || quote_ident(t.tablename))::regclass)::text AS referenced "
+      "FROM pg_publication_tables t WHERE t.pubname = 'supabase_realtime' AND t.schemaname = 'app_public'");
+  if (failed(published)) return {{"", "realtime: reading the publication: " + published.dump()}};
+  for (const Json& row : published) {
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [&](const Table& t) { return t.schema == "app_public" && t.name == text(row["tablename"]); });
+    if (table == tables.end() || table->pk.empty()) continue;
+    const QString name = qualified(*table);
+    const QString key = QString::fromStdString(table->pk.front());
+    const QString one = QString("(SELECT ctid FROM %1 t WHERE row_to_json(t)::text ~ $1 LIMIT 1)").arg(name);
+    QStringList statements = {QString("UPDATE %1 SET \"%2\" = \"%2\" WHERE ctid = %3").arg(name, key, one)};
+    if (text(row["referenced"]) != "true")
+      statements << QString("WITH d AS (DELETE FROM %1 WHERE ctid = %2 RETURNING *) "
+                            "INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM d").arg(name, one);
+    for (const QString& sql : statements) {
+      Json r = harness().query(sql, {needleRegex(needles)});
+      if (failed(r)) found.push_back({"", "realtime: changing " + table->name + ": " + r.dump()});
+    }
+  }
+  Json end = harness().query(
+      "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
+      "VALUES ($1::uuid, 'insert', 'msg', 'rights-probe-end', $1::text)",
+      {p.victim.store});
+  if (failed(end)) return {{"", "realtime: the last change: " + end.dump()}};
+  Json last = ws.waitFor([](const Json& m) {
+    return isChange(m) && m.value("topic", "") == "realtime:owner" &&
+           m["payload"]["data"]["record"].value("entity_id", "") == "rights-probe-end";
+  });
+  if (!last.is_object()) found.push_back({"", "realtime: the owner never received the store's last change"});
+  for (const Json& m : ws.drain()) {
+    const std::string topic = m.value("topic", "");
+    if (!isChange(m) || topic.rfind("realtime:outsider-", 0) != 0) continue;
+    const Outsider& o = p.outsiders[std::stoul(topic.substr(18))];
+    const std::string table = m["payload"]["data"].value("table", "");
+    found.push_back({"realtime " + table, table + " " + m["payload"]["data"].value("type", "") +
+                                              " delivered to " + o.name});
+  }
+  return found;
+}
+
 }  // namespace
 
 // The whole catalogue as an outsider: nothing of the store is read or written, and no
@@ -395,23 +495,20 @@ TEST(Outsiders, ReachNothingOfAStoreOutsideTheAllowList) {
   std::vector<Finding> found = probeTables(p, tables, &uncovered);
   for (Finding& f : probeFunctions(p, tables, &functions)) found.push_back(f);
   for (Finding& f : probeBuckets(p, &buckets)) found.push_back(f);
+  for (Finding& f : probeRealtime(p, tables)) found.push_back(f);
 
   // A table without a row of the store would be probed for nothing.
   EXPECT_TRUE(uncovered.empty()) << "no row of the seeded store in: " << ::testing::PrintToString(uncovered)
                                  << " (add one to victim_store.cpp)";
-  std::set<std::string> open;
-  for (const Finding& f : found) {
-    if (kAllowed.count(f.key)) continue;
-    ADD_FAILURE() << "open to outsiders: " << f.what;
-    open.insert(f.key);
-  }
+  for (const Finding& f : found)
+    if (!kAllowed.count(f.key)) ADD_FAILURE() << "open to outsiders: " << f.what;
   // The list names only objects that exist.
   std::set<std::string> objects;
   for (const std::string& f : functions) objects.insert("rpc " + f);
   for (const std::string& b : buckets)
     for (const char* op : {"list", "read", "public read", "upload", "overwrite", "remove"})
       objects.insert("storage " + b + " " + op);
-  for (const Table& t : tables) objects.insert({"read " + t.name, "write " + t.name});
+  for (const Table& t : tables) objects.insert({"read " + t.name, "write " + t.name, "realtime " + t.name});
   for (const auto& [key, reason] : kAllowed) EXPECT_TRUE(objects.count(key)) << "allowed but not there: " << key;
 }
 
@@ -421,10 +518,10 @@ TEST(Outsiders, TheProbeSeesTheStoreAsItsOwner) {
   Probe& p = probe();
   ASSERT_TRUE(p.error.empty()) << p.error;
   Probe asOwner = p;
-  asOwner.outsiders = {{"the owner", userHeaders(p.victim.ownerToken), "authenticated"}};
+  asOwner.outsiders = {{"the owner", userHeaders(p.victim.ownerToken), "authenticated", p.victim.ownerToken}};
   std::vector<Table> tables;
   for (const Table& t : exposedTables())
-    if (t.name == "store_settings" || t.name == "waitlist_tb") tables.push_back(t);
+    if (t.schema == "app_public" && (t.name == "store_settings" || t.name == "waitlist_tb")) tables.push_back(t);
   ASSERT_EQ(tables.size(), 2u);
   std::vector<std::string> uncovered;
   std::set<std::string> keys;
@@ -451,14 +548,6 @@ TEST(Outsiders, AFunctionAddedLaterStartsClosed) {
 }
 
 namespace {
-
-QString wsUrl() {
-  QString base = harness().url();
-  base.replace("http://", "ws://");
-  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
-}
-
-bool isChange(const Json& m) { return m.is_object() && m.value("event", "") == "postgres_changes"; }
 
 void joinDeletes(WsClient& ws, const QString& topic, const QString& filter, const QString& token) {
   Json spec = {{"event", "DELETE"}, {"schema", "app_public"}, {"table", "store_events"}};
@@ -518,7 +607,7 @@ TEST(DeleteStore, RemovesASeededStoreAndEverythingOfIt) {
   std::vector<std::string> left;
   for (const Table& t : exposedTables()) {
     if (t.view) continue;
-    if (!victimRows(t.name, {v.store.toStdString()}).empty()) left.push_back(t.name);
+    if (!victimRows(t, {v.store.toStdString()}).empty()) left.push_back(t.name);
   }
   EXPECT_TRUE(left.empty()) << "rows of the deleted store left in: " << ::testing::PrintToString(left);
   Json store = harness().query("SELECT count(*)::text AS n FROM app_public.stores WHERE id = $1::uuid", {v.store});
