@@ -63,6 +63,7 @@ struct Table {
   bool view = false;
   std::vector<std::string> pk;
   std::set<std::string> insertable;  // columns an insert may name
+  bool reachable = false;            // a caller role holds some privilege on it
 };
 
 std::vector<Table> exposedTables() {
@@ -73,7 +74,10 @@ std::vector<Table> exposedTables() {
       "            WHERE i.indrelid = c.oid AND i.indisprimary), '') AS pk, "
       "  coalesce((SELECT string_agg(a.attname, ',') FROM pg_attribute a "
       "            WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-      "              AND a.attidentity <> 'a' AND a.attgenerated = ''), '') AS cols "
+      "              AND a.attidentity <> 'a' AND a.attgenerated = ''), '') AS cols, "
+      "  (SELECT bool_or(has_any_column_privilege(r, c.oid, 'SELECT, INSERT, UPDATE') "
+      "                  OR has_table_privilege(r, c.oid, 'DELETE')) "
+      "   FROM unnest(ARRAY['anon', 'authenticated']) AS r)::text AS reachable "
       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
       "WHERE n.nspname IN " + QString(kExposedSchemas) + " AND c.relkind IN ('r', 'v', 'm', 'p') "
       "ORDER BY n.nspname, c.relname");
@@ -87,6 +91,7 @@ std::vector<Table> exposedTables() {
     t.schema = text(r["nspname"]);
     t.name = text(r["relname"]);
     t.view = text(r["kind"]) != "r" && text(r["kind"]) != "p";
+    t.reachable = text(r["reachable"]) == "true";
     for (const QString& k : QString::fromStdString(text(r["pk"])).split(',', Qt::SkipEmptyParts))
       t.pk.push_back(k.toStdString());
     for (const QString& k : QString::fromStdString(text(r["cols"])).split(',', Qt::SkipEmptyParts))
@@ -271,7 +276,8 @@ std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& table
   const std::set<std::string> platformTables = {"platform_settings", "service_pricing", "super_admins"};
   for (const Table& t : tables) {
     const std::vector<Json> rows = t.view ? std::vector<Json>() : victimRows(t, needles);
-    if (!t.view && rows.empty() && !platformTables.count(t.name)) uncovered->push_back(t.name);
+    // A table no caller role holds a privilege on is closed whatever it holds.
+    if (!t.view && t.reachable && rows.empty() && !platformTables.count(t.name)) uncovered->push_back(t.name);
     const QString path = "/rest/v1/" + QString::fromStdString(t.name);
     for (const Outsider& o : p.outsiders) {
       const Headers headers = inSchema(o.headers, t.schema);
@@ -497,7 +503,7 @@ TEST(Outsiders, ReachNothingOfAStoreOutsideTheAllowList) {
   for (Finding& f : probeBuckets(p, &buckets)) found.push_back(f);
   for (Finding& f : probeRealtime(p, tables)) found.push_back(f);
 
-  // A table without a row of the store would be probed for nothing.
+  // A table a caller role can reach but without a row of the store would be probed for nothing.
   EXPECT_TRUE(uncovered.empty()) << "no row of the seeded store in: " << ::testing::PrintToString(uncovered)
                                  << " (add one to victim_store.cpp)";
   for (const Finding& f : found)
@@ -534,8 +540,19 @@ TEST(Outsiders, TheProbeSeesTheStoreAsItsOwner) {
   EXPECT_TRUE(carriesVictimData(events, p.victim.needles(), {p.victim.store.toStdString()})) << events.body.toStdString();
 }
 
-// New functions start closed: one created after the migrations is not open to any caller role.
-TEST(Outsiders, AFunctionAddedLaterStartsClosed) {
+// Functions are closed unless opened: none of the exposed schemas' own is open to PUBLIC,
+// and one created after the migrations is open to no caller role.
+TEST(Outsiders, FunctionsAreClosedUnlessOpened) {
+  Json open = harness().query(
+      "SELECT p.oid::regprocedure::text AS f FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+      "WHERE n.nspname IN " + QString(kExposedSchemas) +
+      "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+      "                  AND d.deptype = 'e') "
+      "  AND EXISTS (SELECT 1 FROM aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a "
+      "              WHERE a.grantee = 0 AND a.privilege_type = 'EXECUTE')");
+  ASSERT_FALSE(failed(open)) << open.dump();
+  for (const Json& f : open) ADD_FAILURE() << "executable by PUBLIC: " << text(f["f"]);
+
   Json made = harness().query("CREATE FUNCTION app_public.rights_probe_added() RETURNS int LANGUAGE sql AS 'SELECT 1'");
   ASSERT_FALSE(failed(made)) << made.dump();
   Json can = harness().query(
