@@ -115,9 +115,9 @@ Json deletedRowIfVisible(PgConn& conn, Gateway& gw, const Caller& caller, const 
   if (keys.empty()) return Json();
   // The policies name the table's columns (and, inside their subqueries, the table
   // itself), so the old row takes the table's name.
-  std::string sql = "SELECT row_to_json(_k)::text FROM (SELECT " + keys + " FROM jsonb_populate_record(NULL::" +
-                    quoteIdent(schema) + "." + quoteIdent(name) + ", $1::jsonb) AS " + quoteIdent(name) +
-                    " WHERE " + visible + ") AS _k";
+  std::string sql = "SELECT row_to_json(_k)::text FROM (SELECT " + keys +
+                    " FROM jsonb_populate_record(NULL::" + quoteIdent(schema) + "." + quoteIdent(name) +
+                    ", $1::jsonb) AS " + quoteIdent(name) + " WHERE " + visible + ") AS _k";
   HttpRequest req;
   req.method = "GET";
   req.path = "/realtime/v1/websocket";

@@ -4,6 +4,7 @@
 // allowed to read them; and deleting a store leaves nothing of it behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -79,7 +80,9 @@ std::vector<Table> exposedTables() {
       "                  OR has_table_privilege(r, c.oid, 'DELETE')) "
       "   FROM unnest(ARRAY['anon', 'authenticated']) AS r)::text AS reachable "
       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-      "WHERE n.nspname IN " + QString(kExposedSchemas) + " AND c.relkind IN ('r', 'v', 'm', 'p') "
+      "WHERE n.nspname IN " +
+      QString(kExposedSchemas) +
+      " AND c.relkind IN ('r', 'v', 'm', 'p') "
       "ORDER BY n.nspname, c.relname");
   std::vector<Table> out;
   if (failed(rows)) {
@@ -132,8 +135,9 @@ std::string fingerprint(const std::vector<Table>& tables, const std::vector<std:
   QString sql;
   for (const Table& t : tables) {
     if (t.view) continue;
-    sql += QString("%1SELECT '%2:' || t.ctid::text || ':' || t.xmin::text AS x FROM %2 t "
-                   "WHERE row_to_json(t)::text ~ $1")
+    sql += QString(
+               "%1SELECT '%2:' || t.ctid::text || ':' || t.xmin::text AS x FROM %2 t "
+               "WHERE row_to_json(t)::text ~ $1")
                .arg(sql.isEmpty() ? "" : " UNION ALL ", qualified(t));
   }
   Json r = harness().query("SELECT md5(coalesce(string_agg(x, ',' ORDER BY x), '')) AS f FROM (" + sql + ") s",
@@ -251,13 +255,14 @@ Json argumentFor(const std::string& name, const std::string& type, const VictimS
   if (type == "boolean") return true;
   // A document shaped like an order row and its data, with one line.
   if (type == "jsonb" || type == "json")
-    return Json{{"id", v.orderId.toStdString()},
-                {"store_id", v.store.toStdString()},
-                {"y_m_d", v.day.toStdString()},
-                {"data",
-                 {{"details", Json::array({{{"cat_id", "c1"}, {"item_id", "i1"}, {"name", "x"}, {"count", 1},
-                                            {"sub_total", "1.00"}}})}}},
-                {"facts", {{"hour", 12}}}};
+    return Json{
+        {"id", v.orderId.toStdString()},
+        {"store_id", v.store.toStdString()},
+        {"y_m_d", v.day.toStdString()},
+        {"data",
+         {{"details",
+           Json::array({{{"cat_id", "c1"}, {"item_id", "i1"}, {"name", "x"}, {"count", 1}, {"sub_total", "1.00"}}})}}},
+        {"facts", {{"hour", 12}}}};
   if (type.rfind("timestamp", 0) == 0) return "2000-01-01T00:00:00Z";
   if (type == "date") return v.day.toStdString();
   return nullptr;
@@ -269,7 +274,8 @@ void collectStrings(const Json& v, std::vector<std::string>* out) {
     for (const Json& x : v) collectStrings(x, out);
 }
 
-std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* uncovered) {
+std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables,
+                                 std::vector<std::string>* uncovered) {
   std::vector<Finding> found;
   const std::vector<std::string> needles = p.victim.needles();
   // Tables that hold no store's rows: the platform's own settings, prices and admins.
@@ -282,9 +288,9 @@ std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& table
     for (const Outsider& o : p.outsiders) {
       const Headers headers = inSchema(o.headers, t.schema);
       const QString columns = readableColumns(t, o.role);
-      Reply read = columns.isEmpty() ? Reply() : get(path + "?" + formQuery({{"select", columns.toStdString()}}), headers);
-      if (carriesVictimData(read, needles, {}))
-        found.push_back({"read " + t.name, t.name + " read by " + o.name});
+      Reply read =
+          columns.isEmpty() ? Reply() : get(path + "?" + formQuery({{"select", columns.toStdString()}}), headers);
+      if (carriesVictimData(read, needles, {})) found.push_back({"read " + t.name, t.name + " read by " + o.name});
       if (t.view || rows.empty()) continue;
       const std::string before = fingerprint({t}, needles);
       const Json& row = rows.front();
@@ -297,16 +303,15 @@ std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& table
         }
       if (!t.pk.empty()) {
         if (!column.empty())
-          send("PATCH", path + "?" + filterOn(t.pk, row),
-               QByteArray::fromStdString(Json{{column, row[column]}}.dump()), minimal);
+          send("PATCH", path + "?" + filterOn(t.pk, row), QByteArray::fromStdString(Json{{column, row[column]}}.dump()),
+               minimal);
         send("DELETE", path + "?" + filterOn(t.pk, row), {}, minimal);
       }
       Json copy = Json::object();
       for (auto it = row.begin(); it != row.end(); ++it)
         if (t.insertable.count(it.key())) copy[it.key()] = it.value();
       send("POST", path, QByteArray::fromStdString(copy.dump()), minimal);
-      if (fingerprint({t}, needles) != before)
-        found.push_back({"write " + t.name, t.name + " written by " + o.name});
+      if (fingerprint({t}, needles) != before) found.push_back({"write " + t.name, t.name + " written by " + o.name});
     }
   }
   return found;
@@ -323,7 +328,9 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
       "              coalesce(p.proargmodes, '{}'::\"char\"[])) WITH ORDINALITY AS a(n, t, m, i) "
       "  WHERE a.t IS NOT NULL AND coalesce(a.m, 'i') IN ('i', 'b', 'v')), '[]')::text AS args "
       "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname IN " + QString(kExposedSchemas) + " AND p.prokind = 'f' "
+      "WHERE n.nspname IN " +
+      QString(kExposedSchemas) +
+      " AND p.prokind = 'f' "
       "  AND p.prorettype <> 'trigger'::regtype ORDER BY n.nspname, p.proname, p.oid");
   if (failed(fns)) {
     found.push_back({"", "reading the functions: " + text(fns["error"])});
@@ -350,8 +357,8 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
       const std::string before = fingerprint(tables, needles);
       Reply r = post("/rest/v1/rpc/" + QString::fromStdString(name), body, inSchema(o.headers, text(f["nspname"])));
       if (carriesVictimData(r, needles, sent))
-        found.push_back({"rpc " + name, name + " answered " + o.name + " with the store's data: " +
-                                            r.body.left(200).toStdString()});
+        found.push_back({"rpc " + name,
+                         name + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
       if (fingerprint(tables, needles) != before)
         found.push_back({"rpc " + name, name + " changed the store's data for " + o.name});
     }
@@ -381,8 +388,8 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
       return failed(n) ? std::string("?") : text(n[0]["n"]);
     };
     auto flag = [&](const char* op, const Outsider& o) {
-      found.push_back({"storage " + bucket.toStdString() + " " + op,
-                       bucket.toStdString() + ": " + op + " by " + o.name});
+      found.push_back(
+          {"storage " + bucket.toStdString() + " " + op, bucket.toStdString() + ": " + op + " by " + o.name});
     };
     for (const Outsider& o : p.outsiders) {
       for (const QString& folder : folders) {
@@ -394,7 +401,8 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
         Reply up = send("POST", "/storage/v1/object/" + bucket + "/" + folder + "/1002.pdf", "outsider",
                         with(o.headers, "Content-Type", "application/pdf"));
         if (up.status == 200) flag("upload", o);
-        Reply put = send("PUT", "/storage/v1/object/" + object, "outsider", with(o.headers, "Content-Type", "application/pdf"));
+        Reply put =
+            send("PUT", "/storage/v1/object/" + object, "outsider", with(o.headers, "Content-Type", "application/pdf"));
         if (put.status == 200) flag("overwrite", o);
         const std::string before = objectCount();
         send("DELETE", "/storage/v1/object/" + bucket,
@@ -425,7 +433,8 @@ bool joinChanges(WsClient& ws, const std::string& topic, const Json& spec, const
   Json payload = {{"config", {{"postgres_changes", Json::array({spec})}}}};
   if (!token.isEmpty()) payload["access_token"] = token.toStdString();
   ws.send({{"topic", topic}, {"event", "phx_join"}, {"payload", payload}, {"ref", "1"}, {"join_ref", "1"}});
-  Json sys = ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
+  Json sys =
+      ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
   return sys.is_object() && sys["payload"].value("status", "") == "ok";
 }
 
@@ -442,24 +451,29 @@ std::vector<Finding> probeRealtime(const Probe& p, const std::vector<Table>& tab
   for (size_t i = 0; i < p.outsiders.size(); ++i)
     if (!joinChanges(ws, "realtime:outsider-" + std::to_string(i), everything, p.outsiders[i].token))
       return {{"", "realtime: " + p.outsiders[i].name + " could not join"}};
-  if (!joinChanges(ws, "realtime:owner", everything, p.victim.ownerToken)) return {{"", "realtime: the owner could not join"}};
+  if (!joinChanges(ws, "realtime:owner", everything, p.victim.ownerToken))
+    return {{"", "realtime: the owner could not join"}};
 
   Json published = harness().query(
       "SELECT t.tablename, EXISTS (SELECT 1 FROM pg_constraint c WHERE c.contype = 'f' "
-      "  AND c.confrelid = (quote_ident(t.schemaname) || '.' || quote_ident(t.tablename))::regclass)::text AS referenced "
+      "  AND c.confrelid = (quote_ident(t.schemaname) || '.' || quote_ident(t.tablename))::regclass)::text AS "
+      "referenced "
       "FROM pg_publication_tables t WHERE t.pubname = 'supabase_realtime' AND t.schemaname = 'app_public'");
   if (failed(published)) return {{"", "realtime: reading the publication: " + published.dump()}};
   for (const Json& row : published) {
-    auto table = std::find_if(tables.begin(), tables.end(),
-                              [&](const Table& t) { return t.schema == "app_public" && t.name == text(row["tablename"]); });
+    auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) {
+      return t.schema == "app_public" && t.name == text(row["tablename"]);
+    });
     if (table == tables.end() || table->pk.empty()) continue;
     const QString name = qualified(*table);
     const QString key = QString::fromStdString(table->pk.front());
     const QString one = QString("(SELECT ctid FROM %1 t WHERE row_to_json(t)::text ~ $1 LIMIT 1)").arg(name);
     QStringList statements = {QString("UPDATE %1 SET \"%2\" = \"%2\" WHERE ctid = %3").arg(name, key, one)};
     if (text(row["referenced"]) != "true")
-      statements << QString("WITH d AS (DELETE FROM %1 WHERE ctid = %2 RETURNING *) "
-                            "INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM d").arg(name, one);
+      statements << QString(
+                        "WITH d AS (DELETE FROM %1 WHERE ctid = %2 RETURNING *) "
+                        "INSERT INTO %1 OVERRIDING SYSTEM VALUE SELECT * FROM d")
+                        .arg(name, one);
     for (const QString& sql : statements) {
       Json r = harness().query(sql, {needleRegex(needles)});
       if (failed(r)) found.push_back({"", "realtime: changing " + table->name + ": " + r.dump()});
@@ -480,8 +494,8 @@ std::vector<Finding> probeRealtime(const Probe& p, const std::vector<Table>& tab
     if (!isChange(m) || topic.rfind("realtime:outsider-", 0) != 0) continue;
     const Outsider& o = p.outsiders[std::stoul(topic.substr(18))];
     const std::string table = m["payload"]["data"].value("table", "");
-    found.push_back({"realtime " + table, table + " " + m["payload"]["data"].value("type", "") +
-                                              " delivered to " + o.name});
+    found.push_back(
+        {"realtime " + table, table + " " + m["payload"]["data"].value("type", "") + " delivered to " + o.name});
   }
   return found;
 }
@@ -537,7 +551,8 @@ TEST(Outsiders, TheProbeSeesTheStoreAsItsOwner) {
   Reply events = post("/rest/v1/rpc/get_store_events",
                       Json{{"p_store_id", p.victim.store.toStdString()}, {"p_since", "2000-01-01T00:00:00Z"}},
                       userHeaders(p.victim.ownerToken));
-  EXPECT_TRUE(carriesVictimData(events, p.victim.needles(), {p.victim.store.toStdString()})) << events.body.toStdString();
+  EXPECT_TRUE(carriesVictimData(events, p.victim.needles(), {p.victim.store.toStdString()}))
+      << events.body.toStdString();
 }
 
 // Functions are closed unless opened: none of the exposed schemas' own is open to PUBLIC,
@@ -545,7 +560,8 @@ TEST(Outsiders, TheProbeSeesTheStoreAsItsOwner) {
 TEST(Outsiders, FunctionsAreClosedUnlessOpened) {
   Json open = harness().query(
       "SELECT p.oid::regprocedure::text AS f FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname IN " + QString(kExposedSchemas) +
+      "WHERE n.nspname IN " +
+      QString(kExposedSchemas) +
       "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
       "                  AND d.deptype = 'e') "
       "  AND EXISTS (SELECT 1 FROM aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a "
@@ -557,7 +573,8 @@ TEST(Outsiders, FunctionsAreClosedUnlessOpened) {
   ASSERT_FALSE(failed(made)) << made.dump();
   Json can = harness().query(
       "SELECT has_function_privilege('anon', 'app_public.rights_probe_added()', 'EXECUTE')::text AS anon, "
-      "       has_function_privilege('authenticated', 'app_public.rights_probe_added()', 'EXECUTE')::text AS signed_in");
+      "       has_function_privilege('authenticated', 'app_public.rights_probe_added()', 'EXECUTE')::text AS "
+      "signed_in");
   harness().query("DROP FUNCTION app_public.rights_probe_added()");
   ASSERT_FALSE(failed(can)) << can.dump();
   EXPECT_EQ(text(can[0]["anon"]), "false");
@@ -566,14 +583,11 @@ TEST(Outsiders, FunctionsAreClosedUnlessOpened) {
 
 namespace {
 
-void joinDeletes(WsClient& ws, const QString& topic, const QString& filter, const QString& token) {
+// Deletions of store events, with a filter when one is given.
+Json eventDeletes(const QString& filter) {
   Json spec = {{"event", "DELETE"}, {"schema", "app_public"}, {"table", "store_events"}};
   if (!filter.isEmpty()) spec["filter"] = filter.toStdString();
-  Json payload = {{"config", {{"postgres_changes", Json::array({spec})}}}};
-  if (!token.isEmpty()) payload["access_token"] = token.toStdString();
-  ws.send({{"topic", topic.toStdString()}, {"event", "phx_join"}, {"payload", payload}, {"ref", "1"}, {"join_ref", "1"}});
-  Json sys = ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic.toStdString(); });
-  ASSERT_EQ(sys["payload"]["status"], "ok") << sys.dump();
+  return spec;
 }
 
 QString insertEvent(const QString& store, const QString& entity) {
@@ -594,9 +608,9 @@ TEST(RealtimeDeletes, ReachOnlySubscribersAllowedToReadTheRow) {
   const Tenants& t = tenants();
   WsClient ws(wsUrl());
   ASSERT_TRUE(ws.connected());
-  joinDeletes(ws, "realtime:own-b", "filter_key=eq." + t.storeB, t.tokenB);
-  joinDeletes(ws, "realtime:spy-b", "filter_key=eq." + t.storeA, t.tokenB);
-  joinDeletes(ws, "realtime:anon", "", "");
+  ASSERT_TRUE(joinChanges(ws, "realtime:own-b", eventDeletes("filter_key=eq." + t.storeB), t.tokenB));
+  ASSERT_TRUE(joinChanges(ws, "realtime:spy-b", eventDeletes("filter_key=eq." + t.storeA), t.tokenB));
+  ASSERT_TRUE(joinChanges(ws, "realtime:anon", eventDeletes({}), {}));
   const QString a = insertEvent(t.storeA, "delete-a");
   const QString b = insertEvent(t.storeB, "delete-b");
   ASSERT_FALSE(a.isEmpty() || b.isEmpty()) << harness().lastError().toStdString();
@@ -618,8 +632,9 @@ TEST(RealtimeDeletes, ReachOnlySubscribersAllowedToReadTheRow) {
 TEST(DeleteStore, RemovesASeededStoreAndEverythingOfIt) {
   VictimStore v = seedVictimStore("deleted");
   ASSERT_TRUE(v.error.empty()) << v.error;
-  Reply r = post("/rest/v1/rpc/delete_store", Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", v.store.toStdString()}},
-                 userHeaders(v.ownerToken));
+  Reply r =
+      post("/rest/v1/rpc/delete_store", Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", v.store.toStdString()}},
+           userHeaders(v.ownerToken));
   ASSERT_EQ(r.status, 204) << r.body.toStdString();
   std::vector<std::string> left;
   for (const Table& t : exposedTables()) {

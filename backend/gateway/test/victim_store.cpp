@@ -100,14 +100,14 @@ VictimStore seedVictimStore(const QString& tag) {
   Reply other = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-victim other " + tag.toStdString()}}, owner);
   if (other.status != 200) return fail("create_org (other)", other);
   v.otherOrg = QString::fromStdString(other.json().get<std::string>());
-  Reply store = post("/rest/v1/rpc/create_store",
-                     Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", t.toStdString()}, {"p_name", "zq-victim"}},
-                     owner);
+  Reply store =
+      post("/rest/v1/rpc/create_store",
+           Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", t.toStdString()}, {"p_name", "zq-victim"}}, owner);
   if (store.status != 200) return fail("create_store", store);
   v.store = QString::fromStdString(store.json().get<std::string>());
 
-  gateway::SeedResult seeded =
-      gateway::seedDocuments(h.dbUrl().toStdString(), QStringLiteral(KESTRIO_TEST_SEED_DIR), v.store.toStdString(), false);
+  gateway::SeedResult seeded = gateway::seedDocuments(h.dbUrl().toStdString(), QStringLiteral(KESTRIO_TEST_SEED_DIR),
+                                                      v.store.toStdString(), false);
   if (!seeded.ok || seeded.written == 0) {
     v.error = "seed-demo: " + seeded.error;
     return v;
@@ -126,16 +126,18 @@ VictimStore seedVictimStore(const QString& tag) {
                 {"data",
                  {{"customer", {{"name", "zq-victim"}}},
                   {"data",
-                   {{"details",
-                     Json::array({{{"cat_id", "c1"}, {"item_id", "i1"}, {"name", "zq-victim dish"}, {"count", 1},
-                                   {"sub_total", "12.50"}}})}}},
+                   {{"details", Json::array({{{"cat_id", "c1"},
+                                              {"item_id", "i1"},
+                                              {"name", "zq-victim dish"},
+                                              {"count", 1},
+                                              {"sub_total", "12.50"}}})}}},
                   {"facts", {{"grand_total", "12.50"}, {"hour", 12}, {"sub_total", "12.50"}}}}}};
   Reply saved =
       post("/rest/v1/rpc/upsert_order_if_version", Json{{"p_row", order}, {"p_expected_version", nullptr}}, owner);
   if (saved.status != 200 || !saved.json().value("ok", false)) return fail("upsert_order_if_version", saved);
-  Reply seq = post("/rest/v1/rpc/next_daily_seq",
-                   Json{{"p_store_id", v.store.toStdString()}, {"p_y_m_d", v.day.toStdString()}, {"p_start", 1}},
-                   owner);
+  Reply seq =
+      post("/rest/v1/rpc/next_daily_seq",
+           Json{{"p_store_id", v.store.toStdString()}, {"p_y_m_d", v.day.toStdString()}, {"p_start", 1}}, owner);
   if (seq.status != 200) return fail("next_daily_seq", seq);
 
   QString sql = QString::fromUtf8(kRowsSql);
