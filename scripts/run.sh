@@ -27,12 +27,13 @@ for arg in "$@"; do
   if [ "$arg" = "--reset-demo" ]; then reset_demo="--reset-demo"; else program_args+=("$arg"); fi
 done
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --program
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 build_dir="$root/build"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir"
+# Only what is started below; scripts/test.sh builds the tests as well.
+cmake --build "$build_dir" --target program
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/kestrio"
 mkdir -p "$data"
