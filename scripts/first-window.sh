@@ -32,6 +32,9 @@ trap cleanup EXIT
 git clone -q --no-hardlinks "$root" "$work/kestrio"
 [ -z "$warm_only" ] && export CCACHE_DIR="$work/ccache"
 export XDG_DATA_HOME="$work/data"
+# As root the cluster belongs to the "postgres" user, who must reach its folder.
+chmod 755 "$work"
+export KESTRIO_PG_DIR="$work/pg"
 export KESTRIO_PG_PORT="${KESTRIO_PG_PORT:-55329}"
 export KESTRIO_PORT="${KESTRIO_PORT:-55321}"
 export KESTRIO_ZELMORA_PORT="${KESTRIO_ZELMORA_PORT:-55180}"
