@@ -46,7 +46,7 @@ for round in $(seq 1 "$rounds"); do
   r0=$(date +%s)
   set +e
   (cd "$build_dir" && ctest -j"$jobs" -LE chaos --output-on-failure \
-    --output-junit "$soak_dir/round-$round.xml") >"$soak_dir/round-$round.log" 2>&1
+    --test-output-size-failed 4000000 --output-junit "$soak_dir/round-$round.xml") >"$soak_dir/round-$round.log" 2>&1
   set -e
   r1=$(date +%s)
   echo "soak: round $round: $(grep -E '^[0-9]+% tests passed' "$soak_dir/round-$round.log" || echo 'no summary'), \
