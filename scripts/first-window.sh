@@ -6,9 +6,11 @@
 #     --warm-only  skip the cold run: clone, build once untimed with the usual compiler
 #                  cache, then time the warm run
 #     --keep       leave the clone, its build and its cache in the temporary folder
+# The clone is of the committed HEAD: changes not yet committed are not in it.
 # Everything runs in a temporary folder of its own: the clone, the compiler cache of the
-# cold run (CCACHE_DIR; the usual cache is neither read nor changed), the database cluster and the gateway's data (XDG_DATA_HOME), on ports of
-# its own, so a Kestrio already running on this machine is not touched.
+# cold run (CCACHE_DIR; the usual cache is neither read nor changed), the database
+# cluster and the gateway's data (XDG_DATA_HOME), on ports of its own, so a Kestrio
+# already running on this machine is not touched.
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the build's jobs (otherwise Ninja's default).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
