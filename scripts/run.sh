@@ -2,7 +2,8 @@
 # Sets up what is missing, builds, starts the local backend and then Kestrio.
 #   - a persistent PostgreSQL 15 cluster under the user's data folder
 #     (${XDG_DATA_HOME:-~/.local/share}/kestrio/pg; as root it belongs to the
-#     "postgres" user and lives in /var/lib/kestrio/pg, which that user can reach),
+#     "postgres" user and lives in /var/lib/kestrio/pg, which that user can reach;
+#     KESTRIO_PG_DIR names another folder),
 #   - bootstrap and migrations applied on every start,
 #   - a JWT secret and a KitchenHub webhook secret generated on first run into
 #     owner-only files,
@@ -27,12 +28,17 @@ for arg in "$@"; do
   if [ "$arg" = "--reset-demo" ]; then reset_demo="--reset-demo"; else program_args+=("$arg"); fi
 done
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --program
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 build_dir="$root/build"
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir"
+# Configured once: afterwards the build itself runs CMake again when a list file changed,
+# and a configure at every start would cost most of a warm start.
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Only what is started below; scripts/test.sh builds the tests as well.
+cmake --build "$build_dir" --target program
 
 data="${XDG_DATA_HOME:-$HOME/.local/share}/kestrio"
 mkdir -p "$data"
@@ -43,12 +49,12 @@ port="${KESTRIO_PORT:-54321}"
 
 # PostgreSQL refuses to run as root: then the cluster belongs to "postgres".
 if [ "$(id -u)" -eq 0 ]; then
-  pg_dir="/var/lib/kestrio/pg"
+  pg_dir="${KESTRIO_PG_DIR:-/var/lib/kestrio/pg}"
   mkdir -p "$pg_dir"
   chown postgres:postgres "$pg_dir"
   as_pg() { runuser -u postgres -- "$@"; }
 else
-  pg_dir="$data/pg"
+  pg_dir="${KESTRIO_PG_DIR:-$data/pg}"
   mkdir -p "$pg_dir"
   as_pg() { "$@"; }
 fi

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package Kestrio builds, runs or tests with. Safe to run again.
+#   scripts/setup.sh            everything, the gateway tests' JavaScript client too
+#   scripts/setup.sh --program  what building and running the program needs (run.sh)
 set -euo pipefail
+program_only=""
+[ "${1:-}" = "--program" ] && program_only=1
 
 PACKAGES=(
   build-essential g++ cmake ninja-build ccache lld pkg-config git python3
@@ -46,8 +50,8 @@ fi
 
 # The JavaScript client's packages, at the versions the lock file names.
 js_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/backend/gateway/test/js"
-if [ ! -f "$js_dir/node_modules/.package-lock.json" ] ||
-   [ "$js_dir/package-lock.json" -nt "$js_dir/node_modules/.package-lock.json" ]; then
+if [ -z "$program_only" ] && { [ ! -f "$js_dir/node_modules/.package-lock.json" ] ||
+   [ "$js_dir/package-lock.json" -nt "$js_dir/node_modules/.package-lock.json" ]; }; then
   echo "setup: installing the JavaScript client for the gateway tests"
   (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi

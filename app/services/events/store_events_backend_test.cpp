@@ -61,7 +61,9 @@ void pingBar(const QString& storeId) {
 }
 
 // Lets events still on their way arrive, to check that no more came.
-void storeEventsBackendSettle() { (void)waitUntil([] { return false; }, 500); }
+void storeEventsBackendSettle() {
+  (void)waitUntil([] { return false; }, 500);
+}
 
 class StoreEventsBackend : public events_test::BackendTest {};
 
@@ -202,7 +204,7 @@ TEST_F(StoreEventsBackend, APrintJobThatFinallyFailedIsAnnouncedToTheWholeStore)
   EXPECT_EQ(seen->filterKey, storeId);
   EXPECT_EQ(seen->eventType, StoreEventType::update);
   for (const auto& [key, value] : {std::pair{"job_type", "receipt"}, std::pair{"status", "failed"},
-                                    std::pair{"station_id", "counter"}, std::pair{"last_error", "printer offline"}})
+                                   std::pair{"station_id", "counter"}, std::pair{"last_error", "printer offline"}})
     EXPECT_EQ(seen->payload.value(key, std::string()), value) << key;
 }
 
@@ -223,10 +225,42 @@ TEST_F(StoreEventsBackend, AKeyAddedOrRemovedWhileConnectedChangesWhatArrives) {
   ASSERT_TRUE(waitUntil([&] { return !bar.events->subscribedKeys().contains(barKey) && bar.connected(); }, 15000));
   pingBar(storeId);
   harness().query(
-      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'first', 'ping')",
+      "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) VALUES ($1::uuid, 'x', 'first', "
+      "'ping')",
       {storeId});
   ASSERT_TRUE(waitUntil([&] { return bar.count(StoreEntityType::msg) == 2; }, 15000));
   storeEventsBackendSettle();
+  EXPECT_EQ(bar.count(StoreEntityType::msg), 2);
+}
+
+// The new key counts as subscribed once the gateway delivers on it: a message sent in the
+// very turn that says so arrives. One written while the channel is rebuilt (the old one
+// gone, the new one not yet answered) is back-filled; each arrives once.
+TEST_F(StoreEventsBackend, AMessageSentWhenTheNewKeyIsAcknowledgedArrivesAndNoneIsLostMeanwhile) {
+  Station bar("ack-bar", "first");
+  QString storeId = createStore({&bar.member});
+  bar.listen(storeId);
+  ASSERT_TRUE(waitUntil([&] { return bar.connected(); }, 15000));
+  const QString barKey = storeId + ":bar";
+  bool sentBetween = false, sentOnAck = false;
+  QObject::connect(bar.events.get(), &StoreEventsService::changed, [&] {
+    if (!sentBetween && !bar.connected()) {
+      harness().query(
+          "INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type) "
+          "VALUES ($1::uuid, 'x', 'first', 'ping')",
+          {storeId});
+      sentBetween = true;
+    }
+    if (!sentOnAck && bar.events->subscribedKeys().contains(barKey) && bar.connected()) {
+      pingBar(storeId);
+      sentOnAck = true;
+    }
+  });
+  bar.events->addFilterKey(barKey);
+  ASSERT_TRUE(waitUntil([&] { return sentOnAck && bar.count(StoreEntityType::msg) >= 2; }, 15000))
+      << "sent while rebuilding: " << sentBetween << ", received: " << bar.count(StoreEntityType::msg);
+  storeEventsBackendSettle();
+  EXPECT_TRUE(sentBetween);
   EXPECT_EQ(bar.count(StoreEntityType::msg), 2);
 }
 

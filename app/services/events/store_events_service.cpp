@@ -59,8 +59,8 @@ QCoro::Task<> StoreEventsService::start() {
   }
   active_ = true;
   setStatus(RealtimeConnectionStatus::connecting);
-  subscribedKeys_ = filterList();
-  auto filter = supabase::realtimeInFilter(QStringLiteral("filter_key"), subscribedKeys_);
+  joiningKeys_ = filterList();
+  auto filter = supabase::realtimeInFilter(QStringLiteral("filter_key"), joiningKeys_);
   channel_ = client_.realtime().channel(QStringLiteral("store_events:%1").arg(storeId_));
   // This service rebuilds its channel itself and back-fills the gap; the client's own
   // rejoin would race it.
@@ -73,7 +73,7 @@ QCoro::Task<> StoreEventsService::start() {
   if (!filter) {
     logw(kTag, QStringLiteral("StoreEventsService: %1 filter keys are more than one filter lists; "
                               "listening to the store's own events only")
-                   .arg(subscribedKeys_.size()));
+                   .arg(joiningKeys_.size()));
   }
   changes.filter = filter ? *filter : QStringLiteral("filter_key=eq.%1").arg(storeId_);
   QPointer<StoreEventsService> self(this);
@@ -84,7 +84,7 @@ QCoro::Task<> StoreEventsService::start() {
     if (self) self->onStatus(status, error);
   });
   logi(kTag, QStringLiteral("StoreEventsService(%1) started for store: %2 (filters: [%3])")
-                 .arg(hash(), storeId_, subscribedKeys_.join(QStringLiteral(", "))));
+                 .arg(hash(), storeId_, joiningKeys_.join(QStringLiteral(", "))));
   notify();
 }
 
@@ -103,6 +103,10 @@ QCoro::Task<> StoreEventsService::stop() {
   active_ = false;
   reconnecting_ = false;
   reconnectTimer_.stop();
+  backfillSince_.reset();
+  ++backfillRuns_;
+  holdLive_ = false;
+  heldLive_.clear();
   setStatus(RealtimeConnectionStatus::disconnected);
   QPointer<StoreEventsService> self(this);
   co_await dropChannel();
@@ -166,7 +170,7 @@ void StoreEventsService::queueResubscribe() {
 
 QCoro::Task<> StoreEventsService::resubscribe() {
   // A reconnect under way subscribes with the keys of the moment it starts the channel.
-  if (disposed_ || !active_ || reconnecting_ || filterList() == subscribedKeys_) co_return;
+  if (disposed_ || !active_ || reconnecting_ || filterList() == joiningKeys_) co_return;
   QPointer<StoreEventsService> self(this);
   auto stopped = [&] { return !self || disposed_ || !active_; };
   logi(kTag, QStringLiteral("StoreEventsService(%1): filter keys changed, subscribing again").arg(hash()));
@@ -177,11 +181,11 @@ QCoro::Task<> StoreEventsService::resubscribe() {
   if (stopped()) co_return;
   active_ = false;
   reconnecting_ = false;
-  co_await start();
-  if (stopped()) co_return;
   // Rows of the new keys written before the channel came up are read by the listeners
-  // that ask to hear of the connection; the back-fill covers the old keys' gap.
-  co_await backfill(since);
+  // that ask to hear of the connection; the back-fill covers the old keys' gap, up to
+  // the moment the gateway has the new filter.
+  owedBackfill(since);
+  co_await start();
 }
 
 QStringList StoreEventsService::filterList() const {
@@ -207,10 +211,18 @@ void StoreEventsService::onStatus(supabase::ChannelStatus status, const std::opt
   if (error) line += QStringLiteral(", error: %1: %2").arg(errorType, error->message);
   logi(kTag, line);
   switch (status) {
-    case supabase::ChannelStatus::subscribed:
+    case supabase::ChannelStatus::subscribed: {
       attempt_ = 0;
+      // The gateway answers a join once its filter is in place: from here on every key
+      // of the join is delivered on, and what was written before is back-filled.
+      const bool keysChanged = subscribedKeys_ != joiningKeys_;
+      subscribedKeys_ = joiningKeys_;
+      if (backfillSince_) backfillAfterJoin();
+      const bool wasConnected = status_ == RealtimeConnectionStatus::connected;
       setStatus(RealtimeConnectionStatus::connected);
+      if (keysChanged && wasConnected) notify();
       break;
+    }
     case supabase::ChannelStatus::channelError:
       setStatus(RealtimeConnectionStatus::error);
       loge(kTag, QStringLiteral("StoreEventsService channel error (%1): %2")
@@ -231,7 +243,14 @@ void StoreEventsService::onStatus(supabase::ChannelStatus status, const std::opt
 
 void StoreEventsService::onInsert(const Json& record) {
   try {
-    dispatch(StoreEvent::fromMap(record));
+    StoreEvent event = StoreEvent::fromMap(record);
+    // Already handed over by a back-fill that read it first.
+    if (handled(event.id)) return;
+    if (holdLive_) {
+      heldLive_.push_back(std::move(event));
+      return;
+    }
+    dispatch(event);
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("Error handling store event: %1").arg(QString::fromUtf8(e.what())));
   }
@@ -319,7 +338,35 @@ QCoro::Task<> StoreEventsService::reconnect() {
     emit gapTooLarge();
     co_return;
   }
-  co_await backfill(*remembered);
+  // The join is not answered yet (start returns without waiting for it).
+  owedBackfill(*remembered);
+}
+
+void StoreEventsService::owedBackfill(QDateTime since) {
+  if (!backfillSince_ || since < *backfillSince_) backfillSince_ = since;
+}
+
+bool StoreEventsService::handled(const QString& eventId) const {
+  return std::find(recentIds_.begin(), recentIds_.end(), eventId) != recentIds_.end();
+}
+
+QCoro::Task<> StoreEventsService::backfillAfterJoin() {
+  const QDateTime since = *backfillSince_;
+  backfillSince_.reset();
+  QPointer<StoreEventsService> self(this);
+  const int run = ++backfillRuns_;
+  holdLive_ = true;
+  co_await backfill(since);
+  // A later join's back-fill (or a stop) took the held events over.
+  if (!self || run != backfillRuns_) co_return;
+  holdLive_ = false;
+  std::vector<StoreEvent> held;
+  held.swap(heldLive_);
+  for (const StoreEvent& event : held) {
+    if (handled(event.id)) continue;
+    dispatch(event);
+    if (!self || run != backfillRuns_) co_return;
+  }
 }
 
 QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
@@ -336,12 +383,13 @@ QCoro::Task<> StoreEventsService::backfill(QDateTime since) {
   const QStringList keys = subscribedKeys_;
   std::vector<StoreEvent> mine;
   for (auto& event : events) {
-    const bool handled = std::find(recentIds_.begin(), recentIds_.end(), event.id) != recentIds_.end();
-    if (keys.contains(event.filterKey) && !handled) mine.push_back(std::move(event));
+    if (keys.contains(event.filterKey) && !handled(event.id)) mine.push_back(std::move(event));
   }
   if (mine.empty()) co_return;
   logi(kTag, QStringLiteral("StoreEventsService: backfilling %1 missed events").arg(mine.size()));
   for (const auto& event : mine) {
+    // A live event held meanwhile may be the same one.
+    if (handled(event.id)) continue;
     dispatch(event);
     if (!self) co_return;
   }

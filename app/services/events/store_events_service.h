@@ -50,7 +50,8 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
   void removeFilterKey(const QString& key);
   // The store id, then the extra keys in the order they were first added.
   QStringList filterList() const;
-  // The keys the channel was last subscribed with.
+  // The keys of the last subscription the backend acknowledged: the gateway delivers on
+  // each of them from then on.
   const QStringList& subscribedKeys() const { return subscribedKeys_; }
 
   bool isActive() const { return active_; }
@@ -87,8 +88,18 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
   int attempt_ = 0;
   QTimer reconnectTimer_;
   supabase::RealtimeChannel* channel_ = nullptr;
+  // The keys the current channel asked for, and those of the last acknowledged join.
+  QStringList joiningKeys_;
   QStringList subscribedKeys_;
   std::optional<QDateTime> lastEventTime_;
+  // The back-fill owed once the channel being joined is acknowledged: what was written
+  // before the gateway had the new filter in place is read then, not earlier.
+  std::optional<QDateTime> backfillSince_;
+  // While that back-fill runs, live events wait here, so that events reach the handlers
+  // in the order they were written.
+  bool holdLive_ = false;
+  std::vector<StoreEvent> heldLive_;
+  int backfillRuns_ = 0;
   // Ids of the latest events handled: the back-fill starts at the last one's time, which
   // is kept to the millisecond only, so it can answer events already handled.
   std::deque<QString> recentIds_;
@@ -112,7 +123,10 @@ class StoreEventsService : public QObject, public StoreEventsPart, public StoreE
   void queueResubscribe();
   QCoro::Task<> resubscribe();
   QCoro::Task<> dropChannel();
+  void owedBackfill(QDateTime since);
+  QCoro::Task<> backfillAfterJoin();
   QCoro::Task<> backfill(QDateTime since);
+  bool handled(const QString& eventId) const;
   QCoro::Task<Fetched> fetchEvents(QDateTime since);
 };
 

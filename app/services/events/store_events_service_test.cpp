@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <optional>
@@ -148,6 +150,146 @@ TEST(StoreEventsService, AStationNameWithSeparatorsKeepsItsOwnKeyInTheFilter) {
   const Json changes = realtime.join()->at("payload").at("config").at("postgres_changes");
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0]["filter"], R"(filter_key=in.(s1,"s1:Bar (2), upstairs"))");
+  service.dispose();
+}
+
+// The gateway on one port, as the client reaches it: realtime joins and leaves answered,
+// changes pushed on the last joined channel when the test says, and the back-fill
+// procedure answered by the test's handler.
+class FakeEventsBackend : public QObject {
+ public:
+  explicit FakeEventsBackend(std::function<Json()> backfill)
+      : backfill_(std::move(backfill)), ws_("fake", QWebSocketServer::NonSecureMode) {
+    tcp_.listen(QHostAddress::LocalHost, 0);
+    connect(&tcp_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = tcp_.nextPendingConnection())
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
+    });
+    connect(&ws_, &QWebSocketServer::newConnection, this, [this] {
+      while (QWebSocket* socket = ws_.nextPendingConnection())
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString& text) { frame(socket, text); });
+    });
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(tcp_.serverPort()); }
+  int joins = 0;
+  int backfills = 0;
+
+  // An insert into store_events, as the gateway delivers it.
+  void push(const Json& row) {
+    if (!joined_) return;
+    const Json change = {{"ids", {kSubscriptionId}},
+                         {"data",
+                          {{"schema", "app_public"},
+                           {"table", "store_events"},
+                           {"type", "INSERT"},
+                           {"record", row},
+                           {"old_record", Json::object()},
+                           {"errors", nullptr}}}};
+    send(joined_, topic_, "postgres_changes", change, Json(), joinRef_);
+  }
+
+ private:
+  static constexpr int kSubscriptionId = 7;
+
+  void send(QWebSocket* socket, const Json& topic, const char* event, const Json& payload, const Json& ref,
+            const Json& joinRef) {
+    const Json message = {
+        {"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", joinRef}};
+    socket->sendTextMessage(QString::fromStdString(message.dump()));
+  }
+  void frame(QWebSocket* socket, const QString& text) {
+    const Json f = Json::parse(text.toStdString());
+    Json response = Json::object();
+    if (f["event"] == "phx_join") {
+      ++joins;
+      joined_ = socket;
+      topic_ = f["topic"];
+      joinRef_ = f["join_ref"];
+      response = {{"postgres_changes", {{{"id", kSubscriptionId}}}}};
+    }
+    send(socket, f["topic"], "phx_reply", {{"status", "ok"}, {"response", response}}, f["ref"],
+         f.value("join_ref", Json()));
+  }
+  // WebSocket upgrades go to the socket server; every other request is the back-fill call.
+  void read(QTcpSocket* s) {
+    const QByteArray data = s->peek(1 << 20);
+    const int end = data.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head = data.left(end).toLower();
+    if (head.contains("upgrade: websocket")) {
+      disconnect(s, &QTcpSocket::readyRead, this, nullptr);
+      ws_.handleConnection(s);
+      emit s->readyRead();
+      return;
+    }
+    const int at = head.indexOf("content-length:");
+    const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\n', at) - at - 15).trimmed().toInt();
+    if (data.size() < end + 4 + length) return;
+    s->read(end + 4 + length);
+    ++backfills;
+    const QByteArray body = QByteArray::fromStdString(backfill_().dump());
+    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+             "\r\n\r\n" + body);
+  }
+
+  std::function<Json()> backfill_;
+  QTcpServer tcp_;
+  QWebSocketServer ws_;
+  QPointer<QWebSocket> joined_;
+  Json topic_;
+  Json joinRef_;
+};
+
+Json storeEventRow(const char* id, const char* filterKey, const QDateTime& at) {
+  return {{"id", id},
+          {"store_id", "s1"},
+          {"event_type", "insert"},
+          {"entity_type", "msg"},
+          {"entity_id", id},
+          {"filter_key", filterKey},
+          {"cloud_rev", 1},
+          {"created_at", at.toString(Qt::ISODateWithMs).toStdString()},
+          {"payload", Json::object()}};
+}
+
+// A key added while connected: the channel is rebuilt and the moments between are
+// back-filled only once the gateway has acknowledged the new join. An event that comes
+// live while the back-fill is on its way waits for it, so each event reaches the handlers
+// once and in the order written.
+TEST(StoreEventsService, EventsOfARebuiltChannelArriveOnceAndInOrder) {
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const Json missed = storeEventRow("e1", "s1", now.addMSecs(-500));
+  const Json live = storeEventRow("e2", "s1:bar", now);
+  StoreEventsService* watched = nullptr;
+  FakeEventsBackend* gateway = nullptr;
+  bool acknowledgedFirst = false;
+  FakeEventsBackend backend([&] {
+    acknowledgedFirst = watched->subscribedKeys().contains(QStringLiteral("s1:bar")) &&
+                        watched->connectionStatus() == RealtimeConnectionStatus::connected;
+    gateway->push(live);
+    return Json::array({missed, live});
+  });
+  gateway = &backend;
+  supabase::SupabaseOptions options;
+  options.url = backend.url();
+  options.anonKey = QStringLiteral("anon");
+  supabase::SupabaseClient client(options);
+  StoreEventsService service(QStringLiteral("s1"), client);
+  watched = &service;
+  std::vector<std::string> seen;
+  service.registerHandler(StoreEntityType::msg,
+                          [&](const StoreEvent& event) { seen.push_back(event.entityId.toStdString()); });
+  QCoro::waitFor(service.start());
+  ASSERT_TRUE(waitUntil([&] { return service.connectionStatus() == RealtimeConnectionStatus::connected; }));
+
+  service.addFilterKey(QStringLiteral("s1:bar"));
+  ASSERT_TRUE(waitUntil([&] { return backend.joins == 2 && backend.backfills == 1 && seen.size() >= 2; }))
+      << "joins " << backend.joins << ", back-fills " << backend.backfills << ", events " << seen.size();
+  waitUntil([] { return false; }, 300);  // anything more on its way arrives meanwhile
+  EXPECT_TRUE(acknowledgedFirst) << "the back-fill ran before the gateway acknowledged the new join";
+  EXPECT_EQ(seen, (std::vector<std::string>{"e1", "e2"}));
+  EXPECT_EQ(service.subscribedKeys(), (QStringList{"s1", "s1:bar"}));
   service.dispose();
 }
 
