@@ -21,7 +21,7 @@ const std::string kId = "22222222-2222-2222-2222-222222222222";
 
 // Whether the task ended in an exception; caught inside a coroutine, since waitFor does
 // not carry one out.
-bool throws(QCoro::Task<> task) {
+bool throws(QCoro::Task<bool> task) {
   bool threw = false;
   QCoro::waitFor([&]() -> QCoro::Task<> {
     try {
