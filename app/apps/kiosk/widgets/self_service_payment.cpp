@@ -1,5 +1,7 @@
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 
+#include <QAction>
+#include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -16,9 +18,12 @@
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_temp.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
@@ -64,6 +69,9 @@ double amountDue(const std::optional<Json>& order) {
   const Json data = order->value("data", Json::object());
   const Json totals = data.is_object() ? data.value("order", Json::object()) : Json::object();
   if (!totals.is_object()) return 0;
+  // "balance" is the whole bill; only "remaining" is net of what is already paid, so a
+  // table order part-paid elsewhere is charged only its rest.
+  if (totals.contains("remaining")) return selfServicePayNumber(totals["remaining"]);
   if (totals.contains("balance")) return selfServicePayNumber(totals["balance"]);
   return selfServicePayNumber(totals.value("grand_total", Json()));
 }
@@ -310,6 +318,35 @@ QCoro::Task<bool> selfServicePayKitchenSend(OrderUiContext ui) {
 // The state goes with its screen.
 bool selfServicePayShown(const QPointer<SelfServiceOrderState>& state) { return !state.isNull(); }
 
+// A paid kiosk order to the kitchen: through the store's duty, which keeps trying when
+// the send fails, else once through the store's send.
+QCoro::Task<bool> selfServicePayToKitchen(const SelfServicePayDeps& deps, const OrderPageEnv& env, OrderUiContext ui) {
+  if (deps.kitchenSend) co_return co_await deps.kitchenSend(ui);
+  if (env.services && env.services->kitchenDuty) co_return co_await env.services->kitchenDuty->send(ui.orderId);
+  co_return co_await selfServicePayKitchenSend(ui);
+}
+
+// Shows that the charge is kept but not on the order, and completes once the guest (or
+// staff) acknowledges it or the screen goes: the guest is not sent on with a message
+// that vanishes.
+QCoro::Task<> selfServicePayKeptNotice(const OrderPageEnv& env, QWidget* page, QString reference) {
+  const QString text = QStringLiteral("Payment taken but not recorded (%1)").arg(reference);
+  if (!env.snacks) co_return;
+  auto acknowledged = std::make_unique<QAction>();
+  QPointer<QAction> ack(acknowledged.get());
+  QObject::connect(page, &QObject::destroyed, acknowledged.get(), &QAction::trigger);
+  SnackBar snack;
+  snack.message = text;
+  snack.durationMs = 0;
+  snack.persistent = true;
+  snack.actionLabel = QStringLiteral("OK");
+  snack.onAction = [ack] {
+    if (ack) ack->trigger();
+  };
+  env.snacks->showSnackBar(std::move(snack));
+  co_await qCoro(acknowledged.get(), &QAction::triggered);
+}
+
 // From the terminal check to the end of the run; failures reach the caller.
 QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps, QWidget* page,
                                  bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
@@ -374,7 +411,8 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
     co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
                                 tipOptions, ecr, pay, overlay, ui);
   } catch (const std::exception& e) {
-    if (overlay && kiosk) overlay->close();
+    // Tableside too: its overlay covers the whole window and nobody is there to restart it.
+    if (overlay) overlay->close();
     if (selfServicePayShown(state))
       env.snack(texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                 std::nullopt, 3000);
@@ -461,12 +499,12 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   const std::shared_ptr<PaymentRecording> recording = pay.recorder->recordPayment(std::move(payment));
   const RecordedPayment outcome = co_await PaymentRecorder::outcome(recording);
   if (!outcome.recorded) {
-    // Kept in the station's box: the next flush puts it on the order.
+    // Kept in the station's box: the next flush puts it on the order, and the store then
+    // sends the paid order to the kitchen.
     const QString reference = QString::fromStdString(paymentReference(record));
     loge(QStringLiteral("SelfServicePay"), QStringLiteral("Payment %1 of order %2 taken but not recorded")
                                                .arg(reference, QString::fromStdString(orderId)));
-    if (selfServicePayShown(state))
-      env.snack(QStringLiteral("Payment taken but not recorded (%1)").arg(reference), std::nullopt, 10000);
+    if (selfServicePayShown(state)) co_await selfServicePayKeptNotice(env, page, reference);
   } else {
     // Side steps: the order session pushes the order later, and an unsent order shows
     // as unkitchened in recall.
@@ -478,12 +516,10 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Daily number: %1").arg(QString::fromUtf8(e.what())));
       }
       try {
-        bool sent = false;
-        if (deps.kitchenSend) sent = co_await deps.kitchenSend(ui);
-        else sent = co_await selfServicePayKitchenSend(ui);
+        const bool sent = co_await selfServicePayToKitchen(deps, env, ui);
         if (!sent)
           logw(QStringLiteral("SelfServicePay"),
-               QStringLiteral("Order %1 paid but not sent to the kitchen").arg(QString::fromStdString(orderId)));
+               QStringLiteral("Order %1 paid but not sent to the kitchen yet").arg(QString::fromStdString(orderId)));
       } catch (const std::exception& e) {
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Kitchen send: %1").arg(QString::fromUtf8(e.what())));
       }

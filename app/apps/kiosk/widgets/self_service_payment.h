@@ -32,7 +32,8 @@ class SelfServiceOrderState;
 
 namespace self_service_pay {
 
-// data.order's "balance", else its "grand_total": a number, numeric text, else 0.
+// data.order's "remaining", else its "balance", else its "grand_total": a number,
+// numeric text, else 0.
 double amountDue(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
 std::vector<double> kioskTipOptions(const Json& gratuity);

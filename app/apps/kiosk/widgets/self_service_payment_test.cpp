@@ -45,6 +45,7 @@ struct SelfPayStation : PayStation {
   std::vector<QString> visits;
   int tipDialogs = 0;
   bool overlaySeen = false;
+  bool paxBreaks = false;  // the PAX link throws as the sale starts
   PaymentRecorder* recorderInUse = nullptr;
   // The store's receipt printing; this station has no receipt printer.
   StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*context); }};
@@ -76,7 +77,10 @@ struct SelfPayStation : PayStation {
     env.payContext = [this] {
       PayPanelContext c = panelContext();
       c.recorder = recorderInUse;
-      c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+      c.ecr.paxService = [this]() -> std::unique_ptr<PaxOperations> {
+        if (paxBreaks) throw std::runtime_error("terminal link lost");
+        return testing::forwardTo(pax);
+      };
       return c;
     };
     state = new SelfServiceOrderState(env, app, &page);
@@ -91,6 +95,11 @@ struct SelfPayStation : PayStation {
     state->adoptDraft("o1");
   }
   void pay(PayRun run = {}) {
+    testing::finish(startPay(run));
+    (void)QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+  }
+  // The run, started and not waited for.
+  QCoro::Task<> startPay(PayRun run = {}) {
     SelfServicePayDeps deps;
     deps.tipDialog = [this, run](QWidget*, std::vector<double> options, double) -> QCoro::Task<std::optional<double>> {
       ++tipDialogs;
@@ -113,8 +122,7 @@ struct SelfPayStation : PayStation {
       shownSuccess.push_back(in);
       co_return;
     };
-    testing::finish(_handlePayment(state, deps));
-    QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+    return _handlePayment(state, deps);
   }
   static bool overlayShown(QWidget* over) {
     for (auto* o : over->window()->findChildren<SelfServiceProcessingOverlay*>())
@@ -151,6 +159,7 @@ TEST(SelfServicePayRules, AmountTipOptionsAndLastFour) {
     Json totals;
     double amount;
   } amounts[] = {
+      {"remaining, net of payments, wins", Json{{"remaining", "5.00"}, {"balance", "20.00"}, {"grand_total", 20.00}}, 5.0},
       {"balance wins when present", Json{{"balance", "0.00"}, {"grand_total", 12.00}}, 0.0},
       {"grand total without a balance", Json{{"grand_total", 12.00}}, 12.0},
       {"numeric text, trimmed", Json{{"balance", " 7.25 "}}, 7.25},
@@ -436,6 +445,35 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
   }
 }
 
+TEST(SelfServicePay, APartPaidTableOrderIsChargedOnlyItsRest) {
+  SelfPayStation s(ss::SelfServiceApp::tableside);
+  s.draft(OrderFixture().line(20.00).payment("CREDIT", 15.00, Json{{"total", "15.00"}}).json());
+  s.pay();
+  ASSERT_EQ(s.sales().size(), 1u);
+  EXPECT_EQ(s.sales()[0]["order_amount"], "5.00") << "500 cents, not the whole bill again";
+  const Json pay = s.payments();
+  ASSERT_EQ(pay.size(), 2u);
+  for (const Json& p : pay) EXPECT_EQ(p["status"], "APPROVED");
+  EXPECT_EQ(pay[1]["amount"], "5.00");
+  EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+}
+
+TEST(SelfServicePay, AnErrorDuringTheSaleClosesTheOverlayOnBothScreens) {
+  for (const auto app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SelfPayStation s(app);
+    s.stationFlags(Json{{"pax", true}});
+    s.paxBreaks = true;
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page)) << "nothing may stay over the screen";
+    bool told = false;
+    for (const auto& m : s.snacks.messages) told = told || m == QStringLiteral("Payment error: terminal link lost");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_TRUE(s.payments().empty());
+  }
+}
+
 TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) {
   SelfPayStation s;
   StoreTaskOwner closing;
@@ -443,12 +481,23 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   PaymentRecorder blocked({*s.orders, closing, {}});
   s.recorderInUse = &blocked;
   s.draft(OrderFixture().line(10.00).json());
-  s.pay();
+  QCoro::Task<> run = s.startPay();
+  std::optional<SnackBar> notice;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const SnackBar& bar : s.snacks.bars)
+      if (bar.message.startsWith(QStringLiteral("Payment taken but not recorded ("))) notice = bar;
+    return notice.has_value();
+  }, 5000));
+  EXPECT_TRUE(notice->persistent) << "it stays until acknowledged";
+  EXPECT_EQ(notice->actionLabel, QStringLiteral("OK"));
+  QTest::qWait(0);
+  EXPECT_TRUE(s.visits.empty()) << "the kiosk does not leave for the cover under the notice";
+  EXPECT_TRUE(s.state->paying());
+  notice->onAction();
+  testing::finish(std::move(run));
+  EXPECT_EQ(s.visits.size(), 1u) << "on to the cover once acknowledged";
   EXPECT_TRUE(s.payments().empty());
   ASSERT_EQ(s.sales().size(), 1u);
-  bool told = false;
-  for (const auto& m : s.snacks.messages) told = told || m.startsWith(QStringLiteral("Payment taken but not recorded ("));
-  EXPECT_TRUE(told);
   EXPECT_TRUE(s.ops.empty()) << "nothing goes to the kitchen for an unpaid order";
   EXPECT_TRUE(s.shownSuccess.empty());
   EXPECT_EQ(awaitTask(s.recorder().flush()), 1);

@@ -179,7 +179,8 @@ QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json p
   const auto ticket = orders_.snapshot(orderId, idx);
   if (!ticket || !isTicketPaid(*ticket)) co_return;
   const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
-  (void)co_await complete(std::move(orderId), idx, method.value_or(PayMethod::cash));
+  (void)co_await complete(orderId, idx, method.value_or(PayMethod::cash));
+  if (afterKeptPaid_) afterKeptPaid_(orderId, idx);
 }
 
 }  // namespace kestrio

@@ -82,6 +82,10 @@ class PaymentRecorder {
 
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
+  // Told of a ticket that a kept payment has just paid, once it is completed (the
+  // store's kitchen send of a paid self-service order hangs on this).
+  using AfterKeptPaid = std::function<void(const std::string& orderId, int idx)>;
+  void setAfterKeptPaid(AfterKeptPaid after) { afterKeptPaid_ = std::move(after); }
 
   QCoro::Task<int> flush();
   // The same as a task of the store, not waited for.
@@ -101,6 +105,7 @@ class PaymentRecorder {
   OrderSession& orders_;
   StoreTaskOwner& tasks_;
   CompletionServices completion_;
+  AfterKeptPaid afterKeptPaid_;
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
