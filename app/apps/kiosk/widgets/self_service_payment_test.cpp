@@ -13,6 +13,7 @@
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
@@ -504,6 +505,40 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+}
+
+TEST(SelfServicePay, AKeptKioskPaymentSendsItsOrderToTheKitchenOnceWhenItLands) {
+  SelfPayStation s;
+  StoreTaskOwner closing;
+  closing.setClosing();
+  PaymentRecorder blocked({*s.orders, closing, {}});
+  s.recorderInUse = &blocked;
+  // The store's duty over a send that marks the order sent, as the kitchen send does.
+  std::vector<std::string> sent;
+  SelfServiceKitchenDuty duty({*s.orders, s.tasks, [&sent](Json, std::string id, OrderSession& orders) -> QCoro::Task<bool> {
+                                 sent.push_back(id);
+                                 co_await orders.markKitchened(id, -1);
+                                 co_return true;
+                               }});
+  s.services.kitchenDuty = &duty;
+  s.recorder().setAfterKeptPaid([&duty](const std::string& id, int) { duty.sendInBackground(id); });
+  s.draft(OrderFixture().top("source", "kiosk").line(10.00).json());
+  PayRun run;
+  run.storeKitchenSend = true;
+  QCoro::Task<> paying = s.startPay(run);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s.snacks.bars.empty() && s.snacks.bars.back().persistent; }, 5000));
+  s.snacks.bars.back().onAction();
+  testing::finish(std::move(paying));
+  EXPECT_TRUE(sent.empty()) << "an unpaid order goes nowhere";
+
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+  EXPECT_EQ(sent, std::vector<std::string>{"o1"}) << "the kept payment paid the order: to the kitchen";
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
+  duty.sweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+  EXPECT_EQ(sent.size(), 1u) << "once";
+  EXPECT_FALSE(s.orders->needsKitchenPrint("o1"));
 }
 
 }  // namespace
