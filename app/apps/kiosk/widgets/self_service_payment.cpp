@@ -13,6 +13,7 @@
 
 #include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/apps/ecr/ecr_service.h"
+#include "app/apps/ecr/pax_operations.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
@@ -173,20 +174,32 @@ QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double
   co_await orders.editOrder(std::move(orderId), edit, -1);
 }
 
-QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider provider, const EcrTransactionResult& result,
-                                 double tip) {
-  // A PAX or same-terminal payment keeps its tip on the record only.
-  if (tip <= 0 || provider != PaymentProvider::codepayWlan) co_return;
+bool takesAfterSaleTip(PaymentProvider provider) {
+  // The same-terminal CodePay's adjustment carries no amount.
+  return provider == PaymentProvider::codepayWlan || provider == PaymentProvider::pax;
+}
+
+QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                     double tip) {
+  if (tip <= 0) co_return true;
   const std::string reference = result.referenceNumber.value_or("");
-  if (reference.empty()) co_return;
-  const std::optional<WlanConnectionSettings> settings = result.wlanSettings;
-  CodePayWlanService wlan(store);
+  if (reference.empty() || !takesAfterSaleTip(provider)) co_return false;
   const std::string tipCents = std::to_string(dollarsToCents(tip));
-  const EcrTransactionResult adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
+  EcrTransactionResult adjusted;
+  if (provider == PaymentProvider::codepayWlan) {
+    const std::optional<WlanConnectionSettings> settings = result.wlanSettings;
+    CodePayWlanService wlan(ecr.store);
+    adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
+  } else {
+    std::unique_ptr<PaxOperations> pax = ecr.paxService ? ecr.paxService() : nullptr;
+    if (pax && co_await pax->ensureConnection()) adjusted = co_await pax->processAdjust(reference, tipCents);
+    else adjusted = EcrTransactionResult::error(EcrService::kPaxConnectFailed);
+  }
   if (!adjusted.success)
     logw(kSelfServicePayTag,
-         QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip stays on the payment")
+         QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip is not recorded")
              .arg(QString::fromStdString(reference), QString::fromStdString(adjusted.message)));
+  co_return adjusted.success;
 }
 
 }  // namespace self_service_pay
@@ -438,6 +451,13 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
     co_return;
   }
+  // One card sale per order on the station: a handheld may be charging this table's order.
+  std::shared_ptr<void> claim = pay.recorder->claimSale(orderId);
+  if (!claim) {
+    closeOverlay();
+    if (selfServicePayShown(state)) env.snack(QStringLiteral("A card transaction is still running"), std::nullopt, 3000);
+    co_return;
+  }
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
 
   EcrTransactionResult result;
@@ -468,13 +488,14 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     terminalTip = sp::amountDue(Json{{"data", {{"order", {{"balance", *sale.reply.tipAmount}}}}}});
   if (selfServicePayShown(state)) {
     try {
-      if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true)) {
+      if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true) && sp::takesAfterSaleTip(*provider)) {
         std::optional<SignatureResult> signed_;
         if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, amount);
         else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, amount, texts);
         if (signed_ && signed_->signature) sale.signature = signed_->signature->toBase64().toStdString();
-        sale.afterSaleTip = signed_ ? signed_->tip : 0;
-        if (sale.afterSaleTip > 0) co_await sp::adjustAfterSaleTip(env.store, *provider, result, sale.afterSaleTip);
+        const double typed = signed_ ? signed_->tip : 0;
+        // Recorded only once the terminal has added it to the sale.
+        if (typed > 0 && co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed)) sale.afterSaleTip = typed;
       } else {
         std::optional<QByteArray> signature;
         if (deps.signatureDialog) signature = co_await deps.signatureDialog(page);
@@ -498,6 +519,7 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   payment.method = PayMethod::credit_card;
   const std::shared_ptr<PaymentRecording> recording = pay.recorder->recordPayment(std::move(payment));
   const RecordedPayment outcome = co_await PaymentRecorder::outcome(recording);
+  claim.reset();
   if (!outcome.recorded) {
     // Kept in the station's box: the next flush puts it on the order, and the store then
     // sends the paid order to the kitchen.

@@ -315,21 +315,29 @@ TEST(SelfServicePay, APreSaleTipIsWrittenAndTheChargeReadAgain) {
   EXPECT_EQ(s.payments()[0]["amount"], QString::number(before + 2.5, 'f', 2).toStdString()) << after;
 }
 
+// The record holds what the terminal charged: the sale, plus the tip typed after it only
+// once the terminal has accepted it as a tip adjustment.
 TEST(SelfServicePay, AfterSaleTipsPerProvider) {
   struct Case {
     const char* name;
     Json flags;
     bool refuseAdjust;
-    std::size_t adjustments;
+    std::size_t adjustments;      // on the CodePay WLAN terminal
+    const char* paxAdjust;        // the PAX terminal's adjust call, "" none
+    const char* tip;
+    const char* total;
   } cases[] = {
-      {"CodePay WLAN adjusts once", Json{{"codepay_wlan", true}}, false, 1},
-      {"the terminal refuses the adjustment", Json{{"codepay_wlan", true}}, true, 1},
-      {"PAX records the tip only", Json{{"pax", true}}, false, 0},
+      {"CodePay WLAN adjusts once", Json{{"codepay_wlan", true}}, false, 1, "", "2.00", "12.00"},
+      {"a refused adjustment is not recorded", Json{{"codepay_wlan", true}}, true, 1, "", "0.00", "10.00"},
+      {"PAX adjusts on its terminal", Json{{"pax", true}}, false, 0, "adjust P-REF 200", "2.00", "12.00"},
+      {"a refused PAX adjustment is not recorded", Json{{"pax", true}}, true, 0, "adjust P-REF 200", "0.00", "10.00"},
   };
   for (const auto& c : cases) {
     SelfPayStation s;
     s.stationFlags(c.flags);
     s.setDocument("kiosk_admin", {"data", "prompt_tip_after_pay"}, true);
+    s.pax.answer.approvedAmount = "1000";
+    if (c.refuseAdjust) s.pax.adjustAnswer = EcrTransactionResult::error("Adjust refused");
     s.peer.script = [&c](const Json& r) {
       if (c.refuseAdjust && r["biz_data"].value("trans_type", "") == "24")
         return ScriptedCodePayPeer::reply(r, "E99", "Adjust refused", Json::object());
@@ -339,15 +347,20 @@ TEST(SelfServicePay, AfterSaleTipsPerProvider) {
     s.pay(PayRun{0.0, SignatureResult{QByteArray("png"), 2.00}});
     ASSERT_EQ(s.payments().size(), 1u) << c.name;
     const Json p = s.payments()[0];
-    EXPECT_EQ(p["tip"], "2.00") << c.name;
-    EXPECT_EQ(p["ext_info"]["tip_amount"], "2.00") << c.name;
+    EXPECT_EQ(p["amount"], "10.00") << c.name;
+    EXPECT_EQ(p["tip"], c.tip) << c.name;
+    EXPECT_EQ(p["ext_info"]["tip_amount"], c.tip) << c.name;
+    EXPECT_EQ(p["total"], c.total) << c.name;
     EXPECT_EQ(p["ext_info"]["signature"], QByteArray("png").toBase64().toStdString()) << c.name;
     EXPECT_EQ(s.adjustments().size(), c.adjustments) << c.name;
     if (c.adjustments) {
       EXPECT_EQ(s.adjustments()[0]["merchant_order_no"], p["trans_id"]) << c.name;
       EXPECT_EQ(s.adjustments()[0]["tip_adjustment_amount"].dump(), Json("2.00").dump()) << c.name;
     }
-    for (const auto& call : s.pax.calls) EXPECT_EQ(call.rfind("adjust", 0), std::string::npos) << c.name;
+    std::vector<std::string> paxAdjusts;
+    for (const auto& call : s.pax.calls)
+      if (call.rfind("adjust", 0) == 0) paxAdjusts.push_back(call);
+    EXPECT_EQ(paxAdjusts, *c.paxAdjust ? std::vector<std::string>{c.paxAdjust} : std::vector<std::string>{}) << c.name;
     EXPECT_FALSE(s.overlaySeen) << "the overlay is closed before the signature";
   }
 }

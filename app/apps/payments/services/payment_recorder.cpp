@@ -57,6 +57,15 @@ std::shared_ptr<void> PaymentRecorder::claim(const std::string& paymentId) {
   });
 }
 
+std::shared_ptr<void> PaymentRecorder::claimSale(const std::string& orderId) {
+  if (!salesInFlight_.insert(orderId).second) return nullptr;
+  std::weak_ptr<bool> alive = alive_;
+  return std::shared_ptr<int>(new int(0), [this, alive, orderId](int* token) {
+    delete token;
+    if (!alive.expired()) salesInFlight_.erase(orderId);
+  });
+}
+
 QCoro::Task<int> PaymentRecorder::flush() { co_return co_await box_.flush(); }
 
 void PaymentRecorder::flushInBackground() {

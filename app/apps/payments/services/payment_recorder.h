@@ -80,6 +80,12 @@ class PaymentRecorder {
   // another holds that payment id.
   [[nodiscard]] std::shared_ptr<void> claim(const std::string& paymentId);
 
+  // One card sale per order at a time, from whichever screen of the station: the claim
+  // is refused (null) while another sale on that order id has not answered. Held from
+  // before the sale until its answer is recorded.
+  [[nodiscard]] std::shared_ptr<void> claimSale(const std::string& orderId);
+  bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
+
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
   // Told of a ticket that a kept payment has just paid, once it is completed (the
@@ -108,6 +114,7 @@ class PaymentRecorder {
   AfterKeptPaid afterKeptPaid_;
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
+  std::set<std::string> salesInFlight_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
