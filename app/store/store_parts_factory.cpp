@@ -604,7 +604,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   // screen started goes on after the screen has gone.
   StoreTaskOwner* tasks = &session.tasks();
   // A paid kiosk order's kitchen send, the store's until it has gone out.
-  providers.provideLazy<SelfServiceKitchenDuty>([all, tasks]() -> std::unique_ptr<SelfServiceKitchenDuty> {
+  providers.provideLazy<SelfServiceKitchenDuty>([all, tasks, context]() -> std::unique_ptr<SelfServiceKitchenDuty> {
     OrderSession* orders = all->read<OrderSession>();
     KitchenWork* work = all->read<KitchenWork>();
     if (!orders || !work) return nullptr;
@@ -614,7 +614,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       options.forceUpsert = false;
       return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), session, *work, options);
     };
-    return std::make_unique<SelfServiceKitchenDuty>(SelfServiceKitchenDuty::Deps{*orders, *tasks, std::move(send)});
+    SelfServiceKitchenDuty::Deps deps{*orders, *tasks, std::move(send)};
+    deps.station = [context] { return context->station().value_or(QString()).toStdString(); };
+    return std::make_unique<SelfServiceKitchenDuty>(std::move(deps));
   });
   providers.provideLazy<OrderUiServices>([all, tasks, context, client] {
     auto services = std::make_unique<OrderUiServices>();

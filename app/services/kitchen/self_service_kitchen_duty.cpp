@@ -17,7 +17,7 @@ QString selfServiceKitchenQ(const std::string& s) { return QString::fromStdStrin
 }  // namespace
 
 SelfServiceKitchenDuty::SelfServiceKitchenDuty(Deps deps)
-    : orders_(deps.orders), tasks_(deps.tasks), send_(std::move(deps.send)) {
+    : orders_(deps.orders), tasks_(deps.tasks), send_(std::move(deps.send)), station_(std::move(deps.station)) {
   retry_.setInterval(deps.retryEvery);
   connect(&retry_, &QTimer::timeout, this, [this] {
     for (const std::string& id : std::set<std::string>(waiting_)) sendInBackground(id);
@@ -63,8 +63,10 @@ void SelfServiceKitchenDuty::sendInBackground(std::string orderId) {
 
 void SelfServiceKitchenDuty::sweep() {
   std::set<std::string> ids = waiting_;
+  const std::string station = station_ ? station_() : std::string();
   for (const Json* order : orders_.all()) {
     if (!order || !isDue(*order)) continue;
+    if (!station.empty() && order->value("station", Json()) != Json(station)) continue;
     const Json id = order->value("uuid", Json());
     if (id.is_string() && orders_.needsKitchenPrint(id.get<std::string>())) ids.insert(id.get<std::string>());
   }

@@ -30,6 +30,9 @@ class SelfServiceKitchenDuty : public QObject {
     OrderSession& orders;
     StoreTaskOwner& tasks;
     Send send;
+    // This station's id: the sweep takes only the orders made here, so two stations
+    // never both send one order. None: every order.
+    std::function<std::string()> station;
     std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
   };
 
@@ -43,7 +46,7 @@ class SelfServiceKitchenDuty : public QObject {
   QCoro::Task<bool> send(std::string orderId);
   // The same as a task of the store, not waited for.
   void sendInBackground(std::string orderId);
-  // Every due order the session holds, and the failed ones.
+  // Every due order of this station the session holds, and the failed ones.
   void sweep();
   // The orders whose send failed and waits for the next try.
   const std::set<std::string>& waiting() const { return waiting_; }
@@ -57,6 +60,7 @@ class SelfServiceKitchenDuty : public QObject {
   OrderSession& orders_;
   StoreTaskOwner& tasks_;
   Send send_;
+  std::function<std::string()> station_;
   QTimer retry_;
   std::set<std::string> inFlight_;
   std::set<std::string> waiting_;

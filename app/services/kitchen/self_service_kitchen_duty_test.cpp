@@ -47,7 +47,7 @@ class SelfServiceKitchen : public ::testing::Test {
   }
 
   // A kiosk order of one grill line, paid in full or not.
-  std::string addOrder(const char* source, bool paid) {
+  std::string addOrder(const char* source, bool paid, const char* station = "front") {
     const std::string id = "33333333-3333-3333-3333-333333333333";
     Json pay = Json::array();
     if (paid)
@@ -57,6 +57,7 @@ class SelfServiceKitchen : public ::testing::Test {
                  {"unit_price", "5.00"}, {"status", "PENDING"}, {"kitchen", {"Grill"}}};
     QCoro::waitFor(orders->addToSynced(id, Json{{"uuid", id}, {"id", id}, {"store_id", "s1"}, {"y_m_d", "2026-03-04"},
                                                 {"kind", "togo"}, {"source", source}, {"daily_seq", -1},
+                                                {"station", station},
                                                 {"data", {{"details", {line}}, {"order", Json::object()}, {"pay", pay}}}}));
     QCoro::waitFor(orders->editOrder(id, [](Json&) {}, -1));  // priced
     return id;
@@ -118,6 +119,25 @@ TEST_F(SelfServiceKitchen, OnlyPaidKioskOrdersAreOwedToTheKitchen) {
     EXPECT_TRUE(duty->waiting().empty()) << c.name;
     QCoro::waitFor(orders->clearAllLocal());
   }
+}
+
+TEST_F(SelfServiceKitchen, TheSweepTakesOnlyThisStationsOrders) {
+  int swept = 0;
+  SelfServiceKitchenDuty front({*orders, tasks,
+                                [&swept](Json, std::string id, OrderSession& session) -> QCoro::Task<bool> {
+                                  ++swept;
+                                  co_await session.markKitchened(id, -1);
+                                  co_return true;
+                                },
+                                [] { return std::string("front"); }});
+  const std::string id = addOrder("kiosk", true, "kiosk-2");
+  front.sweep();
+  settle();
+  EXPECT_EQ(swept, 0) << "the kiosk that took the payment sends its order";
+  QCoro::waitFor(orders->editOrder(id, [](Json& o) { o["station"] = "front"; }, -1));
+  front.sweep();
+  settle();
+  EXPECT_EQ(swept, 1);
 }
 
 TEST_F(SelfServiceKitchen, TwoCallersAtOnceSendOnce) {
