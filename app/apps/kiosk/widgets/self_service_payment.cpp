@@ -345,19 +345,23 @@ QCoro::Task<bool> selfServicePayToKitchen(const SelfServicePayDeps& deps, const 
 QCoro::Task<> selfServicePayKeptNotice(const OrderPageEnv& env, QWidget* page, QString reference) {
   const QString text = QStringLiteral("Payment taken but not recorded (%1)").arg(reference);
   if (!env.snacks) co_return;
-  auto acknowledged = std::make_unique<QAction>();
-  QPointer<QAction> ack(acknowledged.get());
-  QObject::connect(page, &QObject::destroyed, acknowledged.get(), &QAction::trigger);
+  // Deleted later, not here: the run resumes inside its signal.
+  auto* acknowledged = new QAction();
+  QPointer<QAction> ack(acknowledged);
+  QObject::connect(page, &QObject::destroyed, acknowledged, &QAction::trigger);
   SnackBar snack;
   snack.message = text;
   snack.durationMs = 0;
   snack.persistent = true;
   snack.actionLabel = QStringLiteral("OK");
-  snack.onAction = [ack] {
-    if (ack) ack->trigger();
+  // OK, the close button or a newer message: the bar went, so was read. Queued: the run
+  // goes on outside the bar's own call.
+  snack.onClosed = [ack] {
+    if (ack) QTimer::singleShot(0, ack.data(), [ack] { ack->trigger(); });
   };
   env.snacks->showSnackBar(std::move(snack));
-  co_await qCoro(acknowledged.get(), &QAction::triggered);
+  co_await qCoro(acknowledged, &QAction::triggered);
+  acknowledged->deleteLater();
 }
 
 // From the terminal check to the end of the run; failures reach the caller.

@@ -507,7 +507,8 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   QTest::qWait(0);
   EXPECT_TRUE(s.visits.empty()) << "the kiosk does not leave for the cover under the notice";
   EXPECT_TRUE(s.state->paying());
-  notice->onAction();
+  ASSERT_TRUE(notice->onClosed);
+  notice->onClosed();
   testing::finish(std::move(run));
   EXPECT_EQ(s.visits.size(), 1u) << "on to the cover once acknowledged";
   EXPECT_TRUE(s.payments().empty());
@@ -540,7 +541,7 @@ TEST(SelfServicePay, AKeptKioskPaymentSendsItsOrderToTheKitchenOnceWhenItLands) 
   run.storeKitchenSend = true;
   QCoro::Task<> paying = s.startPay(run);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !s.snacks.bars.empty() && s.snacks.bars.back().persistent; }, 5000));
-  s.snacks.bars.back().onAction();
+  s.snacks.bars.back().onClosed();
   testing::finish(std::move(paying));
   EXPECT_TRUE(sent.empty()) << "an unpaid order goes nowhere";
 
