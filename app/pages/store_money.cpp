@@ -1,6 +1,9 @@
 #include "app/pages/store_money.h"
 
+#include <QPointer>
+
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -21,7 +24,16 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
                                   all->read<CustomerService>()};
     return std::make_unique<PaymentRecorder>(PaymentRecorder::Deps{*orders, *tasks, completion});
   });
-  if (PaymentRecorder* recorder = providers.read<PaymentRecorder>()) recorder->flushInBackground();
+  PaymentRecorder* recorder = providers.read<PaymentRecorder>();
+  SelfServiceKitchenDuty* duty = providers.read<SelfServiceKitchenDuty>();
+  // A kiosk payment that reaches its order from the box sends the order to the kitchen,
+  // and a paid one left unsent by a station that stopped goes out now.
+  if (recorder && duty)
+    recorder->setAfterKeptPaid([duty = QPointer<SelfServiceKitchenDuty>(duty)](const std::string& orderId, int) {
+      if (duty) duty->sendInBackground(orderId);
+    });
+  if (recorder) recorder->flushInBackground();
+  if (duty) duty->sweep();
 }
 
 }  // namespace kestrio

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "app/widgets/ui_style.h"
 
@@ -52,6 +53,8 @@ SnackBarHost::SnackBarHost(QWidget* parent, int bottomInset)
 }
 
 void SnackBarHost::showSnackBar(SnackBar snack) {
+  // The bar shown until now goes.
+  auto replaced = std::exchange(onClosed_, std::move(snack.onClosed));
   const bool hasAction = !snack.actionLabel.isEmpty();
   const bool buttons = hasAction || snack.persistent;
   text_->setText(snack.message);
@@ -71,6 +74,7 @@ void SnackBarHost::showSnackBar(SnackBar snack) {
     timer_->stop();
   else
     timer_->start(snack.durationMs);
+  if (replaced) replaced();
 }
 
 void SnackBarHost::restyle(const SnackBar& snack) {
@@ -110,6 +114,7 @@ void SnackBarHost::dismiss() {
   timer_->stop();
   onAction_ = nullptr;
   hide();
+  if (auto closed = std::exchange(onClosed_, nullptr)) closed();
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

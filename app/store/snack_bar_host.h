@@ -42,6 +42,7 @@ class SnackBarHost : public QFrame, public SnackSink {
   QPushButton* close_;
   QTimer* timer_;
   std::function<void()> onAction_;
+  std::function<void()> onClosed_;
 };
 
 }  // namespace kestrio

@@ -433,6 +433,20 @@ TEST(SnackBarHostTest, ActionAndDismissEndTheSnack) {
   EXPECT_EQ(host.current(), "");
   host.pressAction();
   EXPECT_EQ(used, 1) << "a dismissed snack's action is gone";
+
+  // Told once the bar has gone, whichever way it went.
+  std::vector<std::string> closed;
+  auto bar = [&](const char* name) {
+    return SnackBar{"Kept", std::nullopt, 2000, true, "OK", {}, [&closed, name] { closed.push_back(name); }};
+  };
+  host.showSnackBar(bar("action"));
+  host.pressAction();
+  host.showSnackBar(bar("dismissed"));
+  host.dismiss();
+  host.showSnackBar(bar("replaced"));
+  host.showSnackBar(SnackBar{"Saved", std::nullopt, 2000, false, {}, {}});
+  host.dismiss();
+  EXPECT_EQ(closed, (std::vector<std::string>{"action", "dismissed", "replaced"}));
 }
 
 TEST(SnackBarHostTest, ButtonsOnlyForAnActionOrAPersistentSnack) {

@@ -20,6 +20,7 @@
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/kitchen/kitchen_job_printer.h"
 #include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
 #include "app/services/logging/file_logger_service.h"
@@ -602,6 +603,21 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   // What the order actions print and send through, owned by the store so that work a
   // screen started goes on after the screen has gone.
   StoreTaskOwner* tasks = &session.tasks();
+  // A paid kiosk order's kitchen send, the store's until it has gone out.
+  providers.provideLazy<SelfServiceKitchenDuty>([all, tasks, context]() -> std::unique_ptr<SelfServiceKitchenDuty> {
+    OrderSession* orders = all->read<OrderSession>();
+    KitchenWork* work = all->read<KitchenWork>();
+    if (!orders || !work) return nullptr;
+    SelfServiceKitchenDuty::Send send = [work](Json ticket, std::string orderId, OrderSession& session) {
+      KitchenSendOptions options;
+      options.autoPack = true;
+      options.forceUpsert = false;
+      return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), session, *work, options);
+    };
+    SelfServiceKitchenDuty::Deps deps{*orders, *tasks, std::move(send)};
+    deps.station = [context] { return context->station().value_or(QString()).toStdString(); };
+    return std::make_unique<SelfServiceKitchenDuty>(std::move(deps));
+  });
   providers.provideLazy<OrderUiServices>([all, tasks, context, client] {
     auto services = std::make_unique<OrderUiServices>();
     services->tasks = tasks;
@@ -619,6 +635,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     services->printKitchenGrouped = [context, client](Json ticket) -> QCoro::Task<> {
       return printKitchenTickets(std::move(ticket), &context->documents().printers(), kitchenStationOf(*context, *client));
     };
+    services->kitchenDuty = all->read<SelfServiceKitchenDuty>();
     bindOrderLookups(*services, all);
     services->giftCards = all->read<GiftCardService>();
     services->customers = all->read<CustomerService>();

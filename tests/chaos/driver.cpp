@@ -28,6 +28,7 @@
 #include "app/state/orders/order_session.h"
 #include "backend/harness/backend_harness.h"
 #include "tests/chaos/journal.h"
+#include "tests/chaos/kiosk_send_round.h"
 #include "tests/chaos/pay_push_round.h"
 #include "tests/chaos/station.h"
 #include "tests/chaos/terminal_tender.h"
@@ -325,6 +326,7 @@ pid_t spawnStation(const QString& self, const StationArgs& a, const QString& log
                                 "--stop-at",        std::to_string(a.stopAt),
                                 "--mutate",         a.mutate};
   if (a.secondStation) argv.push_back("--second");
+  if (a.kiosk) argv.push_back("--kiosk");
   std::vector<char*> raw;
   for (auto& s : argv) raw.push_back(s.data());
   raw.push_back(nullptr);
@@ -483,6 +485,37 @@ bool runPayPush(const StationDir& st, const events_test::Member& member, QTempor
   return !c.failed();
 }
 
+// A kiosk station killed between a card approval and the kitchen send, on a store of its
+// own. False when the round found a fault.
+bool runKioskSend(const StationDir& st, const events_test::Member& member, QTemporaryDir& root, unsigned seed,
+                  const QString& self, Figures& f) {
+  static QString store;
+  QString error;
+  if (store.isEmpty()) store = events_test::tryCreateStore({&member}, error);
+  Checker c(f, seed);
+  c.phase("kiosk-send");
+  if (store.isEmpty()) {
+    c.wrong("kiosk-send store not created: " + error.toStdString());
+    return false;
+  }
+  KioskSendRoundArgs a;
+  a.url = events_test::harness().url();
+  a.anonKey = events_test::harness().anonKey();
+  a.authDir = st.auth;
+  a.storeId = store.toStdString();
+  a.dir = root.filePath(QStringLiteral("kiosk-%1").arg(seed));
+  a.seed = seed;
+  a.spawn = [&self](const StationArgs& s, const QString& log) { return spawnStation(self, s, log); };
+  const KioskSendRoundResult r = runKioskSendRound(a);
+  for (const auto& what : r.lost) c.lost(what);
+  for (const auto& what : r.duplicated) c.duplicated(what);
+  for (const auto& what : r.wrong) c.wrong(what);
+  ++f.rounds;
+  if (r.killed) ++f.kills;
+  if (c.failed()) std::fprintf(stderr, "failing kiosk-send round seed %u\n", seed);
+  return !c.failed();
+}
+
 }  // namespace
 
 int runDriver(const DriverArgs& args, const QString& self) {
@@ -524,7 +557,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
   std::vector<std::string> modes = args.stopModes;
   if (modes.empty())
     modes = {"time", "time", "commit", "done", "save-sent", "save-answered", "pay-done", "pay-commit",
-             "answered-commit", "answer-lost", "approved-edit", "none", "pay-push"};
+             "answered-commit", "answer-lost", "approved-edit", "none", "pay-push", "kiosk-send"};
   Figures f;
   const qint64 start = nowMs();
   bool failed = false;
@@ -538,6 +571,11 @@ int runDriver(const DriverArgs& args, const QString& self) {
     if (std::find(modes.begin(), modes.end(), "pay-push") != modes.end() &&
         uniform(0, static_cast<int>(modes.size()) - 1) == 0) {
       if (!runPayPush(stations[0], members[0], root, seed, f)) failed = true;
+      continue;
+    }
+    if (std::find(modes.begin(), modes.end(), "kiosk-send") != modes.end() &&
+        uniform(0, static_cast<int>(modes.size()) - 1) == 0) {
+      if (!runKioskSend(stations[0], members[0], root, seed, self, f)) failed = true;
       continue;
     }
 
@@ -562,7 +600,7 @@ int runDriver(const DriverArgs& args, const QString& self) {
       a.mutate = args.mutate;
       std::string mode = i == 0 ? modes[uniform(0, static_cast<int>(modes.size()) - 1)]
                                 : (uniform(0, 2) == 0 ? "commit" : "time");
-      if (mode == "pay-push") mode = "none";  // a round of its own, drawn above
+      if (mode == "pay-push" || mode == "kiosk-send") mode = "none";  // a round of its own, drawn above
       if (mode == "commit") a.stopAt = uniform(1, 40);
       if (mode == "done") a.stopAt = uniform(1, 30);
       if (mode == "save-sent" || mode == "save-answered" || mode == "answered-commit" || mode == "answer-lost")

@@ -5,12 +5,13 @@
 #include <cstdio>
 
 #include "tests/chaos/driver.h"
+#include "tests/chaos/kiosk_send_round.h"
 #include "tests/chaos/station.h"
 
 namespace {
 
 const char* kUsage =
-    "order_chaos [--rounds N | --seconds S] [--seed N] [--stop-modes a,b] [--mutate ack-early|no-dedup] "
+    "order_chaos [--rounds N | --seconds S] [--seed N] [--stop-modes a,b,kiosk-send] [--mutate ack-early|no-dedup] "
     "[--verbose]\n";
 
 }  // namespace
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     s.stopAt = value("--stop-at").toInt();
     s.mutate = value("--mutate").toStdString();
     s.secondStation = a.contains(QLatin1String("--second"));
+    if (a.contains(QLatin1String("--kiosk"))) return kestrio::chaos::runKioskStation(s);
     return kestrio::chaos::runStation(s);
   }
   kestrio::chaos::DriverArgs d;

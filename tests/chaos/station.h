@@ -32,6 +32,8 @@ struct StationArgs {
   int stopAt = 0;
   // Second station: edits only orders both stations share and creates none.
   bool secondStation = false;
+  // A kiosk station selling one order by card (the kiosk round's).
+  bool kiosk = false;
   // Deliberate faults that the checks must catch: "ack-early" (acknowledge before the
   // operation), "no-dedup" (a kept payment record appended again without looking).
   std::string mutate;

@@ -439,9 +439,19 @@ QCoro::Task<> handheldGiftCard(QPointer<HandheldPayOrderPage> page) {
   if (handheldShown(run)) run.page->setProcessing(false);
 }
 
-// From the approved sale to the end of the card run; failures reach the caller.
-QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider, EcrTransactionResult result,
-                                   std::int64_t cents, double amount, std::vector<double> presets) {
+// A second card sale on an order whose first has not answered, from this page after a
+// Cancel and back or from any other screen of the station, is refused.
+const QString kHandheldSaleRunning = QStringLiteral("A card transaction is still running");
+
+bool handheldSaleRunning(const HandheldPayRun& run) {
+  return run.pay.recorder && run.pay.recorder->saleRunning(run.orderId);
+}
+
+// From the approved sale to the end of the card run; failures reach the caller. `claim`
+// is let go once the answer is recorded.
+QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider, EcrContext ecr,
+                                   EcrTransactionResult result, std::int64_t cents, double amount,
+                                   std::vector<double> presets, std::shared_ptr<void> claim) {
   sp::ApprovedSale sale;
   sale.result = result;
   sale.reply = sp::replyExtras(result.rawResponse);
@@ -453,14 +463,15 @@ QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider,
   if (sale.reply.tipAmount && !sale.reply.tipAmount->empty()) terminalTip = safeFloat(Json(*sale.reply.tipAmount));
   if (handheldShown(run)) {
     try {
-      if (hp::setting(&run.admin, "prompt_tip_after_pay", true)) {
+      if (hp::setting(&run.admin, "prompt_tip_after_pay", true) && sp::takesAfterSaleTip(provider)) {
         std::optional<HandheldSignatureResult> signed_;
         if (run.deps.signatureWithTipDialog) signed_ = co_await run.deps.signatureWithTipDialog(run.page, presets, amount);
         else signed_ = co_await showHandheldPaySignatureWithTipDialog(run.page, presets, amount, run.texts);
         if (signed_ && signed_->signature && !signed_->signature->isEmpty())
           sale.signature = signed_->signature->toBase64().toStdString();
-        sale.afterSaleTip = signed_ ? signed_->tip : 0;
-        if (sale.afterSaleTip > 0) co_await sp::adjustAfterSaleTip(run.env.store, provider, result, sale.afterSaleTip);
+        const double typed = signed_ ? signed_->tip : 0;
+        // Recorded only once the terminal has added it to the sale.
+        if (typed > 0 && co_await sp::adjustAfterSaleTip(ecr, provider, result, typed)) sale.afterSaleTip = typed;
       } else {
         std::optional<QByteArray> signature;
         if (run.deps.signatureDialog) signature = co_await run.deps.signatureDialog(run.page);
@@ -474,6 +485,7 @@ QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider,
   sale.recordedTip = terminalTip + (sale.afterSaleTip > 0 ? sale.afterSaleTip : 0);
   const Json record = sp::cardPaymentRecord(payTemplate(run.orderId, handheldPayContext(run.env)), sale);
   const RecordedPayment outcome = co_await handheldRecord(run, record, PayMethod::credit_card);
+  claim.reset();
   HandheldPaySuccess shown;
   shown.paidAmount = amount;
   shown.tipAmount = sale.recordedTip;
@@ -483,7 +495,8 @@ QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider,
 }
 
 QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, EcrContext ecr, std::int64_t cents,
-                               double amount, bool tipIncluded, std::vector<double> presets) {
+                               double amount, bool tipIncluded, std::vector<double> presets,
+                               std::shared_ptr<void> claim) {
   if (!handheldShown(run)) co_return;
   QPointer<HandheldPayOrderPage> page = run.page;
   QPointer<HandheldProcessingOverlay> overlay = new HandheldProcessingOverlay(run.page, tipIncluded, run.texts, [page] {
@@ -505,7 +518,7 @@ QCoro::Task<> handheldCardSale(HandheldPayRun run, PaymentProvider provider, Ecr
     handheldSnack(run, QString::fromStdString(result.message), 3000);
     co_return;
   }
-  co_await handheldCardApproved(run, provider, result, cents, amount, std::move(presets));
+  co_await handheldCardApproved(run, provider, ecr, result, cents, amount, std::move(presets), std::move(claim));
 }
 
 QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
@@ -516,6 +529,11 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
   double amount = hp::amountDue(orders.snapshot(run.orderId));
   if (amount <= 0) {
     handheldSnack(run, run.texts.text(QStringLiteral("invalid_order_amount")), 2000);
+    co_return;
+  }
+  // Refused before the tip, which would change the order under the running sale.
+  if (handheldSaleRunning(run)) {
+    handheldSnack(run, kHandheldSaleRunning, 3000);
     co_return;
   }
   const Json* fees = run.env.settingsData("fees");
@@ -548,8 +566,14 @@ QCoro::Task<> handheldCard(QPointer<HandheldPayOrderPage> page) {
     if (handheldShown(run)) run.page->setProcessing(false);
     co_return;
   }
+  std::shared_ptr<void> claim = run.pay.recorder->claimSale(run.orderId);
+  if (!claim) {
+    handheldSnack(run, kHandheldSaleRunning, 3000);
+    if (handheldShown(run)) run.page->setProcessing(false);
+    co_return;
+  }
   try {
-    co_await handheldCardSale(run, *provider, ecr, cents, amount, preSaleTip > 0, presets);
+    co_await handheldCardSale(run, *provider, ecr, cents, amount, preSaleTip > 0, presets, std::move(claim));
   } catch (const std::exception& e) {
     handheldSnack(run, run.texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                   3000);

@@ -464,7 +464,7 @@ TEST(HandheldPayCard, DeclineAndAfterSaleTipsPerProvider) {
   } cases[] = {
       {"CodePay WLAN: the terminal's tip and the pad's", Json{{"codepay_wlan", true}},
        Json{{"tip_amount", "2.50"}, {"card_no", "XXXXXXXXXXXX1234"}}, "3.50", "21.00", 1},
-      {"PAX records the pad's tip only", Json{{"pax", true}}, Json::object(), "1.00", "", 0},
+      {"PAX adjusts the pad's tip on its terminal", Json{{"pax", true}}, Json::object(), "1.00", "26.00", 0},
   };
   for (const auto& c : cases) {
     HandheldStation s;
@@ -483,7 +483,9 @@ TEST(HandheldPayCard, DeclineAndAfterSaleTipsPerProvider) {
     EXPECT_EQ(p["ext_info"]["signature"], QByteArray("png").toBase64().toStdString()) << c.name;
     EXPECT_EQ(s.adjustments().size(), c.adjustments) << c.name;
     if (c.adjustments) EXPECT_EQ(s.adjustments()[0]["tip_adjustment_amount"].dump(), Json("1.00").dump()) << c.name;
-    for (const auto& call : s.pax.calls) EXPECT_EQ(call.rfind("adjust", 0), std::string::npos) << c.name;
+    std::size_t paxAdjusts = 0;
+    for (const auto& call : s.pax.calls) paxAdjusts += call == "adjust P-REF 100" ? 1 : 0;
+    EXPECT_EQ(paxAdjusts, c.flags.contains("pax") ? 1u : 0u) << c.name;
     ASSERT_EQ(s.successes.size(), 1u) << c.name;
     EXPECT_DOUBLE_EQ(s.successes[0].paidAmount, 20.00) << c.name;
     EXPECT_EQ(s.visits, (std::vector<QString>{s.cover()})) << c.name;
@@ -518,6 +520,73 @@ TEST(HandheldPayCard, CancelThenALateApprovalIsRecordedOnceAndBlocksASecondSale)
   EXPECT_EQ(s.successes.size(), 1u) << "and confirmed as usual";
   EXPECT_EQ(s.visits, (std::vector<QString>{s.cover()}));
   EXPECT_FALSE(page->isProcessing());
+}
+
+TEST(HandheldPayCard, BackAndReopenWhileTheSaleRunsRefusesASecondSaleFromTheNewPage) {
+  HandheldStation s;
+  s.stationFlags(Json{{"pax", true}});
+  s.pax.saleDelayMs = 400;
+  s.putPricedOrder("o1", OrderFixture().line(20.00).json());
+  HandheldPayOrderPage* page = s.open();
+  QCoro::Task<> first = page->_handleCreditCardPayment();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handheld_pay::processingOverlay(&s.host) != nullptr; }, 3000));
+  handheld_pay::processingOverlay(&s.host)->findChild<QPushButton*>(QStringLiteral("processingCancel"))->click();
+  emit page->appBar()->backRequested();
+  EXPECT_EQ(s.visits, (std::vector<QString>{s.cover()}));
+  // The order is opened again on a new page (the old one goes) and Pay is tapped.
+  HandheldPayOrderPage* again = s.open();
+  EXPECT_FALSE(again->isProcessing()) << "a new page knows nothing of the running sale";
+  s.run(again->_handleCreditCardPayment());
+  EXPECT_TRUE(s.snacked(QStringLiteral("A card transaction is still running")));
+  EXPECT_EQ(s.tipDialogs, 1) << "refused before its tip could change the order";
+  s.run(std::move(first));
+  std::size_t sales = 0;
+  for (const auto& call : s.pax.calls) sales += call.rfind("sale", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(sales, 1u);
+  ASSERT_EQ(s.payments().size(), 1u) << "the late approval is recorded once";
+  EXPECT_EQ(s.status(), "CLOSED");
+  // Answered and recorded: the order takes no further sale claim (it is paid).
+  s.putPricedOrder("o2", OrderFixture().line(5.00).json());
+  HandheldPayOrderPage* other = s.open("o2");
+  s.pax.saleDelayMs = 0;
+  s.run(other->_handleCreditCardPayment());
+  EXPECT_EQ(s.payments("o2").size(), 1u) << "another order is not held up";
+}
+
+// The record holds what the terminal charged: the sale with the tip asked before it,
+// plus the tip on the signature only when the terminal took it as an adjustment.
+TEST(HandheldPayCard, TipsBeforeAndAfterTheSaleRecordWhatTheTerminalCharged) {
+  struct Case {
+    const char* name;
+    bool refuseAdjust;
+    const char* tip;
+    const char* total;
+  } cases[] = {
+      {"the adjustment accepted", false, "1.04", "6.82"},
+      {"the adjustment refused", true, "0.00", "5.78"},
+  };
+  for (const auto& c : cases) {
+    HandheldStation s;
+    s.stationFlags(Json{{"pax", true}});
+    s.answers.tip = 0.78;
+    s.answers.signedWithTip = HandheldSignatureResult{QByteArray("png"), 1.04};
+    s.pax.answer.approvedAmount = "578";
+    if (c.refuseAdjust) s.pax.adjustAnswer = EcrTransactionResult::error("Adjust refused");
+    s.putPricedOrder("o1", OrderFixture().line(5.00).json());
+    HandheldPayOrderPage* page = s.open();
+    s.run(page->_handleCreditCardPayment());
+    std::vector<std::string> terminal;
+    for (const auto& call : s.pax.calls)
+      if (call.rfind("sale", 0) == 0 || call.rfind("adjust", 0) == 0) terminal.push_back(call);
+    EXPECT_EQ(terminal, (std::vector<std::string>{"sale 578", "adjust P-REF 104"})) << c.name;
+    ASSERT_EQ(s.payments().size(), 1u) << c.name;
+    const Json p = s.payments()[0];
+    EXPECT_EQ(p["amount"], "5.78") << c.name;
+    EXPECT_EQ(p["tip"], c.tip) << c.name;
+    EXPECT_EQ(p["total"], c.total) << c.name;
+    ASSERT_EQ(s.successes.size(), 1u) << c.name;
+    EXPECT_EQ(QString::number(s.successes[0].tipAmount, 'f', 2).toStdString(), c.tip) << c.name;
+  }
 }
 
 TEST(HandheldPayCard, ARawReplyThatCannotBeEncodedIsStoredAsText) {

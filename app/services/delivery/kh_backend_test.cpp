@@ -64,13 +64,13 @@ class KhTestHandler final : public IncomingOrderHandler {
  public:
   std::shared_ptr<std::vector<Json>> handed = std::make_shared<std::vector<Json>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
-  QCoro::Task<> handleIncoming(std::string, Json order, std::optional<bool>) override {
+  QCoro::Task<bool> handleIncoming(std::string, Json order, std::optional<bool>) override {
     if (*failuresLeft > 0) {
       --*failuresLeft;
       throw std::runtime_error("the order session went away");
     }
     handed->push_back(std::move(order));
-    co_return;
+    co_return true;
   }
 };
 

@@ -15,9 +15,9 @@ namespace {
 
 const QString kTag = QStringLiteral("KhManager");
 
-std::vector<std::string> processedIdsIn(const LocalBox* box) {
+std::vector<std::string> processedIdsIn(const LocalBox* box, const char* key = KhManager::kProcessedKey) {
   if (!box) return {};
-  const std::optional<Json> stored = box->get(KhManager::kProcessedKey);
+  const std::optional<Json> stored = box->get(key);
   if (!stored) return {};
   return settings::textList(*stored).value_or(std::vector<std::string>{});
 }
@@ -54,7 +54,8 @@ KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhI
     : DeliveryManager({kTag, QStringLiteral("KH"), QStringLiteral("KH: ")}, khManagerAutoStation, std::move(readers), parent),
       box_(std::move(box)),
       deps_(std::move(deps)),
-      processedOrderIds_(processedIdsIn(box_.get())) {}
+      processedOrderIds_(processedIdsIn(box_.get())),
+      acceptedOnKh_(processedIdsIn(box_.get(), kAcceptedKey)) {}
 
 KhManager::~KhManager() { dispose(); }
 
@@ -240,7 +241,12 @@ QCoro::Task<bool> KhManager::handlePayload(Json payload) {
   markProcessed(khId);
   const std::optional<Json> settings = readers().readSettings();
   const std::optional<QString> station = readers().readStation();
-  if (!settings || !station) co_return true;
+  if (!settings || !station) {
+    // Not taken in: the row stays "received" for a station that can.
+    logw(kTag, QStringLiteral("KH: Settings or station missing, order %1 left for the next catch-up").arg(shownId));
+    unmarkProcessed(khId);
+    co_return false;
+  }
   Json mapped;
   try {
     KhTransformInput in = deps_.transformInput ? deps_.transformInput() : KhTransformInput{};
@@ -256,22 +262,32 @@ QCoro::Task<bool> KhManager::handlePayload(Json payload) {
   }
   logd(kTag, QStringLiteral("KH order"), QString::fromStdString(khManagerText(mapped, "uuid")));
   logd(kTag, QStringLiteral("Auto-accepting order"), QString::fromStdString(settings::member(mapped, "daily_seq").dump()));
-  co_return co_await acceptAndHandOver(std::move(mapped), khId);
+  const bool done = co_await acceptAndHandOver(std::move(mapped), khId);
+  if (!done) unmarkProcessed(khId);
+  co_return done;
 }
 
+// True only once the handler has the order in the kitchen's hands; a caller that gets
+// false leaves its row "received" for the next catch-up.
 QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
-  if (!settings::member(order, "data").is_object()) co_return true;
   const std::string khStatus = khManagerText(order, "kh_status");
   const std::string khOrderId = khManagerText(order, "kh_order_id");
   const std::string id = khManagerText(order, "uuid");
-  if (id.empty()) co_return true;
   std::shared_ptr<KhApi> service = service_;
   std::shared_ptr<IncomingOrderHandler> handler = handler_;
+  if (!settings::member(order, "data").is_object() || id.empty() || !handler) {
+    loge(kTag, QStringLiteral("KH: Order %1 cannot be taken in (%2)")
+                   .arg(QString::fromStdString(khId),
+                        !handler ? QStringLiteral("no order handler") : QStringLiteral("no order data or uuid")));
+    co_return false;
+  }
   QPointer<KhManager> self(this);
-  if (khStatus != "canceled" && service && !khOrderId.empty()) {
+  if (khStatus != "canceled" && service && !khOrderId.empty() && !isAcceptedOnKh(khOrderId)) {
     const int prep = khManagerPrepTime(readers().readSettings());
     try {
       co_await service->acceptOrder(QString::fromStdString(khOrderId), prep);
+      if (!self) co_return false;
+      setAcceptedOnKh(khOrderId, true);
       logi(kTag, QStringLiteral("KH: Accepted order on KitchenHub"), QString::fromStdString(khOrderId));
     } catch (const std::exception& e) {
       // The order is paid by the provider: it is still taken in.
@@ -279,20 +295,23 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
     }
     if (!self) co_return false;
   }
-  if (handler) {
-    try {
-      const std::optional<bool> autoStation = true;
-      co_await handler->handleIncoming(id, std::move(order), autoStation);
-    } catch (const std::exception& e) {
-      if (!self) co_return false;
-      // Accepted on KitchenHub but not taken in: the next catch-up takes the row again.
-      loge(kTag, QStringLiteral("KH: Error handing over order %1").arg(QString::fromStdString(khId)),
-           QString::fromUtf8(e.what()));
-      unmarkProcessed(khId);
-      co_return false;
-    }
+  bool done = false;
+  try {
+    const std::optional<bool> autoStation = true;
+    done = co_await handler->handleIncoming(id, std::move(order), autoStation);
+  } catch (const std::exception& e) {
     if (!self) co_return false;
+    // Accepted on KitchenHub but not taken in: the next catch-up takes the row again.
+    loge(kTag, QStringLiteral("KH: Error handing over order %1").arg(QString::fromStdString(khId)),
+         QString::fromUtf8(e.what()));
+    co_return false;
   }
+  if (!self) co_return false;
+  if (!done) {
+    logw(kTag, QStringLiteral("KH: Order %1 not yet taken in; left for the next catch-up").arg(QString::fromStdString(khId)));
+    co_return false;
+  }
+  if (!khOrderId.empty()) setAcceptedOnKh(khOrderId, false);
   logi(kTag, QStringLiteral("KH: Order accepted successfully"), QString::fromStdString(id));
   co_return true;
 }
@@ -312,6 +331,20 @@ void KhManager::markProcessed(const std::string& id) {
 void KhManager::unmarkProcessed(const std::string& id) {
   std::erase(processedOrderIds_, id);
   saveProcessed();
+}
+
+bool KhManager::isAcceptedOnKh(const std::string& khOrderId) const {
+  return std::find(acceptedOnKh_.begin(), acceptedOnKh_.end(), khOrderId) != acceptedOnKh_.end();
+}
+
+void KhManager::setAcceptedOnKh(const std::string& khOrderId, bool accepted) {
+  if (accepted == isAcceptedOnKh(khOrderId)) return;
+  if (accepted) acceptedOnKh_.push_back(khOrderId);
+  else std::erase(acceptedOnKh_, khOrderId);
+  if (!box_) return;
+  Json list = Json::array();
+  for (const std::string& id : acceptedOnKh_) list.push_back(id);
+  if (!box_->putSync(kAcceptedKey, list).ok()) loge(kTag, QStringLiteral("KH: Could not save the accepted ids"));
 }
 
 void KhManager::saveProcessed() {

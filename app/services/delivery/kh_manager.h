@@ -35,6 +35,9 @@ class KhManager : public DeliveryManager {
   Q_OBJECT
  public:
   static constexpr const char* kProcessedKey = "kh_processed_order_ids";
+  // KitchenHub orders accepted there whose rows are not yet done with: a retried row
+  // is not accepted a second time.
+  static constexpr const char* kAcceptedKey = "kh_accepted_order_ids";
 
   // `readers.settings` gives the "thirdparty" document's data.settings. Reads the ids
   // of the orders already taken in from the store's box (none without one). Disabled
@@ -79,10 +82,13 @@ class KhManager : public DeliveryManager {
   void markProcessed(const std::string& id);
   void unmarkProcessed(const std::string& id);
   void saveProcessed();
+  bool isAcceptedOnKh(const std::string& khOrderId) const;
+  void setAcceptedOnKh(const std::string& khOrderId, bool accepted);
 
   std::shared_ptr<LocalBox> box_;
   KhIntakeDeps deps_;
   std::vector<std::string> processedOrderIds_;
+  std::vector<std::string> acceptedOnKh_;
   QPointer<StoreEventsService> events_;
   std::optional<StoreEventsService::HandlerId> handlerId_;
   QString filterKey_;  // the key this manager added, empty when none

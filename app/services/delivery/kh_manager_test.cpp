@@ -186,13 +186,18 @@ class FakeHandler final : public IncomingOrderHandler {
   };
   std::shared_ptr<std::vector<Handed>> handed = std::make_shared<std::vector<Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
-  QCoro::Task<> handleIncoming(std::string id, Json order, std::optional<bool> autoStation) override {
+  std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);  // stored, but the kitchen has it not
+  QCoro::Task<bool> handleIncoming(std::string id, Json order, std::optional<bool> autoStation) override {
     if (*failuresLeft > 0) {
       --*failuresLeft;
       throw std::runtime_error("kitchen printer offline");
     }
+    if (*refusalsLeft > 0) {
+      --*refusalsLeft;
+      co_return false;
+    }
     handed->push_back({std::move(id), std::move(order), autoStation});
-    co_return;
+    co_return true;
   }
 };
 
@@ -227,8 +232,10 @@ class KhIntake : public ::testing::Test {
       auto h = std::make_unique<FakeHandler>();
       h->handed = handed;
       h->failuresLeft = failuresLeft;
+      h->refusalsLeft = refusalsLeft;
       return h;
     };
+    if (noHandler) d.handler = nullptr;
     return d;
   }
   KhManager& open(Json settings, QString station) {
@@ -267,6 +274,8 @@ class KhIntake : public ::testing::Test {
   FakeKhApi api;
   std::shared_ptr<std::vector<FakeHandler::Handed>> handed = std::make_shared<std::vector<FakeHandler::Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
+  std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);
+  bool noHandler = false;
   QStringList keys;
   QStringList handlerStations;
   QStringList lines;
@@ -411,6 +420,39 @@ TEST_F(KhIntake, AFailedHandOverStaysReceivedForTheNextCatchUp) {
   EXPECT_EQ(api.status("kh-5"), "fetched");
   QCoro::waitFor(manager->catchUp());
   EXPECT_EQ(handed->size(), 1u) << "taken in once";
+}
+
+TEST_F(KhIntake, AnOrderTheKitchenHasNotGotStaysReceivedAndIsAcceptedOnce) {
+  *refusalsLeft = 2;
+  api.add("kh-7");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_TRUE(handed->empty());
+  EXPECT_EQ(api.status("kh-7"), "received");
+  EXPECT_TRUE(manager->processedOrderIds().empty()) << "the processed mark is cleared";
+  QCoro::waitFor(manager->catchUp());
+  EXPECT_EQ(api.status("kh-7"), "received");
+  // A restart in between: the accept on KitchenHub is remembered in the box.
+  manager.reset();
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  ASSERT_EQ(handed->size(), 1u);
+  EXPECT_EQ(api.status("kh-7"), "fetched");
+  EXPECT_EQ(api.accepts.size(), 1u) << "a retried row is not accepted again";
+  QCoro::waitFor(manager->catchUp());
+  EXPECT_EQ(handed->size(), 1u);
+}
+
+TEST_F(KhIntake, WithoutAHandlerTheRowStaysReceived) {
+  noHandler = true;
+  api.add("kh-8");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(api.status("kh-8"), "received");
+  EXPECT_TRUE(manager->processedOrderIds().empty());
+  EXPECT_TRUE(api.accepts.empty()) << "not accepted where it cannot be taken in";
+  noHandler = false;
+  manager.reset();
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  EXPECT_EQ(handed->size(), 1u);
+  EXPECT_EQ(api.status("kh-8"), "fetched");
 }
 
 TEST_F(KhIntake, ARefusedAcceptStillHandsTheOrderOver) {

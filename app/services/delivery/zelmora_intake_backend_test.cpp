@@ -44,12 +44,12 @@ int zelmoraOrderRows(const std::string& id) {
 class ZelmoraFlakyHandler final : public IncomingOrderHandler {
  public:
   ZelmoraFlakyHandler(std::unique_ptr<IncomingOrderHandler> real, int& failures) : real_(std::move(real)), failures_(failures) {}
-  QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
+  QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
     if (failures_ > 0) {
       --failures_;
       throw std::runtime_error("the backend went away");
     }
-    co_await real_->handleIncoming(std::move(orderId), std::move(order), isAutoStation);
+    co_return co_await real_->handleIncoming(std::move(orderId), std::move(order), isAutoStation);
   }
 
  private:

@@ -2,7 +2,10 @@
 // and what the feed's messages do.
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 #include "app/platform/local_box.h"
@@ -25,6 +28,8 @@ struct ZelmoraIntakeSeen {
   std::vector<std::string> keys;                     // one per client made
   std::vector<std::string> accepted;
   int handOverFailures = 0;  // the next hand-overs that fail
+  int handOverRefusals = 0;  // the next hand-overs that store the order but do not get it to the kitchen
+  QTimer* acceptGate = nullptr;  // when set, an accept answers once it fires
   std::vector<std::string> handedOver;
   std::vector<Json> handedOrders;
   std::vector<std::string> unsynced;
@@ -43,7 +48,7 @@ class ZelmoraIntakeApi final : public ZelmoraApi {
   }
   QCoro::Task<> acceptOrder(std::string orderId) override {
     seen_.accepted.push_back(orderId);
-    co_return;
+    if (seen_.acceptGate) co_await qCoro(seen_.acceptGate, &QTimer::timeout);
   }
 
  private:
@@ -53,15 +58,19 @@ class ZelmoraIntakeApi final : public ZelmoraApi {
 class ZelmoraIntakeHandler final : public IncomingOrderHandler {
  public:
   explicit ZelmoraIntakeHandler(ZelmoraIntakeSeen& seen) : seen_(seen) {}
-  QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
+  QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
     EXPECT_EQ(isAutoStation, std::optional<bool>(true));
     if (seen_.handOverFailures > 0) {
       --seen_.handOverFailures;
       throw std::runtime_error("backend unreachable");
     }
+    if (seen_.handOverRefusals > 0) {
+      --seen_.handOverRefusals;
+      co_return false;
+    }
     seen_.handedOver.push_back(orderId);
     seen_.handedOrders.push_back(order);
-    co_return;
+    co_return true;
   }
 
  private:
@@ -165,23 +174,67 @@ TEST_F(ZelmoraIntake, StartFetchesAcceptsAndHandsOverOnce) {
 }
 
 TEST_F(ZelmoraIntake, AHandOverThatFailsAfterAcceptingIsRetriedUntilItLands) {
-  seen.pending = {zelmoraIntakeOrder("z1")};
-  seen.handOverFailures = 1;
-  manager.start();
-  EXPECT_TRUE(lines.contains("Error auto-accepting order | backend unreachable"));
-  EXPECT_TRUE(manager.processedOrderIds().empty());
-  EXPECT_TRUE(manager.acceptedOrders().contains("z1"));
+  struct Case {
+    const char* name;
+    int failures;
+    int refusals;
+    const char* logged;
+  } cases[] = {
+      {"the handler fails", 1, 0, "Error auto-accepting order | backend unreachable"},
+      {"the kitchen has not got it", 0, 1, "Order accepted, not yet taken in; kept for the next fetch | z1"},
+  };
+  for (const Case& c : cases) {
+    ZelmoraIntakeSeen fresh;
+    seen = fresh;
+    warnings.clear();
+    lines.clear();
+    manager.stop();
+    seen.pending = {zelmoraIntakeOrder("z1")};
+    seen.handOverFailures = c.failures;
+    seen.handOverRefusals = c.refusals;
+    manager.start();
+    EXPECT_TRUE(lines.contains(c.logged) || warnings.contains(c.logged)) << c.name;
+    EXPECT_TRUE(manager.processedOrderIds().empty()) << c.name;
+    EXPECT_TRUE(manager.acceptedOrders().contains("z1")) << c.name;
 
-  // Accepted, so Zelmora lists it no more; the next fetch hands the kept order over.
+    // Accepted, so Zelmora lists it no more; the next fetch hands the kept order over.
+    seen.pending.clear();
+    QCoro::waitFor(manager.fetchOrders());
+    EXPECT_EQ(seen.accepted, std::vector<std::string>{"z1"}) << c.name;
+    EXPECT_EQ(seen.handedOver, std::vector<std::string>{"z1"}) << c.name;
+    EXPECT_EQ(manager.processedOrderIds(), std::vector<std::string>{"z1"}) << c.name;
+    EXPECT_FALSE(manager.acceptedOrders().contains("z1")) << c.name;
+
+    QCoro::waitFor(manager.fetchOrders());
+    EXPECT_EQ(seen.handedOver.size(), 1u) << c.name;
+  }
+}
+
+TEST_F(ZelmoraIntake, AStoreClosedWhileZelmoraAcceptsKeepsTheOrderForTheNextStart) {
+  QTimer gate;
+  gate.setSingleShot(true);
+  seen.acceptGate = &gate;
+  seen.pending = {zelmoraIntakeOrder("z9")};
+  FeedSession otherSocket;
+  auto closing = std::make_unique<ZelmoraManager>(readersOf(in), otherSocket, deps());
+  closing->start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.accepted.size() == 1; }, 5000));
+  EXPECT_TRUE(closing->acceptingOrders().contains("z9")) << "in the box before Zelmora answers";
+  closing->dispose();
+  closing.reset();
+  // Zelmora takes it off its pending list and answers after the store has gone.
   seen.pending.clear();
-  QCoro::waitFor(manager.fetchOrders());
-  EXPECT_EQ(seen.accepted, std::vector<std::string>{"z1"});
-  EXPECT_EQ(seen.handedOver, std::vector<std::string>{"z1"});
-  EXPECT_EQ(manager.processedOrderIds(), std::vector<std::string>{"z1"});
-  EXPECT_FALSE(manager.acceptedOrders().contains("z1"));
+  gate.start(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return manager.acceptedOrders().contains("z9"); }, 5000));
+  EXPECT_FALSE(manager.acceptingOrders().contains("z9"));
+  EXPECT_TRUE(seen.handedOver.empty());
 
-  QCoro::waitFor(manager.fetchOrders());
-  EXPECT_EQ(seen.handedOver.size(), 1u);
+  seen.acceptGate = nullptr;
+  manager.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.handedOver.size() == 1; }, 5000));
+  EXPECT_EQ(seen.handedOver, std::vector<std::string>{"z9"});
+  EXPECT_EQ(seen.accepted.size(), 1u) << "accepted once";
+  EXPECT_FALSE(manager.acceptedOrders().contains("z9"));
 }
 
 TEST_F(ZelmoraIntake, AFailedFetchIsLoggedAndTheNextOneTakesTheOrders) {

@@ -40,6 +40,21 @@ int zelmoraAutoFetchMinutes(const std::optional<Json>& settings) {
   return ok ? minutes : 0;
 }
 
+Json zelmoraBoxOrders(LocalBox* box, const char* key) {
+  if (!box) return Json::object();
+  const std::optional<Json> kept = box->get(key);
+  return kept && kept->is_object() ? *kept : Json::object();
+}
+
+// Puts (or, with no order, takes out) one order of a box map; false when the box refused.
+bool zelmoraBoxSet(LocalBox* box, const char* key, const std::string& id, const std::optional<Json>& order) {
+  if (!box) return true;
+  Json kept = zelmoraBoxOrders(box, key);
+  if (order) kept[id] = *order;
+  else if (kept.erase(id) == 0) return true;
+  return box->putSync(key, kept).ok();
+}
+
 std::string zelmoraOrderId(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
@@ -154,22 +169,38 @@ QCoro::Task<> ZelmoraManager::acceptAndProcess(std::string id, Json order) {
   inFlight_.insert(id);
   std::shared_ptr<ZelmoraApi> service = service_;
   std::shared_ptr<IncomingOrderHandler> handler = handler_;
+  // Held here, not through the manager: the answer of an accept may come after the store closed.
+  std::shared_ptr<LocalBox> box = deps_.box;
   QPointer<ZelmoraManager> self(this);
+  const quint64 generation = generation_;
+  bool done = false;
   try {
     const Json accepted = acceptedOrders();
     if (accepted.contains(id)) {
-      // Accepted before and not yet handed over: only the hand-over is left.
+      // Accepted before and not yet taken in: only the hand-over is left.
       order = accepted.at(id);
     } else {
+      const Json accepting = acceptingOrders();
+      if (accepting.contains(id)) order = accepting.at(id);
+      else if (!zelmoraBoxSet(box.get(), kAcceptingKey, id, order))
+        loge(kZelmoraManagerTag, QStringLiteral("Could not keep an order being accepted"), QString::fromStdString(id));
       if (service) co_await service->acceptOrder(id);
-      if (!self) co_return;
-      keepAccepted(id, order);
+      // Zelmora lists it as pending no more: from here only the box keeps it.
+      if (!zelmoraBoxSet(box.get(), kAcceptedKey, id, order))
+        loge(kZelmoraManagerTag, QStringLiteral("Could not keep an accepted order"), QString::fromStdString(id));
+      (void)zelmoraBoxSet(box.get(), kAcceptingKey, id, std::nullopt);
+      if (!self || isDisposed() || generation != generation_) co_return;
     }
-    if (handler) co_await handler->handleIncoming(id, order, true);
+    if (handler) done = co_await handler->handleIncoming(id, order, true);
     if (!self) co_return;
-    dropAccepted(id);
-    if (!isProcessed(id)) processed_.push_back(id);
-    logi(kZelmoraManagerTag, QStringLiteral("Order auto-accepted and processed"), QString::fromStdString(id));
+    if (done) {
+      dropAccepted(id);
+      if (!isProcessed(id)) processed_.push_back(id);
+      logi(kZelmoraManagerTag, QStringLiteral("Order auto-accepted and processed"), QString::fromStdString(id));
+    } else {
+      logw(kZelmoraManagerTag, QStringLiteral("Order accepted, not yet taken in; kept for the next fetch"),
+           QString::fromStdString(id));
+    }
   } catch (const std::exception& e) {
     if (self) loge(kZelmoraManagerTag, QStringLiteral("Error auto-accepting order"), QString::fromUtf8(e.what()));
   }
@@ -180,31 +211,21 @@ QCoro::Task<> ZelmoraManager::acceptAndProcess(std::string id, Json order) {
 
 void ZelmoraManager::handOverAccepted() {
   if (!handler_) return;
-  const Json accepted = acceptedOrders();
-  for (auto it = accepted.begin(); it != accepted.end(); ++it) {
-    if (!inFlight_.count(it.key())) startDetached(acceptAndProcess(it.key(), it.value()));
+  // An order whose accept had no answer is asked again: accepting is a status update,
+  // the same the second time.
+  for (const char* key : {kAcceptedKey, kAcceptingKey}) {
+    const Json kept = zelmoraBoxOrders(deps_.box.get(), key);
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (!inFlight_.count(it.key())) startDetached(acceptAndProcess(it.key(), it.value()));
   }
 }
 
-Json ZelmoraManager::acceptedOrders() const {
-  if (!deps_.box) return Json::object();
-  const std::optional<Json> kept = deps_.box->get(kAcceptedKey);
-  return kept && kept->is_object() ? *kept : Json::object();
-}
+Json ZelmoraManager::acceptedOrders() const { return zelmoraBoxOrders(deps_.box.get(), kAcceptedKey); }
 
-void ZelmoraManager::keepAccepted(const std::string& id, const Json& order) {
-  if (!deps_.box) return;
-  Json kept = acceptedOrders();
-  kept[id] = order;
-  if (!deps_.box->putSync(kAcceptedKey, kept).ok())
-    loge(kZelmoraManagerTag, QStringLiteral("Could not keep an accepted order"), QString::fromStdString(id));
-}
+Json ZelmoraManager::acceptingOrders() const { return zelmoraBoxOrders(deps_.box.get(), kAcceptingKey); }
 
 void ZelmoraManager::dropAccepted(const std::string& id) {
-  if (!deps_.box) return;
-  Json kept = acceptedOrders();
-  if (kept.erase(id) == 0) return;
-  if (!deps_.box->putSync(kAcceptedKey, kept).ok())
+  if (!zelmoraBoxSet(deps_.box.get(), kAcceptedKey, id, std::nullopt))
     loge(kZelmoraManagerTag, QStringLiteral("Could not drop a handed-over order"), QString::fromStdString(id));
 }
 

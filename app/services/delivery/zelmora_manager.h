@@ -42,6 +42,9 @@ class ZelmoraManager : public DeliveryManager {
   // Box key of the accepted orders not yet handed over: Zelmora lists them as pending
   // no more, so only this keeps them.
   static constexpr const char* kAcceptedKey = "zelmora_accepted_orders";
+  // Box key of the orders being accepted: written before Zelmora is asked, so an order
+  // Zelmora takes off its pending list while the store closes is still here.
+  static constexpr const char* kAcceptingKey = "zelmora_accepting_orders";
 
   // `readers.settings` gives the "zelmora" document's data.settings. Disabled until
   // start(); listens to the socket session, which the store owns and closes itself.
@@ -71,6 +74,8 @@ class ZelmoraManager : public DeliveryManager {
   const std::vector<std::string>& processedOrderIds() const { return processed_; }
   // The accepted orders still to hand over, by id.
   Json acceptedOrders() const;
+  // The orders asked to be accepted with no answer yet, by id.
+  Json acceptingOrders() const;
 
  private:
   QCoro::Task<> reinitialise(QString key, QString station, Json settings);
@@ -85,7 +90,6 @@ class ZelmoraManager : public DeliveryManager {
   void cleanup();
   bool isProcessed(const std::string& id) const;
   Json transform(const Json& zelmoraOrder, const Json& settings) const;
-  void keepAccepted(const std::string& id, const Json& order);
   void dropAccepted(const std::string& id);
 
   QPointer<ZelmoraWebSocketSession> socket_;

@@ -21,10 +21,11 @@ OrderRoute routeOf(const Json& order) {
   return OrderRoute::incoming;
 }
 
-QCoro::Task<> SyncOnlyIncomingHandler::handleIncoming(std::string orderId, Json order, std::optional<bool>) {
+QCoro::Task<bool> SyncOnlyIncomingHandler::handleIncoming(std::string orderId, Json order, std::optional<bool>) {
   logd(QStringLiteral("IncomingOrder"),
        QStringLiteral("Incoming order %1 added to the synced list unprocessed").arg(QString::fromStdString(orderId)));
   co_await orders_.addToSynced(std::move(orderId), std::move(order));
+  co_return false;
 }
 
 }  // namespace kestrio

@@ -24,7 +24,10 @@ class IncomingOrderHandler {
  public:
   virtual ~IncomingOrderHandler() = default;
   // No `isAutoStation`: the handler decides whether this station processes the order.
-  virtual QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) = 0;
+  // True when nothing is left for this station to do with the order: it is numbered and
+  // in the kitchen's hands, or not this station's to process. False leaves it to be
+  // handed over again (the caller keeps it).
+  virtual QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) = 0;
 };
 
 // Until the online-order handler is built: adds the order to the synced list (what that
@@ -32,7 +35,8 @@ class IncomingOrderHandler {
 class SyncOnlyIncomingHandler final : public IncomingOrderHandler {
  public:
   explicit SyncOnlyIncomingHandler(OrderSession& orders) : orders_(orders) {}
-  QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override;
+  // False: the order waits unprocessed.
+  QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override;
 
  private:
   OrderSession& orders_;

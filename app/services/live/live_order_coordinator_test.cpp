@@ -84,9 +84,9 @@ struct IncomingCall {
 class RecordingIncoming final : public IncomingOrderHandler {
  public:
   explicit RecordingIncoming(std::vector<IncomingCall>& calls) : calls_(calls) {}
-  QCoro::Task<> handleIncoming(std::string orderId, Json, std::optional<bool> isAutoStation) override {
+  QCoro::Task<bool> handleIncoming(std::string orderId, Json, std::optional<bool> isAutoStation) override {
     calls_.push_back({std::move(orderId), isAutoStation});
-    co_return;
+    co_return true;
   }
 
  private:

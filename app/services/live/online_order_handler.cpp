@@ -184,25 +184,28 @@ void OnlineOrderHandler::_applyScanOrderAlert(Json& order) const {
   logd(kTag, QStringLiteral("OnlineOrderHandler: marked attention=true for scan order"));
 }
 
-QCoro::Task<> OnlineOrderHandler::handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) {
+QCoro::Task<bool> OnlineOrderHandler::handleIncoming(std::string orderId, Json order,
+                                                     std::optional<bool> isAutoStation) {
   std::shared_ptr<AsyncMutex>& slot = inHand_[orderId];
   if (!slot) slot = std::make_shared<AsyncMutex>();
   std::shared_ptr<AsyncMutex> mutex = slot;
   // The failure leaves the lock's scope before it reaches the caller.
   std::exception_ptr failure;
+  bool done = false;
   {
     auto guard = co_await mutex->lock();
     try {
-      co_await handleLocked(orderId, std::move(order), isAutoStation);
+      done = co_await handleLocked(orderId, std::move(order), isAutoStation);
     } catch (...) {
       failure = std::current_exception();
     }
   }
   if (mutex.use_count() == 2 && !mutex->locked()) inHand_.erase(orderId);
   if (failure) std::rethrow_exception(failure);
+  co_return done;
 }
 
-QCoro::Task<> OnlineOrderHandler::handleLocked(std::string orderId, Json incoming, std::optional<bool> isAutoStation) {
+QCoro::Task<bool> OnlineOrderHandler::handleLocked(std::string orderId, Json incoming, std::optional<bool> isAutoStation) {
   bool autoStation = isAutoStation.value_or(_isAutoStation());
   // A delivery that waited for an earlier one finds the order already taken in; a guest's
   // later round brings lines the taken-in copy lacks, and is taken in again.
@@ -227,14 +230,16 @@ QCoro::Task<> OnlineOrderHandler::handleLocked(std::string orderId, Json incomin
   // `processed` is set once the order is numbered and sent, so an order whose numbering
   // or send failed is taken up again by the next delivery or start.
   co_await deps_.orders.addToSynced(orderId, order);
-  if (!autoStation) co_return;
+  if (!autoStation) co_return true;
   co_await deps_.orders.ensureDailySeq(orderId);
   if (!held) {
-    if (!co_await _maybeAutoKitchen(orderId, order)) co_return;
+    // Not taken in until the kitchen has it: the caller hands the order over again.
+    if (!co_await _maybeAutoKitchen(orderId, order)) co_return false;
   }
   co_await _maybeAutoReceipt(orderId, order);
   co_await deps_.orders.editOrder(orderId, [](Json& o) { o["processed"] = true; }, -1);
   deps_.orders.forceUpsertOrderRemote(orderId);
+  co_return true;
 }
 
 QCoro::Task<bool> OnlineOrderHandler::_maybeAutoKitchen(std::string orderId, Json order) {

@@ -36,7 +36,7 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   explicit OnlineOrderHandler(Deps deps);
   ~OnlineOrderHandler() override;
 
-  QCoro::Task<> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override;
+  QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override;
 
   bool _isAutoStation() const;
   Json _mergeWithLocal(const std::string& orderId, const Json& incoming) const;
@@ -47,7 +47,7 @@ class OnlineOrderHandler final : public IncomingOrderHandler {
   static bool bringsNewLines(const Json& local, const Json& incoming);
 
  private:
-  QCoro::Task<> handleLocked(std::string orderId, Json order, std::optional<bool> isAutoStation);
+  QCoro::Task<bool> handleLocked(std::string orderId, Json order, std::optional<bool> isAutoStation);
   QCoro::Task<bool> _maybeAutoKitchen(std::string orderId, Json order);
   QCoro::Task<> _maybeAutoReceipt(std::string orderId, Json order);
   QCoro::Task<> notifyStored(std::string orderId, QString state);

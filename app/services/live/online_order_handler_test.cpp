@@ -21,7 +21,7 @@ const std::string kId = "22222222-2222-2222-2222-222222222222";
 
 // Whether the task ended in an exception; caught inside a coroutine, since waitFor does
 // not carry one out.
-bool throws(QCoro::Task<> task) {
+bool throws(QCoro::Task<bool> task) {
   bool threw = false;
   QCoro::waitFor([&]() -> QCoro::Task<> {
     try {
@@ -74,7 +74,8 @@ class OnlineOrderHandlerTest : public ::testing::Test {
 TEST_F(OnlineOrderHandlerTest, AnotherStationOnlyMergesNamesRepricesAndStores) {
   auto h = handler(Json{{"auto_station", "kitchen-pc"}});
   QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
-  QCoro::waitFor(h->handleIncoming(kId, incoming("scanorder"), std::nullopt));
+  EXPECT_TRUE(QCoro::waitFor(h->handleIncoming(kId, incoming("scanorder"), std::nullopt)))
+      << "nothing left for this station to do";
   const Json stored = *orders->snapshot(kId);
   EXPECT_EQ(stored["data"]["order"]["table"], "Patio 1");
   EXPECT_EQ(stored["processed"], false);
@@ -89,7 +90,7 @@ TEST_F(OnlineOrderHandlerTest, AScheduledOrderHoldsItsLinesUntilItsPrepTime) {
   QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
   const Json order = incoming("onlineorder", Json{{"service_kind", "SCHEDULED"},
                                                   {"service_time", kNow.addSecs(2 * 3600).toString("yyyy-MM-dd HH:mm:ss").toStdString()}});
-  QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt));
+  EXPECT_TRUE(QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt))) << "held lines are not owed to the kitchen yet";
   const Json stored = *orders->snapshot(kId);
   EXPECT_EQ(stored["data"]["details"][0]["status"], "HOLD");
   EXPECT_EQ(stored["data"]["details"][0]["hold_till"], kNow.addSecs(90 * 60).toString("yyyy-MM-dd HH:mm:ss").toStdString());
@@ -148,7 +149,7 @@ TEST_F(OnlineOrderHandlerTest, AnOrderWhoseNumberingFailedIsTakenUpAgain) {
   QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
   EXPECT_TRUE(throws(h->handleIncoming(kId, incoming("onlineorder"), std::nullopt)));
   EXPECT_EQ(orders->snapshot(kId)->value("processed", Json()), false) << "left for the next delivery";
-  QCoro::waitFor(h->handleIncoming(kId, incoming("onlineorder"), std::nullopt));
+  EXPECT_TRUE(QCoro::waitFor(h->handleIncoming(kId, incoming("onlineorder"), std::nullopt)));
   for (int i = 0; i < 20 && sends.size() < 1; ++i) sends.wait(50);
   EXPECT_EQ(sends.size(), 1);
   EXPECT_EQ(orders->snapshot(kId)->value("processed", Json()), true);

@@ -14,6 +14,7 @@ namespace kestrio {
 class CustomerService;
 class GiftCardLedger;
 class OrderSession;
+class SelfServiceKitchenDuty;
 class StoreReceiptPrinting;
 class StoreTaskOwner;
 
@@ -33,6 +34,9 @@ struct OrderUiServices {
   StoreTaskOwner* tasks = nullptr;               // none: background steps run detached
   const StoreReceiptPrinting* receipts = nullptr;  // none: no receipt printer here
   OrderKitchenSend sendToKitchen;                // none: nothing goes to the kitchen
+  // The store's kitchen send of paid self-service orders, retried until it goes out;
+  // none: the screen sends once through sendToKitchen.
+  SelfServiceKitchenDuty* kitchenDuty = nullptr;
   std::function<QDateTime()> clock;              // none: the system clock
   // Tells the managers of an operation ("void") with its values; none: nobody is told.
   std::function<void(QString op, Json values)> notifyManagers;

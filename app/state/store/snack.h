@@ -18,6 +18,8 @@ struct SnackBar {
   bool persistent = false;  // stays until dismissed or its action is used
   QString actionLabel;      // empty: no action
   std::function<void()> onAction;
+  // Once the bar has gone, however: its action, its close button, its time or a newer bar.
+  std::function<void()> onClosed;
 };
 
 class SnackSink {

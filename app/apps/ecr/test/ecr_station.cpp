@@ -92,7 +92,7 @@ QCoro::Task<EcrTransactionResult> RecordingPax::processVoid(std::string r) {
 QCoro::Task<EcrTransactionResult> RecordingPax::processAdjust(std::string r, std::string t) {
   calls.push_back("adjust " + r + " " + t);
   if (answerDelayMs > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
-  EcrTransactionResult out = answer;  // the promise moves from what it is given
+  EcrTransactionResult out = adjustAnswer.value_or(answer);  // the promise moves from what it is given
   co_return out;
 }
 QCoro::Task<EcrTransactionResult> RecordingPax::processBatch() {

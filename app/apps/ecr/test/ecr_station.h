@@ -29,6 +29,7 @@ class RecordingPax final : public PaxOperations {
   std::vector<std::string> calls;
   bool connects = true;
   EcrTransactionResult answer = approved();
+  std::optional<EcrTransactionResult> adjustAnswer;  // a tip adjust's own answer; none: `answer`
   int saleDelayMs = 0;    // how long a sale takes to answer
   int answerDelayMs = 0;  // how long a void or tip adjust takes to answer
 

@@ -366,6 +366,16 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPush
                                       itemsTotal + selfPayCents(tip));
   ASSERT_TRUE(waitUntil([&] { return success.isNull() || !success->isVisible(); }, 25000));
   ASSERT_NE(d.p.find<KioskCoverPage>(), nullptr) << d.p.router->location().toStdString();
+
+  // The store tries the paid order's kitchen send again: numbered now, its ticket prints,
+  // once, with the screen long gone.
+  ASSERT_TRUE(waitUntil([&] { return !jobs(d.p.kitchenPrinter).empty(); }, 45000)) << "no kitchen ticket";
+  ASSERT_TRUE(d.idle());
+  EXPECT_EQ(jobs(d.p.kitchenPrinter).size(), 1u);
+  EXPECT_FALSE(d.orders->needsKitchenPrint(cart.orderId));
+  const Json number = d.orders->snapshot(cart.orderId)->value("daily_seq", Json());
+  ASSERT_TRUE(number.is_number()) << number.dump();
+  EXPECT_TRUE(selfPayReadable(jobs(d.p.kitchenPrinter).front()).contains(QString::number(number.get<int>())));
 }
 
 TEST(SelfServicePayBackend, TableSidePaysWithoutAKitchenSendOrANumberAndTheNextAddStartsANewDraft) {

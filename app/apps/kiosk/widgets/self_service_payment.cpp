@@ -1,5 +1,7 @@
 #include "app/apps/kiosk/widgets/self_service_payment.h"
 
+#include <QAction>
+#include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -11,14 +13,18 @@
 
 #include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/apps/ecr/ecr_service.h"
+#include "app/apps/ecr/pax_operations.h"
 #include "app/apps/kiosk/dialogs/tip_dialog.h"
 #include "app/apps/kiosk/order/self_service_order_state.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/domain/orders/order_temp.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/utils/log.h"
 #include "app/utils/money.h"
@@ -64,6 +70,9 @@ double amountDue(const std::optional<Json>& order) {
   const Json data = order->value("data", Json::object());
   const Json totals = data.is_object() ? data.value("order", Json::object()) : Json::object();
   if (!totals.is_object()) return 0;
+  // "balance" is the whole bill; only "remaining" is net of what is already paid, so a
+  // table order part-paid elsewhere is charged only its rest.
+  if (totals.contains("remaining")) return selfServicePayNumber(totals["remaining"]);
   if (totals.contains("balance")) return selfServicePayNumber(totals["balance"]);
   return selfServicePayNumber(totals.value("grand_total", Json()));
 }
@@ -165,20 +174,32 @@ QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double
   co_await orders.editOrder(std::move(orderId), edit, -1);
 }
 
-QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider provider, const EcrTransactionResult& result,
-                                 double tip) {
-  // A PAX or same-terminal payment keeps its tip on the record only.
-  if (tip <= 0 || provider != PaymentProvider::codepayWlan) co_return;
+bool takesAfterSaleTip(PaymentProvider provider) {
+  // The same-terminal CodePay's adjustment carries no amount.
+  return provider == PaymentProvider::codepayWlan || provider == PaymentProvider::pax;
+}
+
+QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                     double tip) {
+  if (tip <= 0) co_return true;
   const std::string reference = result.referenceNumber.value_or("");
-  if (reference.empty()) co_return;
-  const std::optional<WlanConnectionSettings> settings = result.wlanSettings;
-  CodePayWlanService wlan(store);
+  if (reference.empty() || !takesAfterSaleTip(provider)) co_return false;
   const std::string tipCents = std::to_string(dollarsToCents(tip));
-  const EcrTransactionResult adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
+  EcrTransactionResult adjusted;
+  if (provider == PaymentProvider::codepayWlan) {
+    const std::optional<WlanConnectionSettings> settings = result.wlanSettings;
+    CodePayWlanService wlan(ecr.store);
+    adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
+  } else {
+    std::unique_ptr<PaxOperations> pax = ecr.paxService ? ecr.paxService() : nullptr;
+    if (pax && co_await pax->ensureConnection()) adjusted = co_await pax->processAdjust(reference, tipCents);
+    else adjusted = EcrTransactionResult::error(EcrService::kPaxConnectFailed);
+  }
   if (!adjusted.success)
     logw(kSelfServicePayTag,
-         QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip stays on the payment")
+         QStringLiteral("Tip of sale %1 not adjusted on the terminal (%2); the tip is not recorded")
              .arg(QString::fromStdString(reference), QString::fromStdString(adjusted.message)));
+  co_return adjusted.success;
 }
 
 }  // namespace self_service_pay
@@ -310,6 +331,39 @@ QCoro::Task<bool> selfServicePayKitchenSend(OrderUiContext ui) {
 // The state goes with its screen.
 bool selfServicePayShown(const QPointer<SelfServiceOrderState>& state) { return !state.isNull(); }
 
+// A paid kiosk order to the kitchen: through the store's duty, which keeps trying when
+// the send fails, else once through the store's send.
+QCoro::Task<bool> selfServicePayToKitchen(const SelfServicePayDeps& deps, const OrderPageEnv& env, OrderUiContext ui) {
+  if (deps.kitchenSend) co_return co_await deps.kitchenSend(ui);
+  if (env.services && env.services->kitchenDuty) co_return co_await env.services->kitchenDuty->send(ui.orderId);
+  co_return co_await selfServicePayKitchenSend(ui);
+}
+
+// Shows that the charge is kept but not on the order, and completes once the guest (or
+// staff) acknowledges it or the screen goes: the guest is not sent on with a message
+// that vanishes.
+QCoro::Task<> selfServicePayKeptNotice(const OrderPageEnv& env, QWidget* page, QString reference) {
+  const QString text = QStringLiteral("Payment taken but not recorded (%1)").arg(reference);
+  if (!env.snacks) co_return;
+  // Deleted later, not here: the run resumes inside its signal.
+  auto* acknowledged = new QAction();
+  QPointer<QAction> ack(acknowledged);
+  QObject::connect(page, &QObject::destroyed, acknowledged, &QAction::trigger);
+  SnackBar snack;
+  snack.message = text;
+  snack.durationMs = 0;
+  snack.persistent = true;
+  snack.actionLabel = QStringLiteral("OK");
+  // OK, the close button or a newer message: the bar went, so was read. Queued: the run
+  // goes on outside the bar's own call.
+  snack.onClosed = [ack] {
+    if (ack) QTimer::singleShot(0, ack.data(), [ack] { ack->trigger(); });
+  };
+  env.snacks->showSnackBar(std::move(snack));
+  co_await qCoro(acknowledged, &QAction::triggered);
+  acknowledged->deleteLater();
+}
+
 // From the terminal check to the end of the run; failures reach the caller.
 QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServicePayDeps deps, QWidget* page,
                                  bool kiosk, const char* admin, l10n::AppLocalizations texts, OrderPageEnv env,
@@ -374,7 +428,8 @@ QCoro::Task<> _handlePayment(QPointer<SelfServiceOrderState> state, SelfServiceP
     co_await selfServicePaySale(state, deps, page, kiosk, admin, texts, env, orderId, amount, cents, preSaleTip,
                                 tipOptions, ecr, pay, overlay, ui);
   } catch (const std::exception& e) {
-    if (overlay && kiosk) overlay->close();
+    // Tableside too: its overlay covers the whole window and nobody is there to restart it.
+    if (overlay) overlay->close();
     if (selfServicePayShown(state))
       env.snack(texts.text(QStringLiteral("payment_error")) + QStringLiteral(": ") + QString::fromUtf8(e.what()),
                 std::nullopt, 3000);
@@ -398,6 +453,13 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   if (!provider || !pay.recorder) {
     closeOverlay();
     if (selfServicePayShown(state)) env.snack(texts.text(QStringLiteral("no_payment_terminal")), std::nullopt, 3000);
+    co_return;
+  }
+  // One card sale per order on the station: a handheld may be charging this table's order.
+  std::shared_ptr<void> claim = pay.recorder->claimSale(orderId);
+  if (!claim) {
+    closeOverlay();
+    if (selfServicePayShown(state)) env.snack(QStringLiteral("A card transaction is still running"), std::nullopt, 3000);
     co_return;
   }
   if (!kiosk) overlay = new SelfServiceProcessingOverlay(page, false, texts, preSaleTip > 0);
@@ -430,13 +492,14 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
     terminalTip = sp::amountDue(Json{{"data", {{"order", {{"balance", *sale.reply.tipAmount}}}}}});
   if (selfServicePayShown(state)) {
     try {
-      if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true)) {
+      if (selfServicePaySetting(env, admin, "prompt_tip_after_pay") == Json(true) && sp::takesAfterSaleTip(*provider)) {
         std::optional<SignatureResult> signed_;
         if (deps.signatureWithTipDialog) signed_ = co_await deps.signatureWithTipDialog(page, tipOptions, amount);
         else signed_ = co_await showTableSideSignatureWithTipDialog(page, tipOptions, amount, texts);
         if (signed_ && signed_->signature) sale.signature = signed_->signature->toBase64().toStdString();
-        sale.afterSaleTip = signed_ ? signed_->tip : 0;
-        if (sale.afterSaleTip > 0) co_await sp::adjustAfterSaleTip(env.store, *provider, result, sale.afterSaleTip);
+        const double typed = signed_ ? signed_->tip : 0;
+        // Recorded only once the terminal has added it to the sale.
+        if (typed > 0 && co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed)) sale.afterSaleTip = typed;
       } else {
         std::optional<QByteArray> signature;
         if (deps.signatureDialog) signature = co_await deps.signatureDialog(page);
@@ -460,13 +523,14 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
   payment.method = PayMethod::credit_card;
   const std::shared_ptr<PaymentRecording> recording = pay.recorder->recordPayment(std::move(payment));
   const RecordedPayment outcome = co_await PaymentRecorder::outcome(recording);
+  claim.reset();
   if (!outcome.recorded) {
-    // Kept in the station's box: the next flush puts it on the order.
+    // Kept in the station's box: the next flush puts it on the order, and the store then
+    // sends the paid order to the kitchen.
     const QString reference = QString::fromStdString(paymentReference(record));
     loge(QStringLiteral("SelfServicePay"), QStringLiteral("Payment %1 of order %2 taken but not recorded")
                                                .arg(reference, QString::fromStdString(orderId)));
-    if (selfServicePayShown(state))
-      env.snack(QStringLiteral("Payment taken but not recorded (%1)").arg(reference), std::nullopt, 10000);
+    if (selfServicePayShown(state)) co_await selfServicePayKeptNotice(env, page, reference);
   } else {
     // Side steps: the order session pushes the order later, and an unsent order shows
     // as unkitchened in recall.
@@ -478,12 +542,10 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Daily number: %1").arg(QString::fromUtf8(e.what())));
       }
       try {
-        bool sent = false;
-        if (deps.kitchenSend) sent = co_await deps.kitchenSend(ui);
-        else sent = co_await selfServicePayKitchenSend(ui);
+        const bool sent = co_await selfServicePayToKitchen(deps, env, ui);
         if (!sent)
           logw(QStringLiteral("SelfServicePay"),
-               QStringLiteral("Order %1 paid but not sent to the kitchen").arg(QString::fromStdString(orderId)));
+               QStringLiteral("Order %1 paid but not sent to the kitchen yet").arg(QString::fromStdString(orderId)));
       } catch (const std::exception& e) {
         logw(QStringLiteral("SelfServicePay"), QStringLiteral("Kitchen send: %1").arg(QString::fromUtf8(e.what())));
       }

@@ -32,7 +32,8 @@ class SelfServiceOrderState;
 
 namespace self_service_pay {
 
-// data.order's "balance", else its "grand_total": a number, numeric text, else 0.
+// data.order's "remaining", else its "balance", else its "grand_total": a number,
+// numeric text, else 0.
 double amountDue(const std::optional<Json>& order);
 // Kiosk: a "gratuity" list gives each number (anything else 0.0); otherwise 15, 18, 20 %.
 std::vector<double> kioskTipOptions(const Json& gratuity);
@@ -70,10 +71,14 @@ Json cardPaymentRecord(Json paymentTemplate, const ApprovedSale& sale);
 BaseOrderSession::EditFn tipEdit(double tip);
 QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double tip);
 
-// The tip typed after the sale, sent to the terminal where the provider takes it.
-// CodePay WLAN only; a refusal is logged with the sale's reference and the tip stays.
-QCoro::Task<> adjustAfterSaleTip(const StoreContext* store, PaymentProvider provider,
-                                 const EcrTransactionResult& result, double tip);
+// Whether a tip typed after the sale can go to the provider's terminal as a tip
+// adjustment (CodePay WLAN and PAX); where it cannot, no tip is asked after the sale.
+bool takesAfterSaleTip(PaymentProvider provider);
+// Sends the tip typed after the sale to the terminal as a tip adjustment of the sale:
+// true when the terminal accepted it, and only then is the tip recorded, so the record
+// always holds what the terminal charged. A refusal is logged with the sale's reference.
+QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, const EcrTransactionResult& result,
+                                     double tip);
 
 }  // namespace self_service_pay
 

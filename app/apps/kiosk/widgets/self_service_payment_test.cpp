@@ -13,6 +13,7 @@
 #include "app/domain/orders/order_temp.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
@@ -45,6 +46,7 @@ struct SelfPayStation : PayStation {
   std::vector<QString> visits;
   int tipDialogs = 0;
   bool overlaySeen = false;
+  bool paxBreaks = false;  // the PAX link throws as the sale starts
   PaymentRecorder* recorderInUse = nullptr;
   // The store's receipt printing; this station has no receipt printer.
   StoreReceiptPrinting receipts{[this] { return ReceiptPrintContext::fromStore(*context); }};
@@ -76,7 +78,10 @@ struct SelfPayStation : PayStation {
     env.payContext = [this] {
       PayPanelContext c = panelContext();
       c.recorder = recorderInUse;
-      c.ecr.paxService = [this] { return testing::forwardTo(pax); };
+      c.ecr.paxService = [this]() -> std::unique_ptr<PaxOperations> {
+        if (paxBreaks) throw std::runtime_error("terminal link lost");
+        return testing::forwardTo(pax);
+      };
       return c;
     };
     state = new SelfServiceOrderState(env, app, &page);
@@ -91,6 +96,11 @@ struct SelfPayStation : PayStation {
     state->adoptDraft("o1");
   }
   void pay(PayRun run = {}) {
+    testing::finish(startPay(run));
+    (void)QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+  }
+  // The run, started and not waited for.
+  QCoro::Task<> startPay(PayRun run = {}) {
     SelfServicePayDeps deps;
     deps.tipDialog = [this, run](QWidget*, std::vector<double> options, double) -> QCoro::Task<std::optional<double>> {
       ++tipDialogs;
@@ -113,8 +123,7 @@ struct SelfPayStation : PayStation {
       shownSuccess.push_back(in);
       co_return;
     };
-    testing::finish(_handlePayment(state, deps));
-    QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+    return _handlePayment(state, deps);
   }
   static bool overlayShown(QWidget* over) {
     for (auto* o : over->window()->findChildren<SelfServiceProcessingOverlay*>())
@@ -151,6 +160,7 @@ TEST(SelfServicePayRules, AmountTipOptionsAndLastFour) {
     Json totals;
     double amount;
   } amounts[] = {
+      {"remaining, net of payments, wins", Json{{"remaining", "5.00"}, {"balance", "20.00"}, {"grand_total", 20.00}}, 5.0},
       {"balance wins when present", Json{{"balance", "0.00"}, {"grand_total", 12.00}}, 0.0},
       {"grand total without a balance", Json{{"grand_total", 12.00}}, 12.0},
       {"numeric text, trimmed", Json{{"balance", " 7.25 "}}, 7.25},
@@ -305,21 +315,29 @@ TEST(SelfServicePay, APreSaleTipIsWrittenAndTheChargeReadAgain) {
   EXPECT_EQ(s.payments()[0]["amount"], QString::number(before + 2.5, 'f', 2).toStdString()) << after;
 }
 
+// The record holds what the terminal charged: the sale, plus the tip typed after it only
+// once the terminal has accepted it as a tip adjustment.
 TEST(SelfServicePay, AfterSaleTipsPerProvider) {
   struct Case {
     const char* name;
     Json flags;
     bool refuseAdjust;
-    std::size_t adjustments;
+    std::size_t adjustments;      // on the CodePay WLAN terminal
+    const char* paxAdjust;        // the PAX terminal's adjust call, "" none
+    const char* tip;
+    const char* total;
   } cases[] = {
-      {"CodePay WLAN adjusts once", Json{{"codepay_wlan", true}}, false, 1},
-      {"the terminal refuses the adjustment", Json{{"codepay_wlan", true}}, true, 1},
-      {"PAX records the tip only", Json{{"pax", true}}, false, 0},
+      {"CodePay WLAN adjusts once", Json{{"codepay_wlan", true}}, false, 1, "", "2.00", "12.00"},
+      {"a refused adjustment is not recorded", Json{{"codepay_wlan", true}}, true, 1, "", "0.00", "10.00"},
+      {"PAX adjusts on its terminal", Json{{"pax", true}}, false, 0, "adjust P-REF 200", "2.00", "12.00"},
+      {"a refused PAX adjustment is not recorded", Json{{"pax", true}}, true, 0, "adjust P-REF 200", "0.00", "10.00"},
   };
   for (const auto& c : cases) {
     SelfPayStation s;
     s.stationFlags(c.flags);
     s.setDocument("kiosk_admin", {"data", "prompt_tip_after_pay"}, true);
+    s.pax.answer.approvedAmount = "1000";
+    if (c.refuseAdjust) s.pax.adjustAnswer = EcrTransactionResult::error("Adjust refused");
     s.peer.script = [&c](const Json& r) {
       if (c.refuseAdjust && r["biz_data"].value("trans_type", "") == "24")
         return ScriptedCodePayPeer::reply(r, "E99", "Adjust refused", Json::object());
@@ -329,15 +347,20 @@ TEST(SelfServicePay, AfterSaleTipsPerProvider) {
     s.pay(PayRun{0.0, SignatureResult{QByteArray("png"), 2.00}});
     ASSERT_EQ(s.payments().size(), 1u) << c.name;
     const Json p = s.payments()[0];
-    EXPECT_EQ(p["tip"], "2.00") << c.name;
-    EXPECT_EQ(p["ext_info"]["tip_amount"], "2.00") << c.name;
+    EXPECT_EQ(p["amount"], "10.00") << c.name;
+    EXPECT_EQ(p["tip"], c.tip) << c.name;
+    EXPECT_EQ(p["ext_info"]["tip_amount"], c.tip) << c.name;
+    EXPECT_EQ(p["total"], c.total) << c.name;
     EXPECT_EQ(p["ext_info"]["signature"], QByteArray("png").toBase64().toStdString()) << c.name;
     EXPECT_EQ(s.adjustments().size(), c.adjustments) << c.name;
     if (c.adjustments) {
       EXPECT_EQ(s.adjustments()[0]["merchant_order_no"], p["trans_id"]) << c.name;
       EXPECT_EQ(s.adjustments()[0]["tip_adjustment_amount"].dump(), Json("2.00").dump()) << c.name;
     }
-    for (const auto& call : s.pax.calls) EXPECT_EQ(call.rfind("adjust", 0), std::string::npos) << c.name;
+    std::vector<std::string> paxAdjusts;
+    for (const auto& call : s.pax.calls)
+      if (call.rfind("adjust", 0) == 0) paxAdjusts.push_back(call);
+    EXPECT_EQ(paxAdjusts, *c.paxAdjust ? std::vector<std::string>{c.paxAdjust} : std::vector<std::string>{}) << c.name;
     EXPECT_FALSE(s.overlaySeen) << "the overlay is closed before the signature";
   }
 }
@@ -436,6 +459,35 @@ TEST(SelfServicePay, KioskAndTablesideRunsToTheEnd) {
   }
 }
 
+TEST(SelfServicePay, APartPaidTableOrderIsChargedOnlyItsRest) {
+  SelfPayStation s(ss::SelfServiceApp::tableside);
+  s.draft(OrderFixture().line(20.00).payment("CREDIT", 15.00, Json{{"total", "15.00"}}).json());
+  s.pay();
+  ASSERT_EQ(s.sales().size(), 1u);
+  EXPECT_EQ(s.sales()[0]["order_amount"], "5.00") << "500 cents, not the whole bill again";
+  const Json pay = s.payments();
+  ASSERT_EQ(pay.size(), 2u);
+  for (const Json& p : pay) EXPECT_EQ(p["status"], "APPROVED");
+  EXPECT_EQ(pay[1]["amount"], "5.00");
+  EXPECT_EQ(s.orders->snapshot("o1", -1)->value("status", std::string()), "CLOSED");
+}
+
+TEST(SelfServicePay, AnErrorDuringTheSaleClosesTheOverlayOnBothScreens) {
+  for (const auto app : {ss::SelfServiceApp::kiosk, ss::SelfServiceApp::tableside}) {
+    SelfPayStation s(app);
+    s.stationFlags(Json{{"pax", true}});
+    s.paxBreaks = true;
+    s.draft(OrderFixture().line(10.00).json());
+    s.pay();
+    EXPECT_FALSE(SelfPayStation::overlayShown(&s.page)) << "nothing may stay over the screen";
+    bool told = false;
+    for (const auto& m : s.snacks.messages) told = told || m == QStringLiteral("Payment error: terminal link lost");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(s.state->paying());
+    EXPECT_TRUE(s.payments().empty());
+  }
+}
+
 TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) {
   SelfPayStation s;
   StoreTaskOwner closing;
@@ -443,18 +495,64 @@ TEST(SelfServicePay, AnApprovedChargeThatCannotBeAppendedIsKeptAndAppendedOnce) 
   PaymentRecorder blocked({*s.orders, closing, {}});
   s.recorderInUse = &blocked;
   s.draft(OrderFixture().line(10.00).json());
-  s.pay();
+  QCoro::Task<> run = s.startPay();
+  std::optional<SnackBar> notice;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const SnackBar& bar : s.snacks.bars)
+      if (bar.message.startsWith(QStringLiteral("Payment taken but not recorded ("))) notice = bar;
+    return notice.has_value();
+  }, 5000));
+  EXPECT_TRUE(notice->persistent) << "it stays until acknowledged";
+  EXPECT_EQ(notice->actionLabel, QStringLiteral("OK"));
+  QTest::qWait(0);
+  EXPECT_TRUE(s.visits.empty()) << "the kiosk does not leave for the cover under the notice";
+  EXPECT_TRUE(s.state->paying());
+  ASSERT_TRUE(notice->onClosed);
+  notice->onClosed();
+  testing::finish(std::move(run));
+  EXPECT_EQ(s.visits.size(), 1u) << "on to the cover once acknowledged";
   EXPECT_TRUE(s.payments().empty());
   ASSERT_EQ(s.sales().size(), 1u);
-  bool told = false;
-  for (const auto& m : s.snacks.messages) told = told || m.startsWith(QStringLiteral("Payment taken but not recorded ("));
-  EXPECT_TRUE(told);
   EXPECT_TRUE(s.ops.empty()) << "nothing goes to the kitchen for an unpaid order";
   EXPECT_TRUE(s.shownSuccess.empty());
   EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
   EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
   ASSERT_EQ(s.payments().size(), 1u);
   EXPECT_EQ(s.payments()[0]["method"], "CREDIT");
+}
+
+TEST(SelfServicePay, AKeptKioskPaymentSendsItsOrderToTheKitchenOnceWhenItLands) {
+  SelfPayStation s;
+  StoreTaskOwner closing;
+  closing.setClosing();
+  PaymentRecorder blocked({*s.orders, closing, {}});
+  s.recorderInUse = &blocked;
+  // The store's duty over a send that marks the order sent, as the kitchen send does.
+  std::vector<std::string> sent;
+  SelfServiceKitchenDuty duty({*s.orders, s.tasks, [&sent](Json, std::string id, OrderSession& orders) -> QCoro::Task<bool> {
+                                 sent.push_back(id);
+                                 co_await orders.markKitchened(id, -1);
+                                 co_return true;
+                               }});
+  s.services.kitchenDuty = &duty;
+  s.recorder().setAfterKeptPaid([&duty](const std::string& id, int) { duty.sendInBackground(id); });
+  s.draft(OrderFixture().top("source", "kiosk").line(10.00).json());
+  PayRun run;
+  run.storeKitchenSend = true;
+  QCoro::Task<> paying = s.startPay(run);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s.snacks.bars.empty() && s.snacks.bars.back().persistent; }, 5000));
+  s.snacks.bars.back().onClosed();
+  testing::finish(std::move(paying));
+  EXPECT_TRUE(sent.empty()) << "an unpaid order goes nowhere";
+
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+  EXPECT_EQ(sent, std::vector<std::string>{"o1"}) << "the kept payment paid the order: to the kitchen";
+  EXPECT_EQ(awaitTask(s.recorder().flush()), 0);
+  duty.sweep();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000));
+  EXPECT_EQ(sent.size(), 1u) << "once";
+  EXPECT_FALSE(s.orders->needsKitchenPrint("o1"));
 }
 
 }  // namespace

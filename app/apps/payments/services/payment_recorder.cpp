@@ -57,6 +57,15 @@ std::shared_ptr<void> PaymentRecorder::claim(const std::string& paymentId) {
   });
 }
 
+std::shared_ptr<void> PaymentRecorder::claimSale(const std::string& orderId) {
+  if (!salesInFlight_.insert(orderId).second) return nullptr;
+  std::weak_ptr<bool> alive = alive_;
+  return std::shared_ptr<int>(new int(0), [this, alive, orderId](int* token) {
+    delete token;
+    if (!alive.expired()) salesInFlight_.erase(orderId);
+  });
+}
+
 QCoro::Task<int> PaymentRecorder::flush() { co_return co_await box_.flush(); }
 
 void PaymentRecorder::flushInBackground() {
@@ -179,7 +188,8 @@ QCoro::Task<> PaymentRecorder::completeKept(std::string orderId, int idx, Json p
   const auto ticket = orders_.snapshot(orderId, idx);
   if (!ticket || !isTicketPaid(*ticket)) co_return;
   const auto method = payMethodFromStoredWord(settings::textOr(payment.value("method", Json(nullptr))));
-  (void)co_await complete(std::move(orderId), idx, method.value_or(PayMethod::cash));
+  (void)co_await complete(orderId, idx, method.value_or(PayMethod::cash));
+  if (afterKeptPaid_) afterKeptPaid_(orderId, idx);
 }
 
 }  // namespace kestrio

@@ -80,8 +80,18 @@ class PaymentRecorder {
   // another holds that payment id.
   [[nodiscard]] std::shared_ptr<void> claim(const std::string& paymentId);
 
+  // One card sale per order at a time, from whichever screen of the station: the claim
+  // is refused (null) while another sale on that order id has not answered. Held from
+  // before the sale until its answer is recorded.
+  [[nodiscard]] std::shared_ptr<void> claimSale(const std::string& orderId);
+  bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
+
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
+  // Told of a ticket that a kept payment has just paid, once it is completed (the
+  // store's kitchen send of a paid self-service order hangs on this).
+  using AfterKeptPaid = std::function<void(const std::string& orderId, int idx)>;
+  void setAfterKeptPaid(AfterKeptPaid after) { afterKeptPaid_ = std::move(after); }
 
   QCoro::Task<int> flush();
   // The same as a task of the store, not waited for.
@@ -101,8 +111,10 @@ class PaymentRecorder {
   OrderSession& orders_;
   StoreTaskOwner& tasks_;
   CompletionServices completion_;
+  AfterKeptPaid afterKeptPaid_;
   UnrecordedPayments box_;
   std::set<std::string> claimed_;
+  std::set<std::string> salesInFlight_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -48,7 +48,11 @@ class RecordingPrinting final : public PayPanelPrinting {
 class RecordingSnacks final : public SnackSink {
  public:
   std::vector<QString> messages;
-  void showSnackBar(SnackBar snack) override { messages.push_back(snack.message); }
+  std::vector<SnackBar> bars;  // whole, so a test can use a snack's action
+  void showSnackBar(SnackBar snack) override {
+    messages.push_back(snack.message);
+    bars.push_back(std::move(snack));
+  }
 };
 
 // The documents of the context by key, as the order session reads them.

@@ -311,6 +311,27 @@ TEST(CreditCardTender, AnApprovalComingAfterThePanelWentIsRecordedOnceAndFreesTh
   }
 }
 
+TEST(CreditCardTender, AnOrderWhoseCardSaleRunsOnAnotherScreenIsRefusedUntilItAnswers) {
+  CardStation s;
+  s.putPricedOrder("o1", OrderFixture().line(25.00).json());
+  // A handheld of this station has a sale of the order at the terminal.
+  std::shared_ptr<void> handheld = s.recorder().claimSale("o1");
+  ASSERT_TRUE(handheld);
+  auto logic = s.cardPanel("o1", 2500);
+  logic->setCustPayCents(2500);
+  wait(logic->handlePay(PayMethod::credit_card));
+  EXPECT_TRUE(s.peer.requests().empty()) << "no second sale";
+  ASSERT_FALSE(s.snacks.messages.empty());
+  EXPECT_EQ(s.snacks.messages.back(), "A card transaction is still running");
+  EXPECT_TRUE(payments(s, "o1").empty());
+
+  handheld.reset();  // answered
+  wait(logic->handlePay(PayMethod::credit_card));
+  QTest::qWaitFor([&] { return s.tasks.running() == 0; }, 5000);
+  EXPECT_EQ(payments(s, "o1").size(), 1u);
+  EXPECT_FALSE(s.recorder().saleRunning("o1")) << "the panel's own claim ends with its sale";
+}
+
 TEST(CreditCardTender, UnreadablePaymentSettingsAreRefusedNotEnteredByHand) {
   CardStation s;
   s.setDocument("payment", {"data"}, nullptr);

@@ -152,12 +152,22 @@ QCoro::Task<> PayPanelLogic::handlePay(PayMethod method) {
     snack(QStringLiteral("A card transaction is still running"), kWarning);
     co_return;
   }
+  PaymentRecorder* recorder = context_.recorder;
+  // One card sale per order, whichever screen of the station runs the other (a handheld,
+  // a tableside tablet).
+  std::shared_ptr<void> sale;
+  if (method == PayMethod::credit_card && recorder) {
+    sale = recorder->claimSale(orderId_);
+    if (!sale) {
+      snack(QStringLiteral("A card transaction is still running"), kWarning);
+      co_return;
+    }
+  }
   tenderRunning_ = true;
   std::weak_ptr<bool> alive = alive_;
   auto gone = [&] { return alive.expired() || !*alive.lock(); };
   TenderGuard guard{alive, &tenderRunning_};
   const StoreTaskOwner::MoneyHold hold = context_.tasks ? context_.tasks->holdMoney() : nullptr;
-  PaymentRecorder* recorder = context_.recorder;
   // What records the money once a tender has taken it needs nothing of this panel.
   const std::function<void(Json)> recordLater = recordWithoutPanel(method);
 

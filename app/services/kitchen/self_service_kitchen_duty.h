@@ -1,0 +1,69 @@
+#pragma once
+// The kitchen send of a paid self-service order, as a duty of the open store rather than
+// of the guest's screen: the kiosk hands the order over once its payment is on it, the
+// payment recorder when a kept payment reaches its order, and the store at open for any
+// paid one the kitchen has not got (a station stopped between the charge and the send).
+// A send that fails (the daily number needs the backend) is tried again until it goes out;
+// the order's sent mark keeps it from going twice.
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "kestrio/json.h"
+
+namespace kestrio {
+
+class OrderSession;
+class StoreTaskOwner;
+
+class SelfServiceKitchenDuty : public QObject {
+  Q_OBJECT
+ public:
+  // Numbers the order and sends its unsent lines without the staff steps (PIN pad, send
+  // confirmation), which nobody at a kiosk could answer; true once it is marked sent.
+  using Send = std::function<QCoro::Task<bool>(Json ticket, std::string orderId, OrderSession& orders)>;
+  struct Deps {
+    OrderSession& orders;
+    StoreTaskOwner& tasks;
+    Send send;
+    // This station's id: the sweep takes only the orders made here, so two stations
+    // never both send one order. None: every order.
+    std::function<std::string()> station;
+    std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
+  };
+
+  explicit SelfServiceKitchenDuty(Deps deps);
+
+  // A kiosk order whose payments cover it (its unsent lines are the session's to tell).
+  static bool isDue(const Json& order);
+
+  // Sends the order when it is due; true when nothing is left to send. A failed send is
+  // kept and tried again.
+  QCoro::Task<bool> send(std::string orderId);
+  // The same as a task of the store, not waited for.
+  void sendInBackground(std::string orderId);
+  // Every due order of this station the session holds, and the failed ones.
+  void sweep();
+  // The orders whose send failed and waits for the next try.
+  const std::set<std::string>& waiting() const { return waiting_; }
+
+ signals:
+  void waitingChanged();
+
+ private:
+  void setWaiting(const std::string& orderId, bool waiting);
+
+  OrderSession& orders_;
+  StoreTaskOwner& tasks_;
+  Send send_;
+  std::function<std::string()> station_;
+  QTimer retry_;
+  std::set<std::string> inFlight_;
+  std::set<std::string> waiting_;
+};
+
+}  // namespace kestrio

@@ -1,0 +1,221 @@
+#include "tests/chaos/kiosk_send_round.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <random>
+
+#include "app/apps/payments/services/payment_recorder.h"
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/state/orders/order_backend.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/store/store_task_owner.h"
+#include "tests/chaos/journal.h"
+
+namespace kestrio::chaos {
+namespace {
+
+std::string kioskTextOf(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+QString kioskTickets(const QString& journal) { return journal + QStringLiteral(".tickets"); }
+
+// The store's open station: its order session on the box, the payment recorder and the
+// self-service kitchen duty wired as the store wires them. The kitchen is a journal of
+// tickets, written after the order is marked sent, as the kitchen send prints after it.
+struct KioskStore {
+  explicit KioskStore(const StationArgs& a)
+      : client(stationClient(a.url, a.anonKey, a.authDir)),
+        backend(makeSupabaseOrderBackend(*client)),
+        session(LocalBox::openFile(a.box, QString::fromStdString(a.station)), a.storeId,
+                OrderSession::Deps{*backend, [](const std::string&) { return Json(nullptr); },
+                                   [name = a.station] { return name; }, nullptr, nullptr, {}, {}}),
+        tickets(kioskTickets(a.journal).toStdString()),
+        recorder({session, tasks, {}}),
+        duty({session, tasks, [this](Json ticket, std::string id, OrderSession& orders) -> QCoro::Task<bool> {
+                const std::optional<std::int64_t> number = co_await orders.ensureDailySeq(id);
+                co_await orders.markKitchened(id, -1);
+                (void)tickets.append(Json{{"order", id}, {"seq", number ? Json(*number) : Json(nullptr)},
+                                          {"lines", ticket["data"]["details"].size()}});
+                co_return true;
+              }}) {
+    recorder.setAfterKeptPaid([this](const std::string& id, int) { duty.sendInBackground(id); });
+  }
+  // What the store does as it opens.
+  void open() {
+    (void)awaitTask(session.load());
+    (void)awaitTask(recorder.flush());
+    duty.sweep();
+    idle();
+  }
+  void idle() {
+    for (int i = 0; i < 500 && tasks.running() > 0; ++i) QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+  }
+
+  std::unique_ptr<supabase::SupabaseClient> client;
+  std::unique_ptr<OrderBackend> backend;
+  OrderSession session;
+  Journal tickets;
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder;
+  SelfServiceKitchenDuty duty;
+};
+
+void kioskStopHere(const StationArgs& a, const char* point) {
+  if (a.stopMode == point) ::raise(SIGSTOP);
+}
+
+// "kept": the second box write after the approval is the payment's ticket edit (the
+// first keeps it in the box); the station stops inside it.
+struct KioskCommits {
+  bool armed = false;
+  int after = 0;
+} g_kioskCommits;
+
+int kioskOnCommit(void*) {
+  if (g_kioskCommits.armed && ++g_kioskCommits.after == 2) ::raise(SIGSTOP);
+  return 0;
+}
+
+int kioskInstallCommitHook(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_commit_hook(db, kioskOnCommit, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+int runKioskStation(const StationArgs& a) {
+  if (a.stopMode == "kept") sqlite3_auto_extension(reinterpret_cast<void (*)()>(kioskInstallCommitHook));
+  KioskStore store(a);
+  store.open();
+  if (a.ops <= 0) return 0;
+  Journal journal(a.journal.toStdString());
+  const std::string payId = a.station + "-" + std::to_string(a.seed) + "-KP";
+  Json overrides{{"source", "kiosk"}};
+  const std::string orderId = kioskTextOf(awaitTask(store.session.createOrder(a.storeId, overrides, "togo"))["uuid"]);
+  const Json line{{"id", "kiosk-line"}, {"kind", "ITEM"}, {"status", "PENDING"}, {"name", "Kiosk Bowl"},
+                  {"unit_price", "4.00"}, {"count", "1"}, {"tax", "0.00"}, {"subs", Json::array()}};
+  const BaseOrderSession::EditFn addLine = [&line](Json& t) { t["data"]["details"].push_back(line); };
+  QCoro::waitFor(store.session.editOrder(orderId, addLine, -1));
+  (void)journal.append(Json{{"t", "begin"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}});
+  // The terminal approves: from here the card is charged and the order owed its ticket.
+  (void)journal.append(Json{{"t", "ack"}, {"op", "kiosk"}, {"order", orderId}, {"pay", payId}, {"approved", true}});
+  g_kioskCommits.armed = true;
+  PaymentRecorder::Payment payment;
+  payment.orderId = orderId;
+  payment.record = Json{{"id", payId},         {"type", "DEBIT"},   {"status", "APPROVED"}, {"method", "CREDIT"},
+                        {"action", "SALE"},    {"kind", "kiosk"},   {"amount", "4.00"},     {"total", "4.00"},
+                        {"tip", "0.00"},       {"cd", "0.00"},      {"gw_kind", "PAX"},     {"trans_id", "PX-" + payId},
+                        {"subs", Json::array()}};
+  payment.method = PayMethod::credit_card;
+  const RecordedPayment outcome = awaitTask(PaymentRecorder::outcome(store.recorder.recordPayment(std::move(payment))));
+  kioskStopHere(a, "recorded");
+  // The kiosk screen's part once the payment is on the order: number, then the kitchen.
+  if (outcome.recorded) {
+    try {
+      (void)awaitTask(store.session.ensureDailySeq(orderId));
+    } catch (const std::exception&) {
+      // The duty numbers it when it sends.
+    }
+    (void)awaitTask(store.duty.send(orderId));
+  }
+  store.idle();
+  kioskStopHere(a, "sent");
+  return 0;
+}
+
+KioskSendRoundResult runKioskSendRound(const KioskSendRoundArgs& args) {
+  KioskSendRoundResult out;
+  std::mt19937 rng(args.seed);
+  const char* points[] = {"kept", "recorded", "sent", ""};
+  const std::string stop = points[std::uniform_int_distribution<int>(0, 3)(rng)];
+  QDir().mkpath(args.dir);
+  StationArgs a;
+  a.box = args.dir + QStringLiteral("/kiosk.sqlite");
+  a.journal = args.dir + QStringLiteral("/kiosk.journal");
+  a.authDir = args.authDir;
+  a.url = args.url;
+  a.anonKey = args.anonKey;
+  a.storeId = args.storeId;
+  a.station = "k";
+  a.seed = args.seed;
+  a.ops = 1;
+  a.stopMode = stop;
+  a.kiosk = true;
+  const QString log = args.dir + QStringLiteral("/kiosk.log");
+
+  // The sale, stopped where the seed says and killed there.
+  auto runOnce = [&](const StationArgs& s) -> bool {
+    const pid_t pid = args.spawn(s, log);
+    if (pid <= 0) return false;
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 30000;
+    while (true) {
+      int status = 0;
+      const pid_t got = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+      if (got == pid && WIFSTOPPED(status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        out.killed = true;
+        return true;
+      }
+      if (got == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (QDateTime::currentMSecsSinceEpoch() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return false;
+      }
+      ::usleep(2000);
+    }
+  };
+  if (!runOnce(a)) {
+    out.wrong.push_back("the kiosk station did not run to its stop (" + stop + ")");
+    return out;
+  }
+  // Started again: the store opens.
+  StationArgs again = a;
+  again.ops = 0;
+  again.stopMode.clear();
+  if (!runOnce(again)) {
+    out.wrong.push_back("the kiosk station did not open again after its stop at " + stop);
+    return out;
+  }
+
+  std::string orderId, payId;
+  bool approved = false;
+  for (const Json& r : Journal(a.journal.toStdString()).read()) {
+    if (r.value("op", "") != "kiosk") continue;
+    orderId = r.value("order", "");
+    payId = r.value("pay", "");
+    approved = approved || r.value("approved", false);
+  }
+  if (orderId.empty()) return out;  // killed before the order was made: nothing owed
+  KioskStore store(a);
+  (void)awaitTask(store.session.load());
+  const std::optional<Json> order = store.session.snapshot(orderId);
+  int pays = 0;
+  if (order)
+    for (const Json& p : order->value("data", Json::object()).value("pay", Json::array()))
+      pays += kioskTextOf(p.value("id", Json(nullptr))) == payId ? 1 : 0;
+  int tickets = 0;
+  for (const Json& t : store.tickets.read()) tickets += t.value("order", "") == orderId ? 1 : 0;
+  const std::string where = " of kiosk order " + orderId + " (stopped at " + (stop.empty() ? "none" : stop) + ")";
+  const int owed = approved ? 1 : 0;
+  if (!order && approved) out.lost.push_back("the order" + where);
+  if (pays < owed) out.lost.push_back("payment " + payId + where);
+  if (pays > owed) out.duplicated.push_back("payment " + payId + where);
+  if (tickets < owed) out.lost.push_back("the kitchen ticket" + where);
+  if (tickets > owed) out.duplicated.push_back("the kitchen ticket" + where);
+  if (approved && order && store.session.needsKitchenPrint(orderId))
+    out.wrong.push_back("the order is still owed to the kitchen" + where);
+  return out;
+}
+
+}  // namespace kestrio::chaos
