@@ -1,0 +1,91 @@
+// Every backend call of the guest pages. The site calls only what an anonymous caller
+// or the guest's own session may call.
+import { backend } from "./client";
+import type { JsonMap } from "../order/types";
+
+export class BackendError extends Error {}
+
+function fail(error: { message?: string } | null | undefined, fallback: string): never {
+  throw new BackendError(error?.message || fallback);
+}
+
+// Every guest procedure lives in the backend's exposed schema "app_public".
+async function rpc<T>(name: string, args: JsonMap): Promise<T> {
+  const { data, error } = await backend().rpc(name, args);
+  if (error) fail(error, `${name} failed`);
+  return data as T;
+}
+
+export interface FunctionReply {
+  status: number;
+  data: JsonMap | null;
+}
+
+// A function's reply with its status; statuses outside 200-299 come back as a reply
+// too, so the page can show the function's own "error" text.
+async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
+  const { data, error } = await backend().functions.invoke(name, { body });
+  if (!error) return { status: 200, data: (data as JsonMap) ?? null };
+  const ctx = (error as { context?: Response }).context;
+  if (ctx && typeof ctx.status === "number") {
+    let parsed: JsonMap | null = null;
+    try {
+      parsed = (await ctx.json()) as JsonMap;
+    } catch {
+      parsed = null;
+    }
+    return { status: ctx.status, data: parsed };
+  }
+  fail(error, `${name} failed`);
+}
+
+export const guestApi = {
+  onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
+  orderForTable: (storeId: string, tableId: string, cutoff: string) =>
+    rpc<JsonMap | null>("get_online_order_for_table", { p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff }),
+  submitOnlineOrder: (order: JsonMap) =>
+    rpc<JsonMap | null>("submit_online_order", {
+      p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
+      p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
+      p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
+    }),
+  orderStatus: async (uuid: string): Promise<string | null> => {
+    const { data, error } = await backend().from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
+    if (error) fail(error, "status query failed");
+    return data && data.length ? String(data[0]!.status) : null;
+  },
+  nextDailySeq: (storeId: string, key: string, start: number) =>
+    rpc<number | null>("next_daily_seq", { p_store_id: storeId, p_y_m_d: key, p_start: start }),
+  paymentStatus: (uuid: string, paymentId: string) =>
+    rpc<string | null>("get_online_order_payment_status", { p_uuid: uuid, p_payment_id: paymentId }),
+  gatewayInfo: (storeId: string) => rpc<JsonMap | null>("get_payment_gateway_info", { p_store_id: storeId } ),
+  orderForTip: (storeId: string, orderId: string) =>
+    rpc<JsonMap | null>("get_order_for_tip", { p_store_id: storeId, p_order_id: orderId } ),
+  tipPaymentStatus: (paymentId: string) => rpc<string | null>("get_tip_payment_status", { p_payment_id: paymentId } ),
+  codepayCheckout: (body: JsonMap) => invoke("codepay-checkout", body),
+  magensaCheckout: (body: JsonMap) => invoke("magensa-checkout", body),
+  tipCheckout: (body: JsonMap) => invoke("tip-checkout", body),
+};
+
+export const guestAuth = {
+  async phoneOrEmail(): Promise<{ phone: string; email: string } | null> {
+    const { data } = await backend().auth.getSession();
+    const user = data.session?.user;
+    if (!user) return null;
+    const metaPhone = (user.user_metadata as JsonMap | undefined)?.phone;
+    return { phone: user.phone || (typeof metaPhone === "string" ? metaPhone : ""), email: user.email ?? "" };
+  },
+  async sendCode(method: "email" | "phone", contact: string): Promise<void> {
+    const { error } = await backend().auth.signInWithOtp(method === "email" ? { email: contact } : { phone: contact });
+    if (error) fail(error, "Could not send the code");
+  },
+  async verify(method: "email" | "phone", contact: string, token: string): Promise<void> {
+    const { error } = await backend().auth.verifyOtp(
+      method === "email" ? { email: contact, token, type: "email" } : { phone: contact, token, type: "sms" },
+    );
+    if (error) fail(error, "Could not verify the code");
+  },
+  async signOut(): Promise<void> {
+    await backend().auth.signOut();
+  },
+};
