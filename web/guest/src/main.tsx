@@ -66,7 +66,7 @@ function App() {
     const table = r.query.get("table") || null;
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
-        {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} />}
+        {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
       </PublicStore>
     );
   }

@@ -16,6 +16,15 @@ async function rpc<T>(name: string, args: JsonMap): Promise<T> {
   return data as T;
 }
 
+// Arguments a newer backend takes are sent only when there is a value for them, so the
+// same call runs against a backend that does not know them.
+function withValue(key: string, value: string): JsonMap {
+  return value ? { [key]: value } : {};
+}
+
+// The backend's refusals after which the page reads the menu again.
+export const menuChangedReasons = ["an item is no longer on the menu", "a price changed: please review your cart"];
+
 export interface FunctionReply {
   status: number;
   data: JsonMap | null;
@@ -41,23 +50,36 @@ async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
 
 export const guestApi = {
   onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
-  orderForTable: (storeId: string, tableId: string, cutoff: string) =>
-    rpc<JsonMap | null>("get_online_order_for_table", { p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff }),
-  submitOnlineOrder: (order: JsonMap) =>
+  orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
+    rpc<JsonMap | null>("get_online_order_for_table", {
+      p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff, ...withValue("p_table_token", tableToken),
+    }),
+  // The reply: {uuid, status, grand_total, amount_due, order_secret} from a backend that
+  // prices guest orders, {uuid, status} from one that does not.
+  submitOnlineOrder: (order: JsonMap, tableToken: string) =>
     rpc<JsonMap | null>("submit_online_order", {
       p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
       p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
       p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
+      ...withValue("p_table_token", tableToken),
     }),
-  orderStatus: async (uuid: string): Promise<string | null> => {
-    const { data, error } = await backend().from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
-    if (error) fail(error, "status query failed");
-    return data && data.length ? String(data[0]!.status) : null;
+  orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
+    const { data, error } = await backend().rpc("get_online_order_status", {
+      p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,
+    });
+    if (!error) return data === null || data === undefined ? null : String(data);
+    // A backend from before the status procedure lets guests read the status column.
+    if ((error as { code?: string }).code !== "PGRST202") fail(error, "status query failed");
+    const old = await backend().from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
+    if (old.error) fail(old.error, "status query failed");
+    return old.data && old.data.length ? String(old.data[0]!.status) : null;
   },
   nextDailySeq: (storeId: string, key: string, start: number) =>
     rpc<number | null>("next_daily_seq", { p_store_id: storeId, p_y_m_d: key, p_start: start }),
-  paymentStatus: (uuid: string, paymentId: string) =>
-    rpc<string | null>("get_online_order_payment_status", { p_uuid: uuid, p_payment_id: paymentId }),
+  paymentStatus: (uuid: string, paymentId: string, orderSecret: string) =>
+    rpc<JsonMap | string | null>("get_online_order_payment_status", {
+      p_uuid: uuid, p_payment_id: paymentId, ...withValue("p_order_secret", orderSecret),
+    }),
   gatewayInfo: (storeId: string) => rpc<JsonMap | null>("get_payment_gateway_info", { p_store_id: storeId } ),
   orderForTip: (storeId: string, orderId: string) =>
     rpc<JsonMap | null>("get_order_for_tip", { p_store_id: storeId, p_order_id: orderId } ),

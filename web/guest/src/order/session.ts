@@ -4,7 +4,7 @@
 // change re-reads the box and runs under the box's lock.
 import { BackendError, guestApi } from "../backend/guest_api";
 import { businessDate, localIso, newUuid } from "../util/ids";
-import { asText } from "../util/money";
+import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
@@ -36,6 +36,11 @@ export class GuestOrderSession {
   currentOrderId: string | null = null;
   tableId: string | null = null;
   history: JsonMap[] = [];
+  // The table link's token (with the table it belongs to), each order's secret and the
+  // backend's amount due, as the backend answered them.
+  tableToken: { table: string; token: string } | null = null;
+  orderSecrets: Record<string, string> = {};
+  amountsDue: Record<string, string> = {};
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
 
@@ -53,6 +58,11 @@ export class GuestOrderSession {
       const o = typeof text === "string" ? JSON.parse(text) : text;
       if (isMap(o) && asText(o.uuid)) this.dirty.set(asText(o.uuid), o);
     }
+    const token = this.box.get("table_token");
+    const tokenTable = this.box.get("table_token_table");
+    this.tableToken = typeof token === "string" && typeof tokenTable === "string" ? { table: tokenTable, token } : null;
+    this.orderSecrets = mapOf(this.box.get("order_secrets"));
+    this.amountsDue = mapOf(this.box.get("amounts_due"));
     const id = this.box.get("current_order_id");
     this.currentOrderId = typeof id === "string" && id ? id : null;
     this.history = listOf(this.box.get("order_history"))
@@ -71,6 +81,44 @@ export class GuestOrderSession {
     if (this.currentOrderId) this.box.put("current_order_id", this.currentOrderId);
     else this.box.delete("current_order_id");
     this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
+    if (this.tableToken) {
+      this.box.put("table_token", this.tableToken.token);
+      this.box.put("table_token_table", this.tableToken.table);
+    }
+    this.box.put("order_secrets", this.orderSecrets);
+    this.box.put("amounts_due", this.amountsDue);
+  }
+
+  // The table link's token; a link without one keeps the token this browser has.
+  setTableToken(table: string, token: string): void {
+    if (!table || !token) return;
+    this.load();
+    this.tableToken = { table, token };
+    this.save();
+  }
+
+  tokenFor(tableId: unknown): string {
+    const t = asText(tableId);
+    return t && this.tableToken?.table === t ? this.tableToken.token : "";
+  }
+
+  secretOf(uuid: string): string {
+    return this.orderSecrets[uuid] ?? "";
+  }
+
+  // The backend's amount due once every line of the order has been sent to it.
+  backendAmountDue(order: JsonMap | null): number | null {
+    if (!order || detailsOf(order).some((l) => l.submitted !== true)) return null;
+    const due = this.amountsDue[asText(order.uuid)];
+    return due === undefined ? null : safeFloat(due);
+  }
+
+  private takeReply(order: JsonMap, reply: unknown): void {
+    if (!isMap(reply)) return;
+    const uuid = asText(order.uuid);
+    if (typeof reply.order_secret === "string" && reply.order_secret) this.orderSecrets[uuid] = reply.order_secret;
+    if (typeof reply.amount_due === "string") this.amountsDue[uuid] = reply.amount_due;
+    applyBackendTotals(order, backendTotalsOf(reply));
   }
 
   subscribe(cb: () => void): () => void {
@@ -126,7 +174,7 @@ export class GuestOrderSession {
     let found: JsonMap | null = null;
     try {
       const cutoff = localIso(new Date(this.now().getTime() - 3 * 3600 * 1000));
-      const r = await guestApi.orderForTable(this.storeId, tableId, cutoff);
+      const r = await guestApi.orderForTable(this.storeId, tableId, cutoff, this.tokenFor(tableId));
       if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
     } catch (e) {
       console.error("Error fetching existing order for table:", e);
@@ -192,12 +240,12 @@ export class GuestOrderSession {
       if (!mark) return false;
       let reply: JsonMap | null;
       try {
-        reply = await guestApi.submitOnlineOrder(order);
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
       } catch (e) {
         undoRound(order, mark);
         throw e instanceof BackendError ? e : new BackendError(String(e));
       }
-      applyBackendTotals(order, backendTotalsOf(reply));
+      this.takeReply(order, reply);
       if (hasTable) {
         this.save();
       } else {
@@ -217,19 +265,25 @@ export class GuestOrderSession {
       this.load();
       const order = this.currentOrder();
       if (!order) return false;
-      const reply = await guestApi.submitOnlineOrder(order);
-      applyBackendTotals(order, backendTotalsOf(reply));
+      const reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      this.takeReply(order, reply);
       this.save();
       this.notify();
       return true;
     });
   }
 
+  private orderStatus(): Promise<string | null> {
+    const o = this.currentOrder();
+    const id = this.currentOrderId ?? "";
+    return guestApi.orderStatus(id, this.tokenFor(o?.table_id), this.secretOf(id));
+  }
+
   // Whether the store still has the order open; a failed query counts as open.
   async isCurrentOrderOpen(): Promise<boolean> {
     if (!this.currentOrderId) return false;
     try {
-      return (await guestApi.orderStatus(this.currentOrderId)) === "submitted";
+      return (await this.orderStatus()) === "submitted";
     } catch (e) {
       console.error("Error checking order status:", e);
       return true;
@@ -240,7 +294,7 @@ export class GuestOrderSession {
   async isClosedAtStore(): Promise<boolean> {
     if (!this.currentOrderId) return false;
     try {
-      const status = await guestApi.orderStatus(this.currentOrderId);
+      const status = await this.orderStatus();
       return status === "completed" || status === "void";
     } catch {
       return false;
@@ -271,6 +325,8 @@ export class GuestOrderSession {
 // that does not price guest orders).
 export function backendTotalsOf(reply: unknown): JsonMap | null {
   if (!isMap(reply)) return null;
-  const t = reply.totals ?? reply.order_totals ?? (isMap(reply.data) ? reply.data?.data?.order : undefined);
-  return isMap(t) ? t : null;
+  const out: JsonMap = {};
+  if (typeof reply.grand_total === "string") out.grand_total = reply.grand_total;
+  if (typeof reply.amount_due === "string") out.balance = out.remaining = reply.amount_due;
+  return Object.keys(out).length ? out : null;
 }

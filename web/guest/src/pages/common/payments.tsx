@@ -96,11 +96,13 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
 }
 
 // The Magensa charge; the approved reply, or null after showing why not.
-export async function chargeCard(storeId: string, amount: number): Promise<{ reply: JsonMap; paymentId: string } | null> {
+// `order` names the order the charge pays: {order_id} and, when the backend does not hold
+// all of it yet, {order, table_token}.
+export async function chargeCard(storeId: string, amount: number, order: JsonMap): Promise<{ reply: JsonMap; paymentId: string } | null> {
   const card = await askCardFields(amount);
   if (!card) return null;
   const paymentId = newPaymentId();
-  const r: FunctionReply = await guestApi.magensaCheckout({ store_id: storeId, amount, payment_id: paymentId, ...card });
+  const r: FunctionReply = await guestApi.magensaCheckout({ store_id: storeId, amount, payment_id: paymentId, ...order, ...card });
   const body = r.data ?? {};
   const success = r.status === 200 && body.success === true;
   if (success && body.approved === true) return { reply: body, paymentId };

@@ -122,6 +122,9 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   const order = p.order;
   const f = ticketFigures(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  const backendDue = p.session.backendAmountDue(order);
+  if (backendDue !== null) f.amountDue = backendDue;
   const lines = detailsOf(order);
   const newCount = lines.filter((l) => l.submitted !== true).length;
   const hasSent = lines.some((l) => l.submitted === true);
@@ -157,7 +160,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       }
       const uuid = asText(o?.uuid);
       return showHostedCheckout(url, async () => {
-        const s = await guestApi.paymentStatus(uuid, paymentId);
+        const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid));
         return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
       }, pending);
     }
@@ -182,9 +185,15 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   };
 
   const magensa = async (amount: number): Promise<boolean> => {
-    const charged = await chargeCard(p.storeId, amount);
-    if (!charged) return false;
     const o = p.session.currentOrder()!;
+    const named: JsonMap = { order_id: asText(o.uuid) };
+    if (detailsOf(o).some((l) => l.submitted !== true)) {
+      named.order = o;
+      const token = p.session.tokenFor(o.table_id);
+      if (token) named.table_token = token;
+    }
+    const charged = await chargeCard(p.storeId, amount, named);
+    if (!charged) return false;
     const record = approvedCardPayment(charged.reply, charged.paymentId, amount, asText(o.uuid), new Date());
     await p.session.recordPayment(record, await dailySeq(o));
     return true;

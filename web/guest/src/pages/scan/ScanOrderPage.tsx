@@ -2,7 +2,7 @@
 // as an accordion, the cart in a bottom sheet (beside the menu from 900 px), the
 // one-time code before the first order, and "Send Order" round by round.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { guestAuth } from "../../backend/guest_api";
+import { guestAuth, menuChangedReasons } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
@@ -23,7 +23,7 @@ export function cartTotal(order: JsonMap | null): number {
   return safeFloat(o.balance ?? o.grand_total ?? o.sub_total);
 }
 
-export function ScanOrderPage({ ctx, session, tableId }: { ctx: StoreContext; session: GuestOrderSession; tableId: string | null }) {
+export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: StoreContext; session: GuestOrderSession; tableId: string | null; tableToken: string }) {
   useNotifier(ctx);
   useNotifier(session);
   const width = useWidth();
@@ -65,6 +65,7 @@ export function ScanOrderPage({ ctx, session, tableId }: { ctx: StoreContext; se
 
   useEffect(() => {
     void restore();
+    if (tableId && tableToken) session.setTableToken(tableId, tableToken);
     if (!tableId) {
       session.load();
       session.notify();
@@ -168,7 +169,10 @@ export function ScanOrderPage({ ctx, session, tableId }: { ctx: StoreContext; se
       showSnack("Order placed successfully", 2000);
       return true;
     } catch (e) {
-      showSnack(`Failed to place order: ${String((e as Error).message ?? e)}`, 3000, "red");
+      const reason = String((e as Error).message ?? e);
+      // The menu changed under the guest: show the store's menu as it is now.
+      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+      showSnack(`Failed to place order: ${reason}`, 3000, "red");
       return false;
     } finally {
       placingRef.current = false;
