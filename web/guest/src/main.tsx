@@ -14,6 +14,7 @@ import { ModalHost } from "./pages/common/modal";
 import { SnackHost } from "./pages/common/snack";
 import { ScanOrderPage } from "./pages/scan/ScanOrderPage";
 import { TipPage } from "./pages/tip/TipPage";
+import { OnlineSite } from "./pages/online/OnlineSite";
 
 export interface Route {
   page: "scanorder" | "tip" | "online" | "none";
@@ -74,6 +75,13 @@ function App() {
     return (
       <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`}>
         {() => <TipPage storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+      </PublicStore>
+    );
+  }
+  if (r.page === "online") {
+    return (
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
+        {(ctx, session) => <OnlineSite ctx={ctx} session={session} sub={r.sub} />}
       </PublicStore>
     );
   }

@@ -111,3 +111,15 @@ export const guestAuth = {
     await backend().auth.signOut();
   },
 };
+
+export const onlineApi = {
+  profileRead: (storeId: string, phone: string) => rpc<JsonMap | null>("customer_profile_read", { p_store_id: storeId, p_phone: phone }),
+  profileUpsert: (storeId: string, phone: string, p: { name: string; email: string; street: string; city: string; state: string; zip: string }) =>
+    rpc<null>("customer_profile_upsert", { p_store_id: storeId, p_phone: phone, p_name: p.name, p_email: p.email,
+                                           p_street: p.street, p_city: p.city, p_state: p.state, p_zip: p.zip }),
+  customerOrders: (storeId: string, phone: string) =>
+    rpc<JsonMap[] | null>("get_customer_orders", { p_store_id: storeId, p_customer_phone: phone }),
+  orderDailySeq: (uuid: string, orderSecret: string) =>
+    rpc<number | null>("get_online_order_daily_seq", { p_uuid: uuid, ...withValue("p_order_secret", orderSecret) }),
+  places: async (body: JsonMap): Promise<JsonMap | JsonMap[] | null> => (await invoke("google-places-proxy", body)).data,
+};

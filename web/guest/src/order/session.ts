@@ -8,6 +8,7 @@ import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
+import { ensureOnlineFee } from "./online_edits";
 import { markRound, undoRound } from "./submission";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
@@ -28,6 +29,14 @@ export function createScanDraft(template: JsonMap, storeId: string, tableId: str
   }
   if (!isMap(o.ui_flags)) o.ui_flags = {};
   if (!isMap(o.tax_info)) o.tax_info = { tax: "0.000", online_sep: false, online_tax: null, liquor_tax: null };
+  return o;
+}
+
+// The web order: the same draft for pickup, with the store's online fees and discount.
+export function createWebDraft(template: JsonMap, storeId: string, now: Date, settings: JsonMap): JsonMap {
+  const o = createScanDraft(template, storeId, null, now);
+  Object.assign(o, { kind: "pickup", source: "onlineorder", type: "online" });
+  ensureOnlineFee(o, settings);
   return o;
 }
 
@@ -159,6 +168,52 @@ export class GuestOrderSession {
       this.save();
       this.notify();
       return draft.uuid as string;
+    });
+  }
+
+  // The web order of this browser, made when there is none.
+  async ensureWebDraft(): Promise<string | null> {
+    return this.box.locked(async () => {
+      this.load();
+      const held = this.currentOrder();
+      if (held && asText(held.source) === "onlineorder") return asText(held.uuid);
+      const template = this.ctx.orderTemplate;
+      if (!template) return null;
+      const draft = createWebDraft(template, this.storeId, this.now(), this.ctx.settings);
+      this.dirty.set(draft.uuid, draft);
+      this.currentOrderId = draft.uuid;
+      this.save();
+      this.notify();
+      return draft.uuid as string;
+    });
+  }
+
+  // Places the web order. It stays current until the payment step or the receipt is
+  // done with it.
+  async submitOnlineOrder(withCreditPayment: boolean): Promise<boolean> {
+    return this.box.locked(async () => {
+      this.load();
+      const order = this.currentOrder();
+      if (!order) return false;
+      const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
+      const storeBefore = order.data?.store;
+      const mark = markRound(order, withCreditPayment, date, this.now(), true);
+      if (!mark) return false;
+      const info = this.ctx.storeInfo();
+      if (info.name) order.data.store = info;
+      let reply: JsonMap | null;
+      try {
+        reply = await guestApi.submitOnlineOrder(order, "");
+      } catch (e) {
+        undoRound(order, mark);
+        if (storeBefore === undefined) delete order.data.store;
+        else order.data.store = storeBefore;
+        throw e instanceof BackendError ? e : new BackendError(String(e));
+      }
+      this.takeReply(order, reply);
+      this.save();
+      this.notify();
+      return true;
     });
   }
 

@@ -19,7 +19,8 @@ export interface CardFields {
   card_holder_name: string;
 }
 
-export function CardFieldsForm({ value, onChange, errors }: { value: CardFields; onChange: (v: CardFields) => void; errors: Partial<Record<keyof CardFields, string | null>> }) {
+// withName false: the page asks for the holder's name itself ("Your Name").
+export function CardFieldsForm({ value, onChange, errors, withName = true }: { value: CardFields; onChange: (v: CardFields) => void; errors: Partial<Record<keyof CardFields, string | null>>; withName?: boolean }) {
   const set = (k: keyof CardFields, v: string) => onChange({ ...value, [k]: v });
   return (
     <div class="stack" style={{ textAlign: "left" }}>
@@ -43,12 +44,12 @@ export function CardFieldsForm({ value, onChange, errors }: { value: CardFields;
           {errors.cvv && <div class="field-error">{t(errors.cvv)}</div>}
         </label>
       </div>
-      <label>
+      {withName && <label>
         {t("Cardholder Name")}
         <input name="card_holder_name" autoComplete="cc-name" autoCapitalize="words" value={value.card_holder_name}
                onInput={(e) => set("card_holder_name", (e.target as HTMLInputElement).value)} />
         {errors.card_holder_name && <div class="field-error">{t(errors.card_holder_name)}</div>}
-      </label>
+      </label>}
     </div>
   );
 }

@@ -272,9 +272,9 @@ function PhonePrompt({ initial, close }: { initial: string; close: (v: string | 
   );
 }
 
-function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd, onQty }: {
+export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd, onQty, serviceType = "pickup" }: {
   menu: JsonMap; categories: MenuCategory[]; order: JsonMap | null; useLan2: boolean; compact: boolean;
-  onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
+  onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void; serviceType?: string;
 }) {
   const [open, setOpen] = useState<string | null>(categories[0]?.id ?? null);
   const catCounts = catCountsForDraft(order);
@@ -283,7 +283,7 @@ function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd, onQty
     <div data-testid="menu">
       {categories.map((c) => {
         const isOpen = open === c.id;
-        const items = isOpen ? loadItemsForCategory(menu, c.id, "pickup") : [];
+        const items = isOpen ? loadItemsForCategory(menu, c.id, serviceType) : [];
         const name = (useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name;
         return (
           <section class="cat" key={c.id}>
