@@ -18,6 +18,8 @@ const { chromium } = require("playwright-core");
 const runs = 5;
 const pages = [
   { name: "scan and order (menu shown)", path: (s) => `/scanorder/${s}?table=1`, shown: '[data-testid="menu"]' },
+  { name: "online landing page (shown)", path: (s) => `/online/${s}`, shown: '[data-testid="landing"]' },
+  { name: "online ordering page (menu shown)", path: (s) => `/online/${s}/menu`, shown: '[data-testid="menu"]' },
   { name: "tip page (shown)", path: (s) => `/tip/${s}?order_id=none&seq=1`, shown: '[data-testid="tip-page"], #app .center:not(:has(.spinner))' },
 ];
 

@@ -11,11 +11,12 @@ export async function launch() {
 }
 
 export async function phone(browser) {
-  return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
+                             reducedMotion: "reduce" });
 }
 
 export async function desktop(browser) {
-  return browser.newContext({ viewport: { width: 1280, height: 800 } });
+  return browser.newContext({ viewport: { width: 1280, height: 800 }, reducedMotion: "reduce" });
 }
 
 // Collects what the page's policy refused: the site must run with none.
