@@ -65,3 +65,16 @@ describe("storage restore", () => {
     expect(session(storage).s.dirty.size).toBe(2);
   });
 });
+
+describe("the two guest pages share one box", () => {
+  it("a table draft and the web order stay apart", async () => {
+    const { s } = session();
+    const web = await s.ensureWebDraft();
+    const counter = await s.ensureDraft(null);
+    expect(counter).not.toBe(web);
+    expect(s.currentOrder()!.source).toBe("scanorder");
+    const again = await s.ensureWebDraft();
+    expect(again).not.toBe(counter);
+    expect(s.currentOrder()!.source).toBe("onlineorder");
+  });
+});

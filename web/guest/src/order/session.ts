@@ -159,7 +159,8 @@ export class GuestOrderSession {
       this.load();
       this.tableId = tableId;
       const held = this.currentOrder();
-      if (held && (asText(held.table_id) || null) === (tableId || null)) return asText(held.uuid);
+      if (held && asText(held.source) !== "onlineorder" && (asText(held.table_id) || null) === (tableId || null))
+        return asText(held.uuid);
       const template = this.ctx.orderTemplate;
       if (!template) return null;
       const draft = createScanDraft(template, this.storeId, tableId, this.now());

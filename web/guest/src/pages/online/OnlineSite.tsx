@@ -216,7 +216,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
     ctx.refreshSettings();
   };
   const cart = (
-    <CartPane session={session} storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+    <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
               phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
               onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
               onPlaceOrder={async () => {
@@ -261,7 +261,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
 
   function openCartSheet() {
     void openModal("sheet", (close) => (
-      <CartPane session={session} storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+      <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
                 phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
                 onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
                 onPlaceOrder={async () => {

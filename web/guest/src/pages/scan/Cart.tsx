@@ -18,6 +18,8 @@ import { showSnack } from "../common/snack";
 
 export interface CartProps {
   session: GuestOrderSession;
+  // The page's kind of order: the other page's order in the same box is not shown.
+  source: "scanorder" | "onlineorder";
   storeId: string;
   orderId: string | null;
   creating: boolean;
@@ -43,7 +45,8 @@ function modsText(line: JsonMap, useLan2: boolean): string {
 export function CartPane(p: CartProps) {
   useNotifier(p.session);
   // Read fresh on every redraw: a sheet opened earlier still shows the current order.
-  const order = p.session.snapshot();
+  const held = p.session.snapshot();
+  const order = held && (asText(held.source) === "onlineorder") === (p.source === "onlineorder") ? held : null;
   const orderId = order ? asText(order.uuid) : null;
   const lines = detailsOf(order);
   const clear = async () => {

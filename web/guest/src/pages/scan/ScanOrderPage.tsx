@@ -48,7 +48,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     cashPay: ctx.getSetting<unknown>("cash_pay", true) === true,
     payBeforeOrder: ctx.getSetting<unknown>("pay_before_order", false) === true,
   };
-  const order = session.snapshot();
+  // The online site's web order shares the box; it is not this page's order.
+  const held = session.currentOrder();
+  const order = held && asText(held.source) !== "onlineorder" ? session.snapshot() : null;
   const orderId = order ? asText(order.uuid) : null;
   const lineCount = detailsOf(order).length;
 
@@ -80,7 +82,8 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
 
   const ensureDraft = async (): Promise<string> => {
     const held = session.currentOrder();
-    if (held && (asText(held.table_id) || null) === (tableId || null)) return asText(held.uuid);
+    if (held && asText(held.source) !== "onlineorder" && (asText(held.table_id) || null) === (tableId || null))
+      return asText(held.uuid);
     if (!creation.current) {
       creation.current = session.ensureDraft(tableId).then((id) => {
         if (!id) throw new Error("Failed to create draft order");
@@ -181,7 +184,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   };
 
   const cartProps: CartProps = {
-    session, storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
+    session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
     isPlacing: placing, useLan2, onClear: async () => session.clearCurrentOrder(), onPlaceOrder: placeOrder,
     onChangeQty: changeQty, onEditItem: (id) => void openEditor(id), ...pay,
     returnUrl: `${(asText(ctx.getSetting("site_url", "")) || window.location.origin).replace(/\/$/, "")}/scanorder/${ctx.storeId}?payment=success`,
