@@ -228,7 +228,7 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
                  {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
                  {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
                  {"online_lead_time_minutes", 0}});
-  EXPECT_EQ(printed, 2u) << "one kitchen ticket for each order placed, none for the declined card";
+  EXPECT_EQ(printed, 3u) << "one kitchen ticket for each order placed, none for the declined card";
 }
 
 }  // namespace

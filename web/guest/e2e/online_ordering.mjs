@@ -155,6 +155,39 @@ try {
   await w.getByTestId("order-online").click();
   await w.getByTestId("menu").waitFor();
   await shot(w, "web_online_menu_1280");
+
+  // At 1280 px: the cart beside the menu; a pickup at a chosen time, signed in by e-mail.
+  await addItem(w, "Starters", "itm-edamame");
+  const wideGate = w.getByTestId("otp-gate");
+  await wideGate.getByRole("button", { name: "Continue with Email" }).click();
+  await wideGate.locator('input[name="contact"]').fill("wide@guest.test");
+  await wideGate.getByRole("button", { name: "Send Code" }).click();
+  await wideGate.locator('input[name="code"]').fill(await ask("code wide@guest.test"));
+  await wideGate.getByRole("button", { name: "Verify" }).click();
+  await w.getByTestId("cart-line").first().waitFor();
+  await shot(w, "web_online_cart_1280");
+  await w.getByTestId("main-action").click();
+  await w.getByTestId("checkout").waitFor();
+  await shot(w, "web_online_checkout_type_1280");
+  await w.getByTestId("continue").click();
+  await w.getByTestId("slots").waitFor();
+  const chips = w.getByTestId("slots").locator(".chip");
+  check((await chips.count()) >= 2, "today's slots are offered");
+  await chips.nth(1).click();
+  const chosen = await chips.nth(1).textContent();
+  await shot(w, "web_online_checkout_time_1280");
+  await w.getByTestId("continue").click();
+  await w.getByTestId("payment-step").locator('input[name="name"]').fill("Wide Guest");
+  await shot(w, "web_online_checkout_payment_1280");
+  const third = await orderId(w);
+  await w.getByTestId("place-order").click();
+  await w.getByTestId("receipt").waitFor();
+  await shot(w, "web_online_receipt_1280");
+  const scheduled = await askJson(`station-order ${third}`);
+  const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);
+  const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;
+  check(scheduled.service_kind === "SCHEDULED" && label === chosen, `the station has the chosen time (${chosen})`);
+  check((await askJson("tickets 3")).count === 3, "the scheduled pickup printed one kitchen ticket");
   await wide.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {

@@ -76,10 +76,14 @@ export const guestApi = {
   },
   nextDailySeq: (storeId: string, key: string, start: number) =>
     rpc<number | null>("next_daily_seq", { p_store_id: storeId, p_y_m_d: key, p_start: start }),
-  paymentStatus: (uuid: string, paymentId: string, orderSecret: string) =>
+  paymentStatus: (uuid: string, paymentId: string, orderSecret: string, tableToken = "") =>
     rpc<JsonMap | string | null>("get_online_order_payment_status", {
       p_uuid: uuid, p_payment_id: paymentId, ...withValue("p_order_secret", orderSecret),
+      ...withValue("p_table_token", tableToken),
     }),
+  // An approved charge whose order the store had closed: the store is told, to refund it.
+  reportChargeUnplaced: (paymentId: string, orderUuid: string) =>
+    rpc<boolean>("report_guest_charge_unplaced", { p_payment_id: paymentId, p_order_uuid: orderUuid }),
   gatewayInfo: (storeId: string) => rpc<JsonMap | null>("get_payment_gateway_info", { p_store_id: storeId } ),
   orderForTip: (storeId: string, orderId: string) =>
     rpc<JsonMap | null>("get_order_for_tip", { p_store_id: storeId, p_order_id: orderId } ),

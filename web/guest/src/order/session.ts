@@ -198,7 +198,13 @@ export class GuestOrderSession {
       if (!order) return false;
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
       const storeBefore = order.data?.store;
-      const mark = markRound(order, withCreditPayment, date, this.now(), true);
+      let mark = markRound(order, withCreditPayment, date, this.now(), true);
+      // Placed before with nothing new (a hosted checkout left unpaid): placed again as it is.
+      if (!mark && detailsOf(order).some((l) => l.submitted === true)) {
+        mark = { flagged: [], addedPayment: null, removedPending: [],
+                 before: { status: order.status, submitted_at: order.submitted_at, y_m_d: order.y_m_d, source: order.source, type: order.type } };
+        order.status = withCreditPayment ? "pending_payment" : "submitted";
+      }
       if (!mark) return false;
       const info = this.ctx.storeInfo();
       if (info.name) order.data.store = info;

@@ -21,8 +21,8 @@ describe("cart round rules", () => {
     { name: "a total of 0 adds no record", lines: [line("a", "0.00")], card: true, flagged: 1, status: "submitted", pending: 0 },
     { name: "a pending record (any case) keeps the order waiting", lines: [line("a", "5.00")],
       pay: [{ id: "p0", gateway: "codepay", status: "pending" }], card: false, flagged: 1, status: "pending_payment", pending: 1 },
-    { name: "a new card round replaces the open record", lines: [line("a", "5.00", true), line("b", "2.00")],
-      pay: [{ id: "p0", gateway: "codepay", status: "PENDING", amount: "5.00" }], card: true, flagged: 1, status: "submitted", pending: 1 },
+    { name: "a new card round updates the open record", lines: [line("a", "5.00", true), line("b", "2.00")],
+      pay: [{ id: "p0", gateway: "codepay", status: "PENDING", amount: "5.00", total: "5.00" }], card: true, flagged: 1, status: "submitted", pending: 1 },
   ];
   it.each(cases)("$name", (c) => {
     const o = order(c.lines.map((l) => ({ ...l })), c.pay?.map((p) => ({ ...p })));
@@ -39,6 +39,8 @@ describe("cart round rules", () => {
     const pending = o.data.pay.filter((p: JsonMap) => String(p.status).toUpperCase() === "PENDING");
     expect(pending).toHaveLength(c.pending);
     if (c.card && c.pending) expect(pending[0].amount).toBe(o.data.order.grand_total);
+    // The open record keeps its id, so the checkout already shown still pays it.
+    if (c.pay?.length && c.pending) expect(pending[0].id).toBe(c.pay[0]!.id);
     // Sent lines keep the time they were first sent.
     for (const l of o.data.details) if (!mark!.flagged.includes(l.id)) expect(l.submitted_at).toBe("earlier");
     // A failed send gives everything back.

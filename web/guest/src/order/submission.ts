@@ -8,6 +8,7 @@ import { detailsOf, isMap, JsonMap, listOf } from "./types";
 export interface SubmitMark {
   flagged: string[];
   addedPayment: string | null;
+  // The open hosted-checkout record as it was before the round updated it.
   removedPending: JsonMap[];
   before: JsonMap;
 }
@@ -57,13 +58,17 @@ export function markRound(order: JsonMap, withCreditPayment: boolean, businessDa
   const removedPending: JsonMap[] = [];
   const total = safeFloat(order?.data?.order?.grand_total);
   if (withCreditPayment && total > 0) {
-    // One open hosted checkout per order: a new round replaces the one not yet paid.
+    // One open hosted checkout per order: a later round updates the one not yet paid.
     if (!Array.isArray(order.data.pay)) order.data.pay = [];
-    removedPending.push(...order.data.pay.filter(isPendingCodepay));
-    order.data.pay = order.data.pay.filter((p: unknown) => !isPendingCodepay(p));
-    const record = pendingHostedPayment(String(order.uuid), total, now);
-    order.data.pay.push(record);
-    addedPayment = record.id;
+    const open = order.data.pay.find(isPendingCodepay);
+    if (open) {
+      removedPending.push({ ...open });
+      open.amount = open.total = fixed2(total);
+    } else {
+      const record = pendingHostedPayment(String(order.uuid), total, now);
+      order.data.pay.push(record);
+      addedPayment = record.id;
+    }
   }
   if (web) order.status = withCreditPayment ? "pending_payment" : "submitted";
   else if (withCreditPayment) order.status = "submitted";
@@ -81,7 +86,11 @@ export function undoRound(order: JsonMap, mark: SubmitMark): void {
   }
   if (mark.addedPayment && Array.isArray(order.data?.pay))
     order.data.pay = order.data.pay.filter((p: JsonMap) => !(isMap(p) && p.id === mark.addedPayment));
-  if (mark.removedPending.length && Array.isArray(order.data?.pay)) order.data.pay.push(...mark.removedPending);
+  // An updated open record gets its amount back.
+  for (const before of mark.removedPending) {
+    const p = listOf(order.data?.pay).find((x) => isMap(x) && x.id === before.id);
+    if (p) Object.assign(p, { amount: before.amount, total: before.total });
+  }
   for (const [k, v] of Object.entries(mark.before)) {
     if (v === undefined) delete order[k];
     else order[k] = v;

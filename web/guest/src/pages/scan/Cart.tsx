@@ -152,8 +152,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   const checkout = async (paymentId: string, amount: number, pending: boolean): Promise<boolean> => {
     const o = p.session.currentOrder();
+    const token = p.session.tokenFor(o?.table_id);
     const r = await guestApi.codepayCheckout({ store_id: p.storeId, order_id: asText(o?.uuid), payment_id: paymentId, amount,
-                                               return_url: p.returnUrl, store_name: p.session.ctx.storeName });
+                                               return_url: p.returnUrl, store_name: p.session.ctx.storeName,
+                                               ...(token ? { table_token: token } : {}) });
     const body = r.data ?? {};
     if (r.status === 200 && body.success === true) {
       const url = asText(body.checkout_url);
@@ -163,12 +165,28 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       }
       const uuid = asText(o?.uuid);
       return showHostedCheckout(url, async () => {
-        const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid));
+        const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid), token);
         return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
       }, pending);
     }
     showSnack(asText(body.error) || (r.status === 200 ? "Checkout creation failed" : "Failed to create checkout"), 4000, "red");
     return false;
+  };
+
+  // Sends the order with its approved payment; an order the store closed meanwhile takes
+  // no payment: the store is told so that it refunds the charge.
+  const persistPaid = async () => {
+    try {
+      await p.session.persistOrderUpdate();
+      confirmed();
+    } catch (e) {
+      const reason = String((e as Error).message ?? e);
+      if (reason !== "the order is closed") throw e;
+      const o = p.session.currentOrder();
+      const approved = listOf(o?.data?.pay).filter((x) => isMap(x) && x.status === "APPROVED" && x.gateway === "magensa").pop();
+      if (approved) await guestApi.reportChargeUnplaced(asText(approved.id), asText(o?.uuid)).catch(() => false);
+      showSnack("The order was closed before your payment reached it: the payment will be refunded at the counter.", 6000, "red");
+    }
   };
 
   const confirmed = () => {
@@ -222,8 +240,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     if (await p.session.isClosedAtStore()) throw new Error("the order is closed");
     if (gateway === "magensa") {
       if (!(await magensa(amount))) return;
-      await p.session.persistOrderUpdate();
-      confirmed();
+      await persistPaid();
       return;
     }
     const id = pendingCodepayId(p.session.currentOrder() ?? {});
