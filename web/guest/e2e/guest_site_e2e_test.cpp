@@ -175,6 +175,14 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
               },
               15000);
           answer(QString::fromStdString(held ? held->dump() : std::string("null")));
+        } else if (command == "gateway") {
+          const char* const setting =
+              "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3) "
+              "ON CONFLICT (store_id, id) DO UPDATE SET value = EXCLUDED.value";
+          harness().query(setting, {storeId, "payment_gateway", arg});
+          harness().query(setting, {storeId, "codepay_merchant_no", "M-1"});
+          harness().query(setting, {storeId, "codepay_store_no", "S-1"});
+          answer("ok");
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
@@ -228,7 +236,7 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
                  {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
                  {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
                  {"online_lead_time_minutes", 0}});
-  EXPECT_EQ(printed, 3u) << "one kitchen ticket for each order placed, none for the declined card";
+  EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
 }
 
 }  // namespace

@@ -188,6 +188,29 @@ try {
   const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;
   check(scheduled.service_kind === "SCHEDULED" && label === chosen, `the station has the chosen time (${chosen})`);
   check((await askJson("tickets 3")).count === 3, "the scheduled pickup printed one kitchen ticket");
+
+  // With CodePay as the store's gateway: the hosted page opens in a new tab; its Approve
+  // settles the payment and the page confirms.
+  check((await ask("gateway codepay")) === "ok", "the store takes cards through CodePay");
+  await w.getByTestId("back-to-menu").click();
+  await addItem(w, "Starters", "itm-dumplings");
+  await w.getByTestId("main-action").click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("continue").click();
+  const payWide = w.getByTestId("payment-step");
+  await payWide.locator('input[name="name"]').fill("Wide Guest");
+  await payWide.getByRole("button", { name: "Credit Card" }).click();
+  const fourth = await orderId(w);
+  const hosted = wide.waitForEvent("page");
+  await w.getByTestId("place-order").click();
+  const checkoutTab = await hosted;
+  await w.getByTestId("checkout-dialog").waitFor();
+  await shot(w, "web_online_codepay_waiting_1280");
+  await checkoutTab.getByRole("button", { name: "Approve" }).click();
+  await w.getByTestId("receipt").waitFor();
+  const codepay = await askJson(`paid ${fourth}`);
+  check(codepay.approved === 1, "the hosted checkout paid the order once");
+  check((await askJson("tickets 4")).count === 4, "the CodePay order printed one kitchen ticket");
   await wide.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {
