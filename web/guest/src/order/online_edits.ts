@@ -70,5 +70,6 @@ export interface Address {
 
 export function setDeliveryAddress(order: JsonMap, a: Address): void {
   order.data = mapOf(order.data);
-  order.data.customer = { ...mapOf(order.data.customer), ...a };
+  const t = (v: string) => v.trim();
+  order.data.customer = { ...mapOf(order.data.customer), addr1: t(a.addr1), addr2: t(a.addr2), city: t(a.city), state: t(a.state), zip: t(a.zip) };
 }

@@ -5,7 +5,7 @@ import { guestApi, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
-import { ticketFigures } from "../../order/pricing";
+import { lineTotal, ticketFigures } from "../../order/pricing";
 import type { GuestOrderSession } from "../../order/session";
 import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
@@ -14,7 +14,6 @@ import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
 import { showSnack } from "../common/snack";
-import { lineTotal } from "../../order/pricing";
 
 type Step = "type" | "time" | "address" | "payment";
 
@@ -152,7 +151,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
   }, []);
   const storeLine = [settings.store_addr1, settings.store_city, settings.store_state, settings.store_zip].map(asText).filter(Boolean).join(", ");
   const location = settings.store_lat && settings.store_long ? `${asText(settings.store_lat)},${asText(settings.store_long)}` : undefined;
-  const set = (k: keyof Address, v: string) => onChange({ ...value, [k]: v.trim() === v ? v : v });
+  const set = (k: keyof Address, v: string) => onChange({ ...value, [k]: v });
 
   const search = (text: string) => {
     if (timer.current) clearTimeout(timer.current);
