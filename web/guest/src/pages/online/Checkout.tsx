@@ -1,7 +1,7 @@
 // The online checkout: service type, time, delivery address, payment, then the receipt
 // in place of the steps once the order is placed and paid.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestApi, onlineApi } from "../../backend/guest_api";
+import { guestApi, menuChangedReasons, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
@@ -349,7 +349,10 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         finish("card");
       }
     } catch (e) {
-      showSnack(`Failed to place order: ${String((e as Error).message ?? e)}`, 3000, "red");
+      const reason = String((e as Error).message ?? e);
+      // The menu changed under the guest: show the store's menu as it is now.
+      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+      showSnack(`Failed to place order: ${reason}`, 3000, "red");
     } finally {
       setBusy(false);
     }

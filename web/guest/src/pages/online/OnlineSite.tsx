@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { guestAuth } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { storeClock } from "../../order/checkout_rules";
-import { ItemCard, loadMenuCategories, menuNode } from "../../order/menu_data";
+import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import { ensureOnlineFee } from "../../order/online_edits";
 import type { GuestOrderSession } from "../../order/session";
@@ -19,7 +19,7 @@ import { OtpGate } from "../common/OtpGate";
 import { showSnack } from "../common/snack";
 import { CartPane } from "../scan/Cart";
 import { ItemEditor } from "../scan/ItemEditor";
-import { AccordionMenu, cartTotal } from "../scan/ScanOrderPage";
+import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
 import { CheckoutPanel, HoursBox, Receipt, ReceiptView } from "./Checkout";
 import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
 import { navigate, onNavigate } from "./nav";
@@ -242,10 +242,14 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
       <div class="main-row">
         {(!showSide || wide) && (
           <main class="menu-area">
-            {cats && cats.categories.length ? (
-              <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={width < 600}
-                             onAdd={(c, sp) => void add(c, sp)} onQty={qty} serviceType={kind} />
-            ) : <div class="center muted">{t("No menu categories available")}</div>}
+            {!cats || !cats.categories.length ? <div class="center muted">{t("No menu categories available")}</div>
+              : wide ? (
+                <DesktopMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} serviceType={kind}
+                             onAdd={(c, sp) => void add(c, sp)} onQty={qty} />
+              ) : (
+                <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={width < 600}
+                               onAdd={(c, sp) => void add(c, sp)} onQty={qty} serviceType={kind} />
+              )}
           </main>
         )}
         {showSide && <aside class={wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
@@ -278,4 +282,46 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                 payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
     ));
   }
+}
+
+// From 900 px: the categories in a column, the chosen one's items beside them.
+function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQty }: {
+  menu: JsonMap; categories: MenuCategory[]; order: JsonMap | null; useLan2: boolean; serviceType: string;
+  onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
+}) {
+  const [selected, setSelected] = useState<string>(categories[0]!.id);
+  const cat = categories.find((c) => c.id === selected);
+  const items = useMemo(() => (cat ? loadItemsForCategory(menu, cat.id, serviceType) : []), [menu, cat?.id, serviceType]);
+  const catCounts = catCountsForDraft(order);
+  const itemCounts = itemCountsForDraft(order);
+  return (
+    <div style={{ display: "flex", gap: "12px" }} data-testid="menu">
+      <nav style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
+        {categories.map((c) => (
+          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)}
+                  style={{ color: c.id === selected ? "var(--primary)" : undefined, fontWeight: c.id === selected ? 700 : 500 }}>
+            <span class="name" style={{ fontWeight: "inherit" }}>{(useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name}</span>
+            {(catCounts[c.id] ?? 0) > 0 && <span class="count-chip">{badge(catCounts[c.id]!)}</span>}
+          </button>
+        ))}
+      </nav>
+      <section style={{ flex: 1, minWidth: 0, overflow: "hidden" }}>
+        {cat ? (
+          <>
+            <h2 style={{ color: "var(--primary)", margin: "8px 0 0" }}>{(useLan2 && asText(menu.menu?.[cat.id]?.lan2)) || cat.name}</h2>
+            {cat.description && <div class="muted">{cat.description}</div>}
+            <div class="muted" style={{ marginBottom: "8px" }}>{`${cat.itemCount} Items`}</div>
+            {items.length ? (
+              <div class="tiles" style={{ padding: 0, gridTemplateColumns: "repeat(auto-fill, minmax(240px, 1fr))" }}>
+                {items.map((it) => (
+                  <Tile key={it.id} card={it} count={itemCounts[it.id] ?? 0} useLan2={useLan2}
+                        simpleLine={it.quickEligible ? findSimpleDetailIdForItem(order, it.id) : null} onAdd={onAdd} onQty={onQty} />
+                ))}
+              </div>
+            ) : <div class="center muted">{t("No items in this category")}</div>}
+          </>
+        ) : <div class="center muted">{t("Select a category")}</div>}
+      </section>
+    </div>
+  );
 }

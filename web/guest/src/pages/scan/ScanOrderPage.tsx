@@ -313,7 +313,7 @@ export function AccordionMenu({ menu, categories, order, useLan2, compact, onAdd
   );
 }
 
-function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
+export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
   card: ItemCard; count: number; useLan2: boolean; simpleLine: string | null;
   onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
 }) {
