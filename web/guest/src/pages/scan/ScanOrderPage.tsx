@@ -322,7 +322,8 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
   return (
     <div class="tile" data-testid="tile" data-item={card.id}>
       {card.imageUrl && !broken ? (
-        <img class="pic" src={card.imageUrl} alt="" loading="lazy" onError={() => setBroken(true)} />
+        <img class="pic" src={card.imageUrl} alt="" loading="lazy" onError={() => setBroken(true)}
+             onClick={() => void showGallery(card.gallery.filter((u) => /^https?:\/\//.test(u.trim())), () => onAdd(card))} />
       ) : (
         <div class="pic">{card.icon || name.slice(0, 1)}</div>
       )}
@@ -351,4 +352,24 @@ export function Tile({ card, count, useLan2, simpleLine, onAdd, onQty }: {
       ))}
     </div>
   );
+}
+
+// The item's pictures at full width, with its add-to-cart.
+function showGallery(urls: string[], onAdd: () => void): Promise<unknown> {
+  if (!urls.length) return Promise.resolve(null);
+  return openModal("dialog", (close) => (
+    <div data-testid="gallery" style={{ maxHeight: "700px" }}>
+      <div class="actions" style={{ marginTop: 0, justifyContent: "space-between" }}>
+        <button class="btn-filled" onClick={() => { onAdd(); close(null); }}><Icon name="cart" size={18} /> {t("Add to cart")}</button>
+        <button class="icon-btn" title={t("Close")} aria-label={t("Close")} onClick={() => close(null)}><Icon name="close" /></button>
+      </div>
+      {urls.map((u) => <GalleryPicture key={u} url={u} />)}
+    </div>
+  ));
+}
+
+function GalleryPicture({ url }: { url: string }) {
+  const [broken, setBroken] = useState(false);
+  return broken ? <div class="center muted" style={{ height: "200px" }}>🖼</div>
+    : <img src={url} alt="" style={{ width: "100%", objectFit: "cover", marginTop: "8px", borderRadius: "10px" }} onError={() => setBroken(true)} />;
 }
