@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
@@ -175,6 +176,19 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
               },
               15000);
           answer(QString::fromStdString(held ? held->dump() : std::string("null")));
+        } else if (command == "table-token") {
+          // The token the admin page's table link carries, where the backend keeps one.
+          const Json has = harness().query(
+              "SELECT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = 'app_public' "
+              "AND table_name = 'online_settings' AND column_name = 'table_tokens') AS has");
+          QString token;
+          if (has.is_array() && has.size() == 1 && has[0]["has"] == true) {
+            token = QUuid::createUuid().toString(QUuid::Id128);
+            harness().query("UPDATE app_public.online_settings SET table_tokens = coalesce(table_tokens, '{}'::jsonb) "
+                            "|| jsonb_build_object($2::text, $3::text) WHERE store_id = $1",
+                            {storeId, arg, token});
+          }
+          answer(token);
         } else if (command == "gateway") {
           const char* const setting =
               "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3) "

@@ -38,7 +38,8 @@ try {
   const ctx = await phone(browser);
   const page = await ctx.newPage();
   watchConsole(page, errors);
-  const link = `${site}/scanorder/${store}?table=${table}`;
+  const token = await ask(`table-token ${table}`);
+  const link = `${site}/scanorder/${store}?table=${table}${token ? `&token=${token}` : ""}`;
   const reply = await page.goto(link);
   check(reply.status() === 200, "the table link opens a page");
   check(/script-src 'self'/.test(reply.headers()["content-security-policy"] ?? ""), "the page carries its policy");
