@@ -123,7 +123,10 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KESTRIO_SITE_URL", harness().url());
     env.insert("KESTRIO_STORE_ID", storeId);
-    env.insert("KESTRIO_SCREENS_DIR", sourceDir() + "/docs/screens");
+    // Screenshots only when asked for (KESTRIO_SCREENS_DIR=docs/screens), so a test run
+    // leaves the source tree as it was.
+    if (const QString shots = qEnvironmentVariable("KESTRIO_SCREENS_DIR"); !shots.isEmpty())
+      env.insert("KESTRIO_SCREENS_DIR", QDir(shots).absolutePath());
     script.setProcessEnvironment(env);
     script.setWorkingDirectory(sourceDir() + "/web/guest");
     QString failure;
