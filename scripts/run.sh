@@ -7,7 +7,9 @@
 #   - bootstrap and migrations applied on every start,
 #   - a JWT secret and a KitchenHub webhook secret generated on first run into
 #     owner-only files,
-#   - kestrio-backend on 127.0.0.1:${KESTRIO_PORT:-54321},
+#   - kestrio-backend on ${KESTRIO_LISTEN_ADDRESS:-127.0.0.1}:${KESTRIO_PORT:-54321} (set
+#     KESTRIO_LISTEN_ADDRESS=0.0.0.0 and KESTRIO_PUBLIC_HOST=<this machine's address> to
+#     open the guest pages to phones on the same network), serving the guest site too,
 #   - <build>/data/.env.prod with SUPABASE_URL, SUPABASE_ANON_KEY and PUBLIC_WEB_BASE,
 #     and the local Zelmora's addresses and demo key (ZELMORA_*),
 #   - a demo organisation, store and user (demo@kestrio.local) and the demo store's
@@ -86,8 +88,12 @@ fi
 chmod 600 "$kh_secret_file"
 export KESTRIO_DATA_DIR="$data/gateway"
 export KESTRIO_PORT="$port"
+export KESTRIO_LISTEN_ADDRESS="${KESTRIO_LISTEN_ADDRESS:-127.0.0.1}"
+# Where phones open the guest pages (table QR codes, tip links, receipt links): this
+# machine's address as the phones reach it; loopback when nothing else is said.
+web_host="${KESTRIO_PUBLIC_HOST:-127.0.0.1}"
 # Guest receipt texts must link under the same base the program prints (PUBLIC_WEB_BASE below).
-export KESTRIO_PUBLIC_WEB_BASE="http://127.0.0.1:$port"
+export KESTRIO_PUBLIC_WEB_BASE="http://$web_host:$port"
 mkdir -p "$KESTRIO_DATA_DIR"
 
 "$build_dir/kestrio-backend" migrate >/dev/null
@@ -126,8 +132,8 @@ done
 anon_key="$("$build_dir/kestrio-backend" keys | sed -n 's/^anon=//p')"
 mkdir -p "$build_dir/data"
 # PUBLIC_WEB_BASE: where the guest pages (tip and receipt links) are served; locally the gateway's address.
-(umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\nPUBLIC_WEB_BASE=http://127.0.0.1:%s\n' \
-  "$port" "$anon_key" "$port" > "$build_dir/data/.env.prod")
+(umask 077 && printf 'SUPABASE_URL=http://127.0.0.1:%s\nSUPABASE_ANON_KEY=%s\nPUBLIC_WEB_BASE=%s\n' \
+  "$port" "$anon_key" "$KESTRIO_PUBLIC_WEB_BASE" > "$build_dir/data/.env.prod")
 # The local Zelmora (started below): plain http and ws on loopback.
 zelmora_http="${KESTRIO_ZELMORA_PORT:-9180}"
 zelmora_feed="$((zelmora_http + 1))"

@@ -21,10 +21,12 @@ PACKAGES=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth socat curl
   qt6-pdf-dev
+  chromium
 )
 
-# Node and npm run the standard JavaScript client in the gateway tests. A machine that
-# already has them (from any source) keeps its own.
+# Node and npm build the guest site (web/guest) and run the standard JavaScript client in
+# the gateway tests; Debian's chromium runs the site's browser tests. A machine that
+# already has node and npm (from any source) keeps its own.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
   PACKAGES+=(nodejs npm)
 fi
@@ -54,6 +56,15 @@ if [ -z "$program_only" ] && { [ ! -f "$js_dir/node_modules/.package-lock.json" 
    [ "$js_dir/package-lock.json" -nt "$js_dir/node_modules/.package-lock.json" ]; }; then
   echo "setup: installing the JavaScript client for the gateway tests"
   (cd "$js_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+# The guest site's packages (Vite, Preact, the JavaScript client, Vitest, playwright-core
+# without a browser download), at the versions its lock file names.
+site_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/web/guest"
+if [ ! -f "$site_dir/node_modules/.package-lock.json" ] ||
+   [ "$site_dir/package-lock.json" -nt "$site_dir/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the guest site's packages"
+  (cd "$site_dir" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 # The store gallery reads WebP pictures through Qt's image-format plugins.

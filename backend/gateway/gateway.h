@@ -26,6 +26,8 @@ struct GatewayConfig {
   QString publicUrl;  // "http://127.0.0.1:<port>", the JWT issuer's base
   // Where guests open receipts ("https://pages.example"); none: no guest receipts.
   QString publicWebBase;
+  // The built guest site (index.html and guest-assets/); empty: the site is not served.
+  QString guestSiteDir;
   int jwtExpirySeconds = 3600;
   int otpExpirySeconds = 600;
   int otpResendSeconds = 60;

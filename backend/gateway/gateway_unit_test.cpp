@@ -2,9 +2,12 @@
 // form uploads and realtime filters and messages.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "backend/gateway/gateway.h"
+#include "backend/gateway/guest_site.h"
 #include "backend/gateway/http_types.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/multipart.h"
@@ -475,4 +478,80 @@ TEST(PhoenixMessages, VersionChoosesObjectsOrArrays) {
   EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Objects, R"(["1","1","t","e",{}])").is_null());
   EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Arrays, R"(["1","1","t"])").is_null());
   EXPECT_TRUE(decodePhoenix(PhoenixEncoding::Arrays, R"([null,"1",5,"e",{}])").is_null());
+}
+
+namespace {
+
+std::string headerOf(const HttpResponse& r, const std::string& name) {
+  for (const auto& [k, v] : r.headers)
+    if (k == name) return v;
+  return {};
+}
+
+}  // namespace
+
+// The guest site: one page for every guest path, with the anonymous key filled in and
+// never cached; hashed assets cached for good; nothing outside the assets folder.
+TEST(GuestSite, ServesThePageAndItsAssetsOnly) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir(dir.path()).mkpath("guest-assets");
+  auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  write("index.html", R"(<meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__">)");
+  write("guest-assets/index-abc123.js", "console.log(1)");
+  write("secret.txt", "not for guests");
+  GatewayConfig cfg;
+  cfg.jwtSecret = QByteArray(40, 'k');
+  cfg.guestSiteDir = dir.path();
+  Gateway gw(cfg);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    bool site;
+    int status;
+    std::string cache;
+  };
+  const Case cases[] = {
+      {"the table link", "/scanorder/s1", true, 200, "no-cache"},
+      {"a deeper online path", "/online/s1/menu", true, 200, "no-cache"},
+      {"the tip link", "/tip/s1", true, 200, "no-cache"},
+      {"a hashed asset", "/guest-assets/index-abc123.js", true, 200, "public, max-age=31536000, immutable"},
+      {"an unknown asset", "/guest-assets/none.js", true, 404, ""},
+      {"a climb out of the folder", "/guest-assets/../secret.txt", true, 404, ""},
+      {"a folder inside", "/guest-assets/a/b.js", true, 404, ""},
+      {"a name that only begins alike", "/tipsy", false, 0, ""},
+      {"the backend's own paths", "/rest/v1/stores", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const bool isAsset = c.path.rfind(kGuestAssetsPrefix, 0) == 0;
+    EXPECT_EQ(isGuestSitePath(c.path) || isAsset, c.site) << c.name;
+    if (!c.site) continue;
+    HttpRequest req;
+    req.method = "GET";
+    req.path = c.path;
+    const HttpResponse r = serveGuestSite(gw, req);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    if (c.status != 200) continue;
+    EXPECT_EQ(headerOf(r, "Cache-Control"), c.cache) << c.name;
+    EXPECT_EQ(headerOf(r, "Content-Security-Policy"), kGuestSiteCsp) << c.name;
+    EXPECT_EQ(headerOf(r, "X-Content-Type-Options"), "nosniff") << c.name;
+  }
+  HttpRequest page;
+  page.method = "GET";
+  page.path = "/scanorder/s1";
+  const QByteArray body = serveGuestSite(gw, page).body;
+  EXPECT_FALSE(body.contains("__KESTRIO_ANON_KEY__"));
+  EXPECT_TRUE(body.contains(projectKey("anon", cfg.jwtSecret))) << "the page holds the anonymous key";
+  EXPECT_FALSE(body.contains(projectKey("service_role", cfg.jwtSecret)));
+  EXPECT_EQ(std::string(kGuestSiteCsp).find("unsafe"), std::string::npos) << "no inline or eval scripts";
+
+  GatewayConfig unbuilt = cfg;
+  unbuilt.guestSiteDir = dir.filePath("missing");
+  Gateway none(unbuilt);
+  EXPECT_EQ(serveGuestSite(none, page).status, 503);
 }

@@ -86,4 +86,10 @@ JwtError checkJwtTimes(const Json& claims, qint64 now) {
   return JwtError::None;
 }
 
+QByteArray projectKey(const char* role, const QByteArray& secret) {
+  const qint64 iat = 1735689600;  // 2025-01-01
+  Json claims = {{"iss", "supabase"}, {"role", role}, {"iat", iat}, {"exp", iat + 20LL * 365 * 24 * 3600}};
+  return signJwt(claims, secret);
+}
+
 }  // namespace kestrio::gateway

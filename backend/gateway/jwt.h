@@ -18,5 +18,9 @@ bool constantTimeEqual(const QByteArray& a, const QByteArray& b);
 QByteArray base64Url(const QByteArray& bytes);
 QByteArray randomToken(int bytes);
 QByteArray sha256Hex(const QByteArray& data);
+// A project API key ("anon" or "service_role"): role, issuer and times only. Fixed
+// times keep it stable for one secret, so .env.prod and the guest page do not change
+// from run to run.
+QByteArray projectKey(const char* role, const QByteArray& secret);
 
 }  // namespace kestrio::gateway

@@ -42,7 +42,8 @@ std::map<std::string, std::string> settings(const QStringList& args) {
   for (const char* key :
        {"KESTRIO_DB_URL", "KESTRIO_PORT", "KESTRIO_JWT_SECRET_FILE", "KESTRIO_DATA_DIR", "KESTRIO_BOOTSTRAP_DIR",
         "KESTRIO_MIGRATIONS_DIR", "KESTRIO_JWT_EXPIRY", "KESTRIO_OTP_EXPIRY", "KESTRIO_OTP_RESEND_INTERVAL",
-        "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE"}) {
+        "KESTRIO_THREADS", "KESTRIO_SEED_DIR", "KESTRIO_PUBLIC_WEB_BASE", "KESTRIO_GUEST_SITE_DIR",
+        "KESTRIO_LISTEN_ADDRESS"}) {
     if (qEnvironmentVariableIsSet(key)) s[key] = qEnvironmentVariable(key).toStdString();
   }
   return s;
@@ -72,14 +73,6 @@ bool readSecret(const std::map<std::string, std::string>& s, QByteArray* secret)
   if (QFileInfo(f).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
     std::fprintf(stderr, "kestrio-backend: warning: the JWT secret file is readable by others\n");
   return true;
-}
-
-// Project keys carry only role, issuer and times; fixed times keep them stable for
-// one secret, so .env.prod does not change from run to run.
-QByteArray projectKey(const char* role, const QByteArray& secret) {
-  const qint64 iat = 1735689600;  // 2025-01-01
-  Json claims = {{"iss", "supabase"}, {"role", role}, {"iat", iat}, {"exp", iat + 20LL * 365 * 24 * 3600}};
-  return signJwt(claims, secret);
 }
 
 int usage() {
@@ -150,11 +143,19 @@ int main(int argc, char** argv) {
   cfg.otpExpirySeconds = std::stoi(get(s, "KESTRIO_OTP_EXPIRY", "600"));
   cfg.otpResendSeconds = std::stoi(get(s, "KESTRIO_OTP_RESEND_INTERVAL", "60"));
   cfg.publicWebBase = QString::fromStdString(get(s, "KESTRIO_PUBLIC_WEB_BASE"));
+  cfg.guestSiteDir = QString::fromStdString(get(s, "KESTRIO_GUEST_SITE_DIR", KESTRIO_GUEST_SITE_DIR));
+  // Loopback unless the owner opens it to the network (a phone on the same Wi-Fi).
+  const QString listenText = QString::fromStdString(get(s, "KESTRIO_LISTEN_ADDRESS", "127.0.0.1"));
+  const QHostAddress listenAddress(listenText);
+  if (listenAddress.isNull()) {
+    std::fprintf(stderr, "kestrio-backend: KESTRIO_LISTEN_ADDRESS is not an address: %s\n", qPrintable(listenText));
+    return 1;
+  }
   int threads = std::stoi(get(s, "KESTRIO_THREADS", "8"));
 
   auto* tcp = new QTcpServer(&app);
-  if (!tcp->listen(QHostAddress::LocalHost, cfg.port)) {
-    std::fprintf(stderr, "kestrio-backend: cannot listen on 127.0.0.1:%d: %s\n", cfg.port,
+  if (!tcp->listen(listenAddress, cfg.port)) {
+    std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d: %s\n", qPrintable(listenText), cfg.port,
                  qPrintable(tcp->errorString()));
     return 1;
   }
@@ -175,8 +176,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   FrontDoor door(gw, &realtime, threads);
-  if (!door.listen(QHostAddress::LocalHost, cfg.port)) {
-    std::fprintf(stderr, "kestrio-backend: cannot listen on 127.0.0.1:%d\n", cfg.port);
+  if (!door.listen(listenAddress, cfg.port)) {
+    std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);
     return 1;
   }
   std::printf("kestrio-backend listening on %s\n", qPrintable(cfg.publicUrl));

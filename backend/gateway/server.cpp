@@ -13,6 +13,7 @@
 #include "backend/gateway/functions_handler.h"
 #include "backend/gateway/instagram.h"
 #include "backend/gateway/guest_payments.h"
+#include "backend/gateway/guest_site.h"
 #include "backend/gateway/request_head.h"
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/rest_handler.h"
@@ -145,6 +146,10 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
       return handleCheckoutPage(gw, req);
     // The local stand-in of the Facebook login dialog, for Instagram's Connect.
     if (req.path == "/v21.0/dialog/oauth" && req.method == "GET") return handleInstagramLoginPage(gw, req);
+    // The guest pages a phone's browser opens from a table's QR code or a receipt's link.
+    if ((req.method == "GET" || req.method == "HEAD") &&
+        (isGuestSitePath(req.path) || req.path.rfind(kGuestAssetsPrefix, 0) == 0))
+      return serveGuestSite(gw, req);
   } catch (const std::exception&) {
     // A handler bug must not take the gateway down or leak a trace to the caller.
     return postgrestError(500, "PGRST000", "Internal gateway error");

@@ -1,0 +1,260 @@
+// The guest site in headless Chromium against the real gateway, with this program as the
+// store's auto station: it takes the guest's rounds in, prints their kitchen tickets on a
+// loopback printer, and answers the browser script's questions (the one-time code from
+// the outbox, the tickets printed, what the station's copy of the order holds).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
+#include "app/services/events/store_events_service.h"
+#include "app/services/events/test/backend_fixture.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/test/printers_fixture.h"
+#include "app/services/live/live_order_coordinator.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/state/orders/order_backend.h"
+#include "app/state/orders/order_session.h"
+
+namespace kestrio {
+namespace {
+
+using events_test::createStore;
+using events_test::harness;
+using events_test::Member;
+using events_test::signIn;
+using supabase::testing::waitUntil;
+
+QString sourceDir() { return qEnvironmentVariable("KESTRIO_SOURCE_DIR"); }
+
+Json readJson(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return nullptr;
+  return Json::parse(f.readAll().toStdString(), nullptr, false);
+}
+
+// The demo store's menu as the store publishes it, with card payment on and Magensa as
+// the card gateway (the local function approves the README's test cards).
+void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
+  const Json menu = readJson(sourceDir() + "/backend/seed/demo/menu.json");
+  ASSERT_TRUE(menu.is_object());
+  Json settings{{"store_name", "Demo Store"}, {"credit_pay", true}, {"cash_pay", true},
+                {"scan_order_open", true}, {"online_open", true}};
+  for (const auto& [k, v] : extra.items()) settings[k] = v;
+  const Json tmpl{{"version", 1},
+                  {"data", {{"order", Json::object()}, {"details", Json::array()}, {"customer", Json::object()},
+                            {"pay", Json::array()}}}};
+  harness().query(
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb)",
+      {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
+       QString::fromStdString(tmpl.dump())});
+  const char* const setting =
+      "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3)";
+  harness().query(setting, {storeId, "payment_gateway", "magensa"});
+  harness().query(setting, {storeId, "magensa_credentials",
+                            QString::fromStdString(
+                                Json{{"active_id", "m1"}, {"records", Json::array({Json{{"id", "m1"}}})}}.dump())});
+}
+
+// A kitchen ticket as text: its printable bytes.
+std::string ticketText(const QByteArray& bytes) {
+  std::string out;
+  for (char c : bytes) out += (static_cast<unsigned char>(c) >= 0x20 || c == '\n') ? c : ' ';
+  return out;
+}
+
+// The store's auto station over the test backend, printing kitchen tickets on a loopback
+// printer, and the browser script it answers.
+class GuestSiteEndToEnd : public events_test::BackendTest {
+ protected:
+  void runScript(const char* scriptName, const Json& extraSettings) {
+    ASSERT_TRUE(dir.isValid());
+    Member staff = signIn(scriptName);
+    const QString storeId = createStore({&staff});
+    publishDemo(storeId, extraSettings);
+
+    testing::LoopbackPrinter kitchen;
+    ASSERT_TRUE(kitchen.listening());
+    const Json printersDoc{
+        {"kitchen",
+         {{"printers", Json::array({Json{{"name", "Kitchen"}, {"enable", true},
+                                         {"printer", {{"type", "network"}, {"ip", "127.0.0.1"}, {"port", kitchen.port()}}}}})}}}};
+    auto printers = testing::loadedPrinters(dir.filePath("printers.db"), printersDoc);
+    KitchenWork work(KitchenWork::Deps{[&] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+                                       [] {
+                                         KitchenStation s;
+                                         s.stationId = "front";
+                                         return s;
+                                       },
+                                       [] { return std::optional<KdsJobService::Context>(); },
+                                       [] { return Json::object(); },
+                                       {},
+                                       {}});
+    auto box = LocalBox::openFile(dir.filePath("station.db"), "station");
+    auto orderBackend = makeSupabaseOrderBackend(*staff.client);
+    OrderSession::Deps deps{*orderBackend,
+                            [](const std::string& key) {
+                              return key == "workflow" ? Json{{"data", {{"day_start", "04:00"}}}} : Json(nullptr);
+                            },
+                            [] { return std::string("front"); }, nullptr, nullptr, {}, {}};
+    OrderSession stationOrders(box, storeId.toStdString(), std::move(deps));
+    (void)awaitTask(stationOrders.load());
+    StoreEventsService events(storeId, *staff.client);
+    LiveOrderCoordinator live(storeId, stationOrders, events, *staff.client, QStringLiteral("front"),
+                              [&work](OrderSession& orders, const std::optional<QString>& station) {
+                                OnlineOrderHandler::Deps d{orders, station};
+                                d.scanAndOrder = [] { return Json{{"data", {{"auto_station", "front"}}}}; };
+                                d.kitchen = &work;
+                                return std::make_unique<OnlineOrderHandler>(std::move(d));
+                              });
+    ASSERT_TRUE(awaitTask(live.start()));
+    QCoro::waitFor(events.start());
+    ASSERT_TRUE(waitUntil([&] { return events_test::connected(events); }, 15000));
+
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KESTRIO_SITE_URL", harness().url());
+    env.insert("KESTRIO_STORE_ID", storeId);
+    // Screenshots only when asked for (KESTRIO_SCREENS_DIR=docs/screens), so a test run
+    // leaves the source tree as it was.
+    if (const QString shots = qEnvironmentVariable("KESTRIO_SCREENS_DIR"); !shots.isEmpty())
+      env.insert("KESTRIO_SCREENS_DIR", QDir(shots).absolutePath());
+    script.setProcessEnvironment(env);
+    script.setWorkingDirectory(sourceDir() + "/web/guest");
+    QString failure;
+    auto answer = [&](const QString& line) { script.write((line + "\n").toUtf8()); };
+    auto orderJson = [&](const QString& id) {
+      const Json rows = harness().query("SELECT data AS d FROM app_public.order_tb WHERE id = $1", {id});
+      return rows.is_array() && rows.size() == 1 ? rows[0]["d"] : Json(nullptr);
+    };
+    QObject::connect(&script, &QProcess::readyReadStandardError,
+                     [&] { std::fputs(script.readAllStandardError().constData(), stderr); });
+    QObject::connect(&script, &QProcess::readyReadStandardOutput, [&] {
+      while (script.canReadLine()) {
+        const QString line = QString::fromUtf8(script.readLine()).trimmed();
+        const QString command = line.section(' ', 0, 0);
+        const QString arg = line.section(' ', 1);
+        if (command == "code") {
+          QString code;
+          waitUntil([&] { return !(code = harness().latestCode(arg)).isEmpty(); }, 15000);
+          answer(code);
+        } else if (command == "tickets") {
+          const size_t n = arg.toUInt();
+          waitUntil([&] { return kitchen.prints().size() >= n; }, 20000);
+          Json texts = Json::array();
+          for (const QByteArray& p : kitchen.prints()) texts.push_back(ticketText(p));
+          answer(QString::fromStdString(Json{{"count", kitchen.prints().size()}, {"texts", texts}}.dump()));
+        } else if (command == "paid") {
+          int approved = 0;
+          std::string amount;
+          waitUntil(
+              [&] {
+                const Json order = orderJson(arg);
+                approved = 0;
+                if (!order.is_object()) return false;
+                for (const Json& p : order["data"].value("pay", Json::array()))
+                  if (p.value("status", "") == "APPROVED") {
+                    ++approved;
+                    amount = p.value("amount", "");
+                  }
+                return approved > 0;
+              },
+              15000);
+          answer(QString::fromStdString(Json{{"approved", approved}, {"amount", amount}}.dump()));
+        } else if (command == "station-order") {
+          // The station's own copy, once it has taken the order in.
+          std::optional<Json> held;
+          waitUntil(
+              [&] {
+                held = stationOrders.snapshot(arg.toStdString());
+                return held && held->value("processed", false) == true;
+              },
+              15000);
+          answer(QString::fromStdString(held ? held->dump() : std::string("null")));
+        } else if (command == "table-token") {
+          // The token the admin page's table link carries, where the backend keeps one.
+          const Json has = harness().query(
+              "SELECT EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = 'app_public' "
+              "AND table_name = 'online_settings' AND column_name = 'table_tokens') AS has");
+          QString token;
+          if (has.is_array() && has.size() == 1 && has[0]["has"] == true) {
+            token = QUuid::createUuid().toString(QUuid::Id128);
+            harness().query("UPDATE app_public.online_settings SET table_tokens = coalesce(table_tokens, '{}'::jsonb) "
+                            "|| jsonb_build_object($2::text, $3::text) WHERE store_id = $1",
+                            {storeId, arg, token});
+          }
+          answer(token);
+        } else if (command == "gateway") {
+          const char* const setting =
+              "INSERT INTO app_public.org_store_settings (store_id, id, label, value) VALUES ($1, $2, $2, $3) "
+              "ON CONFLICT (store_id, id) DO UPDATE SET value = EXCLUDED.value";
+          harness().query(setting, {storeId, "payment_gateway", arg});
+          harness().query(setting, {storeId, "codepay_merchant_no", "M-1"});
+          harness().query(setting, {storeId, "codepay_store_no", "S-1"});
+          answer("ok");
+        } else if (command == "orders") {
+          const Json rows = harness().query(
+              "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
+          answer(QString::fromStdString(Json{{"count", rows[0]["n"]}}.dump()));
+        } else if (command == "seq") {
+          const Json rows = harness().query("SELECT daily_seq AS s FROM app_public.order_tb WHERE id = $1", {arg});
+          answer(QString::fromStdString(
+              Json{{"daily_seq", rows.is_array() && rows.size() == 1 ? rows[0]["s"] : Json(nullptr)}}.dump()));
+        } else if (command == "tips") {
+          const Json rows = harness().query(
+              "SELECT count(*)::int AS n, max(tip_amount)::text AS a FROM app_public.tip_payments "
+              "WHERE order_id = $1 AND status = 'APPROVED'",
+              {arg});
+          answer(QString::fromStdString(Json{{"count", rows[0]["n"]}, {"amount", rows[0]["a"]}}.dump()));
+        } else {
+          failure = "the script asked \"" + line + "\"";
+          answer("?");
+        }
+      }
+    });
+    script.start(qEnvironmentVariable("KESTRIO_NODE", "node"), {QStringLiteral("e2e/") + scriptName});
+    ASSERT_TRUE(script.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return script.state() == QProcess::NotRunning; }, 400000)) << "the browser script hangs";
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(script.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(script.exitCode(), 0) << "the browser script failed (its log is above)";
+    printed = kitchen.prints().size();
+
+    live.stop();
+    events.dispose();
+    stationOrders.dispose();
+  }
+
+  QTemporaryDir dir;
+  size_t printed = 0;
+};
+
+TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
+  runScript("scan_and_tip.mjs", Json::object());
+  EXPECT_EQ(printed, 2u) << "one kitchen ticket per round, none for the payment";
+}
+
+// The online ordering site: the store's address, delivery tiers and radius place the
+// places fixture's addresses at their distances.
+TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
+  const Json hours{{"enabled", true}, {"slots", Json::array({Json{{"open", "0:00"}, {"close", "23:59"}}})}};
+  Json week = Json::object();
+  for (const char* d : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"}) week[d] = hours;
+  runScript("online_ordering.mjs",
+            Json{{"store_phone", "555-0100"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
+                 {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
+                 {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
+                 {"online_lead_time_minutes", 0}});
+  EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
+}
+
+}  // namespace
+}  // namespace kestrio

@@ -1,0 +1,224 @@
+// End to end on the online ordering site: a pickup paid in the store, a delivery paid by
+// card after a declined one, the profile's Reorder, Logout then Back. Run by
+// guest_site_e2e_test, which plays the station.
+import path from "node:path";
+import { desktop, launch, phone, watchConsole } from "./browser.mjs";
+import { ask, askJson, check, log } from "./station_link.mjs";
+
+const site = process.env.KESTRIO_SITE_URL;
+const store = process.env.KESTRIO_STORE_ID;
+const shots = process.env.KESTRIO_SCREENS_DIR;
+const guestPhone = "+15550001111";
+
+async function shot(page, name) {
+  if (shots) await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+async function openCategory(page, name) {
+  const head = page.locator(".cat-head", { hasText: name }).first();
+  if ((await head.getAttribute("aria-expanded")) !== "true") await head.click();
+}
+
+async function addItem(page, category, item) {
+  await openCategory(page, category);
+  await page.locator(`[data-item="${item}"] .add-btn`).click();
+}
+
+async function toCheckout(page) {
+  await page.getByTestId("bottom-bar").click();
+  await page.getByTestId("main-action").click();
+  await page.getByTestId("checkout").waitFor();
+}
+
+async function orderId(page) {
+  return page.evaluate((s) => JSON.parse(localStorage.getItem(`store_${s}_public:current_order_id`) ?? "null"), store);
+}
+
+async function fillCard(page, number) {
+  const step = page.getByTestId("payment-step");
+  await step.locator('input[name="card_number"]').fill(number);
+  await step.locator('input[name="expiration"]').fill("1230");
+  await step.locator('input[name="cvv"]').fill("123");
+}
+
+const browser = await launch();
+const errors = [];
+try {
+  const ctx = await phone(browser);
+  const page = await ctx.newPage();
+  watchConsole(page, errors);
+  await page.goto(`${site}/online/${store}`);
+  const landing = page.getByTestId("landing");
+  await landing.waitFor();
+  check((await landing.locator("h1").textContent()) === "Welcome To Demo Store!", "the landing page welcomes the guest");
+  check((await page.getByRole("link", { name: "Call Us" }).getAttribute("href")) === "tel:5550100", "Call Us is a tel: link");
+  await shot(page, "web_online_landing_390");
+  await page.getByTestId("order-online").click();
+  await page.getByTestId("menu").waitFor();
+  await shot(page, "web_online_menu_390");
+
+  // The first add asks for the one-time code; by SMS, so the profile has a phone.
+  await addItem(page, "Starters", "itm-spring-rolls");
+  const gate = page.getByTestId("otp-gate");
+  await gate.getByRole("button", { name: "Continue with Phone" }).click();
+  await gate.locator('input[name="contact"]').fill(guestPhone);
+  await gate.locator('input[type="checkbox"]').check();
+  await gate.getByRole("button", { name: "Send Code" }).click();
+  await gate.locator('input[name="code"]').waitFor();
+  await gate.locator('input[name="code"]').fill(await ask(`code ${guestPhone}`));
+  await gate.getByRole("button", { name: "Verify" }).click();
+  await page.getByTestId("bottom-bar").waitFor();
+
+  // A pickup, as soon as possible, paid in the store.
+  await toCheckout(page);
+  const first = await orderId(page);
+  await shot(page, "web_online_checkout_type_390");
+  await page.getByTestId("continue").click();
+  await page.getByTestId("slots").waitFor();
+  await shot(page, "web_online_checkout_time_390");
+  await page.getByTestId("continue").click();
+  const pay = page.getByTestId("payment-step");
+  await pay.locator('input[name="name"]').fill("Pat Guest");
+  await shot(page, "web_online_checkout_payment_390");
+  await pay.getByRole("button", { name: "Pay in Store" }).click();
+  await page.getByTestId("place-order").click();
+  await page.getByTestId("receipt").waitFor();
+  await shot(page, "web_online_receipt_390");
+  const pickup = await askJson(`station-order ${first}`);
+  check(pickup.kind === "pickup" && pickup.service_kind === "ASAP" && !!pickup.service_time, "the station has the pickup with its time");
+  const number = await page.getByTestId("order-number").textContent();
+  check(number === `Order #${pickup.daily_seq}`, `the confirmation shows the station's number (${number})`);
+  check((await askJson("tickets 1")).count === 1, "the pickup printed one kitchen ticket");
+  check((await askJson("orders")).count === 1, "one order at the store");
+
+  // A delivery to a place of the fixture: suggestions, distance, its fee tier.
+  await page.getByTestId("back-to-menu").click();
+  await addItem(page, "Starters", "itm-french-fries");
+  await toCheckout(page);
+  const second = await orderId(page);
+  await page.getByRole("button", { name: /Delivery/ }).click();
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  const address = page.getByTestId("address-step");
+  await address.locator('input[name="addr1"]').pressSequentially("500 Elm");
+  await page.getByTestId("suggestions").getByRole("button", { name: /500 Elm St/ }).click();
+  await page.getByTestId("distance").waitFor();
+  const distance = await page.getByTestId("distance").textContent();
+  check(/4\.5 mi • 17 mins/.test(distance), `the distance of the route is shown (${distance})`);
+  await shot(page, "web_online_checkout_address_390");
+  await page.getByTestId("continue").click();
+  await pay.waitFor();
+  check((await page.getByTestId("pay-total").textContent()) === "$11.75", "the total has the 4-mile-and-over fee of 7.50");
+  await pay.getByRole("button", { name: "Credit Card" }).click();
+  await pay.locator('input[name="name"]').fill("Pat Guest");
+  await fillCard(page, "4000 0000 0000 0002");
+  await page.getByTestId("place-order").click();
+  await page.getByText(/^Declined: /).waitFor();
+  check((await askJson("orders")).count === 1, "a declined card places nothing");
+  await fillCard(page, "4111 1111 1111 1111");
+  await page.getByTestId("place-order").click();
+  await page.getByTestId("receipt").waitFor();
+  const delivery = await askJson(`station-order ${second}`);
+  const fee = delivery.data?.order?.fee?.data?.delivery;
+  check(delivery.kind === "delivery" && delivery.data?.customer?.addr1 === "500 Elm St", "the station has the delivery address");
+  check(fee?.value === "7.50", "the station has the distance fee");
+  check((delivery.data?.pay ?? []).filter((p) => p.status === "APPROVED").length === 1, "the station has it paid once");
+  check((await askJson("tickets 2")).count === 2, "the delivery printed one kitchen ticket");
+
+  // The profile lists both orders; Reorder fills the cart.
+  await page.getByTestId("back-to-menu").click();
+  await page.getByTestId("my-profile").click();
+  await page.getByTestId("past-order").first().waitFor();
+  check((await page.getByTestId("past-order").count()) === 2, "the profile shows both orders");
+  await shot(page, "web_online_profile_390");
+  await page.getByTestId("past-order").first().locator(".cat-head").click();
+  await page.getByTestId("reorder").click();
+  await page.getByTestId("bottom-bar").waitFor();
+  check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item"), "Reorder puts the items back in the cart");
+
+  // Logout, then Back: the signed-out page.
+  await page.getByTestId("my-profile").click();
+  await page.getByTestId("profile").waitFor();
+  await page.getByTestId("logout").click();
+  await page.getByTestId("landing").waitFor();
+  await page.goBack();
+  await page.getByTestId("signed-out").waitFor();
+  check((await page.getByTestId("profile").count()) === 0 && (await page.getByTestId("login").count()) === 1, "Back after Logout shows the signed-out page");
+  await ctx.close();
+
+  const wide = await desktop(browser);
+  const w = await wide.newPage();
+  watchConsole(w, errors);
+  await w.goto(`${site}/online/${store}`);
+  await w.getByTestId("landing").waitFor();
+  await shot(w, "web_online_landing_1280");
+  await w.getByTestId("order-online").click();
+  await w.getByTestId("menu").waitFor();
+  await shot(w, "web_online_menu_1280");
+
+  // At 1280 px: the cart beside the menu; a pickup at a chosen time, signed in by e-mail.
+  await addItem(w, "Starters", "itm-edamame");
+  const wideGate = w.getByTestId("otp-gate");
+  await wideGate.getByRole("button", { name: "Continue with Email" }).click();
+  await wideGate.locator('input[name="contact"]').fill("wide@guest.test");
+  await wideGate.getByRole("button", { name: "Send Code" }).click();
+  await wideGate.locator('input[name="code"]').fill(await ask("code wide@guest.test"));
+  await wideGate.getByRole("button", { name: "Verify" }).click();
+  await w.getByTestId("cart-line").first().waitFor();
+  await shot(w, "web_online_cart_1280");
+  await w.getByTestId("main-action").click();
+  await w.getByTestId("checkout").waitFor();
+  await shot(w, "web_online_checkout_type_1280");
+  await w.getByTestId("continue").click();
+  await w.getByTestId("slots").waitFor();
+  const chips = w.getByTestId("slots").locator(".chip");
+  check((await chips.count()) >= 2, "today's slots are offered");
+  await chips.nth(1).click();
+  const chosen = await chips.nth(1).textContent();
+  await shot(w, "web_online_checkout_time_1280");
+  await w.getByTestId("continue").click();
+  await w.getByTestId("payment-step").locator('input[name="name"]').fill("Wide Guest");
+  await shot(w, "web_online_checkout_payment_1280");
+  const third = await orderId(w);
+  await w.getByTestId("place-order").click();
+  await w.getByTestId("receipt").waitFor();
+  await shot(w, "web_online_receipt_1280");
+  const scheduled = await askJson(`station-order ${third}`);
+  const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);
+  const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;
+  check(scheduled.service_kind === "SCHEDULED" && label === chosen, `the station has the chosen time (${chosen})`);
+  check((await askJson("tickets 3")).count === 3, "the scheduled pickup printed one kitchen ticket");
+
+  // With CodePay as the store's gateway: the hosted page opens in a new tab; its Approve
+  // settles the payment and the page confirms.
+  check((await ask("gateway codepay")) === "ok", "the store takes cards through CodePay");
+  await w.getByTestId("back-to-menu").click();
+  await addItem(w, "Starters", "itm-dumplings");
+  await w.getByTestId("main-action").click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("continue").click();
+  const payWide = w.getByTestId("payment-step");
+  await payWide.locator('input[name="name"]').fill("Wide Guest");
+  await payWide.getByRole("button", { name: "Credit Card" }).click();
+  const fourth = await orderId(w);
+  const hosted = wide.waitForEvent("page");
+  await w.getByTestId("place-order").click();
+  const checkoutTab = await hosted;
+  await w.getByTestId("checkout-dialog").waitFor();
+  await shot(w, "web_online_codepay_waiting_1280");
+  await checkoutTab.getByRole("button", { name: "Approve" }).click();
+  await w.getByTestId("receipt").waitFor();
+  const codepay = await askJson(`paid ${fourth}`);
+  check(codepay.approved === 1, "the hosted checkout paid the order once");
+  check((await askJson("tickets 4")).count === 4, "the CodePay order printed one kitchen ticket");
+  await wide.close();
+  check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
+} catch (e) {
+  for (const c of browser.contexts())
+    for (const p of c.pages()) log(`page ${p.url()}:\n${await p.locator("body").innerText().catch(() => "")}`);
+  throw e;
+} finally {
+  await browser.close();
+}
+log("online ordering: all checks passed");
+process.exit(0);

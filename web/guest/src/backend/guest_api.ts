@@ -1,0 +1,129 @@
+// Every backend call of the guest pages. The site calls only what an anonymous caller
+// or the guest's own session may call.
+import { backend } from "./client";
+import type { JsonMap } from "../order/types";
+
+export class BackendError extends Error {}
+
+function fail(error: { message?: string } | null | undefined, fallback: string): never {
+  throw new BackendError(error?.message || fallback);
+}
+
+// Every guest procedure lives in the backend's exposed schema "app_public".
+async function rpc<T>(name: string, args: JsonMap): Promise<T> {
+  const { data, error } = await backend().rpc(name, args);
+  if (error) fail(error, `${name} failed`);
+  return data as T;
+}
+
+// Arguments a newer backend takes are sent only when there is a value for them, so the
+// same call runs against a backend that does not know them.
+function withValue(key: string, value: string): JsonMap {
+  return value ? { [key]: value } : {};
+}
+
+// The backend's refusals after which the page reads the menu again.
+export const menuChangedReasons = ["an item is no longer on the menu", "a price changed: please review your cart"];
+
+export interface FunctionReply {
+  status: number;
+  data: JsonMap | null;
+}
+
+// A function's reply with its status; statuses outside 200-299 come back as a reply
+// too, so the page can show the function's own "error" text.
+async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
+  const { data, error } = await backend().functions.invoke(name, { body });
+  if (!error) return { status: 200, data: (data as JsonMap) ?? null };
+  const ctx = (error as { context?: Response }).context;
+  if (ctx && typeof ctx.status === "number") {
+    let parsed: JsonMap | null = null;
+    try {
+      parsed = (await ctx.json()) as JsonMap;
+    } catch {
+      parsed = null;
+    }
+    return { status: ctx.status, data: parsed };
+  }
+  fail(error, `${name} failed`);
+}
+
+export const guestApi = {
+  onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
+  orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
+    rpc<JsonMap | null>("get_online_order_for_table", {
+      p_store_id: storeId, p_table_id: tableId, p_cutoff: cutoff, ...withValue("p_table_token", tableToken),
+    }),
+  // The reply: {uuid, status, grand_total, amount_due, order_secret} from a backend that
+  // prices guest orders, {uuid, status} from one that does not.
+  submitOnlineOrder: (order: JsonMap, tableToken: string) =>
+    rpc<JsonMap | null>("submit_online_order", {
+      p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
+      p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
+      p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
+      ...withValue("p_table_token", tableToken),
+    }),
+  orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
+    const { data, error } = await backend().rpc("get_online_order_status", {
+      p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,
+    });
+    if (!error) return data === null || data === undefined ? null : String(data);
+    // A backend from before the status procedure lets guests read the status column.
+    if ((error as { code?: string }).code !== "PGRST202") fail(error, "status query failed");
+    const old = await backend().from("online_order_tb").select("status").eq("uuid", uuid).limit(1);
+    if (old.error) fail(old.error, "status query failed");
+    return old.data && old.data.length ? String(old.data[0]!.status) : null;
+  },
+  nextDailySeq: (storeId: string, key: string, start: number) =>
+    rpc<number | null>("next_daily_seq", { p_store_id: storeId, p_y_m_d: key, p_start: start }),
+  paymentStatus: (uuid: string, paymentId: string, orderSecret: string, tableToken = "") =>
+    rpc<JsonMap | string | null>("get_online_order_payment_status", {
+      p_uuid: uuid, p_payment_id: paymentId, ...withValue("p_order_secret", orderSecret),
+      ...withValue("p_table_token", tableToken),
+    }),
+  // An approved charge whose order the store had closed: the store is told, to refund it.
+  reportChargeUnplaced: (paymentId: string, orderUuid: string) =>
+    rpc<boolean>("report_guest_charge_unplaced", { p_payment_id: paymentId, p_order_uuid: orderUuid }),
+  gatewayInfo: (storeId: string) => rpc<JsonMap | null>("get_payment_gateway_info", { p_store_id: storeId } ),
+  orderForTip: (storeId: string, orderId: string) =>
+    rpc<JsonMap | null>("get_order_for_tip", { p_store_id: storeId, p_order_id: orderId } ),
+  tipPaymentStatus: (paymentId: string) => rpc<string | null>("get_tip_payment_status", { p_payment_id: paymentId } ),
+  codepayCheckout: (body: JsonMap) => invoke("codepay-checkout", body),
+  magensaCheckout: (body: JsonMap) => invoke("magensa-checkout", body),
+  tipCheckout: (body: JsonMap) => invoke("tip-checkout", body),
+};
+
+export const guestAuth = {
+  async phoneOrEmail(): Promise<{ phone: string; email: string } | null> {
+    const { data } = await backend().auth.getSession();
+    const user = data.session?.user;
+    if (!user) return null;
+    const metaPhone = (user.user_metadata as JsonMap | undefined)?.phone;
+    return { phone: user.phone || (typeof metaPhone === "string" ? metaPhone : ""), email: user.email ?? "" };
+  },
+  async sendCode(method: "email" | "phone", contact: string): Promise<void> {
+    const { error } = await backend().auth.signInWithOtp(method === "email" ? { email: contact } : { phone: contact });
+    if (error) fail(error, "Could not send the code");
+  },
+  async verify(method: "email" | "phone", contact: string, token: string): Promise<void> {
+    const { error } = await backend().auth.verifyOtp(
+      method === "email" ? { email: contact, token, type: "email" } : { phone: contact, token, type: "sms" },
+    );
+    if (error) fail(error, "Could not verify the code");
+  },
+  async signOut(): Promise<void> {
+    await backend().auth.signOut();
+  },
+};
+
+export const onlineApi = {
+  profileRead: (storeId: string, phone: string) => rpc<JsonMap | null>("customer_profile_read", { p_store_id: storeId, p_phone: phone }),
+  profileUpsert: (storeId: string, phone: string, p: { name: string; email: string; street: string; city: string; state: string; zip: string }) =>
+    rpc<null>("customer_profile_upsert", { p_store_id: storeId, p_phone: phone, p_name: p.name, p_email: p.email,
+                                           p_street: p.street, p_city: p.city, p_state: p.state, p_zip: p.zip }),
+  customerOrders: (storeId: string, phone: string) =>
+    rpc<JsonMap[] | null>("get_customer_orders", { p_store_id: storeId, p_customer_phone: phone }),
+  orderDailySeq: (uuid: string, orderSecret: string) =>
+    rpc<number | null>("get_online_order_daily_seq", { p_uuid: uuid, ...withValue("p_order_secret", orderSecret) }),
+  places: async (body: JsonMap): Promise<JsonMap | JsonMap[] | null> => (await invoke("google-places-proxy", body)).data,
+};

@@ -1,0 +1,98 @@
+// The guest site's single page: the path says which guest page it is.
+//   /scanorder/<storeId>?table=<tableId>   scan and order
+//   /tip/<storeId>?order_id=...&seq=...    the tip page
+//   /online/<storeId>[/menu]               online ordering
+import { render } from "preact";
+import { useEffect, useState } from "preact/hooks";
+import "./app.css";
+import { t, useLanguage } from "./l10n/l10n";
+import { GuestOrderSession } from "./order/session";
+import { StoreContext } from "./order/store_context";
+import { Box } from "./util/box";
+import { useNotifier } from "./pages/common/hooks";
+import { ModalHost } from "./pages/common/modal";
+import { SnackHost } from "./pages/common/snack";
+import { ScanOrderPage } from "./pages/scan/ScanOrderPage";
+import { TipPage } from "./pages/tip/TipPage";
+import { OnlineSite } from "./pages/online/OnlineSite";
+
+export interface Route {
+  page: "scanorder" | "tip" | "online" | "none";
+  storeId: string;
+  sub: string;
+  query: URLSearchParams;
+}
+
+export function parseRoute(path: string, search: string): Route {
+  const parts = path.split("/").filter(Boolean).map(decodeURIComponent);
+  const page = parts[0] === "scanorder" || parts[0] === "tip" || parts[0] === "online" ? parts[0] : "none";
+  return { page, storeId: parts[1] ?? "", sub: parts.slice(2).join("/"), query: new URLSearchParams(search) };
+}
+
+// Opens the store's public box, loads the store's published record and the guest's
+// orders, and keeps them for the pages below.
+function PublicStore({ storeId, boxName, children }: { storeId: string; boxName: string; children: (ctx: StoreContext, session: GuestOrderSession) => preact.ComponentChildren }) {
+  const [state, setState] = useState<{ ctx: StoreContext; session: GuestOrderSession } | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  useEffect(() => {
+    const box = new Box(boxName, window.localStorage);
+    const ctx = new StoreContext(storeId, box);
+    ctx.load()
+      .then(async () => {
+        await useLanguage(ctx.locale);
+        const session = new GuestOrderSession(storeId, box, ctx);
+        session.load();
+        setState({ ctx, session });
+      })
+      .catch((e) => setError(String((e as Error).message ?? e)));
+  }, [storeId]);
+  useNotifier(state?.ctx ?? null);
+  useEffect(() => {
+    if (!state) return;
+    document.documentElement.dataset.theme = state.ctx.theme;
+    document.documentElement.lang = state.ctx.locale;
+    document.title = state.ctx.storeName || "Kestrio";
+    void useLanguage(state.ctx.locale).then(() => setState((s) => (s ? { ...s } : s)));
+  }, [state?.ctx.theme, state?.ctx.locale]);
+  if (error) return <div class="center">{`Error: ${error}`}</div>;
+  if (!state) return <div class="center"><div class="spinner" /></div>;
+  if (!state.ctx.record) return <div class="center">{t("This store has not published its menu.")}</div>;
+  return <>{children(state.ctx, state.session)}</>;
+}
+
+function App() {
+  const r = parseRoute(window.location.pathname, window.location.search);
+  if (!r.storeId) return <div class="center">{t("No store in this link.")}</div>;
+  if (r.page === "scanorder") {
+    const table = r.query.get("table") || null;
+    return (
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
+        {(ctx, session) => <ScanOrderPage ctx={ctx} session={session} tableId={table} tableToken={r.query.get("token") ?? ""} />}
+      </PublicStore>
+    );
+  }
+  if (r.page === "tip") {
+    return (
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_tip`}>
+        {() => <TipPage storeId={r.storeId} orderId={r.query.get("order_id") ?? ""} seq={r.query.get("seq") ?? ""} />}
+      </PublicStore>
+    );
+  }
+  if (r.page === "online") {
+    return (
+      <PublicStore storeId={r.storeId} boxName={`store_${r.storeId}_public`}>
+        {(ctx, session) => <OnlineSite ctx={ctx} session={session} sub={r.sub} />}
+      </PublicStore>
+    );
+  }
+  return <div class="center">{t("This page does not exist.")}</div>;
+}
+
+render(
+  <>
+    <App />
+    <ModalHost />
+    <SnackHost />
+  </>,
+  document.getElementById("app")!,
+);

@@ -1,0 +1,124 @@
+// The item editor's rules: which modifier groups a line offers, their hints and limits,
+// what a tap on a modifier does, and what OK asks before it closes.
+import { asText, money, safeFloat } from "../util/money";
+import { menuNode } from "./menu_data";
+import { changeModifierQty, setDetailMods } from "./order_edits";
+import { isMap, JsonMap, lineQty, listOf } from "./types";
+
+export interface ModItem {
+  id: string;
+  name: string;
+  node: JsonMap;
+  max: number;
+}
+
+export interface ModGroup {
+  id: string;
+  name: string;
+  min: number;
+  max: number;
+  chooseOne: boolean;
+  hide: boolean;
+  itemIds: string[];
+  items: ModItem[];
+}
+
+export type Selections = Record<string, number>;
+
+// Integers as they are, other numbers cut, texts read as integers; -1 otherwise.
+export function limitOf(v: unknown): number {
+  if (typeof v === "number" && Number.isFinite(v)) return Math.trunc(v);
+  if (typeof v === "string" && /^\s*[-+]?\d+\s*$/.test(v)) return parseInt(v, 10);
+  return -1;
+}
+
+const truthy = (v: unknown) => v === true || v === "true";
+
+export function extractPopupGroups(menu: JsonMap | null, groupIds: string[], useLan2: boolean): ModGroup[] {
+  if (!menu || !groupIds.length) return [];
+  const name = (node: JsonMap) => {
+    const n = asText(node.name);
+    const l = asText(node.lan2) || n;
+    return useLan2 ? l : n;
+  };
+  const out: ModGroup[] = [];
+  for (const id of groupIds) {
+    const node = menuNode(menu, "modifier", id);
+    const itemIds = listOf(node.subs).map(asText);
+    const items = itemIds.map((mid) => {
+      const m = menuNode(menu, "modifier", mid);
+      return { id: mid, name: name(m), node: m, max: limitOf(m.max) };
+    });
+    if (!items.length) continue;
+    out.push({ id, name: name(node), min: limitOf(node.min), max: limitOf(node.max), chooseOne: truthy(node.choose_one),
+               hide: truthy(node.hide), itemIds, items });
+  }
+  return out;
+}
+
+export function groupHint(g: ModGroup): string {
+  if (g.chooseOne) return "(Select 1)";
+  if (g.min >= 1) return `(Select at least ${g.min})`;
+  if (g.max >= 1) return `(Select up to ${g.max})`;
+  return "";
+}
+
+export function modifierPriceLabel(node: JsonMap): string | null {
+  const raw = node.price !== undefined ? node.price : node.price_v;
+  const v = typeof raw === "number" ? raw : typeof raw === "string" ? safeFloat(raw) : 0;
+  if (v === 0) return null;
+  return `${v > 0 ? "+" : ""}${money(v)}`;
+}
+
+export function loadSelections(line: JsonMap): Selections {
+  const out: Selections = {};
+  for (const sub of listOf(line.subs)) {
+    if (!isMap(sub)) continue;
+    const id = asText(sub.id) || asText(isMap(sub.node) ? sub.node.id : "");
+    if (!id) continue;
+    out[id] = (out[id] ?? 0) + lineQty(sub);
+  }
+  return out;
+}
+
+// A tap on a modifier chip: changes the line in the order and gives the new selections,
+// or the message to show when the group is full.
+export function toggleModifier(order: JsonMap, lineId: string, selections: Selections, group: ModGroup, item: ModItem,
+                               now: Date): { selections: Selections; message: string | null } {
+  const sel = { ...selections };
+  const count = sel[item.id] ?? 0;
+  if (count >= 1) {
+    changeModifierQty(order, lineId, item.id, -count, group.itemIds, group.max);
+    delete sel[item.id];
+    return { selections: sel, message: null };
+  }
+  const limit = item.max >= 1 ? -1 : group.max;
+  const result = setDetailMods(order, lineId, group.itemIds, limit, item.id, item.node, now);
+  const onlyThis = () => {
+    for (const other of group.itemIds) if (other !== item.id) delete sel[other];
+    sel[item.id] = 1;
+  };
+  if (result === "maxReached") {
+    if (group.max !== 1) return { selections: sel, message: `Maximum ${group.max} selections allowed for ${group.name}` };
+    // A one-choice group swaps: the earlier choice goes, the new one comes.
+    for (const other of group.itemIds)
+      if (other !== item.id && (sel[other] ?? 0) > 0)
+        changeModifierQty(order, lineId, other, -(sel[other] ?? 0), group.itemIds, group.max);
+    setDetailMods(order, lineId, group.itemIds, limit, item.id, item.node, now);
+    onlyThis();
+    return { selections: sel, message: null };
+  }
+  if (group.chooseOne) onlyThis();
+  else sel[item.id] = count + 1;
+  return { selections: sel, message: null };
+}
+
+export function checkGroupRequirements(groups: ModGroup[], selections: Selections): string | null {
+  for (const g of groups) {
+    if (g.hide) continue;
+    const sum = g.itemIds.reduce((s, id) => s + (selections[id] ?? 0), 0);
+    if (g.chooseOne && sum !== 1) return `Please select 1 option from "${g.name}"`;
+    if (!g.chooseOne && g.min > 0 && sum < g.min) return `Please select at least ${g.min} from "${g.name}"`;
+  }
+  return null;
+}

@@ -1,0 +1,75 @@
+// The web order's own edits: the online fees and cash discount, the service kind with
+// its delivery and online fee rows, the fee by distance, the time and the address.
+import { localStamp } from "../util/ids";
+import { asText, safeFloat } from "../util/money";
+import { deliveryFeeFor } from "./checkout_rules";
+import { isMap, JsonMap, listOf, mapOf } from "./types";
+
+function feeRows(order: JsonMap): JsonMap {
+  order.data = mapOf(order.data);
+  order.data.order = mapOf(order.data.order);
+  order.data.order.fee = mapOf(order.data.order.fee);
+  order.data.order.fee.data = mapOf(order.data.order.fee.data);
+  return order.data.order.fee.data;
+}
+
+// Rows for the store's active online fees (kept where present) and its cash discount.
+export function ensureOnlineFee(order: JsonMap, settings: JsonMap): void {
+  let i = 0;
+  for (const f of listOf(settings.online_fees)) {
+    if (!isMap(f) || f.active !== true) continue;
+    const value = f.value === null || f.value === undefined ? "0" : asText(f.value);
+    if (!value || value === "0" || value === "0.00") continue;
+    const rows = feeRows(order);
+    const key = `online_fee_${i++}`;
+    if (!rows[key]) rows[key] = { name: asText(f.name) || "Fee", value, kind: asText(f.type) || "$" };
+  }
+  const cd = settings.online_cd;
+  const rate = isMap(cd) && cd.active === true ? safeFloat(asText(cd.rate), NaN) : NaN;
+  if (rate > 0 && order.data?.order?.enable_cd !== true) {
+    order.data = mapOf(order.data);
+    order.data.order = mapOf(order.data.order);
+    const v = rate / 100;
+    Object.assign(order.data.order, {
+      enable_cd: true, cd2: false, is_cd2: false, cd_rate: Number.isInteger(v) ? `${v}.0` : String(v), cd_rate_v: v,
+      cd_text: asText((cd as JsonMap).name) || "Convenience Fee",
+    });
+  }
+}
+
+export function setOnlineOrderKind(order: JsonMap, kind: string, settings: JsonMap): void {
+  order.kind = kind;
+  const tiers = listOf(settings.delivery_fees);
+  const deliveryFee = tiers.length ? safeFloat(tiers[0]).toFixed(2) : asText(settings.online_delivery_fee ?? "0.00");
+  const rows = feeRows(order);
+  rows.delivery = { ...mapOf(rows.delivery), value: kind === "delivery" ? deliveryFee : "0.00", name: "Delivery Fee", kind: "$" };
+  rows.online = { ...mapOf(rows.online), value: settings.online_fee ?? "0.00", name: "Online Fee", kind: "$" };
+}
+
+export function setDeliveryFeeByDistance(order: JsonMap, miles: number, settings: JsonMap): void {
+  const rows = feeRows(order);
+  rows.delivery = { ...mapOf(rows.delivery), value: deliveryFeeFor(miles, settings.delivery_fees, settings.by_distance,
+                                                                     settings.online_delivery_fee ?? "0.00"),
+                    name: "Delivery Fee", kind: "$" };
+}
+
+export function setServiceTime(order: JsonMap, time: Date | null, asap: boolean, now: Date): void {
+  order.data = mapOf(order.data);
+  order.data.order = mapOf(order.data.order);
+  order.service_time = localStamp(time ?? now);
+  order.service_kind = asap ? "ASAP" : "SCHEDULED";
+}
+
+export interface Address {
+  addr1: string;
+  addr2: string;
+  city: string;
+  state: string;
+  zip: string;
+}
+
+export function setDeliveryAddress(order: JsonMap, a: Address): void {
+  order.data = mapOf(order.data);
+  const t = (v: string) => v.trim();
+  order.data.customer = { ...mapOf(order.data.customer), addr1: t(a.addr1), addr2: t(a.addr2), city: t(a.city), state: t(a.state), zip: t(a.zip) };
+}

@@ -1,0 +1,394 @@
+// The guest's orders in this browser: the draft and the table's order, kept in the
+// store's public box under the station's guest keys ("dirty", "current_order_id",
+// "order_history"). A reload, a locked phone or a second tab finds the same order: every
+// change re-reads the box and runs under the box's lock.
+import { BackendError, guestApi } from "../backend/guest_api";
+import { businessDate, localIso, newUuid } from "../util/ids";
+import { asText, safeFloat } from "../util/money";
+import { Box } from "../util/box";
+import { applyBackendTotals, priceDraft } from "./pricing";
+import { StoreContext } from "./store_context";
+import { ensureOnlineFee } from "./online_edits";
+import { markRound, undoRound } from "./submission";
+import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
+
+export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
+  const o = deepCopy(template);
+  const stamp = localIso(now);
+  Object.assign(o, {
+    uuid: newUuid(), store_id: storeId, table_id: tableId, status: "cart", kind: "dinein", source: "scanorder",
+    type: "instore", created_at: stamp, updated_at: stamp, service_time: stamp,
+  });
+  o.data = isMap(o.data) ? o.data : {};
+  o.data.details = Array.isArray(o.data.details) ? o.data.details : [];
+  o.data.customer = isMap(o.data.customer) ? o.data.customer : {};
+  o.data.order = isMap(o.data.order) ? o.data.order : {};
+  if (tableId) {
+    o.data.order.table = tableId;
+    o.data.order.table_id = tableId;
+  }
+  if (!isMap(o.ui_flags)) o.ui_flags = {};
+  if (!isMap(o.tax_info)) o.tax_info = { tax: "0.000", online_sep: false, online_tax: null, liquor_tax: null };
+  return o;
+}
+
+// The web order: the same draft for pickup, with the store's online fees and discount.
+export function createWebDraft(template: JsonMap, storeId: string, now: Date, settings: JsonMap): JsonMap {
+  const o = createScanDraft(template, storeId, null, now);
+  Object.assign(o, { kind: "pickup", source: "onlineorder", type: "online" });
+  ensureOnlineFee(o, settings);
+  return o;
+}
+
+export class GuestOrderSession {
+  dirty = new Map<string, JsonMap>();
+  currentOrderId: string | null = null;
+  tableId: string | null = null;
+  history: JsonMap[] = [];
+  // The table link's token (with the table it belongs to), each order's secret and the
+  // backend's amount due, as the backend answered them.
+  tableToken: { table: string; token: string } | null = null;
+  orderSecrets: Record<string, string> = {};
+  amountsDue: Record<string, string> = {};
+  private listeners = new Set<() => void>();
+  private readonly now: () => Date;
+
+  constructor(readonly storeId: string, readonly box: Box, readonly ctx: StoreContext, now?: () => Date) {
+    this.now = now ?? (() => new Date());
+    box.onOtherTabChange(() => {
+      this.load();
+      this.notify();
+    });
+  }
+
+  load(): void {
+    this.dirty.clear();
+    for (const text of listOf(this.box.get("dirty"))) {
+      const o = typeof text === "string" ? JSON.parse(text) : text;
+      if (isMap(o) && asText(o.uuid)) this.dirty.set(asText(o.uuid), o);
+    }
+    const token = this.box.get("table_token");
+    const tokenTable = this.box.get("table_token_table");
+    this.tableToken = typeof token === "string" && typeof tokenTable === "string" ? { table: tokenTable, token } : null;
+    this.orderSecrets = mapOf(this.box.get("order_secrets"));
+    this.amountsDue = mapOf(this.box.get("amounts_due"));
+    const id = this.box.get("current_order_id");
+    this.currentOrderId = typeof id === "string" && id ? id : null;
+    this.history = listOf(this.box.get("order_history"))
+      .map((t) => {
+        try {
+          return typeof t === "string" ? JSON.parse(t) : t;
+        } catch {
+          return {};
+        }
+      })
+      .filter((o) => isMap(o) && Object.keys(o).length > 0);
+  }
+
+  save(): void {
+    this.box.put("dirty", [...this.dirty.values()].map((o) => JSON.stringify(o)));
+    if (this.currentOrderId) this.box.put("current_order_id", this.currentOrderId);
+    else this.box.delete("current_order_id");
+    this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
+    if (this.tableToken) {
+      this.box.put("table_token", this.tableToken.token);
+      this.box.put("table_token_table", this.tableToken.table);
+    }
+    this.box.put("order_secrets", this.orderSecrets);
+    this.box.put("amounts_due", this.amountsDue);
+  }
+
+  // The table link's token; a link without one keeps the token this browser has.
+  setTableToken(table: string, token: string): void {
+    if (!table || !token) return;
+    this.load();
+    this.tableToken = { table, token };
+    this.save();
+  }
+
+  tokenFor(tableId: unknown): string {
+    const t = asText(tableId);
+    return t && this.tableToken?.table === t ? this.tableToken.token : "";
+  }
+
+  secretOf(uuid: string): string {
+    return this.orderSecrets[uuid] ?? "";
+  }
+
+  // The backend's amount due once every line of the order has been sent to it.
+  backendAmountDue(order: JsonMap | null): number | null {
+    if (!order || detailsOf(order).some((l) => l.submitted !== true)) return null;
+    const due = this.amountsDue[asText(order.uuid)];
+    return due === undefined ? null : safeFloat(due);
+  }
+
+  private takeReply(order: JsonMap, reply: unknown): void {
+    if (!isMap(reply)) return;
+    const uuid = asText(order.uuid);
+    if (typeof reply.order_secret === "string" && reply.order_secret) this.orderSecrets[uuid] = reply.order_secret;
+    if (typeof reply.amount_due === "string") this.amountsDue[uuid] = reply.amount_due;
+    applyBackendTotals(order, backendTotalsOf(reply));
+  }
+
+  subscribe(cb: () => void): () => void {
+    this.listeners.add(cb);
+    return () => this.listeners.delete(cb);
+  }
+
+  notify(): void {
+    for (const cb of this.listeners) cb();
+  }
+
+  currentOrder(): JsonMap | null {
+    return this.currentOrderId ? (this.dirty.get(this.currentOrderId) ?? null) : null;
+  }
+
+  snapshot(): JsonMap | null {
+    const o = this.currentOrder();
+    return o ? deepCopy(o) : null;
+  }
+
+  submittedItemCount(): number {
+    return detailsOf(this.currentOrder()).filter((l) => l.submitted === true).length;
+  }
+
+  // The table's order (or the counter draft): the one held, else a new draft. Two tabs
+  // asking at once get the same one.
+  async ensureDraft(tableId: string | null): Promise<string | null> {
+    return this.box.locked(async () => {
+      this.load();
+      this.tableId = tableId;
+      const held = this.currentOrder();
+      if (held && asText(held.source) !== "onlineorder" && (asText(held.table_id) || null) === (tableId || null))
+        return asText(held.uuid);
+      const template = this.ctx.orderTemplate;
+      if (!template) return null;
+      const draft = createScanDraft(template, this.storeId, tableId, this.now());
+      this.dirty.set(draft.uuid, draft);
+      this.currentOrderId = draft.uuid;
+      this.save();
+      this.notify();
+      return draft.uuid as string;
+    });
+  }
+
+  // The web order of this browser, made when there is none.
+  async ensureWebDraft(): Promise<string | null> {
+    return this.box.locked(async () => {
+      this.load();
+      const held = this.currentOrder();
+      if (held && asText(held.source) === "onlineorder") return asText(held.uuid);
+      const template = this.ctx.orderTemplate;
+      if (!template) return null;
+      const draft = createWebDraft(template, this.storeId, this.now(), this.ctx.settings);
+      this.dirty.set(draft.uuid, draft);
+      this.currentOrderId = draft.uuid;
+      this.save();
+      this.notify();
+      return draft.uuid as string;
+    });
+  }
+
+  // Places the web order. It stays current until the payment step or the receipt is
+  // done with it.
+  async submitOnlineOrder(withCreditPayment: boolean): Promise<boolean> {
+    return this.box.locked(async () => {
+      this.load();
+      const order = this.currentOrder();
+      if (!order) return false;
+      const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
+      const storeBefore = order.data?.store;
+      let mark = markRound(order, withCreditPayment, date, this.now(), true);
+      // Placed before with nothing new (a hosted checkout left unpaid): placed again as it is.
+      if (!mark && detailsOf(order).some((l) => l.submitted === true)) {
+        mark = { flagged: [], addedPayment: null, removedPending: [],
+                 before: { status: order.status, submitted_at: order.submitted_at, y_m_d: order.y_m_d, source: order.source, type: order.type } };
+        order.status = withCreditPayment ? "pending_payment" : "submitted";
+      }
+      if (!mark) return false;
+      const info = this.ctx.storeInfo();
+      if (info.name) order.data.store = info;
+      let reply: JsonMap | null;
+      try {
+        reply = await guestApi.submitOnlineOrder(order, "");
+      } catch (e) {
+        undoRound(order, mark);
+        if (storeBefore === undefined) delete order.data.store;
+        else order.data.store = storeBefore;
+        throw e instanceof BackendError ? e : new BackendError(String(e));
+      }
+      this.takeReply(order, reply);
+      this.save();
+      this.notify();
+      return true;
+    });
+  }
+
+  // The table's open order on the backend (within 3 hours), adopted when this browser
+  // holds none of the table's own.
+  async initializeOrderForTable(tableId: string): Promise<JsonMap | null> {
+    this.load();
+    const held = this.currentOrder();
+    if (held && asText(held.table_id) === tableId && detailsOf(held).length > 0) {
+      this.tableId = tableId;
+      return held;
+    }
+    let found: JsonMap | null = null;
+    try {
+      const cutoff = localIso(new Date(this.now().getTime() - 3 * 3600 * 1000));
+      const r = await guestApi.orderForTable(this.storeId, tableId, cutoff, this.tokenFor(tableId));
+      if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
+    } catch (e) {
+      console.error("Error fetching existing order for table:", e);
+    }
+    if (found) {
+      await this.box.locked(async () => {
+        this.load();
+        this.dirty.set(found!.uuid, found!);
+        this.currentOrderId = found!.uuid;
+        this.tableId = tableId;
+        this.save();
+      });
+      this.notify();
+      return found;
+    }
+    const id = await this.ensureDraft(tableId);
+    return id ? this.currentOrder() : null;
+  }
+
+  // One change of the current order, repriced and kept.
+  async edit<T>(fn: (order: JsonMap) => T): Promise<T | undefined> {
+    return this.box.locked(async () => {
+      this.load();
+      const held = this.currentOrder();
+      if (!held) return undefined;
+      const copy = deepCopy(held);
+      const result = fn(copy);
+      priceDraft(copy);
+      copy.local_rev = (Number(copy.local_rev) || 0) + 1;
+      copy.synced = false;
+      copy.updated_at = localIso(this.now());
+      this.dirty.set(copy.uuid, copy);
+      this.save();
+      this.notify();
+      return result;
+    });
+  }
+
+  setCustomerInfo(info: { name?: string; custMsg?: string; phone?: string; email?: string }): void {
+    const o = this.currentOrder();
+    if (!o) return;
+    o.data = mapOf(o.data);
+    o.data.customer = mapOf(o.data.customer);
+    if (info.name !== undefined) o.data.customer.name = info.name;
+    if (info.custMsg !== undefined) o.data.customer.cust_msg = info.custMsg;
+    if (info.phone !== undefined) o.data.customer.phone = info.phone;
+    if (info.email !== undefined) o.data.customer.email = info.email;
+    o.updated_at = localIso(this.now());
+    this.save();
+    this.notify();
+  }
+
+  // Sends the lines not yet sent (the whole order, as the stations want it). False when
+  // nothing is new; a refusal throws with the backend's reason and changes nothing.
+  async submitOrder(withCreditPayment: boolean): Promise<boolean> {
+    return this.box.locked(async () => {
+      this.load();
+      const order = this.currentOrder();
+      if (!order) return false;
+      const hasTable = asText(order.table_id) !== "";
+      const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
+      const mark = markRound(order, withCreditPayment, date, this.now(), false);
+      if (!mark) return false;
+      let reply: JsonMap | null;
+      try {
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      } catch (e) {
+        undoRound(order, mark);
+        throw e instanceof BackendError ? e : new BackendError(String(e));
+      }
+      this.takeReply(order, reply);
+      if (hasTable) {
+        this.save();
+      } else {
+        this.history.unshift(deepCopy(order));
+        this.dirty.delete(order.uuid);
+        this.currentOrderId = null;
+        this.save();
+      }
+      this.notify();
+      return true;
+    });
+  }
+
+  // Sends the order again after its payment records changed.
+  async persistOrderUpdate(): Promise<boolean> {
+    return this.box.locked(async () => {
+      this.load();
+      const order = this.currentOrder();
+      if (!order) return false;
+      const reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      this.takeReply(order, reply);
+      this.save();
+      this.notify();
+      return true;
+    });
+  }
+
+  private orderStatus(): Promise<string | null> {
+    const o = this.currentOrder();
+    const id = this.currentOrderId ?? "";
+    return guestApi.orderStatus(id, this.tokenFor(o?.table_id), this.secretOf(id));
+  }
+
+  // Whether the store still has the order open; a failed query counts as open.
+  async isCurrentOrderOpen(): Promise<boolean> {
+    if (!this.currentOrderId) return false;
+    try {
+      return (await this.orderStatus()) === "submitted";
+    } catch (e) {
+      console.error("Error checking order status:", e);
+      return true;
+    }
+  }
+
+  // The store has completed or voided the order (a failed query does not say so).
+  async isClosedAtStore(): Promise<boolean> {
+    if (!this.currentOrderId) return false;
+    try {
+      const status = await this.orderStatus();
+      return status === "completed" || status === "void";
+    } catch {
+      return false;
+    }
+  }
+
+  clearCurrentOrder(): void {
+    this.load();
+    if (this.currentOrderId) this.dirty.delete(this.currentOrderId);
+    this.currentOrderId = null;
+    this.save();
+    this.notify();
+  }
+
+  // Appends a payment record and marks the order paid; keeps it before anything else.
+  async recordPayment(record: JsonMap, dailySeq: number | null): Promise<void> {
+    await this.edit((o) => {
+      o.data.pay = listOf(o.data.pay);
+      o.data.pay.push(record);
+      o.data.order = mapOf(o.data.order);
+      o.data.order.pay_status = "paid";
+      if (dailySeq !== null) o.daily_seq = dailySeq;
+    });
+  }
+}
+
+// Where the backend's reply carries the priced order's figures (none from a backend
+// that does not price guest orders).
+export function backendTotalsOf(reply: unknown): JsonMap | null {
+  if (!isMap(reply)) return null;
+  const out: JsonMap = {};
+  if (typeof reply.grand_total === "string") out.grand_total = reply.grand_total;
+  if (typeof reply.amount_due === "string") out.balance = out.remaining = reply.amount_due;
+  return Object.keys(out).length ? out : null;
+}

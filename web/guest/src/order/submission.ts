@@ -1,0 +1,98 @@
+// What one "Send" changes in the guest's order: the lines not yet sent are flagged, a
+// pending hosted-checkout record may be added, the status and business date set. A
+// failed send gives all of it back, so a retry sends the same lines once.
+import { localIso, localStamp, newPaymentId } from "../util/ids";
+import { fixed2, safeFloat } from "../util/money";
+import { detailsOf, isMap, JsonMap, listOf } from "./types";
+
+export interface SubmitMark {
+  flagged: string[];
+  addedPayment: string | null;
+  // The open hosted-checkout record as it was before the round updated it.
+  removedPending: JsonMap[];
+  before: JsonMap;
+}
+
+export function isPendingCodepay(p: unknown): boolean {
+  return isMap(p) && p.gateway === "codepay" && String(p.status ?? "").toUpperCase() === "PENDING";
+}
+
+export function pendingCodepayId(order: JsonMap): string | null {
+  const p = listOf(order?.data?.pay).find(isPendingCodepay);
+  return p ? String(p.id ?? "") || null : null;
+}
+
+export function pendingHostedPayment(orderId: string, amount: number, now: Date): JsonMap {
+  return {
+    type: "DEBIT", kind: "codepay_hosted", id: newPaymentId(), order_id: orderId, station: "", current_user: "",
+    created_at: localStamp(now), action: "SALE", method: "CREDIT", mode: "CREDIT", amount: fixed2(amount),
+    total: fixed2(amount), gateway: "codepay", status: "PENDING",
+  };
+}
+
+export function newLineCount(order: JsonMap | null): number {
+  return detailsOf(order).filter((l) => l.submitted !== true).length;
+}
+
+// Flags the new lines and sets what the round sets. Null when nothing is new.
+export function markRound(order: JsonMap, withCreditPayment: boolean, businessDate: string, now: Date,
+                          web: boolean): SubmitMark | null {
+  const before: JsonMap = {
+    status: order.status, submitted_at: order.submitted_at, y_m_d: order.y_m_d, source: order.source,
+    type: order.type,
+  };
+  const stamp = localIso(now);
+  const flagged: string[] = [];
+  for (const line of detailsOf(order)) {
+    if (line.submitted === true) continue;
+    line.submitted = true;
+    line.submitted_at = stamp;
+    flagged.push(String(line.id ?? ""));
+  }
+  if (!flagged.length) return null;
+  if (web) {
+    order.source = "onlineorder";
+    order.type = "online";
+  }
+  let addedPayment: string | null = null;
+  const removedPending: JsonMap[] = [];
+  const total = safeFloat(order?.data?.order?.grand_total);
+  if (withCreditPayment && total > 0) {
+    // One open hosted checkout per order: a later round updates the one not yet paid.
+    if (!Array.isArray(order.data.pay)) order.data.pay = [];
+    const open = order.data.pay.find(isPendingCodepay);
+    if (open) {
+      removedPending.push({ ...open });
+      open.amount = open.total = fixed2(total);
+    } else {
+      const record = pendingHostedPayment(String(order.uuid), total, now);
+      order.data.pay.push(record);
+      addedPayment = record.id;
+    }
+  }
+  if (web) order.status = withCreditPayment ? "pending_payment" : "submitted";
+  else if (withCreditPayment) order.status = "submitted";
+  else order.status = listOf(order.data?.pay).some(isPendingCodepay) ? "pending_payment" : "submitted";
+  order.submitted_at = stamp;
+  order.y_m_d = businessDate;
+  return { flagged, addedPayment, removedPending, before };
+}
+
+export function undoRound(order: JsonMap, mark: SubmitMark): void {
+  for (const line of detailsOf(order)) {
+    if (!mark.flagged.includes(String(line.id ?? ""))) continue;
+    delete line.submitted;
+    delete line.submitted_at;
+  }
+  if (mark.addedPayment && Array.isArray(order.data?.pay))
+    order.data.pay = order.data.pay.filter((p: JsonMap) => !(isMap(p) && p.id === mark.addedPayment));
+  // An updated open record gets its amount back.
+  for (const before of mark.removedPending) {
+    const p = listOf(order.data?.pay).find((x) => isMap(x) && x.id === before.id);
+    if (p) Object.assign(p, { amount: before.amount, total: before.total });
+  }
+  for (const [k, v] of Object.entries(mark.before)) {
+    if (v === undefined) delete order[k];
+    else order[k] = v;
+  }
+}

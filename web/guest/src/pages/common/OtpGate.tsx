@@ -1,0 +1,155 @@
+// The one-time-code gate: the guest proves an e-mail address or a phone before the first
+// order. The code arrives by e-mail or SMS (locally: the backend's outbox).
+import { useEffect, useRef, useState } from "preact/hooks";
+import { guestAuth } from "../../backend/guest_api";
+import { t } from "../../l10n/l10n";
+import { Icon } from "./icons";
+import { showSnack } from "./snack";
+
+type Method = "email" | "phone";
+
+export function OtpGate({ storeName, onVerified }: { storeName: string; onVerified: (contact: string, email: string | null) => void }) {
+  const [method, setMethod] = useState<Method | null>(null);
+  const [codeSent, setCodeSent] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [smsConsent, setSmsConsent] = useState(false);
+  const [cooldown, setCooldown] = useState(0);
+  const [contact, setContact] = useState("");
+  const [code, setCode] = useState("");
+  const timer = useRef<ReturnType<typeof setInterval> | null>(null);
+  const alive = useRef(true);
+  const contactRef = useRef<HTMLInputElement>(null);
+  const codeRef = useRef<HTMLInputElement>(null);
+
+  useEffect(() => () => {
+    alive.current = false;
+    if (timer.current) clearInterval(timer.current);
+  }, []);
+  useEffect(() => {
+    if (method && !codeSent) contactRef.current?.focus();
+    if (codeSent) codeRef.current?.focus();
+  }, [method, codeSent]);
+
+  const startCooldown = () => {
+    if (timer.current) clearInterval(timer.current);
+    setCooldown(30);
+    timer.current = setInterval(() => {
+      setCooldown((c) => {
+        if (c > 1) return c - 1;
+        if (timer.current) clearInterval(timer.current);
+        timer.current = null;
+        return 0;
+      });
+    }, 1000);
+  };
+
+  const select = (m: Method | null) => {
+    setMethod(m);
+    setCodeSent(false);
+    setSmsConsent(false);
+    setContact("");
+    setCode("");
+  };
+
+  const sendOtp = async () => {
+    const value = contact.trim();
+    if (!value) {
+      showSnack(method === "email" ? "Enter your email" : "Enter your phone number");
+      return;
+    }
+    setBusy(true);
+    try {
+      await guestAuth.sendCode(method!, value);
+      if (!alive.current) return;
+      setCodeSent(true);
+      startCooldown();
+      showSnack(method === "email" ? "Code sent. Check your email." : "Code sent. Check your messages.");
+    } catch (e) {
+      showSnack(String((e as Error).message ?? e), 3000);
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+
+  const verify = async () => {
+    const value = code.trim();
+    if (!value) {
+      showSnack("Enter the 6-digit code");
+      return;
+    }
+    setBusy(true);
+    try {
+      await guestAuth.verify(method!, contact.trim(), value);
+      if (alive.current) onVerified(contact.trim(), method === "email" ? contact.trim() : null);
+    } catch (e) {
+      showSnack(String((e as Error).message ?? e), 3000);
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+
+  const sendDisabled = busy || (method === "phone" && !smsConsent);
+  return (
+    <div class="card-box" data-testid="otp-gate">
+      <div class="center" style={{ padding: 0 }}>
+        <Icon name="storefront" size={40} />
+      </div>
+      <h2 style={{ margin: 0 }}>{storeName}</h2>
+      <div class="muted">{t("Online Ordering")}</div>
+      {!method && (
+        <div class="stack">
+          <div>{t("Verify your identity to get started")}</div>
+          <button class="btn-filled btn-wide" onClick={() => select("email")}>
+            <Icon name="email" size={20} /> {t("Continue with Email")}
+          </button>
+          <button class="btn-outlined btn-wide" onClick={() => select("phone")}>
+            <Icon name="phone" size={20} /> {t("Continue with Phone")}
+          </button>
+        </div>
+      )}
+      {method && !codeSent && (
+        <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!sendDisabled) void sendOtp(); }}>
+          <div>{t(method === "email" ? "Enter your email to get started" : "Enter your phone number to get started")}</div>
+          <input
+            ref={contactRef} name="contact" value={contact} enterKeyHint="send"
+            type="text" inputMode={method === "email" ? "email" : "tel"} autoComplete={method === "email" ? "email" : "tel"}
+            placeholder={method === "email" ? "you@example.com" : "+1 (555) 123-4567"}
+            onInput={(e) => setContact((e.target as HTMLInputElement).value)}
+          />
+          {method === "phone" && (
+            <label style={{ display: "flex", gap: "8px", textAlign: "left", fontSize: "13px" }}>
+              <input type="checkbox" style={{ width: "auto" }} checked={smsConsent}
+                     onChange={(e) => setSmsConsent((e.target as HTMLInputElement).checked)} />
+              <span>I consent to receive one-time verification codes and order updates from Kestrio via SMS. Message and data rates may apply. Message frequency varies. Reply STOP to opt out. Reply HELP for help.</span>
+            </label>
+          )}
+          <button type="submit" class="btn-filled btn-wide" disabled={sendDisabled}>
+            {busy ? <span class="spinner small" /> : t("Send Code")}
+          </button>
+          <button type="button" class="btn-text" onClick={() => select(null)}>{t("← Back")}</button>
+        </form>
+      )}
+      {method && codeSent && (
+        <form class="stack" onSubmit={(e) => { e.preventDefault(); if (!busy) void verify(); }}>
+          <div>{t("Enter the verification code sent to your ") + t(method === "email" ? "email" : "phone")}</div>
+          <div class="contact-box">
+            <Icon name={method === "email" ? "email" : "phone"} size={18} />
+            <span>{contact.trim()}</span>
+            <button type="button" class="btn-text" onClick={() => { setCodeSent(false); setCode(""); }}>{t("Change")}</button>
+          </div>
+          <input
+            ref={codeRef} name="code" value={code} inputMode="numeric" autoComplete="one-time-code" enterKeyHint="done"
+            placeholder="6-digit code" maxLength={6}
+            onInput={(e) => setCode((e.target as HTMLInputElement).value.replace(/\D/g, "").slice(0, 6))}
+          />
+          <button type="submit" class="btn-filled btn-wide" disabled={busy}>
+            {busy ? <span class="spinner small" /> : t("Verify")}
+          </button>
+          <button type="button" class="btn-text" disabled={cooldown > 0 || busy} onClick={() => void sendOtp()}>
+            {cooldown > 0 ? `${t("Resend in")} ${cooldown} s` : t("Resend Code")}
+          </button>
+        </form>
+      )}
+    </div>
+  );
+}

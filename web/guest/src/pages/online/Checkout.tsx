@@ -1,0 +1,421 @@
+// The online checkout: service type, time, delivery address, payment, then the receipt
+// in place of the steps once the order is placed and paid.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { guestApi, menuChangedReasons, onlineApi } from "../../backend/guest_api";
+import { t } from "../../l10n/l10n";
+import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
+import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
+import { lineTotal, ticketFigures } from "../../order/pricing";
+import type { GuestOrderSession } from "../../order/session";
+import { pendingCodepayId } from "../../order/submission";
+import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
+import { businessDate } from "../../util/ids";
+import { asText, money, safeFloat } from "../../util/money";
+import { useNotifier } from "../common/hooks";
+import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { showSnack } from "../common/snack";
+
+type Step = "type" | "time" | "address" | "payment";
+
+export interface Receipt {
+  order: JsonMap;
+  method: "cash" | "card";
+  dailySeq: number | null;
+}
+
+export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }: {
+  session: GuestOrderSession; storeId: string; name: string; email: string; onBack: () => void; onDone: (r: Receipt) => void;
+}) {
+  useNotifier(session);
+  const ctx = session.ctx;
+  const s = ctx.settings;
+  const pickupOn = ctx.getSetting<unknown>("online_pickup_enabled", true) === true;
+  const deliveryOn = ctx.getSetting<unknown>("online_delivery_enabled", true) === true;
+  const order = session.snapshot();
+  const [kind, setKind] = useState<string>(asText(order?.kind) === "delivery" && deliveryOn ? "delivery" : pickupOn ? "pickup" : "delivery");
+  const [asap, setAsap] = useState(true);
+  const [slot, setSlot] = useState<string | null>(null);
+  const [addr, setAddr] = useState<Address>({ addr1: asText(order?.data?.customer?.addr1), addr2: asText(order?.data?.customer?.addr2),
+    city: asText(order?.data?.customer?.city), state: asText(order?.data?.customer?.state), zip: asText(order?.data?.customer?.zip) });
+  const [miles, setMiles] = useState<number | null>(null);
+  const steps: Step[] = kind === "delivery" ? ["type", "time", "address", "payment"] : ["type", "time", "payment"];
+  const [at, setAt] = useState(0);
+  const step = steps[Math.min(at, steps.length - 1)]!;
+
+  const hours = isMap(s.store_hours) ? s.store_hours : null;
+  const clock = storeClock(new Date(), asText(s.store_timezone) || undefined);
+  const slots = isOpenToday(hours, clock) ? availableSlots(hours, clock, intSetting(s.online_time_slot_interval, 15), intSetting(s.online_lead_time_minutes, 30)) : [];
+  const exceeds = miles !== null && exceedsRadius(miles, s.store_radius);
+  const canContinue = step === "type" ? (kind === "pickup" ? pickupOn : deliveryOn)
+    : step === "time" ? slots.length > 0
+    : step === "address" ? !!(addr.addr1 && addr.city && addr.state && addr.zip) && miles !== null && !exceeds
+    : false;
+
+  const serviceTime = (): Date | null => {
+    if (asap || !slot) return null;
+    const [h, m] = slot.split(":").map(Number);
+    const d = new Date();
+    d.setHours(h ?? 0, m ?? 0, 0, 0);
+    return d;
+  };
+  // What the guest chose goes into the order on every step.
+  const report = async () => {
+    await session.edit((o) => {
+      if (o.kind !== kind) setOnlineOrderKind(o, kind, s);
+      setServiceTime(o, serviceTime(), asap, new Date());
+      if (kind === "delivery") {
+        setDeliveryAddress(o, addr);
+        if (miles !== null) setDeliveryFeeByDistance(o, miles, s);
+      }
+    });
+  };
+  const next = async () => {
+    await report();
+    setAt(at + 1);
+  };
+  const back = () => (at === 0 ? onBack() : setAt(at - 1));
+
+  return (
+    <div class="cart" data-testid="checkout">
+      <div class="cart-head">
+        <h2>{t(step === "type" ? "Service Type" : step === "time" ? "Service Time" : step === "address" ? "Delivery Address" : "Payment")}</h2>
+        <span class="muted">{`Step ${at + 1} of ${steps.length}`}</span>
+      </div>
+      {step === "type" && (
+        <div class="stack">
+          <div>{t("How would you like your order?")}</div>
+          {pickupOn && (
+            <button class={`chip ${kind === "pickup" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("pickup")}>
+              <b>{t("Pickup")}</b><br /><small>{t("Pick up at the store")}</small>
+            </button>
+          )}
+          {deliveryOn && (
+            <button class={`chip ${kind === "delivery" ? "on" : ""}`} style={{ textAlign: "left", padding: "12px" }} onClick={() => setKind("delivery")}>
+              <b>{t("Delivery")}</b><br /><small>{t("Delivered to your address")}</small>
+            </button>
+          )}
+        </div>
+      )}
+      {step === "time" && (
+        <div class="stack">
+          <div>{t("When would you like your order?")}</div>
+          {slots.length ? (
+            <div class="chips" data-testid="slots">
+              <button class={`chip ${asap ? "on" : ""}`} onClick={() => { setAsap(true); setSlot(null); }}>{asap ? "⚡ " : ""}{t("ASAP")}</button>
+              {slots.map((x) => (
+                <button key={x} class={`chip ${!asap && slot === x ? "on" : ""}`} onClick={() => { setAsap(false); setSlot(x); }}>{formatSlot(x)}</button>
+              ))}
+            </div>
+          ) : (
+            <>
+              <div class="err-box">{t("Not accepting orders right now")}</div>
+              {hours && <HoursBox hours={hours} today={clock.weekday} />}
+            </>
+          )}
+        </div>
+      )}
+      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
+      {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} />}
+      <div class="row2" style={{ marginTop: "8px" }}>
+        <button class="btn-outlined" onClick={back}>{t("Back")}</button>
+        {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{t("Continue")}</button>}
+      </div>
+    </div>
+  );
+}
+
+export function HoursBox({ hours, today }: { hours: JsonMap | null; today: number }) {
+  return (
+    <div class="notice" data-testid="hours">
+      <b>🕒 {t("Store Hours")}</b>
+      {hoursLines(hours).map((l, i) => (
+        <div key={l.day} style={{ display: "flex", color: i === today ? "var(--primary)" : undefined, fontWeight: i === today ? 700 : 400 }}>
+          <span style={{ width: "90px" }}>{t(l.day)}</span><span>{t(l.text)}</span>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
+  settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
+}) {
+  const [suggestions, setSuggestions] = useState<{ description: string; placeId: string }[]>([]);
+  const [line, setLine] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const alive = useRef(true);
+  useEffect(() => () => {
+    alive.current = false;
+    if (timer.current) clearTimeout(timer.current);
+  }, []);
+  const storeLine = [settings.store_addr1, settings.store_city, settings.store_state, settings.store_zip].map(asText).filter(Boolean).join(", ");
+  const location = settings.store_lat && settings.store_long ? `${asText(settings.store_lat)},${asText(settings.store_long)}` : undefined;
+  const set = (k: keyof Address, v: string) => onChange({ ...value, [k]: v });
+
+  const search = (text: string) => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(async () => {
+      const q = text.trim();
+      if (q.length < 3) return setSuggestions([]);
+      try {
+        const r = await onlineApi.places({ action: "autocomplete", query: q, ...(location ? { location } : {}) });
+        if (!alive.current) return;
+        setSuggestions(listOf(mapOf(r).predictions).filter(isMap).map((p) => ({ description: asText(p.description), placeId: asText(p.place_id) })));
+      } catch {
+        if (alive.current) setSuggestions([]);
+      }
+    }, 500);
+  };
+
+  const measure = async (a: Address) => {
+    if (!a.addr1 || !a.city || !a.state || !asText(settings.store_addr1) || !asText(settings.store_city)) return;
+    setBusy(true);
+    try {
+      const r = await onlineApi.places({
+        action: "distance", destination: `${a.addr1}, ${a.city}, ${a.state} ${a.zip}`,
+        origin: `${asText(settings.store_addr1)}, ${asText(settings.store_city)}, ${asText(settings.store_state)} ${asText(settings.store_zip)}`,
+      });
+      const route = routeOf(r);
+      if (!alive.current) return;
+      if (!route) {
+        setLine(null);
+        onMiles(null);
+      } else {
+        setLine(`${route.miles.toFixed(1)} mi • ${route.minutes} mins`);
+        onMiles(route.miles);
+      }
+    } catch {
+      if (alive.current) setLine(null);
+    } finally {
+      if (alive.current) setBusy(false);
+    }
+  };
+
+  const pick = async (placeId: string) => {
+    setSuggestions([]);
+    if (!placeId) return;
+    try {
+      const r = mapOf(await onlineApi.places({ action: "place-details", place_id: placeId }));
+      const comps = listOf(mapOf(r.result).address_components);
+      if (r.status !== "OK" || !comps.length) return;
+      const got: Record<string, string> = { street_number: "", route: "", locality: "", administrative_area_level_1: "", postal_code: "" };
+      for (const c of comps.filter(isMap)) {
+        const type = ["street_number", "route", "locality", "administrative_area_level_1", "postal_code"].find((x) => listOf(c.types).includes(x));
+        if (type) got[type] = asText(type === "administrative_area_level_1" ? c.short_name : c.long_name);
+      }
+      const a = { ...value, addr1: got.street_number ? `${got.street_number} ${got.route}` : got.route!, city: got.locality!,
+                  state: got.administrative_area_level_1!, zip: got.postal_code! };
+      onChange(a);
+      void measure(a);
+    } catch {
+      /* the fields stay as typed */
+    }
+  };
+
+  return (
+    <div class="stack" style={{ textAlign: "left" }} data-testid="address-step">
+      {storeLine && <div class="notice">🏪 {storeLine}</div>}
+      <label>{t("Street Address *")}
+        <input name="addr1" placeholder={t("Start typing to search...")} value={value.addr1}
+               onInput={(e) => { const v = (e.target as HTMLInputElement).value; set("addr1", v); onMiles(null); setLine(null); search(v); }} />
+      </label>
+      {suggestions.length > 0 && (
+        <div class="notice" data-testid="suggestions" style={{ maxHeight: "200px", overflow: "auto" }}>
+          {suggestions.map((p) => (
+            <button key={p.placeId} class="btn-text" style={{ display: "block", width: "100%", textAlign: "left" }} onClick={() => void pick(p.placeId)}>📍 {p.description}</button>
+          ))}
+        </div>
+      )}
+      <label>{t("Apt / Suite / Floor")}<input name="addr2" placeholder="Apt 4B" value={value.addr2} onInput={(e) => set("addr2", (e.target as HTMLInputElement).value)} /></label>
+      <label>{t("City *")}<input name="city" value={value.city} onInput={(e) => set("city", (e.target as HTMLInputElement).value)} /></label>
+      <div class="row2">
+        <label>{t("State *")}<input name="state" value={value.state} onInput={(e) => set("state", (e.target as HTMLInputElement).value)} /></label>
+        <label>{t("ZIP Code *")}<input name="zip" inputMode="numeric" value={value.zip} onInput={(e) => set("zip", (e.target as HTMLInputElement).value)} /></label>
+      </div>
+      {busy ? <div class="muted">{t("Calculating distance...")}</div>
+        : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${t("Exceeds delivery area")}` : ""}</div>}
+      {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{t("Choose the address from the suggestions to check the distance.")}</div>}
+    </div>
+  );
+}
+
+function PaymentStep({ session, storeId, name: initialName, email, onPaid, beforePlace }: {
+  session: GuestOrderSession; storeId: string; name: string; email: string; onPaid: (r: Receipt) => void; beforePlace: () => Promise<void>;
+}) {
+  useNotifier(session);
+  const ctx = session.ctx;
+  const [gateway, setGateway] = useState("magensa");
+  const [configured, setConfigured] = useState(false);
+  const cashPay = ctx.getSetting<unknown>("cash_pay", true) === true;
+  const creditPay = ctx.getSetting<unknown>("credit_pay", true) === true;
+  const [method, setMethod] = useState<"cash" | "card">(cashPay ? "cash" : "card");
+  const [name, setName] = useState(initialName);
+  const [card, setCard] = useState<CardFields>(emptyCard);
+  const [errors, setErrors] = useState<Partial<ReturnType<typeof cardErrors>> & { name?: string | null }>({});
+  const [busy, setBusy] = useState(false);
+  useEffect(() => {
+    guestApi.gatewayInfo(storeId).then((r) => {
+      if (!isMap(r)) return;
+      setGateway(asText(r.payment_gateway) || "magensa");
+      setConfigured(r.cc_gateway_configured === true);
+    }).catch((e) => console.warn("Could not fetch gateway info: " + String(e)));
+  }, [storeId]);
+  const order = session.snapshot();
+  const f = ticketFigures(order);
+  const due = session.backendAmountDue(order) ?? f.amountDue;
+  const cardReady = creditPay && configured;
+
+  const place = async (withCard: boolean) => {
+    await beforePlace();
+    if (name.trim()) session.setCustomerInfo({ name: name.trim() });
+    if (email) session.setCustomerInfo({ email });
+    if (!(await session.submitOnlineOrder(withCard))) throw new Error("Could not submit order");
+  };
+  const dailySeq = async (): Promise<number | null> => {
+    const o = session.currentOrder();
+    if (typeof o?.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
+    try {
+      const date = businessDate(new Date(), ctx.getSetting("day_start", "04:00"));
+      const r = await guestApi.nextDailySeq(storeId, `${date}:onlineorder`, 600);
+      return typeof r === "number" ? Math.trunc(r) : null;
+    } catch (e) {
+      console.warn("Could not generate daily_seq: " + String(e));
+      return null;
+    }
+  };
+  const finish = (m: "cash" | "card") => {
+    const o = session.snapshot()!;
+    session.clearCurrentOrder();
+    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null });
+  };
+
+  const run = async () => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      if (method === "cash") {
+        const seq = await dailySeq();
+        if (seq !== null) await session.edit((o) => void (o.daily_seq = seq));
+        await place(false);
+        finish("cash");
+      } else if (gateway === "magensa") {
+        const errs = { ...cardErrors({ ...card, card_holder_name: name }), name: name.trim() ? null : "Required" };
+        setErrors(errs);
+        if (Object.values(errs).some(Boolean)) return;
+        await beforePlace();
+        const o = session.currentOrder()!;
+        const paymentId = crypto.randomUUID().replace(/-/g, "");
+        const r = await guestApi.magensaCheckout({
+          store_id: storeId, amount: due, payment_id: paymentId, order_id: o.uuid, order: o,
+          card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""), cvv: card.cvv.trim(),
+          card_holder_name: name.trim(),
+        });
+        const body = r.data ?? {};
+        if (!(r.status === 200 && body.success === true && body.approved === true)) {
+          if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || "Payment declined"}`, 4000, "red");
+          else showSnack(asText(body.error) || (r.status === 200 ? "Payment processing failed" : "Payment failed"), 4000, "red");
+          return;
+        }
+        await session.recordPayment(approvedCardPayment(body, paymentId, due, asText(o.uuid), new Date()), await dailySeq());
+        await place(false);
+        finish("card");
+      } else {
+        await place(true);
+        const o = session.currentOrder();
+        const id = o ? pendingCodepayId(o) : null;
+        if (!id) return finish("card");
+        const amount = session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
+        const r = await guestApi.codepayCheckout({ store_id: storeId, order_id: o!.uuid, payment_id: id, amount,
+          return_url: `${(asText(ctx.getSetting("site_url", "")) || location.origin).replace(/\/$/, "")}/online/${storeId}?payment=success`,
+          store_name: ctx.storeName });
+        const body = r.data ?? {};
+        if (!(r.status === 200 && body.success === true && asText(body.checkout_url))) {
+          showSnack(asText(body.error) || (r.status === 200 ? (body.success === true ? "No checkout URL returned" : "Checkout creation failed") : "Failed to create checkout"), 4000, "red");
+          return;
+        }
+        const uuid = asText(o!.uuid);
+        const ok = await showHostedCheckout(asText(body.checkout_url), async () => {
+          const st = await guestApi.paymentStatus(uuid, id, session.secretOf(uuid));
+          return isMap(st) ? String(st.status ?? "").toUpperCase() : typeof st === "string" ? st.toUpperCase() : null;
+        }, true);
+        if (!ok) return;
+        try {
+          const seq = await onlineApi.orderDailySeq(uuid, session.secretOf(uuid));
+          if (typeof seq === "number" && seq > 0) await session.edit((x) => void (x.daily_seq = seq));
+        } catch (e) {
+          console.warn("Could not fetch daily_seq after CodePay payment: " + String(e));
+        }
+        finish("card");
+      }
+    } catch (e) {
+      const reason = String((e as Error).message ?? e);
+      // The menu changed under the guest: show the store's menu as it is now.
+      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+      showSnack(`Failed to place order: ${reason}`, 3000, "red");
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <div class="stack" style={{ textAlign: "left" }} data-testid="payment-step">
+      <h3 style={{ margin: 0 }}>{t("Order Summary")}</h3>
+      <div class="summary">
+        {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        <div class="row total"><span>{t("Total")}</span><span data-testid="pay-total">{money(due)}</span></div>
+      </div>
+      <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
+                                  onInput={(e) => setName((e.target as HTMLInputElement).value)} />
+        {errors.name && <div class="field-error">{t(errors.name)}</div>}
+      </label>
+      <h3 style={{ margin: 0 }}>{t("Payment Method")}</h3>
+      <div class="chips">
+        {cashPay && <button class={`chip ${method === "cash" ? "on" : ""}`} onClick={() => setMethod("cash")}>{t("Pay in Store")}</button>}
+        {creditPay && <button class={`chip ${method === "card" ? "on" : ""}`} disabled={!configured} onClick={() => setMethod("card")}>{t("Credit Card")}</button>}
+      </div>
+      {creditPay && !configured && <div class="notice">{t("Credit card payment is not configured. Please contact the store.")}</div>}
+      {method === "card" && cardReady && gateway === "magensa" && (
+        <>
+          <h3 style={{ margin: 0 }}>{t("Card Information")}</h3>
+          <CardFieldsForm value={card} onChange={setCard} errors={errors} withName={false} />
+        </>
+      )}
+      <button class="btn-filled btn-wide" disabled={busy || (method === "card" && !cardReady)} onClick={() => void run()} data-testid="place-order">
+        {busy ? <span class="spinner small" /> : method === "cash" ? `${t("Place Order")} (${money(due)})` : `Pay with Card (${money(due)})`}
+      </button>
+    </div>
+  );
+}
+
+export function ReceiptView({ receipt, storeInfo, onBack }: { receipt: Receipt; storeInfo: JsonMap; onBack: () => void }) {
+  const o = receipt.order;
+  const f = ticketFigures(o);
+  const kind = asText(o.kind) || "pickup";
+  const c = mapOf(o.data?.customer);
+  const addr = kind === "delivery" ? [c.addr1, c.addr2, c.city, `${asText(c.state)} ${asText(c.zip)}`.trim()].map(asText).filter(Boolean).join(", ") : "";
+  return (
+    <div class="cart" data-testid="receipt">
+      <div class="center" style={{ padding: "8px" }}>
+        <div class="check-big">✓</div>
+        <h2>{t("Order Confirmed!")}</h2>
+        {receipt.dailySeq !== null && <div data-testid="order-number">{`Order #${receipt.dailySeq}`}</div>}
+        <div class="muted">{t(kind === "delivery" ? "Delivery" : "Pickup")} · {t(asText(o.service_kind) === "ASAP" ? "ASAP" : "Scheduled")}</div>
+        {addr && <div class="muted">{addr}</div>}
+      </div>
+      <div class="summary">
+        {detailsOf(o).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
+        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        <div class="row total"><span>{t("Total")}</span><span>{money(f.amountDue)}</span></div>
+      </div>
+      <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
+      {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}
+      <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{t("Back to Menu")}</button>
+    </div>
+  );
+}

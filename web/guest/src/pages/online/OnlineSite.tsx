@@ -1,0 +1,327 @@
+// The store's online ordering site: the landing page at /online/<storeId>, the ordering
+// page at /online/<storeId>/menu and the guest's profile at /online/<storeId>/profile,
+// under one header with the account menu.
+import { useEffect, useMemo, useState } from "preact/hooks";
+import { guestAuth } from "../../backend/guest_api";
+import { t } from "../../l10n/l10n";
+import { storeClock } from "../../order/checkout_rules";
+import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode } from "../../order/menu_data";
+import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
+import { ensureOnlineFee } from "../../order/online_edits";
+import type { GuestOrderSession } from "../../order/session";
+import type { StoreContext } from "../../order/store_context";
+import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
+import { asText, badge, money } from "../../util/money";
+import { useNotifier, useWidth } from "../common/hooks";
+import { Icon } from "../common/icons";
+import { openModal } from "../common/modal";
+import { OtpGate } from "../common/OtpGate";
+import { showSnack } from "../common/snack";
+import { CartPane } from "../scan/Cart";
+import { ItemEditor } from "../scan/ItemEditor";
+import { AccordionMenu, cartTotal, Tile } from "../scan/ScanOrderPage";
+import { CheckoutPanel, HoursBox, Receipt, ReceiptView } from "./Checkout";
+import { identity, identityNotifier, restoreIdentity, setIdentity } from "./guest_identity";
+import { navigate, onNavigate } from "./nav";
+import { ProfileView } from "./Profile";
+
+function otpRequired(ctx: StoreContext): boolean {
+  return ctx.getSetting<unknown>("online_require_otp", true) === true;
+}
+
+async function ensureVerified(ctx: StoreContext): Promise<boolean> {
+  if (!otpRequired(ctx) || identity()) return true;
+  if (await restoreIdentity()) return true;
+  const ok = await openModal<boolean>("sheet", (close) => (
+    <OtpGate storeName={ctx.storeName || ctx.storeId} onVerified={(contact, email) => {
+      setIdentity({ phone: email ? "" : contact, email: email ?? "" });
+      close(true);
+    }} />
+  ));
+  return ok === true;
+}
+
+export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: GuestOrderSession; sub: string }) {
+  const [page, setPage] = useState(sub);
+  useNotifier(ctx);
+  useNotifier(identityNotifier);
+  useEffect(() => {
+    void restoreIdentity();
+    return onNavigate(() => setPage(window.location.pathname.split("/").slice(3).join("/")));
+  }, []);
+  const base = `/online/${encodeURIComponent(ctx.storeId)}`;
+  const who = identity();
+  const logout = async () => {
+    try {
+      await guestAuth.signOut();
+    } catch {
+      /* the local sign-out happens anyway */
+    }
+    session.clearCurrentOrder();
+    setIdentity(null);
+    navigate(base);
+  };
+  const login = async () => {
+    if (await ensureVerified(ctx)) showSnack("Signed in", 1000);
+  };
+  const info = ctx.storeInfo();
+  const address = [info.addr1, info.city, `${asText(info.state)} ${asText(info.zip)}`.trim()].map(asText).filter(Boolean).join(", ");
+  return (
+    <>
+      <header class="appbar">
+        <button class="btn-text" style={{ color: "inherit", fontWeight: 700, fontSize: "18px" }} onClick={() => navigate(base)}>
+          {asText(ctx.settings.store_icon) ? <img src={asText(ctx.settings.store_icon)} alt={ctx.storeName} style={{ height: "32px" }} /> : ctx.storeName || ctx.storeId}
+        </button>
+        <span style={{ flex: 1 }} />
+        {address && (
+          <a class="btn-text" style={{ color: "inherit" }} target="_blank" rel="noopener noreferrer"
+             href={`https://www.google.com/maps/search/?api=1&query=${encodeURIComponent(address)}`}>{t("View on Map")}</a>
+        )}
+        <button class="icon-btn" title={t("Language")} aria-label={t("Language")} onClick={() => ctx.toggleLocale()}><Icon name="translate" /></button>
+        {who ? (
+          <>
+            <button class="btn-text" style={{ color: "inherit" }} onClick={() => navigate(`${base}/profile`)} data-testid="my-profile">{t("My Profile")}</button>
+            <button class="btn-text" style={{ color: "inherit" }} onClick={() => void logout()} data-testid="logout">{t("Logout")}</button>
+          </>
+        ) : (
+          <button class="btn-text" style={{ color: "inherit" }} onClick={() => void login()} data-testid="login">{t("Login")}</button>
+        )}
+      </header>
+      {page === "menu" ? <OrderingPage ctx={ctx} session={session} base={base} />
+        : page === "profile" ? (
+          who ? <ProfileView storeId={ctx.storeId} phone={who.phone} email={who.email}
+                             onReorder={(lines, customer) => void reorder(ctx, session, lines, customer).then(() => navigate(`${base}/menu`))} />
+            : <div class="center" data-testid="signed-out"><p>{t("Sign in to see your profile and past orders.")}</p>
+                <button class="btn-filled" onClick={() => void login()}>{t("Login")}</button></div>
+        ) : <Landing ctx={ctx} base={base} />}
+    </>
+  );
+}
+
+// Puts a past order's items back in the cart at today's prices; items the menu no longer
+// holds are left out and said so.
+async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: JsonMap[], customer: JsonMap | null) {
+  const id = await session.ensureWebDraft();
+  if (!id) return showSnack("Failed to create draft order", 3000, "red");
+  const menu = ctx.menu ?? {};
+  let missing = 0;
+  await session.edit((o) => {
+    ensureOnlineFee(o, ctx.settings);
+    if (customer && asText(customer.addr1)) {
+      o.data.customer = { ...o.data.customer, addr1: asText(customer.addr1), addr2: asText(customer.addr2), city: asText(customer.city),
+                          state: asText(customer.state), zip: asText(customer.zip) };
+    }
+    for (const l of lines) {
+      const item = asText(l.item_id);
+      const cat = asText(l.cat_id);
+      if (!item || !cat || !Object.keys(menuNode(menu, "menu", item)).length) {
+        missing += 1;
+        continue;
+      }
+      insertFromMenu(o, menu, cat, item, lineQty(l), asText(o.kind) || "pickup", new Date());
+    }
+  });
+  const n = lines.length;
+  showSnack(`${n} item${n === 1 ? "" : "s"} added to cart${missing ? ` (${missing} no longer on the menu)` : ""}`, 3000, "green");
+}
+
+function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
+  const s = ctx.settings;
+  const name = ctx.storeName || ctx.storeId;
+  const gallery = listOf(s.store_gallery).map(asText).filter((u) => /^https?:\/\//.test(u));
+  const phone = asText(s.store_phone);
+  const today = storeClock(new Date(), asText(s.store_timezone) || undefined).weekday;
+  const address = [s.store_addr1, s.store_addr2, s.store_city, `${asText(s.store_state)} ${asText(s.store_zip)}`.trim()].map(asText).filter(Boolean);
+  return (
+    <main class="tip-page" style={{ maxWidth: "960px" }} data-testid="landing">
+      {gallery.length > 0 && <img src={gallery[0]} alt="" style={{ width: "100%", aspectRatio: "16 / 7", objectFit: "cover", borderRadius: "16px" }} />}
+      <h1 style={{ textAlign: "center", margin: "8px 0" }}>{`Welcome To ${name}!`}</h1>
+      <div class="row2">
+        {phone && <a class="btn-outlined btn-wide" style={{ textDecoration: "none", borderRadius: "10px" }} href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{t("Call Us")}</a>}
+        <button class="btn-filled btn-wide" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{t("Order Online")}</button>
+      </div>
+      <div class="row2" style={{ flexWrap: "wrap" }}>
+        <div class="notice" style={{ minWidth: "240px" }}>
+          <b>{t("Contact")}</b>
+          {phone && <div>{`Phone: ${phone}`}</div>}
+          <b style={{ display: "block", marginTop: "8px" }}>{t("Address")}</b>
+          {address.map((a) => <div key={a}>{a}</div>)}
+          <b style={{ display: "block", marginTop: "8px" }}>{t("Payment Accepted")}</b>
+          <div>Visa · Mastercard · Amex · Discover</div>
+        </div>
+        <HoursBox hours={isMap(s.store_hours) ? s.store_hours : null} today={today} />
+      </div>
+      {ctx.storeId !== "demo" && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{t("Try Demo")}</button>}
+    </main>
+  );
+}
+
+function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: GuestOrderSession; base: string }) {
+  useNotifier(session);
+  const width = useWidth();
+  const wide = width >= 900;
+  const [checkout, setCheckout] = useState(false);
+  const [receipt, setReceipt] = useState<Receipt | null>(null);
+  const menu = ctx.menu;
+  const cats = useMemo(() => (menu ? loadMenuCategories(menu) : null), [menu]);
+  const useLan2 = ctx.isLan2();
+  const open = ctx.getSetting<unknown>("online_open", true) !== false;
+  const held = session.currentOrder();
+  const order = held && asText(held.source) === "onlineorder" ? session.snapshot() : null;
+  const kind = asText(order?.kind) || "pickup";
+  const lineCount = detailsOf(order).length;
+  const who = identity();
+
+  useEffect(() => {
+    // A draft of the scan page is not this site's order.
+    if (held && asText(held.source) !== "onlineorder") session.load();
+  }, []);
+
+  const closed = () => showSnack("Online ordering is currently not available", 2000);
+  const ensureDraft = async (): Promise<string> => {
+    const id = await session.ensureWebDraft();
+    if (!id) throw new Error("Failed to create draft order");
+    // Who signed in just now, not who was there when the page drew.
+    const now = identity();
+    const phone = now?.phone ?? "";
+    await session.edit((o) => {
+      ensureOnlineFee(o, ctx.settings);
+      o.data.customer = { ...o.data.customer, phone, normed_phone: phone.replace(/\D/g, ""), cust_phone: phone,
+                          ...(now?.email ? { email: now.email, cust_email: now.email } : {}) };
+    });
+    return id;
+  };
+  const editor = (lineId: string) => openModal<boolean>("sheet", (close) => <ItemEditor session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />);
+  const add = async (card: ItemCard, sp?: JsonMap) => {
+    if (!open) return closed();
+    if (!(await ensureVerified(ctx))) return;
+    try {
+      await ensureDraft();
+    } catch (e) {
+      return showSnack(String((e as Error).message), 3000, "red");
+    }
+    const lineId = await session.edit((o) => {
+      const id = insertFromMenu(o, menu ?? {}, card.category, card.id, 1, kind, new Date());
+      if (sp) setDetailSubPrice(o, id, sp);
+      return id;
+    });
+    const line = lineId ? findLine(session.currentOrder() ?? {}, lineId) : null;
+    if (line && line.has_mods === true && listOf(line.mod_groups).length) return void (await editor(lineId!));
+    if (!sp) showSnack(`Added ${(useLan2 && card.lan2) || card.name}`, 1000);
+  };
+  const qty = (id: string, d: number) => void session.edit((o) => changeDetailQty(o, id, d));
+  const done = (r: Receipt) => {
+    setCheckout(false);
+    setReceipt(r);
+    ctx.refreshSettings();
+  };
+  const cart = (
+    <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+              phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
+              onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
+              onPlaceOrder={async () => {
+                if (!open) {
+                  closed();
+                  return false;
+                }
+                setCheckout(true);
+                return true;
+              }}
+              onChangeQty={qty} onEditItem={(id) => void editor(id)}
+              creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
+              payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+  );
+  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} onBack={() => setReceipt(null)} />
+    : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name)} email={who?.email ?? ""}
+                                         onBack={() => setCheckout(false)} onDone={done} />
+    : cart;
+  const showSide = wide || checkout || receipt;
+  return (
+    <>
+      {!open && <div class="banner"><Icon name="info" /> {t("Online ordering is currently not available. You can still browse the menu.")}</div>}
+      <div class="main-row">
+        {(!showSide || wide) && (
+          <main class="menu-area">
+            {!cats || !cats.categories.length ? <div class="center muted">{t("No menu categories available")}</div>
+              : wide ? (
+                <DesktopMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} serviceType={kind}
+                             onAdd={(c, sp) => void add(c, sp)} onQty={qty} />
+              ) : (
+                <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={width < 600}
+                               onAdd={(c, sp) => void add(c, sp)} onQty={qty} serviceType={kind} />
+              )}
+          </main>
+        )}
+        {showSide && <aside class={wide ? "cart-side" : ""} style={wide ? {} : { width: "100%" }}>{side}</aside>}
+      </div>
+      {!wide && !checkout && !receipt && lineCount > 0 && (
+        <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
+          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(cartTotal(order))}`}</span>
+          <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
+        </button>
+      )}
+    </>
+  );
+
+  function openCartSheet() {
+    void openModal("sheet", (close) => (
+      <CartPane session={session} source="onlineorder" storeId={ctx.storeId} orderId={order ? asText(order.uuid) : null} creating={false}
+                phoneLast4={(who?.phone ?? "").replace(/\D/g, "").slice(-4)} isPlacing={false} useLan2={useLan2}
+                onClear={async () => void (await session.edit((o) => void (o.data.details = [])))}
+                onPlaceOrder={async () => {
+                  close(null);
+                  if (!open) {
+                    closed();
+                    return false;
+                  }
+                  setCheckout(true);
+                  return true;
+                }}
+                onChangeQty={qty} onEditItem={(id) => void editor(id)}
+                creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
+                payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+    ));
+  }
+}
+
+// From 900 px: the categories in a column, the chosen one's items beside them.
+function DesktopMenu({ menu, categories, order, useLan2, serviceType, onAdd, onQty }: {
+  menu: JsonMap; categories: MenuCategory[]; order: JsonMap | null; useLan2: boolean; serviceType: string;
+  onAdd: (c: ItemCard, sp?: JsonMap) => void; onQty: (lineId: string, d: number) => void;
+}) {
+  const [selected, setSelected] = useState<string>(categories[0]!.id);
+  const cat = categories.find((c) => c.id === selected);
+  const items = useMemo(() => (cat ? loadItemsForCategory(menu, cat.id, serviceType) : []), [menu, cat?.id, serviceType]);
+  const catCounts = catCountsForDraft(order);
+  const itemCounts = itemCountsForDraft(order);
+  return (
+    <div style={{ display: "flex", gap: "12px" }} data-testid="menu">
+      <nav style={{ width: "200px", flex: "none", borderRight: "1px solid var(--outline-variant)" }}>
+        {categories.map((c) => (
+          <button key={c.id} class="cat-head" onClick={() => setSelected(c.id)}
+                  style={{ color: c.id === selected ? "var(--primary)" : undefined, fontWeight: c.id === selected ? 700 : 500 }}>
+            <span class="name" style={{ fontWeight: "inherit" }}>{(useLan2 && asText(menu.menu?.[c.id]?.lan2)) || c.name}</span>
+            {(catCounts[c.id] ?? 0) > 0 && <span class="count-chip">{badge(catCounts[c.id]!)}</span>}
+          </button>
+        ))}
+      </nav>
+      <section style={{ flex: 1, minWidth: 0, overflow: "hidden" }}>
+        {cat ? (
+          <>
+            <h2 style={{ color: "var(--primary)", margin: "8px 0 0" }}>{(useLan2 && asText(menu.menu?.[cat.id]?.lan2)) || cat.name}</h2>
+            {cat.description && <div class="muted">{cat.description}</div>}
+            <div class="muted" style={{ marginBottom: "8px" }}>{`${cat.itemCount} Items`}</div>
+            {items.length ? (
+              <div class="tiles" style={{ padding: 0, gridTemplateColumns: "repeat(auto-fill, minmax(240px, 1fr))" }}>
+                {items.map((it) => (
+                  <Tile key={it.id} card={it} count={itemCounts[it.id] ?? 0} useLan2={useLan2}
+                        simpleLine={it.quickEligible ? findSimpleDetailIdForItem(order, it.id) : null} onAdd={onAdd} onQty={onQty} />
+                ))}
+              </div>
+            ) : <div class="center muted">{t("No items in this category")}</div>}
+          </>
+        ) : <div class="center muted">{t("Select a category")}</div>}
+      </section>
+    </div>
+  );
+}

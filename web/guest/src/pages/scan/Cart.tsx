@@ -1,0 +1,301 @@
+// The guest's cart: the lines (sent ones marked), the ticket summary with the backend's
+// totals, the note, and the one action that fits the order: send, pay by card, or pay at
+// the counter.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { guestApi } from "../../backend/guest_api";
+import { t } from "../../l10n/l10n";
+import { lineTotal, ticketFigures } from "../../order/pricing";
+import type { GuestOrderSession } from "../../order/session";
+import { pendingCodepayId, pendingHostedPayment } from "../../order/submission";
+import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
+import { businessDate } from "../../util/ids";
+import { asText, money } from "../../util/money";
+import { useNotifier } from "../common/hooks";
+import { Icon } from "../common/icons";
+import { openModal } from "../common/modal";
+import { approvedCardPayment, chargeCard, showHostedCheckout } from "../common/payments";
+import { showSnack } from "../common/snack";
+
+export interface CartProps {
+  session: GuestOrderSession;
+  // The page's kind of order: the other page's order in the same box is not shown.
+  source: "scanorder" | "onlineorder";
+  storeId: string;
+  orderId: string | null;
+  creating: boolean;
+  phoneLast4: string;
+  isPlacing: boolean;
+  useLan2: boolean;
+  onClear: () => Promise<void>;
+  onPlaceOrder: () => Promise<boolean>;
+  onChangeQty: (lineId: string, delta: number) => void;
+  onEditItem: (lineId: string) => void;
+  creditPay: boolean;
+  cashPay: boolean;
+  payBeforeOrder: boolean;
+  returnUrl: string;
+}
+
+function modsText(line: JsonMap, useLan2: boolean): string {
+  return listOf(line.subs).filter(isMap)
+    .map((m) => `${(useLan2 && asText(m.lan2)) || asText(m.name)}${lineQty(m) > 1 ? ` ×${lineQty(m)}` : ""}`)
+    .join(", ");
+}
+
+export function CartPane(p: CartProps) {
+  useNotifier(p.session);
+  // Read fresh on every redraw: a sheet opened earlier still shows the current order.
+  const held = p.session.snapshot();
+  const order = held && (asText(held.source) === "onlineorder") === (p.source === "onlineorder") ? held : null;
+  const orderId = order ? asText(order.uuid) : null;
+  const lines = detailsOf(order);
+  const clear = async () => {
+    const yes = await openModal<boolean>("dialog", (close) => (
+      <div>
+        <h2>{t("Clear Cart")}</h2>
+        <p>{t("Remove all items from your cart?")}</p>
+        <div class="actions">
+          <button class="btn-text" onClick={() => close(false)}>{t("Cancel")}</button>
+          <button class="btn-filled" onClick={() => close(true)}>{t("Clear")}</button>
+        </div>
+      </div>
+    ));
+    if (yes) await p.onClear();
+  };
+  return (
+    <div class="cart" data-testid="cart">
+      <div class="cart-head">
+        <h2><Icon name="cart" size={20} /> {t("Cart")}</h2>
+        {p.phoneLast4 && <span class="muted">**** {p.phoneLast4}</span>}
+        <button class="btn-text" title={t("Clear cart")} aria-label={t("Clear cart")} disabled={!lines.length} onClick={() => void clear()}>
+          {t("Clear")}
+        </button>
+      </div>
+      {order && p.session.submittedItemCount() > 0 && <div class="notice">{t("You have items already sent. Add more below.")}</div>}
+      {p.creating && !orderId ? (
+        <div class="center"><div class="spinner" /></div>
+      ) : order && lines.length ? (
+        <div>
+          {lines.map((l) => (
+            <div class="line" key={asText(l.id)} data-testid="cart-line">
+              <div class="what" onClick={() => l.has_mods === true && l.submitted !== true && p.onEditItem(asText(l.id))}>
+                <div>{(p.useLan2 && asText(l.lan2)) || asText(l.name)}</div>
+                {listOf(l.subs).length > 0 && <div class="mods">{modsText(l, p.useLan2)}</div>}
+                {l.submitted === true && <div class="sent-tag">{t("Sent")}</div>}
+              </div>
+              {l.submitted === true ? (
+                <span class="n">×{lineQty(l)}</span>
+              ) : (
+                <div class="qty">
+                  <button class="btn-outlined" aria-label={t("Decrease")} onClick={() => p.onChangeQty(asText(l.id), -1)}>−</button>
+                  <span class="n">{lineQty(l)}</span>
+                  <button class="btn-outlined" aria-label={t("Increase")} onClick={() => p.onChangeQty(asText(l.id), 1)}>+</button>
+                </div>
+              )}
+              <span class="amt">{money(lineTotal(l))}</span>
+            </div>
+          ))}
+        </div>
+      ) : (
+        <div class="center muted">{t("Cart is empty")}</div>
+      )}
+      {orderId && <TicketSummary {...p} orderId={orderId} order={order} />}
+    </div>
+  );
+}
+
+function TicketSummary(p: CartProps & { order: JsonMap | null }) {
+  const [processing, setProcessing] = useState(false);
+  const [gateway, setGateway] = useState("magensa");
+  const [ccConfigured, setCcConfigured] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    guestApi.gatewayInfo(p.storeId)
+      .then((r) => {
+        if (!alive.current || !isMap(r)) return;
+        setGateway(asText(r.payment_gateway) || "magensa");
+        setCcConfigured(r.cc_gateway_configured === true);
+      })
+      .catch((e) => console.warn("Could not fetch gateway info: " + String(e)))
+      .finally(() => alive.current && setLoaded(true));
+    return () => void (alive.current = false);
+  }, [p.storeId]);
+
+  const order = p.order;
+  const f = ticketFigures(order);
+  // Once the backend holds every line, its amount is what is shown and charged.
+  const backendDue = p.session.backendAmountDue(order);
+  if (backendDue !== null) f.amountDue = backendDue;
+  const lines = detailsOf(order);
+  const newCount = lines.filter((l) => l.submitted !== true).length;
+  const hasSent = lines.some((l) => l.submitted === true);
+  const isPaid = listOf(order?.data?.pay).some((x) => isMap(x) && String(x.status ?? "").toUpperCase() === "APPROVED");
+  const busy = p.isPlacing || processing;
+  const cardReady = p.creditPay && ccConfigured;
+  const payOptions = lines.length > 0 && newCount === 0 && (cardReady || p.cashPay) && !isPaid;
+  const allowNote = p.session.ctx.getSetting<unknown>("allow_customer_note", false) === true;
+
+  const dailySeq = async (o: JsonMap): Promise<number | null> => {
+    if (typeof o.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
+    try {
+      const date = businessDate(new Date(), p.session.ctx.getSetting("day_start", "04:00"));
+      const source = asText(o.source) || "scanorder";
+      const r = await guestApi.nextDailySeq(p.storeId, `${date}:${source}`, source === "scanorder" ? 100 : source === "onlineorder" ? 600 : 1);
+      return typeof r === "number" ? Math.trunc(r) : null;
+    } catch (e) {
+      console.warn("Could not generate daily_seq: " + String(e));
+      return null;
+    }
+  };
+
+  const checkout = async (paymentId: string, amount: number, pending: boolean): Promise<boolean> => {
+    const o = p.session.currentOrder();
+    const token = p.session.tokenFor(o?.table_id);
+    const r = await guestApi.codepayCheckout({ store_id: p.storeId, order_id: asText(o?.uuid), payment_id: paymentId, amount,
+                                               return_url: p.returnUrl, store_name: p.session.ctx.storeName,
+                                               ...(token ? { table_token: token } : {}) });
+    const body = r.data ?? {};
+    if (r.status === 200 && body.success === true) {
+      const url = asText(body.checkout_url);
+      if (!url) {
+        showSnack("No checkout URL returned", 4000, "red");
+        return false;
+      }
+      const uuid = asText(o?.uuid);
+      return showHostedCheckout(url, async () => {
+        const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid), token);
+        return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
+      }, pending);
+    }
+    showSnack(asText(body.error) || (r.status === 200 ? "Checkout creation failed" : "Failed to create checkout"), 4000, "red");
+    return false;
+  };
+
+  // Sends the order with its approved payment; an order the store closed meanwhile takes
+  // no payment: the store is told so that it refunds the charge.
+  const persistPaid = async () => {
+    try {
+      await p.session.persistOrderUpdate();
+      confirmed();
+    } catch (e) {
+      const reason = String((e as Error).message ?? e);
+      if (reason !== "the order is closed") throw e;
+      const o = p.session.currentOrder();
+      const approved = listOf(o?.data?.pay).filter((x) => isMap(x) && x.status === "APPROVED" && x.gateway === "magensa").pop();
+      if (approved) await guestApi.reportChargeUnplaced(asText(approved.id), asText(o?.uuid)).catch(() => false);
+      showSnack("The order was closed before your payment reached it: the payment will be refunded at the counter.", 6000, "red");
+    }
+  };
+
+  const confirmed = () => {
+    p.session.clearCurrentOrder();
+    showSnack("Payment confirmed! Thank you.", 4000, "green");
+  };
+
+  const run = async (fn: () => Promise<void>) => {
+    setProcessing(true);
+    try {
+      await fn();
+    } catch (e) {
+      showSnack(`Error: ${String((e as Error).message ?? e)}`, 4000, "red");
+    } finally {
+      if (alive.current) setProcessing(false);
+    }
+  };
+
+  const magensa = async (amount: number): Promise<boolean> => {
+    const o = p.session.currentOrder()!;
+    const named: JsonMap = { order_id: asText(o.uuid) };
+    if (detailsOf(o).some((l) => l.submitted !== true)) {
+      named.order = o;
+      const token = p.session.tokenFor(o.table_id);
+      if (token) named.table_token = token;
+    }
+    const charged = await chargeCard(p.storeId, amount, named);
+    if (!charged) return false;
+    const record = approvedCardPayment(charged.reply, charged.paymentId, amount, asText(o.uuid), new Date());
+    await p.session.recordPayment(record, await dailySeq(o));
+    return true;
+  };
+
+  const prepay = (amount: number) => run(async () => {
+    if (gateway === "magensa") {
+      if (!(await magensa(amount))) return;
+      if (await p.onPlaceOrder()) confirmed();
+      return;
+    }
+    const record = pendingHostedPayment(asText(p.session.currentOrder()?.uuid), amount, new Date());
+    await p.session.edit((o) => {
+      o.data.pay = listOf(o.data.pay).filter((x) => !(isMap(x) && x.gateway === "codepay" && String(x.status).toUpperCase() === "PENDING"));
+      o.data.pay.push(record);
+    });
+    if (!(await p.onPlaceOrder())) return;
+    if (await checkout(record.id, amount, true)) confirmed();
+  });
+
+  const payWithCard = (amount: number) => run(async () => {
+    // A check the store has closed takes no charge.
+    if (await p.session.isClosedAtStore()) throw new Error("the order is closed");
+    if (gateway === "magensa") {
+      if (!(await magensa(amount))) return;
+      await persistPaid();
+      return;
+    }
+    const id = pendingCodepayId(p.session.currentOrder() ?? {});
+    if (!id) throw new Error("No pending payment record found. Please contact support.");
+    if (await checkout(id, amount, false)) confirmed();
+  });
+
+  const main = async () => {
+    if (p.payBeforeOrder && p.creditPay && ccConfigured) await prepay(f.amountDue);
+    else await p.onPlaceOrder();
+  };
+
+  if (!loaded) return <div class="center"><div class="spinner" /></div>;
+  let label: string;
+  let enabled = true;
+  if (busy) [label, enabled] = ["Processing...", false];
+  else if (!lines.length) [label, enabled] = ["Cart is empty", false];
+  else if (hasSent && newCount > 0) label = `Send ${newCount} New Item${newCount > 1 ? "s" : ""}`;
+  else if (newCount > 0 && p.payBeforeOrder && cardReady) label = `${t("Checkout")} (${money(f.amountDue)})`;
+  else if (newCount > 0) label = `${t("Send Order")} (${money(f.amountDue)})`;
+  else if (isPaid) [label, enabled] = ["Paid", false];
+  else [label, enabled] = ["All items sent", false];
+
+  return (
+    <div class="summary" data-testid="summary">
+      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
+      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+      {f.cdDollar > 0 && <div class="row"><span>{f.cdLabel}</span><span>{money(f.cdDollar)}</span></div>}
+      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
+      <div class="row total"><span>{t("Total")}</span><span data-testid="total">{money(f.amountDue)}</span></div>
+      {allowNote && (
+        <textarea rows={2} placeholder={t("Add a note to your order")}
+                  onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />
+      )}
+      {payOptions ? (
+        <div class="stack">
+          {p.creditPay && !ccConfigured && <div class="notice">{t("Credit card payment is not configured. Please contact the store.")}</div>}
+          {cardReady && (
+            <button class="btn-filled btn-wide" disabled={busy} onClick={() => void payWithCard(f.amountDue)} data-testid="pay-card">
+              {busy ? <span class="spinner small" /> : <><Icon name="card" size={20} /> {`${t("Pay")} ${money(f.amountDue)}`}</>}
+            </button>
+          )}
+          {p.cashPay && (
+            <button class="btn-outlined btn-wide" disabled={busy} onClick={() => showSnack("Please pay at the counter when you pick up.", 2000)}>
+              <Icon name="store" size={20} /> {t("Pay at Counter")}
+            </button>
+          )}
+        </div>
+      ) : (
+        <button class="btn-filled btn-wide" disabled={!enabled} onClick={() => void main()} data-testid="main-action">
+          {busy ? <span class="spinner small" /> : <Icon name={newCount > 0 ? "send" : "check"} size={20} />} {t(label)}
+        </button>
+      )}
+    </div>
+  );
+}
