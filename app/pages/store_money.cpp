@@ -1,6 +1,7 @@
 #include "app/pages/store_money.h"
 
 #include "app/apps/payments/services/payment_recorder.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -21,7 +22,11 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
                                   all->read<CustomerService>()};
     return std::make_unique<PaymentRecorder>(PaymentRecorder::Deps{*orders, *tasks, completion});
   });
-  if (PaymentRecorder* recorder = providers.read<PaymentRecorder>()) recorder->flushInBackground();
+  if (PaymentRecorder* recorder = providers.read<PaymentRecorder>()) {
+    // The order actions' voids give money back through the same recorder.
+    if (auto* services = providers.read<OrderUiServices>()) services->recorder = recorder;
+    recorder->flushInBackground();
+  }
 }
 
 }  // namespace kestrio
