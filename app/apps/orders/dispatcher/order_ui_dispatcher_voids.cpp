@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <any>
+#include <set>
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
@@ -414,6 +415,8 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
   if (before) active = inForce(*before);
   PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
   std::vector<std::shared_ptr<void>> claims;
+  // Given back here: their marks may still wait in the box while the store is being left.
+  std::set<std::string> givenBack;
   for (const Json& p : active) {
     const QString method = upperOf(p.value("method", Json()));
     if (method != QLatin1String("GIFTCARD") && method != QLatin1String("POINTS")) continue;
@@ -427,6 +430,7 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
     }
     if (method == QLatin1String("GIFTCARD") && !co_await creditGiftCardBack(ctx, p, at)) co_return false;
     if (method == QLatin1String("POINTS") && !co_await givePointsBack(ctx, p, at)) co_return false;
+    givenBack.insert(orderUiDispatcherVoidsTextOf(p.value("id", Json())));
   }
   // The rest in one edit, tested again there: a card, gift-card or points payment that
   // another station recorded meanwhile keeps the order as it is.
@@ -440,14 +444,15 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
         Json& pay = ticket["data"]["pay"];
         if (!pay.is_array()) return;
         for (const Json& p : pay) {
-          if (!_isPaymentInForce(p)) continue;
+          if (!_isPaymentInForce(p) || givenBack.count(orderUiDispatcherVoidsTextOf(p.value("id", Json())))) continue;
           const QString method = upperOf(p.value("method", Json()));
           if (_isCardPayment(p)) ++cardsLeft;
           if (method == QLatin1String("GIFTCARD") || method == QLatin1String("POINTS")) redeemedLeft = true;
         }
         if (cardsLeft > 0 || redeemedLeft) return;
         for (Json& p : pay)
-          if (_isPaymentInForce(p)) p.update(marks);
+          if (_isPaymentInForce(p) && !givenBack.count(orderUiDispatcherVoidsTextOf(p.value("id", Json()))))
+            p.update(marks);
       },
       ctx.subIdx);
   if (cardsLeft > 0) {
