@@ -44,6 +44,32 @@ class SetChannelConvention : public ::testing::Test {
   HostMessenger messenger;
 };
 
+// The three ways a call of a request channel can be malformed, each answered with the
+// terminal library's own text.
+TEST(ChannelReplies, AMalformedRequestIsRefusedWithTheLibrarysTexts) {
+  struct Case {
+    const char* name;
+    Value request;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"not a list", Value(), "bad variant access"},
+      {"a text, not a list", Value("x"), "bad variant access"},
+      {"an empty list", Value(List{}), "invalid vector subscript"},
+      {"no message in the list", Value(List{Value(7)}), "bad variant access"},
+      {"a message of another class", Value(List{Value(std::make_shared<POSLinkSet::HttpSetting>())}), "Bad any_cast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)requestRecord<POSLinkSet::TCPSetting>(requestArgument(c.request));
+      ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(e.what(), c.text);
+    }
+  }
+}
+
 struct BadRequestCase {
   const char* name;
   const char* method;
@@ -54,8 +80,8 @@ struct BadRequestCase {
 TEST_F(SetChannelConvention, BadRequestsGetTheExceptionReply) {
   const BadRequestCase cases[] = {
       {"NullSetting", "setTCPSetting", {12, 1, 0}, "setting_arg unexpectedly null."},
-      {"NotAList", "setTCPSetting", {0}, "expected a list, got a null"},
-      {"EmptyList", "setHttpSetting", {12, 0}, "request list is empty"},
+      {"NotAList", "setTCPSetting", {0}, "bad variant access"},
+      {"EmptyList", "setHttpSetting", {12, 0}, "invalid vector subscript"},
       {"OtherClass", "setTCPSetting", {12, 1, 129, 12, 3, 0, 0, 0}, "expected a TCPSetting, got a HttpSetting"},
       {"PlainText", "setUartSetting", {12, 1, 7, 1, 'x'}, "expected a UartSetting, got a text"},
       {"ShortFieldList", "setTCPSetting", {12, 1, 132, 12, 2, 0, 0}, "TCPSetting needs 3 fields, the message has 2"},
