@@ -394,7 +394,9 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
       co_return false;
     }
   }
-  // From here money moves: the store stays until the void is written.
+  // The screen that asked is still there, so the store is too; from here money moves,
+  // and the store stays until the void is written.
+  if (!ctx.context.page) co_return false;
   StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
   const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
   if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
