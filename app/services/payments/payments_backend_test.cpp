@@ -495,6 +495,46 @@ TEST_F(CustomerBackend, TwoStationsSpendingOneCustomersPointsNeverGoBelowZero) {
   EXPECT_EQ(row["point"], 40);
 }
 
+// Two stations return one points payment at once: the points go back once; a count
+// worked out again at another rate is refused under the same reference.
+TEST_F(CustomerBackend, PointsReturnedUnderOneReferenceGoBackOnce) {
+  events_test::Member first = signIn("cu-ref-first");
+  events_test::Member second = signIn("cu-ref-second");
+  const QString store = createStore({&first, &second});
+  seedCustomer(store, "5550101", 100);
+  CustomerStation station;
+  CustomerService one(store, *station.context, *first.client);
+  CustomerService two(store, *station.context, *second.client);
+  CustomerCounters back;
+  back.point = 20;
+  back.reference = "VOID-p1";
+  Json a, b;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    auto ta = one.addCounters("5550101", back);
+    auto tb = two.addCounters("5550101", back);
+    a = co_await std::move(ta);
+    b = co_await std::move(tb);
+  }());
+  ASSERT_TRUE(a.is_object() && b.is_object()) << a.dump() << " / " << b.dump();
+  EXPECT_NE(a["already_done"], b["already_done"]) << "one applied it, the other heard it was done";
+  const auto points = [&] {
+    return field(harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid",
+                                 {store}),
+                 "p");
+  };
+  EXPECT_EQ(points(), "120");
+  CustomerCounters recomputed = back;
+  recomputed.point = 40;
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", recomputed)).is_null());
+  EXPECT_EQ(points(), "120");
+  // Without a reference a change is applied each time, as before.
+  CustomerCounters plain;
+  plain.point = 5;
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", plain)).is_object());
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", plain)).is_object());
+  EXPECT_EQ(points(), "130");
+}
+
 void setCustomerSettings(CustomerStation& station, Json data) {
   JsonPath path{"data"};
   EXPECT_TRUE(awaitTask(station.context->documents().customer().set_curr_and_save(std::move(path), std::move(data))).ok());

@@ -172,8 +172,10 @@ TEST_F(LogSetChannelConvention, UnreadableLogSettingsGetTheExceptionReply) {
       {"EmptyFieldList", "setLogSetting", {12, 1, 128, 12, 0}, "LogSetting needs 5 fields, the message has 0"},
       {"LevelPastTheEnd", "setLogSetting", logSettingWithLevel({3, 2, 0, 0, 0}), "LogLevel has no value 2"},
       {"NegativeLevel", "setLogSetting", logSettingWithLevel({3, 0xFF, 0xFF, 0xFF, 0xFF}), "LogLevel has no value -1"},
-      {"HugeLevel", "setLogSetting", logSettingWithLevel({4, 0, 0, 0, 0, 1, 0, 0, 0}),
-       "LogLevel has no value 4294967296"},
+      // A level in the 64-bit form is a value of another kind, whether or not in range.
+      {"HugeLevel", "setLogSetting", logSettingWithLevel({4, 0, 0, 0, 0, 1, 0, 0, 0}), "bad variant access"},
+      {"LevelInRangeAs64Bits", "setLogSetting", logSettingWithLevel({4, 1, 0, 0, 0, 0, 0, 0, 0}),
+       "bad variant access"},
       {"LevelAsText", "setLogSetting", logSettingWithLevel({7, 1, '1'}), "expected a integer, got a text"},
       {"TruncatedLevel", "setLogSetting", logSettingWithLevel({3, 1}), "message ends before its value does"},
       {"UploadResultInstead",
