@@ -4,6 +4,7 @@
 
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/services/kitchen/self_service_kitchen_duty.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -32,7 +33,11 @@ void provideStoreMoney(StoreProviders& providers, StoreSession& session) {
     recorder->setAfterKeptPaid([duty = QPointer<SelfServiceKitchenDuty>(duty)](const std::string& orderId, int) {
       if (duty) duty->sendInBackground(orderId);
     });
-  if (recorder) recorder->flushInBackground();
+  if (recorder) {
+    // The order actions' voids give money back through the same recorder.
+    if (auto* services = providers.read<OrderUiServices>()) services->recorder = recorder;
+    recorder->flushInBackground();
+  }
   if (duty) duty->sweep();
 }
 

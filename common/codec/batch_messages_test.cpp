@@ -103,6 +103,9 @@ TEST(BatchMessages, ATaxTotalReadsItsTypeByIndexAndBadListsFail) {
   List edc = nulls(1);
   edc[0] = Value(std::int64_t{10});
   EXPECT_THROW(BatchBatchClearRequest::decode(edc), std::out_of_range);
+  // An index in the 64-bit form is a value of another kind, even one in range.
+  edc[0] = Value::wideInteger(1);
+  EXPECT_THROW(BatchBatchClearRequest::decode(edc), kestrio::codec::TypeError);
   EXPECT_THROW(BatchTorResponse::decode(nulls(14)), std::out_of_range);
   List wrongKind = nulls(22);
   wrongKind[2] = Value("not a record");

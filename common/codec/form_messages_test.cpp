@@ -247,6 +247,10 @@ TEST(FormMessages, AnEnumerationOutsideItsValuesOrSentAsTextFails) {
   List asText = nulls(7);
   asText[0] = Value("3");
   EXPECT_THROW(FormInputTextRequest::decode(asText), kestrio::codec::TypeError);
+  // An index in the 64-bit form is a value of another kind, even one in range.
+  List wide = nulls(7);
+  wide[0] = Value::wideInteger(3);
+  EXPECT_THROW(FormInputTextRequest::decode(wide), kestrio::codec::TypeError);
   // A failing element fails the whole message read from bytes.
   List bad = nulls(7);
   bad[1] = Value("Numeric");

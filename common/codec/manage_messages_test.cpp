@@ -223,6 +223,8 @@ TEST(ManageMessages, EnumerationIndexesOutsideTheirListAndBadValuesFail) {
   };
   for (const Case& c : cases) EXPECT_THROW(c.decode(), std::out_of_range) << c.name;
   EXPECT_THROW(ManageApplePayVas::decode(withFirst(4, 3, Value("not a list"))), kestrio::codec::TypeError);
+  // An index in the 64-bit form is a value of another kind, even one in range.
+  EXPECT_THROW(ManageGetVariableRequest::decode(withFirst(7, 0, Value::wideInteger(1))), kestrio::codec::TypeError);
   // A group byte must be followed by a field list.
   EXPECT_THROW(codec().decodeMessage(Bytes{155, 7, 1, 'x'}), kestrio::codec::DecodeError);
   // The last index of each is still a value, and an extra element is dropped.

@@ -33,6 +33,9 @@ std::optional<std::vector<std::optional<std::string>>> texts(const Value& v) {
 
 std::optional<std::int64_t> enumIndex(const Value& v, std::size_t count, const char* enumName) {
   if (v.isNull()) return std::nullopt;
+  // The terminal library's enumerations travel as 32-bit numbers: the 64-bit form is a
+  // value of another kind, whatever number it holds.
+  if (v.isWideInteger()) throw TypeError("bad variant access");
   const std::int64_t index = v.as<std::int64_t>();
   if (index < 0 || static_cast<std::uint64_t>(index) >= count) {
     throw std::out_of_range(std::string(enumName) + " has no value " + std::to_string(index));

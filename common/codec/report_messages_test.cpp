@@ -186,6 +186,10 @@ TEST(ReportMessages, EnumerationIndexesAndUnknownBytes) {
     c.decode(c.last);
     EXPECT_THROW(c.decode(c.last + 1), std::out_of_range);
   }
+  // An index in the 64-bit form is a value of another kind, even one in range.
+  List wide = nulls(2);
+  wide[1] = Value::wideInteger(1);
+  EXPECT_THROW(ReportTransactionBehaviorResponse::decode(wide), kestrio::codec::TypeError);
   EXPECT_EQ(static_cast<int>(ReportFleetCardIndicate::No), 2);
   EXPECT_EQ(static_cast<int>(ReportLastTransaction::Retrieve), 2);
   EXPECT_EQ(static_cast<int>(ReportPinEntryStatus::PinVerified), 2);

@@ -184,7 +184,7 @@ Value StandardCodec::readValueOfType(std::uint8_t type, Reader& reader) const {
     case kInt32:
       return Value(std::int64_t{reader.getInt32()});
     case kInt64:
-      return Value(reader.getInt64());
+      return Value::wideInteger(reader.getInt64());
     case kFloat64:
       reader.align(8);
       return Value(reader.getFloat64());

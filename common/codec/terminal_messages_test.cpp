@@ -210,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"EmptyFieldList", {129, 12, 0}, MalformedCase::Index},
         MalformedCase{"LevelBeyondEnumeration", {128, 12, 5, 0, 0, 0, 0, 3, 2, 0, 0, 0}, MalformedCase::Index},
         MalformedCase{"NegativeLevel", {128, 12, 5, 0, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFF}, MalformedCase::Index},
+        // A level in range, in the 64-bit form: a value of another kind.
+        MalformedCase{"LevelAs64Bits", {128, 12, 5, 0, 0, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0}, MalformedCase::Type},
         MalformedCase{"NumberWhereTextIsDeclared", {128, 12, 5, 3, 1, 0, 0, 0, 0, 0, 0, 0}, MalformedCase::Type},
         MalformedCase{"TextWhereFlagIsDeclared", {129, 12, 4, 7, 0, 0, 0, 0}, MalformedCase::Type},
         MalformedCase{"NullBody", {128, 0}, MalformedCase::Decode},

@@ -262,6 +262,10 @@ TEST(TransactionMessages, ShortListsAndIndexesOutOfRangeFail) {
       {"SignatureStatus7", [&] { TransactionSignatureResponse::decode(withIndex(2, 0, 7)); }},
   };
   for (const BadList& c : bad) EXPECT_THROW(c.decode(), std::out_of_range) << c.name;
+  // An index in the 64-bit form is a value of another kind, even one in range.
+  List wide = nulls(8);
+  wide[3] = Value::wideInteger(1);
+  EXPECT_THROW(TransactionCofRequest::decode(wide), kestrio::codec::TypeError);
 
   // A list longer than the class ignores the rest; the last index of a list reads.
   List longer = nulls(27);

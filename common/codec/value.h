@@ -68,6 +68,15 @@ class Value {
   const R& record() const;
 
   const Storage& storage() const { return storage_; }
+
+  // A whole number that came on the wire in the 64-bit form (an enumeration index
+  // never does). It is the same number as the 32-bit form otherwise.
+  static Value wideInteger(std::int64_t v) {
+    Value out(v);
+    out.wide_ = true;
+    return out;
+  }
+  bool isWideInteger() const { return wide_ && std::holds_alternative<std::int64_t>(storage_); }
   // A short name of the held kind, for error texts.
   const char* kindName() const;
 
@@ -76,6 +85,7 @@ class Value {
  private:
   [[noreturn]] void throwWrongKind(const char* wanted) const;
   Storage storage_;
+  bool wide_ = false;
 };
 
 struct MapEntry {

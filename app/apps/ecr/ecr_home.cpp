@@ -113,7 +113,7 @@ QCoro::Task<> runNewTransaction(Shared s, QPointer<EcrHome> home, std::shared_pt
   std::optional<EcrOrderResult> recorded;
   // A store being left stores no new order: the approval waits in the box instead.
   if (!s.tasks || !s.tasks->closing()) recorded = co_await recorder.createEcrOrder(centsText(amount), mode, result);
-  if (!recorded && result.success && s.recorder) {
+  if (!recorded && (result.success || EcrPaymentHelper::mayHaveCharged(result)) && s.recorder) {
     const Json record = recorder.recordOf(centsText(amount), mode, result);
     const bool kept = co_await s.recorder->box().keepEntry(
         UnrecordedPayments::orderEntry(orderStore(s).storeId, EcrOrder::orderOverrides(), record));
@@ -481,6 +481,10 @@ void EcrHome::_showTransactionResultDialog(EcrMode, std::optional<EcrOrderResult
   } else if (r.success && partial) {
     glyph = QStringLiteral("⚠");
     title = QStringLiteral("Partial Payment");
+    color = kEcrHomeOrange;
+  } else if (EcrPaymentHelper::mayHaveCharged(r)) {
+    glyph = QStringLiteral("⚠");
+    title = QStringLiteral("Result unknown");
     color = kEcrHomeOrange;
   } else if (!r.success) {
     glyph = QStringLiteral("✕");

@@ -21,6 +21,13 @@ std::int64_t centsOf(const std::optional<std::string>& text) {
 }
 
 bool declinedOf(const EcrRecordInput& in) { return !in.result.success; }
+// A request that reached the terminal with no answer read back: it may have charged, so
+// it is no decline, and it is kept with the reference it was sent under.
+bool unknownOf(const EcrRecordInput& in) { return !in.result.success && in.result.unanswered; }
+std::string statusOf(const EcrRecordInput& in) {
+  if (unknownOf(in)) return "UNKNOWN";
+  return declinedOf(in) ? "DECLINED" : "APPROVED";
+}
 
 std::string lineLabel(EcrMode mode) {
   switch (mode) {
@@ -85,13 +92,14 @@ std::string EcrOrder::_buildDetailDescription(const EcrTransactionResult& r) {
 Json EcrOrder::_addEcrDetail(const EcrRecordInput& in, const std::string& lineAmount) {
   const bool declined = declinedOf(in);
   const std::string id = newId();
-  const std::string label = lineLabel(in.mode) + (declined ? " (Declined)" : "");
+  const char* suffix = unknownOf(in) ? " (Result unknown)" : declined ? " (Declined)" : "";
+  const std::string label = lineLabel(in.mode) + suffix;
   Json line = Json::object();
   line["id"] = id;
   line["type"] = isCreditLine(in.mode) ? "CREDIT" : "DEBIT";
   line["kind"] = "ecr";
   line["uuid"] = id;
-  line["status"] = declined ? "DECLINED" : "APPROVED";
+  line["status"] = statusOf(in);
   line["created_at"] = localTime(in.now);
   line["order_id"] = in.orderId;
   line["name"] = label + "  $" + lineAmount;
@@ -122,7 +130,7 @@ Json EcrOrder::_addEcrDetail(const EcrRecordInput& in, const std::string& lineAm
 
 Json EcrOrder::_addEcrPayment(const EcrRecordInput& in, const std::string& paymentAmount) {
   const EcrTransactionResult& r = in.result;
-  const std::string status = declinedOf(in) ? "DECLINED" : "APPROVED";
+  const std::string status = statusOf(in);
   const std::string action = ecrModeLabel(in.mode);
   Json p = Json::object();
   p["type"] = "DEBIT";
@@ -194,7 +202,12 @@ void EcrOrder::applyRecord(Json& order, const EcrRecordInput& in) {
   if (in.mode == EcrMode::void_) o["voided"] = true;
 
   data["pay"].push_back(_addEcrPayment(in, paymentAmount));
-  if (declined) {
+  if (unknownOf(in)) {
+    // Counted as unpaid until the terminal is checked; the void list offers it.
+    order["status"] = "UNKNOWN";
+    order["pay_status"] = "UNPAID";
+    order["open"] = false;
+  } else if (declined) {
     order["status"] = "DECLINED";
     order["pay_status"] = "DECLINED";
     order["open"] = false;
@@ -209,7 +222,8 @@ void EcrOrder::applyRecord(Json& order, const EcrRecordInput& in) {
   }
   o["credit_pay"] = true;
   o["remaining"] = partial ? centsToMoneyText(remaining) : std::string("0.00");
-  if (declined) o["declined"] = true;
+  if (unknownOf(in)) o["remaining"] = total;
+  else if (declined) o["declined"] = true;
 }
 
 EcrRecordInput EcrOrder::input(std::string amountCents, EcrMode mode, EcrTransactionResult result) const {

@@ -14,7 +14,9 @@
 #include "app/apps/ecr/ecr_home.h"
 #include "app/apps/ecr/ecr_register_dialogs.h"
 #include "app/apps/ecr/ecr_service.h"
+#include "app/apps/ecr/ecr_payment_helper.h"
 #include "app/apps/ecr/ecr_settings.h"
+#include "app/apps/ecr/ecr_transactions.h"
 #include "app/apps/ecr/test/pax_bridge.h"
 #include "app/apps/ecr/test/scripted_codepay_peer.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
@@ -28,6 +30,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/settings_documents.h"
 #include "app/store/snack_bar_host.h"
+#include "host/terminal_bridge/transaction/poslink_plugin_transaction.h"
 
 namespace kestrio {
 namespace {
@@ -410,6 +413,76 @@ TEST(EcrRegisterFlows, AnApprovalThatCannotBeStoredSaysSo) {
   EXPECT_TRUE(s.registerOrders().empty());
   press(result, "OK");
   ASSERT_TRUE(waitUntil([&] { return s.keypad().amount() == "0"; }));
+}
+
+// A sale whose answer never came back may have charged: it is kept as unknown under the
+// reference it was sent with, counted as unpaid, and the void list offers it when that
+// reference is there to void it by.
+TEST(EcrRegisterFlows, ASaleWhoseAnswerWasLostIsKeptAsUnknown) {
+  struct Case {
+    const char* name;
+    std::function<void(RegisterStation&)> setUp;
+    const char* status;
+    const char* title;
+    bool offeredForVoid;
+  };
+  const std::vector<Case> cases{
+      {"CodePay silence",
+       [](RegisterStation& s) {
+         s.useCodePay(300);
+         s.peer.script = [](const Json&) { return testing::ScriptedCodePayPeer::silence(); };
+       },
+       "UNKNOWN", "Result unknown", true},
+      {"CodePay closed after the request",
+       [](RegisterStation& s) {
+         s.useCodePay(300);
+         s.peer.script = [](const Json&) { return testing::ScriptedCodePayPeer::closeWithoutReply(); };
+       },
+       "UNKNOWN", "Result unknown", true},
+      // The PAX request carries no reference of its own: nothing to void it by here.
+      {"PAX channel failure",
+       [](RegisterStation& s) {
+         s.usePax();
+         POSLinkTransaction::POSLinkTransactionApi::SetUpChannels(s.messenger, nullptr);
+       },
+       "UNKNOWN", "Result unknown", false},
+      {"decoded decline",
+       [](RegisterStation& s) {
+         s.useCodePay(300);
+         s.peer.script = [](const Json& r) {
+           return testing::ScriptedCodePayPeer::reply(r, "106", "Insufficient funds", Json::object());
+         };
+       },
+       "DECLINED", "Declined", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegisterStation s;
+    c.setUp(s);
+    s.open();
+    s.key("1200");
+    s.submit();
+    EcrRegisterDialog* result = dialogNamed("ecrResultDialog");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->titleText(), c.title);
+    const bool unknown = std::string(c.status) == "UNKNOWN";
+    EXPECT_EQ(result->lines().contains(QString::fromLatin1(EcrPaymentHelper::kCheckTerminal)), unknown)
+        << result->lines().join(" | ").toStdString();
+    const auto orders = s.registerOrders();
+    ASSERT_EQ(orders.size(), 1u);
+    const Json& pay = firstPay(orders[0]);
+    EXPECT_EQ(pay["status"], c.status);
+    EXPECT_EQ(orders[0]["status"], c.status);
+    EXPECT_EQ(orders[0]["pay_status"], unknown ? "UNPAID" : "DECLINED");
+    EXPECT_EQ(orders[0]["data"]["details"][0]["status"], c.status);
+    if (unknown && c.offeredForVoid)
+      EXPECT_EQ(pay["trans_id"], s.peer.requests().back()["biz_data"].value("merchant_order_no", std::string()));
+    const DayOrders day{&orders[0]};
+    EXPECT_EQ(_getVoidableTransactions(day).size(), c.offeredForVoid ? 1u : 0u);
+    EXPECT_TRUE(_getRefundableTransactions(day).empty());
+    EXPECT_TRUE(_getAdjustableTransactions(day).empty());
+    press(result, "OK");
+  }
 }
 
 TEST(EcrRegisterFlows, NoProviderDeclinesWithoutRecording) {

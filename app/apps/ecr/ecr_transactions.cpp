@@ -82,7 +82,10 @@ void forEachOffered(const DayOrders& orders, Pick pick, F take) {
     if (!pay.is_array()) continue;
     for (const Json& p : pay) {
       if (!p.is_object()) continue;
-      if (textAt(p, "status") != "APPROVED" || textAt(p, "trans_id").empty()) continue;
+      const std::string status = textAt(p, "status");
+      // A sale whose answer was lost may have charged: it can be voided, nothing else.
+      const bool unknown = status == "UNKNOWN";
+      if ((status != "APPROVED" && !(unknown && pick == Pick::void_)) || textAt(p, "trans_id").empty()) continue;
       const std::string action = actionOf(p);
       switch (pick) {
         case Pick::adjust:

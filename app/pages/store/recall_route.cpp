@@ -8,6 +8,7 @@
 #include "app/services/terminal/store_terminal_link.h"
 #include "app/services/orders/order_ui_services.h"
 #include "app/apps/orders/recall/recall_page.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/payment_void_helper.h"
 #include "app/state/day/timecard_session.h"
 #include "app/l10n/app_localizations.h"
@@ -55,6 +56,7 @@ QWidget* createRecallRoute(StoreShell& shell, Router& router, std::function<void
   env.giftCards = providers.read<GiftCardService>();
   StoreProviders* all = &providers;
   env.fillVoidHost = [all, context](PaymentVoidHost& host) {
+    host.recorder = all->read<PaymentRecorder>();
     host.ecr.store = context;
     host.ecr.commSettings = all->read<poslink::CommSettingViewModel>();
     if (auto* link = all->read<StoreTerminalLink>()) {

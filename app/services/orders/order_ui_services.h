@@ -14,6 +14,7 @@ namespace kestrio {
 class CustomerService;
 class GiftCardLedger;
 class OrderSession;
+class PaymentRecorder;
 class SelfServiceKitchenDuty;
 class StoreReceiptPrinting;
 class StoreTaskOwner;
@@ -51,6 +52,9 @@ struct OrderUiServices {
   // its customer. None: such a payment keeps the order from being voided.
   GiftCardLedger* giftCards = nullptr;
   CustomerService* customers = nullptr;
+  // The store's recorder of money outcomes: an order void claims each payment it gives
+  // back and credits gift cards through it. None: the void writes the order directly.
+  PaymentRecorder* recorder = nullptr;
   // Starts the guest's notice of an order state ("PREPARING", "READY", "COMPLETED");
   // nothing waits for it and its failures are logged. None: no notices.
   std::function<void(Json order, QString state)> notifyOrderState;

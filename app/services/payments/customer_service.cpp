@@ -297,6 +297,7 @@ QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounte
   Json args{{"p_store_id", storeId_.toStdString()}, {"p_phone", std::move(phone)},
             {"p_checkin", counters.checkin},         {"p_point", counters.point},
             {"p_ticket", counters.ticket},           {"p_spending", counters.spending}};
+  if (counters.reference) args["p_ref_number"] = *counters.reference;
   auto reply = co_await client_.rpc(QStringLiteral("customer_add_counters"), std::move(args)).execute();
   if (!reply.ok()) {
     logw(kCustomerServiceTag, QStringLiteral("Failed to update customer counters: %1").arg(reply.error().toString()));

@@ -27,6 +27,8 @@ struct CustomerCounters {
   std::int64_t point = 0;  // negative: points spent
   std::int64_t ticket = 0;
   double spending = 0;
+  // Applied once under this reference: a repeat is answered as done and changes nothing.
+  std::optional<std::string> reference;
 };
 
 class CustomerService {

@@ -20,6 +20,11 @@ struct GiftCardTxResult {
   Json giftcardId = nullptr;  // text or null
   Json txId = nullptr;        // text or null
   Json newBalance = nullptr;  // number (double) or null
+  // The backend answered with a row: an unsuccessful result with it is a refusal, one
+  // without it may have moved the money all the same.
+  bool answered = false;
+  // A repeat of a movement done before under the same reference: nothing moved now.
+  bool alreadyDone = false;
 
   // Reads a reply row of the transaction procedure; absent fields give the defaults.
   // Throws std::invalid_argument for a value of the wrong type (the reply is then not

@@ -78,6 +78,11 @@ GiftCardTxResult GiftCardTxResult::fromRow(const Json& row) {
     if (!it->is_number()) throw std::invalid_argument("new_balance is not a number");
     result.newBalance = it->get<double>();
   }
+  if (auto it = row.find("already_done"); it != row.end() && !it->is_null()) {
+    if (!it->is_boolean()) throw std::invalid_argument("already_done is not a boolean");
+    result.alreadyDone = it->get<bool>();
+  }
+  result.answered = true;
   return result;
 }
 

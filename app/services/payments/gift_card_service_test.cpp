@@ -66,6 +66,7 @@ struct RowCase {
   Json giftcardId;
   Json txId;
   Json newBalance;
+  bool alreadyDone = false;
 };
 
 TEST(GiftCardTxResult, FromRowReadsEachFieldOrItsDefault) {
@@ -95,6 +96,14 @@ TEST(GiftCardTxResult, FromRowReadsEachFieldOrItsDefault) {
        nullptr,
        nullptr,
        3.0},
+      {"repeat of a done movement",
+       {{"success", true}, {"message", "Already done"}, {"tx_id", "t0"}, {"new_balance", 20}, {"already_done", true}},
+       true,
+       "Already done",
+       nullptr,
+       "t0",
+       20.0,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +113,8 @@ TEST(GiftCardTxResult, FromRowReadsEachFieldOrItsDefault) {
     EXPECT_EQ(result.giftcardId, c.giftcardId);
     EXPECT_EQ(result.txId, c.txId);
     EXPECT_EQ(result.newBalance, c.newBalance);
+    EXPECT_EQ(result.alreadyDone, c.alreadyDone);
+    EXPECT_TRUE(result.answered) << "a row is an answer";
     if (c.newBalance.is_number()) {
       EXPECT_TRUE(result.newBalance.is_number_float());
     }

@@ -212,27 +212,64 @@ TEST_F(GiftCardBackend, EachTransactionTypeMovesTheBalanceAndReloadsTheList) {
 TEST_F(GiftCardBackend, TwoCreditBacksOfOnePaymentReloadTheCardOnce) {
   const Org org("gc-void-once");
   const QString card = org.seedCard(org.storeA, "7301", true, "20");
-  // Two stations void the same gift-card payment at the same moment.
+  // Two stations void the same gift-card payment at the same moment: both hear it done,
+  // the card is credited once.
   auto a = org.cards(org.storeA);
   auto b = org.cards(org.storeB);
   auto first = a->transact("7301", GiftCardTxType::RELOAD, 5, {.orderId = "o-1", .refNumber = "VOID-p-1"});
   auto second = b->transact("7301", GiftCardTxType::RELOAD, 5, {.orderId = "o-1", .refNumber = "VOID-p-1"});
   const auto one = awaitTask(std::move(first));
   const auto other = awaitTask(std::move(second));
-  EXPECT_NE(one.success, other.success) << one.message << " / " << other.message;
-  EXPECT_EQ((one.success ? other : one).message, "This payment was already credited back to the card");
+  EXPECT_TRUE(one.success && other.success) << one.message << " / " << other.message;
+  EXPECT_NE(one.alreadyDone, other.alreadyDone);
+  EXPECT_EQ(one.txId, other.txId) << "the repeat names the first transaction";
   EXPECT_EQ(balanceOf(card), "25.00");
-  EXPECT_EQ(field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb "
-                                  "WHERE giftcard_id = $1::uuid AND tx_type = 'RELOAD'",
-                                  {card}),
-                  "n"),
-            "1");
 
   // Another payment's credit back and a plain reload still go through, each time.
   EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "VOID-p-2"})).success);
   EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
   EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
   EXPECT_EQ(balanceOf(card), "40.00");
+}
+
+struct CreditBackStep {
+  const char* name;
+  const char* reference;
+  double amount;
+  bool success;
+  bool alreadyDone;
+  const char* balance;  // after the step
+};
+
+TEST_F(GiftCardBackend, ACreditBackIsAnsweredAgainAndMovesTheCardOnce) {
+  const Org org("gc-void-repeat");
+  const QString card = org.seedCard(org.storeA, "7302", true, "20");
+  auto cards = org.cards(org.storeA);
+  const CreditBackStep steps[] = {
+      {"first credit", "VOID-p-1", 5, true, false, "25.00"},
+      {"repeat of the same payment", "VOID-p-1", 5, true, true, "25.00"},
+      {"repeat with another amount", "VOID-p-1", 6, false, false, "25.00"},
+      {"another payment on the same card", "VOID-p-2", 5, true, false, "30.00"},
+  };
+  Json firstTx;
+  for (const CreditBackStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    GiftCardTxOptions options;
+    options.refNumber = step.reference;
+    const auto tx = awaitTask(cards->transact("7302", GiftCardTxType::RELOAD, step.amount, options));
+    EXPECT_EQ(tx.success, step.success) << tx.message;
+    EXPECT_EQ(tx.alreadyDone, step.alreadyDone);
+    EXPECT_TRUE(tx.answered);
+    EXPECT_EQ(balanceOf(card), step.balance);
+    if (firstTx.is_null()) firstTx = tx.txId;
+    if (step.alreadyDone) EXPECT_EQ(tx.txId, firstTx);
+    if (!step.success) EXPECT_EQ(tx.newBalance, Json(25.0)) << "a refusal names the balance";
+  }
+  EXPECT_EQ(field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb "
+                                  "WHERE giftcard_id = $1::uuid AND tx_type = 'RELOAD'",
+                                  {card}),
+                  "n"),
+            "2");
 }
 
 struct Refusal {
@@ -456,6 +493,46 @@ TEST_F(CustomerBackend, TwoStationsSpendingOneCustomersPointsNeverGoBelowZero) {
   EXPECT_EQ(row["name"], "Ann Lee");
   EXPECT_EQ(row["pvt_msg"], "window seat");
   EXPECT_EQ(row["point"], 40);
+}
+
+// Two stations return one points payment at once: the points go back once; a count
+// worked out again at another rate is refused under the same reference.
+TEST_F(CustomerBackend, PointsReturnedUnderOneReferenceGoBackOnce) {
+  events_test::Member first = signIn("cu-ref-first");
+  events_test::Member second = signIn("cu-ref-second");
+  const QString store = createStore({&first, &second});
+  seedCustomer(store, "5550101", 100);
+  CustomerStation station;
+  CustomerService one(store, *station.context, *first.client);
+  CustomerService two(store, *station.context, *second.client);
+  CustomerCounters back;
+  back.point = 20;
+  back.reference = "VOID-p1";
+  Json a, b;
+  QCoro::waitFor([&]() -> QCoro::Task<> {
+    auto ta = one.addCounters("5550101", back);
+    auto tb = two.addCounters("5550101", back);
+    a = co_await std::move(ta);
+    b = co_await std::move(tb);
+  }());
+  ASSERT_TRUE(a.is_object() && b.is_object()) << a.dump() << " / " << b.dump();
+  EXPECT_NE(a["already_done"], b["already_done"]) << "one applied it, the other heard it was done";
+  const auto points = [&] {
+    return field(harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid",
+                                 {store}),
+                 "p");
+  };
+  EXPECT_EQ(points(), "120");
+  CustomerCounters recomputed = back;
+  recomputed.point = 40;
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", recomputed)).is_null());
+  EXPECT_EQ(points(), "120");
+  // Without a reference a change is applied each time, as before.
+  CustomerCounters plain;
+  plain.point = 5;
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", plain)).is_object());
+  EXPECT_TRUE(awaitTask(one.addCounters("5550101", plain)).is_object());
+  EXPECT_EQ(points(), "130");
 }
 
 void setCustomerSettings(CustomerStation& station, Json data) {

@@ -21,9 +21,11 @@ Value ExceptionReply(const std::string& text) { return Value(List{Value(text), V
 
 Value SuccessReply(Value value) { return Value(List{std::move(value)}); }
 
+// A malformed call is answered with the texts the terminal library's own channels give.
 const Value& requestArgument(const Value& request) {
+  if (!request.is<List>()) throw std::runtime_error(kWrongKindText);
   const List& args = request.as<List>();
-  if (args.empty()) throw std::out_of_range("request list is empty");
+  if (args.empty()) throw std::out_of_range("invalid vector subscript");
   return args.front();
 }
 

@@ -2,6 +2,7 @@
 // The reply shapes of the terminal channels on the program's side, and the
 // registration of one channel handler with its group's codec.
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "common/codec/standard_codec.h"
@@ -32,9 +33,24 @@ void setChannelHandler(BinaryMessenger& messenger, const std::string& group, con
                        const codec::StandardCodec& codec, ChannelHandler handler,
                        ExceptionReplyShape exceptionReply = &ExceptionReply);
 
-// The argument of a request [argument]: a request that is not a list, or is empty,
-// throws; null is returned as null.
+// The texts of a malformed call's exception reply: a value of another kind where a
+// list or a request message belongs, and a request message of another class.
+inline constexpr const char* kWrongKindText = "bad variant access";
+inline constexpr const char* kWrongClassText = "Bad any_cast";
+
+// The argument of a request [argument]: a request that is not a list ("bad variant
+// access"), or is empty ("invalid vector subscript"), throws; null is returned as null.
 const codec::Value& requestArgument(const codec::Value& request);
+
+// The request message an argument carries, of exactly class R; another kind of value
+// or another class throws with the texts above.
+template <typename R>
+const R& requestRecord(const codec::Value& argument) {
+  if (!argument.is<codec::RecordPtr>()) throw std::runtime_error(kWrongKindText);
+  const auto* typed = dynamic_cast<const R*>(argument.as<codec::RecordPtr>().get());
+  if (!typed) throw std::runtime_error(kWrongClassText);
+  return *typed;
+}
 
 // The handler of a channel whose argument is one request record: a null argument
 // gets the exception reply "req_arg unexpectedly null." and reaches no operation;
@@ -49,7 +65,7 @@ ChannelHandler recordCommandHandler(Api* api,
       reply(ExceptionReply("req_arg unexpectedly null."));
       return;
     }
-    const Request& request = argument.record<Request>();
+    const Request& request = requestRecord<Request>(argument);
     (api->*command)(request, [reply](ErrorOr<Response> result) {
       if (result.hasError()) {
         reply(ErrorReply(result.error()));

@@ -12,9 +12,14 @@
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/orders/dispatcher/test/order_page_backend_station.h"
+#include "app/apps/payments/services/order_completion_service.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/test/wait_until.h"
 #include "app/services/orders/order_ui_services.h"
+#include "app/services/payments/coupon_service.h"
+#include "app/services/payments/customer_service.h"
+#include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/store/store_boundary.h"
@@ -58,8 +63,15 @@ class CardsBackendTest : public ::testing::Test {
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     StoreProviders& providers = *station.boundary().providers();
     orders = providers.read<OrderSession>();
-    services = providers.read<OrderUiServices>();
+    OrderUiServices* shared = providers.read<OrderUiServices>();
+    services = shared;
     ASSERT_TRUE(orders && services);
+    // The store's recorder, as the program's store money provides it.
+    completion = CompletionServices{providers.read<GiftCardService>(), providers.read<CouponService>(),
+                                    providers.read<CustomerService>()};
+    recorder = std::make_unique<PaymentRecorder>(
+        PaymentRecorder::Deps{*orders, station.session().tasks(), completion});
+    shared->recorder = recorder.get();
     storeId = station.storeId();
     orgId = QString::fromStdString(first(
         OrderPageBackendStation::query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {storeId}),
@@ -117,6 +129,8 @@ class CardsBackendTest : public ::testing::Test {
   OrderPageBackendStation station;
   OrderSession* orders = nullptr;
   const OrderUiServices* services = nullptr;
+  CompletionServices completion;
+  std::unique_ptr<PaymentRecorder> recorder;
   QString storeId, orgId;
   std::string orderId;
   Snacks snacks;
@@ -362,6 +376,122 @@ TEST_F(CardsBackendTest, AVoidedOrderIsMailedToTheManagersAsTheMessagingSettings
   ASSERT_TRUE(waitUntil([&] { return mail().is_array() && !mail().empty(); }, 10000));
   EXPECT_EQ(first(mail(), "recipient"), "boss@example.test");
   EXPECT_EQ(first(mail(), "order_id"), orderId);
+}
+
+// A gift card sold on an order paid in cash and completed (the card activated), then the
+// order voided: the cash goes back, so the card gives its load back first.
+TEST_F(CardsBackendTest, AVoidedOrderTakesTheSoldGiftCardsLoadBackOrIsRefused) {
+  struct Case {
+    const char* card;
+    double spent;          // taken off the card after the sale
+    bool voided;
+    const char* balance;   // of the card afterwards
+  };
+  const Case cases[] = {
+      {"7401", 0, true, "0.00"},
+      {"7402", 10, false, "15.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.card);
+    const std::string id = awaitTask(orders->createOrder(storeId.toStdString(), Json::object(), "dinein"))["uuid"];
+    orderId = id;
+    const std::string card = c.card;
+    QCoro::waitFor(orders->editOrder(
+        id,
+        [card](Json& t) {
+          t["data"]["details"] = Json::array({Json{{"id", "giftcard-" + card},
+                                                   {"kind", "GIFTCARD"},
+                                                   {"name", "GC-" + card + " New"},
+                                                   {"unit_price", "25.00"},
+                                                   {"count", "1"},
+                                                   {"status", "PLACED"},
+                                                   {"gc_card_number", card},
+                                                   {"gc_amount", 25.0}}});
+          t["data"]["pay"] = Json::array({tendered("cash1", "CASH", "25.00", "", Json::object())});
+        },
+        -1));
+    (void)awaitTask(OrderCompletionService::onOrderFullyPaid(*orders, id, -1, PayMethod::cash, completion));
+    const auto balance = [&] {
+      return first(OrderPageBackendStation::query("SELECT balance::text AS b FROM app_public.giftcard_tb "
+                                                  "WHERE org_id = $1::uuid AND card_number = $2",
+                                                  {orgId, QString::fromStdString(card)}),
+                   "b");
+    };
+    ASSERT_EQ(balance(), "25.00") << "the completion loaded the card";
+    if (c.spent > 0)
+      ASSERT_TRUE(awaitTask(completion.giftCardService->transact(card, GiftCardTxType::REDEEM, c.spent)).success);
+
+    auto pending = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+    ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+    tap(frame(), "Void Order");
+    (void)awaitTask(std::move(pending));
+    EXPECT_EQ(balance(), c.balance);
+    const Json after = ticket();
+    EXPECT_EQ(after.value("status", Json()) == Json("VOIDED"), c.voided);
+    EXPECT_EQ(after["data"]["pay"][0]["action"], c.voided ? "VOID" : "SALE");
+    if (!c.voided) {
+      ASSERT_FALSE(snacks.messages.isEmpty());
+      const std::string refusal = snacks.messages.last().toStdString();
+      EXPECT_NE(refusal.find("****7402"), std::string::npos) << refusal;
+      EXPECT_NE(refusal.find("$15.00"), std::string::npos) << refusal;
+    }
+  }
+  // Voided again (a retry after the refusal was mended elsewhere) the taken-back card moves no further.
+  EXPECT_EQ(first(OrderPageBackendStation::query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb t JOIN "
+                                                 "app_public.giftcard_tb g ON g.id = t.giftcard_id WHERE "
+                                                 "g.card_number = '7401' AND t.tx_type = 'REDEEM'",
+                                                 {}),
+                  "n"),
+            "1");
+}
+
+// Two voids of one points payment at once, the store's rate changed between them: the
+// points the payment took go back once, as many as it took.
+TEST_F(CardsBackendTest, APointsPaymentGivesItsOwnPointsBackOnce) {
+  OrderPageBackendStation::query(
+      "INSERT INTO app_public.customer_tb (store_id, phone, name, point) VALUES ($1::uuid, '5550143', 'Bo', 100)",
+      {storeId});
+  awaitTask(orders->insertDetailFromMenu("c1", "fr", orderId, "dinein"));
+  QCoro::waitFor(orders->editOrder(
+      orderId,
+      [](Json& t) {
+        t["data"]["pay"] = Json::array(
+            {tendered("pts1", "POINTS", "2.00", "0143", {{"phone", "5550143"}, {"points_redeemed", 20}})});
+      },
+      -1));
+  auto one = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] { return frame() && keyOf(frame(), "Void Order"); }, 5000));
+  OrderDialogFrame* firstDialog = frame();
+  ASSERT_TRUE(station.setData("customer", "point2dollar", 40).isEmpty());
+  auto two = order_ui_dispatcher::handle_order_ui_event(ctx(), Json{{"op", "order_void"}});
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* f : window.findChildren<OrderDialogFrame*>())
+      if (f != firstDialog && f->isVisible()) return true;
+    return false;
+  }, 5000));
+  for (auto* f : window.findChildren<OrderDialogFrame*>())
+    if (f->isVisible()) tap(f, "Void Order");
+  (void)awaitTask(std::move(one));
+  (void)awaitTask(std::move(two));
+  EXPECT_EQ(first(OrderPageBackendStation::query(
+                      "SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550143'",
+                      {storeId}),
+                  "p"),
+            "120");
+  EXPECT_EQ(ticket()["data"]["pay"][0]["action"], "VOID");
+
+  // A station that recomputes at the new rate (80 points) under the same reference is refused.
+  CustomerCounters again;
+  again.point = 80;
+  again.reference = "VOID-pts1";
+  EXPECT_TRUE(awaitTask(completion.customerService->addCounters("5550143", again)).is_null());
+  again.point = 20;
+  EXPECT_TRUE(awaitTask(completion.customerService->addCounters("5550143", again)).is_object()) << "the same, as done";
+  EXPECT_EQ(first(OrderPageBackendStation::query(
+                      "SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550143'",
+                      {storeId}),
+                  "p"),
+            "120");
 }
 
 }  // namespace

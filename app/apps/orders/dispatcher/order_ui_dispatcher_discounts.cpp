@@ -216,10 +216,11 @@ QCoro::Task<> _applyOrderDiscount(OrderUiContext ctx) {
   if (initialPercent) *initialPercent *= 100;
   const auto presets = presetsFrom(ctx.context, "quick_disc", {10, 15, 20});
   const PositionCaps caps = _getPositionCaps(ctx.context);
+  // The order's discount opens the sheet under its own default title.
   const ChargeEntry entry{initialAmount,
                           initialPercent,
                           presets,
-                          QStringLiteral("Order Discount"),
+                          QStringLiteral("Item Discount"),
                           caps.discPerc,
                           caps.discAmt,
                           QStringLiteral("Discount capped at "),

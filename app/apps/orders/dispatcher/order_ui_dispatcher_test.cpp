@@ -186,6 +186,9 @@ TEST_F(OrderUiDispatcherTest, ProtectedOperationsAskThePinPad) {
   task = start(Json{{"op", "disc"}});
   ASSERT_TRUE(dialog<discount_sheet::DiscountSheet>());
   EXPECT_EQ(window->findChild<PinPadSheet*>(), nullptr);
+  QStringList texts;
+  for (auto* l : dialog<discount_sheet::DiscountSheet>()->findChildren<QLabel*>()) texts << l->text();
+  EXPECT_TRUE(texts.contains("Item Discount")) << "the sheet's default title: " << texts.join("|").toStdString();
   dialog<discount_sheet::DiscountSheet>()->finish();
   awaitTask(std::move(task));
 }

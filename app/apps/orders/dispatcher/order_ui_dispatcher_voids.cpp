@@ -4,9 +4,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <any>
+#include <set>
 
 #include "app/apps/orders/dispatcher/order_dialog_frame.h"
 #include "app/apps/orders/dispatcher/order_ui_handlers.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/router/detached_task.h"
 #include "app/services/orders/order_ui_services.h"
@@ -147,15 +149,24 @@ Json paymentVoidMarks(const OrderUiContext& ctx, const QString& at) {
 }
 
 // The card gets its charge back before the record is marked; false, with a red message
-// naming the card, when the credit did not happen.
+// naming the card, when the credit did not happen. Through the store's recorder the
+// intent is kept before the reload and the mark survives a store being left.
 QCoro::Task<bool> creditGiftCardBack(OrderUiContext ctx, Json payment, QString at) {
   const std::string card = extInfoText(payment, "card_number");
   const std::string paymentId = orderUiDispatcherVoidsTextOf(payment.value("id", Json()));
   GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
+  PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
   std::string failure;
   if (card.empty()) failure = "gift card number not found";
-  else if (!ledger) failure = "gift cards are not available";
-  if (failure.empty()) {
+  else if (!ledger && !recorder) failure = "gift cards are not available";
+  if (failure.empty() && recorder) {
+    PaymentRecorder::CreditBack back{ctx.orderId, ctx.subIdx, paymentId, card, payment_voids::amountOf(payment),
+                                     paymentVoidMarks(ctx, at)};
+    const auto run = recorder->creditGiftCardBack(std::move(back));
+    (void)co_await PaymentRecorder::outcome(run);
+    if (run->credited) co_return true;
+    failure = run->message;
+  } else if (failure.empty()) {
     const auto credit =
         co_await payment_voids::creditBack(*ledger, card, payment_voids::amountOf(payment), ctx.orderId, paymentId);
     if (credit.success) {
@@ -173,8 +184,22 @@ QCoro::Task<bool> creditGiftCardBack(OrderUiContext ctx, Json payment, QString a
   co_return false;
 }
 
+// Writes a voided record's keys: through the store's recorder, which keeps them in the
+// box while the store is being left.
+QCoro::Task<> markVoided(OrderUiContext ctx, std::string paymentId, Json keys) {
+  PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
+  if (recorder) {
+    PaymentRecorder::Mark mark{ctx.orderId, ctx.subIdx, std::move(paymentId), std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    co_return;
+  }
+  co_await payment_voids::markPayment(*ctx.context.orders, ctx.orderId, ctx.subIdx, std::move(paymentId),
+                                      std::move(keys));
+}
+
 // The customer gets the redeemed points back before the record is marked: those the
-// record names, else the amount at the store's rate.
+// record names, else the amount at the store's rate; once per payment, under the
+// payment's reference, however many stations void it.
 QCoro::Task<bool> givePointsBack(OrderUiContext ctx, Json payment, QString at) {
   const std::string phone = extInfoText(payment, "phone");
   const std::string paymentId = orderUiDispatcherVoidsTextOf(payment.value("id", Json()));
@@ -191,11 +216,11 @@ QCoro::Task<bool> givePointsBack(OrderUiContext ctx, Json payment, QString at) {
     CustomerCounters back;
     if (named.is_number_integer()) back.point = named.get<std::int64_t>();
     else back.point = pointsForAmount(customers->pointsPerDollar(), payment_voids::amountOf(payment));
+    back.reference = "VOID-" + paymentId;
     Json row = Json::object();
     if (back.point > 0) row = co_await customers->addCounters(phone, back);
     if (row.is_object()) {
-      Json keys = paymentVoidMarks(ctx, at);
-      co_await payment_voids::markPayment(*ctx.context.orders, ctx.orderId, ctx.subIdx, paymentId, std::move(keys));
+      co_await markVoided(ctx, paymentId, paymentVoidMarks(ctx, at));
       co_return true;
     }
     failure = "the customer's points were not updated";
@@ -205,6 +230,70 @@ QCoro::Task<bool> givePointsBack(OrderUiContext ctx, Json payment, QString at) {
                                                                          QString::fromStdString(failure)),
                  kRed);
   co_return false;
+}
+
+bool isGiftCardLine(const Json& line) {
+  return line.is_object() && upperOf(line.value("kind", Json())) == QLatin1String("GIFTCARD");
+}
+
+// A gift card this ticket sold and loaded, not yet taken back.
+bool loadedGiftCard(const Json& line) {
+  if (!isGiftCardLine(line) || line.value("gc_fulfilled", Json()) != Json(true)) return false;
+  if (line.value("gc_taken_back", Json()) == Json(true)) return false;
+  const QString status = upperOf(line.value("status", Json()));
+  return status != QLatin1String("VOID") && status != QLatin1String("TO_VOID");
+}
+
+// A voided order gives back the money that paid for the gift cards it sold, so the cards
+// give their load back first: each line's amount is redeemed off its card under the
+// line's reference (once, however often the void is tried). A card that has spent part
+// of it refuses the void, before any money goes back.
+QCoro::Task<bool> takeBackSoldGiftCards(OrderUiContext ctx) {
+  OrderSession& orders = *ctx.context.orders;
+  const auto ticket = orders.snapshot(ctx.orderId, ctx.subIdx);
+  const Json* data = ticket && ticket->is_object() && ticket->contains("data") ? &(*ticket)["data"] : nullptr;
+  if (!data || !data->is_object() || !data->contains("details") || !(*data)["details"].is_array()) co_return true;
+  const Json lines = (*data)["details"];
+  GiftCardLedger* ledger = ctx.context.services ? ctx.context.services->giftCards : nullptr;
+  for (const Json& line : lines) {
+    if (!loadedGiftCard(line)) continue;
+    const std::string card = orderUiDispatcherVoidsTextOf(line.value("gc_card_number", Json()));
+    const std::string lineId = _idOf(line);
+    const Json amountValue = line.value("gc_amount", Json());
+    const double amount = amountValue.is_number() ? amountValue.get<double>() : 0.0;
+    const QString last4 = QString::fromStdString(card).right(4);
+    if (!ledger) {
+      _showSnackSafe(ctx.context,
+                     QStringLiteral("Cannot void: gift card ****%1 cannot be taken back here").arg(last4), kRed);
+      co_return false;
+    }
+    if (card.empty() || lineId.empty() || !(amount > 0)) continue;
+    GiftCardTxOptions options;
+    options.orderId = ctx.orderId;
+    options.refNumber = "VOID-" + lineId;
+    const GiftCardTxResult tx = co_await ledger->transact(card, GiftCardTxType::REDEEM, amount, options);
+    if (!tx.success) {
+      QString why = QString::fromStdString(tx.message);
+      if (tx.newBalance.is_number() && tx.newBalance.get<double>() < amount)
+        why = QStringLiteral("its balance is %1 of the %2 it was loaded with")
+                  .arg(money(tx.newBalance), money(Json(amount)));
+      _showSnackSafe(ctx.context, QStringLiteral("Cannot void: gift card ****%1: %2").arg(last4, why), kRed);
+      co_return false;
+    }
+    const Json txId = tx.txId;
+    const BaseOrderSession::EditFn taken = [lineId, txId](Json& t) {
+      Json* details = t.contains("data") && t["data"].is_object() ? &t["data"]["details"] : nullptr;
+      if (!details || !details->is_array()) return;
+      for (Json& l : *details)
+        if (l.is_object() && _idOf(l) == lineId) {
+          l["gc_taken_back"] = true;
+          l["gc_void_tx_id"] = txId;
+          return;
+        }
+    };
+    co_await orders.editOrder(ctx.orderId, taken, ctx.subIdx);
+  }
+  co_return true;
 }
 
 // A split index the order has no ticket for: the session would read the master instead.
@@ -305,6 +394,12 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
       co_return false;
     }
   }
+  // The screen that asked is still there, so the store is too; from here money moves,
+  // and the store stays until the void is written.
+  if (!ctx.context.page) co_return false;
+  StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
+  const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
+  if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
   if (!co_await _doVoidPayments(ctx)) co_return false;
   co_await _doVoidOrder(ctx);
   logd(kLogTag, QStringLiteral("voidOrder: Order voided successfully"));
@@ -320,10 +415,24 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
   const auto before = orders.snapshot(ctx.orderId, ctx.subIdx);
   Json active = Json::array();
   if (before) active = inForce(*before);
+  PaymentRecorder* recorder = ctx.context.services ? ctx.context.services->recorder : nullptr;
+  std::vector<std::shared_ptr<void>> claims;
+  // Given back here: their marks may still wait in the box while the store is being left.
+  std::set<std::string> givenBack;
   for (const Json& p : active) {
     const QString method = upperOf(p.value("method", Json()));
+    if (method != QLatin1String("GIFTCARD") && method != QLatin1String("POINTS")) continue;
+    // The pay panel or the details dialog voiding the same payment now gives nothing back twice.
+    if (recorder) {
+      claims.push_back(recorder->claim(orderUiDispatcherVoidsTextOf(p.value("id", Json()))));
+      if (!claims.back()) {
+        _showSnackSafe(ctx.context, QStringLiteral("This payment is already being voided"), kRed);
+        co_return false;
+      }
+    }
     if (method == QLatin1String("GIFTCARD") && !co_await creditGiftCardBack(ctx, p, at)) co_return false;
     if (method == QLatin1String("POINTS") && !co_await givePointsBack(ctx, p, at)) co_return false;
+    givenBack.insert(orderUiDispatcherVoidsTextOf(p.value("id", Json())));
   }
   // The rest in one edit, tested again there: a card, gift-card or points payment that
   // another station recorded meanwhile keeps the order as it is.
@@ -337,14 +446,15 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
         Json& pay = ticket["data"]["pay"];
         if (!pay.is_array()) return;
         for (const Json& p : pay) {
-          if (!_isPaymentInForce(p)) continue;
+          if (!_isPaymentInForce(p) || givenBack.count(orderUiDispatcherVoidsTextOf(p.value("id", Json())))) continue;
           const QString method = upperOf(p.value("method", Json()));
           if (_isCardPayment(p)) ++cardsLeft;
           if (method == QLatin1String("GIFTCARD") || method == QLatin1String("POINTS")) redeemedLeft = true;
         }
         if (cardsLeft > 0 || redeemedLeft) return;
         for (Json& p : pay)
-          if (_isPaymentInForce(p)) p.update(marks);
+          if (_isPaymentInForce(p) && !givenBack.count(orderUiDispatcherVoidsTextOf(p.value("id", Json()))))
+            p.update(marks);
       },
       ctx.subIdx);
   if (cardsLeft > 0) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDialog>
 
 #include <QLabel>
@@ -29,6 +30,10 @@
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/apps/orders/entry/entry_page_bar.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/app_window_handle.h"
+#include "app/shell/test/recording_frame_table.h"
 #include "app/theme/theme_data.h"
 
 namespace kestrio {
@@ -550,6 +555,26 @@ TEST_F(CustomerPageTest, ReorderOntoTheOpenOrderAndAsANewOrder) {
 TEST_F(CustomerPageTest, NarrowBelowSixHundred) {
   EXPECT_TRUE(page({}, std::nullopt, 500)->narrow());
   EXPECT_FALSE(page({}, std::nullopt, 800)->narrow());
+}
+
+// The stages' bars lie on the frameless window's drag area: a press on the bar moves
+// the window, a tap on its buttons does not.
+TEST(EntryPageBarTest, APressOnTheBarMovesTheWindow) {
+  appWindowHandle().bind(&testing::kRecordingFrameTable);
+  testing::frameCalls().clear();
+  QWidget page;
+  AppBar* bar = makeEntryBar(QStringLiteral("Guest Count"), getThemeData(QStringLiteral("modern")), nullptr, &page);
+  page.resize(800, 80);
+  bar->resize(800, 56);
+  page.show();
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+  EXPECT_EQ(testing::frameCalls(), QStringList{"move"});
+  testing::frameCalls().clear();
+  auto* button = bar->findChild<QAbstractButton*>();
+  ASSERT_NE(button, nullptr);
+  QTest::mousePress(button, Qt::LeftButton);
+  EXPECT_TRUE(testing::frameCalls().isEmpty());
+  appWindowHandle().bind(nullptr);
 }
 
 TEST(GuestCountPageTest, PadsAndContinue) {

@@ -320,6 +320,7 @@ QCoro::Task<> OrderDetailsDialog::voidPayment(Json pay) {
   host.orders = env_.page.orders;
   host.store = env_.page.store;
   host.giftCards = env_.giftCards;
+  host.tasks = env_.page.tasks;
   host.snacks = env_.page.snacks;
   if (env_.fillVoidHost) env_.fillVoidHost(host);
   host.ecr.view = this;

@@ -29,7 +29,9 @@ PaymentRecorder::PaymentRecorder(Deps deps)
       completion_(deps.completion),
       box_(deps.orders, [this](std::string orderId, int idx, Json payment) {
         return completeKept(std::move(orderId), idx, std::move(payment));
-      }) {}
+      }) {
+  box_.setFinishIntent([this](Json entry) { return finishKeptCreditBack(std::move(entry)); });
+}
 
 std::shared_ptr<PaymentRecording> PaymentRecorder::recordPayment(Payment payment) {
   auto recording = std::make_shared<PaymentRecording>();

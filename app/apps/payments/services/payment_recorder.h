@@ -22,6 +22,7 @@ namespace kestrio {
 
 class OrderSession;
 class StoreTaskOwner;
+struct GiftCardTxResult;
 
 struct RecordedPayment {
   bool recorded = false;  // on the ticket now
@@ -40,6 +41,16 @@ class PaymentRecording : public QObject {
  signals:
   void finished();
 };
+
+// A gift-card credit back as a screen follows it: `outcome` is its mark.
+class CreditBackRecording : public PaymentRecording {
+ public:
+  bool credited = false;  // the card has the money back (now or before)
+  std::string message;    // the backend's reason when not credited
+};
+
+// The keys a payment credited back to its gift card gets (before the void stamp).
+Json giftCardCreditKeys(const GiftCardTxResult& tx, const std::string& paymentId);
 
 class PaymentRecorder {
  public:
@@ -86,6 +97,20 @@ class PaymentRecorder {
   [[nodiscard]] std::shared_ptr<void> claimSale(const std::string& orderId);
   bool saleRunning(const std::string& orderId) const { return salesInFlight_.count(orderId) > 0; }
 
+  // A gift-card payment's amount reloaded onto its card under "VOID-<payment id>", then
+  // the payment marked with the credit's keys and `keys`. The intent goes into the box
+  // before the reload, so a lost answer or a station that stops before the mark is
+  // finished by a later flush; the backend answers a repeat of the reload as done.
+  struct CreditBack {
+    std::string orderId;
+    int idx = -1;
+    std::string paymentId;
+    std::string cardNumber;
+    double amount = 0;
+    Json keys;  // the void stamp and the caller's own marks
+  };
+  std::shared_ptr<CreditBackRecording> creditGiftCardBack(CreditBack credit);
+
   // The services a completion uses, as the store provides them.
   void setCompletion(CompletionServices completion) { completion_ = completion; }
   // Told of a ticket that a kept payment has just paid, once it is completed (the
@@ -107,6 +132,10 @@ class PaymentRecorder {
   QCoro::Task<bool> keep(const Json& entry);
   QCoro::Task<std::optional<GiftCardFulfillmentResult>> complete(std::string orderId, int idx, PayMethod method);
   QCoro::Task<> completeKept(std::string orderId, int idx, Json payment);
+  QCoro::Task<> runCreditBack(CreditBack credit, std::shared_ptr<CreditBackRecording> recording);
+  // A kept credit back done again: the keys to mark with, null when refused, none when
+  // there was no answer.
+  QCoro::Task<std::optional<Json>> finishKeptCreditBack(Json entry);
 
   OrderSession& orders_;
   StoreTaskOwner& tasks_;

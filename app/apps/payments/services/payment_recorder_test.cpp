@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <deque>
 
 #include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/services/unrecorded_payments.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_task_owner.h"
 
@@ -143,6 +145,132 @@ TEST(PaymentRecorder, AVoidIsClaimedOncePerPayment) {
   EXPECT_TRUE(recorder.claim("p2"));
   first.reset();
   EXPECT_TRUE(recorder.claim("p1")) << "free again once the first has ended";
+}
+
+// Answers each reload as the backend would: once per reference, a repeat as done; or as
+// scripted (a refusal, an answer lost on the way).
+class CreditLedger final : public GiftCardLedger {
+ public:
+  enum class Answer { normal, refused, lost };
+  std::deque<Answer> script;
+  std::vector<std::string> references;
+  double balance = 10.0;
+  int moves = 0;
+
+  QCoro::Task<Json> findByCardNumber(std::string) override { co_return Json(nullptr); }
+  QCoro::Task<Json> createCard(std::string, bool, double, GiftCardDetails) override { co_return Json(nullptr); }
+  QCoro::Task<GiftCardTxResult> transact(std::string, GiftCardTxType, double amount,
+                                         GiftCardTxOptions options) override {
+    const Answer answer = script.empty() ? Answer::normal : script.front();
+    if (!script.empty()) script.pop_front();
+    const std::string ref = options.refNumber.value_or("");
+    GiftCardTxResult tx;
+    if (answer == Answer::refused) {
+      tx.answered = true;
+      tx.message = "Gift card not found";
+      co_return tx;
+    }
+    const bool done = std::find(references.begin(), references.end(), ref) != references.end();
+    if (!done) {
+      references.push_back(ref);
+      balance += amount;
+      ++moves;
+    }
+    // Lost: the card moved, the answer never came back.
+    if (answer == Answer::lost) {
+      tx.message = "No response from transaction";
+      co_return tx;
+    }
+    tx.answered = true;
+    tx.success = true;
+    tx.alreadyDone = done;
+    tx.txId = "tx-" + ref;
+    tx.newBalance = balance;
+    co_return tx;
+  }
+};
+
+Json giftCardRecord(const char* id) {
+  return Json{{"id", id},         {"status", "APPROVED"}, {"method", "GIFTCARD"}, {"mode", "GIFTCARD"},
+              {"action", "SALE"}, {"amount", "5.00"},     {"total", "5.00"},      {"tip", "0.00"},
+              {"ext_info", Json{{"card_number", "7301"}}}};
+}
+
+Json boxKinds(PaymentRecorder& recorder) {
+  Json kinds = Json::array();
+  for (const Json& entry : recorder.box().pending()) kinds.push_back(entry.value("kind", std::string("payment")));
+  return kinds;
+}
+
+TEST(PaymentRecorder, AGiftCardCreditBackKeepsItsIntentUntilItsMarkIsWritten) {
+  using Answer = CreditLedger::Answer;
+  struct Case {
+    const char* name;
+    std::vector<Answer> script;
+    bool closing;        // the store is being left
+    bool credited;       // the screen hears the card has its money
+    const char* action;  // of the record afterwards
+    Json box;            // kinds left in the box
+  };
+  const Case cases[] = {
+      {"answered", {Answer::normal}, false, true, "VOID", Json::array()},
+      {"refused", {Answer::refused}, false, false, "SALE", Json::array()},
+      {"answer lost", {Answer::lost}, false, false, "SALE", Json::array({"credit"})},
+      {"store being left", {Answer::normal}, true, true, "SALE", Json::array({"mark"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation s;
+    Json order = OrderFixture().line(5.00).json();
+    order["data"]["pay"] = Json::array({giftCardRecord("g1")});
+    s.putPricedOrder("o1", order);
+    CreditLedger ledger;
+    ledger.script.assign(c.script.begin(), c.script.end());
+    StoreTaskOwner tasks;
+    if (c.closing) tasks.setClosing();
+    PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+    const auto run = recorder.creditGiftCardBack({"o1", -1, "g1", "7301", 5.0, Json{{"void_by", "ann"}}});
+    (void)awaitTask(PaymentRecorder::outcome(run));
+    EXPECT_EQ(run->credited, c.credited) << run->message;
+    EXPECT_EQ(recorderPayments(s, "o1")[0]["action"], c.action);
+    EXPECT_EQ(boxKinds(recorder), c.box);
+    if (c.credited && !c.closing) {
+      EXPECT_EQ(recorderPayments(s, "o1")[0]["void_by"], "ann");
+      EXPECT_EQ(recorderPayments(s, "o1")[0]["void_tx_id"], "tx-VOID-g1");
+    }
+
+    // The store opens again (or the station restarts): whatever was kept is finished,
+    // the card moved once in all.
+    StoreTaskOwner reopened;
+    PaymentRecorder next({*s.orders, reopened, {&ledger, nullptr, nullptr}});
+    (void)awaitTask(next.flush());
+    EXPECT_TRUE(next.box().pending().empty()) << next.box().pending().dump();
+    EXPECT_EQ(ledger.moves, c.script.front() == Answer::refused ? 0 : 1);
+    EXPECT_EQ(recorderPayments(s, "o1")[0]["action"], c.script.front() == Answer::refused ? "SALE" : "VOID");
+  }
+}
+
+TEST(PaymentRecorder, ACreditBackThatStoppedBeforeItsMarkIsFinishedByTheNextFlush) {
+  PayStation s;
+  Json order = OrderFixture().line(5.00).json();
+  order["data"]["pay"] = Json::array({giftCardRecord("g1")});
+  s.putPricedOrder("o1", order);
+  CreditLedger ledger;
+  // The station reloaded the card and stopped before anything else: only the intent is left.
+  GiftCardTxOptions first;
+  first.refNumber = "VOID-g1";
+  (void)awaitTask(ledger.transact("7301", GiftCardTxType::RELOAD, 5.0, first));
+  StoreTaskOwner tasks;
+  PaymentRecorder recorder({*s.orders, tasks, {&ledger, nullptr, nullptr}});
+  ASSERT_TRUE(awaitTask(recorder.box().keepEntry(
+      UnrecordedPayments::creditEntry("o1", -1, "g1", "7301", 5.0, Json{{"void_by", "ann"}}))));
+  EXPECT_EQ(awaitTask(recorder.flush()), 1);
+  const Json record = recorderPayments(s, "o1")[0];
+  EXPECT_EQ(record["action"], "VOID");
+  EXPECT_EQ(record["void_credited"], true);
+  EXPECT_EQ(record["void_by"], "ann");
+  EXPECT_EQ(ledger.moves, 1) << "the repeat is answered as done";
+  EXPECT_TRUE(recorder.box().pending().empty());
 }
 
 }  // namespace

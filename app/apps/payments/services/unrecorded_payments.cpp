@@ -135,6 +135,14 @@ Json UnrecordedPayments::orderEntry(std::string storeId, Json overrides, Json re
               {"key", "order:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()}};
 }
 
+Json UnrecordedPayments::creditEntry(std::string orderId, int idx, std::string paymentId, std::string cardNumber,
+                                     double amount, Json keys) {
+  const std::string key = "credit:" + orderId + ":" + paymentId;
+  return Json{{"kind", "credit"},       {"order_id", std::move(orderId)},  {"idx", idx},
+              {"payment_id", paymentId}, {"card_number", std::move(cardNumber)}, {"amount", amount},
+              {"keys", std::move(keys)}, {"key", key}};
+}
+
 Json UnrecordedPayments::pending() const {
   const auto stored = session_.readString(kBoxKey);
   if (!stored) return Json::array();
@@ -193,6 +201,18 @@ QCoro::Task<UnrecordedPayments::Written> UnrecordedPayments::write(const Json& e
   }
   const auto ticket = session_.snapshot(orderId, idx);
   if (!ticket) co_return Written::waits;
+  if (kind == "credit") {
+    if (!finishIntent_) co_return Written::waits;
+    const std::optional<Json> keys = co_await finishIntent_(entry);
+    if (!keys) co_return Written::waits;
+    // Refused: the card kept its balance and the payment stays in force.
+    if (!keys->is_object()) co_return Written::already;
+    const BaseOrderSession::EditFn mark = markPaymentEdit(unrecordedText(entry, "payment_id"), *keys, std::nullopt);
+    co_await session_.editOrder(orderId, mark, idx);
+    logi(kUnrecordedPaymentsTag,
+         QStringLiteral("Finished a kept gift-card credit back on order %1").arg(QString::fromStdString(orderId)));
+    co_return Written::now;
+  }
   if (kind == "mark") {
     std::optional<std::int64_t> tip;
     if (entry.value("tip_cents", Json(nullptr)).is_number_integer()) tip = entry["tip_cents"].get<std::int64_t>();

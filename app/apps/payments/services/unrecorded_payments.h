@@ -24,7 +24,13 @@ class UnrecordedPayments {
   // when the payment paid it).
   using AfterRecorded = std::function<QCoro::Task<>(std::string orderId, int idx, Json payment)>;
 
+  // Finishes a kept intent (a gift-card credit back whose answer may be lost): the keys
+  // to mark its payment with, null when the money was refused (the intent goes), none
+  // while it cannot tell (the intent stays).
+  using FinishIntent = std::function<QCoro::Task<std::optional<Json>>(Json entry)>;
+
   explicit UnrecordedPayments(OrderSession& session, AfterRecorded afterRecorded = {});
+  void setFinishIntent(FinishIntent finish) { finishIntent_ = std::move(finish); }
 
   // The entries of the box, each with the "key" it is taken out by:
   // a payment for a ticket (idx -1 or a split index),
@@ -36,6 +42,9 @@ class UnrecordedPayments {
   // a register order that could not be stored: made again with `overrides`, then the
   // lines, payments and order fields of `record` added to it.
   static Json orderEntry(std::string storeId, Json overrides, Json record);
+  // a gift-card credit back about to be asked for, with the keys its mark adds.
+  static Json creditEntry(std::string orderId, int idx, std::string paymentId, std::string cardNumber,
+                          double amount, Json keys);
 
   // Each completes once the entry is on disk; false when the box could not be written.
   QCoro::Task<bool> keep(std::string orderId, int idx, Json payment);
@@ -55,6 +64,7 @@ class UnrecordedPayments {
 
   OrderSession& session_;
   AfterRecorded afterRecorded_;
+  FinishIntent finishIntent_;
   AsyncMutex listLock_;
   AsyncMutex flushLock_;
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/orders/dispatcher/order_ui_dispatcher.h"
 #include "app/apps/ecr/test/ecr_station.h"
 #include "app/domain/orders/test/order_fixture.h"
 #include "app/apps/payments/test/pay_panel_fixture.h"
@@ -23,6 +24,7 @@
 #include "app/apps/payments/views/points_pay_dialog.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/poslink2/channels/poslink_set_api.h"
+#include "app/services/orders/order_ui_services.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/state/orders/order_session.h"
@@ -361,7 +363,27 @@ struct ScreenGoesRun {
   CustomerService customers{QStringLiteral("s1"), *s.context, *backend.client};
   std::unique_ptr<PayPanel> panel;
   std::string gateway = "CodePay WLAN";  // of the card record on the ticket
+  // The order details dialog's void, over the panel's place, and the order actions' services.
+  std::unique_ptr<PaymentVoidHelper> helper;
+  OrderUiServices services;
   void goAway() { panel.reset(); }
+  // The store is left (the idle exit) with the screen: what follows goes to the box.
+  void leaveStore() {
+    goAway();
+    s.tasks.setClosing();
+  }
+  PaymentVoidHost voidHost() {
+    PaymentVoidHost host;
+    host.orders = s.orders.get();
+    host.store = s.context.get();
+    host.giftCards = &cards;
+    host.recorder = &s.recorder();
+    host.tasks = &s.tasks;
+    host.snacks = &s.snacks;
+    host.ecr.setApi = s.setApi.get();
+    host.ecr.paxService = [this] { return testing::forwardTo(s.pax); };
+    return host;
+  }
 };
 
 TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
@@ -377,6 +399,7 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     std::function<void(ScreenGoesRun&)> play;
     Outcome outcome;
     const char* method;  // of the record the ticket ends with
+    bool storeLeft = false;  // the outcome waits in the box until the store opens again
   };
   const auto terminalCard = [](ScreenGoesRun& r) {
     if (r.gateway == "PAX") return cardRecord("card1", "PAX", Json::object());
@@ -409,6 +432,41 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
       delete open.data();
     };
     QCoro::waitFor(dialog->processPayment());
+  };
+  const auto giftCardPaid = Json::array({Json{{"id", "g1"},
+                                              {"status", "APPROVED"},
+                                              {"method", "GIFTCARD"},
+                                              {"action", "SALE"},
+                                              {"amount", "10.00"},
+                                              {"last4", "4321"},
+                                              {"ext_info", Json{{"card_number", "GC-4321"}, {"new_balance", 40}}}}});
+  const auto voidOrder = [](ScreenGoesRun& r) -> QCoro::Task<> {
+    r.services.tasks = &r.s.tasks;
+    r.services.giftCards = &r.cards;
+    r.services.customers = &r.customers;
+    r.services.recorder = &r.s.recorder();
+    OrderScreen screen{r.panel.get(), r.s.context.get(), r.s.orders.get(), &r.s.snacks, nullptr, nullptr, &r.services};
+    OrderUiContext ctx{screen, "o1", -1, "dinein"};
+    Json event{{"op", "order_void"}};
+    auto voiding = order_ui_dispatcher::handle_order_ui_event(ctx, std::move(event));
+    (void)co_await std::move(voiding);
+  };
+  const auto detailsVoid = [](ScreenGoesRun& r) -> QCoro::Task<> {
+    r.helper = std::make_unique<PaymentVoidHelper>(r.voidHost(), r.panel.get(), "o1", -1, r.panel.get());
+    const Json record = payments(r.s, "o1")[0];
+    const bool card = record["method"] == "CREDIT";
+    if (card) (void)co_await r.helper->handleCreditVoid(record);
+    else (void)co_await r.helper->handleVoidPayment(record);
+  };
+  const auto tapVoidOrder = [](ScreenGoesRun& r) {
+    QPushButton* confirm = nullptr;
+    QTest::qWaitFor([&] {
+      for (auto* b : r.panel->findChildren<QPushButton*>())
+        if (b->text() == "Void Order" && b->isVisible()) confirm = b;
+      return confirm != nullptr;
+    }, 3000);
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
   };
   const std::vector<Case> cases{
       {"points sale, gone while the points are spent", Json{{"codepay_wlan", true}}, Json::array(), 1000,
@@ -511,6 +569,28 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
          click(dialogTitled("Void Gift Card Payment"), "Void & Reload");
        },
        Outcome::creditedBack, "GIFTCARD"},
+      {"order void with a gift card, store left while the card is credited", Json{{"codepay_wlan", true}},
+       giftCardPaid, 0, voidOrder,
+       [&](ScreenGoesRun& r) {
+         r.backend.onTransact = [&r] { r.leaveStore(); };
+         tapVoidOrder(r);
+       },
+       Outcome::creditedBack, "GIFTCARD", true},
+      {"details-dialog card void, store left before the answer", Json{{"codepay_wlan", true}}, nullptr, 0,
+       detailsVoid,
+       [&](ScreenGoesRun& r) {
+         click(dialogTitled("Confirm Void"), "Void");
+         ASSERT_NE(visible<EcrProcessingDialog>(), nullptr);
+         r.leaveStore();
+       },
+       Outcome::voided, "CREDIT", true},
+      {"details-dialog gift-card void, store left while the card is credited", Json{{"codepay_wlan", true}},
+       giftCardPaid, 0, detailsVoid,
+       [](ScreenGoesRun& r) {
+         r.backend.onTransact = [&r] { r.leaveStore(); };
+         click(dialogTitled("Void Gift Card Payment"), "Void & Reload");
+       },
+       Outcome::creditedBack, "GIFTCARD", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -559,6 +639,12 @@ TEST(PayPanelScreenGoes, EachOperationRecordsOnceWhenThePanelGoesAtEachWait) {
     QTest::qWaitFor([&] { return r.s.tasks.running() == 0; }, 5000);
     dismiss.stop();
     EXPECT_FALSE(r.panel) << "the panel went before the outcome was recorded";
+    if (c.storeLeft) {
+      EXPECT_EQ(r.s.recorder().box().pending().size(), 1u) << "the mark waits in the box";
+      StoreTaskOwner reopened;
+      PaymentRecorder next({*r.s.orders, reopened, {&r.cards, nullptr, &r.customers}});
+      EXPECT_EQ(awaitTask(next.flush()), 1) << "written at the next open";
+    }
 
     const Json& pay = payments(r.s, "o1");
     ASSERT_EQ(pay.size(), 1u) << pay.dump();
@@ -739,6 +825,39 @@ TEST(PaymentVoids, OrderDetailsVoidsAfterConfirmation) {
   EXPECT_EQ(answer, true);
   EXPECT_EQ(payments(s, "o1")[0]["action"], "VOID");
   EXPECT_EQ(s.snacks.messages.back(), "Payment voided");
+}
+
+TEST(PaymentVoids, OrderDetailsDoubleTapSendsOneVoid) {
+  CardStation s;
+  Json order = OrderFixture().line(25.00).json();
+  order["data"]["pay"] = Json::array({cardRecord(
+      "card1", "CodePay WLAN", Json{{"wlan_ip", "127.0.0.1"}, {"wlan_port", s.peer.port()}, {"wlan_timeout", 2000}})});
+  s.putPricedOrder("o1", order);
+  PaymentVoidHost host;
+  host.orders = s.orders.get();
+  host.store = s.context.get();
+  host.snacks = &s.snacks;
+  host.recorder = &s.recorder();
+  host.tasks = &s.tasks;
+  host.ecr.setApi = s.setApi.get();
+  // Each tap makes its own helper, as the details dialog does.
+  PaymentVoidHelper firstTap(host, s.widget.get(), "o1", -1, s.widget.get());
+  PaymentVoidHelper secondTap(host, s.widget.get(), "o1", -1, s.widget.get());
+  std::optional<bool> first, second;
+  auto firstRun = [&]() -> QCoro::Task<> { first = co_await firstTap.handleCreditVoid(payments(s, "o1")[0]); };
+  auto secondRun = [&]() -> QCoro::Task<> { second = co_await secondTap.handleCreditVoid(payments(s, "o1")[0]); };
+  auto one = firstRun();
+  auto two = secondRun();
+  wait(std::move(two));
+  EXPECT_EQ(second, false);
+  EXPECT_EQ(s.snacks.messages.back(), "This payment is already being voided");
+  click(dialogTitled("Confirm Void"), "Void");
+  okResult("Approved");
+  wait(std::move(one));
+  EXPECT_EQ(first, true);
+  EXPECT_EQ(s.peer.requests().size(), 1u) << "one void reached the terminal";
+  EXPECT_EQ(payments(s, "o1")[0]["action"], "VOID");
+  EXPECT_FALSE(s.tasks.moneyRunning());
 }
 
 TEST(PaymentVoids, OrderDetailsVoidsACardOnTheTerminalThatTookIt) {

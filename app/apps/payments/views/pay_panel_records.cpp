@@ -92,19 +92,26 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   const int idx = idx_;
   const Json stamp = payment_voids::voidStamp(context_.store);
   OrderSession* orders = context_.orders;
-  const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId, paymentId);
-  if (!credit.success) {
-    if (!gone())
-      snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)),
-            kPayPanelRecordsError);
-    co_return;
-  }
-  Json keys = credit.keys;
-  keys.update(stamp);
   if (recorder) {
-    PaymentRecorder::Mark mark{orderId, idx, paymentId, std::move(keys), std::nullopt};
-    (void)co_await PaymentRecorder::outcome(recorder->markPayment(std::move(mark)));
+    PaymentRecorder::CreditBack back{orderId, idx, paymentId, card, amount, stamp};
+    const auto run = recorder->creditGiftCardBack(std::move(back));
+    (void)co_await PaymentRecorder::outcome(run);
+    if (!run->credited) {
+      if (!gone())
+        snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)),
+              kPayPanelRecordsError);
+      co_return;
+    }
   } else {
+    const auto credit = co_await payment_voids::creditBack(*context_.giftCards, card, amount, orderId, paymentId);
+    if (!credit.success) {
+      if (!gone())
+        snack(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)),
+              kPayPanelRecordsError);
+      co_return;
+    }
+    Json keys = credit.keys;
+    keys.update(stamp);
     co_await payment_voids::markPayment(*orders, orderId, idx, paymentId, std::move(keys));
   }
   if (gone()) co_return;

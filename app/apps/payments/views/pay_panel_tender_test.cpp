@@ -223,6 +223,7 @@ TEST(PayPanelTender, GiftCardAndPointsRecordWhatWasTakenAndEarnNoCashDiscount) {
   EXPECT_EQ(p["amount"], "5.00");
   EXPECT_EQ(p["msg"], "Points redeemed");
   EXPECT_EQ(p["ext_info"]["phone"], "5551234567");
+  EXPECT_EQ(p["ext_info"]["points_redeemed"], 50) << "a void gives back these, whatever the rate is then";
   EXPECT_EQ(backend.lastBody("/rest/v1/rpc/customer_add_counters")["p_point"], -50);
   EXPECT_TRUE(station.events.empty()) << "15.00 is still due";
 }

@@ -72,6 +72,9 @@ Json payPanelPointsRecord(Json record, const Json& paid) {
   record["ext_info"] = Json{{"phone", phone},
                             {"previous_balance", paid.value("balance", Json(nullptr))},
                             {"new_balance", paid.value("new_balance", Json(nullptr))}};
+  // A void gives back the points taken, not the amount at the rate of its day.
+  const Json points = paid.value("points_redeemed", Json(nullptr));
+  if (points.is_number_integer()) record["ext_info"]["points_redeemed"] = points;
   return record;
 }
 

@@ -4,12 +4,14 @@
 #include <QPushButton>
 
 #include "app/apps/ecr/ecr_payment_helper.h"
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/pay_panel_settings.h"
 #include "app/apps/payments/views/payment_voids.h"
 #include "app/services/access/store_access.h"
 #include "app/state/settings_values.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
+#include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
 #include "app/widgets/ui_style.h"
 
@@ -47,18 +49,46 @@ QCoro::Task<bool> PaymentVoidHelper::_requireAuth() {
   co_return answer.ok() && answer.value().granted;
 }
 
+std::shared_ptr<void> PaymentVoidHelper::claimPayment(const std::string& paymentId, bool& refused) {
+  refused = false;
+  if (!host_.recorder) return nullptr;
+  std::shared_ptr<void> claim = host_.recorder->claim(paymentId);
+  if (!claim) {
+    refused = true;
+    message(QStringLiteral("This payment is already being voided"), false);
+  }
+  return claim;
+}
+
+QCoro::Task<> PaymentVoidHelper::mark(std::string paymentId, Json keys) {
+  if (host_.recorder) {
+    PaymentRecorder::Mark change{orderId_, idx_, std::move(paymentId), std::move(keys), std::nullopt};
+    (void)co_await PaymentRecorder::outcome(host_.recorder->markPayment(std::move(change)));
+    co_return;
+  }
+  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, std::move(paymentId), std::move(keys));
+}
+
+// Each void claims its payment first, so a second tap sends no second void; once the
+// money moves the store's money is held, so the store stays until the mark is written
+// (into the box when the store is being left). After each wait on the user the dialog is
+// looked at again: gone, the store may have gone with it.
 QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
-  if (!co_await _requireAuth() || !host_.orders) co_return false;
   const std::string paymentId = text(record, "id");
+  bool refused = false;
+  const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
+  if (refused) co_return false;
+  if (!co_await _requireAuth() || !screen_ || !host_.orders) co_return false;
   const std::string method = upper(text(record, "method"));
   const double amount = payment_voids::amountOf(record);
   if (method == "GIFTCARD" && amount > 0) co_return co_await _handleGiftCardVoid(std::move(record), paymentId, amount);
   const QString methodText = QString::fromStdString(method);
-  if (!co_await payment_voids::confirmPlainVoid(screen_, methodText, amount)) co_return false;
+  if (!co_await payment_voids::confirmPlainVoid(screen_, methodText, amount) || !screen_) co_return false;
+  const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   Json keys = Json::object();
   keys["action"] = "VOID";
   keys.update(payment_voids::voidStamp(host_.store));
-  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
+  co_await mark(paymentId, std::move(keys));
   message(QStringLiteral("Payment voided"), true);
   co_return true;
 }
@@ -71,28 +101,45 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
     co_return false;
   }
   const QString last4 = QString::fromStdString(text(record, "last4"));
-  if (!co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount)) co_return false;
-  if (!host_.giftCards) {
+  if (!co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount) || !screen_) co_return false;
+  if (!host_.giftCards && !host_.recorder) {
     message(QStringLiteral("Failed to credit gift card: gift cards are not available"), false);
     co_return false;
   }
-  const auto credit = co_await payment_voids::creditBack(*host_.giftCards, card, amount, orderId_, paymentId);
-  if (!credit.success) {
-    message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), false);
-    co_return false;
+  const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
+  const Json stamp = payment_voids::voidStamp(host_.store);
+  if (host_.recorder) {
+    PaymentRecorder::CreditBack back{orderId_, idx_, paymentId, card, amount, stamp};
+    const auto run = host_.recorder->creditGiftCardBack(std::move(back));
+    (void)co_await PaymentRecorder::outcome(run);
+    if (!run->credited) {
+      message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(run->message)), false);
+      co_return false;
+    }
+  } else {
+    const auto credit = co_await payment_voids::creditBack(*host_.giftCards, card, amount, orderId_, paymentId);
+    if (!credit.success) {
+      message(QStringLiteral("Failed to credit gift card: %1").arg(QString::fromStdString(credit.message)), false);
+      co_return false;
+    }
+    Json keys = credit.keys;
+    keys.update(stamp);
+    co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
   }
-  Json keys = credit.keys;
-  keys.update(payment_voids::voidStamp(host_.store));
-  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, paymentId, std::move(keys));
   message(QStringLiteral("Gift card payment voided"), true);
   co_return true;
 }
 
 QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
-  if (!co_await _requireAuth() || !host_.orders) co_return false;
+  const std::string paymentId = text(record, "id");
+  bool refused = false;
+  const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
+  if (refused) co_return false;
+  if (!co_await _requireAuth() || !screen_ || !host_.orders) co_return false;
   const std::string transId = text(record, "trans_id");
   const QString reference = QString::fromStdString(transId);
-  if (!co_await payment_voids::confirmCardVoid(screen_, reference)) co_return false;
+  if (!co_await payment_voids::confirmCardVoid(screen_, reference) || !screen_) co_return false;
+  const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   const Json ext = record.value("ext_info", Json::object());
   EcrContext ecr = host_.ecr;
   ecr.store = host_.store;
@@ -110,7 +157,7 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   keys["void_trans_id"] = result->referenceNumber.value_or("");
   keys["void_approval_code"] = result->approvalCode.value_or("");
   keys.update(payment_voids::voidStamp(host_.store));
-  co_await payment_voids::markPayment(*host_.orders, orderId_, idx_, text(record, "id"), std::move(keys));
+  co_await mark(paymentId, std::move(keys));
   message(QStringLiteral("Credit card transaction voided"), true);
   co_return true;
 }

@@ -15,13 +15,19 @@ namespace kestrio {
 
 class GiftCardLedger;
 class OrderSession;
+class PaymentRecorder;
 class SnackSink;
 class StoreContext;
+class StoreTaskOwner;
 
 struct PaymentVoidHost {
   OrderSession* orders = nullptr;
   StoreContext* store = nullptr;
   GiftCardLedger* giftCards = nullptr;
+  // The store's recorder and task owner: a void claims its payment, holds the store's
+  // money while it runs and is marked through the recorder. None: marked directly.
+  PaymentRecorder* recorder = nullptr;
+  StoreTaskOwner* tasks = nullptr;
   EcrContext ecr;  // store and view are taken from here
   SnackSink* snacks = nullptr;
   PinPadPrompt pad;  // the PIN pad of the access check
@@ -41,6 +47,10 @@ class PaymentVoidHelper {
   QCoro::Task<bool> _requireAuth();
   QCoro::Task<bool> _handleGiftCardVoid(Json record, std::string paymentId, double amount);
   void message(const QString& text, bool success);
+  // The payment's claim, or null (with the message) when another void holds it.
+  std::shared_ptr<void> claimPayment(const std::string& paymentId, bool& refused);
+  // Writes the void keys: through the recorder when there is one.
+  QCoro::Task<> mark(std::string paymentId, Json keys);
 
   PaymentVoidHost host_;
   QPointer<QWidget> screen_;

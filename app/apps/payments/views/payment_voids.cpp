@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/apps/payments/services/payment_recorder.h"
 #include "app/apps/payments/views/dialog_run.h"
 #include "app/services/payments/gift_card_ledger.h"
 #include "app/state/orders/order_session.h"
@@ -217,13 +218,7 @@ QCoro::Task<GiftCardCredit> creditBack(GiftCardLedger& ledger, std::string cardN
   GiftCardCredit out;
   out.success = tx.success;
   out.message = tx.message;
-  if (tx.success) {
-    out.keys = Json::object();
-    out.keys["action"] = "VOID";
-    out.keys["void_tx_id"] = tx.txId.is_string() ? tx.txId : Json("RELOAD-VOID-" + paymentId);
-    out.keys["void_credited"] = true;
-    out.keys["void_new_balance"] = tx.newBalance.is_number() ? tx.newBalance : Json(nullptr);
-  }
+  if (tx.success) out.keys = giftCardCreditKeys(tx, paymentId);
   co_return out;
 }
 
