@@ -48,6 +48,7 @@ const IconGlyph kIconGlyphs[] = {
     {"assessment", "📈"},
     {"badge", "🪪"},
     {"calculate", "🧮"},
+    {"calendar_today", "📅"},
     {"campaign", "📣"},
     {"card_giftcard", "🎁"},
     {"category", "🔶"},
