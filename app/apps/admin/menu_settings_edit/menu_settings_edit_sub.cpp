@@ -409,14 +409,23 @@ QCoro::Task<> MenuSettingsEditSub::_onImport() {
                                  : co_await confirmDeleteDialog(this, title, body, QStringLiteral("Cancel"),
                                                                 QStringLiteral("Import"));
   if (!yes || !self || !session_) co_return;
-  session_->set_curr({"data", "menu"}, parsed["menu"]);
-  session_->set_curr({"data", "modifier"}, parsed["modifier"]);
-  const SettingSaveResult result = co_await session_->save();
-  if (!self) co_return;
+  // The working trees as they were: a refused save puts them back, or the next Save or
+  // sync push would store the import that failed.
+  QPointer<MenuSession> menu = session_;
+  const Json oldMenu = menu->curr({"data", "menu"});
+  const Json oldModifier = menu->curr({"data", "modifier"});
+  menu->set_curr({"data", "menu"}, parsed["menu"]);
+  menu->set_curr({"data", "modifier"}, parsed["modifier"]);
+  const SettingSaveResult result = co_await menu->save();
   if (!result.ok()) {
-    say(QStringLiteral("Import failed: ") + QString::fromStdString(result.message()));
+    if (menu) {
+      menu->set_curr({"data", "menu"}, oldMenu);
+      menu->set_curr({"data", "modifier"}, oldModifier);
+    }
+    if (self) say(QStringLiteral("Import failed: ") + QString::fromStdString(result.message()));
     co_return;
   }
+  if (!self) co_return;
   _markDirtyAndNotify();
   say(QStringLiteral("Menu imported from Excel"));
 }

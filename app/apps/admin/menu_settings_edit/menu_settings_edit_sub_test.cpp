@@ -258,9 +258,15 @@ TEST_F(MenuSettingsEditSubTest, FailedWritesOfSaveAndImportAreReported) {
     if (importing) {
       m.menu().set_curr({"data", "settings", "data", "broken"}, std::numeric_limits<double>::infinity());
       dialogs.toOpen = {PickedFile{"menu.xlsx", "", workbook}};
+      const Json menuBefore = m.menu().curr({"data", "menu"});
+      const Json modifierBefore = m.menu().curr({"data", "modifier"});
+      ASSERT_FALSE(menuBefore.empty());
       p._onImport();
       settleAdminPage();
       EXPECT_TRUE(p.message().startsWith("Import failed: ")) << p.message().toStdString();
+      // The refused import is not left in the working copy for the next save to store.
+      EXPECT_EQ(m.menu().curr({"data", "menu"}), menuBefore);
+      EXPECT_EQ(m.menu().curr({"data", "modifier"}), modifierBefore);
     } else {
       p.scaffold()->footer()->saveButton()->click();
       settleAdminPage();
