@@ -49,6 +49,7 @@ const IconGlyph kIconGlyphs[] = {
     {"badge", "🪪"},
     {"calculate", "🧮"},
     {"calendar_today", "📅"},
+    {"search", "🔍"},
     {"campaign", "📣"},
     {"card_giftcard", "🎁"},
     {"category", "🔶"},
