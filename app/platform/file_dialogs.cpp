@@ -28,7 +28,8 @@ class SystemFileDialogs final : public FileDialogs {
     for (const QString& path : paths) {
       PickedFile file{QFileInfo(path).fileName(), path, std::nullopt};
       QFile f(path);
-      if (f.open(QIODevice::ReadOnly)) file.bytes = f.readAll();
+      // A picked file is read whole into memory: one past the cap is not read at all.
+      if (f.open(QIODevice::ReadOnly) && f.size() <= kMaxPickedFileBytes) file.bytes = f.readAll();
       out.push_back(std::move(file));
     }
     return out;

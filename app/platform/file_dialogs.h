@@ -11,6 +11,9 @@ class QWidget;
 
 namespace kestrio {
 
+// The largest file the system dialogs read for the program (a workbook, a picture).
+inline constexpr qint64 kMaxPickedFileBytes = qint64{64} << 20;
+
 struct PickedFile {
   QString name;                      // the file's name without its folder
   QString path;                      // empty where the system gives no path

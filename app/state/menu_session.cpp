@@ -99,6 +99,20 @@ std::vector<std::string> MenuSession::actionsOf(const std::string& groupId) cons
   return ids(curr({"data", "modifier", groupId, "actions"}));
 }
 
+std::vector<std::string> MenuSession::savedSubsOf(const std::string& section, const std::string& id) const {
+  return ids(orig({"data", section, id, "subs"}));
+}
+std::vector<std::string> MenuSession::savedGroupIds(const std::string& section) const {
+  return savedSubsOf(section, "POS");
+}
+std::vector<std::string> MenuSession::savedActionsOf(const std::string& groupId) const {
+  return ids(orig({"data", "modifier", groupId, "actions"}));
+}
+std::string MenuSession::savedLocalizedName(const std::string& section, const std::string& id,
+                                            const std::string& languageCode) const {
+  return localizedNameOf(orig({"data", section, id}), id, languageCode);
+}
+
 std::string MenuSession::createNode(const std::string& section, const std::string& parentId, const char* kind,
                                     const std::string& listName) {
   const std::string id = newId(prefixOf(kind));

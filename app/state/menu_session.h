@@ -1,6 +1,7 @@
 #pragma once
 // The "menu" document: sale menu, modifier menu and menu-wide settings. Order taking
-// reads node contents from the saved copy; editors change the editable copy.
+// reads the saved copy only (the `saved...` readers and `node`), so an edit reaches the
+// order screens whole, once saved; editors read and change the editable copy.
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class MenuSession : public SettingSession {
   std::vector<std::string> catIds(const std::string& groupId) const;
   std::vector<std::string> groupIds(const std::string& section) const;
   std::vector<std::string> actionsOf(const std::string& groupId) const;
+  // The same lists and names in the saved copy, for the order screens.
+  std::vector<std::string> savedSubsOf(const std::string& section, const std::string& id) const;
+  std::vector<std::string> savedGroupIds(const std::string& section) const;
+  std::vector<std::string> savedActionsOf(const std::string& groupId) const;
+  std::string savedLocalizedName(const std::string& section, const std::string& id,
+                                 const std::string& languageCode) const;
 
   std::string createItem(const std::string& section, const std::string& parentId);
   std::string createCategory(const std::string& groupId);

@@ -153,6 +153,38 @@ std::optional<std::int64_t> parseCents(const std::string& text) {
   return parseInt64(text);
 }
 
+std::optional<std::int64_t> dollarTextToCents(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t");
+  const std::size_t end = text.find_last_not_of(" \t");
+  if (i == std::string::npos) return std::nullopt;
+  bool negative = false;
+  if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+  std::int64_t whole = 0;
+  int wholeDigits = 0, fractionDigits = 0, cents = 0;
+  bool roundUp = false, point = false;
+  for (; i <= end; ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (!point) {
+      if (++wholeDigits > 13) return std::nullopt;
+      whole = whole * 10 + digit;
+    } else {
+      ++fractionDigits;
+      if (fractionDigits <= 2) cents = cents * 10 + digit;
+      else if (fractionDigits == 3) roundUp = digit >= 5;
+    }
+  }
+  if (wholeDigits + fractionDigits == 0) return std::nullopt;
+  if (fractionDigits == 1) cents *= 10;
+  const std::int64_t magnitude = whole * 100 + cents + (roundUp ? 1 : 0);
+  return negative ? -magnitude : magnitude;
+}
+
 std::int64_t recordMoneyToCents(const Json& value) { return dollarsToCents(safeFloat(value, 0.0)); }
 
 }  // namespace kestrio

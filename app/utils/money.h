@@ -50,6 +50,10 @@ std::string centsToMoneyText(std::int64_t cents);
 std::string centsText(std::int64_t cents);
 // A terminal amount text back to cents; none when it is not a whole number.
 std::optional<std::int64_t> parseCents(const std::string& text);
+// A typed dollar amount ("12.34", " -0.5 ", "1.005") to whole cents, read as the decimal it
+// is written as (no double in between) and rounded half away from zero at the cent; none
+// when it is no plain decimal number or has more than 13 whole digits.
+std::optional<std::int64_t> dollarTextToCents(const std::string& text);
 // A money value of a record (number or numeric text) as whole cents; 0 when unreadable.
 std::int64_t recordMoneyToCents(const Json& value);
 

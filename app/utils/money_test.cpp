@@ -186,5 +186,23 @@ TEST(TerminalCents, Conversions) {
   EXPECT_EQ(parseCents(" 100 "), 100);
 }
 
+// A typed amount is read as the decimal written, so a half cent that a double would put
+// just below the tie (1.005 is 1.00499... as a double) still rounds away from zero.
+TEST(TypedDollars, ReadAsWrittenToTheCent) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"1", 100},          {"12.34", 1234},   {" 20 ", 2000},      {"0.5", 50},
+      {"1.005", 101},      {"0.145", 15},     {"1.0049", 100},     {"0.005", 1},
+      {"-3", -300},        {"-1.005", -101},  {"+2.5", 250},       {".75", 75},
+      {"7.", 700},         {"", std::nullopt}, {".", std::nullopt}, {"abc", std::nullopt},
+      {"1e3", std::nullopt}, {"1.2.3", std::nullopt}, {"inf", std::nullopt},
+      {"99999999999999", std::nullopt},
+  };
+  for (const auto& [typed, cents] : cases) {
+    EXPECT_EQ(dollarTextToCents(typed), cents) << typed;
+    // The cents and the dollars sent beside them agree again on the way back.
+    if (cents) EXPECT_EQ(dollarsToCents(centsToDollars(*cents)), *cents) << typed;
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

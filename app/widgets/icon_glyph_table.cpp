@@ -48,6 +48,8 @@ const IconGlyph kIconGlyphs[] = {
     {"assessment", "📈"},
     {"badge", "🪪"},
     {"calculate", "🧮"},
+    {"calendar_today", "📅"},
+    {"search", "🔍"},
     {"campaign", "📣"},
     {"card_giftcard", "🎁"},
     {"category", "🔶"},

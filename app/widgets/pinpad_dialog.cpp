@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -457,7 +458,13 @@ void PinPadSheet::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor(0, 0, 0, 140));
 }
 
-void PinPadSheet::mousePressEvent(QMouseEvent*) { focusCapture(); }
+void PinPadSheet::mousePressEvent(QMouseEvent* event) {
+  if (config_.dismissOnTapOutside && config_.onCancel && card_ && !card_->geometry().contains(event->pos())) {
+    config_.onCancel();
+    return;
+  }
+  focusCapture();
+}
 
 void PinPadSheet::keyPressEvent(QKeyEvent* event) {
   // Escape is the system dismissal: the same as the close button.

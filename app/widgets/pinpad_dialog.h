@@ -32,6 +32,8 @@ struct PinPadConfig {
   // Present: the one-time-code mode is offered, through otpClient.
   std::function<void()> onOtpVerified;
   OneTimeCodeClient* otpClient = nullptr;
+  // A tap on the backdrop beside the card cancels, as the close button does.
+  bool dismissOnTapOutside = false;
 };
 
 class PinPadSheet : public QWidget {
@@ -58,7 +60,7 @@ class PinPadSheet : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent*) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent*) override;
 

@@ -51,7 +51,9 @@ QWidget* reportPageDashboard(const ReportViewArgs& args) {
 }
 
 QWidget* reportPageByStation(const ReportViewArgs& args) {
-  return new DailyDashboardByStationReport(args.context, args.date, args.onDateChange, args.label);
+  return new DailyDashboardByStationReport(
+      args.context, args.date, args.onDateChange,
+      reportLabel(args.context, "daily_dashboard_by_station", QStringLiteral("Daily Dashboard by Station")));
 }
 
 QWidget* reportPageHourly(const ReportViewArgs& args) {
@@ -370,6 +372,7 @@ void ReportsPage::showDetail() {
     snacks->showSnackBar(bar);
   };
   if (deps_.now) args.context.now = deps_.now;
+  args.context.label = deps_.label;
   args.label = labelOf(QString::fromLatin1(entry.key));
   if (entry.dated) {
     args.date = date;

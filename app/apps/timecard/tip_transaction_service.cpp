@@ -8,6 +8,7 @@
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/reports/report_reads.h"
 #include "app/state/station_settings_sessions.h"
 #include "app/utils/money.h"
 
@@ -330,7 +331,7 @@ class SupabaseTipBackend final : public TipBackend {
               Json::array({"zelmora", "scanorder", "onlineorder", "thirdparty"}));
     if (serverId) query.eq(QStringLiteral("server_id"), serverId->toStdString());
     query.order(QStringLiteral("daily_seq"), true);
-    co_return co_await run(query);
+    co_return co_await runPaged(std::move(query), QStringLiteral("order_id"));
   }
 
   QCoro::Task<TipRows> ordersByIds(QStringList ids, QString columns) override {
@@ -338,7 +339,7 @@ class SupabaseTipBackend final : public TipBackend {
     for (const QString& id : ids) list.push_back(id.toStdString());
     auto query = client_.from(QStringLiteral("order_tb"));
     query.select(columns).in(QStringLiteral("id"), std::move(list));
-    co_return co_await run(query);
+    co_return co_await runPaged(std::move(query), QStringLiteral("id"));
   }
 
   QCoro::Task<TipRows> approvedTips(QString storeId, QString start, QString end) override {
@@ -349,7 +350,7 @@ class SupabaseTipBackend final : public TipBackend {
         .gte(QStringLiteral("created_at"), start.toStdString())
         .lt(QStringLiteral("created_at"), end.toStdString())
         .order(QStringLiteral("created_at"), true);
-    co_return co_await run(query);
+    co_return co_await runPaged(std::move(query), QStringLiteral("id"));
   }
 
   QCoro::Task<TipRows> orderRow(QString orderId) override {
@@ -378,6 +379,15 @@ class SupabaseTipBackend final : public TipBackend {
     if (!reply.ok()) co_return TipRows::failure(reply.error().toString());
     if (!reply->data.is_array()) co_return TipRows::failure(QStringLiteral("the answer is not a list of rows"));
     co_return TipRows::success(reply->data);
+  }
+  // A project caps the rows of one answer, so a busy day's list is read page by page,
+  // with the key after the asked order so that pages neither overlap nor skip.
+  static QCoro::Task<TipRows> runPaged(supabase::PostgrestQuery query, QString key) {
+    // Built before the co_await: the compiler mishandles a braced list across one.
+    QStringList keys(std::move(key));
+    auto rows = co_await reports::readAllPages(std::move(query), std::move(keys));
+    if (!rows.ok()) co_return TipRows::failure(QString::fromStdString(rows.message()));
+    co_return TipRows::success(std::move(rows.value()));
   }
 
   supabase::SupabaseClient& client_;

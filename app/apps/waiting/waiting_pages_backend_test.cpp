@@ -3,6 +3,8 @@
 // dialogs' answers.
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -473,6 +475,11 @@ TEST_F(WaitlistManagePageFlows, HistoryShowsAPastDayWithoutActions) {
   answer = QDate(2026, 3, 1);
   m.chip("chipHistory");
   ASSERT_EQ(asked.back().initial, QDate(2026, 3, 4)) << "the picker opens on the last date chosen";
+  // While the day loads a progress indicator takes the list's place.
+  ASSERT_TRUE(m.page->historyLoading());
+  auto* spinner = m.page->findChild<QProgressBar*>(QStringLiteral("waitlistLoadingSpinner"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_EQ(spinner->maximum(), 0) << "a busy indicator";
   ASSERT_TRUE(waitUntil([&] { return !m.page->historyLoading() && m.cards().size() == 1; }, 10000));
   QWidget* past = m.cards().at(0);
   EXPECT_EQ(past->findChild<QLabel*>(QStringLiteral("waitlistName"))->text(), "Past");

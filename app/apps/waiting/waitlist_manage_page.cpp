@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -261,8 +262,17 @@ QWidget* WaitlistManagePage::filterRow(const waitlist_view::TodayCounts& counts)
 QWidget* WaitlistManagePage::entryList() {
   const bool past = _filter == QLatin1String("HISTORY");
   if (past && _historyLoading) {
-    auto* loading = manageLabel(QStringLiteral("Loading…"), "caption", "waitlistLoading");
-    loading->setAlignment(Qt::AlignCenter);
+    auto* loading = new QWidget;
+    loading->setObjectName(QStringLiteral("waitlistLoading"));
+    auto* column = new QVBoxLayout(loading);
+    column->addStretch();
+    auto* spinner = new QProgressBar(loading);
+    spinner->setObjectName(QStringLiteral("waitlistLoadingSpinner"));
+    spinner->setRange(0, 0);  // busy: no end to show
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(120);
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+    column->addStretch();
     return loading;
   }
   const std::vector<Json> none;

@@ -187,4 +187,17 @@ bool hasNewAttention(const std::set<std::string>& before, const std::set<std::st
   return std::any_of(now.begin(), now.end(), [&](const std::string& id) { return !before.contains(id); });
 }
 
+PlanRect planSquare(double areaWidth, double areaHeight) {
+  const double side = std::max(0.0, std::min(areaWidth, areaHeight));
+  return PlanRect{(areaWidth - side) / 2, (areaHeight - side) / 2, side, side};
+}
+
+PlanRect planNodeBox(double x, double y, double w, double h, const PlanRect& square) {
+  return PlanRect{square.x + x * square.w, square.y + y * square.w, w * square.w, h * square.w};
+}
+
+double planCornerRadius(std::optional<double> radius, double boxWidth, double boxHeight, double fallback) {
+  return radius ? *radius * std::min(boxWidth, boxHeight) : fallback;
+}
+
 }  // namespace kestrio::floor_plan

@@ -20,12 +20,26 @@ struct _NodeRef {
   std::string name;  // the id when the node has no name
   double x = 0, y = 0, w = 0.1, h = 0.1;
   std::string shape = "rect";
-  std::optional<double> radius;        // in units of 50 logical pixels
+  std::optional<double> radius;        // a fraction of the box's shorter side (planCornerRadius)
   double rotation = 0;                 // degrees, clockwise about the centre
   std::optional<std::uint32_t> color;  // ARGB; none: the theme colour of the node type
 
   static _NodeRef fromMap(const std::string& id, const Json& map);
 };
+
+// Where the plan lies on a drawing area, the one geometry of the editor and the table
+// screens: the square of the area's smaller side, centred, with every node's fractions
+// taken of that square's side, so a square table stays square on any screen.
+struct PlanRect {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PlanRect&) const = default;
+};
+PlanRect planSquare(double areaWidth, double areaHeight);
+// A node's box (fractions x, y, w, h) on the square, in the area's coordinates.
+PlanRect planNodeBox(double x, double y, double w, double h, const PlanRect& square);
+// A rounded corner in pixels: a stored radius is a fraction of the box's shorter side;
+// without one, the fallback.
+double planCornerRadius(std::optional<double> radius, double boxWidth, double boxHeight, double fallback);
 
 // "#RRGGBB" (opaque) or "#AARRGGBB", blanks around ignored; anything else gives none.
 std::optional<std::uint32_t> _parseColor(const Json& value);

@@ -142,5 +142,30 @@ TEST(GuestPad, Keys) {
   EXPECT_EQ(clampGuests(-3), 0);
 }
 
+TEST(PlanGeometry, TheCentredSquareCarriesEveryNode) {
+  struct Case {
+    const char* name;
+    double width, height;
+    PlanRect square;
+  };
+  const Case cases[] = {
+      {"wide", 900, 600, {150, 0, 600, 600}},
+      {"tall", 400, 1000, {0, 300, 400, 400}},
+      {"square", 500, 500, {0, 0, 500, 500}},
+      {"empty", 0, 300, {0, 150, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PlanRect square = planSquare(c.width, c.height);
+    EXPECT_EQ(square, c.square) << c.name;
+    // A node as wide as it is tall stays so, whatever the area.
+    const PlanRect box = planNodeBox(0.25, 0.5, 0.2, 0.2, square);
+    EXPECT_DOUBLE_EQ(box.w, box.h) << c.name;
+    EXPECT_DOUBLE_EQ(box.x, square.x + 0.25 * square.w) << c.name;
+    EXPECT_DOUBLE_EQ(box.y, square.y + 0.5 * square.w) << c.name;
+  }
+  EXPECT_DOUBLE_EQ(planCornerRadius(0.25, 120, 40, 8), 10) << "a fraction of the shorter side";
+  EXPECT_DOUBLE_EQ(planCornerRadius(std::nullopt, 120, 40, 8), 8);
+}
+
 }  // namespace
 }  // namespace kestrio::floor_plan

@@ -71,9 +71,9 @@ Json rows(SupabaseClient& client, const PostgrestQuery& query) {
   (void)client;
 }
 
-// An organisation the user owns, made as the database owner (its select policy needs the
-// membership that only exists after the insert), and its stores inserted through the client.
-// Returns {orgId, storeIds...}.
+// An organisation the user owns with its stores, made as the database owner (its select
+// policy needs the membership that only exists after the insert, and stores change only
+// through their procedures), read back through the client. Returns {orgId, storeIds...}.
 std::vector<std::string> createOrgWithStores(SignedIn& user, const std::vector<std::string>& names) {
   Json org = harness().query(
       "INSERT INTO app_public.organizations (name, created_by) VALUES ('Org', $1::uuid) RETURNING id::text",
@@ -83,9 +83,10 @@ std::vector<std::string> createOrgWithStores(SignedIn& user, const std::vector<s
   harness().query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, 'owner')",
                   {QString::fromStdString(ids[0]), user.userId});
   SupabaseClient& client = *user.client;
-  Json batch = Json::array();
-  for (const auto& name : names) batch.push_back(Json{{"org_id", ids[0]}, {"name", name}});
-  Json stores = rows(client, client.from("stores").insert(batch).select("id,name"));
+  for (const auto& name : names)
+    harness().query("INSERT INTO app_public.stores (org_id, name) VALUES ($1::uuid, $2)",
+                    {QString::fromStdString(ids[0]), QString::fromStdString(name)});
+  Json stores = rows(client, client.from("stores").select("id,name").eq("org_id", ids[0]));
   for (const auto& name : names) {
     for (const Json& store : stores) {
       if (text(store, "name") == name) ids.push_back(text(store, "id"));
@@ -274,9 +275,10 @@ TEST_F(BackendClient, ServiceErrorsComeBackTyped) {
 
   std::vector<std::string> ids = createOrgWithStores(*user, {"Main"});
   ASSERT_EQ(ids.size(), 2u);
-  // Membership rows change only through procedures; a store's key is as unique.
-  ApiResult<PostgrestResponse> duplicate = QCoro::waitFor(
-      client.from("stores").insert(Json{{"id", ids[1]}, {"org_id", ids[0]}, {"name", "Again"}}).execute());
+  // A key already taken: the profile is the user's own, so only uniqueness refuses it.
+  const Json profile{{"user_id", user->userId.toStdString()}, {"display_name", "Me"}};
+  (void)QCoro::waitFor(client.from("user_profiles").insert(profile).execute());
+  ApiResult<PostgrestResponse> duplicate = QCoro::waitFor(client.from("user_profiles").insert(profile).execute());
   ASSERT_FALSE(duplicate.ok());
   EXPECT_EQ(duplicate.error().status, 409);
   EXPECT_EQ(duplicate.error().code, "23505");

@@ -29,6 +29,15 @@ Json orgRepoArgs(const Rest&... rest) {
   return out;
 }
 
+// The row policies pass over a row the caller may not change without an error: no row
+// back means nothing was changed, not success.
+bool orgRepoTouchedARow(const Json& rows) { return rows.is_array() && !rows.empty(); }
+
+SupabaseError orgRepoNotPermitted() {
+  return SupabaseError::make(SupabaseError::Kind::http, QStringLiteral("organization not found or not permitted"), 403,
+                             QStringLiteral("42501"));
+}
+
 SupabaseError orgRepoUnreadable(const QString& what, const std::string& why) {
   return SupabaseError::make(SupabaseError::Kind::decode,
                              QStringLiteral("%1: %2").arg(what, QString::fromStdString(why)));
@@ -125,17 +134,19 @@ QCoro::Task<QString> OrgRepo::createOrg(QString name) {
 
 QCoro::Task<ApiResult<Done>> OrgRepo::renameOrg(QString newName, QString orgId) {
   supabase::PostgrestQuery query = client_.from(QStringLiteral("organizations"));
-  query.update(orgRepoArgs("name", newName)).eq(QStringLiteral("id"), orgId.toStdString());
+  query.update(orgRepoArgs("name", newName)).eq(QStringLiteral("id"), orgId.toStdString()).select(QStringLiteral("id"));
   ApiResult<PostgrestResponse> result = co_await query.execute();
   if (!result.ok()) co_return result.error();
+  if (!orgRepoTouchedARow(result->data)) co_return orgRepoNotPermitted();
   co_return Done{};
 }
 
 QCoro::Task<ApiResult<Done>> OrgRepo::deleteOrg(QString orgId) {
   supabase::PostgrestQuery query = client_.from(QStringLiteral("organizations"));
-  query.delete_().eq(QStringLiteral("id"), orgId.toStdString());
+  query.delete_().eq(QStringLiteral("id"), orgId.toStdString()).select(QStringLiteral("id"));
   ApiResult<PostgrestResponse> result = co_await query.execute();
   if (!result.ok()) co_return result.error();
+  if (!orgRepoTouchedARow(result->data)) co_return orgRepoNotPermitted();
   co_return Done{};
 }
 

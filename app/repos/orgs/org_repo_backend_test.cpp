@@ -136,6 +136,37 @@ TEST(OrgRepo, OwnerRulesHoldWhateverTheCaller) {
 
 }
 
+TEST(OrgRepo, OnlyAnOwnerDeletesAndARefusalIsNoSuccess) {
+  ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
+  Member owner = signIn("owner");
+  Member admin = signIn("admin");
+  Member member = signIn("member");
+  const QString org = orgWith({{&owner, "owner"}, {&admin, "admin"}, {&member, "member"}});
+  auto orgCount = [&] {
+    return harness().query("SELECT count(*)::int AS n FROM app_public.organizations WHERE id = $1::uuid", {org})[0]["n"];
+  };
+  // The row policies skip the rows silently: the repository must not call that done.
+  for (const Member* who : {&admin, &member}) {
+    OrgRepo repo(*who->client);
+    auto deleted = QCoro::waitFor(repo.deleteOrg(org));
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error().message, "organization not found or not permitted");
+    EXPECT_EQ(orgCount(), 1);
+  }
+  OrgRepo memberRepo(*member.client);
+  auto renamed = QCoro::waitFor(memberRepo.renameOrg("Taken Over", org));
+  ASSERT_FALSE(renamed.ok());
+  EXPECT_EQ(renamed.error().message, "organization not found or not permitted");
+  EXPECT_EQ(harness().query("SELECT name FROM app_public.organizations WHERE id = $1::uuid", {org})[0]["name"],
+            "Members Org");
+  OrgRepo adminRepo(*admin.client);
+  EXPECT_TRUE(QCoro::waitFor(adminRepo.renameOrg("Renamed Org", org)).ok()) << "admins may rename";
+
+  OrgRepo ownerRepo(*owner.client);
+  ASSERT_TRUE(QCoro::waitFor(ownerRepo.deleteOrg(org)).ok());
+  EXPECT_EQ(orgCount(), 0);
+}
+
 TEST(OrgRepo, InvitationsBelongToTheInvitedAccount) {
   ASSERT_TRUE(harness().ok()) << harness().error().toStdString();
   Member owner = signIn("owner");

@@ -247,6 +247,48 @@ TEST_F(StoreRepoBackend, TransfersBetweenTwoOrganisations) {
   EXPECT_EQ(restRows(targetMember, "store_settings", "store_id", moving).size(), 1u);
 }
 
+TEST_F(StoreRepoBackend, AStoreChangesOnlyThroughItsProcedures) {
+  Member owner = signIn("proc-owner");
+  Member admin = signIn("proc-admin");
+  Member targetOwner = signIn("proc-target");
+  const QString source = storeRepoTestOrg("Procedures Org", {{&owner, "owner"}, {&admin, "admin"}});
+  const QString target = storeRepoTestOrg("Receiving Org", {{&targetOwner, "owner"}, {&admin, "admin"}});
+  const QString elsewhere = storeRepoTestOrg("Elsewhere Org", {});
+  StoreRepo ownerRepo(*owner.client);
+  const QString slug = uniqueSlug("guarded");
+  ASSERT_TRUE(QCoro::waitFor(ownerRepo.createStore(source, slug, "Guarded")).ok());
+  const QString store = storeIdBySlug(slug);
+  auto stored = [&](const char* column) {
+    return harness().query(QStringLiteral("SELECT %1::text AS v FROM app_public.stores WHERE id = $1::uuid")
+                               .arg(QLatin1String(column)),
+                           {store})[0]["v"];
+  };
+
+  // A manager of both organisations patches the slug or the organisation directly: nothing changes.
+  const struct {
+    const char* column;
+    std::string value;
+  } patches[] = {{"slug", uniqueSlug("taken").toStdString()}, {"org_id", target.toStdString()}};
+  for (const auto& patch : patches) {
+    supabase::PostgrestQuery query = admin.client->from("stores");
+    query.update(Json{{patch.column, patch.value}}).eq("id", store.toStdString()).select("id");
+    auto answer = QCoro::waitFor(query.execute());
+    EXPECT_TRUE(!answer.ok() || answer->data.empty()) << patch.column;
+  }
+  EXPECT_EQ(stored("slug"), slug.toStdString());
+  EXPECT_EQ(stored("org_id"), source.toStdString());
+
+  // A transfer accepted after the store already left the offering organisation is refused.
+  auto offered = QCoro::waitFor(ownerRepo.requestStoreTransfer(store, source, target, std::nullopt));
+  ASSERT_TRUE(offered.ok()) << offered.error().toString().toStdString();
+  harness().query("UPDATE app_public.stores SET org_id = $2::uuid WHERE id = $1::uuid", {store, elsewhere});
+  StoreRepo targetRepo(*targetOwner.client);
+  auto accepted = QCoro::waitFor(targetRepo.acceptStoreTransfer(*offered));
+  ASSERT_FALSE(accepted.ok());
+  EXPECT_TRUE(accepted.error().message.contains("no longer in the organization")) << accepted.error().message.toStdString();
+  EXPECT_EQ(stored("org_id"), elsewhere.toStdString());
+}
+
 TEST_F(StoreRepoBackend, NothingCrossesOrganisations) {
   Member ours = signIn("ours");
   Member theirs = signIn("theirs");

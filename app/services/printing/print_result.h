@@ -15,6 +15,7 @@ enum class PrintOutcome {
   timedOut,     // the printer took no bytes for too long
   rejected,     // the spooler refused the job
   notRendered,  // the text could not be encoded or an image not drawn
+  queueRefused,  // another station's printer: the remote print queue did not take the job
   // Some tickets of a job of several came out before one failed: printing the job again
   // would print those twice (a dish cooked twice), so it is not tried again.
   partlyPrinted,

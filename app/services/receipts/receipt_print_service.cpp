@@ -137,7 +137,7 @@ QCoro::Task<PrintResult> ReceiptPrintService::queueRemote(const ReceiptPrintCont
   QCoro::Task<bool> queued = context.queue(std::move(order), QStringLiteral("receipt"), station, std::move(extra));
   const bool ok = co_await std::move(queued);
   co_return ok ? PrintResult::success(PrintOutcome::printed, {})
-               : PrintResult::failure(PrintOutcome::unreachable,
+               : PrintResult::failure(PrintOutcome::queueRefused,
                                       "The receipt could not be queued for station " + station.toStdString());
 }
 

@@ -12,7 +12,9 @@ ReportPrintContext ReportPrintContext::fromStoreContext(const StoreContext& stor
     const Json& data = doc->curr({"data"});
     if (data.is_object()) c.storeData = data;
   }
-  const std::optional<QString>& server = store.server() ? store.server() : store.pinnedServer();
+  // An empty current server is no server: the pinned one signs the print-out.
+  const bool current = store.server() && !store.server()->isEmpty();
+  const std::optional<QString>& server = current ? store.server() : store.pinnedServer();
   if (server && !server->isEmpty())
     c.operatorName = QString::fromStdString(store.documents().users().getUserName(server->toStdString()));
   else

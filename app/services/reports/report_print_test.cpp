@@ -84,10 +84,17 @@ TEST(ReportPrint, FooterNamesTheOperator) {
     const char* name;
     std::optional<const char*> server;
     const char* cashier;
-  } cases[] = {{"no server", std::nullopt, "Unknown"}, {"named", "ann", "Ann Lee"}, {"no names", "bare", "bare"}};
+    std::optional<const char*> pinned = std::nullopt;
+  } cases[] = {{"no server", std::nullopt, "Unknown"},
+               {"named", "ann", "Ann Lee"},
+               {"no names", "bare", "bare"},
+               {"no server, pinned", std::nullopt, "Ann Lee", "ann"},
+               {"empty server, pinned", "", "Ann Lee", "ann"},
+               {"current before pinned", "bare", "bare", "ann"}};
   for (const auto& c : cases) {
     ReportPrintStore store;
     (void)awaitTask(store.context->setServer(c.server ? std::optional<QString>(*c.server) : std::nullopt));
+    if (c.pinned) (void)awaitTask(store.context->setPinnedServer(QString::fromLatin1(*c.pinned)));
     const QString text =
         buildReportText(ReportPrintContext::fromStoreContext(*store.context, kReportPrintNow), "X", {}, {});
     EXPECT_TRUE(text.contains(QStringLiteral("Cashier: %1\n").arg(c.cashier))) << c.name << text.toStdString();

@@ -19,7 +19,8 @@ using events_test::signIn;
 
 const char* const kRollupSums[] = {"grand_total", "paid_total",  "cash_total",    "credit_total", "credit_refund",
                                    "credit_tip",  "grat_total",  "guest_count",   "cash_sale_count",
-                                   "credit_sale_count", "credit_refund_count"};
+                                   "credit_sale_count", "credit_refund_count", "item_count", "mod_count",
+                                   "split_count",       "credit_cd"};
 
 double rollupNumber(const Json& v) {
   if (v.is_number()) return v.get<double>();
@@ -33,6 +34,7 @@ std::map<std::string, double> rollupSums(const Json& rows) {
     for (const char* key : kRollupSums) sums[key] += rollupNumber(row.value(key, Json()));
     sums["order_count"] += rollupNumber(row.value("order_count", Json()));
     sums["voided_count"] += rollupNumber(row.value("voided_count", Json()));
+    sums["refunded_count"] += rollupNumber(row.value("refunded_count", Json()));
   }
   return sums;
 }
@@ -84,14 +86,21 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
        {"credit_total", 30.5}, {"credit_tip", 4}, {"grat_total", 3}, {"guest_count", 3}, {"credit_sale_count", 1}},
       {{"hour", 14}, {"station_id", "st-b"}, {"station_name", "Bar"}, {"grand_total", 15}, {"paid_total", 15},
        {"credit_total", 15}, {"credit_refund", 5}, {"credit_refund_count", 1}, {"guest_count", 1},
-       {"credit_sale_count", 1}},
+       {"credit_sale_count", 1}, {"refunded", true}, {"item_count", 3}, {"mod_count", 1}},
+      // Items with modifiers, split in two, paid by card at the cash-discount price.
+      {{"hour", 11}, {"station_id", "st-a"}, {"station_name", "Counter"}, {"grand_total", 41.2}, {"paid_total", 41.2},
+       {"credit_total", 41.2}, {"credit_cd", 1.2}, {"item_count", 4}, {"mod_count", 5}, {"split_count", 2},
+       {"splitted", true}, {"guest_count", 2}, {"credit_sale_count", 2}},
   };
   insert("2026-03-10", "instore", "pos", "c1", live[0]);
   insert("2026-03-10", "instore", "pos", "c1", live[1]);
   insert("2026-03-10", "online", "onlineorder", "c2", live[2]);
-  // A void counts as voided and adds nothing else.
+  insert("2026-03-10", "instore", "pos", "c1", live[3]);
+  // A void counts as voided and adds nothing else, its refund and counts neither.
   insert("2026-03-10", "instore", "pos", "c1",
-         {{"hour", 11}, {"station_id", "st-a"}, {"station_name", "Counter"}, {"order_voided", true}, {"grand_total", 99}, {"cash_total", 99}});
+         {{"hour", 11}, {"station_id", "st-a"}, {"station_name", "Counter"}, {"order_voided", true}, {"grand_total", 99},
+          {"cash_total", 99}, {"refunded", true}, {"item_count", 7}, {"mod_count", 7}, {"split_count", 3},
+          {"credit_cd", 9}});
   // Changed twice: only the last summary counts.
   const QString changed = insert("2026-03-10", "instore", "pos", "c2", {{"hour", 14}, {"grand_total", 1}});
   change(changed, {{"hour", 14}, {"station_id", "st-b"}, {"grand_total", 2}});
@@ -109,8 +118,14 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
     for (const Json& f : live) expected += rollupNumber(f.value(key, Json()));
     EXPECT_DOUBLE_EQ(sums.at(key), expected) << key;
   }
-  EXPECT_EQ(sums.at("order_count"), 4);
+  EXPECT_EQ(sums.at("order_count"), 5);
   EXPECT_EQ(sums.at("voided_count"), 1);
+  EXPECT_EQ(sums.at("refunded_count"), 1);
+  // The case above must carry every one of the statement's sums, or the loop proves nothing.
+  EXPECT_DOUBLE_EQ(sums.at("item_count"), 7);
+  EXPECT_DOUBLE_EQ(sums.at("mod_count"), 6);
+  EXPECT_DOUBLE_EQ(sums.at("split_count"), 2);
+  EXPECT_DOUBLE_EQ(sums.at("credit_cd"), 1.2);
 
   // One row per hour, type, source and station.
   ASSERT_EQ(rows.value().size(), 3u) << rows.value().dump();
@@ -119,7 +134,7 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
       EXPECT_EQ(row["station_id"], "st-a");
       EXPECT_EQ(row["station"], "c1");
       EXPECT_EQ(row["order_type"], "instore");
-      EXPECT_EQ(rollupNumber(row["order_count"]), 2);
+      EXPECT_EQ(rollupNumber(row["order_count"]), 3);
       EXPECT_EQ(rollupNumber(row["voided_count"]), 1);
       EXPECT_DOUBLE_EQ(rollupNumber(row["cash_total"]), 20);
     }
@@ -128,7 +143,7 @@ TEST_F(ReportRollup, RollupEqualsTheSumsOfTheOrders) {
   // The order summaries carry the same columns, for the per-order reports.
   auto facts = read(*manager, storeId, "order_facts", "2026-03-10");
   ASSERT_TRUE(facts.ok()) << facts.message();
-  ASSERT_EQ(facts.value().size(), 5u);
+  ASSERT_EQ(facts.value().size(), 6u);
   for (const Json& f : facts.value()) {
     if (f["order_id"] == changed.toStdString()) {
       EXPECT_DOUBLE_EQ(rollupNumber(f["grand_total"]), 12.25);

@@ -2,6 +2,7 @@
 
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
+#include "app/services/reports/report_reads.h"
 
 namespace kestrio::reports {
 namespace {
@@ -12,22 +13,24 @@ class SupabaseTimecardRangeStore final : public TimecardRangeStore {
 
   QCoro::Task<TimecardRangeRead> readRange(QString storeId, std::string from, std::string to) override {
     const supabase::OrderOptions newestFirst{false, false, {}};
-    auto reply = co_await client_.from(QStringLiteral("timecard_day"))
-                     .select(QStringLiteral("store_id,employee_id,y_m_d,data,status,source,filter_key,updated_at"))
-                     .eq(QStringLiteral("store_id"), storeId.toStdString())
-                     .gte(QStringLiteral("y_m_d"), from)
-                     .lte(QStringLiteral("y_m_d"), to)
-                     .order(QStringLiteral("y_m_d"), newestFirst)
-                     .order(QStringLiteral("employee_id"), newestFirst)
-                     .execute();
+    auto query = client_.from(QStringLiteral("timecard_day"));
+    query.select(QStringLiteral("store_id,employee_id,y_m_d,data,status,source,filter_key,updated_at"))
+        .eq(QStringLiteral("store_id"), storeId.toStdString())
+        .gte(QStringLiteral("y_m_d"), from)
+        .lte(QStringLiteral("y_m_d"), to)
+        .order(QStringLiteral("y_m_d"), newestFirst)
+        .order(QStringLiteral("employee_id"), newestFirst);
+    // Two years of a staff's days pass any project's cap on one answer: read every page.
+    // Built before the co_await: the compiler mishandles a braced list across one.
+    QStringList keys;
+    keys << QStringLiteral("employee_id") << QStringLiteral("y_m_d");
+    auto rows = co_await readAllPages(std::move(query), std::move(keys));
     TimecardRangeRead read;
-    if (!reply.ok()) {
-      read.error = reply.error().toString();
-    } else if (!reply->data.is_array()) {
-      read.error = QStringLiteral("the answer is not a list of rows");
+    if (!rows.ok()) {
+      read.error = QString::fromStdString(rows.message());
     } else {
       read.ok = true;
-      read.rows = std::move(reply->data);
+      read.rows = std::move(rows.value());
     }
     co_return read;
   }

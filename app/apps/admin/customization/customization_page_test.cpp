@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -119,6 +121,23 @@ TEST_F(Customization, AnEmptyStoreWideListOpensAsTheDefaultsAndSavesThemExplicit
   EXPECT_EQ(snacks.last(), "Store-wide app settings saved successfully");
   EXPECT_EQ(snacks.shown.back().durationMs, 4000);
   EXPECT_EQ(snacks.shown.back().background, customization::successColor());
+}
+
+TEST_F(Customization, ARefusedStoreWideWriteSaysSoAndKeepsTheList) {
+  f.setData(store(), Json{{"store_init_page", {"dinein", "togo"}}});
+  StoreWideAppsPanel panel(env());
+  store().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  panel._resetToDefault();
+  const QStringList chosen = panel.selectedKeys();
+  panel.saveButton()->click();
+  settleAdminPage();
+  ASSERT_FALSE(snacks.shown.empty());
+  EXPECT_TRUE(snacks.last().startsWith("Save failed: ")) << snacks.last().toStdString();
+  EXPECT_EQ(panel.selectedKeys(), chosen);
+  EXPECT_EQ(home_tiles::toKeys(store().orig({"data", "store_init_page"}).get<std::vector<std::string>>()),
+            QStringList({"dinein", "togo"}));
+  EXPECT_FALSE(panel.saving());
+  EXPECT_TRUE(panel.saveButton()->isEnabled());
 }
 
 TEST_F(Customization, AddAndRemoveWaitForTheEventAndAStrangeKeyIsNotOfferedOnceRemoved) {

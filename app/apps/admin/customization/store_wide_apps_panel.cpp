@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -9,6 +10,7 @@
 #include "app/apps/admin/customization/home_tile_lists.h"
 #include "app/data/app_utils.h"
 #include "app/mixins/settings_sync_mixin.h"
+#include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
@@ -59,7 +61,7 @@ StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent)
   head->addWidget(reset_);
   save_ = new QPushButton(QStringLiteral("💾  Save"), this);
   ui::setRole(save_, "filled");
-  connect(save_, &QPushButton::clicked, this, &StoreWideAppsPanel::_saveSettings);
+  connect(save_, &QPushButton::clicked, this, [this] { runDetached(_saveSettings()); });
   head->addWidget(save_);
   column->addLayout(head);
 
@@ -131,10 +133,20 @@ void StoreWideAppsPanel::_resetToDefault() {
   rebuild();
 }
 
-void StoreWideAppsPanel::_saveSettings() {
-  if (!store_) return;
-  // The write finishes on its own; a failure is the document's to report.
-  (void)store_->set_store_init_page(home_tiles::toStd(selected_));
+QCoro::Task<> StoreWideAppsPanel::_saveSettings() {
+  if (!store_ || saving_) co_return;
+  QPointer<StoreWideAppsPanel> self(this);
+  saving_ = true;
+  save_->setEnabled(false);
+  const SettingSaveResult result = co_await store_->set_store_init_page(home_tiles::toStd(selected_));
+  if (!self) co_return;
+  saving_ = false;
+  save_->setEnabled(true);
+  if (!result.ok()) {
+    // The chosen list stays on screen for another try.
+    customization::plainSnack(env_, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
+    co_return;
+  }
   sync_->markDirtyAndNotify();
   rebuild();
   customization::plainSnack(env_, QStringLiteral("Store-wide app settings saved successfully"),

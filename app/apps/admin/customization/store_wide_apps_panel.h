@@ -2,6 +2,7 @@
 // The store-wide home tiles: which apps the store home shows and in what order, for
 // every station without a list of its own. Edits stay in the panel until Save.
 #include <QStringList>
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
 #include "app/apps/admin/customization/customization_env.h"
@@ -32,7 +33,9 @@ class StoreWideAppsPanel : public QWidget {
   void _removeApp(const QString& key);
   void _moveApp(int from, int gap);
   void _resetToDefault();
-  void _saveSettings();
+  // Awaits the write: "saved" once it went through, "Save failed: <error>" otherwise.
+  QCoro::Task<> _saveSettings();
+  bool saving() const { return saving_; }
 
  private:
   void _loadSettings();
@@ -48,6 +51,7 @@ class StoreWideAppsPanel : public QWidget {
   AvailableAppsList* availableList_;
   QPushButton* reset_;
   QPushButton* save_;
+  bool saving_ = false;
 };
 
 namespace home_tiles {

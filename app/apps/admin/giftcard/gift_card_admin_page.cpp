@@ -47,6 +47,7 @@ QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, QV
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+  cancel->setObjectName(QStringLiteral("giftCardDialogCancel"));
   auto* go = new QPushButton(action, dialog);
   ui::setRole(go, "filled");
   go->setDefault(true);
@@ -226,9 +227,22 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Sn
   note_ = new QLineEdit(this);
   column->addWidget(note_);
   adjust_ = giftCardAdminPageButtons(this, QStringLiteral("Adjust"), column);
+  cancel_ = findChild<QPushButton*>(QStringLiteral("giftCardDialogCancel"));
   connect(adjust_, &QPushButton::clicked, this, [this] { adjust(); });
   connect(remove_, &QRadioButton::toggled, this, &GiftCardAdjustDialog::setRemove);
   amount_->setFocus();
+}
+
+void GiftCardAdjustDialog::setCalling(bool calling) {
+  calling_ = calling;
+  adjust_->setEnabled(!calling);
+  if (cancel_) cancel_->setEnabled(!calling);
+}
+
+void GiftCardAdjustDialog::reject() {
+  // Escape and the window's close come here too: not while the adjustment runs.
+  if (calling_) return;
+  QDialog::reject();
 }
 
 void GiftCardAdjustDialog::setRemove(bool remove) {
@@ -248,12 +262,13 @@ QCoro::Task<> GiftCardAdjustDialog::adjust() {
   options.note = giftCardAdminPageOptional(note_);
   const double signedAmount = remove_->isChecked() ? -*amount : *amount;
   QPointer<GiftCardAdjustDialog> self(this);
-  // A second tap while the call runs would move the balance twice.
-  adjust_->setEnabled(false);
+  // A second tap while the call runs would move the balance twice; leaving before the
+  // answer would leave the page showing the balance from before it.
+  setCalling(true);
   const GiftCardTxResult result = co_await cards_->transact(fieldText(card_, "card_number").toStdString(),
                                                             GiftCardTxType::ADJUST, signedAmount, options);
   if (!self) co_return;
-  adjust_->setEnabled(true);
+  setCalling(false);
   if (!result.success) {
     snack_(QStringLiteral("Failed: %1").arg(QString::fromStdString(result.message)));
     co_return;

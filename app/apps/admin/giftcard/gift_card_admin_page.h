@@ -91,9 +91,14 @@ class GiftCardAdjustDialog : public QDialog {
   QRadioButton* addChoice() const { return add_; }
   QRadioButton* removeChoice() const { return remove_; }
   QPushButton* adjustButton() const { return adjust_; }
+  QPushButton* cancelButton() const { return cancel_; }
   const Json& card() const { return card_; }
+  bool calling() const { return calling_; }
+  void reject() override;
 
  private:
+  void setCalling(bool calling);
+
   GiftCardService* cards_;
   Json card_;
   Snack snack_;
@@ -103,6 +108,8 @@ class GiftCardAdjustDialog : public QDialog {
   QRadioButton* add_ = nullptr;
   QRadioButton* remove_ = nullptr;
   QPushButton* adjust_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  bool calling_ = false;
 };
 
 }  // namespace giftcard

@@ -287,6 +287,14 @@ TEST_F(GiftCardPage, AdjustThroughTheProcedureOnce) {
   adjust->noteField()->setText(QStringLiteral(" spill "));
   // Two taps before the answer: the second finds the button held.
   QTest::mouseClick(adjust->adjustButton(), Qt::LeftButton);
+  // While the call runs neither Cancel nor Escape leaves, so the page waits for the new balance.
+  ASSERT_TRUE(adjust->calling());
+  int finished = 0;
+  QObject::connect(adjust, &QDialog::finished, adjust, [&finished] { ++finished; });
+  EXPECT_FALSE(adjust->cancelButton()->isEnabled());
+  QTest::keyClick(adjust, Qt::Key_Escape);
+  adjust->reject();
+  EXPECT_EQ(finished, 0) << "still open while the call runs";
   QTest::mouseClick(adjust->adjustButton(), Qt::LeftButton);
   waitHandled();
   EXPECT_EQ(txCount(id), 1);

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/printers/settings_upload.h"
 #include "app/apps/ecr/codepay_wlan_service.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/state/settings_documents.h"
@@ -295,14 +296,8 @@ QCoro::Task<> CodePayWlanPanel::_uploadToServer() {
   QPointer<CodePayWlanPanel> self(this);
   uploading_ = true;
   rebuild();
-  QString message;
-  if (!deps_.sync) {
-    message = QStringLiteral("Upload error: no sync service");
-  } else {
-    const SyncStatus status = co_await deps_.sync->pushOne("thirdparty");
-    message = status == SyncStatus::clean ? QStringLiteral("CodePay WLAN settings uploaded to server")
-                                          : QStringLiteral("Upload failed: ") + syncStatusText(status);
-  }
+  const QString message = co_await uploadSettingsDocument(deps_.sync, "thirdparty",
+                                                          QStringLiteral("CodePay WLAN settings uploaded to server"));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

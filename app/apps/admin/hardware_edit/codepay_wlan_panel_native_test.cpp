@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -183,6 +185,14 @@ TEST_F(CodePayPanel, UploadPushesTheWholeDocument) {
   ASSERT_FALSE(f.remote->pushed.empty());
   EXPECT_EQ(f.remote->pushed.back()["data"]["other"]["k"], 2);
   EXPECT_EQ(f.remote->pushed.back()["data"]["codepay_wlan"]["app_id"], "ID1");
+}
+
+TEST_F(CodePayPanel, AThrowingPushSaysSoAndEndsTheUpload) {
+  CodePayWlanPanel& p = open(Json::object(), {false, QString("ID1")});
+  f.remote->beforePush = [] { throw std::runtime_error("network down"); };
+  QCoro::waitFor(p._uploadToServer());
+  EXPECT_EQ(messages.last(), "Upload error: network down");
+  EXPECT_FALSE(p.uploading());
 }
 
 TEST_F(CodePayPanel, TheHelpActionOpensTheSetupDialogWithTheAddressAsText) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/printers/settings_upload.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
@@ -202,16 +203,17 @@ QCoro::Task<> CustDispPanel::_uploadToServer() {
   if (unsaved_) {
     const SettingSaveResult saved = co_await doc_.save();
     if (!self) co_return;
-    if (saved.ok()) unsaved_ = false;
+    if (!saved.ok()) {
+      // Nothing to push that the box has not taken: the server would get the old copy.
+      uploading_ = false;
+      deps_.show(QStringLiteral("Save failed: %1").arg(QString::fromStdString(saved.message())));
+      rebuild();
+      co_return;
+    }
+    unsaved_ = false;
   }
-  QString message;
-  if (!deps_.sync) {
-    message = QStringLiteral("Upload error: no sync service");
-  } else {
-    const SyncStatus status = co_await deps_.sync->pushOne("cust_disp");
-    message = status == SyncStatus::clean ? QStringLiteral("Customer display settings uploaded to server")
-                                          : QStringLiteral("Upload failed: ") + syncStatusText(status);
-  }
+  const QString message = co_await uploadSettingsDocument(deps_.sync, "cust_disp",
+                                                          QStringLiteral("Customer display settings uploaded to server"));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

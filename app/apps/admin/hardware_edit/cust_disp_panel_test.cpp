@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -101,6 +104,28 @@ TEST_F(CustDisp, TypingMarksUnsavedAndUploadSavesThenPushes) {
   ASSERT_FALSE(f.remote->pushed.empty());
   EXPECT_EQ(f.remote->pushed.back()["data"]["stations"]["B"]["welcome_msg"], "Welcome!!!");
   EXPECT_TRUE(p.saveButton()->isHidden());
+}
+
+TEST_F(CustDisp, UploadStopsAtAFailedSaveAndAThrowingPushEndsIt) {
+  CustDispPanel& p = open(Json{{"B", {{"enabled", true}}}});
+  QLineEdit* welcome = in<QLineEdit>("B", "custDispWelcome");
+  welcome->setFocus();
+  welcome->end(false);
+  QTest::keyClicks(welcome, "!");
+  ASSERT_TRUE(p.unsaved());
+  // A number without a JSON form: the box refuses the document.
+  doc().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  QCoro::waitFor(p._uploadToServer());
+  EXPECT_TRUE(messages.last().startsWith("Save failed: ")) << messages.last().toStdString();
+  EXPECT_TRUE(f.remote->pushed.empty()) << "nothing pushed after a failed save";
+  EXPECT_TRUE(p.unsaved());
+  EXPECT_FALSE(p.uploading());
+
+  doc().set_curr({"data", "broken"}, 0);
+  f.remote->beforePush = [] { throw std::runtime_error("network down"); };
+  QCoro::waitFor(p._uploadToServer());
+  EXPECT_EQ(messages.last(), "Upload error: network down");
+  EXPECT_FALSE(p.uploading());
 }
 
 TEST_F(CustDisp, ChoosingAPairingSetsOnlyThatKey) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -199,6 +201,18 @@ TEST_F(KdsPanel, DeletingRemovesTheCardAndSaveStoresIt) {
   EXPECT_FALSE(kds().dirty());
   EXPECT_FALSE(kds().orig({"data", "stations"}).contains("K1"));
   EXPECT_FALSE(p.saveButton()->isEnabled());
+}
+
+TEST_F(KdsPanel, AFailedSaveSaysSoAndKeepsTheEdits) {
+  KdsSettingsPanel& p = open(Json{{"stations", {{"K1", {{"name", "Grill"}}}}}});
+  // A number JSON has no text for: the box refuses the write.
+  kds().set_curr({"data", "stations", "K1", "x"}, std::numeric_limits<double>::infinity());
+  settle();
+  QCoro::waitFor(p.saveDocument());
+  EXPECT_TRUE(messages.last().startsWith("Save failed: ")) << messages.last().toStdString();
+  EXPECT_TRUE(kds().dirty());
+  EXPECT_FALSE(kds().orig({"data", "stations", "K1"}).contains("x"));
+  EXPECT_TRUE(p.saveButton()->isEnabled()) << "Save stays offered for another try";
 }
 
 TEST_F(KdsPanel, AListOfStationsShowsNoneThenBecomesAnEmptyMap) {

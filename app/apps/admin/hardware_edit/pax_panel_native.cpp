@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/printers/settings_upload.h"
 #include "app/poslink2/channels/comm_setting_view_model.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
@@ -311,14 +312,8 @@ QCoro::Task<> _AllStationsPaxPanel::_uploadToServer() {
   QPointer<_AllStationsPaxPanel> self(this);
   uploading_ = true;
   rebuild();
-  QString message;
-  if (!deps_.sync) {
-    message = QStringLiteral("Upload error: no sync service");
-  } else {
-    const SyncStatus status = co_await deps_.sync->pushOne("pax");
-    message = status == SyncStatus::clean ? QStringLiteral("PAX settings uploaded to server")
-                                          : QStringLiteral("Upload failed: ") + syncStatusText(status);
-  }
+  const QString message =
+      co_await uploadSettingsDocument(deps_.sync, "pax", QStringLiteral("PAX settings uploaded to server"));
   if (!self) co_return;
   uploading_ = false;
   deps_.show(message);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +88,14 @@ TEST_F(PaxPanelTest, WithoutStationsSaysSoAndSyncAndUploadStillWork) {
   EXPECT_EQ(messages.last(), "PAX settings uploaded to server");
   ASSERT_FALSE(f.remote->pushed.empty());
   EXPECT_EQ(f.remote->pushed.back()["data"]["S1"]["ip"], "127.0.0.1");
+  EXPECT_FALSE(p.uploading());
+}
+
+TEST_F(PaxPanelTest, AThrowingPushSaysSoAndEndsTheUpload) {
+  _AllStationsPaxPanel& p = open(twoStations(), Json::object());
+  f.remote->beforePush = [] { throw std::runtime_error("network down"); };
+  QCoro::waitFor(p._uploadToServer());
+  EXPECT_EQ(messages.last(), "Upload error: network down");
   EXPECT_FALSE(p.uploading());
 }
 

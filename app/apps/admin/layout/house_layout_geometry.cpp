@@ -23,8 +23,8 @@ QPointF houseGeometryLocal(const ElementGeometry& g, const QPointF& point) {
 }  // namespace
 
 QRectF canvasSquare(const QSizeF& area) {
-  const double side = std::max(0.0, std::min(area.width(), area.height()));
-  return QRectF((area.width() - side) / 2, (area.height() - side) / 2, side, side);
+  const floor_plan::PlanRect square = floor_plan::planSquare(area.width(), area.height());
+  return QRectF(square.x, square.y, square.w, square.h);
 }
 
 std::vector<CanvasNode> canvasNodes(const Json& nodes, const std::vector<std::string>& ids) {
@@ -49,16 +49,16 @@ ElementGeometry elementGeometry(const Json& node, const std::string& kind, doubl
   ElementGeometry g;
   const double x = houseGeometryNumber(node, "x", 0), y = houseGeometryNumber(node, "y", 0);
   const double w = houseGeometryNumber(node, "w", 0.1), h = houseGeometryNumber(node, "h", 0.1);
-  g.box = QRectF(x * side, y * side, w * side, h * side);
+  const floor_plan::PlanRect box = floor_plan::planNodeBox(x, y, w, h, floor_plan::PlanRect{0, 0, side, side});
+  g.box = QRectF(box.x, box.y, box.w, box.h);
   g.rotation = houseGeometryNumber(node, "rotation", 0);
   auto shape = node.find("shape");
   g.circle = shape != node.end() && shape->is_string() && shape->get<std::string>() == "circle";
   if (!g.circle) {
     auto radius = node.find("radius");
-    if (radius != node.end() && radius->is_number())
-      g.cornerRadius = radius->get<double>() * std::min(g.box.width(), g.box.height());
-    else
-      g.cornerRadius = kind == "WALL" ? 4 : 8;
+    g.cornerRadius = floor_plan::planCornerRadius(
+        radius != node.end() && radius->is_number() ? std::optional<double>(radius->get<double>()) : std::nullopt,
+        g.box.width(), g.box.height(), kind == "WALL" ? 4 : 8);
   }
   return g;
 }

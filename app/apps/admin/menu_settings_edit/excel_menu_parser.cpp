@@ -6,6 +6,7 @@
 #include <cmath>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -275,15 +276,39 @@ void workbookModifierSheet(WorkbookWriter& w, const Json& modifier) {
 
 // --- reading ---
 
-QByteArray workbookEntry(QuaZip& zip, const QString& name, bool required) {
+// What a workbook may unpack to: an archive is outside input, and a few kilobytes can
+// declare (or really hold) gigabytes. Each entry is read in chunks and refused past its
+// cap, whatever its header claims.
+struct WorkbookBudget {
+  qint64 perEntry = ExcelMenuParser::kMaxEntryBytes;
+  qint64 total = ExcelMenuParser::kMaxTotalBytes;
+  qint64 left = ExcelMenuParser::kMaxTotalBytes;
+};
+
+QByteArray workbookEntry(QuaZip& zip, const QString& name, bool required, WorkbookBudget& budget) {
   if (!zip.setCurrentFile(name)) {
     if (required) throw std::runtime_error("the workbook has no " + name.toStdString());
     return {};
   }
   QuaZipFile file(&zip);
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + name.toStdString());
-  QByteArray data = file.readAll();
+  const auto tooLarge = [&name](qint64 cap, const char* what) {
+    return std::runtime_error("the workbook's " + name.toStdString() + " unpacks to more than " +
+                              std::to_string(cap / (1024 * 1024)) + " MB" + what);
+  };
+  QByteArray data;
+  constexpr qint64 kChunk = 1 << 20;
+  for (;;) {
+    const QByteArray chunk = file.read(kChunk);
+    if (chunk.isEmpty()) break;
+    data += chunk;
+    if (data.size() > budget.perEntry) throw tooLarge(budget.perEntry, "");
+    if (data.size() > budget.left) throw tooLarge(budget.total, " with the parts before it");
+  }
+  const bool failed = file.getZipError() != UNZ_OK;
   file.close();
+  if (failed) throw std::runtime_error("cannot read " + name.toStdString());
+  budget.left -= data.size();
   return data;
 }
 
@@ -323,13 +348,16 @@ QString workbookRichText(QXmlStreamReader& xml) {
   return text;
 }
 
+// The column of a cell reference ("C7" gives 2); -1 when it has none. A sheet has at most
+// three letters ("XFD"); a longer run is no reference, and folding it would overflow.
 int workbookColumnOf(QStringView ref) {
   int column = 0;
   int letters = 0;
   for (QChar ch : ref) {
-    if (!ch.isLetter()) break;
-    column = column * 26 + (ch.toUpper().unicode() - 'A' + 1);
-    ++letters;
+    const char16_t c = ch.toUpper().unicode();
+    if (c < u'A' || c > u'Z') break;
+    if (++letters > 3) return -1;
+    column = column * 26 + (c - u'A' + 1);
   }
   return letters ? column - 1 : -1;
 }
@@ -448,12 +476,18 @@ QByteArray ExcelMenuParser::exportWorkbook(const Json& menu, const Json& modifie
 }
 
 ExcelMenuParser::Workbook ExcelMenuParser::_readWorkbook(const QByteArray& bytes) {
+  return _readWorkbook(bytes, kMaxEntryBytes, kMaxTotalBytes);
+}
+
+ExcelMenuParser::Workbook ExcelMenuParser::_readWorkbook(const QByteArray& bytes, qint64 maxEntryBytes,
+                                                         qint64 maxTotalBytes) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   QuaZip zip(&buffer);
   if (!zip.open(QuaZip::mdUnzip)) throw std::runtime_error("the file is not an .xlsx workbook (no ZIP archive)");
-  const QByteArray book = workbookEntry(zip, QStringLiteral("xl/workbook.xml"), true);
-  const QByteArray rels = workbookEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true);
+  WorkbookBudget budget{maxEntryBytes, maxTotalBytes, maxTotalBytes};
+  const QByteArray book = workbookEntry(zip, QStringLiteral("xl/workbook.xml"), true, budget);
+  const QByteArray rels = workbookEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true, budget);
 
   std::map<QString, QString> targets;  // relationship id -> part path
   QString sharedPath;
@@ -471,7 +505,7 @@ ExcelMenuParser::Workbook ExcelMenuParser::_readWorkbook(const QByteArray& bytes
   }
   std::vector<QString> shared;
   if (!sharedPath.isEmpty()) {
-    const QByteArray data = workbookEntry(zip, sharedPath, false);
+    const QByteArray data = workbookEntry(zip, sharedPath, false, budget);
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
       xml.readNext();
@@ -496,10 +530,13 @@ ExcelMenuParser::Workbook ExcelMenuParser::_readWorkbook(const QByteArray& bytes
     sheets.emplace_back(a.value(QLatin1String("name")).toString(), rid);
   }
   workbookCheck(xml, QStringLiteral("xl/workbook.xml"));
+  // Each part once: a workbook that lists one sheet many times would otherwise be read
+  // and parsed once per listing.
+  std::set<QString> read;
   for (const auto& [name, rid] : sheets) {
     auto it = targets.find(rid);
-    if (it == targets.end()) continue;
-    out.emplace_back(name, workbookReadSheet(workbookEntry(zip, it->second, true), shared, it->second));
+    if (it == targets.end() || !read.insert(it->second).second) continue;
+    out.emplace_back(name, workbookReadSheet(workbookEntry(zip, it->second, true, budget), shared, it->second));
   }
   return out;
 }

@@ -22,11 +22,17 @@ class ExcelMenuParser {
   // The .xlsx bytes of both trees; throws on a value of the wrong kind (a name that is
   // no text) or when the writer fails.
   static QByteArray exportWorkbook(const Json& menu, const Json& modifier);
-  // {"menu": tree, "modifier": tree}; throws when the bytes are no workbook.
+  // {"menu": tree, "modifier": tree}; throws when the bytes are no workbook, or when a
+  // part unpacks past kMaxEntryBytes or all of them past kMaxTotalBytes. Touches no
+  // shared state, so it may run off the UI thread.
   static Json parse(const QByteArray& bytes);
+  static constexpr qint64 kMaxEntryBytes = qint64{64} << 20;
+  static constexpr qint64 kMaxTotalBytes = qint64{256} << 20;
 
   // The sheets of a workbook's bytes by name, every cell as its text (the header row too).
   static Workbook _readWorkbook(const QByteArray& bytes);
+  // The same within other caps (the tests' smaller ones).
+  static Workbook _readWorkbook(const QByteArray& bytes, qint64 maxEntryBytes, qint64 maxTotalBytes);
   static QString _cellStr(const Row& row, int index);
   // An amount cell as stored: two decimals, 0.00 for text that is no number.
   static QString _amountText(const QString& text);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QRegularExpression>
 #include <chrono>
+#include <map>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <set>
@@ -389,6 +390,114 @@ TEST(ExcelMenuParser, BytesThatAreNoWorkbookFail) {
   const QByteArray xls = QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0');
   const QByteArray cases[] = {xls, QByteArray(), QByteArray("PK\x03\x04 broken", 12)};
   for (const QByteArray& bytes : cases) EXPECT_THROW(ExcelMenuParser::parse(bytes), std::exception) << bytes.size();
+}
+
+// ---- workbooks made to hurt: every one is refused or read once, and none hangs ----
+
+// A workbook of the given parts as they stand, with the usual workbook and relationships
+// unless the parts carry their own.
+QByteArray workbookOfParts(std::map<QString, QByteArray> parts) {
+  const QString ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  parts.try_emplace("xl/workbook.xml",
+                    ("<workbook " + ns + "><sheets><sheet name=\"menu\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>")
+                        .toUtf8());
+  parts.try_emplace("xl/_rels/workbook.xml.rels",
+                    QByteArray("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                               "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                               "</Relationships>"));
+  QByteArray out;
+  QBuffer buffer(&out);
+  QuaZip zip(&buffer);
+  EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto& [name, data] : parts) {
+    QuaZipFile f(&zip);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    f.write(data);
+    f.close();
+  }
+  zip.close();
+  return out;
+}
+
+QByteArray workbookSheetOf(const QByteArray& rows) {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+         "</sheetData></worksheet>";
+}
+
+std::string workbookRefusal(const QByteArray& bytes, qint64 maxEntry, qint64 maxTotal) {
+  try {
+    (void)ExcelMenuParser::_readWorkbook(bytes, maxEntry, maxTotal);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+TEST(ExcelMenuWorkbookBounds, APartPastItsCapOrAllPartsPastTheTotalAreRefused) {
+  // A sheet that compresses to little and unpacks to 1.5 MB of blanks.
+  const QByteArray big = workbookSheetOf(QByteArray(3 << 19, ' '));
+  const QByteArray oneBig = workbookOfParts({{"xl/worksheets/sheet1.xml", big}});
+  EXPECT_LT(oneBig.size(), 100000);
+  EXPECT_NE(workbookRefusal(oneBig, 1 << 20, 8 << 20).find("xl/worksheets/sheet1.xml unpacks to more than 1 MB"),
+            std::string::npos);
+  EXPECT_EQ(workbookRefusal(oneBig, 2 << 20, 8 << 20), "") << "within its cap it reads";
+
+  // Two sheets, each within its cap, past the total together.
+  const QString ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const QByteArray two = workbookOfParts(
+      {{"xl/workbook.xml", ("<workbook " + ns + "><sheets><sheet name=\"menu\" r:id=\"rId1\"/>"
+                                                "<sheet name=\"modifier\" r:id=\"rId2\"/></sheets></workbook>").toUtf8()},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId2\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+       {"xl/worksheets/sheet1.xml", big},
+       {"xl/worksheets/sheet2.xml", big}});
+  EXPECT_NE(workbookRefusal(two, 2 << 20, 2 << 20).find("with the parts before it"), std::string::npos);
+  EXPECT_EQ(workbookRefusal(two, 2 << 20, 4 << 20), "");
+}
+
+TEST(ExcelMenuWorkbookBounds, ThePartCapIsSixtyFourMegabytes) {
+  const QByteArray bytes = workbookOfParts(
+      {{"xl/worksheets/sheet1.xml", workbookSheetOf(QByteArray(ExcelMenuParser::kMaxEntryBytes + 1, ' '))}});
+  try {
+    (void)ExcelMenuParser::parse(bytes);
+    FAIL() << "a part past 64 MB was read";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("unpacks to more than 64 MB"), std::string::npos) << e.what();
+  }
+}
+
+TEST(ExcelMenuWorkbookBounds, ASheetListedManyTimesIsReadOnce) {
+  const QString ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  QString listing;
+  for (int i = 0; i < 5000; ++i) listing += QString("<sheet name=\"menu%1\" r:id=\"rId1\"/>").arg(i);
+  const QByteArray bytes = workbookOfParts(
+      {{"xl/workbook.xml", ("<workbook " + ns + "><sheets>" + listing + "</sheets></workbook>").toUtf8()},
+       {"xl/worksheets/sheet1.xml", workbookSheetOf("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>")}});
+  const ExcelMenuParser::Workbook book = ExcelMenuParser::_readWorkbook(bytes);
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(book[0].first, "menu0");
+}
+
+TEST(ExcelMenuWorkbookBounds, ColumnLettersStopAfterThree) {
+  const QByteArray bytes = workbookOfParts({{"xl/worksheets/sheet1.xml",
+                                             workbookSheetOf("<row r=\"1\">"
+                                                             "<c r=\"XFD1\" t=\"inlineStr\"><is><t>last</t></is></c>"
+                                                             "<c r=\"ABCDEFGH1\" t=\"inlineStr\"><is><t>long</t></is></c>"
+                                                             "<c r=\"ZZZZZZZZZZZZZZZZ1\" t=\"inlineStr\"><is><t>longer</t></is></c>"
+                                                             "</row>")}});
+  const ExcelMenuParser::Workbook book = ExcelMenuParser::_readWorkbook(bytes);
+  ASSERT_EQ(book.size(), 1u);
+  const ExcelMenuParser::Row& row = book[0].second.at(0);
+  EXPECT_EQ(ExcelMenuParser::_cellStr(row, 16383), "last");
+  // No usable reference: each takes the column after the one before.
+  EXPECT_EQ(ExcelMenuParser::_cellStr(row, 16384), "long");
+  EXPECT_EQ(ExcelMenuParser::_cellStr(row, 16385), "longer");
+  EXPECT_EQ(row.size(), 3u);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "app/apps/admin/menu_settings_edit/menu_settings_edit_sub.h"
 
 #include <QComboBox>
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include "app/apps/admin/menu_settings_edit/excel_menu_parser.h"
 #include "app/platform/file_dialogs.h"
@@ -31,6 +34,23 @@
 
 namespace kestrio {
 namespace {
+
+// The workbook's trees, or why it could not be read.
+struct WorkbookParse {
+  Json trees;
+  QString error;
+};
+
+QCoro::Task<WorkbookParse> parseWorkbookOffThread(QByteArray bytes) {
+  QFuture<WorkbookParse> future = QtConcurrent::run([bytes = std::move(bytes)] {
+    try {
+      return WorkbookParse{ExcelMenuParser::parse(bytes), {}};
+    } catch (const std::exception& e) {
+      return WorkbookParse{Json(), QString::fromUtf8(e.what())};
+    }
+  });
+  co_return co_await future;
+}
 
 Json menuSettingsAt(const Json& map, const std::string& key) {
   if (map.is_object()) {
@@ -384,8 +404,9 @@ QCoro::Task<> MenuSettingsEditSub::_onExport() {
 }
 
 QCoro::Task<> MenuSettingsEditSub::_onImport() {
+  if (importing_) co_return;
   QPointer<MenuSettingsEditSub> self(this);
-  Json parsed;
+  QByteArray bytes;
   try {
     FileDialogs& files = deps_.files ? *deps_.files : systemFileDialogs();
     const auto picked =
@@ -395,12 +416,22 @@ QCoro::Task<> MenuSettingsEditSub::_onImport() {
       say(QStringLiteral("Could not read file"));
       co_return;
     }
-    // A broken file fails here, before anything is asked or changed.
-    parsed = ExcelMenuParser::parse(*picked.front().bytes);
+    bytes = *picked.front().bytes;
   } catch (const std::exception& e) {
     if (self) say(QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()));
     co_return;
   }
+  // A broken file fails here, before anything is asked or changed. A large workbook takes
+  // a while to unpack: off the UI thread, with the indicator up meanwhile.
+  setImporting(true);
+  const WorkbookParse read = co_await parseWorkbookOffThread(std::move(bytes));
+  if (!self) co_return;
+  setImporting(false);
+  if (!read.error.isEmpty()) {
+    say(QStringLiteral("Import failed: ") + read.error);
+    co_return;
+  }
+  const Json& parsed = read.trees;
   const QString title = QStringLiteral("Import Menu from Excel");
   const QString body = QStringLiteral(
       "This will replace your current menu and modifiers with data from the Excel file.\n\n"
@@ -409,16 +440,39 @@ QCoro::Task<> MenuSettingsEditSub::_onImport() {
                                  : co_await confirmDeleteDialog(this, title, body, QStringLiteral("Cancel"),
                                                                 QStringLiteral("Import"));
   if (!yes || !self || !session_) co_return;
-  session_->set_curr({"data", "menu"}, parsed["menu"]);
-  session_->set_curr({"data", "modifier"}, parsed["modifier"]);
-  const SettingSaveResult result = co_await session_->save();
-  if (!self) co_return;
+  // The working trees as they were: a refused save puts them back, or the next Save or
+  // sync push would store the import that failed.
+  QPointer<MenuSession> menu = session_;
+  const Json oldMenu = menu->curr({"data", "menu"});
+  const Json oldModifier = menu->curr({"data", "modifier"});
+  menu->set_curr({"data", "menu"}, parsed["menu"]);
+  menu->set_curr({"data", "modifier"}, parsed["modifier"]);
+  const SettingSaveResult result = co_await menu->save();
   if (!result.ok()) {
-    say(QStringLiteral("Import failed: ") + QString::fromStdString(result.message()));
+    if (menu) {
+      menu->set_curr({"data", "menu"}, oldMenu);
+      menu->set_curr({"data", "modifier"}, oldModifier);
+    }
+    if (self) say(QStringLiteral("Import failed: ") + QString::fromStdString(result.message()));
     co_return;
   }
+  if (!self) co_return;
   _markDirtyAndNotify();
   say(QStringLiteral("Menu imported from Excel"));
+}
+
+void MenuSettingsEditSub::setImporting(bool importing) {
+  importing_ = importing;
+  if (!importProgress_) {
+    importProgress_ = new QProgressBar(this);
+    importProgress_->setObjectName(QStringLiteral("menuImportProgress"));
+    importProgress_->setRange(0, 0);  // busy: the parse has no steps to count
+    importProgress_->setTextVisible(false);
+  }
+  importProgress_->setGeometry((width() - 240) / 2, 8, 240, 12);
+  importProgress_->setVisible(importing);
+  if (importing) importProgress_->raise();
+  menuButton_->setEnabled(!importing);
 }
 
 QWidget* buildMenuSettingsEditSub(const AdminPageContext& context) {

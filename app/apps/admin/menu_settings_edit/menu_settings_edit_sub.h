@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QToolButton;
 
 namespace kestrio {
@@ -50,6 +51,10 @@ class MenuSettingsEditSub : public InspectorBase {
 
   QCoro::Task<> _onExport();
   QCoro::Task<> _onImport();
+  // While a picked workbook is read (off the UI thread): the indicator shows and the
+  // import and export menu waits.
+  bool importing() const { return importing_; }
+  QProgressBar* importProgress() const { return importProgress_; }
   // "menu_<year>_<MM>_<dd>_<HH>_<mm>_<ss>.xlsx"
   static QString exportFileName(const QDateTime& at);
   // Where the workbook goes for a chosen path: as chosen when it ends in .xlsx (any case).
@@ -70,6 +75,7 @@ class MenuSettingsEditSub : public InspectorBase {
   void _onExternal();
   void _markDirtyAndNotify();
   void say(const QString& text);
+  void setImporting(bool importing);
 
   AdminPageContext context_;
   QPointer<MenuSession> session_;
@@ -82,6 +88,8 @@ class MenuSettingsEditSub : public InspectorBase {
   QToolButton* back_ = nullptr;
   QMenu* menu_ = nullptr;
   SnackBarHost* snacks_ = nullptr;
+  QProgressBar* importProgress_ = nullptr;
+  bool importing_ = false;
 };
 
 // The page over the open store's menu document; null outside an open store.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -228,7 +229,7 @@ TEST_F(MenuSettingsEditSubTest, ImportReplacesBothTreesAfterTheQuestion) {
     answer = c.answer;
     dialogs.toOpen = {PickedFile{"menu.xlsx", "", c.bytes}};
     const Json before = m.menu().curr();
-    p._onImport();
+    QCoro::waitFor(p._onImport());
     settleAdminPage();
     EXPECT_EQ(dialogs.openExtensions, (QStringList{"xlsx", "xls"}));
     EXPECT_FALSE(dialogs.openMultiple);
@@ -249,6 +250,28 @@ TEST_F(MenuSettingsEditSubTest, ImportReplacesBothTreesAfterTheQuestion) {
   }
 }
 
+TEST_F(MenuSettingsEditSubTest, TheWorkbookIsReadOffTheScreenWithTheIndicatorUp) {
+  const Json menu = Json::parse(R"({"POS": {"subs": ["g"]}, "g": {"name": "Imported", "subs": []}})");
+  MenuSettingsEditSub& p = show();
+  dialogs.toOpen = {PickedFile{"menu.xlsx", "", ExcelMenuParser::exportWorkbook(menu, Json::object())}};
+  QCoro::Task<> running = p._onImport();
+  // The parse runs on another thread: the page is still answering, the indicator is up
+  // and a second import waits for this one.
+  EXPECT_TRUE(p.importing());
+  ASSERT_NE(p.importProgress(), nullptr);
+  EXPECT_TRUE(p.importProgress()->isVisible());
+  EXPECT_FALSE(p.menuButton()->isEnabled());
+  QCoro::waitFor(p._onImport());
+  EXPECT_TRUE(confirmations.isEmpty()) << "the second import did nothing";
+  QCoro::waitFor(std::move(running));
+  settleAdminPage();
+  EXPECT_FALSE(p.importing());
+  EXPECT_FALSE(p.importProgress()->isVisible());
+  EXPECT_TRUE(p.menuButton()->isEnabled());
+  EXPECT_EQ(p.message(), "Menu imported from Excel");
+  EXPECT_EQ(confirmations.size(), 1);
+}
+
 TEST_F(MenuSettingsEditSubTest, FailedWritesOfSaveAndImportAreReported) {
   const QByteArray workbook = ExcelMenuParser::exportWorkbook(Json::object(), Json::object());
   for (const bool importing : {false, true}) {
@@ -258,9 +281,15 @@ TEST_F(MenuSettingsEditSubTest, FailedWritesOfSaveAndImportAreReported) {
     if (importing) {
       m.menu().set_curr({"data", "settings", "data", "broken"}, std::numeric_limits<double>::infinity());
       dialogs.toOpen = {PickedFile{"menu.xlsx", "", workbook}};
-      p._onImport();
+      const Json menuBefore = m.menu().curr({"data", "menu"});
+      const Json modifierBefore = m.menu().curr({"data", "modifier"});
+      ASSERT_FALSE(menuBefore.empty());
+      QCoro::waitFor(p._onImport());
       settleAdminPage();
       EXPECT_TRUE(p.message().startsWith("Import failed: ")) << p.message().toStdString();
+      // The refused import is not left in the working copy for the next save to store.
+      EXPECT_EQ(m.menu().curr({"data", "menu"}), menuBefore);
+      EXPECT_EQ(m.menu().curr({"data", "modifier"}), modifierBefore);
     } else {
       p.scaffold()->footer()->saveButton()->click();
       settleAdminPage();

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/l10n/app_localizations.h"
+#include "app/router/detached_task.h"
 #include "app/mixins/settings_sync_mixin.h"
 #include "app/shell/store_shell.h"
 #include "app/state/station_settings_sessions.h"
@@ -47,9 +48,9 @@ constexpr const char* kStoreWidePaymentSaveOrder[] = {
     "show_cd",      "one_click",        "auth_pay_method",     "default_to_credit",
     "tender_close", "tip_amount_alert", "tip_percentage_alert"};
 
-QCoro::Task<> storeWidePaymentWrite(PaymentSettingsSession* document, Json data) {
+QCoro::Task<SettingSaveResult> storeWidePaymentWrite(PaymentSettingsSession* document, Json data) {
   JsonPath path{"data"};
-  (void)co_await document->set_curr_and_save(std::move(path), std::move(data));
+  co_return co_await document->set_curr_and_save(std::move(path), std::move(data));
 }
 
 }  // namespace
@@ -153,7 +154,7 @@ StoreWidePaymentPanel::StoreWidePaymentPanel(PaymentPanelDeps deps, QWidget* par
   save_->setMinimumHeight(44);
   barLine->addWidget(save_);
   column->addWidget(saveBar_);
-  connect(save_, &QPushButton::clicked, this, &StoreWidePaymentPanel::_on_save);
+  connect(save_, &QPushButton::clicked, this, [this] { runDetached(_on_save()); });
 
   _hydrate_from_cache();
 }
@@ -165,11 +166,23 @@ void StoreWidePaymentPanel::_hydrate_from_cache() {
   refresh();
 }
 
-void StoreWidePaymentPanel::_on_save() {
+QCoro::Task<> StoreWidePaymentPanel::_on_save() {
+  if (saving_) co_return;
+  QPointer<StoreWidePaymentPanel> self(this);
   // From the document as it is now: station entries written meanwhile stay.
   Json data = form_.savedData(deps_.payment->curr({"data"}));
   for (const char* legacy : kStoreWidePaymentLegacyKeys) data.erase(legacy);
-  storeWidePaymentWrite(deps_.payment, std::move(data));
+  saving_ = true;
+  save_->setEnabled(false);
+  const SettingSaveResult result = co_await storeWidePaymentWrite(deps_.payment, std::move(data));
+  if (!self) co_return;
+  saving_ = false;
+  save_->setEnabled(true);
+  if (!result.ok()) {
+    // The form keeps the edits, so Save can be tried again.
+    if (deps_.snack) deps_.snack(QStringLiteral("Save failed: ") + QString::fromStdString(result.message()), 4000);
+    co_return;
+  }
   sync_->markDirtyAndNotify();
   if (deps_.snack) deps_.snack(QStringLiteral("Store-wide payment settings saved"), 4000);
   _hydrate_from_cache();

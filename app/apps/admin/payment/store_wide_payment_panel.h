@@ -2,6 +2,7 @@
 // The store-wide tab of the payment page: four switches and three texts of the
 // "payment" document, each row marked and undoable while it differs from what the tab
 // loaded, written together by Save.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -31,7 +32,10 @@ class StoreWidePaymentPanel : public QWidget {
   ~StoreWidePaymentPanel() override;
 
   void _hydrate_from_cache();
-  void _on_save();
+  // Writes the form; "saved" only once the write went through, "Save failed: <error>"
+  // with the edits kept otherwise.
+  QCoro::Task<> _on_save();
+  bool saving() const { return saving_; }
 
   const admin::SettingsForm& form() const { return form_; }
   QCheckBox* checkBox(const std::string& key) const;
@@ -57,6 +61,7 @@ class StoreWidePaymentPanel : public QWidget {
   QFrame* saveBar_;
   QPushButton* save_;
   SettingsSyncMixin* sync_;
+  bool saving_ = false;
 };
 
 }  // namespace kestrio

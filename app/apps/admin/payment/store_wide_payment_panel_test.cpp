@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <limits>
 
 #include "app/apps/admin/common/test/admin_page_typing.h"
 #include "app/apps/admin/payment/payment_edit_sub.h"
@@ -68,6 +69,22 @@ TEST_F(StoreWidePanel, AnEmptyDocumentShowsTheDefaultsAndTheFirstSaveStoresThem)
   EXPECT_FALSE(anyDirty());
   EXPECT_FALSE(panel->saveBarShown());
   EXPECT_TRUE(panel->checkBox("one_click")->isChecked());
+}
+
+TEST_F(StoreWidePanel, ARefusedWriteSaysSoAndKeepsTheEdits) {
+  open(Json::object());
+  // A number without a JSON form: the box cannot take the document.
+  p.payment().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  panel->checkBox("one_click")->click();
+  save();
+  ASSERT_FALSE(p.messages.isEmpty());
+  EXPECT_TRUE(p.messages.last().startsWith("Save failed: ")) << p.messages.last().toStdString();
+  EXPECT_FALSE(p.messages.contains("Store-wide payment settings saved"));
+  EXPECT_TRUE(panel->form().changed("one_click")) << "the edit stays for another try";
+  EXPECT_TRUE(panel->checkBox("one_click")->isChecked());
+  EXPECT_TRUE(panel->saveBarShown());
+  EXPECT_FALSE(panel->saving());
+  EXPECT_TRUE(panel->saveButton()->isEnabled());
 }
 
 TEST_F(StoreWidePanel, StoredValuesShowAsText) {

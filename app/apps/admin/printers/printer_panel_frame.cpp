@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/apps/admin/printers/settings_upload.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/widgets/ui_style.h"
@@ -167,14 +168,8 @@ QCoro::Task<> PrinterPanelFrame::_uploadToServer() {
   QPointer<PrinterPanelFrame> self(this);
   busy_ = true;
   refreshBusy();
-  QString message;
-  if (!deps_.sync) {
-    message = QStringLiteral("Upload error: no sync service");
-  } else {
-    const SyncStatus status = co_await deps_.sync->pushOne("printers");
-    message = status == SyncStatus::clean ? QStringLiteral("Printer settings uploaded to server")
-                                          : QStringLiteral("Upload failed: ") + syncStatusText(status);
-  }
+  const QString message =
+      co_await uploadSettingsDocument(deps_.sync, "printers", QStringLiteral("Printer settings uploaded to server"));
   if (!self) co_return;
   if (deps_.snack) deps_.snack(message);
   busy_ = false;

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/order_pricing.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/services/receipts/pdf_receipt_service.h"
@@ -216,12 +217,19 @@ Json PdfReceiptPanel::_buildTestOrder(bool forDelivery) const {
   }
   in.now = deps_.now();
   Json order = orderTemplate(in);
+  // A plausible ticket: the first of the day, not the unnumbered draft's -1.
+  order["daily_seq"] = 1;
   const std::string uuid = order.value("uuid", std::string());
+  // Each line carries the store's tax as a line rung up from the menu does, so the
+  // preview's tax and total are the ones a real order of these lines prints.
+  const std::string lineTax =
+      _extractTax(false, Json::object(), forDelivery ? "delivery" : "dinein", order.value("tax_info", Json::object()));
   auto line = [&](const char* name, const char* price, const char* count) {
     Json l = detailTemplate(uuid, in.now);
     l["name"] = name;
     l["unit_price"] = price;
     l["count"] = count;
+    l["tax"] = lineTax;
     return l;
   };
   Json details = Json::array();

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/domain/orders/menu_insert.h"
 #include "app/domain/orders/order_pricing.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/state/printers_settings_session.h"
@@ -96,25 +97,47 @@ TEST_F(PdfPanel, BlankAddressesSendNothing) {
   }
 }
 
-TEST_F(PdfPanel, SampleOrdersArePricedWithTheStoresSettings) {
-  // The store's tax rate goes onto the order; the lines keep the line template's own
-  // rate, as lines typed in without a menu item do.
+TEST_F(PdfPanel, SampleOrdersArePricedLikeARealOrderOfTheirLines) {
+  // The store's tax rate goes onto the order and, as for a line rung up from the menu,
+  // onto every line: the preview prints the tax and total a real order would.
   f.setData(f.context->documents().fees(), Json{{"tax", "0.08"}});
   open(false);
   struct Case {
     bool delivery;
     std::size_t lines;
     const char* subTotal;
+    const char* service;
   } cases[] = {
-      {false, 3, "42.45"},  // 14.95 + 2 x 10.50 + 6.50
-      {true, 2, "33.00"},   // 2 x 12.50 + 8.00
+      {false, 3, "42.45", "dinein"},  // 14.95 + 2 x 10.50 + 6.50
+      {true, 2, "33.00", "delivery"},   // 2 x 12.50 + 8.00
   };
   for (const Case& c : cases) {
     const Json order = panel->_buildTestOrder(c.delivery);
     EXPECT_EQ(order["data"]["details"].size(), c.lines);
     EXPECT_EQ(order["data"]["order"]["tax_rate"], "0.08");
     EXPECT_EQ(order["data"]["order"]["sub_total"], c.subTotal) << order["data"]["order"].dump();
-    EXPECT_EQ(order["data"]["order"]["grand_total"], c.subTotal);
+    EXPECT_GE(order.value("daily_seq", -1), 1) << "a ticket number, not the draft's";
+
+    // The same lines rung up from a menu into a fresh order of the same store.
+    Json menu = Json::object();
+    for (const Json& l : order["data"]["details"]) {
+      const std::string id = "item-" + std::to_string(menu.size());
+      menu[id] = Json{{"id", id}, {"kind", "ITEM"}, {"name", l["name"]},
+                      {"prices", {{"unit_price", {{"price", l["unit_price"]}}}}}};
+    }
+    Json real = order;
+    real["data"]["details"] = Json::array();
+    std::size_t k = 0;
+    for (const Json& l : order["data"]["details"]) {
+      const std::string id = "item-" + std::to_string(k++);
+      insertDetailFromMenuIntoTicket(
+          "cat", nullptr, id, [&menu](const std::string&, const std::string& node) { return menu.value(node, Json()); },
+          real.value("uuid", std::string()), std::stoll(l["count"].get<std::string>()), c.service, real);
+    }
+    calcPrices(real);
+    for (const char* key : {"sub_total", "tax", "grand_total"})
+      EXPECT_EQ(order["data"]["order"][key], real["data"]["order"][key]) << key << " " << c.service;
+    EXPECT_NE(order["data"]["order"]["grand_total"], order["data"]["order"]["sub_total"]) << "the tax is in it";
     // Pricing it again, as a real order is on every change, gives the same totals.
     Json again = order;
     calcPrices(again);

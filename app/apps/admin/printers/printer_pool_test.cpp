@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -383,6 +385,14 @@ TEST_F(PrinterPool, UploadReportsTheSyncResult) {
   ASSERT_FALSE(f.remote->pushed.empty());
   EXPECT_EQ(f.remote->pushed.back()["id"], "printers");
   EXPECT_EQ(f.remote->pushed.back()["data"], printers().curr({"data"}));
+}
+
+TEST_F(PrinterPool, AThrowingPushSaysSoAndEndsTheUpload) {
+  open(Json::array());
+  f.remote->beforePush = [] { throw std::runtime_error("network down"); };
+  run(panel->frame()->_uploadToServer());
+  EXPECT_EQ(messages, QStringList{"Upload error: network down"});
+  EXPECT_FALSE(panel->frame()->uploading());
 }
 
 }  // namespace

@@ -586,7 +586,8 @@ QCoro::Task<> PrintersReceiptPanel::_testPrint(QString station) {
   if (!deps_.snack) {
   } else if (result.ok()) {
     deps_.snack(QStringLiteral("Test receipt sent for ") + station);
-  } else if (result.outcome() == PrintOutcome::noPrinter) {
+  } else if (result.outcome() == PrintOutcome::noPrinter || result.outcome() == PrintOutcome::queueRefused) {
+    // A refusing remote queue leaves this station without a printer that takes its receipt.
     deps_.snack(QStringLiteral("No receipt printer configured for ") + station);
   } else {
     deps_.snack(QStringLiteral("Test print failed: ") + QString::fromStdString(result.message()));

@@ -71,11 +71,12 @@ class ReceiptPanel : public ::testing::Test {
   AdminPageFixture f;
   IoPrinterTransport transport;
   std::vector<QueuedJob> queued;
+  bool queueTakes = true;  // false: the remote queue refuses every job
   StoreReceiptPrinting receipts{[this] {
     ReceiptPrintContext c = ReceiptPrintContext::fromStore(*f.context);
     c.queue = [this](Json order, QString type, QString station, Json) -> QCoro::Task<bool> {
       queued.push_back({type, station, order});
-      co_return true;
+      co_return queueTakes;
     };
     return c;
   }};
@@ -310,6 +311,10 @@ TEST_F(ReceiptPanel, TheTestReceiptFollowsDelivery) {
   EXPECT_EQ(queued[0].station, "S2");
   EXPECT_EQ(queued[0].order["station"], "s1");
   EXPECT_EQ(printer.prints().size(), 1u);
+  // The queue refuses: this station has no printer that takes its receipt.
+  queueTakes = false;
+  QCoro::waitFor(panel->_testPrint("s1"));
+  EXPECT_EQ(messages.back(), "No receipt printer configured for s1");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/mixins/settings_sync_mixin.h"
+#include "app/router/detached_task.h"
 #include "app/shell/store_shell.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/settings_sync_service.h"
@@ -19,10 +21,10 @@ namespace {
 
 constexpr const char* kReportExcludeTipKey = "exclude_tip";
 
-QCoro::Task<> reportPageWrite(ReportSettingsSession* report, bool value) {
+QCoro::Task<SettingSaveResult> reportPageWrite(ReportSettingsSession* report, bool value) {
   // A named path: g++ 12 cannot keep a braced list of literals across the suspension.
   JsonPath path{"data", kReportExcludeTipKey};
-  (void)co_await report->set_curr_and_save(std::move(path), Json(value));
+  co_return co_await report->set_curr_and_save(std::move(path), Json(value));
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ QWidget* ReportSettingsPage::_toggleRow(const QString& title, const QString& sub
   line->addWidget(switch_);
   connect(switch_, &QCheckBox::clicked, this, &ReportSettingsPage::_mark_dirty);
   connect(revert_, &QPushButton::clicked, this, &ReportSettingsPage::_revert);
-  connect(save_, &QPushButton::clicked, this, &ReportSettingsPage::_save);
+  connect(save_, &QPushButton::clicked, this, [this] { runDetached(_save()); });
   return row;
 }
 
@@ -122,10 +124,23 @@ void ReportSettingsPage::_mark_dirty(bool value) {
   redraw();
 }
 
-void ReportSettingsPage::_save() {
+QCoro::Task<> ReportSettingsPage::_save() {
+  if (saving_) co_return;
+  QPointer<ReportSettingsPage> self(this);
   const Json& edited = getIn(edited_, {kReportExcludeTipKey});
   const bool value = edited.is_boolean() && edited.get<bool>();
-  reportPageWrite(&report_, value);
+  saving_ = true;
+  redraw();
+  const SettingSaveResult result = co_await reportPageWrite(&report_, value);
+  if (!self) co_return;
+  saving_ = false;
+  if (!result.ok()) {
+    // Still dirty: the switch keeps the edit and Save stays offered.
+    if (frame_.snacks)
+      showAdminSnack(*frame_.snacks, QStringLiteral("Save failed: ") + QString::fromStdString(result.message()));
+    redraw();
+    co_return;
+  }
   stored_[kReportExcludeTipKey] = value;
   dirty_[kReportExcludeTipKey] = false;
   sync_->markDirtyAndNotify();
@@ -145,6 +160,7 @@ void ReportSettingsPage::redraw() {
   const bool dirty = isDirty(kReportExcludeTipKey);
   revert_->setVisible(dirty);
   save_->setVisible(dirty);
+  save_->setEnabled(!saving_);
 }
 
 QWidget* buildReportSettingsPage(const AdminPageContext& context) {

@@ -2,6 +2,7 @@
 // The report options of the "report" document: whether the daily dashboard leaves tips
 // out of its sales. The page reads the document once and writes only on its own Save;
 // pushing is left to the sync of the other pages.
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -31,7 +32,10 @@ class ReportSettingsPage : public QWidget {
 
   void _hydrate_from_cache();
   void _mark_dirty(bool value);
-  void _save();
+  // The write, awaited: the flag clears only once it went through, and a refused write
+  // shows "Save failed: <error>".
+  QCoro::Task<> _save();
+  bool saving() const { return saving_; }
   void _revert();
 
   bool excludeTip() const { return excludeTip_; }
@@ -55,6 +59,7 @@ class ReportSettingsPage : public QWidget {
   QCheckBox* switch_ = nullptr;
   QPushButton* revert_ = nullptr;
   QPushButton* save_ = nullptr;
+  bool saving_ = false;
 };
 
 // The page over the open store's "report" document; null outside an open store.

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <limits>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/shell/app_bar.h"
@@ -11,6 +12,7 @@
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
+#include "app/store/snack_bar_host.h"
 
 namespace kestrio {
 namespace {
@@ -93,6 +95,22 @@ TEST_F(ReportPage, SaveWritesTheKeyKeepsTheOthersAndBecomesTheRevertTarget) {
   settleAdminPage();
   expectClean(true, "revert after save");
   EXPECT_EQ(doc().curr({"data", "exclude_tip"}), true);
+}
+
+TEST_F(ReportPage, ARefusedWriteSaysSoAndStaysDirty) {
+  open(Json::object());
+  doc().set_curr({"data", "broken"}, std::numeric_limits<double>::infinity());
+  tap();
+  page->saveButton()->click();
+  settleAdminPage();
+  auto* snacks = page->findChild<SnackBarHost*>();
+  ASSERT_NE(snacks, nullptr);
+  EXPECT_TRUE(snacks->current().startsWith("Save failed: ")) << snacks->current().toStdString();
+  EXPECT_TRUE(page->isDirty("exclude_tip"));
+  EXPECT_TRUE(page->excludeTipSwitch()->isChecked());
+  EXPECT_TRUE(page->saveButton()->isVisible());
+  EXPECT_TRUE(page->saveButton()->isEnabled());
+  EXPECT_FALSE(page->saving());
 }
 
 TEST_F(ReportPage, RevertShowsTheStoredValueAndSavesNothing) {

@@ -44,6 +44,8 @@ AdminPage::AdminPage(UserEditEnv env, QWidget* parent)
     : RecordPage(
           env, adminKindTable(),
           [](RecordPage& page, const QString& id) -> QWidget* { return new AdminInspectorPanel(page.env(), id); }, 520,
-          520, parent) {}
+          520, parent) {
+  setMinPaneShare(0.45);
+}
 
 }  // namespace kestrio::user_edit

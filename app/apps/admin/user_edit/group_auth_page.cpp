@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -294,7 +295,10 @@ _AllAppsPane::_AllAppsPane(const UserEditEnv& env) : env_(env), offered_(offered
   headerLine->addStretch();
   search_ = new QLineEdit(header_);
   search_->setObjectName(QStringLiteral("appSearch"));
-  search_->setPlaceholderText(QStringLiteral("\U0001F50D Search apps\u2026"));
+  // The search icon stands beside the hint, so it stays when the hint gives way to text.
+  search_->addAction(QIcon(tintedGlyph(iconGlyph(QStringLiteral("search")), 16, env_.onSurface)),
+                     QLineEdit::LeadingPosition);
+  search_->setPlaceholderText(QStringLiteral("Search apps\u2026"));
   search_->setFixedWidth(240);
   headerLine->addWidget(search_);
   column->addWidget(header_);

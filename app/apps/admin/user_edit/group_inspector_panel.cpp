@@ -138,7 +138,7 @@ void GroupInspectorPanel::_toggleEmployee(const QString& employeeId, bool member
 
 QCoro::Task<> GroupInspectorPanel::_deleteGroup() {
   if (!ask(QStringLiteral("Delete group?"),
-           QStringLiteral("This will permanently remove the group. This cannot be undone."))) {
+           QStringLiteral("This will permanently remove the group. This cannot be undone."), true)) {
     co_return;
   }
   QPointer<GroupInspectorPanel> self(this);

@@ -377,14 +377,20 @@ QCoro::Task<> RecordInspector::save() {
   self->snack(self->texts_.kind + QStringLiteral(" saved"));
 }
 
-bool RecordInspector::ask(const QString& title, const QString& text) {
+QString recordDeleteButtonStyle(bool filled) {
+  return filled ? QStringLiteral("background: #d32f2f; color: #ffffff; font-weight: 600; padding: 6px 14px; "
+                                 "border: none; border-radius: 4px;")
+                : QStringLiteral("color: #d32f2f;");
+}
+
+bool RecordInspector::ask(const QString& title, const QString& text, bool filledDelete) {
   if (confirm_) return confirm_(this, title, text);
   QMessageBox box(this);
   box.setWindowTitle(title);
   box.setText(text);
   box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   QPushButton* remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-  remove->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+  remove->setStyleSheet(recordDeleteButtonStyle(filledDelete));
   box.exec();
   return box.clickedButton() == remove;
 }
@@ -440,7 +446,12 @@ QWidget* RecordInspector::buildBottomRow() {
 
 RecordPage::RecordPage(UserEditEnv env, RecordKindTable kindTable, InspectorFactory inspector, int minPaneWidth,
                        int maxPaneWidth, QWidget* parent)
-    : QWidget(parent), env_(std::move(env)), kindTable_(std::move(kindTable)), factory_(std::move(inspector)) {
+    : QWidget(parent),
+      env_(std::move(env)),
+      kindTable_(std::move(kindTable)),
+      factory_(std::move(inspector)),
+      minPaneWidth_(minPaneWidth),
+      maxPaneWidth_(maxPaneWidth) {
   row_ = new QHBoxLayout(this);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
@@ -457,6 +468,22 @@ RecordPage::RecordPage(UserEditEnv env, RecordKindTable kindTable, InspectorFact
   placeholder_->setObjectName(QStringLiteral("recordPlaceholder"));
   placeholder_->setAlignment(Qt::AlignCenter);
   row_->addWidget(placeholder_, 2);
+}
+
+void RecordPage::setMinPaneShare(double share) {
+  minPaneShare_ = share;
+  placePane();
+}
+
+void RecordPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePane();
+}
+
+void RecordPage::placePane() {
+  const int least = std::max(minPaneWidth_, static_cast<int>(std::ceil(minPaneShare_ * window()->width())));
+  pane_->setMinimumWidth(least);
+  pane_->setMaximumWidth(std::max(maxPaneWidth_, least));
 }
 
 void RecordPage::select(const std::optional<QString>& id) {

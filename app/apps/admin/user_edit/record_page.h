@@ -191,7 +191,8 @@ class RecordInspector : public QWidget {
   virtual bool fieldsValid() const { return true; }
   void setChanged(bool changed);
   void updateSave();
-  bool ask(const QString& title, const QString& text);
+  // "Cancel" and a red "Delete"; `filledDelete` fills the red button instead of its text.
+  bool ask(const QString& title, const QString& text, bool filledDelete = false);
   // The bottom row: a red delete icon on the left and a save icon on the right.
   QWidget* buildBottomRow();
   // A bold header line cut with an ellipsis.
@@ -210,6 +211,9 @@ class RecordInspector : public QWidget {
   Confirm confirm_;
 };
 
+// The delete confirmation's red "Delete": red text, or red and filled.
+QString recordDeleteButtonStyle(bool filled);
+
 // The page: the table pane, a 1 px divider and the inspector or the placeholder.
 class RecordPage : public QWidget {
   Q_OBJECT
@@ -224,8 +228,15 @@ class RecordPage : public QWidget {
   QWidget* inspector() const { return inspector_; }
   QLabel* placeholder() const { return placeholder_; }
   const UserEditEnv& env() const { return env_; }
+  // The table pane at least this share of the window's width (0: its fixed widths only).
+  void setMinPaneShare(double share);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placePane();
+
   UserEditEnv env_;
   RecordKindTable kindTable_;
   InspectorFactory factory_;
@@ -234,6 +245,9 @@ class RecordPage : public QWidget {
   QHBoxLayout* row_;
   QLabel* placeholder_;
   QPointer<QWidget> inspector_;
+  int minPaneWidth_ = 0;
+  int maxPaneWidth_ = 0;
+  double minPaneShare_ = 0;
 };
 
 }  // namespace user_edit

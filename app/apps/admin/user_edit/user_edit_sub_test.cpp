@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +108,20 @@ const UserEditSubKind kUserEditSubKinds[] = {
     {"station", [](UserEditEnv env) -> RecordPage* { return new StationPage(env); }, "Station ID already exists",
      "STATION", "Station saved", "s1"},
 };
+
+TEST_F(UserEditSubTest, TheAdministratorTableTakesAtLeastFortyFivePercentOfTheWindow) {
+  load(Json::object());
+  for (const int width : {1000, 1600, 2200}) {
+    QWidget window;
+    auto* page = new AdminPage(env, &window);
+    window.resize(width, 700);
+    page->resize(width, 700);
+    window.show();
+    settleAdminPage();
+    EXPECT_GE(page->tablePane()->width(), std::ceil(0.45 * width) - 1) << width;
+    EXPECT_GE(page->tablePane()->width(), 520) << width;
+  }
+}
 
 TEST(UserEditSubDialog, TrimsTheCandidateAndIgnoresEnter) {
   NewRecordIdDialog dialog(QStringLiteral("New Employee ID"), QStringLiteral("emp1"));

@@ -107,7 +107,7 @@ void VersionPage::build() {
   auto* header = new QWidget(body_);
   auto* headerColumn = new QVBoxLayout(header);
   headerColumn->setSpacing(6);
-  headerColumn->addWidget(new GlyphIcon(iconGlyph(QStringLiteral("restaurant")), 60,
+  headerColumn->addWidget(new GlyphIcon(iconGlyph(QStringLiteral("restaurant")), 80,
                                         [](const ui::Palette& p) { return p.primary; }, header),
                           0, Qt::AlignHCenter);
   const QString name = info_ && !info_->appName.isEmpty() ? info_->appName : QStringLiteral("Kestrio");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/shell/app_bar.h"
+#include "app/utils/money.h"
 #include "app/shell/store_shell.h"
 #include "app/shell/window_drag_area.h"
 #include "app/state/settings_documents.h"
@@ -175,6 +177,9 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   field_->setObjectName(QStringLiteral("walletAmount"));
   field_->setPlaceholderText(QStringLiteral("1"));
   field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  // Dollars and at most two decimals: a purchase is whole cents.
+  field_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d{0,6}(\\.\\d{0,2})?$")), field_));
   fieldRow->addWidget(field_, 1);
   inner->addLayout(fieldRow);
   auto* receive = walletPageCard("walletReceive");
@@ -199,7 +204,9 @@ WalletBuyPointsDialog::WalletBuyPointsDialog(QWidget* parent) : QDialog(parent) 
   connect(pay_, &QPushButton::clicked, this, [this] {
     if (wallet::canPay(amount_)) accept();
   });
-  connect(field_, &QLineEdit::textEdited, this, [this](const QString& typed) { setAmount(wallet::parseAmount(typed)); });
+  // Every change of the text, cleared or typed, is the amount: the field never shows one
+  // figure while Pay charges another.
+  connect(field_, &QLineEdit::textChanged, this, [this](const QString& typed) { setAmount(wallet::parseAmount(typed)); });
   setAmount(1);
 }
 
@@ -465,7 +472,10 @@ QCoro::Task<> WalletAdminPage::wait(int ms) {
 QCoro::Task<> WalletAdminPage::_processPayment(double amount) {
   QPointer<WalletAdminPage> self(this);
   const QString paymentId = wallet::newPaymentId();
-  const std::int64_t points = wallet::pointsForDollars(amount);
+  // Whole cents once; the points and both amounts sent are these, so the backend's own
+  // rounding of the amount gives the same points.
+  const std::int64_t points = wallet::purchaseCents(amount);
+  amount = centsToDollars(points);
   const QString tag = QStringLiteral("WalletPayment");
   logd(tag, QStringLiteral("Starting checkout: store=%1, amount=$%2, points=%3")
                 .arg(deps_.storeId)

@@ -24,8 +24,10 @@ TEST(WalletBuyPoints, TypingSetsTheAmountAndOnlyAPositiveOnePays) {
   const Case cases[] = {
       {"0.5", "Pay $0.50", "50 pts", true, -1},   {"12.34", "Pay $12", "1234 pts", true, -1},
       {"5", "Pay $5", "500 pts", true, 1},        {"0", "Pay $0.00", "0 pts", false, -1},
-      {"-2", "Pay $-2.00", "-200 pts", false, -1}, {"abc", "Pay $0.00", "0 pts", false, -1},
-      {"", "Pay $0.00", "0 pts", false, -1},
+      {"abc", "Pay $0.00", "0 pts", false, -1},   {"", "Pay $0.00", "0 pts", false, -1},
+      // The field takes digits and two decimals only: no sign, no third decimal.
+      {"-2", "Pay $2", "200 pts", true, -1},      {"1.005", "Pay $1", "100 pts", true, 0},
+      {"0.145", "Pay $0.14", "14 pts", true, -1},
   };
   for (const Case& c : cases) {
     WalletBuyPointsDialog dialog;

@@ -120,12 +120,13 @@ QString text(const Json& record, const char* key) {
 }
 
 double parseAmount(const QString& typed) {
-  bool ok = false;
-  const double v = typed.trimmed().toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0.0;
+  const std::optional<std::int64_t> cents = dollarTextToCents(typed.toStdString());
+  return cents ? centsToDollars(*cents) : 0.0;
 }
 
-std::int64_t pointsForDollars(double amount) { return dollarsToCents(amount); }
+std::int64_t purchaseCents(double amount) { return dollarsToCents(amount); }
+
+std::int64_t pointsForDollars(double amount) { return purchaseCents(amount); }
 
 QString payLabel(double amount) {
   return QStringLiteral("Pay $") + QString::fromStdString(fixedText(amount, amount >= 1 ? 0 : 2));

@@ -41,9 +41,13 @@ std::int64_t points(const Json& record, const char* key, std::int64_t fallback =
 // A text field; empty when missing or null.
 QString text(const Json& record, const char* key);
 
-// The purchase: a typed amount (not a finite decimal number: 0), its points (× 100,
-// halves away from zero), the pay button's text and whether it may pay.
+// The purchase: a typed amount read once to whole cents and back to dollars (not a plain
+// decimal number: 0), its points (× 100, halves away from zero), the pay button's text
+// and whether it may pay. The amount is then cent-exact, so the points and the amount
+// sent beside them agree with the backend's own rounding.
 double parseAmount(const QString& typed);
+// Whole cents of a purchase amount: the points, and the amount sent is these / 100.
+std::int64_t purchaseCents(double amount);
 std::int64_t pointsForDollars(double amount);
 QString payLabel(double amount);
 bool canPay(double amount);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/utils/money.h"
+
 #include <QRegularExpression>
 
 namespace kestrio::wallet {
@@ -42,7 +44,10 @@ TEST(WalletRules, TheAmountGivesItsPointsAndThePayButton) {
       {"12.34", 12.34, 1234, "Pay $12", true},
       {"12.5", 12.5, 1250, "Pay $13", true},
       {" 20 ", 20, 2000, "Pay $20", true},
-      {"0.005", 0.005, 1, "Pay $0.01", true},
+      // Read as written, to the cent: the backend rounds the amount it is sent the same way.
+      {"0.005", 0.01, 1, "Pay $0.01", true},
+      {"1.005", 1.01, 101, "Pay $1", true},
+      {"0.145", 0.15, 15, "Pay $0.15", true},
       {"0", 0, 0, "Pay $0.00", false},
       {"-3", -3, -300, "Pay $-3.00", false},
       {"abc", 0, 0, "Pay $0.00", false},
@@ -56,6 +61,8 @@ TEST(WalletRules, TheAmountGivesItsPointsAndThePayButton) {
     EXPECT_EQ(pointsForDollars(amount), c.points) << c.typed;
     EXPECT_EQ(payLabel(amount), QString::fromUtf8(c.label)) << c.typed;
     EXPECT_EQ(canPay(amount), c.pays) << c.typed;
+    // What is sent: the points and an amount whose own cents are those points.
+    EXPECT_EQ(dollarsToCents(centsToDollars(purchaseCents(amount))), c.points) << c.typed;
   }
 }
 

@@ -32,9 +32,10 @@ namespace {
 ss::MenuSource selfServiceMenuSource(StoreContext* store) {
   ss::MenuSource source;
   MenuSession* menu = store ? &store->menu_session() : nullptr;
-  source.groupIds = [menu] { return menu ? menu->groupIds("menu") : std::vector<std::string>{}; };
-  source.catIds = [menu](const std::string& id) { return menu ? menu->catIds(id) : std::vector<std::string>{}; };
-  source.itemIds = [menu](const std::string& id) { return menu ? menu->subsOf("menu", id) : std::vector<std::string>{}; };
+  // The saved copy throughout, as the nodes below: an unsaved edit never half shows.
+  source.groupIds = [menu] { return menu ? menu->savedGroupIds("menu") : std::vector<std::string>{}; };
+  source.catIds = [menu](const std::string& id) { return menu ? menu->savedSubsOf("menu", id) : std::vector<std::string>{}; };
+  source.itemIds = [menu](const std::string& id) { return menu ? menu->savedSubsOf("menu", id) : std::vector<std::string>{}; };
   static const Json none = Json::object();
   const Json* nodes = menu ? &menu->orig({"data", "menu"}) : nullptr;
   source.node = [nodes](const std::string& id) -> const Json& {

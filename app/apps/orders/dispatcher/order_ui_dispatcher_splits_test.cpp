@@ -558,7 +558,10 @@ TEST_F(SplitActionsTest, TableDialogOpensOnTheOrdersRoom) {
   EXPECT_EQ(t1->infoLine(), "Ann · 1d");
   _TableDialogButton* t2 = inRoom.drawingArea()->findChild<_TableDialogButton*>("t2");
   EXPECT_EQ(t2->label(), "t2");
-  EXPECT_EQ(t2->width(), inRoom.drawingArea()->width() / 10) << "a tenth of the area without w";
+  const QSize area = inRoom.drawingArea()->size();
+  EXPECT_NEAR(t2->width(), std::min(area.width(), area.height()) / 10.0, 1)
+      << "a tenth of the plan's square without w";
+  EXPECT_EQ(t2->width(), t2->height()) << "as drawn in the editor: square";
   t1->resize(t1->width(), _TableDialogButton::kInfoLineAbove);
   EXPECT_EQ(t1->infoLine(), "") << "no info line at 50 px";
 

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/theme/theme_data.h"
 #include "app/widgets/ui_style.h"
@@ -276,9 +277,13 @@ void _TableSelectionDialogContent::redraw() {
 void _TableSelectionDialogContent::placeBlocks() {
   const QSize size = area_->size();
   empty_->setGeometry(area_->rect());
-  for (Placed& p : placed_)
-    p.widget->setGeometry(int(p.node.x * size.width()), int(p.node.y * size.height()),
-                          std::max(1, int(p.node.w * size.width())), std::max(1, int(p.node.h * size.height())));
+  // The editor's geometry: the plan on the centred square of the smaller side.
+  const floor_plan::PlanRect square = floor_plan::planSquare(size.width(), size.height());
+  for (Placed& p : placed_) {
+    const floor_plan::PlanRect box = floor_plan::planNodeBox(p.node.x, p.node.y, p.node.w, p.node.h, square);
+    p.widget->setGeometry(int(std::lround(box.x)), int(std::lround(box.y)), std::max(1, int(std::lround(box.w))),
+                          std::max(1, int(std::lround(box.h))));
+  }
 }
 
 QCoro::Task<std::optional<_TableSelectionResult>> _showTableSelectionDialog(

@@ -115,7 +115,8 @@ void _NodeButton::paintEvent(QPaintEvent*) {
   if (circle)
     shape.addEllipse(body);
   else {
-    const double r = in_.radius ? *in_.radius * 50 : 12;
+    // The editor's corner: a fraction of the shorter side, 8 px (a wall 4) without one.
+    const double r = floor_plan::planCornerRadius(in_.radius, body.width(), body.height(), in_.tappable ? 8 : 4);
     shape.addRoundedRect(body, r, r);
   }
   p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 40));  // elevation 2
@@ -309,7 +310,6 @@ void TableSelectPage::rebuild() {
       in.label.clear();
       in.tappable = false;
       in.color = wall.color ? QColor::fromRgba(*wall.color) : blend(container(t, tertiary(t)), t.scheme.outline, 0.6);
-      if (!wall.radius && wall.shape != "circle") in.radius = 4.0 / 50;
       place(wall, Placed::Kind::wall, std::move(in));
     }
     const QDateTime now = deps_.clock();
@@ -342,12 +342,15 @@ void TableSelectPage::rebuild() {
 void TableSelectPage::placeNodes() {
   const QSize area = canvas_->size();
   empty_->setGeometry(0, 0, area.width(), area.height());
+  const floor_plan::PlanRect square = floor_plan::planSquare(area.width(), area.height());
   for (Placed& p : placed_) {
     const bool circle = p.node.shape == "circle";
     const bool wall = p.kind == Placed::Kind::wall;
     const int pad = (circle || wall) ? 0 : kBadgeRoom;
-    QRect r(int(p.node.x * area.width()) - pad, int(p.node.y * area.height()) - pad,
-            int(p.node.w * area.width()) + 2 * pad, int(p.node.h * area.height()) + 2 * pad);
+    // The editor's geometry: the plan on the centred square, so the room looks as arranged.
+    const floor_plan::PlanRect box = floor_plan::planNodeBox(p.node.x, p.node.y, p.node.w, p.node.h, square);
+    QRect r(int(std::lround(box.x)) - pad, int(std::lround(box.y)) - pad, int(std::lround(box.w)) + 2 * pad,
+            int(std::lround(box.h)) + 2 * pad);
     if (wall) r.adjust(2, 2, -2, -2);  // a wall's margin
     p.widget->setGeometry(r);
     p.widget->show();

@@ -49,8 +49,8 @@ void OrderPageEnv::onMenuChanged(QObject* receiver, const std::function<void()>&
 menu_panel::MenuTree OrderPageEnv::menuTree() const {
   MenuSession* menu = store ? &store->menu_session() : nullptr;
   return menu_panel::MenuTree{
-      [menu] { return menu ? menu->groupIds("menu") : std::vector<std::string>{}; },
-      [menu](const std::string& id) { return menu ? menu->subsOf("menu", id) : std::vector<std::string>{}; },
+      [menu] { return menu ? menu->savedGroupIds("menu") : std::vector<std::string>{}; },
+      [menu](const std::string& id) { return menu ? menu->savedSubsOf("menu", id) : std::vector<std::string>{}; },
       [menu](const std::string& id) { return menu ? menu->node("menu", id) : Json::object(); }};
 }
 
@@ -58,19 +58,19 @@ mod_rules::MenuReader OrderPageEnv::modifierMenu() const {
   MenuSession* menu = store ? &store->menu_session() : nullptr;
   return mod_rules::MenuReader{
       [menu](const std::string& id) { return menu ? menu->node("modifier", id) : Json::object(); },
-      [menu](const std::string& id) { return menu ? menu->subsOf("modifier", id) : std::vector<std::string>{}; },
-      [menu](const std::string& id) { return menu ? menu->actionsOf(id) : std::vector<std::string>{}; },
+      [menu](const std::string& id) { return menu ? menu->savedSubsOf("modifier", id) : std::vector<std::string>{}; },
+      [menu](const std::string& id) { return menu ? menu->savedActionsOf(id) : std::vector<std::string>{}; },
       store ? store->locale().toStdString() : std::string("en")};
 }
 
 const Json& OrderPageEnv::menuData() const {
   static const Json empty = Json::object();
-  return store ? store->menu_session().curr({"data"}) : empty;
+  return store ? store->menu_session().orig({"data"}) : empty;
 }
 
 QString OrderPageEnv::menuName(const std::string& id) const {
   if (!store) return QString::fromStdString(id);
-  return QString::fromStdString(store->menu_session().localizedName("menu", id, store->locale().toStdString()));
+  return QString::fromStdString(store->menu_session().savedLocalizedName("menu", id, store->locale().toStdString()));
 }
 
 Json OrderPageEnv::usersData() const {

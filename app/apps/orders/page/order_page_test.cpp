@@ -25,6 +25,7 @@
 #include "app/apps/orders/ticket/ticket_vertical_control.h"
 #include "app/l10n/app_localizations.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/state/menu_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
@@ -446,6 +447,43 @@ TEST_F(OrderPageTest, PanelFollowsTheKindAndGroupTaps) {
   EXPECT_EQ(tapped, (std::vector<std::string>{"i3/c2/g1"}));
   addLine(line("x", Json{{"item_id", "i3"}, {"cat_id", "c2"}, {"count", "2"}}));
   EXPECT_EQ(panel.items().data(panel.items().index(1), MenuTileModel::CountRole).toLongLong(), 2);
+}
+
+// The grid reads the saved menu only: an item added and priced, a reorder and a rename
+// still being edited do not reach it, and all of them do once saved.
+TEST_F(OrderPageTest, TheGridShowsTheSavedMenuUntilTheEditIsSaved) {
+  OrderMenuPanel panel(env(), orderId, -1, {});
+  panel.resize(900, 600);
+  auto rows = [&panel] {
+    std::vector<std::string> out;
+    const QAbstractItemModel& m = panel.items();
+    for (int r = 0; r < m.rowCount(); ++r) {
+      const QModelIndex i = m.index(r, 0);
+      out.push_back((m.data(i, MenuTileModel::LabelRole).toString() + " " +
+                     m.data(i, MenuTileModel::PriceRole).toString()).trimmed().toStdString());
+    }
+    return out;
+  };
+  ASSERT_EQ(panel.selection().category, "c2");
+  const std::vector<std::string> saved = rows();
+  ASSERT_EQ(saved.size(), 2u);
+
+  MenuSession& menu = stage.store().context().menu_session();
+  const std::string added = menu.createItem("menu", "c2");
+  menu.patchNode("menu", added, Json{{"name", "Soup"}, {"prices", {{"unit_price", {{"price", "4.00"}}}}}});
+  menu.reorderSubs(1, "menu", "c2", 0);
+  menu.patchNode("menu", "i2", Json{{"name", "Big Burger"}});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rows(), saved);
+
+  ASSERT_TRUE(awaitTask(menu.save()).ok());
+  QCoreApplication::processEvents();
+  const std::vector<std::string> after = rows();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[0].rfind("Salad", 0), 0u);
+  EXPECT_EQ(after[1].rfind("Big Burger", 0), 0u);
+  EXPECT_EQ(after[2].rfind("Soup", 0), 0u);
+  EXPECT_NE(after[2], "Soup") << "the new item carries its price";
 }
 
 // The item grid draws again only the tiles a change touched: after taps and count

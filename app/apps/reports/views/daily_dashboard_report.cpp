@@ -108,7 +108,7 @@ void DailyDashboardReport::rebuild() {
     spinner->setRange(0, 0);
     spinner->setFixedWidth(60);
     row->addWidget(spinner);
-    row->addWidget(new QLabel(QStringLiteral("Loading\u2026"), banner), 1);
+    row->addWidget(new QLabel(reportLabel(context_, "loading", QStringLiteral("Loading\u2026")), banner), 1);
     column_->addWidget(banner);
   }
   if (!error_.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QUuid>
+#include <map>
 
 #include "app/apps/reports/views/server_tip_range_report.h"
 #include "app/apps/reports/views/statement_report.h"
@@ -106,6 +107,28 @@ TEST_F(RangeReports, AMonthsStatementPerChannelEqualsItsOrders) {
   auto day = read(statementQuery(storeId, QDate(2026, 2, 28), StatementDateMode::daily, std::nullopt));
   ASSERT_TRUE(day.ok()) << day.message();
   EXPECT_DOUBLE_EQ(StatementTotals::fromRollup(day.value()).gross, 52);
+}
+
+TEST_F(RangeReports, TheStatementsCountsAndCashDiscountAreTheOrders) {
+  insert(storeId, {"2026-02-20", "instore", "dinein",
+                   {{"hour", 12}, {"grand_total", 41.2}, {"credit_total", 41.2}, {"credit_cd", 1.2}, {"item_count", 4},
+                    {"mod_count", 5}, {"split_count", 2}}});
+  insert(storeId, {"2026-02-20", "instore", "togo",
+                   {{"hour", 18}, {"grand_total", 9}, {"cash_total", 9}, {"cash_refund", 9}, {"refunded", true},
+                    {"item_count", 1}, {"mod_count", 2}, {"credit_cd", 0.35}}});
+  insert(storeId, {"2026-02-20", "instore", "togo",
+                   {{"hour", 18}, {"order_voided", true}, {"refunded", true}, {"item_count", 30}, {"credit_cd", 5}}});
+
+  auto day = read(statementQuery(storeId, QDate(2026, 2, 20), StatementDateMode::daily, std::nullopt));
+  ASSERT_TRUE(day.ok()) << day.message();
+  std::map<QString, QString> shown;
+  for (const SummaryRow& row : statementRows(StatementTotals::fromRollup(day.value()))) shown[row.label] = row.value;
+  EXPECT_EQ(shown["Items"], "5");
+  EXPECT_EQ(shown["Mods"], "7");
+  EXPECT_EQ(shown["Splits"], "2");
+  EXPECT_EQ(shown["Refunded"], "1");
+  EXPECT_EQ(shown["Voided"], "1");
+  EXPECT_EQ(shown["Credit CD"], "$1.55");
 }
 
 TEST_F(RangeReports, TipAndVoidFiltersAndTheDaysTilesOnTheBackend) {

@@ -28,6 +28,15 @@ struct ReportContext {
   // A short message at the bottom of the host's screen.
   std::function<void(const QString& text, int ms)> snack;
   IoPrinterTransport* printerTransport = nullptr;  // none: the shared one
+  // A key's label in the store's catalogue; none, or the key itself back: no entry.
+  std::function<QString(const QString& key)> label;
 };
+
+// The catalogue's label of `key`, or `fallback` where the catalogue has none.
+inline QString reportLabel(const ReportContext& context, const char* key, const QString& fallback) {
+  const QString k = QString::fromLatin1(key);
+  const QString label = context.label ? context.label(k) : QString();
+  return label.isEmpty() || label == k ? fallback : label;
+}
 
 }  // namespace kestrio::reports

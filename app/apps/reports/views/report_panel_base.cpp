@@ -55,7 +55,7 @@ ReportPanelBase::ReportPanelBase(QDateTime date, DateChange onDateChange, std::f
 
 void ReportPanelBase::setDate(const QDateTime& date) {
   date_ = date;
-  chip_->setText(reportChipText(date_) + QStringLiteral("  ") + iconGlyph(QStringLiteral("schedule")));
+  chip_->setText(reportChipText(date_) + QStringLiteral("  ") + iconGlyph(QStringLiteral("calendar_today")));
 }
 
 void ReportPanelBase::setBody(QWidget* body) {

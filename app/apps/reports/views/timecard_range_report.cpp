@@ -549,6 +549,8 @@ QCoro::Task<> TimecardRangeReport::_print() {
   QPointer<TimecardRangeReport> self(this);
   ReportPrintRequest request;
   request.successMessage = QStringLiteral("Timecard report sent to printer");
+  // Without a station no receipt row is looked up.
+  request.lookup = deps_.context.store->station() ? ReportStationLookup::station1WhenNone : ReportStationLookup::none;
   request.transport = deps_.context.printerTransport;
   request.now = deps_.context.now;
   std::function<QString(const ReportPrintContext&)> build = [employees = employees_,

@@ -14,6 +14,7 @@
 #include "app/apps/reports/views/timecard_range_report.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/services/reports/report_print_context.h"
 #include "app/services/reports/timecard_range_store.h"
 #include "app/state/settings_documents.h"
@@ -214,6 +215,24 @@ TEST(TimecardRangeReport, PrintOutColumns) {
   EXPECT_TRUE(out.endsWith(QString(48, '=') + "\n\n"));
   for (const QString& line : lines)
     if (!line.startsWith('\x1B') && !line.startsWith('\x1D')) EXPECT_LE(line.size(), 48) << line.toStdString();
+}
+
+TEST(TimecardRangeReport, WithoutAStationNoReceiptRowIsLookedUp) {
+  TimecardRangeStation s;
+  (void)awaitTask(s.context->setStation(std::nullopt));
+  testing::LoopbackPrinter printer;
+  ASSERT_TRUE(printer.listening());
+  // A row for "station1" alone: a station-less print must not take it.
+  s.context->documents().printers().set_curr(
+      {"data"}, Json{{"receipt", {{"printers", Json::array({Json{{"name", "station1"},
+                                                                  {"printer", {{"ip", "127.0.0.1"}, {"port", printer.port()}}}}})}}}});
+  s.rows.rows = Json::array({TimecardRangeStation::row(
+      "e2", "2026-03-10", Json::array({TimecardRangeStation::entry("2026-03-10 08:00:00", "2026-03-10 10:00:00")}))});
+  auto report = s.open();
+  ASSERT_FALSE(report->employees().empty());
+  QCoro::waitFor(report->_print());
+  EXPECT_EQ(s.snacks.last(), QStringLiteral("No receipt printer configured"));
+  EXPECT_TRUE(printer.prints().empty());
 }
 
 TEST(TimecardRangeReport, EntryEditsAreCheckedBeforeTheyApply) {

@@ -27,6 +27,7 @@
 #include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
 #include "app/state/store/store_providers.h"
+#include "app/utils/log.h"
 #include "app/apps/ecr/pax_operations.h"
 #include "app/apps/ecr/pax_service.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -613,40 +614,48 @@ QCoro::Task<> TipTransactionsReport::_onSubmitTip() {
     self->refreshRight();
     emit self->submitted();
   };
-  if (terminal) {
-    const auto cents = static_cast<qint64>(std::llround(tip * 100));
-    Json payment{{"trans_id", t.transId->toStdString()}, {"gw_kind", gateway.toStdString()}};
-    if (gateway == QLatin1String("PAX") && t.tcpSettings && t.tcpSettings->isValid())
-      payment["tcp_settings"] = {{"tcp_ip", t.tcpSettings->tcpIp->toStdString()},
-                                 {"tcp_port", t.tcpSettings->tcpPort.value_or(QString()).toStdString()},
-                                 {"tcp_timeout", t.tcpSettings->tcpTimeout},
-                                 {"tcp_comm_type", t.tcpSettings->tcpCommType.toStdString()}};
-    if (gateway == QLatin1String("CodePay WLAN") && t.wlanSettings && t.wlanSettings->isValid())
-      payment["wlan_settings"] = {{"wlan_ip", t.wlanSettings->wlanIp->toStdString()},
-                                  {"wlan_port", t.wlanSettings->wlanPort},
-                                  {"wlan_app_id", t.wlanSettings->wlanAppId.value_or(QString()).toStdString()},
-                                  {"wlan_timeout", t.wlanSettings->wlanTimeout}};
-    EcrTransactionResult adjusted = EcrTransactionResult::error("No payment provider found.");
-    if (env_->adjust) {
-      EcrPaymentContext stored(t.orderId.toStdString(), t.dailySeq, std::move(payment));
-      adjusted = co_await env_->adjust(std::move(stored), cents);
+  // A terminal seam or the write may throw: the pad must come back whatever happens.
+  const char* step = "Tip adjust failed: ";
+  try {
+    if (terminal) {
+      const auto cents = static_cast<qint64>(std::llround(tip * 100));
+      Json payment{{"trans_id", t.transId->toStdString()}, {"gw_kind", gateway.toStdString()}};
+      if (gateway == QLatin1String("PAX") && t.tcpSettings && t.tcpSettings->isValid())
+        payment["tcp_settings"] = {{"tcp_ip", t.tcpSettings->tcpIp->toStdString()},
+                                   {"tcp_port", t.tcpSettings->tcpPort.value_or(QString()).toStdString()},
+                                   {"tcp_timeout", t.tcpSettings->tcpTimeout},
+                                   {"tcp_comm_type", t.tcpSettings->tcpCommType.toStdString()}};
+      if (gateway == QLatin1String("CodePay WLAN") && t.wlanSettings && t.wlanSettings->isValid())
+        payment["wlan_settings"] = {{"wlan_ip", t.wlanSettings->wlanIp->toStdString()},
+                                    {"wlan_port", t.wlanSettings->wlanPort},
+                                    {"wlan_app_id", t.wlanSettings->wlanAppId.value_or(QString()).toStdString()},
+                                    {"wlan_timeout", t.wlanSettings->wlanTimeout}};
+      EcrTransactionResult adjusted = EcrTransactionResult::error("No payment provider found.");
+      if (env_->adjust) {
+        EcrPaymentContext stored(t.orderId.toStdString(), t.dailySeq, std::move(payment));
+        adjusted = co_await env_->adjust(std::move(stored), cents);
+      }
+      if (!self) co_return;
+      if (!adjusted.success) {
+        snack(QStringLiteral("Tip adjust failed: ") + QString::fromStdString(adjusted.message));
+        done();
+        co_return;
+      }
     }
+    step = "Failed to update tip: ";
+    std::optional<QString> failure = QStringLiteral("Failed to update tip: no backend");
+    if (service_) failure = co_await service_->updateTip(t, tip);
     if (!self) co_return;
-    if (!adjusted.success) {
-      snack(QStringLiteral("Tip adjust failed: ") + QString::fromStdString(adjusted.message));
-      done();
-      co_return;
+    if (!failure) {
+      snack(QStringLiteral("Tip updated: $") + tipReportMoney(tip));
+      _updateTransactionLocally(t.paymentId, tip);
+      amountDigits_.clear();
+    } else {
+      snack(*failure);
     }
-  }
-  std::optional<QString> failure = QStringLiteral("Failed to update tip: no backend");
-  if (service_) failure = co_await service_->updateTip(t, tip);
-  if (!self) co_return;
-  if (!failure) {
-    snack(QStringLiteral("Tip updated: $") + tipReportMoney(tip));
-    _updateTransactionLocally(t.paymentId, tip);
-    amountDigits_.clear();
-  } else {
-    snack(*failure);
+  } catch (const std::exception& e) {
+    logw(QStringLiteral("TipTransactionsReport"), QStringLiteral("tip submit threw"), QString::fromUtf8(e.what()));
+    if (self) snack(QString::fromLatin1(step) + QString::fromUtf8(e.what()));
   }
   done();
 }

@@ -97,6 +97,7 @@ struct TipViewStage {
       co_return;
     };
     useTipTerminal(env, station.ecrContext());
+    if (adjust) env.adjust = adjust;
     auto v = std::make_unique<TipTransactionsReport>(c, kTipViewDate, DateChange{}, RegisterActions{}, std::nullopt,
                                                      true, env);
     v->resize(1000, 700);
@@ -124,6 +125,8 @@ struct TipViewStage {
   QStringList snacks, searches, details, asked;
   bool confirmAnswer = true;
   bool realDialog = false;  // the "Tip Alert" dialog itself
+  // In place of the station's terminal when set.
+  std::function<QCoro::Task<EcrTransactionResult>(EcrPaymentContext, qint64)> adjust;
 };
 
 void tipViewType(TipTransactionsReport& v, std::initializer_list<const char*> keys) {
@@ -264,6 +267,44 @@ TEST(TipTransactionsReport, AWriteFailureAfterTheTerminalKeepsTheOldTipAndResend
             (std::vector<std::string>{"ensureConnectionWithSettings 10.0.0.5:10009", "adjust R1 400",
                                       "ensureConnectionWithSettings 10.0.0.5:10009", "adjust R1 400"}));
   EXPECT_EQ(stage.storedPay(0)["tip"], "4.00");
+}
+
+TEST(TipTransactionsReport, AThrowingTerminalOrWriteClearsTheBusyPad) {
+  struct ThrowCase {
+    const char* name;
+    bool terminalThrows;
+    const char* snack;
+  };
+  const ThrowCase cases[] = {
+      {"the terminal seam throws", true, "Tip adjust failed: link lost"},
+      {"the write throws", false, "Failed to update tip: link lost"},
+  };
+  for (const ThrowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TipViewStage stage;
+    if (c.terminalThrows)
+      stage.adjust = [](EcrPaymentContext, qint64) -> QCoro::Task<EcrTransactionResult> {
+        throw std::runtime_error("link lost");
+        co_return EcrTransactionResult::error("unreachable");
+      };
+    else
+      stage.backend.beforeWrite = [] { throw std::runtime_error("link lost"); };
+    auto v = stage.view();
+    v->_selectTransaction(v->result()->transactions[0]);
+    tipViewType(*v, {"1", "00"});
+    ASSERT_TRUE(stage.submit(*v));
+    EXPECT_EQ(stage.snacks.last(), QString::fromLatin1(c.snack));
+    EXPECT_FALSE(v->busy());
+    int okButtons = 0;
+    for (auto* b : v->findChildren<QPushButton*>()) {
+      if (b->text() != QLatin1String("OK")) continue;
+      ++okButtons;
+      EXPECT_TRUE(b->isEnabled());
+    }
+    EXPECT_GT(okButtons, 0);
+    EXPECT_FALSE(v->findChild<QWidget*>(QStringLiteral("tipBusyLayer"))->isVisible());
+    EXPECT_EQ(stage.storedPay(0)["tip"], "0.00");
+  }
 }
 
 TEST(TipTransactionsReport, TheTipAlertCanStopASubmit) {

@@ -165,6 +165,8 @@ void TimecardHome::_promptPin() {
   config.onCancel = [self] {
     if (self) self->closePad(false);
   };
+  // On a touch screen the small close mark is hard to hit: a tap beside the pad leaves too.
+  config.dismissOnTapOutside = true;
   pad_ = new PinPadSheet(std::move(config), window());
   pad_->setObjectName(QStringLiteral("timecardPad"));
   // The window lies outside the store's styled frame: the sheet takes this screen's look.
@@ -541,7 +543,7 @@ QCoro::Task<> TimecardHome::openMyTip() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new AppBar(QStringLiteral("My Tips"), false, page);
+  auto* bar = new AppBar(QStringLiteral("My Tips - ") + shownName(), false, page);
   bar->showBackButton();
   auto pop = deps_.popPage;
   connect(bar, &AppBar::backRequested, page, [pop] {
@@ -615,7 +617,7 @@ QCoro::Task<> TimecardHome::openBatch() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new AppBar(QStringLiteral("Batch"), false, page);
+  auto* bar = new AppBar(QStringLiteral("Batch Close"), false, page);
   bar->showBackButton();
   makeWindowDragArea(bar);
   auto pop = deps_.popPage;
@@ -653,12 +655,26 @@ QCoro::Task<> TimecardHome::openBatch() {
   ui::setRole(print, "icon");
   print->setText(iconGlyph(QStringLiteral("print")));
   print->setToolTip(QStringLiteral("Print"));
-  auto* report = new reports::BatchReport(storeId_, std::move(batch), {}, page);
-  QPointer<reports::BatchReport> shown(report);
-  connect(print, &QToolButton::clicked, page, [shown] {
-    if (shown) shown->_printBatchLog();
+  // The report hands its print action over as it starts; Print waits for it. The
+  // history action stays with the reports page.
+  print->setEnabled(false);
+  auto printAction = std::make_shared<std::function<void()>>();
+  QPointer<QToolButton> printButton(print);
+  auto registration = [printAction, printButton](QObject*, std::function<void()>, std::function<void()> action) {
+    // Kept after the current frame, as the report may still be under construction.
+    QTimer::singleShot(0, printButton, [printAction, printButton, action = std::move(action)] {
+      if (!printButton) return;
+      *printAction = action;
+      printButton->setEnabled(static_cast<bool>(action));
+    });
+  };
+  auto* report = new reports::BatchReport(storeId_, std::move(batch), std::move(registration), page);
+  connect(print, &QToolButton::clicked, page, [printAction] {
+    if (*printAction) (*printAction)();
   });
   bar->addAction(print);
+  bar->addAction(new LangToggleBtn(QStringLiteral("Switch Language"), std::nullopt, bar, deps_.actions.get()));
+  bar->addAction(new ThemeToggleBtn(QStringLiteral("Toggle Theme"), std::nullopt, bar, deps_.actions.get()));
   column->addWidget(bar);
   column->addWidget(report, 1);
   deps_.pushPage(page);

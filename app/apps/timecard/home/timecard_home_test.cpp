@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/apps/reports/views/batch_report.h"
@@ -25,6 +27,8 @@
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_style.h"
+#include "app/widgets/lan_toggle_button.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -179,6 +183,22 @@ TEST_F(TimecardHomeTest, ADismissedPadGoesToTheStoreHome) {
   EXPECT_EQ(home->userId(), std::nullopt);
 }
 
+TEST_F(TimecardHomeTest, ATapBesideThePadDismissesItAndOneOnItDoesNot) {
+  auto home = open();
+  PinPadSheet* pad = home->pad();
+  QWidget* card = nullptr;
+  for (QFrame* w : pad->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+    if (w->property("kRole").toString() == "card") card = w;
+  ASSERT_NE(card, nullptr);
+  // On the card's own background (its top-left corner): the pad stays.
+  QTest::mouseClick(pad, Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(2, 2));
+  settle();
+  EXPECT_EQ(home->pad(), pad);
+  QTest::mouseClick(pad, Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_TRUE(waitUntil([&] { return home->pad() == nullptr; }));
+  EXPECT_EQ(routes, QStringList{"/s/s1"});
+}
+
 TEST_F(TimecardHomeTest, GuardedPagesAskForAccessFirst) {
   auto home = open();
   ASSERT_TRUE(identify(*home));
@@ -212,9 +232,15 @@ TEST_F(TimecardHomeTest, BatchOpensTheBatchCloseReportWithItsPrintAction) {
   QWidget* page = pushed.back().get();
   auto* report = page->findChild<reports::BatchReport*>();
   ASSERT_NE(report, nullptr);
+  EXPECT_EQ(page->findChild<AppBar*>()->title(), "Batch Close");
+  EXPECT_NE(page->findChild<LangToggleBtn*>(), nullptr);
+  EXPECT_NE(page->findChild<ThemeToggleBtn*>(), nullptr);
+  auto* print = page->findChild<QToolButton*>("timecardBatchPrint");
+  EXPECT_FALSE(print->isEnabled()) << "until the report hands over its print action";
   page->show();
+  ASSERT_TRUE(waitUntil([&] { return print->isEnabled(); }));
   // Nothing ran yet: the print action says so.
-  page->findChild<QToolButton*>("timecardBatchPrint")->click();
+  print->click();
   ASSERT_TRUE(waitUntil([&] { return page->findChild<SnackBarHost*>()->current() == "No batch log to print"; }));
 }
 
@@ -255,6 +281,7 @@ TEST_F(TimecardHomeTest, MyTipsOpensOnTheBusinessDayOfTheServer) {
   EXPECT_FALSE(tips->dateChangeable());
   EXPECT_FALSE(tips->findChild<QPushButton*>("tipDateBar")->isEnabled());
   EXPECT_TRUE(asked.isEmpty()) << "the employee's own tips need no further check";
+  EXPECT_EQ(pushed.back()->findChild<AppBar*>()->title(), "My Tips - Ann");
 }
 
 TEST_F(TimecardHomeTest, ClockingInWritesTheEntryAndGoesHome) {

@@ -14,6 +14,7 @@
 namespace kestrio {
 
 QCoro::Task<RemoteResult<PushAnswer>> RecordingSettingsRemote::push(SettingEnvelope envelope, std::int64_t baseRev) {
+  if (beforePush) beforePush();
   pushed.push_back(envelope.data);
   co_return RemoteResult<PushAnswer>::success(RemoteOutcome::ok, PushAnswer{true, baseRev + 1});
 }

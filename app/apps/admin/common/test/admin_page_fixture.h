@@ -4,6 +4,7 @@
 // frame with a scripted access check, hosting one page at a time.
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ class StoreShell;
 class RecordingSettingsRemote final : public StoreSettingsRemote {
  public:
   std::vector<Json> pushed;
+  std::function<void()> beforePush;  // runs first in every push: a test may throw from it
   QCoro::Task<RemoteResult<PushAnswer>> push(SettingEnvelope envelope, std::int64_t baseRev) override;
   QCoro::Task<RemoteResult<std::optional<SettingEnvelope>>> fetch(QString storeId, QString key) override;
   QCoro::Task<RemoteResult<std::vector<SettingEnvelope>>> fetchMany(QString storeId, QStringList keys) override;

@@ -66,6 +66,24 @@ TEST_F(ModInspectorsTest, AnItemWithoutDefaultsShowsAndPassesThemOn) {
   EXPECT_TRUE(saveEnabled());
 }
 
+TEST_F(ModInspectorsTest, RevertingAPlatformRowRemovesTheKeyItDidNotHave) {
+  ItemInspector& i = open<ItemInspector>(std::string("mg1"), std::string("mi2"));
+  for (const char* key : {"doordash", "ubereats", "grabhub"}) {
+    ASSERT_FALSE(saved("mi2").contains(key)) << key;
+    adminPageType(i.field(key), "4.50");
+    settleAdminPage();
+    EXPECT_EQ(draft("mi2")[key], "4.50") << key;
+    revert(i.row(key));
+    settleAdminPage();
+    EXPECT_FALSE(draft("mi2").contains(key)) << key << ": " << draft("mi2").dump();
+    EXPECT_EQ(i.field(key)->text(), "") << key;
+  }
+  // Saved as reverted: none of the three keys reaches the stored item.
+  shown->footer()->saveButton()->click();
+  settleAdminPage();
+  for (const char* key : {"doordash", "ubereats", "grabhub"}) EXPECT_FALSE(saved("mi2").contains(key)) << key;
+}
+
 TEST_F(ModInspectorsTest, HydrationFillsEachKindsDefaultsOnlyWhereMissing) {
   struct Case {
     const char* kind;

@@ -1,0 +1,51 @@
+#pragma once
+// A loopback project that answers at most two rows a request, out of rows already in
+// the order asked for, with the total in Content-Range when a count is asked for: a
+// read that stops at the first answer, or pages that overlap, shows in what it returns.
+#include <QUrlQuery>
+#include <algorithm>
+#include <memory>
+
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_client.h"
+#include "app/platform/supabase/test/fake_http_server.h"
+#include "kestrio/json.h"
+
+namespace kestrio::reports::testing {
+
+struct TwoRowsAPage {
+  Json rows;  // in the asked order
+  supabase::testing::FakeHttpServer server{[this](const supabase::testing::RecordedRequest& r) {
+    const QUrlQuery q(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+    const int offset = q.queryItemValue(QStringLiteral("offset")).toInt();
+    const int limit = q.hasQueryItem(QStringLiteral("limit")) ? q.queryItemValue(QStringLiteral("limit")).toInt() : 1 << 30;
+    const int total = static_cast<int>(rows.size());
+    Json page = Json::array();
+    for (int i = offset; i < std::min(total, offset + std::min(limit, 2)); ++i) page.push_back(rows[i]);
+    supabase::testing::FakeResponse response;
+    response.body = QByteArray::fromStdString(page.dump());
+    const QByteArray span = page.empty() ? QByteArray("*")
+                                         : QByteArray::number(offset) + "-" +
+                                               QByteArray::number(offset + static_cast<int>(page.size()) - 1);
+    const bool counted = r.headers.value("prefer").contains("count=exact");
+    response.headers.append({"Content-Range", span + "/" + (counted ? QByteArray::number(total) : "*")});
+    return response;
+  }};
+
+  std::unique_ptr<supabase::SupabaseClient> client() const {
+    supabase::SupabaseOptions options;
+    options.url = server.url();
+    options.anonKey = QStringLiteral("anon");
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    return std::make_unique<supabase::SupabaseClient>(options);
+  }
+  // The order every request asked for.
+  QStringList orders() const {
+    QStringList out;
+    for (const auto& r : server.requests())
+      out << QUrlQuery(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1))).queryItemValue(QStringLiteral("order"));
+    return out;
+  }
+};
+
+}  // namespace kestrio::reports::testing
