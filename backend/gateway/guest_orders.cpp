@@ -1,0 +1,206 @@
+#include "backend/gateway/guest_orders.h"
+
+#include <QDateTime>
+#include <regex>
+
+#include "app/domain/orders/guest_order_pricing.h"
+#include "app/domain/orders/guest_order_rules.h"
+#include "backend/gateway/http_types.h"
+
+namespace kestrio::gateway {
+
+namespace {
+
+std::string guestOrderText(const Json& args, const char* key) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+PgParam guestOrderParam(const Json& args, const char* key) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// Refused as a raised exception is: the clients show the message.
+HttpResponse guestOrderRefusal(const std::string& message) { return postgrestError(400, "P0001", message); }
+
+// One guest submission inside a transaction the caller opened: the database's merge,
+// then the pricing. The merged and priced order, or the refusal.
+struct GuestPriced {
+  std::optional<HttpResponse> refused;
+  Json order;
+  bool web = false;
+};
+
+GuestPriced mergeAndPrice(PgConn& conn, const Caller& caller, const std::string& uuid, const std::string& storeId,
+                          const PgParam& tableId, const std::string& status, const Json& data,
+                          const PgParam& tableToken) {
+  GuestPriced out;
+  PgResult r;
+  PgError err;
+  const std::optional<std::string> uid = guestUserId(caller);
+  if (!conn.exec("SELECT app_public.guest_order_merge($1::uuid, $2, $3, $4, $5, $6::jsonb, $7)::text",
+                 {uid, uuid, storeId, tableId, status, data.dump(), tableToken}, &r, &err) ||
+      r.rows() != 1) {
+    out.refused = pgErrorResponse(err, caller.hadJwt);
+    return out;
+  }
+  Json merged = Json::parse(r.text(0, 0), nullptr, false);
+  if (!merged.is_object() || !merged["order"].is_object()) {
+    out.refused = postgrestError(500, "XX000", "the guest order could not be read back");
+    return out;
+  }
+  out.order = std::move(merged["order"]);
+  std::vector<std::string> fresh;
+  for (const Json& id : merged["new_lines"]) fresh.push_back(id.get<std::string>());
+  out.web = !tableId || tableId->empty();
+  // A new web order carries the store's online fee rows as published, whatever the
+  // device wrote under their names.
+  if (out.web && merged.value("has_station", false) == false && merged.value("has_guest", false) == false) {
+    const Json& settings = merged["settings"];
+    Json* rows = nullptr;
+    if (out.order["data"].is_object() && out.order["data"]["order"].is_object() &&
+        out.order["data"]["order"]["fee"].is_object() && out.order["data"]["order"]["fee"]["data"].is_object())
+      rows = &out.order["data"]["order"]["fee"]["data"];
+    if (rows) {
+      for (auto it = rows->begin(); it != rows->end();) {
+        if (it.key().rfind("online_fee_", 0) == 0) {
+          it = rows->erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    if (out.order["data"].is_object() && out.order["data"]["order"].is_object()) {
+      Json& block = out.order["data"]["order"];
+      for (const char* key : {"enable_cd", "cd2", "is_cd2", "cd_rate", "cd_rate_v", "cd_text"}) block.erase(key);
+    }
+    guest_order::mergeOnlineFees(out.order, settings.is_object() ? settings.value("online_fees", Json()) : Json(),
+                                 settings.is_object() ? settings.value("online_cd", Json()) : Json());
+  }
+  const std::string refusal =
+      guest_order::priceGuestOrder(out.order, fresh, merged["menu"], QDateTime::currentDateTime());
+  if (!refusal.empty()) out.refused = guestOrderRefusal(refusal);
+  return out;
+}
+
+// Pending hosted checkouts say what the backend would charge: the amount due.
+void guestOrderSetPending(Json& order, const std::string& amountDue) {
+  if (!order["data"].is_object() || !order["data"]["pay"].is_array()) return;
+  for (Json& p : order["data"]["pay"]) {
+    if (!p.is_object() || p.value("kind", Json()) != Json("codepay_hosted")) continue;
+    const Json status = p.value("status", Json());
+    if (!status.is_string()) continue;
+    std::string upper = status.get<std::string>();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper != "PENDING") continue;
+    p["amount"] = amountDue;
+    p["total"] = amountDue;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> guestUserId(const Caller& caller) {
+  if (caller.role == "anon") return std::nullopt;
+  const Json& sub = caller.claims.is_object() ? caller.claims.value("sub", Json()) : Json();
+  static const std::regex uuid("[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+  if (!sub.is_string() || !std::regex_match(sub.get<std::string>(), uuid)) return std::nullopt;
+  return sub.get<std::string>();
+}
+
+HttpResponse submitGuestOrder(Gateway& gw, const Caller& caller, const Json& args) {
+  if (!args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
+  const std::string uuid = guestOrderText(args, "p_uuid");
+  const std::string storeId = guestOrderText(args, "p_store_id");
+  const std::string status = guestOrderText(args, "p_status");
+  const Json data = args.contains("p_data") ? args["p_data"] : Json();
+  const PgParam tableId = guestOrderParam(args, "p_table_id");
+  const PgParam tableToken = guestOrderParam(args, "p_table_token");
+  if (!data.is_object()) return postgrestError(400, "22023", "a guest order needs an id and its data");
+
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return pgErrorResponse(err, caller.hadJwt);
+  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) return pgErrorResponse(err, caller.hadJwt);
+  const auto rollback = [conn] {
+    if (conn->ok()) conn->exec("ROLLBACK");
+  };
+  GuestPriced priced = mergeAndPrice(*conn, caller, uuid, storeId, tableId, status, data, tableToken);
+  if (priced.refused) {
+    rollback();
+    return *priced.refused;
+  }
+  const guest_order::GuestOrderFigures figures = guest_order::guestOrderFigures(priced.order);
+  guestOrderSetPending(priced.order, figures.amountDue);
+  PgResult stored;
+  if (!conn->exec("SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
+                  {guestUserId(caller), uuid, storeId, tableId, status, priced.order.dump(),
+                   guestOrderParam(args, "p_customer_phone"), guestOrderParam(args, "p_customer_name")},
+                  &stored, &err) ||
+      stored.rows() != 1) {
+    rollback();
+    return pgErrorResponse(err, caller.hadJwt);
+  }
+  if (!conn->exec("COMMIT", &err)) return pgErrorResponse(err, caller.hadJwt);
+  Json reply = Json::parse(stored.text(0, 0), nullptr, false);
+  if (!reply.is_object()) reply = Json{{"uuid", uuid}, {"status", status}};
+  reply["grand_total"] = figures.grandTotal;
+  reply["amount_due"] = figures.amountDue;
+  return HttpResponse::json(200, reply);
+}
+
+GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId,
+                              const std::string& orderId, const Json& order, const std::string& tableToken) {
+  GuestAmountDue due;
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) {
+    due.refused = pgErrorResponse(err, caller.hadJwt);
+    return due;
+  }
+  PgParam tableId;
+  Json data = Json::object();
+  if (order.is_object()) {
+    data = order;
+    if (order.contains("table_id") && order["table_id"].is_string()) tableId = order["table_id"].get<std::string>();
+  } else {
+    PgResult row;
+    if (!conn->exec("SELECT table_id FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2",
+                    {orderId, storeId}, &row, &err)) {
+      due.refused = pgErrorResponse(err, caller.hadJwt);
+      return due;
+    }
+    if (row.rows() != 1) {
+      due.refused = HttpResponse::json(404, Json{{"success", false}, {"error", "no such order"}});
+      return due;
+    }
+    if (!row.isNull(0, 0)) tableId = row.text(0, 0);
+  }
+  // A dry run: the same checks and pricing as a submission, then nothing kept.
+  if (!conn->exec("BEGIN ISOLATION LEVEL READ COMMITTED", &err)) {
+    due.refused = pgErrorResponse(err, caller.hadJwt);
+    return due;
+  }
+  GuestPriced priced = mergeAndPrice(*conn, caller, orderId, storeId, tableId, "submitted", data,
+                                     tableToken.empty() ? PgParam() : PgParam(tableToken));
+  if (conn->ok()) conn->exec("ROLLBACK");
+  if (priced.refused) {
+    // The card functions answer as functions do: {"success": false, "error": ...}.
+    const Json body = Json::parse(priced.refused->body.constBegin(), priced.refused->body.constEnd(), nullptr, false);
+    const std::string message = body.is_object() && body.contains("message") && body["message"].is_string()
+                                    ? body["message"].get<std::string>()
+                                    : std::string("the order could not be priced");
+    due.refused = HttpResponse::json(priced.refused->status == 400 ? 409 : priced.refused->status,
+                                     Json{{"success", false}, {"error", message}});
+    return due;
+  }
+  const guest_order::GuestOrderFigures figures = guest_order::guestOrderFigures(priced.order);
+  due.cents = figures.amountDueCents;
+  due.text = figures.amountDue;
+  return due;
+}
+
+}  // namespace kestrio::gateway
