@@ -40,16 +40,16 @@ namespace {
 // The store's side of guest orders: submissions are kept, may be held or refused.
 class OnlineOrderPageOrders final : public GuestOrderBackend {
  public:
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
     submitted.push_back(params);
     while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    if (refuse) co_return Result<GuestCallOutcome, std::monostate>::failure(GuestCallOutcome::failed, "refused");
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+    if (refuse) co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, "refused");
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
   }
   std::vector<Json> submitted;

@@ -99,6 +99,9 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
       saveDirtyCache();
     }
   }
+  tableToken_ = readString("table_token");
+  tableTokenTable_ = readString("table_token_table");
+  orderSecrets_ = readJsonMap("order_secrets").value_or(Json::object());
   history_.clear();
   for (const std::string& text : readStringList("order_history")) {
     Json entry = Json::object();
@@ -122,6 +125,42 @@ void OnlineOrderSession::save() {
   if (currentOrderId_ && !currentOrderId_->empty()) (void)box_->putSync("current_order_id", *currentOrderId_);
   else (void)box_->removeSync("current_order_id");
   (void)box_->putSync("order_history", historyTexts);
+  if (tableToken_ && tableTokenTable_) {
+    (void)box_->putSync("table_token", *tableToken_);
+    (void)box_->putSync("table_token_table", *tableTokenTable_);
+  }
+  (void)box_->putSync("order_secrets", orderSecrets_);
+}
+
+void OnlineOrderSession::setTableToken(const std::string& tableId, const std::string& token) {
+  if (tableId.empty() || token.empty()) return;
+  tableToken_ = token;
+  tableTokenTable_ = tableId;
+  save();
+}
+
+std::string OnlineOrderSession::tableTokenFor(const std::string& tableId) const {
+  return !tableId.empty() && tableTokenTable_ == tableId && tableToken_ ? *tableToken_ : std::string();
+}
+
+std::string OnlineOrderSession::orderSecret(const std::string& uuid) const {
+  auto it = orderSecrets_.find(uuid);
+  return it != orderSecrets_.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::string> OnlineOrderSession::backendAmountDue(const std::string& uuid) const {
+  auto it = amountsDue_.find(uuid);
+  if (it == amountsDue_.end()) return std::nullopt;
+  return it->second;
+}
+
+void OnlineOrderSession::takeSubmitReply(const std::string& uuid, const Json& reply) {
+  lastSubmitError_.clear();
+  if (!reply.is_object()) return;
+  const Json secret = reply.value("order_secret", Json());
+  if (secret.is_string() && !secret.get<std::string>().empty()) orderSecrets_[uuid] = secret;
+  const Json due = reply.value("amount_due", Json());
+  if (due.is_string()) amountsDue_[uuid] = due.get<std::string>();
 }
 
 const Json* OnlineOrderSession::currentOrder() const {
@@ -210,7 +249,7 @@ QString OnlineOrderSession::tableCutoff(const QDateTime& now) {
 QCoro::Task<std::optional<Json>> OnlineOrderSession::fetchExistingOrderForTable(std::string tableId) {
   if (tableId.empty()) co_return std::nullopt;
   auto reply = co_await backend_.orderForTable(QString::fromStdString(storeId_), QString::fromStdString(tableId),
-                                               tableCutoff(clock()));
+                                               tableCutoff(clock()), QString::fromStdString(tableTokenFor(tableId)));
   QString error;
   if (!reply.ok()) {
     error = QString::fromStdString(reply.message());
@@ -237,7 +276,11 @@ QCoro::Task<std::optional<Json>> OnlineOrderSession::fetchExistingOrderForTable(
 
 QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
   if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
-  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_));
+  const Json* current = currentOrder();
+  const std::string table = current ? textIn(*current, "table_id") : std::string();
+  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_),
+                                             QString::fromStdString(tableTokenFor(table)),
+                                             QString::fromStdString(orderSecret(*currentOrderId_)));
   if (!reply.ok()) {
     loge(kOnlineOrderSessionTag,
          QStringLiteral("Error checking order status: %1").arg(QString::fromStdString(reply.message())));
@@ -401,7 +444,8 @@ Json OnlineOrderSession::submitParams(const Json& order) const {
   return Json{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
               {"p_table_id", field(order, "table_id")},   {"p_status", field(order, "status")},
               {"p_data", order},                          {"p_customer_phone", field(customer, "phone")},
-              {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")}};
+              {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")},
+              {"p_table_token", tableTokenFor(textIn(order, "table_id"))}};
 }
 
 QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
@@ -450,6 +494,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
   if (!sent) co_return false;
   auto reply = co_await backend_.submit(submitParams(*sent));
   if (!reply.ok()) {
+    lastSubmitError_ = reply.message();
     loge(kOnlineOrderSessionTag,
          QString::fromLatin1(web ? "Error submitting online order: %1" : "Error submitting order: %1")
              .arg(QString::fromStdString(reply.message())));
@@ -460,6 +505,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
     }
     co_return false;
   }
+  takeSubmitReply(id, reply.value());
   if (web) {
     save();
   } else if (hasTable) {
@@ -484,12 +530,15 @@ QCoro::Task<bool> OnlineOrderSession::submitOnlineOrder(bool withCreditPayment) 
 QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::string> orderId) {
   const Json* order = orderId ? getById(*orderId) : currentOrder();
   if (!order) co_return false;
+  const std::string id = textIn(*order, "uuid");
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {
+    lastSubmitError_ = reply.message();
     loge(kOnlineOrderSessionTag,
          QStringLiteral("Error persisting order update: %1").arg(QString::fromStdString(reply.message())));
     co_return false;
   }
+  takeSubmitReply(id, reply.value());
   save();
   co_return true;
 }

@@ -4,6 +4,7 @@
 // backend, the history of submitted orders without a table, the guest's edits and the
 // submissions to `submit_online_order`.
 #include <QDateTime>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,18 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   const std::optional<std::string>& currentOrderId() const { return currentOrderId_; }
   const std::optional<std::string>& tableId() const { return tableId_; }
   const std::vector<Json>& orderHistory() const { return history_; }
+
+  // The token of the table's link: a table's order is read and continued only with it.
+  // Kept for one table at a time, the one whose link the guest opened last.
+  void setTableToken(const std::string& tableId, const std::string& token);
+  std::string tableTokenFor(const std::string& tableId) const;
+  // The secret the backend handed out with an order: the guest's proof for the order's
+  // status, payment status and number when it has no sign-in that owns the order.
+  std::string orderSecret(const std::string& uuid) const;
+  // The backend's amount due after the order's latest submission; none before one.
+  std::optional<std::string> backendAmountDue(const std::string& uuid) const;
+  // Why the backend refused the latest submission ("" after a success).
+  const std::string& lastSubmitError() const { return lastSubmitError_; }
 
   // The held maps; a page that only shows an order reads a snapshot().
   const Json* currentOrder() const;
@@ -89,6 +102,12 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   std::optional<std::string> currentOrderId_;
   std::optional<std::string> tableId_;
   std::vector<Json> history_;
+  std::optional<std::string> tableToken_;
+  std::optional<std::string> tableTokenTable_;
+  Json orderSecrets_ = Json::object();
+  std::map<std::string, std::string> amountsDue_;
+  std::string lastSubmitError_;
+  void takeSubmitReply(const std::string& uuid, const Json& reply);
 };
 
 }  // namespace kestrio

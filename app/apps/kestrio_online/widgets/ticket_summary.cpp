@@ -86,7 +86,8 @@ using TicketSummaryFlow = std::shared_ptr<ScanAndOrderTicketSummary::Flow>;
 // The Magensa charge and its record: false when nothing was approved. An approved charge
 // is written into the order at once, shown or not.
 QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amountDue) {
-  const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amountDue);
+  const std::optional<Json> reply =
+      co_await f->payments->handleMagensaPayment(amountDue, QString::fromStdString(f->orderId), f->order());
   if (!reply) co_return false;
   const Json record = GuestCardPayments::buildApprovedPayment(*reply, amountDue, f->orderId);
   co_await f->session->editOrder(
@@ -247,6 +248,8 @@ void ScanAndOrderTicketSummary::resetPayments() {
   pd.page = this;
   pd.checkout = deps_.checkout;
   if (!pd.checkout.snacks) pd.checkout.snacks = deps_.snacks;
+  OnlineOrderSession* session = &session_;
+  pd.orderKeys = [session](const QString& orderId) { return guestOrderKeys(*session, orderId); };
   if (deps_.cardFields) {
     pd.cardFields = deps_.cardFields;
   } else {
