@@ -51,14 +51,20 @@ Json scanPageMenu() {
                   {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
 }
 
+// The token a table's link carries.
+QString scanPageToken(const QString& table) { return QStringLiteral("token-of-") + table; }
+
 void scanPagePublish(const QString& storeId, const Json& settings) {
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
+  Json tokens = Json::object();
+  for (const char* table : {"T1", "T2", "T3", "T4", "T4b", "T5", "T6", "T7", "T8", "T9", "Q1", "Q2", "Q3"})
+    tokens[table] = scanPageToken(QString::fromLatin1(table)).toStdString();
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings "
-      "RETURNING store_id",
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb) ON CONFLICT (store_id) DO UPDATE SET "
+      "settings = EXCLUDED.settings RETURNING store_id",
       {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(scanPageMenu().dump()),
-       QString::fromStdString(tmpl.dump())});
+       QString::fromStdString(tmpl.dump()), QString::fromStdString(tokens.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
 }
 
@@ -138,6 +144,7 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
     PublicScanAndOrderPage::Env env;
     env.publicWebBase = QStringLiteral("https://guests.example");
     env.go = [this](const QString& location) { went.push_back(location); };
+    if (table) env.tableToken = scanPageToken(*table);
     v->root = std::make_unique<PublicScanAndOrderPage>(storeId, table, std::move(deps), std::move(env));
     ScanPageVisit* raw = v.get();
     QObject::connect(raw->root->boundary(), &PublicStoreBoundary::settled, raw->root.get(), [raw] {

@@ -41,8 +41,8 @@ void summaryGatewayPublish(const QString& storeId) {
                       {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) RETURNING store_id",
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, '{\"T1\": \"token-of-T1\"}'::jsonb) RETURNING store_id",
       {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
        QString::fromStdString(tmpl.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
@@ -123,6 +123,8 @@ class SummaryGatewayBackend : public events_test::BackendTest {
     QCoro::waitFor(context->load());
     session = std::make_unique<OnlineOrderSession>(box, *context, *orders, storeId.toStdString());
     ASSERT_TRUE(awaitTask(session->load()).ok());
+    // The guest opened the table's link, which carries the table's token.
+    session->setTableToken("T1", "token-of-T1");
     awaitTask(session->initializeOrderForTable(std::string("T1")));
     page.resize(420, 700);
     page.show();
@@ -136,7 +138,12 @@ class SummaryGatewayBackend : public events_test::BackendTest {
   void addLine(const std::string& lineId) {
     awaitTask([&]() -> QCoro::Task<int> {
       co_await session->editOrder(orderId(), [&](Json& o) {
-        o["data"]["details"].push_back(Json{{"id", lineId}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 1}});
+        o["data"]["details"].push_back(Json{{"id", lineId},
+                                            {"item_id", "ramen"},
+                                            {"cat_id", "c1"},
+                                            {"name", "Ramen"},
+                                            {"unit_price", "12.50"},
+                                            {"count", 1}});
       });
       co_return 0;
     }());

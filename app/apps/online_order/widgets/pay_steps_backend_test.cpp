@@ -116,7 +116,12 @@ class PayStepsBackend : public events_test::BackendTest {
     staff = std::make_unique<Member>(signIn("paysteps-staff"));
     storeId = createStore({staff.get()});
     const Json settings{{"store_name", "Noodle Bar"}};
-    const Json menu{{"data", {{"menu", {{"POS", {{"subs", Json::array()}}}}}}}};
+    const Json menu{{"data",
+                     {{"menu",
+                       {{"POS", {{"subs", {"g1"}}}},
+                        {"g1", {{"subs", {"c1"}}}},
+                        {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
+                        {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
     const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
     harness().query(
         "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
@@ -137,7 +142,12 @@ class PayStepsBackend : public events_test::BackendTest {
     ASSERT_NE(session->getCurrentOnlineOrder(), nullptr);
     awaitTask([&]() -> QCoro::Task<int> {
       co_await session->editOrder(orderId(), [&](Json& o) {
-        o["data"]["details"].push_back(Json{{"id", "l1"}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 2}});
+        o["data"]["details"].push_back(Json{{"id", "l1"},
+                                            {"item_id", "ramen"},
+                                            {"cat_id", "c1"},
+                                            {"name", "Ramen"},
+                                            {"unit_price", "12.50"},
+                                            {"count", 2}});
       });
       co_return 0;
     }());
