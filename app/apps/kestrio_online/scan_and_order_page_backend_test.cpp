@@ -24,6 +24,7 @@
 #include "app/services/events/test/backend_fixture.h"
 #include "app/state/orders/guest_order_backend.h"
 #include "app/state/orders/online_order_session.h"
+#include "app/state/menu_session.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_providers.h"
@@ -446,6 +447,28 @@ TEST_F(ScanAndOrderPageBackend, ATableOrderClosedByTheStationStartsANewOrder) {
   ASSERT_TRUE(v->m().draftOrderId);
   EXPECT_NE(*v->m().draftOrderId, id) << "the next add starts a new draft";
   EXPECT_EQ(v->lineIds().size(), 1u);
+}
+
+TEST_F(ScanAndOrderPageBackend, APriceChangedSinceTheCartWasBuiltIsRefusedAndTheMenuReloads) {
+  auto v = visit(QStringLiteral("T6"), 1000, std::move(signIn("scanpage-price").client));
+  v->add("udon", "Udon");
+  const std::string id = v->m().draftOrderId.value_or("");
+  ASSERT_FALSE(id.empty());
+  // The store publishes a new price while the guest's cart still shows the old one.
+  Json menu = scanPageMenu();
+  menu["data"]["menu"]["udon"]["prices"]["unit_price"]["price"] = "9.50";
+  harness().query("UPDATE app_public.online_settings SET menu = $2::jsonb WHERE store_id = $1",
+                  {storeId, QString::fromStdString(menu.dump())});
+  EXPECT_FALSE(placeNow(*v));
+  EXPECT_EQ(v->lastSnack(), "Failed to place order: a price changed: please review your cart");
+  EXPECT_TRUE(scanPageRow("order_tb", "id", id).empty()) << "nothing was stored";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const MenuSession* shown = v->store().menu();
+        return shown && shown->node("menu", "udon").dump().find("9.50") != std::string::npos;
+      },
+      10000))
+      << "the page reloads the menu";
 }
 
 }  // namespace

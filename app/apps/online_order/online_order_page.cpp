@@ -434,8 +434,13 @@ QCoro::Task<bool> OnlineOrderPage::placeOrder(bool withCreditPayment) {
   in.asap = isAsap_;
   in.address = address();
   in.withCreditPayment = withCreditPayment;
-  const QString error = co_await onlineOrderPageSubmit(&session_, std::move(in));
+  QString error = co_await onlineOrderPageSubmit(&session_, std::move(in));
   if (!self) co_return error.isEmpty();
+  // Refused for what the menu holds: the guest sees why and the menu as it is now.
+  if (const std::optional<std::string> refusal = session_.menuRefusal(); !error.isEmpty() && refusal) {
+    error = QString::fromStdString(*refusal);
+    runDetached(store_.refreshMenu());
+  }
   if (!error.isEmpty()) showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
   placing_ = false;
   redraw();

@@ -1,5 +1,7 @@
 #include "app/state/orders/online_order_session.h"
 
+#include "app/domain/orders/guest_order_pricing.h"
+
 #include <QUuid>
 
 #include "app/domain/orders/guest_order_rules.h"
@@ -152,6 +154,12 @@ std::optional<std::string> OnlineOrderSession::backendAmountDue(const std::strin
   auto it = amountsDue_.find(uuid);
   if (it == amountsDue_.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> OnlineOrderSession::menuRefusal() const {
+  for (const char* reason : {guest_order::kNotOnMenu, guest_order::kPriceChanged, guest_order::kOverLimit})
+    if (lastSubmitError_.find(reason) != std::string::npos) return std::string(reason);
+  return std::nullopt;
 }
 
 void OnlineOrderSession::takeSubmitReply(const std::string& uuid, const Json& reply) {
@@ -449,6 +457,7 @@ Json OnlineOrderSession::submitParams(const Json& order) const {
 }
 
 QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
+  lastSubmitError_.clear();
   const Json* held = currentOrder();
   if (!held) co_return false;
   const std::string id = *currentOrderId_;
@@ -530,6 +539,7 @@ QCoro::Task<bool> OnlineOrderSession::submitOnlineOrder(bool withCreditPayment) 
 QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::string> orderId) {
   const Json* order = orderId ? getById(*orderId) : currentOrder();
   if (!order) co_return false;
+  lastSubmitError_.clear();
   const std::string id = textIn(*order, "uuid");
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {

@@ -41,6 +41,9 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   std::optional<std::string> backendAmountDue(const std::string& uuid) const;
   // Why the backend refused the latest submission ("" after a success).
   const std::string& lastSubmitError() const { return lastSubmitError_; }
+  // The backend's reason when it refused the latest submission for what the menu holds
+  // (an item gone, a price changed, a choice over its limit): the page reloads the menu.
+  std::optional<std::string> menuRefusal() const;
 
   // The held maps; a page that only shows an order reads a snapshot().
   const Json* currentOrder() const;
