@@ -213,6 +213,13 @@ bool hasPendingCodePay(const Json& order) {
   });
 }
 
+bool hasApprovedPayment(const Json& order) {
+  const Json& pays = at(at(order, "data"), "pay");
+  if (!pays.is_array()) return false;
+  return std::any_of(pays.begin(), pays.end(),
+                     [](const Json& p) { return p.is_object() && upper(textOf(at(p, "status"))) == "APPROVED"; });
+}
+
 int submittedLineCount(const Json& order) {
   const Json& lines = at(at(order, "data"), "details");
   if (!lines.is_array()) return 0;

@@ -54,6 +54,8 @@ void applyServiceTime(Json& order, const std::string& serviceTime, bool asap);
 double cardAmount(const Json& order);
 // A "codepay" payment whose status reads "PENDING" in any case.
 bool hasPendingCodePay(const Json& order);
+// A payment record whose status reads "APPROVED" in any case.
+bool hasApprovedPayment(const Json& order);
 // Lines whose "submitted" is true.
 int submittedLineCount(const Json& order);
 

@@ -2,6 +2,8 @@
 
 #include "app/domain/orders/guest_order_pricing.h"
 
+#include <algorithm>
+
 #include <QUuid>
 
 #include "app/domain/orders/guest_order_rules.h"
@@ -299,6 +301,13 @@ QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
 
 void OnlineOrderSession::clearCurrentOrder() {
   if (currentOrderId_ && !currentOrderId_->empty()) {
+    // An order holding an approved card payment is the record of the guest's money: it
+    // moves to the history with that record instead of going away.
+    const Json* held = currentOrder();
+    const std::string id = *currentOrderId_;
+    const bool inHistory = std::any_of(history_.begin(), history_.end(),
+                                       [&id](const Json& h) { return textIn(h, "uuid") == id; });
+    if (held && guest_order::hasApprovedPayment(*held) && !inHistory) history_.insert(history_.begin(), *held);
     dirtyOrders_.erase(*currentOrderId_);
     syncedOrders_.erase(*currentOrderId_);
   }

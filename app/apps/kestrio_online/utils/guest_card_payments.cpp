@@ -164,6 +164,8 @@ QCoro::Task<bool> GuestCardPayments::createAndShowCheckout(QString orderId, QStr
 QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double amount, QString orderId,
                                                                          std::optional<Json> order) {
   QPointer<QWidget> page = page_;
+  // The card was charged already and the order does not hold it yet: no second charge.
+  if (auto kept = unrecorded_.find(orderId); kept != unrecorded_.end()) co_return Json(kept->second);
   if (!deps_.cardFields) co_return std::nullopt;
   const std::optional<GuestCardFields> card = co_await deps_.cardFields(amount);
   if (!card || !page) co_return std::nullopt;
@@ -190,7 +192,10 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
   const bool approved = success && reply.body.value("approved", Json(false)) == Json(true);
   // An approved charge is the guest's money: it goes back to the flow even when the page
   // has gone, so the guest session records it.
-  if (approved) co_return reply.body;
+  if (approved) {
+    unrecorded_[orderId] = reply.body;
+    co_return reply.body;
+  }
   if (!page || !page->isVisible()) co_return std::nullopt;
   const QString error = guestPayText(reply.body, "error");
   if (success) {

@@ -88,6 +88,7 @@ class GuestCardPayments {
   GuestCardPayments(QString storeId, GuestCardPaymentOptions options, Deps deps);
 
   const GuestGatewayInfo& gateway() const { return gateway_; }
+  GuestPaymentBackend* backend() const { return deps_.backend; }
 
   // Asks once; the answer, or the fallback on a failure.
   QCoro::Task<GuestGatewayInfo> fetchGatewayInfo();
@@ -98,8 +99,13 @@ class GuestCardPayments {
   // card was charged, so the caller records it through the guest session.
   // The backend charges its own amount due of the order (`order` as it is about to be
   // submitted, or as stored when none); a different `amount` is refused unpaid.
+  // An approval stays kept until the caller says it is written into its order
+  // (markRecorded): while it is, a new call for that order gives it back and charges
+  // nothing.
   QCoro::Task<std::optional<Json>> handleMagensaPayment(double amount, QString orderId,
                                                         std::optional<Json> order = std::nullopt);
+  void markRecorded(const QString& orderId) { unrecorded_.erase(orderId); }
+  bool hasUnrecorded(const QString& orderId) const { return unrecorded_.count(orderId) > 0; }
   static Json buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
                                    const QDateTime& now = QDateTime::currentDateTime());
   // The order's daily number: its own when it has one, else a new one of its series.
@@ -116,6 +122,7 @@ class GuestCardPayments {
   Deps deps_;
   QPointer<QWidget> page_;
   GuestGatewayInfo gateway_;
+  std::map<QString, Json> unrecorded_;  // order id -> approved reply not yet in the order
 };
 
 // The daily number's series and first number for an order ("<date>:<source>").

@@ -264,6 +264,24 @@ TEST_F(GuestPayFixture, AnApprovalAfterThePageWentAwayIsStillReturned) {
   EXPECT_EQ((*reply)["last4"], "1111");
 }
 
+// An approval whose record is not yet in the order is given back, never charged again.
+TEST_F(GuestPayFixture, AnUnrecordedApprovalIsNotChargedAgain) {
+  backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true},
+                                                            {"customer_transaction_id", "ct1"}}};
+  GuestCardPayments pay = make();
+  const std::optional<Json> first = guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1")));
+  ASSERT_TRUE(first.has_value());
+  const size_t charged = backend.calls.size();
+  const std::optional<Json> again = guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1")));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ((*again)["customer_transaction_id"], "ct1") << "the kept approval";
+  EXPECT_EQ(backend.calls.size(), charged) << "no second charge while the first is unrecorded";
+  pay.markRecorded(QStringLiteral("order-1"));
+  EXPECT_FALSE(pay.hasUnrecorded(QStringLiteral("order-1")));
+  ASSERT_TRUE(guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1"))).has_value());
+  EXPECT_GT(backend.calls.size(), charged) << "once recorded, a new payment charges again";
+}
+
 TEST(GuestPayRecord, TheApprovedPaymentRecord) {
   const QDateTime now(QDate(2026, 12, 17), QTime(12, 0));
   Json p = GuestCardPayments::buildApprovedPayment(
