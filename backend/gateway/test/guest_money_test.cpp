@@ -258,4 +258,43 @@ TEST_F(GuestMoney, ATablesOrderBelongsToThatTable) {
   EXPECT_EQ(row[0]["data"]["data"]["pay"][0]["last4"], "1111") << "the payment record survives a shared view";
 }
 
+TEST_F(GuestMoney, AChargeThatMeetsAClosedCheckIsAStoreNotice) {
+  const QString& gina = tokens[0];
+  const bt::Tenants& t = bt::tenants();
+  const std::string uuid = newId();
+  Json placed = order(uuid, std::nullopt, {line("ramen", "7.25")});
+  ASSERT_EQ(submit(placed, gina).status, 200);
+  const std::string paymentId = newPaymentId();
+  const bt::Reply charge = magensa(uuid, paymentId, 7.25, gina);
+  ASSERT_EQ(charge.status, 200) << charge.body.toStdString();
+  bt::harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {QString::fromStdString(uuid)});
+  placed["data"]["pay"].push_back(approvedRecord(charge, "7.25"));
+  const bt::Reply closed = submit(placed, gina);
+  EXPECT_EQ(message(closed), "the order is closed");
+
+  auto report = [&](const std::string& payment) {
+    return bt::post("/rest/v1/rpc/report_guest_charge_unplaced",
+                    Json{{"p_payment_id", payment}, {"p_order_uuid", uuid}}, bt::userHeaders(gina));
+  };
+  EXPECT_EQ(report(newPaymentId()).json(), false) << "only a charge the backend made for this order";
+  EXPECT_EQ(report(paymentId).json(), true);
+  const bt::Reply notices = bt::get("/rest/v1/guest_charge_notices?select=payment_id,amount,reason&store_id=eq." +
+                                        store,
+                                    bt::userHeaders(t.tokenA));
+  ASSERT_EQ(notices.status, 200) << notices.body.toStdString();
+  bool seen = false;
+  for (const Json& n : notices.json())
+    seen = seen || (n["payment_id"] == paymentId && n["reason"] == "the order is closed");
+  EXPECT_TRUE(seen) << notices.body.toStdString();
+  EXPECT_FALSE(bt::harness()
+                   .query("SELECT 1 FROM app_public.store_events WHERE entity_type = 'guest_charge_notice' "
+                          "AND entity_id = $1",
+                          {QString::fromStdString(paymentId)})
+                   .empty())
+      << "the stations hear of it";
+  const bt::Reply foreign =
+      bt::get("/rest/v1/guest_charge_notices?select=payment_id", bt::userHeaders(tokens[2]));
+  EXPECT_TRUE(foreign.json() == Json::array()) << foreign.body.toStdString();
+}
+
 }  // namespace
