@@ -64,6 +64,7 @@ struct SubmissionMarks {
   std::vector<std::string> lineIds;  // lines flagged by this attempt
   std::vector<std::size_t> lineIndexes;  // for lines without an id
   std::optional<std::string> paymentId;  // the pending record it appended
+  std::optional<Json> replacedPayment;   // the open pending record as it was before this round
   // Top-level keys and data.store as they were; none: the key was absent.
   std::vector<std::pair<std::string, std::optional<Json>>> fields;
   std::optional<Json> store;

@@ -328,5 +328,41 @@ TEST_F(SummaryGatewayBackend, CodePayPrepayCancelledThenApprovedOnTheLocalPage) 
   EXPECT_EQ(settled[0]["status"], "APPROVED");
 }
 
+// Two table rounds with card payment later: one pending record, brought up to the whole
+// amount; Pay opens one checkout for the backend's amount due, and the order is paid once.
+TEST_F(SummaryGatewayBackend, TwoTableRoundsThenOnePaymentForTheAmountDue) {
+  summaryGatewaySetting(storeId, "payment_gateway", "codepay");
+  summaryGatewaySetting(storeId, "codepay_merchant_no", "M1");
+  summaryGatewaySetting(storeId, "codepay_store_no", "S1");
+  addLine("l1");
+  const std::string id = orderId();
+  ASSERT_TRUE(awaitTask(session->submitOrder(true)));
+  addLine("l2");
+  ASSERT_TRUE(awaitTask(session->submitOrder(true)));
+  EXPECT_EQ(session->backendAmountDue(id), "25.00");
+  const Json pending = stored(id)["data"]["data"]["pay"];
+  ASSERT_EQ(pending.size(), 1u) << "one pending record for the order: " << pending.dump();
+  EXPECT_EQ(pending[0]["amount"], "25.00");
+
+  makeSummary(false);
+  ASSERT_TRUE(summary->payButton());
+  summary->payButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return checkout() != nullptr && !launcher.opened.empty(); }, 15000));
+  const QString session = launcher.opened[0].path().section('/', -1);
+  const Json checkoutRow =
+      harness().query("SELECT amount::numeric(12,2)::text AS amount FROM app_public.hosted_checkouts WHERE session = $1",
+                      {session});
+  ASSERT_EQ(checkoutRow.size(), 1u);
+  EXPECT_EQ(checkoutRow[0]["amount"], "25.00") << "the checkout charges the amount due";
+  EXPECT_EQ(summaryGatewayAnswer(launcher.opened[0], "answer=approve"), 200);
+  ASSERT_TRUE(tickUntil([&] { return !summary->processing(); }));
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+  const Json settled = stored(id)["data"]["data"]["pay"];
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0]["status"], "APPROVED");
+  EXPECT_EQ(settled[0]["amount"], "25.00");
+  EXPECT_EQ(charges(), 1) << "the order is paid once";
+}
+
 }  // namespace
 }  // namespace kestrio
