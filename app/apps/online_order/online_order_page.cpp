@@ -94,7 +94,10 @@ QCoro::Task<QString> onlineOrderPageSubmit(OnlineOrderSession* session, OnlineOr
       const Json zip = in.address.value(4).toStdString();
       co_await session->setDeliveryAddress(a1, a2, city, state, zip);
     }
-    submitted = co_await session->submitOnlineOrder(in.withCreditPayment);
+    // Placed before with nothing new (a checkout left unpaid): placed for this choice,
+    // not refused as having nothing to submit.
+    submitted = co_await session->placeWebOrderAgain(in.withCreditPayment);
+    if (!submitted) submitted = co_await session->submitOnlineOrder(in.withCreditPayment);
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
     if (error.isEmpty()) error = QStringLiteral("unknown error");

@@ -866,6 +866,32 @@ TEST_F(OnlineOrderPageTest, ARefusedPlacementSaysSoAndKeepsTheCheckout) {
   EXPECT_EQ(orders.submitted.size(), 1u);
 }
 
+// A hosted checkout left unpaid: the order was placed and nothing is new. Pressing card
+// again keeps its one pending record (its checkout opens again); "Pay in Store" then
+// places it as submitted.
+TEST_F(OnlineOrderPageTest, AnUnpaidCheckoutThenCardAgainThenPayInStore) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  ASSERT_TRUE(QCoro::waitFor(p.placeOrder(true)));
+  ASSERT_EQ(orders.submitted.size(), 1u);
+  const Json firstPay = orders.submitted[0]["p_data"]["data"]["pay"];
+  ASSERT_EQ(firstPay.size(), 1u);
+  EXPECT_EQ(firstPay[0]["status"], "PENDING");
+
+  EXPECT_TRUE(QCoro::waitFor(p.placeOrder(true))) << "placed before, nothing new: placed";
+  EXPECT_EQ(orders.submitted.size(), 1u) << "its pending record stays the one to pay";
+  const Json* held = session->currentOrder();
+  ASSERT_TRUE(held);
+  EXPECT_EQ((*held)["data"]["pay"].size(), 1u);
+
+  EXPECT_TRUE(QCoro::waitFor(p.placeOrder(false))) << "Pay in Store places it";
+  settle();
+  ASSERT_EQ(orders.submitted.size(), 2u);
+  EXPECT_EQ(orders.submitted[1]["p_status"], "submitted");
+  for (const QString& snack : p.shownSnacks()) EXPECT_FALSE(snack.startsWith("Failed to place order")) << snack.toStdString();
+}
+
 TEST_F(OnlineOrderPageTest, AFinishedOrderResetsThePage) {
   user = Json{{"phone", "5550100"}};
   OnlineOrderPage& p = open(700);

@@ -1,6 +1,7 @@
 #include "app/state/orders/online_order_session.h"
 
 #include "app/domain/orders/guest_order_pricing.h"
+#include "app/utils/money.h"
 
 #include <algorithm>
 
@@ -47,6 +48,19 @@ std::optional<Json> decodeEntry(const Json& entry, QString& error) {
     return std::nullopt;
   }
   return decoded;
+}
+
+// The pending hosted-checkout record the backend settles.
+Json pendingCheckoutRecord(const std::string& orderId, const std::string& amount, const QDateTime& at) {
+  Json record = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}}, at);
+  record["kind"] = "codepay_hosted";
+  record["method"] = "CREDIT";
+  record["mode"] = "CREDIT";
+  record["amount"] = amount;
+  record["total"] = amount;
+  record["gateway"] = "codepay";
+  record["status"] = "PENDING";
+  return record;
 }
 
 bool hasNewLines(const Json& order) {
@@ -485,14 +499,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
   if (web) in.storeInfo = context_.store();
   Json createdPayment;
   in.pendingPayment = [&](const std::string& amount) {
-    Json record = payTemplate(id, Json{{"station", ""}, {"current_user", ""}}, at);
-    record["kind"] = "codepay_hosted";
-    record["method"] = "CREDIT";
-    record["mode"] = "CREDIT";
-    record["amount"] = amount;
-    record["total"] = amount;
-    record["gateway"] = "codepay";
-    record["status"] = "PENDING";
+    Json record = pendingCheckoutRecord(id, amount, at);
     createdPayment = record;
     return record;
   };
@@ -535,6 +542,29 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
     clearCurrentOrder();
   }
   co_return true;
+}
+
+QCoro::Task<bool> OnlineOrderSession::placeWebOrderAgain(bool withCreditPayment) {
+  const Json* held = currentOrder();
+  if (!held || hasNewLines(*held) || submittedItemCount() == 0) co_return false;
+  const std::string id = *currentOrderId_;
+  if (withCreditPayment && guest_order::hasPendingCodePay(*held)) co_return true;  // its checkout opens again
+  const QDateTime at = clock();
+  co_await editOrder(
+      id,
+      [&](Json& order) {
+        if (withCreditPayment) {
+          const double amount = guest_order::cardAmount(order);
+          if (amount > 0) {
+            Json& pays = order["data"]["pay"];
+            if (!pays.is_array()) pays = Json::array();
+            pays.push_back(pendingCheckoutRecord(id, moneyText(amount), at));
+          }
+        }
+        order["status"] = withCreditPayment ? "pending_payment" : "submitted";
+      },
+      -1);
+  co_return co_await persistOrderUpdate(id);
 }
 
 QCoro::Task<bool> OnlineOrderSession::submitOrder(bool withCreditPayment) {

@@ -86,6 +86,10 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
 
   QCoro::Task<bool> submitOrder(bool withCreditPayment);
   QCoro::Task<bool> submitOnlineOrder(bool withCreditPayment);
+  // A web order placed before with nothing new (its hosted checkout was left unpaid): true
+  // when it is placed for the guest's new choice, its open checkout kept for a card
+  // payment, or sent again as paid in store; false when there is no such order.
+  QCoro::Task<bool> placeWebOrderAgain(bool withCreditPayment);
   // Sends the held order (the current one by default) again as it stands.
   QCoro::Task<bool> persistOrderUpdate(std::optional<std::string> orderId = std::nullopt);
 
