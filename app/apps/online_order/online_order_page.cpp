@@ -602,7 +602,9 @@ ScanAndOrderCartPane::Inputs OnlineOrderPage::cartInputs(const GuestPaymentSetti
   };
   in.creditPay = payment.creditPay;
   in.cashPay = payment.cashPay;
-  in.payBeforeOrder = payment.payBeforeOrder;
+  // Every card payment of the site goes through the checkout's payment step, which places
+  // the order before it charges; the cart never charges by itself.
+  in.payBeforeOrder = false;
   in.returnUrl = m_->buildReturnUrl();
   in.tipPresets = payment.tipPresets;
   return in;

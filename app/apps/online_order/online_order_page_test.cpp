@@ -892,6 +892,21 @@ TEST_F(OnlineOrderPageTest, AnUnpaidCheckoutThenCardAgainThenPayInStore) {
   for (const QString& snack : p.shownSnacks()) EXPECT_FALSE(snack.startsWith("Failed to place order")) << snack.toStdString();
 }
 
+// On the site every card payment goes through the checkout's payment step: the cart
+// never charges before the order is placed, whatever "pay_before_order" says.
+TEST_F(OnlineOrderPageTest, TheCartNeverChargesBeforeTheOrderIsPlaced) {
+  user = Json{{"phone", "5550100"}};
+  Json settings = baseSettings();
+  settings["credit_pay"] = true;
+  settings["pay_before_order"] = true;
+  load(settings);
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  settle();
+  ASSERT_TRUE(p.cartPane() && p.cartPane()->summary());
+  EXPECT_FALSE(p.cartPane()->summary()->chargesBeforeOrder());
+}
+
 TEST_F(OnlineOrderPageTest, AFinishedOrderResetsThePage) {
   user = Json{{"phone", "5550100"}};
   OnlineOrderPage& p = open(700);
