@@ -1,7 +1,10 @@
 #include "backend/gateway/guest_orders.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <regex>
+
+#include "app/utils/money.h"
 
 #include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/guest_order_rules.h"
@@ -25,6 +28,8 @@ PgParam guestOrderParam(const Json& args, const char* key) {
 
 // Refused as a raised exception is: the clients show the message.
 HttpResponse guestOrderRefusal(const std::string& message) { return postgrestError(400, "P0001", message); }
+
+void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web);
 
 // One guest submission inside a transaction the caller opened: the database's merge,
 // then the pricing. The merged and priced order, or the refusal.
@@ -56,34 +61,70 @@ GuestPriced mergeAndPrice(PgConn& conn, const Caller& caller, const std::string&
   std::vector<std::string> fresh;
   for (const Json& id : merged["new_lines"]) fresh.push_back(id.get<std::string>());
   out.web = !tableId || tableId->empty();
-  // A new web order carries the store's online fee rows as published, whatever the
-  // device wrote under their names.
-  if (out.web && merged.value("has_station", false) == false && merged.value("has_guest", false) == false) {
-    const Json& settings = merged["settings"];
-    Json* rows = nullptr;
-    if (out.order["data"].is_object() && out.order["data"]["order"].is_object() &&
-        out.order["data"]["order"]["fee"].is_object() && out.order["data"]["order"]["fee"]["data"].is_object())
-      rows = &out.order["data"]["order"]["fee"]["data"];
-    if (rows) {
-      for (auto it = rows->begin(); it != rows->end();) {
-        if (it.key().rfind("online_fee_", 0) == 0) {
-          it = rows->erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    if (out.order["data"].is_object() && out.order["data"]["order"].is_object()) {
-      Json& block = out.order["data"]["order"];
-      for (const char* key : {"enable_cd", "cd2", "is_cd2", "cd_rate", "cd_rate_v", "cd_text"}) block.erase(key);
-    }
-    guest_order::mergeOnlineFees(out.order, settings.is_object() ? settings.value("online_fees", Json()) : Json(),
-                                 settings.is_object() ? settings.value("online_cd", Json()) : Json());
-  }
+  if (merged.value("has_station", false) == false && merged.value("has_guest", false) == false)
+    guestOrderTrustedCharges(out.order, merged["settings"], out.web);
   const std::string refusal =
       guest_order::priceGuestOrder(out.order, fresh, merged["menu"], QDateTime::currentDateTime());
   if (!refusal.empty()) out.refused = guestOrderRefusal(refusal);
   return out;
+}
+
+// A new order's charges as the store publishes them, whatever the device wrote: the
+// online fee rows and cash discount of web orders from the settings, the delivery fee one
+// of the store's own, the fixed online fee, a tip of zero or more, and no other row.
+void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web) {
+  const Json settings = settingsIn.is_object() ? settingsIn : Json::object();
+  if (!order["data"].is_object()) order["data"] = Json::object();
+  if (!order["data"]["order"].is_object()) order["data"]["order"] = Json::object();
+  Json& block = order["data"]["order"];
+  const std::string kind = order.value("kind", Json()).is_string() ? order["kind"].get<std::string>() : std::string();
+
+  Json sentFees = block.value("fee", Json());
+  const Json sentRows = sentFees.is_object() && sentFees["data"].is_object() ? sentFees["data"] : Json::object();
+  Json rows = Json::object();
+  const auto row = [](const char* name, const std::string& value) {
+    return Json{{"value", value}, {"name", name}, {"kind", "$"}};
+  };
+  if (sentRows.contains("delivery")) {
+    // By distance the guest's device picks one of the store's tiers; any other figure is not taken.
+    std::string fee = "0.00";
+    if (kind == "delivery") {
+      const Json sent = sentRows["delivery"].value("value", Json());
+      const long long sentCents = recordMoneyToCents(sent);
+      std::vector<long long> allowed;
+      const Json tiers = settings.value("delivery_fees", Json());
+      if (tiers.is_array())
+        for (const Json& t : tiers) allowed.push_back(recordMoneyToCents(t));
+      allowed.push_back(recordMoneyToCents(settings.value("online_delivery_fee", Json())));
+      fee = std::find(allowed.begin(), allowed.end(), sentCents) != allowed.end() && sentCents >= 0
+                ? centsToMoneyText(sentCents)
+                : guest_order::deliveryFeeText(settings.value("delivery_fees", Json()),
+                                               settings.value("online_delivery_fee", Json()));
+    }
+    rows["delivery"] = row("Delivery Fee", fee);
+  }
+  if (sentRows.contains("online")) {
+    const Json online = settings.value("online_fee", Json());
+    rows["online"] = row("Online Fee", online.is_null() ? std::string("0.00") : centsToMoneyText(recordMoneyToCents(online)));
+  }
+  if (sentFees.is_object()) {
+    sentFees["data"] = rows;
+    block["fee"] = sentFees;
+  }
+  Json grat = block.value("grat", Json());
+  if (grat.is_object()) {
+    Json kept = Json::object();
+    const Json sentGrat = grat["data"].is_object() ? grat["data"] : Json::object();
+    if (sentGrat.contains("tip")) {
+      const std::string tip = centsToMoneyText(std::max<long long>(0, recordMoneyToCents(sentGrat["tip"].value("value", Json()))));
+      kept["tip"] = Json{{"name", "Tip"}, {"value", tip}, {"amount", tip}, {"kind", "$"}};
+    }
+    grat["data"] = kept;
+    block["grat"] = grat;
+  }
+  for (const char* key : {"enable_cd", "cd2", "is_cd2", "cd_rate", "cd_rate_v", "cd_text"}) block.erase(key);
+  if (web)
+    guest_order::mergeOnlineFees(order, settings.value("online_fees", Json()), settings.value("online_cd", Json()));
 }
 
 // Pending hosted checkouts say what the backend would charge: the amount due.

@@ -139,7 +139,13 @@ TEST_F(GuestMoney, TheBackendPricesEveryLineFromTheMenu) {
   const std::string uuid = newId();
   Json cola = line("cola", "2.00");
   cola["sub_total"] = "0.01";
-  const bt::Reply ok = submit(order(uuid, std::nullopt, {line("ramen", "7.25"), cola}), gina);
+  Json cart = order(uuid, std::nullopt, {line("ramen", "7.25"), cola});
+  // Charges the device has no say in: a made-up negative fee, a negative tip, a discount.
+  cart["data"]["order"]["fee"] = Json{{"data", {{"mine", {{"value", "-5.00"}, {"kind", "$"}}}}}};
+  cart["data"]["order"]["grat"] = Json{{"data", {{"tip", {{"value", "-3.00"}, {"kind", "$"}}}}}};
+  cart["data"]["order"]["discount"] = Json{{"data", {{"d", {{"value", "9.00"}, {"kind", "$"}}}}}};
+  cart["tax_info"] = Json{{"tax", "-50.000"}};
+  const bt::Reply ok = submit(cart, gina);
   ASSERT_EQ(ok.status, 200) << ok.body.toStdString();
   EXPECT_EQ(ok.json()["grand_total"], "9.25");
   EXPECT_EQ(ok.json()["amount_due"], "9.25");
