@@ -313,6 +313,21 @@ QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
   co_return reply.value() && *reply.value() == "submitted";
 }
 
+QCoro::Task<bool> OnlineOrderSession::currentOrderTakesPayment() {
+  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
+  const Json* current = currentOrder();
+  const std::string table = current ? textIn(*current, "table_id") : std::string();
+  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_),
+                                             QString::fromStdString(tableTokenFor(table)),
+                                             QString::fromStdString(orderSecret(*currentOrderId_)));
+  if (!reply.ok()) {
+    loge(kOnlineOrderSessionTag,
+         QStringLiteral("Error checking order status: %1").arg(QString::fromStdString(reply.message())));
+    co_return true;
+  }
+  co_return reply.value() && (*reply.value() == "submitted" || *reply.value() == "pending_payment");
+}
+
 void OnlineOrderSession::clearCurrentOrder() {
   if (currentOrderId_ && !currentOrderId_->empty()) {
     // An order holding an approved card payment is the record of the guest's money: it

@@ -52,6 +52,10 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   QCoro::Task<const Json*> initializeOrderForTable(std::optional<std::string> tableId);
   QCoro::Task<std::optional<Json>> fetchExistingOrderForTable(std::string tableId);
   QCoro::Task<bool> isCurrentOrderOpen();
+  // Whether the store still takes a payment for the current order: false once the station
+  // closed or voided it (or the backend holds no such order); a failed lookup counts as
+  // taking one, the backend refuses a closed check itself.
+  QCoro::Task<bool> currentOrderTakesPayment();
   void clearCurrentOrder();
   int submittedItemCount() const;
   bool hasSubmittedItems() const { return submittedItemCount() > 0; }

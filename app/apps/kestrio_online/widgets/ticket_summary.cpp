@@ -165,7 +165,7 @@ QCoro::Task<> ticketSummaryChargeUnplaced(TicketSummaryFlow f, QPointer<OnlineOr
 // A table's order the station closed takes no payment: asked before the card is charged.
 QCoro::Task<bool> ticketSummaryOrderStillOpen(TicketSummaryFlow f) {
   if (!f->session->hasSubmittedItems()) co_return true;
-  const bool open = co_await f->session->isCurrentOrderOpen();
+  const bool open = co_await f->session->currentOrderTakesPayment();
   if (!open) {
     if (f->shown()) f->session->clearCurrentOrder();
     f->snack(Flow::tr("This order has been closed. Starting a new order."), kTicketSummaryRed, 3000);
