@@ -5,11 +5,11 @@
 -- is read or continued only with the table's token or by its owner; a guest without a
 -- sign-in reads its own order with the order's secret.
 
--- Guests read their orders only through the procedures.
+-- Guest orders are read only through the procedures: no role lists the table. The
+-- stations have their own copy in order_tb.
 DROP POLICY IF EXISTS online_order_tb_guest ON app_public.online_order_tb;
+DROP POLICY IF EXISTS online_order_tb_member ON app_public.online_order_tb;
 REVOKE ALL ON app_public.online_order_tb FROM anon, authenticated;
--- Staff of the store still list their guest orders.
-GRANT SELECT ON app_public.online_order_tb TO authenticated;
 
 -- The secret handed to the device that placed the order.
 ALTER TABLE app_public.online_order_tb ADD COLUMN order_secret text;
