@@ -29,7 +29,7 @@ PgParam guestOrderParam(const Json& args, const char* key) {
 // Refused as a raised exception is: the clients show the message.
 HttpResponse guestOrderRefusal(const std::string& message) { return postgrestError(400, "P0001", message); }
 
-void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web);
+void guestOrderTrustedCharges(Json& order, const Json& settingsIn, const Json& orderTemplate, bool web);
 
 // One guest submission inside a transaction the caller opened: the database's merge,
 // then the pricing. The merged and priced order, or the refusal.
@@ -62,17 +62,27 @@ GuestPriced mergeAndPrice(PgConn& conn, const Caller& caller, const std::string&
   for (const Json& id : merged["new_lines"]) fresh.push_back(id.get<std::string>());
   out.web = !tableId || tableId->empty();
   if (merged.value("has_station", false) == false && merged.value("has_guest", false) == false)
-    guestOrderTrustedCharges(out.order, merged["settings"], out.web);
+    guestOrderTrustedCharges(out.order, merged["settings"], merged["order_template"], out.web);
   const std::string refusal =
       guest_order::priceGuestOrder(out.order, fresh, merged["menu"], QDateTime::currentDateTime());
   if (!refusal.empty()) out.refused = guestOrderRefusal(refusal);
   return out;
 }
 
-// A new order's charges as the store publishes them, whatever the device wrote: the
-// online fee rows and cash discount of web orders from the settings, the delivery fee one
-// of the store's own, the fixed online fee, a tip of zero or more, and no other row.
-void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web) {
+// The rows of one charge block of the store's order template.
+Json guestOrderTemplateRows(const Json& orderTemplate, const char* block) {
+  if (!orderTemplate.is_object() || !orderTemplate.contains("data") || !orderTemplate["data"].is_object()) return Json::object();
+  const Json& order = orderTemplate["data"].value("order", Json());
+  if (!order.is_object() || !order.contains(block) || !order[block].is_object()) return Json::object();
+  const Json& rows = order[block].value("data", Json());
+  return rows.is_object() ? rows : Json::object();
+}
+
+// A new order's charges as the store publishes them, whatever the device wrote: the rows
+// of the store's order template, the online fee rows and cash discount of web orders from
+// the settings, the delivery fee one of the store's own, the fixed online fee, a tip of
+// zero or more, and no other row.
+void guestOrderTrustedCharges(Json& order, const Json& settingsIn, const Json& orderTemplate, bool web) {
   const Json settings = settingsIn.is_object() ? settingsIn : Json::object();
   if (!order["data"].is_object()) order["data"] = Json::object();
   if (!order["data"]["order"].is_object()) order["data"]["order"] = Json::object();
@@ -81,7 +91,7 @@ void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web) {
 
   Json sentFees = block.value("fee", Json());
   const Json sentRows = sentFees.is_object() && sentFees["data"].is_object() ? sentFees["data"] : Json::object();
-  Json rows = Json::object();
+  Json rows = guestOrderTemplateRows(orderTemplate, "fee");
   const auto row = [](const char* name, const std::string& value) {
     return Json{{"value", value}, {"name", name}, {"kind", "$"}};
   };
@@ -107,18 +117,21 @@ void guestOrderTrustedCharges(Json& order, const Json& settingsIn, bool web) {
     const Json online = settings.value("online_fee", Json());
     rows["online"] = row("Online Fee", online.is_null() ? std::string("0.00") : centsToMoneyText(recordMoneyToCents(online)));
   }
-  if (sentFees.is_object()) {
+  if (sentFees.is_object() || !rows.empty()) {
+    if (!sentFees.is_object()) sentFees = Json::object();
     sentFees["data"] = rows;
     block["fee"] = sentFees;
   }
   Json grat = block.value("grat", Json());
-  if (grat.is_object()) {
-    Json kept = Json::object();
-    const Json sentGrat = grat["data"].is_object() ? grat["data"] : Json::object();
-    if (sentGrat.contains("tip")) {
-      const std::string tip = centsToMoneyText(std::max<long long>(0, recordMoneyToCents(sentGrat["tip"].value("value", Json()))));
-      kept["tip"] = Json{{"name", "Tip"}, {"value", tip}, {"amount", tip}, {"kind", "$"}};
-    }
+  Json kept = guestOrderTemplateRows(orderTemplate, "grat");
+  const Json sentGrat = grat.is_object() && grat["data"].is_object() ? grat["data"] : Json::object();
+  if (sentGrat.contains("tip") && sentGrat["tip"].is_object()) {
+    const long long cents = std::max<long long>(0, recordMoneyToCents(sentGrat["tip"].value("value", Json())));
+    const std::string tip = centsToMoneyText(cents);
+    kept["tip"] = Json{{"name", "Tip"}, {"value", tip}, {"amount", tip}, {"kind", "$"}};
+  }
+  if (grat.is_object() || !kept.empty()) {
+    if (!grat.is_object()) grat = Json::object();
     grat["data"] = kept;
     block["grat"] = grat;
   }

@@ -266,7 +266,7 @@ BEGIN
                                            'processed', false);
   RETURN jsonb_build_object('order', v_order, 'new_lines', to_jsonb(v_new_ids), 'has_station', v_has_station,
                             'has_guest', v_has_guest, 'owner', v_owner, 'menu', v_online.menu,
-                            'settings', v_settings);
+                            'settings', v_settings, 'order_template', v_online.order_template);
 END
 $$;
 REVOKE ALL ON FUNCTION app_public.guest_order_merge(uuid, text, text, text, text, jsonb, text) FROM PUBLIC;

@@ -3,7 +3,11 @@
 // table's order is read or continued only with the table's token or by its owner.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QUuid>
+#include <map>
 
 #include "backend/gateway/test/fixtures.h"
 
@@ -301,6 +305,63 @@ TEST_F(GuestMoney, AChargeThatMeetsAClosedCheckIsAStoreNotice) {
   const bt::Reply foreign =
       bt::get("/rest/v1/guest_charge_notices?select=payment_id", bt::userHeaders(tokens[2]));
   EXPECT_TRUE(foreign.json() == Json::array()) << foreign.body.toStdString();
+}
+
+// The same refusals as the standard JavaScript client meets them: the guest site's client.
+TEST_F(GuestMoney, TheStandardJavaScriptClientMeetsTheSameRefusals) {
+  const QString dir = QStringLiteral(KESTRIO_JS_CLIENT_DIR);
+  ASSERT_TRUE(QFile::exists(dir + "/node_modules/@supabase/supabase-js/package.json"))
+      << "the JavaScript client is not installed: run scripts/setup.sh";
+  const QString& gina = tokens[0];
+  const QString& ivy = tokens[2];
+  // Gina's order at table T2, from the table's link.
+  const bt::Reply token = bt::post("/rest/v1/rpc/table_link_token",
+                                   Json{{"p_store_id", store.toStdString()}, {"p_table_id", "T2"}},
+                                   bt::userHeaders(bt::tenants().tokenA));
+  ASSERT_EQ(token.status, 200);
+  const std::string t2 = token.json().get<std::string>();
+  const std::string uuid = newId();
+  ASSERT_EQ(submit(order(uuid, "T2", {line("ramen", "7.25")}), gina, t2).status, 200);
+
+  auto args = [&](const Json& o, const std::string& tt) {
+    Json a{{"p_uuid", o["uuid"]},     {"p_store_id", o["store_id"]}, {"p_table_id", o["table_id"]},
+           {"p_status", "submitted"}, {"p_data", o},                {"p_customer_phone", nullptr},
+           {"p_customer_name", nullptr}, {"p_submitted_at", nullptr}};
+    if (!tt.empty()) a["p_table_token"] = tt;
+    return a;
+  };
+  Json foreign = order(uuid, "T2", {line("cola", "2.00")});
+  const Json calls = Json::array({
+      Json{{"name", "forged"}, {"token", gina.toStdString()}, {"rpc", "submit_online_order"},
+           {"args", args(order(newId(), std::nullopt, {line("ramen", "0.01")}), "")}},
+      Json{{"name", "foreign"}, {"token", ivy.toStdString()}, {"rpc", "submit_online_order"}, {"args", args(foreign, "")}},
+      Json{{"name", "lookup"}, {"rpc", "get_online_order_for_table"},
+           {"args", {{"p_store_id", store.toStdString()}, {"p_table_id", "T2"}, {"p_cutoff", "2000-01-01T00:00:00"}}}},
+      Json{{"name", "list"}, {"token", ivy.toStdString()}, {"table", "online_order_tb"}, {"select", "uuid,table_id"}},
+  });
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("KESTRIO_URL", bt::harness().url());
+  env.insert("KESTRIO_ANON_KEY", bt::harness().anonKey());
+  env.insert("KESTRIO_GUEST_CALLS", QString::fromStdString(calls.dump()));
+  QProcess node;
+  node.setProcessEnvironment(env);
+  node.setWorkingDirectory(dir);
+  node.start("node", {"guest_money_check.mjs"});
+  ASSERT_TRUE(node.waitForStarted(10000)) << node.errorString().toStdString();
+  ASSERT_TRUE(node.waitForFinished(60000));
+  const std::string errors = node.readAllStandardError().toStdString();
+  ASSERT_EQ(node.exitCode(), 0) << errors;
+  std::map<std::string, Json> got;
+  for (const QByteArray& text : node.readAllStandardOutput().split('\n')) {
+    const Json line = Json::parse(text.toStdString(), nullptr, false);
+    if (line.is_object()) got[line.value("name", "")] = line;
+  }
+  ASSERT_EQ(got.size(), 4u) << errors;
+  EXPECT_EQ(got["forged"]["error"]["message"], "a price changed: please review your cart");
+  EXPECT_EQ(got["foreign"]["error"]["message"], "this table's link is not valid: scan the table's code again");
+  EXPECT_TRUE(got["lookup"]["data"].is_null()) << got["lookup"].dump();
+  EXPECT_TRUE(!got["list"]["error"].is_null() || got["list"]["data"] == Json::array()) << got["list"].dump();
+  EXPECT_EQ(stationRow(uuid)[0]["data"]["data"]["details"].size(), 1u) << "nothing written";
 }
 
 }  // namespace
