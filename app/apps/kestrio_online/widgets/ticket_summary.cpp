@@ -461,7 +461,13 @@ void ScanAndOrderTicketSummary::redraw() {
   if (!hasOrder || !gateway_.loaded) return;
 
   const std::optional<Json> order = session_.snapshot(*inputs_.orderId, -1);
-  const Derived d = derive(order ? &*order : nullptr, inputs_.creditPay, inputs_.cashPay, gateway_.ccConfigured);
+  Derived d = derive(order ? &*order : nullptr, inputs_.creditPay, inputs_.cashPay, gateway_.ccConfigured);
+  // Once sent, the order is what the backend priced (the station may have added to it or
+  // taken a payment): its amount due is the one shown and charged.
+  if (!d.hasNewItems && d.cdDollar <= 0) {
+    if (const std::optional<std::string> due = session_.backendAmountDue(*inputs_.orderId))
+      if (const std::optional<double> value = parseDouble(*due)) d.amountDue = *value;
+  }
   const bool busy = inputs_.isPlacing || processing_;
 
   rowsBox_ = new QWidget;

@@ -40,12 +40,13 @@ class SummaryOrderBackend final : public GuestOrderBackend {
     }
     if (!refusal.empty()) co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, refusal);
     submitted.push_back(params);
-    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, reply);
   }
   // The guest row's status as the backend keeps it (the fixture's orders were sent);
   // `refusal` fails every later submission with that text.
   std::optional<std::string> status = "submitted";
   std::string refusal;
+  Json reply;  // what an accepted submission answers
   int statusAsks = 0;
   QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     ++statusAsks;
@@ -471,6 +472,23 @@ TEST_F(SummaryFixture, ACardPaymentTheStoreMissedIsSentAgainWithoutChargingAgain
   EXPECT_EQ(cardAsks, 1);
   ASSERT_TRUE(testing::waitUntil([&] { return snacks.last() == "Payment confirmed! Thank you."; }));
   EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// A station's cash payment of part of the table's order: the backend's amount due is
+// what the summary shows and the card is charged for.
+TEST_F(SummaryFixture, TheBackendsAmountDueIsShownAndCharged) {
+  gateway("magensa", true);
+  order(1, 0);
+  orders.reply = Json{{"uuid", "x"}, {"status", "submitted"}, {"grand_total", "10.80"}, {"amount_due", "4.30"}};
+  ASSERT_TRUE(awaitTask(session->persistOrderUpdate()));
+  approveMagensa();
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  EXPECT_TRUE(s->payButton()->text().endsWith("$4.30")) << s->payButton()->text().toStdString();
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !s->processing() && pay.count("magensa-checkout") == 1; }));
+  for (const auto& [function, body] : pay.sent)
+    if (function == "magensa-checkout") EXPECT_EQ(body["amount"], 4.3);
 }
 
 // A check the station closed is asked about before the card: nothing is charged.
