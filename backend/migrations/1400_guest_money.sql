@@ -510,6 +510,7 @@ CREATE FUNCTION app_public.report_guest_charge_unplaced(p_payment_id text, p_ord
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
 DECLARE
   v_charge app_public.online_card_charges;
+  v_station text;
 BEGIN
   SELECT * INTO v_charge FROM app_public.online_card_charges c
   WHERE c.payment_id = p_payment_id AND c.order_uuid = p_order_uuid AND c.kind = 'order' AND c.used_by IS NULL;
@@ -519,10 +520,17 @@ BEGIN
   INSERT INTO app_public.guest_charge_notices (payment_id, store_id, order_uuid, amount, reason)
   VALUES (v_charge.payment_id, v_charge.store_id, v_charge.order_uuid, v_charge.amount, 'the order is closed')
   ON CONFLICT (payment_id) DO NOTHING;
-  PERFORM app_public.append_store_event(v_charge.store_id, 'insert', 'guest_charge_notice', v_charge.payment_id,
-                                        v_charge.store_id::text, NULL,
-                                        jsonb_build_object('order_uuid', v_charge.order_uuid,
-                                                           'amount', v_charge.amount, 'reason', 'the order is closed'));
+  IF NOT FOUND THEN
+    RETURN true;  -- told once
+  END IF;
+  -- A message to the station that takes guest orders in (its store event reaches it).
+  SELECT nullif(s.payload #>> '{data,data,auto_station}', '') INTO v_station FROM app_public.store_settings s
+  WHERE s.store_id = v_charge.store_id AND s.id = 'scan_and_order_admin';
+  INSERT INTO app_public.msg_tb (store_id, from_station, to_station, type, header, status)
+  VALUES (v_charge.store_id, 'guest', coalesce(v_station, ''), 'guest_charge_notice',
+          jsonb_build_object('payment_id', v_charge.payment_id, 'order_uuid', v_charge.order_uuid,
+                             'amount', to_char(v_charge.amount, 'FM999999990.00'), 'reason', 'the order is closed'),
+          'new');
   RETURN true;
 END
 $$;

@@ -296,12 +296,18 @@ TEST_F(GuestMoney, AChargeThatMeetsAClosedCheckIsAStoreNotice) {
   for (const Json& n : notices.json())
     seen = seen || (n["payment_id"] == paymentId && n["reason"] == "the order is closed");
   EXPECT_TRUE(seen) << notices.body.toStdString();
-  EXPECT_FALSE(bt::harness()
-                   .query("SELECT 1 FROM app_public.store_events WHERE entity_type = 'guest_charge_notice' "
-                          "AND entity_id = $1",
-                          {QString::fromStdString(paymentId)})
-                   .empty())
-      << "the stations hear of it";
+  const Json message = bt::harness().query(
+      "SELECT m.id FROM app_public.msg_tb m JOIN app_public.store_events e ON e.entity_type = 'msg' AND e.entity_id = m.id "
+      "WHERE m.type = 'guest_charge_notice' AND m.header ->> 'payment_id' = $1",
+      {QString::fromStdString(paymentId)});
+  EXPECT_EQ(message.size(), 1u) << "the stations hear of it: " << message.dump();
+  EXPECT_EQ(report(paymentId).json(), true);
+  EXPECT_EQ(bt::harness()
+                .query("SELECT 1 FROM app_public.msg_tb WHERE header ->> 'payment_id' = $1",
+                       {QString::fromStdString(paymentId)})
+                .size(),
+            1u)
+      << "told once";
   const bt::Reply foreign =
       bt::get("/rest/v1/guest_charge_notices?select=payment_id", bt::userHeaders(tokens[2]));
   EXPECT_TRUE(foreign.json() == Json::array()) << foreign.body.toStdString();
