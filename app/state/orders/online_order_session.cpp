@@ -1,13 +1,11 @@
 #include "app/state/orders/online_order_session.h"
 
-#include "app/domain/orders/guest_order_pricing.h"
-#include "app/utils/money.h"
-
+#include <QUuid>
 #include <algorithm>
 
-#include <QUuid>
-
+#include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/guest_order_rules.h"
+#include "app/utils/money.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/state/menu_session.h"
 #include "app/state/orders/guest_order_backend.h"
@@ -298,8 +296,7 @@ QCoro::Task<std::optional<Json>> OnlineOrderSession::fetchExistingOrderForTable(
   co_return std::nullopt;
 }
 
-QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
-  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
+QCoro::Task<std::optional<std::optional<std::string>>> OnlineOrderSession::currentStatus() {
   const Json* current = currentOrder();
   const std::string table = current ? textIn(*current, "table_id") : std::string();
   auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_),
@@ -308,24 +305,23 @@ QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
   if (!reply.ok()) {
     loge(kOnlineOrderSessionTag,
          QStringLiteral("Error checking order status: %1").arg(QString::fromStdString(reply.message())));
-    co_return true;
+    co_return std::nullopt;
   }
-  co_return reply.value() && *reply.value() == "submitted";
+  co_return reply.value();
+}
+
+QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
+  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
+  const std::optional<std::optional<std::string>> status = co_await currentStatus();
+  if (!status) co_return true;
+  co_return *status && **status == "submitted";
 }
 
 QCoro::Task<bool> OnlineOrderSession::currentOrderTakesPayment() {
   if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
-  const Json* current = currentOrder();
-  const std::string table = current ? textIn(*current, "table_id") : std::string();
-  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_),
-                                             QString::fromStdString(tableTokenFor(table)),
-                                             QString::fromStdString(orderSecret(*currentOrderId_)));
-  if (!reply.ok()) {
-    loge(kOnlineOrderSessionTag,
-         QStringLiteral("Error checking order status: %1").arg(QString::fromStdString(reply.message())));
-    co_return true;
-  }
-  co_return reply.value() && (*reply.value() == "submitted" || *reply.value() == "pending_payment");
+  const std::optional<std::optional<std::string>> status = co_await currentStatus();
+  if (!status) co_return true;
+  co_return *status && (**status == "submitted" || **status == "pending_payment");
 }
 
 void OnlineOrderSession::clearCurrentOrder() {

@@ -103,6 +103,9 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
 
  private:
   bool hasCurrent() const;
+  // The guest row's status (none inside: no row the guest may read); none when the
+  // lookup failed. Callers check for a current order first.
+  QCoro::Task<std::optional<std::optional<std::string>>> currentStatus();
   QCoro::Task<> editCurrent(EditFn fn);
   QCoro::Task<bool> submit(bool web, bool withCreditPayment);
   Json submitParams(const Json& order) const;
