@@ -98,6 +98,7 @@ PageBuilder scanOrderRoute(TablePtr t) {
     env.publicWebBase = t->services.publicWebBase;
     env.websiteBase = QStringLiteral("https://kestrio.app");
     env.go = [router](const QString& location) { router->go(location); };
+    env.tableToken = match.queryValue(QStringLiteral("token")).value_or(QString());
     return new PublicScanAndOrderPage(match.param(QStringLiteral("storeId")), match.queryValue(QStringLiteral("table")),
                                       PublicStoreBoundary::guestDeps(t->services.makeGuestClient()), std::move(env));
   };

@@ -102,7 +102,14 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   PublicStoreBoundary::Deps guestDeps = PublicStoreBoundary::guestDeps(p.services.makeGuestClient());
   const QString guestBox = p.dir.filePath(QStringLiteral("guest-device.db"));
   guestDeps.openBox = [guestBox](const QString& name) { return LocalBox::openFile(guestBox, name); };
-  PublicScanAndOrderPage device(p.storeId, QStringLiteral("T5"), std::move(guestDeps), {});
+  // The table's link carries the token the staff's table card gets from the backend.
+  auto tokenCall = p.client->rpc(QStringLiteral("table_link_token"),
+                                 Json{{"p_store_id", p.storeId.toStdString()}, {"p_table_id", "T5"}});
+  auto token = QCoro::waitFor(tokenCall.execute());
+  ASSERT_TRUE(token.ok() && token->data.is_string()) << token.error().toString().toStdString();
+  PublicScanAndOrderPage::Env env;
+  env.tableToken = QString::fromStdString(token->data.get<std::string>());
+  PublicScanAndOrderPage device(p.storeId, QStringLiteral("T5"), std::move(guestDeps), std::move(env));
   device.resize(1000, 760);
   device.show();
   ASSERT_TRUE(waitUntil([&] { return device.page() && !device.page()->loadingTableOrder(); }, 30000))

@@ -503,10 +503,10 @@ const std::map<std::string, RegisteredFunction>& registry() {
       {"send-email", {sendEmail, kAnonymousCallers | kSignedInCallers, checkSender}},
       {"google-places-proxy", {googlePlacesProxy, kAnonymousCallers | kSignedInCallers, checkPlacesCaller}},
       {"codepay-checkout",
-       {[](FunctionCall& call) { return codePayCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
+       {[](FunctionCall& call) { return codePayCheckout(call.gw, call.caller, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore}},
       {"magensa-checkout",
-       {[](FunctionCall& call) { return magensaCheckout(call.gw, call.body); }, kAnonymousCallers | kSignedInCallers,
+       {[](FunctionCall& call) { return magensaCheckout(call.gw, call.caller, call.body); }, kAnonymousCallers | kSignedInCallers,
         checkGuestStore}},
       // A receipt's tip link: guests signed in or not; the order must be the store's.
       {"tip-checkout",

@@ -1,6 +1,8 @@
 #include "backend/gateway/guest_payments.h"
 
+#include "app/domain/orders/guest_order_pricing.h"
 #include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_orders.h"
 #include "backend/gateway/store_wallet.h"
 #include "backend/gateway/tip_checkout.h"
 
@@ -52,34 +54,38 @@ std::optional<HttpResponse> refuseUnpublishedStore(Gateway& gw, const Json& body
   return std::nullopt;
 }
 
-HttpResponse codePayCheckout(Gateway& gw, const Json& body) {
+HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body) {
   const std::string storeId = bodyText(body, "store_id");
   const std::string orderId = bodyText(body, "order_id");
   const std::string paymentId = bodyText(body, "payment_id");
   const auto cents = guestPayCents(body, "amount");
   if (orderId.empty() || paymentId.empty() || !cents)
     return functionFailure(400, "\"order_id\", \"payment_id\" and \"amount\" are required");
-  // The charge is the pending record's amount as the order stored it.
+  // The checkout is for a pending record the order holds ...
   PgResult pending;
   if (!guestPayExec(gw, "SELECT app_public.guest_pending_payment($1::uuid, $2, $3)", {storeId, orderId, paymentId},
                     &pending) ||
       pending.rows() != 1)
     return functionFailure(503, "database unavailable");
   if (pending.isNull(0, 0)) return functionFailure(404, "no pending payment of this order");
-  if (std::llround(std::stod(pending.text(0, 0)) * 100) != *cents)
-    return functionFailure(409, "the amount does not match the order");
+  // ... and charges what the backend says the order still owes.
+  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, Json(), bodyText(body, "table_token"));
+  if (due.refused) return *due.refused;
+  if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
   PgResult r;
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.hosted_checkouts AS h (session, store_id, order_uuid, payment_id, amount) "
                     "VALUES ($1, $2::uuid, $3, $4, $5::numeric) "
-                    "ON CONFLICT (store_id, payment_id) DO UPDATE SET order_uuid = h.order_uuid "
-                    "RETURNING session, status",
-                    {randomHex(16), storeId, orderId, paymentId, pending.text(0, 0)}, &r) ||
-      r.rows() != 1)
+                    "ON CONFLICT (store_id, payment_id) DO UPDATE SET "
+                    "amount = CASE WHEN h.status = 'PENDING' THEN EXCLUDED.amount ELSE h.amount END "
+                    "WHERE h.order_uuid = EXCLUDED.order_uuid "
+                    "RETURNING session, status, amount::numeric(12,2)::text",
+                    {randomHex(16), storeId, orderId, paymentId, due.text}, &r))
     return functionFailure(500, "could not create the checkout");
+  if (r.rows() != 1) return functionFailure(409, "this payment belongs to another order");
   if (r.text(0, 1) != "PENDING") return functionFailure(409, "this payment is already settled");
   const std::string url = gw.config().publicUrl.toStdString() + "/checkout/" + r.text(0, 0);
-  return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}});
+  return HttpResponse::json(200, Json{{"success", true}, {"checkout_url", url}, {"amount", r.text(0, 2)}});
 }
 
 TestCardAnswer testCardAnswer(const std::string& number) {
@@ -107,13 +113,26 @@ std::string cardProblem(const std::string& number, const std::string& expiration
   return {};
 }
 
-HttpResponse magensaCheckout(Gateway& gw, const Json& body) {
+HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body) {
   const std::string storeId = bodyText(body, "store_id");
   const std::string paymentId = bodyText(body, "payment_id");
+  const std::string orderId = bodyText(body, "order_id");
   const auto cents = guestPayCents(body, "amount");
   static const std::regex id("[0-9a-fA-F]{32}");
-  if (!std::regex_match(paymentId, id) || !cents)
-    return functionFailure(400, "\"payment_id\" and \"amount\" are required");
+  if (!std::regex_match(paymentId, id) || !cents || orderId.empty())
+    return functionFailure(400, "\"order_id\", \"payment_id\" and \"amount\" are required");
+  // The charge is the backend's amount due of the order as it would stand once submitted;
+  // a device that shows another figure is told to review its cart first.
+  const Json order = body.contains("order") && body["order"].is_object() ? body["order"] : Json();
+  if (order.is_object() && bodyText(order, "uuid") != orderId)
+    return functionFailure(400, "the order does not match \"order_id\"");
+  const GuestAmountDue due = guestAmountDue(gw, caller, storeId, orderId, order, bodyText(body, "table_token"));
+  if (due.refused) return *due.refused;
+  if (due.cents <= 0) return functionFailure(409, "this order has nothing left to pay");
+  if (due.cents != *cents)
+    return HttpResponse::json(409, Json{{"success", false},
+                                        {"error", guest_order::kPriceChanged},
+                                        {"amount_due", due.text}});
   const std::string number = bodyText(body, "card_number");
   const std::string holder = bodyText(body, "card_holder_name");
   if (std::string problem = cardProblem(number, bodyText(body, "expiration"), bodyText(body, "cvv"), holder);
@@ -131,9 +150,10 @@ HttpResponse magensaCheckout(Gateway& gw, const Json& body) {
   // One charge per payment id: a repeated request charges nothing more.
   if (!guestPayExec(gw,
                     "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, approval_code, "
-                    "transaction_id, customer_transaction_id) VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2) "
-                    "ON CONFLICT (store_id, payment_id) DO NOTHING RETURNING payment_id",
-                    {storeId, paymentId, std::string(amount), last4, approval, transaction}, &r))
+                    "transaction_id, customer_transaction_id, order_uuid, kind) "
+                    "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, $7, 'order') "
+                    "ON CONFLICT DO NOTHING RETURNING payment_id",
+                    {storeId, paymentId, std::string(amount), last4, approval, transaction, orderId}, &r))
     return functionFailure(500, "could not record the charge");
   if (r.rows() != 1) return functionFailure(409, "this payment was already charged");
   return HttpResponse::json(200, Json{{"success", true},

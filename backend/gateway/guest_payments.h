@@ -10,8 +10,9 @@
 namespace kestrio::gateway {
 
 // "codepay-checkout" and "magensa-checkout": their bodies as the guest pages send them.
-HttpResponse codePayCheckout(Gateway& gw, const Json& body);
-HttpResponse magensaCheckout(Gateway& gw, const Json& body);
+// Both charge the backend's amount due of the order they name, never the device's figure.
+HttpResponse codePayCheckout(Gateway& gw, const Caller& caller, const Json& body);
+HttpResponse magensaCheckout(Gateway& gw, const Caller& caller, const Json& body);
 // Null when the store takes guest orders (it publishes an online record).
 std::optional<HttpResponse> refuseUnpublishedStore(Gateway& gw, const Json& body);
 // "/checkout/<session>": the page (GET) and its answer (POST "approve" or "decline").

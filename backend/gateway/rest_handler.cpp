@@ -1,5 +1,7 @@
 #include "backend/gateway/rest_handler.h"
 
+#include "backend/gateway/guest_orders.h"
+
 #include <set>
 
 #include "backend/gateway/rest_query.h"
@@ -397,6 +399,13 @@ HttpResponse RestCall::write(const Relation& rel) {
 HttpResponse RestCall::rpc(const std::string& name) {
   if (req_.method != "GET" && req_.method != "POST" && req_.method != "HEAD")
     return postgrestError(405, "PGRST101", "Only GET and POST are allowed for functions");
+  // A guest order is priced by the backend between its database steps.
+  if (schema_ == "app_public" && name == "submit_online_order") {
+    if (req_.method != "POST") return postgrestError(405, "PGRST101", "submit_online_order takes a POST");
+    Json args = Json::parse(req_.body.constBegin(), req_.body.constEnd(), nullptr, false);
+    if (args.is_discarded() || !args.is_object()) return postgrestError(400, "PGRST102", "Empty or invalid json");
+    return submitGuestOrder(gw_, caller_, args);
+  }
   PgError perr;
   std::vector<const Function*> fns = cat_->functions(schema_, name);
   if (fns.empty()) {

@@ -84,9 +84,9 @@ HttpResponse tipCheckout(Gateway& gw, const Json& body) {
   if (!conn->exec("BEGIN", &err)) return functionFailure(503, "database unavailable");
   PgResult charged, tip;
   bool ran = conn->exec("INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4, "
-                        "approval_code, transaction_id, customer_transaction_id) "
-                        "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2) "
-                        "ON CONFLICT (store_id, payment_id) DO NOTHING RETURNING payment_id",
+                        "approval_code, transaction_id, customer_transaction_id, kind) "
+                        "VALUES ($1::uuid, $2, $3::numeric, $4, $5, $6, $2, 'tip') "
+                        "ON CONFLICT DO NOTHING RETURNING payment_id",
                         {storeId, paymentId, amount, last4, approval, transaction}, &charged, &err);
   if (ran && charged.rows() == 1)
     ran = conn->exec("INSERT INTO app_public.tip_payments (id, store_id, order_id, tip_amount, gateway, last4, "

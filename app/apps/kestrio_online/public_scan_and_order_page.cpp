@@ -42,6 +42,8 @@ QWidget* PublicScanAndOrderPage::build(StoreProviders& providers, QWidget* paren
   auto* store = providers.read<PublicStoreContext>();
   auto* session = providers.read<OnlineOrderSession>();
   if (!store || !session) return nullptr;
+  if (tableId_ && !env_.tableToken.isEmpty())
+    session->setTableToken(tableId_->toStdString(), env_.tableToken.toStdString());
   guest_ = std::make_unique<Guest>();
   ScanAndOrderPage::Deps deps;
   if (auto* client = providers.read<supabase::SupabaseClient>()) {

@@ -18,6 +18,7 @@ class PublicScanAndOrderPage : public QWidget {
     QString publicWebBase;
     QString websiteBase;
     std::function<void(QString)> go;
+    QString tableToken;  // the link's "token": the table's proof that the guest is at it
   };
   PublicScanAndOrderPage(QString storeId, std::optional<QString> tableId, PublicStoreBoundary::Deps deps, Env env,
                          QWidget* parent = nullptr);

@@ -614,7 +614,12 @@ QCoro::Task<bool> ScanAndOrderPage::placeOrder(bool withCreditPayment) {
       error = QString::fromUtf8(e.what());
     }
     if (!self) co_return submitted;
-    if (error.isEmpty() && !submitted) error = QStringLiteral("Could not submit order");
+    if (error.isEmpty() && !submitted) {
+      // Refused for what the menu holds: the guest sees why and the menu as it is now.
+      const std::optional<std::string> refusal = session_.menuRefusal();
+      error = refusal ? QString::fromStdString(*refusal) : QStringLiteral("Could not submit order");
+      if (refusal) QCoro::connect(store_.refreshMenu(), this, [] {});
+    }
     if (error.isEmpty()) {
       placed = true;
       QCoro::connect(store_.refreshSettings(), this, [] {});

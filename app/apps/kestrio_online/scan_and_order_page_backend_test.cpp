@@ -24,6 +24,7 @@
 #include "app/services/events/test/backend_fixture.h"
 #include "app/state/orders/guest_order_backend.h"
 #include "app/state/orders/online_order_session.h"
+#include "app/state/menu_session.h"
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/store_backend.h"
 #include "app/state/store/store_providers.h"
@@ -51,14 +52,20 @@ Json scanPageMenu() {
                   {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
 }
 
+// The token a table's link carries.
+QString scanPageToken(const QString& table) { return QStringLiteral("token-of-") + table; }
+
 void scanPagePublish(const QString& storeId, const Json& settings) {
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
+  Json tokens = Json::object();
+  for (const char* table : {"T1", "T2", "T3", "T4", "T4b", "T5", "T6", "T7", "T8", "T9", "Q1", "Q2", "Q3"})
+    tokens[table] = scanPageToken(QString::fromLatin1(table)).toStdString();
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings "
-      "RETURNING store_id",
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb) ON CONFLICT (store_id) DO UPDATE SET "
+      "settings = EXCLUDED.settings RETURNING store_id",
       {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(scanPageMenu().dump()),
-       QString::fromStdString(tmpl.dump())});
+       QString::fromStdString(tmpl.dump()), QString::fromStdString(tokens.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
 }
 
@@ -138,6 +145,7 @@ class ScanAndOrderPageBackend : public events_test::BackendTest {
     PublicScanAndOrderPage::Env env;
     env.publicWebBase = QStringLiteral("https://guests.example");
     env.go = [this](const QString& location) { went.push_back(location); };
+    if (table) env.tableToken = scanPageToken(*table);
     v->root = std::make_unique<PublicScanAndOrderPage>(storeId, table, std::move(deps), std::move(env));
     ScanPageVisit* raw = v.get();
     QObject::connect(raw->root->boundary(), &PublicStoreBoundary::settled, raw->root.get(), [raw] {
@@ -439,6 +447,28 @@ TEST_F(ScanAndOrderPageBackend, ATableOrderClosedByTheStationStartsANewOrder) {
   ASSERT_TRUE(v->m().draftOrderId);
   EXPECT_NE(*v->m().draftOrderId, id) << "the next add starts a new draft";
   EXPECT_EQ(v->lineIds().size(), 1u);
+}
+
+TEST_F(ScanAndOrderPageBackend, APriceChangedSinceTheCartWasBuiltIsRefusedAndTheMenuReloads) {
+  auto v = visit(QStringLiteral("T6"), 1000, std::move(signIn("scanpage-price").client));
+  v->add("udon", "Udon");
+  const std::string id = v->m().draftOrderId.value_or("");
+  ASSERT_FALSE(id.empty());
+  // The store publishes a new price while the guest's cart still shows the old one.
+  Json menu = scanPageMenu();
+  menu["data"]["menu"]["udon"]["prices"]["unit_price"]["price"] = "9.50";
+  harness().query("UPDATE app_public.online_settings SET menu = $2::jsonb WHERE store_id = $1",
+                  {storeId, QString::fromStdString(menu.dump())});
+  EXPECT_FALSE(placeNow(*v));
+  EXPECT_EQ(v->lastSnack(), "Failed to place order: a price changed: please review your cart");
+  EXPECT_TRUE(scanPageRow("order_tb", "id", id).empty()) << "nothing was stored";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const MenuSession* shown = v->store().menu();
+        return shown && shown->node("menu", "udon").dump().find("9.50") != std::string::npos;
+      },
+      10000))
+      << "the page reloads the menu";
 }
 
 }  // namespace

@@ -94,7 +94,10 @@ QCoro::Task<QString> onlineOrderPageSubmit(OnlineOrderSession* session, OnlineOr
       const Json zip = in.address.value(4).toStdString();
       co_await session->setDeliveryAddress(a1, a2, city, state, zip);
     }
-    submitted = co_await session->submitOnlineOrder(in.withCreditPayment);
+    // Placed before with nothing new (a checkout left unpaid): placed for this choice,
+    // not refused as having nothing to submit.
+    submitted = co_await session->placeWebOrderAgain(in.withCreditPayment);
+    if (!submitted) submitted = co_await session->submitOnlineOrder(in.withCreditPayment);
   } catch (const std::exception& e) {
     error = QString::fromUtf8(e.what());
     if (error.isEmpty()) error = QStringLiteral("unknown error");
@@ -434,8 +437,13 @@ QCoro::Task<bool> OnlineOrderPage::placeOrder(bool withCreditPayment) {
   in.asap = isAsap_;
   in.address = address();
   in.withCreditPayment = withCreditPayment;
-  const QString error = co_await onlineOrderPageSubmit(&session_, std::move(in));
+  QString error = co_await onlineOrderPageSubmit(&session_, std::move(in));
   if (!self) co_return error.isEmpty();
+  // Refused for what the menu holds: the guest sees why and the menu as it is now.
+  if (const std::optional<std::string> refusal = session_.menuRefusal(); !error.isEmpty() && refusal) {
+    error = QString::fromStdString(*refusal);
+    runDetached(store_.refreshMenu());
+  }
   if (!error.isEmpty()) showSnack(QStringLiteral("Failed to place order: ") + error, 3000);
   placing_ = false;
   redraw();
@@ -594,7 +602,9 @@ ScanAndOrderCartPane::Inputs OnlineOrderPage::cartInputs(const GuestPaymentSetti
   };
   in.creditPay = payment.creditPay;
   in.cashPay = payment.cashPay;
-  in.payBeforeOrder = payment.payBeforeOrder;
+  // Every card payment of the site goes through the checkout's payment step, which places
+  // the order before it charges; the cart never charges by itself.
+  in.payBeforeOrder = false;
   in.returnUrl = m_->buildReturnUrl();
   in.tipPresets = payment.tipPresets;
   return in;

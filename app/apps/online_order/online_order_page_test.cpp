@@ -40,16 +40,16 @@ namespace {
 // The store's side of guest orders: submissions are kept, may be held or refused.
 class OnlineOrderPageOrders final : public GuestOrderBackend {
  public:
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
     submitted.push_back(params);
     while (hold) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    if (refuse) co_return Result<GuestCallOutcome, std::monostate>::failure(GuestCallOutcome::failed, "refused");
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+    if (refuse) co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, "refused");
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
   }
   std::vector<Json> submitted;
@@ -864,6 +864,47 @@ TEST_F(OnlineOrderPageTest, ARefusedPlacementSaysSoAndKeepsTheCheckout) {
   EXPECT_FALSE(QCoro::waitFor(p.placeOrder()));
   EXPECT_EQ(p.shownSnacks().back(), "Online ordering is currently not available");
   EXPECT_EQ(orders.submitted.size(), 1u);
+}
+
+// A hosted checkout left unpaid: the order was placed and nothing is new. Pressing card
+// again keeps its one pending record (its checkout opens again); "Pay in Store" then
+// places it as submitted.
+TEST_F(OnlineOrderPageTest, AnUnpaidCheckoutThenCardAgainThenPayInStore) {
+  user = Json{{"phone", "5550100"}};
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  ASSERT_TRUE(QCoro::waitFor(p.placeOrder(true)));
+  ASSERT_EQ(orders.submitted.size(), 1u);
+  const Json firstPay = orders.submitted[0]["p_data"]["data"]["pay"];
+  ASSERT_EQ(firstPay.size(), 1u);
+  EXPECT_EQ(firstPay[0]["status"], "PENDING");
+
+  EXPECT_TRUE(QCoro::waitFor(p.placeOrder(true))) << "placed before, nothing new: placed";
+  EXPECT_EQ(orders.submitted.size(), 1u) << "its pending record stays the one to pay";
+  const Json* held = session->currentOrder();
+  ASSERT_TRUE(held);
+  EXPECT_EQ((*held)["data"]["pay"].size(), 1u);
+
+  EXPECT_TRUE(QCoro::waitFor(p.placeOrder(false))) << "Pay in Store places it";
+  settle();
+  ASSERT_EQ(orders.submitted.size(), 2u);
+  EXPECT_EQ(orders.submitted[1]["p_status"], "submitted");
+  for (const QString& snack : p.shownSnacks()) EXPECT_FALSE(snack.startsWith("Failed to place order")) << snack.toStdString();
+}
+
+// On the site every card payment goes through the checkout's payment step: the cart
+// never charges before the order is placed, whatever "pay_before_order" says.
+TEST_F(OnlineOrderPageTest, TheCartNeverChargesBeforeTheOrderIsPlaced) {
+  user = Json{{"phone", "5550100"}};
+  Json settings = baseSettings();
+  settings["credit_pay"] = true;
+  settings["pay_before_order"] = true;
+  load(settings);
+  OnlineOrderPage& p = open();
+  add("udon", "Udon", "c-noodle");
+  settle();
+  ASSERT_TRUE(p.cartPane() && p.cartPane()->summary());
+  EXPECT_FALSE(p.cartPane()->summary()->chargesBeforeOrder());
 }
 
 TEST_F(OnlineOrderPageTest, AFinishedOrderResetsThePage) {

@@ -213,6 +213,13 @@ bool hasPendingCodePay(const Json& order) {
   });
 }
 
+bool hasApprovedPayment(const Json& order) {
+  const Json& pays = at(at(order, "data"), "pay");
+  if (!pays.is_array()) return false;
+  return std::any_of(pays.begin(), pays.end(),
+                     [](const Json& p) { return p.is_object() && upper(textOf(at(p, "status"))) == "APPROVED"; });
+}
+
 int submittedLineCount(const Json& order) {
   const Json& lines = at(at(order, "data"), "details");
   if (!lines.is_array()) return 0;
@@ -251,11 +258,23 @@ std::optional<SubmissionMarks> markSubmission(Json& order, const SubmissionInput
   if (in.withCreditPayment && in.pendingPayment) {
     const double amount = cardAmount(order);
     if (amount > 0) {
-      Json record = in.pendingPayment(moneyText(amount));
-      marks.paymentId = textOf(at(record, "id"));
       Json& pays = order["data"]["pay"];
       if (!pays.is_array()) pays = Json::array();
-      pays.push_back(std::move(record));
+      // One open hosted checkout per order: a later round brings the open record up to
+      // the new amount instead of adding a second one for the whole order.
+      Json* open = nullptr;
+      for (Json& p : pays)
+        if (p.is_object() && textOf(at(p, "gateway")) == "codepay" && upper(textOf(at(p, "status"))) == "PENDING")
+          open = &p;
+      if (open) {
+        marks.replacedPayment = *open;
+        (*open)["amount"] = moneyText(amount);
+        (*open)["total"] = moneyText(amount);
+      } else {
+        Json record = in.pendingPayment(moneyText(amount));
+        marks.paymentId = textOf(at(record, "id"));
+        pays.push_back(std::move(record));
+      }
     }
   }
   if (web && in.storeInfo) {
@@ -300,6 +319,11 @@ void undoSubmission(Json& order, const SubmissionMarks& marks) {
         break;
       }
     }
+  }
+  if (marks.replacedPayment && data.contains("pay") && data["pay"].is_array()) {
+    const std::string id = textOf(at(*marks.replacedPayment, "id"));
+    for (Json& p : data["pay"])
+      if (p.is_object() && textOf(at(p, "id")) == id) p = *marks.replacedPayment;
   }
   if (marks.touchedStore) {
     if (marks.store) data["store"] = *marks.store;

@@ -54,6 +54,8 @@ void applyServiceTime(Json& order, const std::string& serviceTime, bool asap);
 double cardAmount(const Json& order);
 // A "codepay" payment whose status reads "PENDING" in any case.
 bool hasPendingCodePay(const Json& order);
+// A payment record whose status reads "APPROVED" in any case.
+bool hasApprovedPayment(const Json& order);
 // Lines whose "submitted" is true.
 int submittedLineCount(const Json& order);
 
@@ -62,6 +64,7 @@ struct SubmissionMarks {
   std::vector<std::string> lineIds;  // lines flagged by this attempt
   std::vector<std::size_t> lineIndexes;  // for lines without an id
   std::optional<std::string> paymentId;  // the pending record it appended
+  std::optional<Json> replacedPayment;   // the open pending record as it was before this round
   // Top-level keys and data.store as they were; none: the key was absent.
   std::vector<std::pair<std::string, std::optional<Json>>> fields;
   std::optional<Json> store;

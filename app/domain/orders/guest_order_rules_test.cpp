@@ -179,6 +179,26 @@ TEST(GuestOrderSubmission, FlagsOnlyNewLinesAndSetsTheStatus) {
   }
 }
 
+// A second round with card payment brings the open checkout record up to the new amount:
+// one pending record for the order, never one per round; a failed round takes it back.
+TEST(GuestOrderSubmission, ALaterRoundReplacesTheOpenPendingRecord) {
+  Json table = guestRulesOrder();
+  table["data"]["order"] = Json{{"grand_total", "4.00"}};
+  ASSERT_TRUE(markSubmission(table, guestRulesInput(SubmissionKind::table, true)));
+  ASSERT_EQ(table["data"]["pay"].size(), 1u);
+  const Json firstRound = table;
+  table["data"]["details"].push_back(Json{{"id", "l3"}});
+  table["data"]["order"] = Json{{"grand_total", "9.00"}};
+  const auto marks = markSubmission(table, guestRulesInput(SubmissionKind::table, true));
+  ASSERT_TRUE(marks);
+  ASSERT_EQ(table["data"]["pay"].size(), 1u) << table["data"]["pay"].dump();
+  EXPECT_EQ(table["data"]["pay"][0]["id"], "p-new");
+  EXPECT_EQ(table["data"]["pay"][0]["amount"], "9.00");
+  EXPECT_EQ(table["data"]["pay"][0]["total"], "9.00");
+  undoSubmission(table, *marks);
+  EXPECT_EQ(table["data"]["pay"], firstRound["data"]["pay"]) << "the failed round's amount is taken back";
+}
+
 TEST(GuestOrderSubmission, UndoTakesBackOnlyWhatTheAttemptDid) {
   Json order = guestRulesOrder();
   order["data"]["store"] = Json{{"name", "Old"}};

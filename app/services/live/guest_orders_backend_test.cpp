@@ -32,6 +32,9 @@ Json guestOrdersSettings() {
   return Json{{"store_name", "Noodle Bar"}, {"store_phone", "555-0100"}};
 }
 
+// The token a table's link carries (the store's table cards make them on the backend).
+std::string tableToken(const std::string& table) { return "token-of-" + table; }
+
 void publish(const QString& storeId, const Json& settings) {
   const Json menu{{"data",
                    {{"menu",
@@ -40,12 +43,14 @@ void publish(const QString& storeId, const Json& settings) {
                       {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
                       {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
+  Json tokens = Json::object();
+  for (const char* table : {"T1", "T2", "T3", "T4"}) tokens[table] = tableToken(table);
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings "
-      "RETURNING store_id",
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, $5::jsonb) ON CONFLICT (store_id) DO UPDATE SET "
+      "settings = EXCLUDED.settings RETURNING store_id",
       {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
-       QString::fromStdString(tmpl.dump())});
+       QString::fromStdString(tmpl.dump()), QString::fromStdString(tokens.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
 }
 
@@ -76,10 +81,20 @@ struct Guest {
     EXPECT_TRUE(awaitTask(orders->load()).ok());
   }
   std::string id() const { return orders->currentOrderId().value_or(""); }
+  // The guest opens the table's link: its token, then the table's order.
+  const Json* atTable(const std::string& table) {
+    orders->setTableToken(table, tableToken(table));
+    return awaitTask(orders->initializeOrderForTable(table));
+  }
   void addLine(const std::string& lineId) {
     awaitTask([&]() -> QCoro::Task<int> {
       co_await orders->editOrder(id(), [&](Json& o) {
-        o["data"]["details"].push_back(Json{{"id", lineId}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 1}});
+        o["data"]["details"].push_back(Json{{"id", lineId},
+                                            {"item_id", "ramen"},
+                                            {"cat_id", "c1"},
+                                            {"name", "Ramen"},
+                                            {"unit_price", "12.50"},
+                                            {"count", 1}});
       });
       co_return 0;
     }());
@@ -141,13 +156,13 @@ TEST_F(GuestOrdersBackend, ASignedInGuestsTableOrderReachesAnAutoStation) {
   ASSERT_TRUE(waitUntil([&] { return events_test::connected(events); }, 15000));
 
   Guest anonymous(Member{anonymousClient(), {}}, dir, storeId, "anonymous");
-  awaitTask(anonymous.orders->initializeOrderForTable(std::string("T1")));
+  anonymous.atTable("T1");
   anonymous.addLine("anon-1");
   EXPECT_FALSE(awaitTask(anonymous.orders->submitOrder(false))) << "a table order needs a signed-in guest";
   EXPECT_TRUE(rowOf("online_order_tb", "uuid", anonymous.id()).empty());
 
   auto ann = guest("ann");
-  awaitTask(ann->orders->initializeOrderForTable(std::string("T1")));
+  ann->atTable("T1");
   ann->addLine("ann-1");
   ASSERT_TRUE(awaitTask(ann->orders->submitOrder(false)));
   const Json guestRow = rowOf("online_order_tb", "uuid", ann->id());
@@ -174,7 +189,7 @@ TEST_F(GuestOrdersBackend, ASignedInGuestsTableOrderReachesAnAutoStation) {
 
 TEST_F(GuestOrdersBackend, ASecondGuestJoinsTheTableOrderAndStationWorkSurvives) {
   auto ann = guest("ann");
-  awaitTask(ann->orders->initializeOrderForTable(std::string("T2")));
+  ann->atTable("T2");
   ann->addLine("ann-1");
   ann->setCustomer(Json{{"name", "Ann"}, {"phone", "5550111"}, {"email", "ann@example.com"}});
   ASSERT_TRUE(awaitTask(ann->orders->submitOrder(false)));
@@ -188,10 +203,10 @@ TEST_F(GuestOrdersBackend, ASecondGuestJoinsTheTableOrderAndStationWorkSurvives)
       {id});
 
   auto ben = guest("ben");
-  const Json* found = awaitTask(ben->orders->initializeOrderForTable(std::string("T2")));
+  const Json* found = ben->atTable("T2");
   ASSERT_NE(found, nullptr);
   ASSERT_EQ(ben->id(), ann->id()) << "the table's open order is found";
-  EXPECT_EQ((*found)["data"]["customer"], (Json{{"name", "Ann"}})) << "another guest sees no phone or e-mail";
+  EXPECT_FALSE((*found)["data"].contains("customer")) << "another guest sees no name, phone or e-mail";
   const std::optional<Json> ownCopy = awaitTask(ann->orders->fetchExistingOrderForTable("T2"));
   ASSERT_TRUE(ownCopy);
   EXPECT_EQ((*ownCopy)["data"]["customer"]["phone"], "5550111") << "the owner reads the whole block";
@@ -205,7 +220,7 @@ TEST_F(GuestOrdersBackend, ASecondGuestJoinsTheTableOrderAndStationWorkSurvives)
   for (const Json& line : row[0]["r"]["data"]["data"]["details"]) ids.push_back(line["id"]);
   EXPECT_EQ(ids, Json::array({"ann-1", "station-1", "ben-1"})) << "the station's copy stays the base";
   EXPECT_EQ(row[0]["r"]["data"]["data"]["pay"][0]["id"], "cash-1") << "the station's payment survives";
-  EXPECT_EQ(row[0]["r"]["data"]["data"]["customer"]["name"], "Ben") << "the customer block follows the guest";
+  EXPECT_EQ(row[0]["r"]["data"]["data"]["customer"]["name"], "Ann") << "a later guest never replaces the first one's";
   EXPECT_EQ(row[0]["r"]["data"]["processed"], false);
   EXPECT_EQ(row[0]["r"]["version"], 3) << "every submission advances the version";
 
@@ -231,6 +246,7 @@ TEST_F(GuestOrdersBackend, TheBackendRefusesWhatAGuestMayNotSend) {
   ASSERT_TRUE(awaitTask(ann->orders->submitOnlineOrder(false)));
   const Json web = *ann->orders->currentOrder();
   auto ben = guest("ben");
+  ben->orders->setTableToken("T3", tableToken("T3"));
   ben->orders->getCurrentOrder(std::string("T3"));
   ben->addLine("ben-1");
   ASSERT_TRUE(awaitTask(ben->orders->submitOrder(false)));
@@ -291,7 +307,7 @@ TEST_F(GuestOrdersBackend, TheBackendRefusesWhatAGuestMayNotSend) {
 
 TEST_F(GuestOrdersBackend, TheTableLookupHonoursTheCutoffAndTheStore) {
   auto ann = guest("ann");
-  awaitTask(ann->orders->initializeOrderForTable(std::string("T4")));
+  ann->atTable("T4");
   ann->addLine("ann-1");
   ASSERT_TRUE(awaitTask(ann->orders->submitOrder(false)));
   const QString id = QString::fromStdString(ann->id());
@@ -299,7 +315,8 @@ TEST_F(GuestOrdersBackend, TheTableLookupHonoursTheCutoffAndTheStore) {
     auto query = ann->client->rpc(QStringLiteral("get_online_order_for_table"),
                                   Json{{"p_store_id", store.toStdString()},
                                        {"p_table_id", "T4"},
-                                       {"p_cutoff", cutoff.toStdString()}});
+                                       {"p_cutoff", cutoff.toStdString()},
+                                       {"p_table_token", tableToken("T4")}});
     auto reply = QCoro::waitFor(query.execute());
     EXPECT_TRUE(reply.ok()) << reply.error().toString().toStdString();
     return reply.ok() ? reply->data : Json();

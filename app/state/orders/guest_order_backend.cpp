@@ -9,12 +9,13 @@ class SupabaseGuestOrderBackend final : public GuestOrderBackend {
  public:
   explicit SupabaseGuestOrderBackend(supabase::SupabaseClient& client) : client_(client) {}
 
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId,
-                                                            QString cutoff) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId, QString cutoff,
+                                                            QString tableToken) override {
     using R = Result<GuestCallOutcome, Json>;
     Json args{{"p_store_id", storeId.toStdString()},
               {"p_table_id", tableId.toStdString()},
               {"p_cutoff", cutoff.toStdString()}};
+    if (!tableToken.isEmpty()) args["p_table_token"] = tableToken.toStdString();
     auto query = client_.rpc(QStringLiteral("get_online_order_for_table"), std::move(args));
     auto reply = co_await query.execute();
     if (!reply.ok()) co_return R::failure(GuestCallOutcome::failed, reply.error().toString().toStdString());
@@ -22,25 +23,27 @@ class SupabaseGuestOrderBackend final : public GuestOrderBackend {
     co_return R::success(GuestCallOutcome::ok, std::move(data));
   }
 
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
-    using R = Result<GuestCallOutcome, std::monostate>;
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
+    using R = Result<GuestCallOutcome, Json>;
     auto query = client_.rpc(QStringLiteral("submit_online_order"), std::move(params));
     auto reply = co_await query.execute();
     if (!reply.ok()) co_return R::failure(GuestCallOutcome::failed, reply.error().toString().toStdString());
-    co_return R::success(GuestCallOutcome::ok, {});
+    Json data = reply->data;
+    co_return R::success(GuestCallOutcome::ok, std::move(data));
   }
 
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString uuid) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString uuid, QString tableToken,
+                                                                                QString orderSecret) override {
     using R = Result<GuestCallOutcome, std::optional<std::string>>;
-    auto query = client_.from(QStringLiteral("online_order_tb"));
-    query.select(QStringLiteral("status")).eq(QStringLiteral("uuid"), uuid.toStdString()).limit(1).maybeSingle();
+    Json args{{"p_uuid", uuid.toStdString()}};
+    if (!tableToken.isEmpty()) args["p_table_token"] = tableToken.toStdString();
+    if (!orderSecret.isEmpty()) args["p_order_secret"] = orderSecret.toStdString();
+    auto query = client_.rpc(QStringLiteral("get_online_order_status"), std::move(args));
     auto reply = co_await query.execute();
     if (!reply.ok()) co_return R::failure(GuestCallOutcome::failed, reply.error().toString().toStdString());
-    const Json& row = reply->data;
-    if (!row.is_object()) co_return R::success(GuestCallOutcome::ok, std::nullopt);
-    const Json status = row.value("status", Json(nullptr));
-    co_return R::success(GuestCallOutcome::ok, status.is_string() ? std::optional(status.get<std::string>())
-                                                                  : std::optional<std::string>(std::string()));
+    const Json& status = reply->data;
+    if (!status.is_string()) co_return R::success(GuestCallOutcome::ok, std::nullopt);
+    co_return R::success(GuestCallOutcome::ok, std::optional(status.get<std::string>()));
   }
 
  private:

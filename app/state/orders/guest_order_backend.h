@@ -21,13 +21,18 @@ enum class GuestCallOutcome { ok, failed };
 class GuestOrderBackend {
  public:
   virtual ~GuestOrderBackend() = default;
-  // `get_online_order_for_table`: {uuid, data} or null.
-  virtual QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId,
-                                                                    QString cutoff) = 0;
-  // `submit_online_order` with its parameters.
-  virtual QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) = 0;
-  // The guest row's status; none when there is no row the guest may read.
-  virtual QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString uuid) = 0;
+  // `get_online_order_for_table`: {uuid, data} or null. Without the table's token (from
+  // the table's link) only the order's own signed-in guest finds it.
+  virtual QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId, QString cutoff,
+                                                                    QString tableToken) = 0;
+  // `submit_online_order` with its parameters: the reply {uuid, status, grand_total,
+  // amount_due, order_secret}.
+  virtual QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) = 0;
+  // `get_online_order_status`: none when there is no order the guest may read. The
+  // table's token or the order's secret lets a guest without the order read it.
+  virtual QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString uuid,
+                                                                                        QString tableToken,
+                                                                                        QString orderSecret) = 0;
 };
 
 // Over a backend client that must outlive it.

@@ -1,8 +1,11 @@
 #include "app/state/orders/online_order_session.h"
 
 #include <QUuid>
+#include <algorithm>
 
+#include "app/domain/orders/guest_order_pricing.h"
 #include "app/domain/orders/guest_order_rules.h"
+#include "app/utils/money.h"
 #include "app/domain/orders/order_temp.h"
 #include "app/state/menu_session.h"
 #include "app/state/orders/guest_order_backend.h"
@@ -43,6 +46,19 @@ std::optional<Json> decodeEntry(const Json& entry, QString& error) {
     return std::nullopt;
   }
   return decoded;
+}
+
+// The pending hosted-checkout record the backend settles.
+Json pendingCheckoutRecord(const std::string& orderId, const std::string& amount, const QDateTime& at) {
+  Json record = payTemplate(orderId, Json{{"station", ""}, {"current_user", ""}}, at);
+  record["kind"] = "codepay_hosted";
+  record["method"] = "CREDIT";
+  record["mode"] = "CREDIT";
+  record["amount"] = amount;
+  record["total"] = amount;
+  record["gateway"] = "codepay";
+  record["status"] = "PENDING";
+  return record;
 }
 
 bool hasNewLines(const Json& order) {
@@ -99,6 +115,9 @@ QCoro::Task<GuestOrderResult> OnlineOrderSession::load() {
       saveDirtyCache();
     }
   }
+  tableToken_ = readString("table_token");
+  tableTokenTable_ = readString("table_token_table");
+  orderSecrets_ = readJsonMap("order_secrets").value_or(Json::object());
   history_.clear();
   for (const std::string& text : readStringList("order_history")) {
     Json entry = Json::object();
@@ -122,6 +141,48 @@ void OnlineOrderSession::save() {
   if (currentOrderId_ && !currentOrderId_->empty()) (void)box_->putSync("current_order_id", *currentOrderId_);
   else (void)box_->removeSync("current_order_id");
   (void)box_->putSync("order_history", historyTexts);
+  if (tableToken_ && tableTokenTable_) {
+    (void)box_->putSync("table_token", *tableToken_);
+    (void)box_->putSync("table_token_table", *tableTokenTable_);
+  }
+  (void)box_->putSync("order_secrets", orderSecrets_);
+}
+
+void OnlineOrderSession::setTableToken(const std::string& tableId, const std::string& token) {
+  if (tableId.empty() || token.empty()) return;
+  tableToken_ = token;
+  tableTokenTable_ = tableId;
+  save();
+}
+
+std::string OnlineOrderSession::tableTokenFor(const std::string& tableId) const {
+  return !tableId.empty() && tableTokenTable_ == tableId && tableToken_ ? *tableToken_ : std::string();
+}
+
+std::string OnlineOrderSession::orderSecret(const std::string& uuid) const {
+  auto it = orderSecrets_.find(uuid);
+  return it != orderSecrets_.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::optional<std::string> OnlineOrderSession::backendAmountDue(const std::string& uuid) const {
+  auto it = amountsDue_.find(uuid);
+  if (it == amountsDue_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> OnlineOrderSession::menuRefusal() const {
+  for (const char* reason : {guest_order::kNotOnMenu, guest_order::kPriceChanged, guest_order::kOverLimit})
+    if (lastSubmitError_.find(reason) != std::string::npos) return std::string(reason);
+  return std::nullopt;
+}
+
+void OnlineOrderSession::takeSubmitReply(const std::string& uuid, const Json& reply) {
+  lastSubmitError_.clear();
+  if (!reply.is_object()) return;
+  const Json secret = reply.value("order_secret", Json());
+  if (secret.is_string() && !secret.get<std::string>().empty()) orderSecrets_[uuid] = secret;
+  const Json due = reply.value("amount_due", Json());
+  if (due.is_string()) amountsDue_[uuid] = due.get<std::string>();
 }
 
 const Json* OnlineOrderSession::currentOrder() const {
@@ -210,7 +271,7 @@ QString OnlineOrderSession::tableCutoff(const QDateTime& now) {
 QCoro::Task<std::optional<Json>> OnlineOrderSession::fetchExistingOrderForTable(std::string tableId) {
   if (tableId.empty()) co_return std::nullopt;
   auto reply = co_await backend_.orderForTable(QString::fromStdString(storeId_), QString::fromStdString(tableId),
-                                               tableCutoff(clock()));
+                                               tableCutoff(clock()), QString::fromStdString(tableTokenFor(tableId)));
   QString error;
   if (!reply.ok()) {
     error = QString::fromStdString(reply.message());
@@ -235,19 +296,43 @@ QCoro::Task<std::optional<Json>> OnlineOrderSession::fetchExistingOrderForTable(
   co_return std::nullopt;
 }
 
-QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
-  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
-  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_));
+QCoro::Task<std::optional<std::optional<std::string>>> OnlineOrderSession::currentStatus() {
+  const Json* current = currentOrder();
+  const std::string table = current ? textIn(*current, "table_id") : std::string();
+  auto reply = co_await backend_.orderStatus(QString::fromStdString(*currentOrderId_),
+                                             QString::fromStdString(tableTokenFor(table)),
+                                             QString::fromStdString(orderSecret(*currentOrderId_)));
   if (!reply.ok()) {
     loge(kOnlineOrderSessionTag,
          QStringLiteral("Error checking order status: %1").arg(QString::fromStdString(reply.message())));
-    co_return true;
+    co_return std::nullopt;
   }
-  co_return reply.value() && *reply.value() == "submitted";
+  co_return reply.value();
+}
+
+QCoro::Task<bool> OnlineOrderSession::isCurrentOrderOpen() {
+  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
+  const std::optional<std::optional<std::string>> status = co_await currentStatus();
+  if (!status) co_return true;
+  co_return *status && **status == "submitted";
+}
+
+QCoro::Task<bool> OnlineOrderSession::currentOrderTakesPayment() {
+  if (!currentOrderId_ || currentOrderId_->empty()) co_return false;
+  const std::optional<std::optional<std::string>> status = co_await currentStatus();
+  if (!status) co_return true;
+  co_return *status && (**status == "submitted" || **status == "pending_payment");
 }
 
 void OnlineOrderSession::clearCurrentOrder() {
   if (currentOrderId_ && !currentOrderId_->empty()) {
+    // An order holding an approved card payment is the record of the guest's money: it
+    // moves to the history with that record instead of going away.
+    const Json* held = currentOrder();
+    const std::string id = *currentOrderId_;
+    const bool inHistory = std::any_of(history_.begin(), history_.end(),
+                                       [&id](const Json& h) { return textIn(h, "uuid") == id; });
+    if (held && guest_order::hasApprovedPayment(*held) && !inHistory) history_.insert(history_.begin(), *held);
     dirtyOrders_.erase(*currentOrderId_);
     syncedOrders_.erase(*currentOrderId_);
   }
@@ -401,10 +486,12 @@ Json OnlineOrderSession::submitParams(const Json& order) const {
   return Json{{"p_uuid", field(order, "uuid")},           {"p_store_id", field(order, "store_id")},
               {"p_table_id", field(order, "table_id")},   {"p_status", field(order, "status")},
               {"p_data", order},                          {"p_customer_phone", field(customer, "phone")},
-              {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")}};
+              {"p_customer_name", field(customer, "name")}, {"p_submitted_at", field(order, "submitted_at")},
+              {"p_table_token", tableTokenFor(textIn(order, "table_id"))}};
 }
 
 QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
+  lastSubmitError_.clear();
   const Json* held = currentOrder();
   if (!held) co_return false;
   const std::string id = *currentOrderId_;
@@ -423,14 +510,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
   if (web) in.storeInfo = context_.store();
   Json createdPayment;
   in.pendingPayment = [&](const std::string& amount) {
-    Json record = payTemplate(id, Json{{"station", ""}, {"current_user", ""}}, at);
-    record["kind"] = "codepay_hosted";
-    record["method"] = "CREDIT";
-    record["mode"] = "CREDIT";
-    record["amount"] = amount;
-    record["total"] = amount;
-    record["gateway"] = "codepay";
-    record["status"] = "PENDING";
+    Json record = pendingCheckoutRecord(id, amount, at);
     createdPayment = record;
     return record;
   };
@@ -450,6 +530,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
   if (!sent) co_return false;
   auto reply = co_await backend_.submit(submitParams(*sent));
   if (!reply.ok()) {
+    lastSubmitError_ = reply.message();
     loge(kOnlineOrderSessionTag,
          QString::fromLatin1(web ? "Error submitting online order: %1" : "Error submitting order: %1")
              .arg(QString::fromStdString(reply.message())));
@@ -460,6 +541,7 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
     }
     co_return false;
   }
+  takeSubmitReply(id, reply.value());
   if (web) {
     save();
   } else if (hasTable) {
@@ -473,6 +555,29 @@ QCoro::Task<bool> OnlineOrderSession::submit(bool web, bool withCreditPayment) {
   co_return true;
 }
 
+QCoro::Task<bool> OnlineOrderSession::placeWebOrderAgain(bool withCreditPayment) {
+  const Json* held = currentOrder();
+  if (!held || hasNewLines(*held) || submittedItemCount() == 0) co_return false;
+  const std::string id = *currentOrderId_;
+  if (withCreditPayment && guest_order::hasPendingCodePay(*held)) co_return true;  // its checkout opens again
+  const QDateTime at = clock();
+  co_await editOrder(
+      id,
+      [&](Json& order) {
+        if (withCreditPayment) {
+          const double amount = guest_order::cardAmount(order);
+          if (amount > 0) {
+            Json& pays = order["data"]["pay"];
+            if (!pays.is_array()) pays = Json::array();
+            pays.push_back(pendingCheckoutRecord(id, moneyText(amount), at));
+          }
+        }
+        order["status"] = withCreditPayment ? "pending_payment" : "submitted";
+      },
+      -1);
+  co_return co_await persistOrderUpdate(id);
+}
+
 QCoro::Task<bool> OnlineOrderSession::submitOrder(bool withCreditPayment) {
   co_return co_await submit(false, withCreditPayment);
 }
@@ -484,12 +589,16 @@ QCoro::Task<bool> OnlineOrderSession::submitOnlineOrder(bool withCreditPayment) 
 QCoro::Task<bool> OnlineOrderSession::persistOrderUpdate(std::optional<std::string> orderId) {
   const Json* order = orderId ? getById(*orderId) : currentOrder();
   if (!order) co_return false;
+  lastSubmitError_.clear();
+  const std::string id = textIn(*order, "uuid");
   auto reply = co_await backend_.submit(submitParams(*order));
   if (!reply.ok()) {
+    lastSubmitError_ = reply.message();
     loge(kOnlineOrderSessionTag,
          QStringLiteral("Error persisting order update: %1").arg(QString::fromStdString(reply.message())));
     co_return false;
   }
+  takeSubmitReply(id, reply.value());
   save();
   co_return true;
 }

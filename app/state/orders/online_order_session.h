@@ -4,6 +4,7 @@
 // backend, the history of submitted orders without a table, the guest's edits and the
 // submissions to `submit_online_order`.
 #include <QDateTime>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,21 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   const std::optional<std::string>& tableId() const { return tableId_; }
   const std::vector<Json>& orderHistory() const { return history_; }
 
+  // The token of the table's link: a table's order is read and continued only with it.
+  // Kept for one table at a time, the one whose link the guest opened last.
+  void setTableToken(const std::string& tableId, const std::string& token);
+  std::string tableTokenFor(const std::string& tableId) const;
+  // The secret the backend handed out with an order: the guest's proof for the order's
+  // status, payment status and number when it has no sign-in that owns the order.
+  std::string orderSecret(const std::string& uuid) const;
+  // The backend's amount due after the order's latest submission; none before one.
+  std::optional<std::string> backendAmountDue(const std::string& uuid) const;
+  // Why the backend refused the latest submission ("" after a success).
+  const std::string& lastSubmitError() const { return lastSubmitError_; }
+  // The backend's reason when it refused the latest submission for what the menu holds
+  // (an item gone, a price changed, a choice over its limit): the page reloads the menu.
+  std::optional<std::string> menuRefusal() const;
+
   // The held maps; a page that only shows an order reads a snapshot().
   const Json* currentOrder() const;
   const Json* getCurrentOrder(std::optional<std::string> tableId = std::nullopt);
@@ -36,6 +52,10 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   QCoro::Task<const Json*> initializeOrderForTable(std::optional<std::string> tableId);
   QCoro::Task<std::optional<Json>> fetchExistingOrderForTable(std::string tableId);
   QCoro::Task<bool> isCurrentOrderOpen();
+  // Whether the store still takes a payment for the current order: false once the station
+  // closed or voided it (or the backend holds no such order); a failed lookup counts as
+  // taking one, the backend refuses a closed check itself.
+  QCoro::Task<bool> currentOrderTakesPayment();
   void clearCurrentOrder();
   int submittedItemCount() const;
   bool hasSubmittedItems() const { return submittedItemCount() > 0; }
@@ -70,6 +90,10 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
 
   QCoro::Task<bool> submitOrder(bool withCreditPayment);
   QCoro::Task<bool> submitOnlineOrder(bool withCreditPayment);
+  // A web order placed before with nothing new (its hosted checkout was left unpaid): true
+  // when it is placed for the guest's new choice, its open checkout kept for a card
+  // payment, or sent again as paid in store; false when there is no such order.
+  QCoro::Task<bool> placeWebOrderAgain(bool withCreditPayment);
   // Sends the held order (the current one by default) again as it stands.
   QCoro::Task<bool> persistOrderUpdate(std::optional<std::string> orderId = std::nullopt);
 
@@ -79,6 +103,9 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
 
  private:
   bool hasCurrent() const;
+  // The guest row's status (none inside: no row the guest may read); none when the
+  // lookup failed. Callers check for a current order first.
+  QCoro::Task<std::optional<std::optional<std::string>>> currentStatus();
   QCoro::Task<> editCurrent(EditFn fn);
   QCoro::Task<bool> submit(bool web, bool withCreditPayment);
   Json submitParams(const Json& order) const;
@@ -89,6 +116,12 @@ class OnlineOrderSession final : public BaseOrderSession, public GuestOrderSessi
   std::optional<std::string> currentOrderId_;
   std::optional<std::string> tableId_;
   std::vector<Json> history_;
+  std::optional<std::string> tableToken_;
+  std::optional<std::string> tableTokenTable_;
+  Json orderSecrets_ = Json::object();
+  std::map<std::string, std::string> amountsDue_;
+  std::string lastSubmitError_;
+  void takeSubmitReply(const std::string& uuid, const Json& reply);
 };
 
 }  // namespace kestrio

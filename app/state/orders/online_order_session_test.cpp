@@ -17,7 +17,7 @@ namespace {
 // Answers from fields the test sets and keeps what it was sent.
 class OnlineOrderSessionFakeBackend final : public GuestOrderBackend {
  public:
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId, QString cutoff) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString storeId, QString tableId, QString cutoff, QString tableToken) override {
     using R = Result<GuestCallOutcome, Json>;
     lookups << tableId;
     lastCutoff = cutoff;
@@ -25,14 +25,14 @@ class OnlineOrderSessionFakeBackend final : public GuestOrderBackend {
     if (offline) co_return R::failure(GuestCallOutcome::failed, "network unreachable");
     co_return R::success(GuestCallOutcome::ok, tableOrder);
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
-    using R = Result<GuestCallOutcome, std::monostate>;
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
+    using R = Result<GuestCallOutcome, Json>;
     sent.push_back(params);
     if (duringCall) co_await duringCall();
     if (failSubmit) co_return R::failure(GuestCallOutcome::failed, "refused");
     co_return R::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     using R = Result<GuestCallOutcome, std::optional<std::string>>;
     if (offline) co_return R::failure(GuestCallOutcome::failed, "network unreachable");
     co_return R::success(GuestCallOutcome::ok, status);

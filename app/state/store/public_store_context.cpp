@@ -95,6 +95,19 @@ QCoro::Task<> PublicStoreContext::load() {
   emit changed();
 }
 
+QCoro::Task<> PublicStoreContext::refreshMenu() {
+  const bool fresh = co_await fetchOnlineSettings();
+  if (fresh && menu_ && onlineSettings_ && onlineSettings_->contains("menu") && (*onlineSettings_)["menu"].is_object()) {
+    const Json& menu = (*onlineSettings_)["menu"];
+    const Json document = menu.contains("data") && menu["data"].is_object() ? menu : Json{{"data", menu}};
+    const StorageResult put = co_await box_->put("menu", document);
+    if (!put.ok()) logw(kPublicStoreContextTag, QStringLiteral("Could not keep the menu"), QString::fromStdString(put.message()));
+    const SettingSaveResult loaded = co_await menu_->load(document, true);
+    if (!loaded.ok()) logw(kPublicStoreContextTag, QStringLiteral("Menu load failed"), QString::fromStdString(loaded.message()));
+  }
+  emit changed();
+}
+
 QCoro::Task<> PublicStoreContext::refreshSettings() {
   co_await fetchOnlineSettings();
   emit changed();

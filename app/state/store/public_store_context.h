@@ -29,6 +29,9 @@ class PublicStoreContext : public QObject {
   QCoro::Task<> load();
   // Fetches the online settings again, without rebuilding the menu.
   QCoro::Task<> refreshSettings();
+  // Settings and the menu fetched again; the menu is loaded into the same menu session,
+  // so the views that hold it show the new items and prices.
+  QCoro::Task<> refreshMenu();
 
   const QString& storeId() const { return storeId_; }
   const std::shared_ptr<LocalBox>& box() const { return box_; }

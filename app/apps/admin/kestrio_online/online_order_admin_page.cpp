@@ -184,7 +184,10 @@ OnlineOrderAdminPage::OnlineOrderAdminPage(OnlineOrderAdminPageDeps deps, QWidge
   // The channels show the spinner from the start; the read begins once the page is up.
   loadingToggles_ = deps_.client != nullptr;
   showChannels();
-  QTimer::singleShot(0, this, [this] { (void)_fetchOnlineToggles(); });
+  QTimer::singleShot(0, this, [this] {
+    (void)_fetchOnlineToggles();
+    (void)_fetchTableTokens();
+  });
 }
 
 OnlineOrderAdminPage::~OnlineOrderAdminPage() = default;
@@ -441,7 +444,38 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
 }
 
 QString OnlineOrderAdminPage::tableLink(const QString& tableId) const {
-  return online_admin::tableOrderLink(linkBase_, tableId);
+  auto it = tableTokens_.find(tableId);
+  return online_admin::tableOrderLink(linkBase_, tableId, it == tableTokens_.end() ? QString() : it->second);
+}
+
+QCoro::Task<> OnlineOrderAdminPage::_fetchTableTokens() {
+  if (!deps_.client) co_return;
+  QPointer<OnlineOrderAdminPage> self(this);
+  const std::vector<std::string> ids = tableIds_;
+  const QString storeId = deps_.storeId;
+  supabase::SupabaseClient* client = deps_.client;
+  for (const std::string& id : ids) {
+    const QString function = QStringLiteral("table_link_token");
+    auto call = client->rpc(function, Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", id}});
+    auto reply = co_await call.execute();
+    if (!self) co_return;
+    if (!reply.ok() || !reply->data.is_string()) {
+      logw("OnlineOrderAdmin", QStringLiteral("Could not get the link token of table %1: %2")
+                                   .arg(onlineOrderText(id), reply.ok() ? QStringLiteral("no token")
+                                                                        : reply.error().toString()));
+      continue;
+    }
+    const QString tableId = onlineOrderText(id);
+    tableTokens_[tableId] = QString::fromStdString(reply->data.get<std::string>());
+    for (QWidget* card : findChildren<QWidget*>(QStringLiteral("tableCard"))) {
+      if (card->property("tableId").toString() != tableId) continue;
+      if (auto* qr = card->findChild<QLabel*>(QStringLiteral("tableQr"))) {
+        const QString link = tableLink(tableId);
+        qr->setPixmap(QPixmap::fromImage(online_admin::qrImage(link, 120)));
+        qr->setProperty("qrText", link);
+      }
+    }
+  }
 }
 
 QString OnlineOrderAdminPage::tableName(const QString& tableId) const {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
 
   void _hydrate();
   QCoro::Task<> _fetchOnlineToggles();
+  // Each table's token for its link, made by the backend on first ask; the cards' codes
+  // are drawn again with it.
+  QCoro::Task<> _fetchTableTokens();
   QCoro::Task<> _confirmToggle(std::string key, bool current);
   QCoro::Task<bool> _save();
   // Shows the table's QR dialog; it deletes itself when closed.
@@ -92,6 +96,7 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   std::vector<std::string> tableIds_;
   std::vector<std::string> stationIds_;
   QString linkBase_;
+  std::map<QString, QString> tableTokens_;
   QString autoStation_;
   int prepTime_ = 30;
   bool autoReceiptOn_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
@@ -200,6 +201,41 @@ TEST_F(OnlineRecord, APublishKeepsTheChannelsAndEachPartItsStamp) {
             onlineRecordSorted(Json{{"store_name", "Noodle Bar"}, {"prep_time", 12}, {"online_open", false}}))
       << "no key beyond the guests' list leaves the backend";
   EXPECT_EQ(onlineRecordSorted(guest["menu"]), onlineRecordSorted(menu));
+}
+
+// The table cards' links carry each table's token, which the backend makes once and a
+// guest's table link then presents.
+TEST_F(OnlineRecord, TheTableLinksCarryTheTablesToken) {
+  f.setData(f.context->documents().house(), Json{{"T5", {{"kind", "TABLE"}}}});
+  delete page;
+  OnlineOrderAdminPageDeps deps;
+  deps.page = f.deps(f.context->documents().scanAndOrderAdmin());
+  deps.house = &f.context->documents().house();
+  deps.client = member->client.get();
+  deps.storeId = storeId;
+  deps.webBase = "https://guests.example";
+  page = new OnlineOrderAdminPage(std::move(deps));
+  f.host(page, QSize(1000, 700));
+  waitUntil([&] { return page->tableLink("T5").contains("&token="); });
+  const QString link = page->tableLink("T5");
+  const QString token = link.section("&token=", 1);
+  EXPECT_EQ(link, "https://guests.example/scanorder/" + storeId + "?table=T5&token=" + token);
+  EXPECT_EQ(token.size(), 32);
+  const Json stored = harness().query("SELECT table_tokens ->> 'T5' AS t FROM app_public.online_settings WHERE store_id = $1",
+                                      {storeId});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0]["t"], token.toStdString()) << "kept in the store's online record";
+  QLabel* qr = nullptr;
+  for (QWidget* card : page->findChildren<QWidget*>("tableCard"))
+    if (card->property("tableId").toString() == "T5") qr = card->findChild<QLabel*>("tableQr");
+  ASSERT_TRUE(qr);
+  EXPECT_EQ(qr->property("qrText").toString(), link) << "the card's code is drawn with the token";
+  EXPECT_TRUE(guestRead()["settings"].dump().find(token.toStdString()) == std::string::npos)
+      << "guests never read the tokens";
+  EXPECT_FALSE(call(*outsider->client, "table_link_token",
+                    Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", "T5"}})
+                   .isEmpty())
+      << "only the store's members get a table's token";
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ QString linkBase(const QString& webBase, const QString& storeId) {
   return base + QStringLiteral("/scanorder/") + storeId;
 }
 
-QString tableOrderLink(const QString& linkBase, const QString& tableId) {
-  return linkBase + QStringLiteral("?table=") + tableId;
+QString tableOrderLink(const QString& linkBase, const QString& tableId, const QString& token) {
+  const QString link = linkBase + QStringLiteral("?table=") + tableId;
+  return token.isEmpty() ? link : link + QStringLiteral("&token=") + token;
 }
 
 QImage qrImage(const QString& text, int pixels) {

@@ -29,15 +29,15 @@ void scanAndOrderShotsWait(int ms) {
 // The table lookup that never answers: the page stays in its loading state.
 class ScanAndOrderShotsPendingLookup final : public GuestOrderBackend {
  public:
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     QObject never;
     co_await qCoro(&never, &QObject::objectNameChanged);
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json) override {
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json) override {
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
   }
 };

@@ -1,5 +1,7 @@
 #include "app/apps/kestrio_online/utils/guest_card_payments.h"
 
+#include "app/state/orders/online_order_session.h"
+
 #include <QUuid>
 #include <QWidget>
 #include <cmath>
@@ -57,9 +59,15 @@ GuestCardPayments::GuestCardPayments(QString storeId, GuestCardPaymentOptions op
   if (!deps_.checkout.statusQuery && deps_.backend) {
     // The hosted checkout asks the same backend for the payment's status.
     GuestPaymentBackend* backend = deps_.backend;
-    deps_.checkout.statusQuery = [backend](QString orderId, QString paymentId) -> QCoro::Task<Result<bool, Json>> {
+    std::function<GuestOrderKeys(const QString&)> keys = deps_.orderKeys;
+    deps_.checkout.statusQuery = [backend, keys](QString orderId,
+                                                 QString paymentId) -> QCoro::Task<Result<bool, Json>> {
       const QString function("get_online_order_payment_status");
       Json args{{"p_uuid", orderId.toStdString()}, {"p_payment_id", paymentId.toStdString()}};
+      // A guest without a sign-in that owns the order reads it with the order's secret.
+      const GuestOrderKeys k = keys ? keys(orderId) : GuestOrderKeys{};
+      if (!k.orderSecret.isEmpty()) args["p_order_secret"] = k.orderSecret.toStdString();
+      if (!k.tableToken.isEmpty()) args["p_table_token"] = k.tableToken.toStdString();
       Json reply;
       std::string failure;
       try {
@@ -74,6 +82,10 @@ GuestCardPayments::GuestCardPayments(QString storeId, GuestCardPaymentOptions op
 }
 
 bool GuestCardPayments::pageShown() const { return page_ && page_->isVisible(); }
+
+GuestOrderKeys GuestCardPayments::keysFor(const QString& orderId) const {
+  return deps_.orderKeys ? deps_.orderKeys(orderId) : GuestOrderKeys{};
+}
 
 void GuestCardPayments::red(const QString& text) const {
   if (deps_.snacks) deps_.snacks->showSnackBar(SnackBar{text, kGuestPayRed, 4000});
@@ -117,9 +129,10 @@ QCoro::Task<bool> GuestCardPayments::createAndShowCheckout(QString orderId, QStr
                         .arg(storeId_, orderId, paymentId, guestPayAmount(amount));
   if (options_.logReturnUrl) request += QString(", return_url=%1").arg(returnUrl);
   logd("GuestPay", "CodePay checkout request", request);
-  const Json body{{"store_id", storeId_.toStdString()}, {"order_id", orderId.toStdString()},
-                  {"payment_id", paymentId.toStdString()}, {"amount", amount},
-                  {"return_url", returnUrl.toStdString()}, {"store_name", storeName.toStdString()}};
+  Json body{{"store_id", storeId_.toStdString()}, {"order_id", orderId.toStdString()},
+            {"payment_id", paymentId.toStdString()}, {"amount", amount},
+            {"return_url", returnUrl.toStdString()}, {"store_name", storeName.toStdString()}};
+  if (const QString token = keysFor(orderId).tableToken; !token.isEmpty()) body["table_token"] = token.toStdString();
   // A failure of the call itself reaches the calling flow.
   const QString function("codepay-checkout");
   const GuestPaymentBackend::Reply reply = co_await deps_.backend->invoke(function, body);
@@ -148,8 +161,11 @@ QCoro::Task<bool> GuestCardPayments::createAndShowCheckout(QString orderId, QStr
   co_return false;
 }
 
-QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double amount) {
+QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double amount, QString orderId,
+                                                                         std::optional<Json> order) {
   QPointer<QWidget> page = page_;
+  // The card was charged already and the order does not hold it yet: no second charge.
+  if (auto kept = unrecorded_.find(orderId); kept != unrecorded_.end()) co_return Json(kept->second);
   if (!deps_.cardFields) co_return std::nullopt;
   const std::optional<GuestCardFields> card = co_await deps_.cardFields(amount);
   if (!card || !page) co_return std::nullopt;
@@ -161,10 +177,12 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
     auto it = card->find(QString::fromLatin1(key));
     return it == card->end() ? std::string() : it->second.toStdString();
   };
-  const Json body{{"store_id", storeId_.toStdString()}, {"amount", amount},
-                  {"payment_id", paymentId.toStdString()}, {"card_number", field("card_number")},
-                  {"expiration", field("expiration")}, {"cvv", field("cvv")},
-                  {"card_holder_name", field("card_holder_name")}};
+  Json body{{"store_id", storeId_.toStdString()}, {"amount", amount},
+            {"payment_id", paymentId.toStdString()}, {"card_number", field("card_number")},
+            {"expiration", field("expiration")}, {"cvv", field("cvv")},
+            {"card_holder_name", field("card_holder_name")}, {"order_id", orderId.toStdString()}};
+  if (order && order->is_object()) body["order"] = *order;
+  if (const QString token = keysFor(orderId).tableToken; !token.isEmpty()) body["table_token"] = token.toStdString();
   const QString function("magensa-checkout");
   const GuestPaymentBackend::Reply reply = co_await deps_.backend->invoke(function, body);
   if (!reply.body.is_object()) throw std::runtime_error("the charge reply is not a map");
@@ -174,7 +192,10 @@ QCoro::Task<std::optional<Json>> GuestCardPayments::handleMagensaPayment(double 
   const bool approved = success && reply.body.value("approved", Json(false)) == Json(true);
   // An approved charge is the guest's money: it goes back to the flow even when the page
   // has gone, so the guest session records it.
-  if (approved) co_return reply.body;
+  if (approved) {
+    unrecorded_[orderId] = reply.body;
+    co_return reply.body;
+  }
   if (!page || !page->isVisible()) co_return std::nullopt;
   const QString error = guestPayText(reply.body, "error");
   if (success) {
@@ -218,6 +239,17 @@ Json GuestCardPayments::buildApprovedPayment(const Json& reply, double amount, c
     p["ext_info"] = ext;
   }
   return p;
+}
+
+GuestOrderKeys guestOrderKeys(const OnlineOrderSession& session, const QString& orderId) {
+  GuestOrderKeys keys;
+  const std::string id = orderId.toStdString();
+  keys.orderSecret = QString::fromStdString(session.orderSecret(id));
+  if (const Json* order = session.getById(id)) {
+    const Json table = order->is_object() ? order->value("table_id", Json()) : Json();
+    if (table.is_string()) keys.tableToken = QString::fromStdString(session.tableTokenFor(table.get<std::string>()));
+  }
+  return keys;
 }
 
 GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,

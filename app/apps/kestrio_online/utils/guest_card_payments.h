@@ -41,6 +41,8 @@ class GuestPaymentBackend {
 
 std::unique_ptr<GuestPaymentBackend> makeSupabaseGuestPaymentBackend(supabase::SupabaseClient& client);
 
+class OnlineOrderSession;
+
 struct GuestGatewayInfo {
   QString gateway = "magensa";  // "magensa": the card is charged in the app; else a hosted checkout
   bool ccConfigured = false;
@@ -62,6 +64,11 @@ struct GuestCardPaymentOptions {
 
 using GuestCardFields = std::map<QString, QString>;
 
+struct GuestOrderKeys {
+  QString tableToken;
+  QString orderSecret;
+};
+
 class GuestCardPayments {
   Q_DECLARE_TR_FUNCTIONS(GuestCardPayments)
 
@@ -74,10 +81,14 @@ class GuestCardPayments {
     // Where the card comes from: the card form dialog, or a page's inline form. None:
     // the guest cancelled or the form is not valid, and nothing is charged.
     std::function<QCoro::Task<std::optional<GuestCardFields>>(double amount)> cardFields;
+    // What proves the guest may pay and read one order: its table's token (from the
+    // table's link) and the secret the backend handed out with it. None: neither.
+    std::function<GuestOrderKeys(const QString& orderId)> orderKeys;
   };
   GuestCardPayments(QString storeId, GuestCardPaymentOptions options, Deps deps);
 
   const GuestGatewayInfo& gateway() const { return gateway_; }
+  GuestPaymentBackend* backend() const { return deps_.backend; }
 
   // Asks once; the answer, or the fallback on a failure.
   QCoro::Task<GuestGatewayInfo> fetchGatewayInfo();
@@ -86,7 +97,15 @@ class GuestCardPayments {
                                           QString storeName, bool isPendingPayment = false);
   // The reply when the charge was approved, also when the page went away meanwhile: the
   // card was charged, so the caller records it through the guest session.
-  QCoro::Task<std::optional<Json>> handleMagensaPayment(double amount);
+  // The backend charges its own amount due of the order (`order` as it is about to be
+  // submitted, or as stored when none); a different `amount` is refused unpaid.
+  // An approval stays kept until the caller says it is written into its order
+  // (markRecorded): while it is, a new call for that order gives it back and charges
+  // nothing.
+  QCoro::Task<std::optional<Json>> handleMagensaPayment(double amount, QString orderId,
+                                                        std::optional<Json> order = std::nullopt);
+  void markRecorded(const QString& orderId) { unrecorded_.erase(orderId); }
+  bool hasUnrecorded(const QString& orderId) const { return unrecorded_.count(orderId) > 0; }
   static Json buildApprovedPayment(const Json& reply, double amount, const std::string& orderId,
                                    const QDateTime& now = QDateTime::currentDateTime());
   // The order's daily number: its own when it has one, else a new one of its series.
@@ -95,6 +114,7 @@ class GuestCardPayments {
 
  private:
   bool pageShown() const;
+  GuestOrderKeys keysFor(const QString& orderId) const;
   void red(const QString& text) const;
 
   QString storeId_;
@@ -102,6 +122,7 @@ class GuestCardPayments {
   Deps deps_;
   QPointer<QWidget> page_;
   GuestGatewayInfo gateway_;
+  std::map<QString, Json> unrecorded_;  // order id -> approved reply not yet in the order
 };
 
 // The daily number's series and first number for an order ("<date>:<source>").
@@ -109,6 +130,9 @@ struct GuestDailySeries {
   QString key;
   int start = 1;
 };
+// The keys the guest session holds for an order: its table's token and its secret.
+GuestOrderKeys guestOrderKeys(const OnlineOrderSession& session, const QString& orderId);
+
 GuestDailySeries guestDailySeries(const Json& order, const Json& workflow, const QString& defaultSource,
                                   const QDateTime& now);
 

@@ -18,12 +18,29 @@ using events_test::harness;
 using events_test::Member;
 using events_test::signIn;
 
+// The tables' tokens, as the store's table cards get them.
+const char* guestPayToken(const std::string& table) { return table == "T1" ? "token-of-T1" : "token-of-T2"; }
+
+// A published store: ramen at 12.50; web guests need no one-time code.
 void guestPayPublish(const QString& storeId) {
+  const Json menu{{"data",
+                   {{"menu",
+                     {{"POS", {{"subs", {"g1"}}}},
+                      {"g1", {{"subs", {"c1"}}}},
+                      {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
+                      {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, '{\"store_name\": \"Noodle Bar\"}'::jsonb, '{}'::jsonb, '{}'::jsonb) RETURNING store_id",
-      {storeId});
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, '{\"store_name\": \"Noodle Bar\", \"online_require_otp\": false}'::jsonb, $2::jsonb, '{}'::jsonb, "
+      "'{\"T1\": \"token-of-T1\", \"T2\": \"token-of-T2\"}'::jsonb) RETURNING store_id",
+      {storeId, QString::fromStdString(menu.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
+}
+
+// A line of the published menu as the guest pages write it.
+Json guestPayRamen(const char* id, int count = 1) {
+  return Json{{"id", id}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"name", "Ramen"}, {"unit_price", "12.50"},
+              {"count", count}};
 }
 
 // Status and body of a function call; a status outside 2xx comes back as the error's.
@@ -77,13 +94,12 @@ class GuestCardPaymentsBackend : public events_test::BackendTest {
     const Json pay{{"id", paymentId}, {"gateway", "codepay"}, {"kind", "codepay_hosted"}, {"status", "PENDING"},
                    {"amount", amount}};
     const Json data{{"uuid", orderId.toStdString()},
-                    {"data", {{"details", Json::array({Json{{"id", "l1"}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 1}}})},
-                              {"pay", Json::array({pay})}}}};
+                    {"data", {{"details", Json::array({guestPayRamen("l1")})}, {"pay", Json::array({pay})}}}};
     QString error;
     guestPayRpc(*guest->client, "submit_online_order",
                 Json{{"p_uuid", orderId.toStdString()}, {"p_store_id", storeId.toStdString()}, {"p_table_id", "T1"},
                      {"p_status", "pending_payment"}, {"p_data", data}, {"p_customer_phone", nullptr},
-                     {"p_customer_name", nullptr}, {"p_submitted_at", nullptr}},
+                     {"p_customer_name", nullptr}, {"p_submitted_at", nullptr}, {"p_table_token", guestPayToken("T1")}},
                 &error);
     return error;
   }
@@ -104,8 +120,9 @@ TEST_F(GuestCardPaymentsBackend, AHostedCheckoutChargesTheStoredAmountAndItsPage
 
   Json other = ask;
   other["amount"] = 1.0;
-  EXPECT_EQ(guestPayInvoke(*guest->client, "codepay-checkout", other).first, 409)
-      << "a checkout for another amount than the order's pending record is refused";
+  const auto [otherStatus, otherBody] = guestPayInvoke(*guest->client, "codepay-checkout", other);
+  EXPECT_EQ(otherStatus, 200) << otherBody.dump();
+  EXPECT_EQ(otherBody["amount"], "12.50") << "the checkout is for the backend's amount due, whatever the device asked";
   Json unknown = ask;
   unknown["amount"] = 12.5;
   unknown["payment_id"] = "pay-9";
@@ -118,8 +135,7 @@ TEST_F(GuestCardPaymentsBackend, AHostedCheckoutChargesTheStoredAmountAndItsPage
   EXPECT_EQ(body["success"], true);
   const QString url = QString::fromStdString(body.value("checkout_url", ""));
   ASSERT_TRUE(url.startsWith(harness().url() + "/checkout/")) << url.toStdString();
-  EXPECT_EQ(guestPayInvoke(*guest->client, "codepay-checkout", right).second["checkout_url"], body["checkout_url"])
-      << "asking again reopens the same checkout";
+  EXPECT_EQ(otherBody["checkout_url"], body["checkout_url"]) << "asking again reopens the same checkout";
 
   const auto [pageStatus, page] = guestPayFetch(url);
   EXPECT_EQ(pageStatus, 200);
@@ -147,9 +163,16 @@ TEST_F(GuestCardPaymentsBackend, AHostedCheckoutChargesTheStoredAmountAndItsPage
 
 TEST_F(GuestCardPaymentsBackend, AMagensaChargeKeepsNoCardNumberAndMatchesTheGuestsRecord) {
   const std::string paymentId = "0123456789abcdef0123456789abcdef";
-  Json charge{{"store_id", storeId.toStdString()}, {"amount", 24.5}, {"payment_id", paymentId},
+  // The order the charge pays, as the guest is about to place it: two ramen.
+  const QString orderId = "21111111-2222-4333-8444-555555555555";
+  const Json order{{"uuid", orderId.toStdString()},
+                   {"table_id", "T2"},
+                   {"kind", "dinein"},
+                   {"data", {{"details", Json::array({guestPayRamen("l1", 2)})}}}};
+  Json charge{{"store_id", storeId.toStdString()}, {"amount", 25.0}, {"payment_id", paymentId},
               {"card_number", "4000000000000002"}, {"expiration", "1229"}, {"cvv", "123"},
-              {"card_holder_name", "Ann Guest"}};
+              {"card_holder_name", "Ann Guest"}, {"order_id", orderId.toStdString()}, {"order", order},
+              {"table_token", guestPayToken("T2")}};
   auto [status, declined] = guestPayInvoke(*guest->client, "magensa-checkout", charge);
   ASSERT_EQ(status, 200) << declined.dump();
   EXPECT_EQ(declined["approved"], false);
@@ -179,23 +202,22 @@ TEST_F(GuestCardPaymentsBackend, AMagensaChargeKeepsNoCardNumberAndMatchesTheGue
   EXPECT_FALSE(log.contains("4111111111111111"));
 
   // The guest's order may now hold the approved record of that charge, and no other.
-  const QString orderId = "21111111-2222-4333-8444-555555555555";
   const auto submitWith = [&](const Json& pay) {
-    const Json data{{"uuid", orderId.toStdString()},
-                    {"data", {{"details", Json::array({Json{{"id", "l1"}, {"name", "Ramen"}, {"count", 1}}})},
-                              {"pay", Json::array({pay})}}}};
+    Json data = order;
+    data["data"]["pay"] = Json::array({pay});
     QString error;
     guestPayRpc(*guest->client, "submit_online_order",
                 Json{{"p_uuid", orderId.toStdString()}, {"p_store_id", storeId.toStdString()}, {"p_table_id", "T2"},
                      {"p_status", "submitted"}, {"p_data", data}, {"p_customer_phone", nullptr},
-                     {"p_customer_name", nullptr}, {"p_submitted_at", nullptr}},
+                     {"p_customer_name", nullptr}, {"p_submitted_at", nullptr}, {"p_table_token", guestPayToken("T2")}},
                 &error);
     return error;
   };
   EXPECT_NE(submitWith(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}, {"amount", "99.00"}}),
             "")
       << "another amount than the charge is refused";
-  EXPECT_EQ(submitWith(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}, {"amount", "24.50"}}),
+  EXPECT_EQ(submitWith(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}, {"action", "SALE"},
+                            {"method", "CREDIT"}, {"amount", "25.00"}}),
             "");
 }
 
@@ -239,10 +261,13 @@ TEST_F(GuestCardPaymentsBackend, GuestDailyNumbersAndWhoMayCallThePaymentFunctio
   options.anonKey = harness().anonKey();
   supabase::SupabaseClient anonymous(options);
   EXPECT_EQ(guestPayInvoke(anonymous, "google-places-proxy", Json{{"input", "Main"}}).first, 401);
+  const Json webOrder{{"uuid", "31111111-2222-4333-8444-555555555555"},
+                      {"kind", "pickup"},
+                      {"data", {{"details", Json::array({guestPayRamen("w1")})}}}};
   EXPECT_EQ(guestPayInvoke(anonymous, "magensa-checkout",
-                           Json{{"store_id", storeId.toStdString()}, {"amount", 5}, {"payment_id", "0123456789abcdef0123456789abcdee"},
+                           Json{{"store_id", storeId.toStdString()}, {"amount", 12.5}, {"payment_id", "0123456789abcdef0123456789abcdee"},
                                 {"card_number", "5555555555554444"}, {"expiration", "0130"}, {"cvv", "999"},
-                                {"card_holder_name", "Walk In"}})
+                                {"card_holder_name", "Walk In"}, {"order_id", webOrder["uuid"]}, {"order", webOrder}})
                 .second["approved"],
             true)
       << "an anonymous guest may pay a store that takes guest orders";

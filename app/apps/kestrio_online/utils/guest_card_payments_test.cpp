@@ -211,13 +211,16 @@ TEST_F(GuestPayFixture, MagensaReplies) {
     snacks.shown.clear();
     backend.functionReplies["magensa-checkout"] = c.reply;
     GuestCardPayments pay = make();
-    const std::optional<Json> reply = guestPayWait(pay.handleMagensaPayment(24.5));
+    const std::optional<Json> reply =
+        guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1"), Json{{"uuid", "order-1"}}));
     EXPECT_EQ(reply.has_value(), c.approved) << c.snack.toStdString();
     EXPECT_EQ(snacks.shown, c.snack.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.snack});
   }
   const Json& sent = backend.calls.back().second;
   EXPECT_EQ(sent["card_number"], "4111111111111111");
   EXPECT_EQ(sent["amount"], 24.5);
+  EXPECT_EQ(sent["order_id"], "order-1") << "the charge names the order it pays";
+  EXPECT_EQ(sent["order"]["uuid"], "order-1") << "and the order the backend prices it from";
   EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(QString::fromStdString(sent["payment_id"])).hasMatch());
   for (const QString& line : logLines) {
     EXPECT_FALSE(line.contains("4111111111111111")) << line.toStdString();
@@ -227,7 +230,7 @@ TEST_F(GuestPayFixture, MagensaReplies) {
   const size_t before = backend.calls.size();
   card.reset();
   GuestCardPayments pay = make();
-  EXPECT_FALSE(guestPayWait(pay.handleMagensaPayment(24.5)).has_value());
+  EXPECT_FALSE(guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1"))).has_value());
   EXPECT_EQ(backend.calls.size(), before) << "a cancelled card form charges nothing";
 }
 
@@ -256,9 +259,27 @@ TEST_F(GuestPayFixture, AnApprovalAfterThePageWentAwayIsStillReturned) {
   closing.page = &page;
   d.backend = &closing;
   GuestCardPayments pay("store-1", {}, d);
-  const std::optional<Json> reply = guestPayWait(pay.handleMagensaPayment(10));
+  const std::optional<Json> reply = guestPayWait(pay.handleMagensaPayment(10, QStringLiteral("order-1")));
   ASSERT_TRUE(reply.has_value()) << "the card was charged: the flow must record it";
   EXPECT_EQ((*reply)["last4"], "1111");
+}
+
+// An approval whose record is not yet in the order is given back, never charged again.
+TEST_F(GuestPayFixture, AnUnrecordedApprovalIsNotChargedAgain) {
+  backend.functionReplies["magensa-checkout"] = {200, Json{{"success", true}, {"approved", true},
+                                                            {"customer_transaction_id", "ct1"}}};
+  GuestCardPayments pay = make();
+  const std::optional<Json> first = guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1")));
+  ASSERT_TRUE(first.has_value());
+  const size_t charged = backend.calls.size();
+  const std::optional<Json> again = guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1")));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ((*again)["customer_transaction_id"], "ct1") << "the kept approval";
+  EXPECT_EQ(backend.calls.size(), charged) << "no second charge while the first is unrecorded";
+  pay.markRecorded(QStringLiteral("order-1"));
+  EXPECT_FALSE(pay.hasUnrecorded(QStringLiteral("order-1")));
+  ASSERT_TRUE(guestPayWait(pay.handleMagensaPayment(24.5, QStringLiteral("order-1"))).has_value());
+  EXPECT_GT(backend.calls.size(), charged) << "once recorded, a new payment charges again";
 }
 
 TEST(GuestPayRecord, TheApprovedPaymentRecord) {

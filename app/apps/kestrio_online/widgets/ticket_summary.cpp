@@ -21,6 +21,7 @@
 #include "app/state/store/public_store_context.h"
 #include "app/state/store/snack.h"
 #include "app/utils/json_text.h"
+#include "app/utils/log.h"
 #include "app/utils/money.h"
 #include "app/utils/string_utils.h"
 #include "app/widgets/icon_glyphs.h"
@@ -82,22 +83,41 @@ struct ScanAndOrderTicketSummary::Flow {
 namespace {
 
 using TicketSummaryFlow = std::shared_ptr<ScanAndOrderTicketSummary::Flow>;
+using Flow = ScanAndOrderTicketSummary::Flow;
 
 // The Magensa charge and its record: false when nothing was approved. An approved charge
 // is written into the order at once, shown or not.
 QCoro::Task<bool> ticketSummaryChargeAndRecord(TicketSummaryFlow f, double amountDue) {
-  const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amountDue);
+  const QString orderId = QString::fromStdString(f->orderId);
+  const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amountDue, orderId, f->order());
   if (!reply) co_return false;
   const Json record = GuestCardPayments::buildApprovedPayment(*reply, amountDue, f->orderId);
-  co_await f->session->editOrder(
-      f->orderId,
-      [&](Json& order) {
-        Json& data = order["data"];
-        if (!data["pay"].is_array()) data["pay"] = Json::array();
-        data["pay"].push_back(record);
-        data["order"]["pay_status"] = "paid";
-      },
-      -1);
+  // The approval is the guest's money: its record is written, tried again on a failure,
+  // and until it is, the payments keep the approval so no press charges the card again.
+  std::string failure;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    failure.clear();
+    try {
+      co_await f->session->editOrder(
+          f->orderId,
+          [&](Json& order) {
+            Json& data = order["data"];
+            if (!data["pay"].is_array()) data["pay"] = Json::array();
+            const bool held = std::any_of(data["pay"].begin(), data["pay"].end(),
+                                          [&](const Json& p) { return jsonField(p, "id") == record["id"]; });
+            if (!held) data["pay"].push_back(record);
+            data["order"]["pay_status"] = "paid";
+          },
+          -1);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    if (failure.empty()) break;
+    logw("GuestPay", QStringLiteral("Could not record the approved payment: %1").arg(QString::fromStdString(failure)));
+  }
+  if (!failure.empty())
+    throw std::runtime_error("the payment was approved but could not be saved; press Pay again to save it");
+  f->payments->markRecorded(orderId);
   const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->store->workflowData());
   if (seq) co_await f->session->editOrder(f->orderId, [&](Json& order) { order["daily_seq"] = *seq; }, -1);
   co_return true;
@@ -116,14 +136,61 @@ Json ticketSummaryPendingRecord(const std::string& orderId, double amountDue) {
   return p;
 }
 
+// The store closed the check before it took a charge in: the charge stays with the
+// order in the guest's history, the station is told so staff refund it, and the guest
+// hears that the payment is refunded at the counter.
+QCoro::Task<> ticketSummaryChargeUnplaced(TicketSummaryFlow f, QPointer<OnlineOrderSession> session) {
+  QString paymentId;
+  if (const std::optional<Json> held = f->order()) {
+    const Json& pay = jsonField(jsonField(*held, "data"), "pay");
+    if (pay.is_array())
+      for (const Json& p : pay)
+        if (jsonText(jsonField(p, "status")).toUpper() == "APPROVED") paymentId = jsonText(jsonField(p, "id"));
+  }
+  std::string failure;
+  try {
+    const QString function("report_guest_charge_unplaced");
+    Json args{{"p_payment_id", paymentId.toStdString()}, {"p_order_uuid", f->orderId}};
+    (void)co_await f->payments->backend()->rpc(function, std::move(args));
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty())
+    logw("GuestPay", QStringLiteral("Could not tell the store of the unplaced charge: %1").arg(QString::fromStdString(failure)));
+  if (session && session->currentOrderId() == f->orderId) session->clearCurrentOrder();
+  f->snack(Flow::tr("The order was closed before your payment reached it: the payment will be refunded at the counter."),
+           kTicketSummaryRed, 6000);
+}
+
+// A table's order the station closed takes no payment: asked before the card is charged.
+QCoro::Task<bool> ticketSummaryOrderStillOpen(TicketSummaryFlow f) {
+  if (!f->session->hasSubmittedItems()) co_return true;
+  const bool open = co_await f->session->currentOrderTakesPayment();
+  if (!open) {
+    if (f->shown()) f->session->clearCurrentOrder();
+    f->snack(Flow::tr("This order has been closed. Starting a new order."), kTicketSummaryRed, 3000);
+  }
+  co_return open;
+}
+
 QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
+  if (!co_await ticketSummaryOrderStillOpen(f)) co_return;
   if (f->gateway == "magensa") {
     const std::optional<Json> held = f->order();
     // An order already holding its approved charge (its placement failed) is only sent
     // again: the card is not charged twice.
     const bool paid = ScanAndOrderTicketSummary::derive(held ? &*held : nullptr, false, false, false).isPaid;
     if (!paid && !co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
-    co_await f->place();
+    if (!f->onPlaceOrder) throw std::runtime_error("the order cannot be placed here");
+    QPointer<OnlineOrderSession> session(f->session);
+    const bool placed = co_await f->onPlaceOrder();
+    if (!placed && session &&
+        (session->lastSubmitError().find("the order is closed") != std::string::npos ||
+         session->currentOrderId() != f->orderId)) {
+      co_await ticketSummaryChargeUnplaced(f, session);
+      co_return;
+    }
+    if (!placed) throw std::runtime_error("the order could not be sent to the store");
     f->confirmed();
     co_return;
   }
@@ -146,7 +213,8 @@ QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
 }
 
 // The card was charged but the store does not have the payment yet: the order with its
-// approved record is sent again, while the guest's session lives, until the store takes it.
+// approved record is sent again, while the guest's session lives, until the store takes
+// it or says the order is closed.
 QCoro::Task<> ticketSummaryResendPaidOrder(TicketSummaryFlow f, QPointer<OnlineOrderSession> session) {
   int waitSecs = 1;
   while (true) {
@@ -158,15 +226,24 @@ QCoro::Task<> ticketSummaryResendPaidOrder(TicketSummaryFlow f, QPointer<OnlineO
       f->confirmed();
       co_return;
     }
+    if (session->lastSubmitError().find("the order is closed") != std::string::npos) {
+      co_await ticketSummaryChargeUnplaced(f, session);
+      co_return;
+    }
     waitSecs = std::min(waitSecs * 2, 30);
   }
 }
 
 QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
+  if (!co_await ticketSummaryOrderStillOpen(f)) co_return;
   if (f->gateway == "magensa") {
     if (!co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
     QPointer<OnlineOrderSession> session(f->session);
     const bool saved = co_await f->session->persistOrderUpdate(f->orderId);
+    if (!saved && session && session->lastSubmitError().find("the order is closed") != std::string::npos) {
+      co_await ticketSummaryChargeUnplaced(f, session);
+      co_return;
+    }
     if (!saved) {
       runDetached(ticketSummaryResendPaidOrder(f, session));
       throw std::runtime_error("the payment could not be sent to the store yet; it is sent again shortly");
@@ -247,6 +324,8 @@ void ScanAndOrderTicketSummary::resetPayments() {
   pd.page = this;
   pd.checkout = deps_.checkout;
   if (!pd.checkout.snacks) pd.checkout.snacks = deps_.snacks;
+  OnlineOrderSession* session = &session_;
+  pd.orderKeys = [session](const QString& orderId) { return guestOrderKeys(*session, orderId); };
   if (deps_.cardFields) {
     pd.cardFields = deps_.cardFields;
   } else {
@@ -382,7 +461,13 @@ void ScanAndOrderTicketSummary::redraw() {
   if (!hasOrder || !gateway_.loaded) return;
 
   const std::optional<Json> order = session_.snapshot(*inputs_.orderId, -1);
-  const Derived d = derive(order ? &*order : nullptr, inputs_.creditPay, inputs_.cashPay, gateway_.ccConfigured);
+  Derived d = derive(order ? &*order : nullptr, inputs_.creditPay, inputs_.cashPay, gateway_.ccConfigured);
+  // Once sent, the order is what the backend priced (the station may have added to it or
+  // taken a payment): its amount due is the one shown and charged.
+  if (!d.hasNewItems && d.cdDollar <= 0) {
+    if (const std::optional<std::string> due = session_.backendAmountDue(*inputs_.orderId))
+      if (const std::optional<double> value = parseDouble(*due)) d.amountDue = *value;
+  }
   const bool busy = inputs_.isPlacing || processing_;
 
   rowsBox_ = new QWidget;

@@ -71,6 +71,8 @@ class ScanAndOrderTicketSummary : public QWidget {
   // The totals as drawn: label and money text.
   std::vector<std::pair<QString, QString>> rows() const { return rows_; }
   QPushButton* mainButton() const { return main_; }
+  // Whether the main button charges the card before the order is placed.
+  bool chargesBeforeOrder() const { return inputs_.payBeforeOrder; }
   QPushButton* payButton() const { return pay_; }
   QPushButton* counterButton() const { return counter_; }
   QLabel* notice() const { return notice_; }

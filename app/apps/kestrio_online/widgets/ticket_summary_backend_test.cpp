@@ -41,8 +41,8 @@ void summaryGatewayPublish(const QString& storeId) {
                       {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
   const Json written = harness().query(
-      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
-      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) RETURNING store_id",
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
+      "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb, '{\"T1\": \"token-of-T1\"}'::jsonb) RETURNING store_id",
       {storeId, QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
        QString::fromStdString(tmpl.dump())});
   ASSERT_TRUE(written.is_array() && written.size() == 1) << written.dump();
@@ -123,6 +123,8 @@ class SummaryGatewayBackend : public events_test::BackendTest {
     QCoro::waitFor(context->load());
     session = std::make_unique<OnlineOrderSession>(box, *context, *orders, storeId.toStdString());
     ASSERT_TRUE(awaitTask(session->load()).ok());
+    // The guest opened the table's link, which carries the table's token.
+    session->setTableToken("T1", "token-of-T1");
     awaitTask(session->initializeOrderForTable(std::string("T1")));
     page.resize(420, 700);
     page.show();
@@ -136,7 +138,12 @@ class SummaryGatewayBackend : public events_test::BackendTest {
   void addLine(const std::string& lineId) {
     awaitTask([&]() -> QCoro::Task<int> {
       co_await session->editOrder(orderId(), [&](Json& o) {
-        o["data"]["details"].push_back(Json{{"id", lineId}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 1}});
+        o["data"]["details"].push_back(Json{{"id", lineId},
+                                            {"item_id", "ramen"},
+                                            {"cat_id", "c1"},
+                                            {"name", "Ramen"},
+                                            {"unit_price", "12.50"},
+                                            {"count", 1}});
       });
       co_return 0;
     }());
@@ -319,6 +326,42 @@ TEST_F(SummaryGatewayBackend, CodePayPrepayCancelledThenApprovedOnTheLocalPage) 
   const Json settled = stored(id)["data"]["data"]["pay"];
   ASSERT_EQ(settled.size(), 1u);
   EXPECT_EQ(settled[0]["status"], "APPROVED");
+}
+
+// Two table rounds with card payment later: one pending record, brought up to the whole
+// amount; Pay opens one checkout for the backend's amount due, and the order is paid once.
+TEST_F(SummaryGatewayBackend, TwoTableRoundsThenOnePaymentForTheAmountDue) {
+  summaryGatewaySetting(storeId, "payment_gateway", "codepay");
+  summaryGatewaySetting(storeId, "codepay_merchant_no", "M1");
+  summaryGatewaySetting(storeId, "codepay_store_no", "S1");
+  addLine("l1");
+  const std::string id = orderId();
+  ASSERT_TRUE(awaitTask(session->submitOrder(true)));
+  addLine("l2");
+  ASSERT_TRUE(awaitTask(session->submitOrder(true)));
+  EXPECT_EQ(session->backendAmountDue(id), "25.00");
+  const Json pending = stored(id)["data"]["data"]["pay"];
+  ASSERT_EQ(pending.size(), 1u) << "one pending record for the order: " << pending.dump();
+  EXPECT_EQ(pending[0]["amount"], "25.00");
+
+  makeSummary(false);
+  ASSERT_TRUE(summary->payButton());
+  summary->payButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return checkout() != nullptr && !launcher.opened.empty(); }, 15000));
+  const QString session = launcher.opened[0].path().section('/', -1);
+  const Json checkoutRow =
+      harness().query("SELECT amount::numeric(12,2)::text AS amount FROM app_public.hosted_checkouts WHERE session = $1",
+                      {session});
+  ASSERT_EQ(checkoutRow.size(), 1u);
+  EXPECT_EQ(checkoutRow[0]["amount"], "25.00") << "the checkout charges the amount due";
+  EXPECT_EQ(summaryGatewayAnswer(launcher.opened[0], "answer=approve"), 200);
+  ASSERT_TRUE(tickUntil([&] { return !summary->processing(); }));
+  EXPECT_EQ(snacks.last(), "Payment confirmed! Thank you.");
+  const Json settled = stored(id)["data"]["data"]["pay"];
+  ASSERT_EQ(settled.size(), 1u);
+  EXPECT_EQ(settled[0]["status"], "APPROVED");
+  EXPECT_EQ(settled[0]["amount"], "25.00");
+  EXPECT_EQ(charges(), 1) << "the order is paid once";
 }
 
 }  // namespace

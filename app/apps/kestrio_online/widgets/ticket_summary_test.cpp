@@ -30,19 +30,27 @@ class SummaryOrderBackend final : public GuestOrderBackend {
  public:
   std::vector<Json> submitted;
   int failures = 0;
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
     if (failures > 0) {
       --failures;
-      co_return Result<GuestCallOutcome, std::monostate>::failure(GuestCallOutcome::failed, "offline");
+      co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, "offline");
     }
+    if (!refusal.empty()) co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, refusal);
     submitted.push_back(params);
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, reply);
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
-    co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
+  // The guest row's status as the backend keeps it (the fixture's orders were sent);
+  // `refusal` fails every later submission with that text.
+  std::optional<std::string> status = "submitted";
+  std::string refusal;
+  Json reply;  // what an accepted submission answers
+  int statusAsks = 0;
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
+    ++statusAsks;
+    co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, status);
   }
 };
 
@@ -464,6 +472,63 @@ TEST_F(SummaryFixture, ACardPaymentTheStoreMissedIsSentAgainWithoutChargingAgain
   EXPECT_EQ(cardAsks, 1);
   ASSERT_TRUE(testing::waitUntil([&] { return snacks.last() == "Payment confirmed! Thank you."; }));
   EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// A station's cash payment of part of the table's order: the backend's amount due is
+// what the summary shows and the card is charged for.
+TEST_F(SummaryFixture, TheBackendsAmountDueIsShownAndCharged) {
+  gateway("magensa", true);
+  order(1, 0);
+  orders.reply = Json{{"uuid", "x"}, {"status", "submitted"}, {"grand_total", "10.80"}, {"amount_due", "4.30"}};
+  ASSERT_TRUE(awaitTask(session->persistOrderUpdate()));
+  approveMagensa();
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  EXPECT_TRUE(s->payButton()->text().endsWith("$4.30")) << s->payButton()->text().toStdString();
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !s->processing() && pay.count("magensa-checkout") == 1; }));
+  for (const auto& [function, body] : pay.sent)
+    if (function == "magensa-checkout") EXPECT_EQ(body["amount"], 4.3);
+}
+
+// A check the station closed is asked about before the card: nothing is charged.
+TEST_F(SummaryFixture, AClosedCheckTakesNoPayment) {
+  gateway("magensa", true);
+  order(1, 0);
+  approveMagensa();
+  orders.status = "completed";
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !snacks.shown.empty() && !s->processing(); }));
+  EXPECT_EQ(snacks.last(), "This order has been closed. Starting a new order.");
+  EXPECT_EQ(pay.count("magensa-checkout"), 0) << "no charge for a closed check";
+  EXPECT_EQ(cardAsks, 0);
+  EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// The check closes between the charge and its placement: the approval stays with the
+// order in the guest's history, the store is told, and the guest hears of the refund.
+TEST_F(SummaryFixture, AnApprovalThatMeetsAClosedCheckIsKeptAndShownToTheStation) {
+  gateway("magensa", true);
+  order(1, 0);
+  approveMagensa();
+  orders.refusal = "http 503 55000: the order is closed";
+  pay.rpcReplies["report_guest_charge_unplaced"] = true;
+  const std::string id = session->currentOrderId().value_or("");
+  auto s = make(inputs(true, false, false));
+  ASSERT_TRUE(s->payButton());
+  s->payButton()->click();
+  ASSERT_TRUE(testing::waitUntil([&] { return !s->processing() && pay.count("report_guest_charge_unplaced") == 1; }));
+  EXPECT_EQ(pay.count("magensa-checkout"), 1);
+  EXPECT_EQ(snacks.last(),
+            "The order was closed before your payment reached it: the payment will be refunded at the counter.");
+  EXPECT_EQ(pay.sent.back().second["p_order_uuid"], id);
+  EXPECT_FALSE(pay.sent.back().second["p_payment_id"].get<std::string>().empty());
+  EXPECT_FALSE(session->currentOrderId().has_value());
+  ASSERT_FALSE(session->orderHistory().empty()) << "the approved record is not thrown away";
+  EXPECT_EQ(session->orderHistory().front()["uuid"], id);
+  EXPECT_EQ(session->orderHistory().front()["data"]["pay"][0]["status"], "APPROVED");
 }
 
 // The cart pane builds its summary before it knows the store: the store it learns later is

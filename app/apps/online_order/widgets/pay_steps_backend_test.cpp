@@ -116,7 +116,12 @@ class PayStepsBackend : public events_test::BackendTest {
     staff = std::make_unique<Member>(signIn("paysteps-staff"));
     storeId = createStore({staff.get()});
     const Json settings{{"store_name", "Noodle Bar"}};
-    const Json menu{{"data", {{"menu", {{"POS", {{"subs", Json::array()}}}}}}}};
+    const Json menu{{"data",
+                     {{"menu",
+                       {{"POS", {{"subs", {"g1"}}}},
+                        {"g1", {{"subs", {"c1"}}}},
+                        {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
+                        {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
     const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
     harness().query(
         "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
@@ -125,11 +130,23 @@ class PayStepsBackend : public events_test::BackendTest {
          QString::fromStdString(tmpl.dump())});
     // A guest signed in to the site, outside the store's organisation.
     Member guest = signIn("paysteps-guest");
-    client = std::move(guest.client);
+    openAs(std::move(guest.client), "guest.db");
+    page.resize(420, 900);
+    page.show();
+  }
+  // The guest's pages over one client, with two ramen in the web order.
+  void openAs(std::unique_ptr<supabase::SupabaseClient> guestClient, const char* boxFile) {
+    step.reset();
+    session.reset();
+    context.reset();
+    payments.reset();
+    orders.reset();
+    store.reset();
+    client = std::move(guestClient);
     store = makeSupabaseStoreBackend(*client);
     orders = makeSupabaseGuestOrderBackend(*client);
     payments = std::make_unique<PayStepsPayments>(*client);
-    auto box = LocalBox::openFile(dir.filePath("guest.db"), QStringLiteral("store_%1_public").arg(storeId));
+    auto box = LocalBox::openFile(dir.filePath(boxFile), QStringLiteral("store_%1_public").arg(storeId));
     context = std::make_unique<PublicStoreContext>(box, storeId, *store);
     QCoro::waitFor(context->load());
     session = std::make_unique<OnlineOrderSession>(box, *context, *orders, storeId.toStdString());
@@ -137,12 +154,15 @@ class PayStepsBackend : public events_test::BackendTest {
     ASSERT_NE(session->getCurrentOnlineOrder(), nullptr);
     awaitTask([&]() -> QCoro::Task<int> {
       co_await session->editOrder(orderId(), [&](Json& o) {
-        o["data"]["details"].push_back(Json{{"id", "l1"}, {"name", "Ramen"}, {"unit_price", "12.50"}, {"count", 2}});
+        o["data"]["details"].push_back(Json{{"id", "l1"},
+                                            {"item_id", "ramen"},
+                                            {"cat_id", "c1"},
+                                            {"name", "Ramen"},
+                                            {"unit_price", "12.50"},
+                                            {"count", 2}});
       });
       co_return 0;
     }());
-    page.resize(420, 900);
-    page.show();
   }
   void TearDown() override {
     step.reset();
@@ -364,6 +384,37 @@ TEST_F(PayStepsBackend, CodePayApprovedOnTheLocalPage) {
   EXPECT_EQ(paid[0].dailySeq, 600) << "the backend numbers the paid order";
   EXPECT_EQ(stored(id)["data"]["daily_seq"], 600);
   EXPECT_FALSE(session->currentOrderId().has_value());
+}
+
+// A guest without a sign-in (the store asks no one-time code) reads its payment's status
+// with the order's secret: the checkout confirms after "Approve" on the local page.
+TEST_F(PayStepsBackend, AGuestWithoutASignInSeesTheCodePayConfirmation) {
+  payStepsSetting(storeId, "payment_gateway", "codepay");
+  payStepsSetting(storeId, "codepay_merchant_no", "M1");
+  payStepsSetting(storeId, "codepay_store_no", "S1");
+  harness().query(
+      "UPDATE app_public.online_settings SET settings = settings || '{\"online_require_otp\": false}'::jsonb "
+      "WHERE store_id = $1",
+      {storeId});
+  supabase::SupabaseOptions options;
+  options.url = harness().url();
+  options.anonKey = harness().anonKey();
+  openAs(std::make_unique<supabase::SupabaseClient>(options), "anonymous.db");
+  const std::string id = orderId();
+  makeStep(true, true);
+  step->payButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return checkout() != nullptr && !launcher.opened.empty(); }, 15000));
+  EXPECT_EQ(stored(id)["status"], "pending_payment");
+  EXPECT_FALSE(session->orderSecret(id).empty()) << "the submission handed out the order's secret";
+  EXPECT_EQ(payStepsAnswer(launcher.opened[0], "answer=approve"), 200);
+  ASSERT_TRUE(tickUntil([&] { return !paid.empty(); }));
+  EXPECT_EQ(paid[0].paymentMethod, "card");
+  EXPECT_EQ(paid[0].dailySeq, 600);
+  const Json station = harness().query("SELECT daily_seq, data -> 'daily_seq' AS seq FROM app_public.order_tb WHERE id = $1",
+                                       {QString::fromStdString(id)});
+  ASSERT_EQ(station.size(), 1u);
+  EXPECT_EQ(station[0]["daily_seq"], 600) << "the stations' copy has the number the guest was shown";
+  EXPECT_EQ(station[0]["seq"], 600);
 }
 
 }  // namespace

@@ -185,7 +185,8 @@ QCoro::Task<> paymentStepResend(PaymentStepFlow f) {
 QCoro::Task<> paymentStepPayMagensa(PaymentStepFlow f, double amount) {
   // A charge approved on an earlier press is not taken again: only the placement is.
   if (!paymentStepHasApprovedCharge(f->order())) {
-    const std::optional<Json> reply = co_await f->payments->handleMagensaPayment(amount);
+    const std::optional<Json> reply =
+        co_await f->payments->handleMagensaPayment(amount, QString::fromStdString(f->orderId), f->order());
     if (!reply) co_return;
     const Json record = GuestCardPayments::buildApprovedPayment(*reply, amount, f->orderId);
     const std::optional<int> seq = co_await f->payments->generateDailySeq(f->order(), f->workflow());
@@ -234,6 +235,8 @@ QCoro::Task<> paymentStepPayCodePay(PaymentStepFlow f) {
   try {
     const QString function("get_online_order_daily_seq");
     Json args{{"p_uuid", f->orderId}};
+    // A guest whose sign-in does not own the order proves it with the order's secret.
+    if (const std::string secret = f->held().orderSecret(f->orderId); !secret.empty()) args["p_order_secret"] = secret;
     const Json reply = co_await f->backend->rpc(function, std::move(args));
     if (reply.is_number_integer() && reply.get<std::int64_t>() > 0)
       co_await paymentStepSetSeq(f, static_cast<int>(reply.get<std::int64_t>()));
@@ -400,6 +403,8 @@ OnlineOrderPaymentStep::OnlineOrderPaymentStep(Inputs inputs, Deps deps, QWidget
   pd.page = this;
   pd.checkout = deps_.checkout;
   if (!pd.checkout.snacks) pd.checkout.snacks = deps_.snacks;
+  if (OnlineOrderSession* session = deps_.session)
+    pd.orderKeys = [session](const QString& orderId) { return guestOrderKeys(*session, orderId); };
   QPointer<OnlineOrderPaymentStep> self = this;
   pd.cardFields = [self](double) -> QCoro::Task<std::optional<GuestCardFields>> {
     if (!self || !self->validateForm()) co_return std::nullopt;

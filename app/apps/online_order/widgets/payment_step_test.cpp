@@ -30,18 +30,18 @@ class PayStepOrderBackend final : public GuestOrderBackend {
  public:
   std::vector<Json> submitted;
   int failures = 0;
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json params) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json params) override {
     if (failures > 0) {
       --failures;
-      co_return Result<GuestCallOutcome, std::monostate>::failure(GuestCallOutcome::failed, "offline");
+      co_return Result<GuestCallOutcome, Json>::failure(GuestCallOutcome::failed, "offline");
     }
     submitted.push_back(params);
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
   }
 };

@@ -15,13 +15,13 @@ namespace kestrio::testing {
 
 class GuestMenuFixtureBackend final : public GuestOrderBackend {
  public:
-  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString) override {
+  QCoro::Task<Result<GuestCallOutcome, Json>> orderForTable(QString, QString, QString, QString) override {
     co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, Json());
   }
-  QCoro::Task<Result<GuestCallOutcome, std::monostate>> submit(Json) override {
-    co_return Result<GuestCallOutcome, std::monostate>::success(GuestCallOutcome::ok, {});
+  QCoro::Task<Result<GuestCallOutcome, Json>> submit(Json) override {
+    co_return Result<GuestCallOutcome, Json>::success(GuestCallOutcome::ok, {});
   }
-  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString) override {
+  QCoro::Task<Result<GuestCallOutcome, std::optional<std::string>>> orderStatus(QString, QString, QString) override {
     co_return Result<GuestCallOutcome, std::optional<std::string>>::success(GuestCallOutcome::ok, std::nullopt);
   }
 };

@@ -1,0 +1,35 @@
+#pragma once
+// What the backend makes of a guest's order before it stores it: every new line is built
+// again from the store's published menu (item, size and modifiers, at the menu's prices)
+// and the whole order is repriced by the program's own pricing. A guest's device never
+// sets the money of what it orders.
+#include <QDateTime>
+#include <string>
+#include <vector>
+
+#include "kestrio/json.h"
+
+namespace kestrio::guest_order {
+
+// The texts a guest sees when the backend refuses a line.
+inline constexpr const char* kNotOnMenu = "an item is no longer on the menu";
+inline constexpr const char* kPriceChanged = "a price changed: please review your cart";
+inline constexpr const char* kOverLimit = "a choice is over its limit: please review your cart";
+
+// Rebuilds the lines of `order` whose ids are in `newLineIds` from `menu` (the published
+// menu document, with or without its "data" wrapper), keeping of each guest line only its
+// id, count, status and submission marks; then reprices the order. The refusal text, or
+// "" when every new line is one the menu holds at the price the guest was shown. On a
+// refusal the order is left half-built: the caller stores nothing.
+std::string priceGuestOrder(Json& order, const std::vector<std::string>& newLineIds, const Json& menu,
+                            const QDateTime& now);
+
+// The backend's figures of a priced order: grand total and what is still due.
+struct GuestOrderFigures {
+  std::string grandTotal = "0.00";
+  std::string amountDue = "0.00";
+  long long amountDueCents = 0;
+};
+GuestOrderFigures guestOrderFigures(const Json& order);
+
+}  // namespace kestrio::guest_order
