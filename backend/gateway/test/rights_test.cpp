@@ -18,10 +18,11 @@ namespace {
 
 // What outsiders may reach by design, each with its reason. Keys are "rpc <function>",
 // "read <table>", "write <table>", "realtime <table>" and "storage <bucket> <operation>".
+// A guest order's submission is answered by the gateway itself, not a catalog function;
+// its guards have their own test (guest money).
 const std::map<std::string, std::string> kAllowed = {
     {"rpc public_store_info", "the published store record a guest page opens"},
     {"rpc get_online_settings", "the published store record: guest keys, menu and order template"},
-    {"rpc submit_online_order", "guests place their orders without a sign-in"},
     {"rpc next_daily_seq", "guest pages number their orders in the store's online and scan-order series"},
     {"rpc get_online_order_payment_status", "the guest's own order, found by the uuid only its page holds"},
     {"rpc get_online_order_daily_seq", "the guest's own order, found by the uuid only its page holds"},

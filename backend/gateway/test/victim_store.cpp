@@ -40,6 +40,8 @@ INSERT INTO app_public.email_log (store_id, status, recipient) VALUES ({store}, 
 INSERT INTO app_public.hosted_checkouts (session, store_id, order_uuid, payment_id, amount, status)
 VALUES ('{t}-session', {store}, {online}, '{t}-pay', 10, 'PENDING');
 INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, last4) VALUES ({store}, '{t}-charge', 10, '4242');
+INSERT INTO app_public.guest_charge_notices (payment_id, store_id, order_uuid, amount, reason)
+VALUES ('{t}-charge', {store}, {online}, 10, 'zq-victim');
 INSERT INTO app_public.instagram_accounts (store_id, username, user_id, access_token, connected_by)
 VALUES ({store}, 'zq-victim', '{t}-ig', '{t}-ig-token', {owner});
 INSERT INTO app_public.instagram_connect_states (token, store_id, user_id, expires_at)
