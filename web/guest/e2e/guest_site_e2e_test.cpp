@@ -200,6 +200,20 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
           harness().query(setting, {storeId, "codepay_merchant_no", "M-1"});
           harness().query(setting, {storeId, "codepay_store_no", "S-1"});
           answer("ok");
+        } else if (command == "outbox") {
+          // The last message to a recipient that is no one-time code: a receipt.
+          Json last = nullptr;
+          waitUntil(
+              [&] {
+                const Json rows = harness().query(
+                    "SELECT subject, body, order_id FROM dev.outbox WHERE lower(recipient) = lower($1) "
+                    "AND order_id IS NOT NULL ORDER BY id DESC LIMIT 1",
+                    {arg});
+                if (rows.is_array() && rows.size() == 1) last = rows[0];
+                return !last.is_null();
+              },
+              15000);
+          answer(QString::fromStdString(last.dump()));
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});

@@ -91,6 +91,19 @@ try {
   check((await askJson("tickets 1")).count === 1, "the pickup printed one kitchen ticket");
   check((await askJson("orders")).count === 1, "one order at the store");
 
+  // "Need a receipt?": by text, sent only once the consent box is ticked.
+  const receiptStep = page.getByTestId("receipt");
+  await receiptStep.getByTestId("receipt-text").click();
+  await receiptStep.locator('input[name="receipt-contact"]').fill(guestPhone);
+  check(await receiptStep.getByTestId("receipt-send").isDisabled(), "Send waits for the SMS consent");
+  await receiptStep.getByTestId("sms-consent").locator('input[type="checkbox"]').check();
+  await receiptStep.getByTestId("receipt-send").click();
+  await receiptStep.getByTestId("receipt-sent").waitFor();
+  const texted = await askJson(`outbox ${guestPhone}`);
+  const seq = pickup.daily_seq;
+  check(new RegExp(`^Your #${seq} receipt from Demo Store: https://pages\\.example\\.test/receipt/${store}/\\d+_${first}_${seq}\\.pdf$`).test(texted.body)
+        && texted.order_id === first, `the receipt text reached the outbox (${texted.body})`);
+
   // A delivery to a place of the fixture: suggestions, distance, its fee tier.
   await page.getByTestId("back-to-menu").click();
   await addItem(page, "Starters", "itm-french-fries");
@@ -182,7 +195,16 @@ try {
   const third = await orderId(w);
   await w.getByTestId("place-order").click();
   await w.getByTestId("receipt").waitFor();
+  // Signed in by e-mail: the receipt's e-mail field is open with the address in it.
+  const wideReceipt = w.getByTestId("receipt");
+  check((await wideReceipt.locator('input[name="receipt-contact"]').inputValue()) === "wide@guest.test", "the receipt offers the verified e-mail");
   await shot(w, "web_online_receipt_1280");
+  await wideReceipt.getByTestId("receipt-send").click();
+  await wideReceipt.getByTestId("receipt-sent").waitFor();
+  const mailed = await askJson("outbox wide@guest.test");
+  check(/^Your receipt from Demo Store \(#\d+\)$/.test(mailed.subject) && mailed.body.includes("Thank you for visiting Demo Store!")
+        && mailed.body.includes(`href="https://pages.example.test/receipt/${store}/`) && mailed.order_id === third,
+        `the e-mailed receipt reached the outbox (${mailed.subject})`);
   const scheduled = await askJson(`station-order ${third}`);
   const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);
   const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;

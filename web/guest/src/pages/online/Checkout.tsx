@@ -13,7 +13,10 @@ import { businessDate } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { Icon } from "../common/icons";
+import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
+import { sendPublicEmailReceipt, sendPublicTextReceipt } from "../../order/receipt_delivery";
 
 type Step = "type" | "time" | "address" | "payment";
 
@@ -391,7 +394,84 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   );
 }
 
-export function ReceiptView({ receipt, storeInfo, onBack }: { receipt: Receipt; storeInfo: JsonMap; onBack: () => void }) {
+const emailDomains = ["@gmail.com", "@yahoo.com", "@outlook.com", "@icloud.com"];
+
+type ReceiptMode = "choose" | "email" | "sms" | "sending" | "sent";
+
+// "Need a receipt?": the order's receipt by e-mail or text, as far as the store allows.
+function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt, customerEmail }: {
+  receipt: Receipt; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean; customerEmail: string;
+}) {
+  const startEmail = !!customerEmail && emailReceipt;
+  const [mode, setMode] = useState<ReceiptMode>(startEmail ? "email" : "choose");
+  const [contact, setContact] = useState(startEmail ? customerEmail : "");
+  const [error, setError] = useState<string | null>(null);
+  const [consent, setConsent] = useState(false);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  const send = async (isEmail: boolean) => {
+    const to = contact.trim();
+    if (!to || !receipt.order) return;
+    setMode("sending");
+    setError(null);
+    try {
+      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName);
+      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName);
+      if (alive.current) setMode("sent");
+    } catch (e) {
+      if (!alive.current) return;
+      setMode(isEmail ? "email" : "sms");
+      setError(String((e as Error).message ?? e));
+    }
+  };
+  const back = () => {
+    setMode("choose");
+    setContact("");
+    setError(null);
+    setConsent(false);
+  };
+  if (mode === "sending") return <div class="center muted"><span class="spinner small" /> {t("Sending receipt...")}</div>;
+  if (mode === "sent") return <div class="center" style={{ color: "var(--primary)", fontWeight: 500 }} data-testid="receipt-sent">✓ {t("Receipt sent!")}</div>;
+  if (mode === "choose") {
+    return (
+      <div class="stack" data-testid="receipt-offer">
+        <div style={{ fontWeight: 500, textAlign: "center" }}>{t("Need a receipt?")}</div>
+        <div class="row2">
+          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {t("Email")}</button>}
+          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {t("Text")}</button>}
+        </div>
+      </div>
+    );
+  }
+  const isEmail = mode === "email";
+  const canSend = isEmail || consent;
+  const chip = (domain: string) => {
+    const typed = contact.trim();
+    const at = typed.indexOf("@");
+    setContact((at >= 0 ? typed.slice(0, at) : typed) + domain);
+  };
+  return (
+    <form class="stack" onSubmit={(e) => { e.preventDefault(); if (canSend) void send(isEmail); }} data-testid="receipt-form">
+      <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"}
+             placeholder={t(isEmail ? "Enter email" : "Enter phone number")} value={contact}
+             onInput={(e) => setContact((e.target as HTMLInputElement).value)} />
+      {error && <div class="field-error">{error}</div>}
+      {isEmail && (
+        <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip" onClick={() => chip(d)}>{d}</button>)}</div>
+      )}
+      {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
+      <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
+        <button type="button" class="btn-text" onClick={back}>{t("← Back")}</button>
+        <button type="submit" class="btn-filled" style={{ minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("Send")}</button>
+      </div>
+    </form>
+  );
+}
+
+export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailReceipt, textReceipt, customerEmail, onBack }: {
+  receipt: Receipt; storeInfo: JsonMap; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean;
+  customerEmail: string; onBack: () => void;
+}) {
   const o = receipt.order;
   const f = ticketFigures(o);
   const kind = asText(o.kind) || "pickup";
@@ -415,6 +495,10 @@ export function ReceiptView({ receipt, storeInfo, onBack }: { receipt: Receipt; 
       </div>
       <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
       {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}
+      {(emailReceipt || textReceipt) && (
+        <ReceiptSection receipt={receipt} storeId={storeId} storeName={storeName} emailReceipt={emailReceipt}
+                        textReceipt={textReceipt} customerEmail={customerEmail} />
+      )}
       <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{t("Back to Menu")}</button>
     </div>
   );

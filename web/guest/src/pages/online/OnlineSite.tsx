@@ -231,7 +231,10 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
               payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
   );
-  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} onBack={() => setReceipt(null)} />
+  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} storeId={ctx.storeId} storeName={ctx.storeName}
+                                       emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
+                                       textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
+                                       customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
     : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name)} email={who?.email ?? ""}
                                          onBack={() => setCheckout(false)} onDone={done} />
     : cart;
