@@ -266,7 +266,10 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
             Json{{"store_phone", "555-0100"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
                  {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
                  {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
-                 {"online_lead_time_minutes", 0}});
+                 {"online_lead_time_minutes", 0},
+                 {"store_gallery", Json::array({"https://pictures.example.test/a.svg", "ftp://pictures.example.test/c.svg",
+                                                "https://pictures.example.test/b.svg",
+                                                "https://pictures.example.test/missing.svg"})}});
   EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
 }
 

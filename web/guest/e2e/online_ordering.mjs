@@ -45,6 +45,14 @@ const browser = await launch();
 const errors = [];
 try {
   const ctx = await phone(browser);
+  // The store's gallery pictures, served here in place of the picture host.
+  const colours = { "a.svg": "#c0392b", "b.svg": "#2471a3" };
+  await ctx.route("https://pictures.example.test/**", (route) => {
+    const colour = colours[new URL(route.request().url()).pathname.slice(1)];
+    if (!colour) return route.fulfill({ status: 404, body: "" });
+    return route.fulfill({ contentType: "image/svg+xml",
+                           body: `<svg xmlns="http://www.w3.org/2000/svg" width="800" height="400"><rect width="800" height="400" fill="${colour}"/></svg>` });
+  });
   const page = await ctx.newPage();
   watchConsole(page, errors);
   await page.goto(`${site}/online/${store}`);
@@ -52,7 +60,19 @@ try {
   await landing.waitFor();
   check((await landing.locator("h1").textContent()) === "Welcome To Demo Store!", "the landing page welcomes the guest");
   check((await page.getByRole("link", { name: "Call Us" }).getAttribute("href")) === "tel:5550100", "Call Us is a tel: link");
+  // Every web picture of the gallery, one per page; the guest turns them, the dots follow.
+  const gallery = page.getByTestId("gallery");
+  await page.getByTestId("broken-picture").waitFor();
+  check((await gallery.locator("img").count()) === 2 && (await page.getByTestId("broken-picture").count()) === 1,
+        "the hero shows each web picture of the gallery, a broken one as such");
+  check((await page.getByTestId("gallery-dot").count()) === 3, "one dot per picture");
+  await landing.locator("img").first().evaluate((img) => img.decode());
   await shot(page, "web_online_landing_390");
+  const dotOn = () => page.getByTestId("gallery-dot").evaluateAll((ds) => ds.findIndex((d) => d.classList.contains("on")));
+  check((await dotOn()) === 0, "the first picture's dot is on");
+  await gallery.evaluate((g) => g.scrollTo({ left: g.clientWidth, behavior: "instant" }));
+  await page.waitForFunction(() => document.querySelectorAll('[data-testid="gallery-dot"]')[1]?.classList.contains("on"));
+  check((await dotOn()) === 1, "turning the gallery moves its dot");
   await page.getByTestId("order-online").click();
   await page.getByTestId("menu").waitFor();
   await shot(page, "web_online_menu_390");
@@ -143,11 +163,38 @@ try {
   await page.getByTestId("my-profile").click();
   await page.getByTestId("past-order").first().waitFor();
   check((await page.getByTestId("past-order").count()) === 2, "the profile shows both orders");
+  const profile = page.getByTestId("profile");
+  await profile.locator('input[name="name"]').fill("Pat Profile");
+  await profile.locator('input[name="street"]').fill("12 Oak Ave");
+  await profile.locator('input[name="city"]').fill("Springfield");
+  await profile.locator('input[name="state"]').fill("IL");
+  await profile.locator('input[name="zip"]').fill("62704");
   await shot(page, "web_online_profile_390");
-  await page.getByTestId("past-order").first().locator(".cat-head").click();
+  await profile.getByRole("button", { name: "Save Profile" }).click();
+  await page.getByText("Profile saved").waitFor();
+  // Reorder the pickup: its lines, and no address of its own.
+  await page.getByTestId("past-order").filter({ hasNotText: "$11.75" }).locator(".cat-head").click();
   await page.getByTestId("reorder").click();
   await page.getByTestId("bottom-bar").waitFor();
   check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item"), "Reorder puts the items back in the cart");
+  // The saved profile fills the checkout: the delivery address and the guest's name.
+  await toCheckout(page);
+  await page.getByRole("button", { name: /Delivery/ }).click();
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  const saved = page.getByTestId("address-step");
+  check((await saved.locator('input[name="addr1"]').inputValue()) === "12 Oak Ave"
+        && (await saved.locator('input[name="zip"]').inputValue()) === "62704", "the checkout's address comes from the saved profile");
+  const checkoutBack = () => page.getByTestId("checkout").getByRole("button", { name: "Back", exact: true }).click();
+  await checkoutBack();
+  await checkoutBack();
+  await page.getByRole("button", { name: /Pickup/ }).click();
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  check((await page.getByTestId("payment-step").locator('input[name="name"]').inputValue()) === "Pat Profile",
+        "the checkout's name comes from the saved profile");
+  for (let i = 0; i < 3; ++i) await checkoutBack();
+  await page.getByTestId("checkout").waitFor({ state: "detached" });
 
   // Logout, then Back: the signed-out page.
   await page.getByTestId("my-profile").click();

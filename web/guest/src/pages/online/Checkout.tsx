@@ -26,8 +26,9 @@ export interface Receipt {
   dailySeq: number | null;
 }
 
-export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }: {
-  session: GuestOrderSession; storeId: string; name: string; email: string; onBack: () => void; onDone: (r: Receipt) => void;
+export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone }: {
+  session: GuestOrderSession; storeId: string; name: string; email: string; profile: JsonMap | null; onBack: () => void;
+  onDone: (r: Receipt) => void;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -38,8 +39,18 @@ export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }:
   const [kind, setKind] = useState<string>(asText(order?.kind) === "delivery" && deliveryOn ? "delivery" : pickupOn ? "pickup" : "delivery");
   const [asap, setAsap] = useState(true);
   const [slot, setSlot] = useState<string | null>(null);
-  const [addr, setAddr] = useState<Address>({ addr1: asText(order?.data?.customer?.addr1), addr2: asText(order?.data?.customer?.addr2),
-    city: asText(order?.data?.customer?.city), state: asText(order?.data?.customer?.state), zip: asText(order?.data?.customer?.zip) });
+  // The order's address, each empty field from the stored profile (the profile has no second line).
+  const fromProfile = (p: JsonMap | null): Address => {
+    const c = mapOf(order?.data?.customer);
+    return { addr1: asText(c.addr1) || asText(p?.street), addr2: asText(c.addr2), city: asText(c.city) || asText(p?.city),
+             state: asText(c.state) || asText(p?.state), zip: asText(c.zip) || asText(p?.zip) };
+  };
+  const [addr, setAddr] = useState<Address>(() => fromProfile(profile));
+  const typed = useRef(false);
+  useEffect(() => {
+    // A profile read after the panel opened fills in only while the guest has typed nothing.
+    if (profile && !typed.current) setAddr(fromProfile(profile));
+  }, [profile]);
   const [miles, setMiles] = useState<number | null>(null);
   const steps: Step[] = kind === "delivery" ? ["type", "time", "address", "payment"] : ["type", "time", "payment"];
   const [at, setAt] = useState(0);
@@ -117,7 +128,7 @@ export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }:
           )}
         </div>
       )}
-      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
+      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
       {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} />}
       <div class="row2" style={{ marginTop: "8px" }}>
         <button class="btn-outlined" onClick={back}>{t("Back")}</button>
