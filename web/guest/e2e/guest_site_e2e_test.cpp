@@ -252,7 +252,7 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
 };
 
 TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
-  runScript("scan_and_tip.mjs", Json::object());
+  runScript("scan_and_tip.mjs", Json{{"require_phone", true}});
   EXPECT_EQ(printed, 2u) << "one kitchen ticket per round, none for the payment";
 }
 

@@ -170,6 +170,9 @@ try {
   await profile.locator('input[name="state"]').fill("IL");
   await profile.locator('input[name="zip"]').fill("62704");
   await shot(page, "web_online_profile_390");
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await shot(page, "web_online_profile_1280");
+  await page.setViewportSize({ width: 390, height: 844 });
   await profile.getByRole("button", { name: "Save Profile" }).click();
   await page.getByText("Profile saved").waitFor();
   // Reorder the pickup: its lines, and no address of its own.
@@ -229,6 +232,16 @@ try {
   await w.getByTestId("main-action").click();
   await w.getByTestId("checkout").waitFor();
   await shot(w, "web_online_checkout_type_1280");
+  // The address step at this width, then back to a pickup.
+  await w.getByRole("button", { name: /Delivery/ }).click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("address-step").locator('input[name="addr1"]').pressSequentially("500 Elm");
+  await w.getByTestId("suggestions").getByRole("button", { name: /500 Elm St/ }).click();
+  await w.getByTestId("distance").waitFor();
+  await shot(w, "web_online_checkout_address_1280");
+  for (let i = 0; i < 2; ++i) await w.getByTestId("checkout").getByRole("button", { name: "Back", exact: true }).click();
+  await w.getByRole("button", { name: /Pickup/ }).click();
   await w.getByTestId("continue").click();
   await w.getByTestId("slots").waitFor();
   const chips = w.getByTestId("slots").locator(".chip");
