@@ -41,18 +41,22 @@ async function fillCard(page, number) {
   await step.locator('input[name="cvv"]').fill("123");
 }
 
-const browser = await launch();
-const errors = [];
-try {
-  const ctx = await phone(browser);
-  // The store's gallery pictures, served here in place of the picture host.
+// The store's gallery pictures, served here in place of the picture host.
+async function servePictures(context) {
   const colours = { "a.svg": "#c0392b", "b.svg": "#2471a3" };
-  await ctx.route("https://pictures.example.test/**", (route) => {
+  await context.route("https://pictures.example.test/**", (route) => {
     const colour = colours[new URL(route.request().url()).pathname.slice(1)];
     if (!colour) return route.fulfill({ status: 404, body: "" });
     return route.fulfill({ contentType: "image/svg+xml",
                            body: `<svg xmlns="http://www.w3.org/2000/svg" width="800" height="400"><rect width="800" height="400" fill="${colour}"/></svg>` });
   });
+}
+
+const browser = await launch();
+const errors = [];
+try {
+  const ctx = await phone(browser);
+  await servePictures(ctx);
   const page = await ctx.newPage();
   watchConsole(page, errors);
   await page.goto(`${site}/online/${store}`);
@@ -169,6 +173,8 @@ try {
   await profile.locator('input[name="city"]').fill("Springfield");
   await profile.locator('input[name="state"]').fill("IL");
   await profile.locator('input[name="zip"]').fill("62704");
+  // The pictures without the snack the declined card left.
+  await page.getByText(/^Declined: /).waitFor({ state: "hidden" });
   await shot(page, "web_online_profile_390");
   await page.setViewportSize({ width: 1280, height: 800 });
   await shot(page, "web_online_profile_1280");
@@ -210,10 +216,12 @@ try {
   await ctx.close();
 
   const wide = await desktop(browser);
+  await servePictures(wide);
   const w = await wide.newPage();
   watchConsole(w, errors);
   await w.goto(`${site}/online/${store}`);
   await w.getByTestId("landing").waitFor();
+  await w.getByTestId("gallery").locator("img").first().evaluate((img) => img.decode());
   await shot(w, "web_online_landing_1280");
   await w.getByTestId("order-online").click();
   await w.getByTestId("menu").waitFor();
