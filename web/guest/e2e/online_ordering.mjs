@@ -24,8 +24,9 @@ async function addItem(page, category, item) {
   await page.locator(`[data-item="${item}"] .add-btn`).click();
 }
 
-async function toCheckout(page) {
+async function toCheckout(page, tip) {
   await page.getByTestId("bottom-bar").click();
+  if (tip) await page.getByTestId("tip-row").getByRole("button", { name: tip, exact: true }).click();
   await page.getByTestId("main-action").click();
   await page.getByTestId("checkout").waitFor();
 }
@@ -93,8 +94,17 @@ try {
   await gate.getByRole("button", { name: "Verify" }).click();
   await page.getByTestId("bottom-bar").waitFor();
 
-  // A pickup, as soon as possible, paid in the store.
-  await toCheckout(page);
+  // A pickup, as soon as possible, paid in the store, with an 18 % tip chosen in the cart.
+  await page.getByTestId("bottom-bar").click();
+  const tipRow = page.getByTestId("tip-row");
+  await tipRow.getByTestId("tip-amount").waitFor();
+  check((await tipRow.getByTestId("tip-amount").textContent()) === "$0.97" || (await tipRow.getByTestId("tip-amount").textContent()) === "$0.98",
+        "the cart starts on the first preset, 15 %");
+  await tipRow.getByRole("button", { name: "18%", exact: true }).click();
+  check((await tipRow.getByTestId("tip-amount").textContent()) === "$1.17", "18 % of 6.50");
+  await page.getByTestId("cart").getByText("$7.67").first().waitFor();
+  await page.getByTestId("main-action").click();
+  await page.getByTestId("checkout").waitFor();
   const first = await orderId(page);
   await shot(page, "web_online_checkout_type_390");
   await page.getByTestId("continue").click();
@@ -110,6 +120,8 @@ try {
   await shot(page, "web_online_receipt_390");
   const pickup = await askJson(`station-order ${first}`);
   check(pickup.kind === "pickup" && pickup.service_kind === "ASAP" && !!pickup.service_time, "the station has the pickup with its time");
+  check(pickup.data?.order?.grat?.data?.tip?.value === "1.17" && pickup.data?.order?.grand_total === "7.67",
+        `the station has the tip in the backend's total (${pickup.data?.order?.grand_total})`);
   const number = await page.getByTestId("order-number").textContent();
   check(number === `Order #${pickup.daily_seq}`, `the confirmation shows the station's number (${number})`);
   check((await askJson("tickets 1")).count === 1, "the pickup printed one kitchen ticket");
@@ -131,7 +143,7 @@ try {
   // A delivery to a place of the fixture: suggestions, distance, its fee tier.
   await page.getByTestId("back-to-menu").click();
   await addItem(page, "Starters", "itm-french-fries");
-  await toCheckout(page);
+  await toCheckout(page, "No Tip");
   const second = await orderId(page);
   await page.getByRole("button", { name: /Delivery/ }).click();
   await page.getByTestId("continue").click();
@@ -182,7 +194,7 @@ try {
   await profile.getByRole("button", { name: "Save Profile" }).click();
   await page.getByText("Profile saved").waitFor();
   // Reorder the pickup: its lines, and no address of its own.
-  await page.getByTestId("past-order").filter({ hasNotText: "$11.75" }).locator(".cat-head").click();
+  await page.getByTestId("past-order").filter({ hasText: "$7.67" }).locator(".cat-head").click();
   await page.getByTestId("reorder").click();
   await page.getByTestId("bottom-bar").waitFor();
   check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item"), "Reorder puts the items back in the cart");

@@ -380,6 +380,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
         {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
         <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
         <div class="row total"><span>{t("Total")}</span><span data-testid="pay-total">{money(due)}</span></div>
       </div>
       <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
@@ -502,6 +503,7 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
         <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
         {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
         <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
         <div class="row total"><span>{t("Total")}</span><span>{money(f.amountDue)}</span></div>
       </div>
       <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>

@@ -8,6 +8,7 @@ import { storeClock } from "../../order/checkout_rules";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import { ensureOnlineFee } from "../../order/online_edits";
+import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
 import type { StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
@@ -205,6 +206,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
   const kind = asText(order?.kind) || "pickup";
   const lineCount = detailsOf(order).length;
   const who = identity();
+  const tipPresets = parseTipPresets(ctx.getSetting<unknown>("tip_presets", undefined));
   // The guest's stored profile at the store (by the proven phone): its name and address
   // fill what the checkout has not been given yet.
   const [profile, setProfile] = useState<JsonMap | null>(null);
@@ -276,7 +278,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
               }}
               onChangeQty={qty} onEditItem={(id) => void editor(id)}
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
-              payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+              payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
   const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} storeId={ctx.storeId} storeName={ctx.storeName}
                                        emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
@@ -330,7 +332,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                 }}
                 onChangeQty={qty} onEditItem={(id) => void editor(id)}
                 creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
-                payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+                payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
     ));
   }
 }
