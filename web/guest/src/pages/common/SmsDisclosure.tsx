@@ -1,8 +1,9 @@
 // The SMS consent line: a tick box and the consent text with the terms and privacy links.
-import { publicWebBase } from "../../backend/client";
+// The product's own terms and privacy pages, as the station program links them.
+const productWebsite = "https://kestrio.app";
 
 export function SmsDisclosure({ purpose, value, onChange }: { purpose: string; value: boolean; onChange: (on: boolean) => void }) {
-  const base = publicWebBase();
+  const base = productWebsite;
   return (
     <label style={{ display: "flex", gap: "8px", textAlign: "left", fontSize: "13px" }} data-testid="sms-consent">
       <input type="checkbox" style={{ width: "auto" }} checked={value} onChange={(e) => onChange((e.target as HTMLInputElement).checked)} />
