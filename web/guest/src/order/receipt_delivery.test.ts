@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { emailHtml, emailSubject, objectPath, smsBody, textPdf } from "./receipt_delivery";
+import { emailHtml, emailSubject, objectPath, smsBody, textPdf, withDomain } from "./receipt_delivery";
 
 describe("receipt messages", () => {
   const link = "https://pages.example.test/receipt/s1/1773500000000_o-1_12.pdf";
@@ -46,5 +46,17 @@ describe("receipt PDF", () => {
     const len = Number(/\/Length (\d+) >>\nstream\n/.exec(text)![1]);
     const start = text.indexOf("stream\n") + 7;
     expect(text.slice(start + len, start + len + 10)).toBe("\nendstream");
+  });
+});
+
+describe("e-mail domain chips", () => {
+  const cases = [
+    { name: "another domain is replaced", typed: " pat@work.example ", out: "pat@gmail.com" },
+    { name: "no @: the domain is appended", typed: "pat", out: "pat@gmail.com" },
+    { name: "a lone @", typed: "pat@", out: "pat@gmail.com" },
+    { name: "empty", typed: "", out: "@gmail.com" },
+  ];
+  it.each(cases)("$name", (c) => {
+    expect(withDomain(c.typed, "@gmail.com")).toBe(c.out);
   });
 });

@@ -36,6 +36,13 @@ export function emailHtml(ticket: string, storeName: string, link: string): stri
   );
 }
 
+// An e-mail domain chip: the typed name with the chip's domain in place of any other.
+export function withDomain(typed: string, domain: string): string {
+  const text = typed.trim();
+  const at = text.indexOf("@");
+  return (at >= 0 ? text.slice(0, at) : text) + domain;
+}
+
 // "<store>/<upload ms>[_<order uuid>][_<ticket>].pdf"
 export function objectPath(storeId: string, order: JsonMap, nowMs: number): string {
   const parts = [String(nowMs)];

@@ -16,7 +16,7 @@ import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard,
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
-import { sendPublicEmailReceipt, sendPublicTextReceipt } from "../../order/receipt_delivery";
+import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
 
 type Step = "type" | "time" | "address" | "payment";
 
@@ -457,11 +457,7 @@ function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt
   }
   const isEmail = mode === "email";
   const canSend = isEmail || consent;
-  const chip = (domain: string) => {
-    const typed = contact.trim();
-    const at = typed.indexOf("@");
-    setContact((at >= 0 ? typed.slice(0, at) : typed) + domain);
-  };
+  const chip = (domain: string) => setContact(withDomain(contact, domain));
   return (
     <form class="stack" onSubmit={(e) => { e.preventDefault(); if (canSend) void send(isEmail); }} data-testid="receipt-form">
       <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"}
