@@ -501,12 +501,14 @@ TEST(GuestSite, ServesThePageAndItsAssetsOnly) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   };
-  write("index.html", R"(<meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__">)");
+  write("index.html", R"(<meta name="kestrio-anon-key" content="__KESTRIO_ANON_KEY__">)"
+                      R"(<meta name="kestrio-public-web-base" content="__KESTRIO_PUBLIC_WEB_BASE__">)");
   write("guest-assets/index-abc123.js", "console.log(1)");
   write("secret.txt", "not for guests");
   GatewayConfig cfg;
   cfg.jwtSecret = QByteArray(40, 'k');
   cfg.guestSiteDir = dir.path();
+  cfg.publicWebBase = QStringLiteral("https://pages.example.test/\"a&b");
   Gateway gw(cfg);
 
   struct Case {
@@ -548,6 +550,7 @@ TEST(GuestSite, ServesThePageAndItsAssetsOnly) {
   EXPECT_FALSE(body.contains("__KESTRIO_ANON_KEY__"));
   EXPECT_TRUE(body.contains(projectKey("anon", cfg.jwtSecret))) << "the page holds the anonymous key";
   EXPECT_FALSE(body.contains(projectKey("service_role", cfg.jwtSecret)));
+  EXPECT_TRUE(body.contains(R"(content="https://pages.example.test/&quot;a&amp;b")")) << "the public base, escaped";
   EXPECT_EQ(std::string(kGuestSiteCsp).find("unsafe"), std::string::npos) << "no inline or eval scripts";
 
   GatewayConfig unbuilt = cfg;

@@ -74,6 +74,8 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   // The anonymous key is public by design; the page gets it from the backend that serves
   // it, so one build runs against any deployment.
   page.replace("__KESTRIO_ANON_KEY__", projectKey("anon", gw.jwtSecret()));
+  // Receipt links a guest sends must start with the deployment's public base.
+  page.replace("__KESTRIO_PUBLIC_WEB_BASE__", gw.config().publicWebBase.toHtmlEscaped().toUtf8());
   HttpResponse r = HttpResponse::empty(200);
   r.body = std::move(page);
   r.setHeader("Content-Type", "text/html; charset=utf-8");

@@ -200,6 +200,20 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
           harness().query(setting, {storeId, "codepay_merchant_no", "M-1"});
           harness().query(setting, {storeId, "codepay_store_no", "S-1"});
           answer("ok");
+        } else if (command == "outbox") {
+          // The last message to a recipient that is no one-time code: a receipt.
+          Json last = nullptr;
+          waitUntil(
+              [&] {
+                const Json rows = harness().query(
+                    "SELECT subject, body, order_id FROM dev.outbox WHERE lower(recipient) = lower($1) "
+                    "AND order_id IS NOT NULL ORDER BY id DESC LIMIT 1",
+                    {arg});
+                if (rows.is_array() && rows.size() == 1) last = rows[0];
+                return !last.is_null();
+              },
+              15000);
+          answer(QString::fromStdString(last.dump()));
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
@@ -238,7 +252,7 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
 };
 
 TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
-  runScript("scan_and_tip.mjs", Json::object());
+  runScript("scan_and_tip.mjs", Json{{"require_phone", true}});
   EXPECT_EQ(printed, 2u) << "one kitchen ticket per round, none for the payment";
 }
 
@@ -252,7 +266,10 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
             Json{{"store_phone", "555-0100"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
                  {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
                  {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
-                 {"online_lead_time_minutes", 0}});
+                 {"online_lead_time_minutes", 0},
+                 {"store_gallery", Json::array({"https://pictures.example.test/a.svg", "ftp://pictures.example.test/c.svg",
+                                                "https://pictures.example.test/b.svg",
+                                                "https://pictures.example.test/missing.svg"})}});
   EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
 }
 

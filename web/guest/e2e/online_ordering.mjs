@@ -24,8 +24,9 @@ async function addItem(page, category, item) {
   await page.locator(`[data-item="${item}"] .add-btn`).click();
 }
 
-async function toCheckout(page) {
+async function toCheckout(page, tip) {
   await page.getByTestId("bottom-bar").click();
+  if (tip) await page.getByTestId("tip-row").getByRole("button", { name: tip, exact: true }).click();
   await page.getByTestId("main-action").click();
   await page.getByTestId("checkout").waitFor();
 }
@@ -41,10 +42,22 @@ async function fillCard(page, number) {
   await step.locator('input[name="cvv"]').fill("123");
 }
 
+// The store's gallery pictures, served here in place of the picture host.
+async function servePictures(context) {
+  const colours = { "a.svg": "#c0392b", "b.svg": "#2471a3" };
+  await context.route("https://pictures.example.test/**", (route) => {
+    const colour = colours[new URL(route.request().url()).pathname.slice(1)];
+    if (!colour) return route.fulfill({ status: 404, body: "" });
+    return route.fulfill({ contentType: "image/svg+xml",
+                           body: `<svg xmlns="http://www.w3.org/2000/svg" width="800" height="400"><rect width="800" height="400" fill="${colour}"/></svg>` });
+  });
+}
+
 const browser = await launch();
 const errors = [];
 try {
   const ctx = await phone(browser);
+  await servePictures(ctx);
   const page = await ctx.newPage();
   watchConsole(page, errors);
   await page.goto(`${site}/online/${store}`);
@@ -52,7 +65,19 @@ try {
   await landing.waitFor();
   check((await landing.locator("h1").textContent()) === "Welcome To Demo Store!", "the landing page welcomes the guest");
   check((await page.getByRole("link", { name: "Call Us" }).getAttribute("href")) === "tel:5550100", "Call Us is a tel: link");
+  // Every web picture of the gallery, one per page; the guest turns them, the dots follow.
+  const gallery = page.getByTestId("gallery");
+  await page.getByTestId("broken-picture").waitFor();
+  check((await gallery.locator("img").count()) === 2 && (await page.getByTestId("broken-picture").count()) === 1,
+        "the hero shows each web picture of the gallery, a broken one as such");
+  check((await page.getByTestId("gallery-dot").count()) === 3, "one dot per picture");
+  await landing.locator("img").first().evaluate((img) => img.decode());
   await shot(page, "web_online_landing_390");
+  const dotOn = () => page.getByTestId("gallery-dot").evaluateAll((ds) => ds.findIndex((d) => d.classList.contains("on")));
+  check((await dotOn()) === 0, "the first picture's dot is on");
+  await gallery.evaluate((g) => g.scrollTo({ left: g.clientWidth, behavior: "instant" }));
+  await page.waitForFunction(() => document.querySelectorAll('[data-testid="gallery-dot"]')[1]?.classList.contains("on"));
+  check((await dotOn()) === 1, "turning the gallery moves its dot");
   await page.getByTestId("order-online").click();
   await page.getByTestId("menu").waitFor();
   await shot(page, "web_online_menu_390");
@@ -69,8 +94,17 @@ try {
   await gate.getByRole("button", { name: "Verify" }).click();
   await page.getByTestId("bottom-bar").waitFor();
 
-  // A pickup, as soon as possible, paid in the store.
-  await toCheckout(page);
+  // A pickup, as soon as possible, paid in the store, with an 18 % tip chosen in the cart.
+  await page.getByTestId("bottom-bar").click();
+  const tipRow = page.getByTestId("tip-row");
+  await tipRow.getByTestId("tip-amount").waitFor();
+  check((await tipRow.getByTestId("tip-amount").textContent()) === "$0.97" || (await tipRow.getByTestId("tip-amount").textContent()) === "$0.98",
+        "the cart starts on the first preset, 15 %");
+  await tipRow.getByRole("button", { name: "18%", exact: true }).click();
+  check((await tipRow.getByTestId("tip-amount").textContent()) === "$1.17", "18 % of 6.50");
+  await page.getByTestId("cart").getByText("$7.67").first().waitFor();
+  await page.getByTestId("main-action").click();
+  await page.getByTestId("checkout").waitFor();
   const first = await orderId(page);
   await shot(page, "web_online_checkout_type_390");
   await page.getByTestId("continue").click();
@@ -86,15 +120,30 @@ try {
   await shot(page, "web_online_receipt_390");
   const pickup = await askJson(`station-order ${first}`);
   check(pickup.kind === "pickup" && pickup.service_kind === "ASAP" && !!pickup.service_time, "the station has the pickup with its time");
+  check(pickup.data?.order?.grat?.data?.tip?.value === "1.17" && pickup.data?.order?.grand_total === "7.67",
+        `the station has the tip in the backend's total (${pickup.data?.order?.grand_total})`);
   const number = await page.getByTestId("order-number").textContent();
   check(number === `Order #${pickup.daily_seq}`, `the confirmation shows the station's number (${number})`);
   check((await askJson("tickets 1")).count === 1, "the pickup printed one kitchen ticket");
   check((await askJson("orders")).count === 1, "one order at the store");
 
+  // "Need a receipt?": by text, sent only once the consent box is ticked.
+  const receiptStep = page.getByTestId("receipt");
+  await receiptStep.getByTestId("receipt-text").click();
+  await receiptStep.locator('input[name="receipt-contact"]').fill(guestPhone);
+  check(await receiptStep.getByTestId("receipt-send").isDisabled(), "Send waits for the SMS consent");
+  await receiptStep.getByTestId("sms-consent").locator('input[type="checkbox"]').check();
+  await receiptStep.getByTestId("receipt-send").click();
+  await receiptStep.getByTestId("receipt-sent").waitFor();
+  const texted = await askJson(`outbox ${guestPhone}`);
+  const seq = pickup.daily_seq;
+  check(new RegExp(`^Your #${seq} receipt from Demo Store: https://pages\\.example\\.test/receipt/${store}/\\d+_${first}_${seq}\\.pdf$`).test(texted.body)
+        && texted.order_id === first, `the receipt text reached the outbox (${texted.body})`);
+
   // A delivery to a place of the fixture: suggestions, distance, its fee tier.
   await page.getByTestId("back-to-menu").click();
   await addItem(page, "Starters", "itm-french-fries");
-  await toCheckout(page);
+  await toCheckout(page, "No Tip");
   const second = await orderId(page);
   await page.getByRole("button", { name: /Delivery/ }).click();
   await page.getByTestId("continue").click();
@@ -130,11 +179,43 @@ try {
   await page.getByTestId("my-profile").click();
   await page.getByTestId("past-order").first().waitFor();
   check((await page.getByTestId("past-order").count()) === 2, "the profile shows both orders");
+  const profile = page.getByTestId("profile");
+  await profile.locator('input[name="name"]').fill("Pat Profile");
+  await profile.locator('input[name="street"]').fill("12 Oak Ave");
+  await profile.locator('input[name="city"]').fill("Springfield");
+  await profile.locator('input[name="state"]').fill("IL");
+  await profile.locator('input[name="zip"]').fill("62704");
+  // The pictures without the snack the declined card left.
+  await page.getByText(/^Declined: /).waitFor({ state: "hidden" });
   await shot(page, "web_online_profile_390");
-  await page.getByTestId("past-order").first().locator(".cat-head").click();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await shot(page, "web_online_profile_1280");
+  await page.setViewportSize({ width: 390, height: 844 });
+  await profile.getByRole("button", { name: "Save Profile" }).click();
+  await page.getByText("Profile saved").waitFor();
+  // Reorder the pickup: its lines, and no address of its own.
+  await page.getByTestId("past-order").filter({ hasText: "$7.67" }).locator(".cat-head").click();
   await page.getByTestId("reorder").click();
   await page.getByTestId("bottom-bar").waitFor();
   check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item"), "Reorder puts the items back in the cart");
+  // The saved profile fills the checkout: the delivery address and the guest's name.
+  await toCheckout(page);
+  await page.getByRole("button", { name: /Delivery/ }).click();
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  const saved = page.getByTestId("address-step");
+  check((await saved.locator('input[name="addr1"]').inputValue()) === "12 Oak Ave"
+        && (await saved.locator('input[name="zip"]').inputValue()) === "62704", "the checkout's address comes from the saved profile");
+  const checkoutBack = () => page.getByTestId("checkout").getByRole("button", { name: "Back", exact: true }).click();
+  await checkoutBack();
+  await checkoutBack();
+  await page.getByRole("button", { name: /Pickup/ }).click();
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  check((await page.getByTestId("payment-step").locator('input[name="name"]').inputValue()) === "Pat Profile",
+        "the checkout's name comes from the saved profile");
+  for (let i = 0; i < 3; ++i) await checkoutBack();
+  await page.getByTestId("checkout").waitFor({ state: "detached" });
 
   // Logout, then Back: the signed-out page.
   await page.getByTestId("my-profile").click();
@@ -147,10 +228,12 @@ try {
   await ctx.close();
 
   const wide = await desktop(browser);
+  await servePictures(wide);
   const w = await wide.newPage();
   watchConsole(w, errors);
   await w.goto(`${site}/online/${store}`);
   await w.getByTestId("landing").waitFor();
+  await w.getByTestId("gallery").locator("img").first().evaluate((img) => img.decode());
   await shot(w, "web_online_landing_1280");
   await w.getByTestId("order-online").click();
   await w.getByTestId("menu").waitFor();
@@ -169,6 +252,16 @@ try {
   await w.getByTestId("main-action").click();
   await w.getByTestId("checkout").waitFor();
   await shot(w, "web_online_checkout_type_1280");
+  // The address step at this width, then back to a pickup.
+  await w.getByRole("button", { name: /Delivery/ }).click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("continue").click();
+  await w.getByTestId("address-step").locator('input[name="addr1"]').pressSequentially("500 Elm");
+  await w.getByTestId("suggestions").getByRole("button", { name: /500 Elm St/ }).click();
+  await w.getByTestId("distance").waitFor();
+  await shot(w, "web_online_checkout_address_1280");
+  for (let i = 0; i < 2; ++i) await w.getByTestId("checkout").getByRole("button", { name: "Back", exact: true }).click();
+  await w.getByRole("button", { name: /Pickup/ }).click();
   await w.getByTestId("continue").click();
   await w.getByTestId("slots").waitFor();
   const chips = w.getByTestId("slots").locator(".chip");
@@ -182,7 +275,16 @@ try {
   const third = await orderId(w);
   await w.getByTestId("place-order").click();
   await w.getByTestId("receipt").waitFor();
+  // Signed in by e-mail: the receipt's e-mail field is open with the address in it.
+  const wideReceipt = w.getByTestId("receipt");
+  check((await wideReceipt.locator('input[name="receipt-contact"]').inputValue()) === "wide@guest.test", "the receipt offers the verified e-mail");
   await shot(w, "web_online_receipt_1280");
+  await wideReceipt.getByTestId("receipt-send").click();
+  await wideReceipt.getByTestId("receipt-sent").waitFor();
+  const mailed = await askJson("outbox wide@guest.test");
+  check(/^Your receipt from Demo Store \(#\d+\)$/.test(mailed.subject) && mailed.body.includes("Thank you for visiting Demo Store!")
+        && mailed.body.includes(`href="https://pages.example.test/receipt/${store}/`) && mailed.order_id === third,
+        `the e-mailed receipt reached the outbox (${mailed.subject})`);
   const scheduled = await askJson(`station-order ${third}`);
   const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);
   const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;

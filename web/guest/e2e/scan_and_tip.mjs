@@ -93,6 +93,20 @@ try {
   check(/^\d{6}$/.test(code), "the code reached the outbox");
   await gate.locator('input[name="code"]').fill(code);
   await gate.getByRole("button", { name: "Verify" }).click();
+
+  // The store asks for a phone, and the e-mail sign-in gave none: the prompt comes
+  // before the first order. Cancelled, nothing is placed.
+  const prompt = page.getByRole("heading", { name: "Phone Number Required" });
+  await prompt.waitFor();
+  await shot(page, "web_scan_phone_prompt_390");
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await prompt.waitFor({ state: "detached" });
+  check((await askJson("orders")).count === 0, "a cancelled phone prompt places nothing");
+  await page.getByTestId("bottom-bar").click();
+  await page.getByTestId("main-action").click();
+  await prompt.waitFor();
+  await page.locator('input[type="tel"]').fill("(555) 000-7777");
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByText("Order placed successfully").waitFor();
 
   const round1 = await askJson("tickets 1");
@@ -100,7 +114,10 @@ try {
   check(/Build Your Burger/.test(round1.texts[0]) && /Cheese/.test(round1.texts[0]) && /Bacon/.test(round1.texts[0]),
         "the ticket has the burger with its two toppings");
 
-  // Round two: only the new line goes to the kitchen.
+  const taken = await askJson(`station-order ${first}`);
+  check(taken.data?.customer?.phone === "5550007777", `the station has the prompted phone (${taken.data?.customer?.phone})`);
+
+  // Round two: only the new line goes to the kitchen; the phone is not asked again.
   await openCategory(page, "Starters");
   await page.locator('[data-item="itm-french-fries"] .add-btn').click();
   await page.getByTestId("bottom-bar").click();
@@ -160,6 +177,20 @@ try {
   await w.getByTestId("cart-button").click();
   await w.getByTestId("cart").waitFor();
   await shot(w, "web_scan_menu_1280");
+  await openCategory(w, "Mains");
+  await w.locator('[data-item="itm-build-your-burger"] .add-btn').click();
+  const wideEditor = w.getByTestId("item-editor");
+  await wideEditor.waitFor();
+  await wideEditor.getByRole("button", { name: "Medium" }).click();
+  await wideEditor.getByRole("button", { name: "Cheese" }).click();
+  await shot(w, "web_scan_item_editor_1280");
+  await wideEditor.getByRole("button", { name: "OK" }).click();
+  await wideEditor.waitFor({ state: "detached" });
+  await w.getByTestId("cart").waitFor();
+  await shot(w, "web_scan_cart_1280");
+  await w.getByTestId("main-action").click();
+  await w.getByTestId("otp-gate").waitFor();
+  await shot(w, "web_scan_code_gate_1280");
   await w.goto(tipLink);
   await w.getByTestId("tip-page").waitFor();
   await shot(w, "web_tip_1280");

@@ -9,9 +9,19 @@ export function backendUrl(): string {
   return window.location.origin;
 }
 
+function meta(name: string): string {
+  return document.querySelector(`meta[name="${name}"]`)?.getAttribute("content") ?? "";
+}
+
 function anonKey(): string {
-  const meta = document.querySelector('meta[name="kestrio-anon-key"]');
-  return meta?.getAttribute("content") ?? "";
+  return meta("kestrio-anon-key");
+}
+
+// Where the deployment's guest pages and receipt links live (the backend's PUBLIC_WEB_BASE);
+// this page's own address when the backend names none.
+export function publicWebBase(): string {
+  const base = meta("kestrio-public-web-base");
+  return (base && !base.startsWith("__") ? base : window.location.origin).replace(/\/$/, "");
 }
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any

@@ -73,3 +73,12 @@ export function setDeliveryAddress(order: JsonMap, a: Address): void {
   const t = (v: string) => v.trim();
   order.data.customer = { ...mapOf(order.data.customer), addr1: t(a.addr1), addr2: t(a.addr2), city: t(a.city), state: t(a.state), zip: t(a.zip) };
 }
+
+// The guest's tip among the order's gratuities, as text with two decimals.
+export function setOnlineOrderTip(order: JsonMap, amount: string): void {
+  order.data = mapOf(order.data);
+  order.data.order = mapOf(order.data.order);
+  order.data.order.grat = mapOf(order.data.order.grat);
+  order.data.order.grat.data = mapOf(order.data.order.grat.data);
+  order.data.order.grat.data.tip = { name: "Tip", value: amount, amount, kind: "$" };
+}

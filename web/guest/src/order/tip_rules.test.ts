@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { canPayTip, filterCustomAmount, payTipLabel, presetTiles, tipAmount } from "./tip_rules";
+import { canPayTip, cartTipAmount, effectiveTipPct, filterCustomAmount, parseTipPresets, payTipLabel, presetTiles, tipAmount } from "./tip_rules";
 import { cardNumberProblem, expiryInput, expiryProblem, cardNumberInput, requiredProblem } from "./card_entry";
 
 describe("tip amounts", () => {
@@ -59,5 +59,29 @@ describe("card entry", () => {
     expect(["1", "12", "123"].map(expiryInput)).toEqual(["1", "12", "12/3"]);
     expect(expiryInput("12/")).toBe("12");
     expect(requiredProblem("   ")).toBe("Required");
+  });
+});
+
+describe("the cart's tip", () => {
+  const presets: { name: string; setting: unknown; presets: number[] }[] = [
+    { name: "missing: the defaults", setting: undefined, presets: [15, 18, 20, 25] },
+    { name: "a non-number with blanks is dropped", setting: "10, abc ,20", presets: [10, 20] },
+    { name: "a decimal is no integer", setting: "12.5,18", presets: [18] },
+    { name: "empty", setting: "", presets: [] },
+  ];
+  it.each(presets)("presets: $name", (c) => {
+    expect(parseTipPresets(c.setting)).toEqual(c.presets);
+  });
+
+  const amounts: { name: string; chosen: number | null; presets: number[]; custom: string; amount: number }[] = [
+    { name: "nothing chosen: the first preset", chosen: null, presets: [15, 18], custom: "", amount: 6 },
+    { name: "a chosen preset", chosen: 20, presets: [15, 18], custom: "", amount: 8 },
+    { name: "Other with an amount", chosen: -1, presets: [15], custom: "3.5", amount: 3.5 },
+    { name: "Other with no number", chosen: -1, presets: [15], custom: "x", amount: 0 },
+    { name: "No Tip", chosen: 0, presets: [15], custom: "9", amount: 0 },
+    { name: "no presets, nothing chosen", chosen: null, presets: [], custom: "", amount: 0 },
+  ];
+  it.each(amounts)("amount on 40.00: $name", (c) => {
+    expect(cartTipAmount(effectiveTipPct(c.chosen, c.presets), 40, c.custom)).toBeCloseTo(c.amount, 10);
   });
 });

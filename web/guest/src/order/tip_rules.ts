@@ -34,3 +34,25 @@ export function canPayTip(amount: number, magensa: boolean, card: CardFields): b
 export function payTipLabel(amount: number): string {
   return amount > 0 ? `Pay Tip $${fixed2(amount)}` : "Select Tip Amount";
 }
+
+// The cart's tip row on the online page: the store's presets (percentages), "Other" (-1)
+// and "No Tip" (0).
+export const defaultTipPresets = [15, 18, 20, 25];
+
+// The setting as text, split at ",", each piece trimmed and read as an integer; pieces
+// that are no integer are dropped. Missing: the defaults.
+export function parseTipPresets(value: unknown): number[] {
+  if (value === undefined || value === null) return [...defaultTipPresets];
+  return String(value).split(",").map((p) => p.trim()).filter((p) => /^[+-]?\d+$/.test(p)).map((p) => parseInt(p, 10));
+}
+
+export function effectiveTipPct(chosen: number | null, presets: number[]): number {
+  if (chosen !== null) return chosen;
+  return presets.length ? presets[0]! : 0;
+}
+
+export function cartTipAmount(pct: number, subTotal: number, customText: string): number {
+  if (pct > 0) return (subTotal * pct) / 100;
+  if (pct === -1) return safeFloat(customText, 0);
+  return 0;
+}

@@ -5,6 +5,7 @@ import { guestAuth } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { Icon } from "./icons";
 import { showSnack } from "./snack";
+import { SmsDisclosure } from "./SmsDisclosure";
 
 type Method = "email" | "phone";
 
@@ -116,13 +117,7 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
             placeholder={method === "email" ? "you@example.com" : "+1 (555) 123-4567"}
             onInput={(e) => setContact((e.target as HTMLInputElement).value)}
           />
-          {method === "phone" && (
-            <label style={{ display: "flex", gap: "8px", textAlign: "left", fontSize: "13px" }}>
-              <input type="checkbox" style={{ width: "auto" }} checked={smsConsent}
-                     onChange={(e) => setSmsConsent((e.target as HTMLInputElement).checked)} />
-              <span>I consent to receive one-time verification codes and order updates from Kestrio via SMS. Message and data rates may apply. Message frequency varies. Reply STOP to opt out. Reply HELP for help.</span>
-            </label>
-          )}
+          {method === "phone" && <SmsDisclosure purpose="one-time verification codes and order updates" value={smsConsent} onChange={setSmsConsent} />}
           <button type="submit" class="btn-filled btn-wide" disabled={sendDisabled}>
             {busy ? <span class="spinner small" /> : t("Send Code")}
           </button>

@@ -13,7 +13,10 @@ import { businessDate } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { Icon } from "../common/icons";
+import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
+import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../../order/receipt_delivery";
 
 type Step = "type" | "time" | "address" | "payment";
 
@@ -23,8 +26,9 @@ export interface Receipt {
   dailySeq: number | null;
 }
 
-export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }: {
-  session: GuestOrderSession; storeId: string; name: string; email: string; onBack: () => void; onDone: (r: Receipt) => void;
+export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone }: {
+  session: GuestOrderSession; storeId: string; name: string; email: string; profile: JsonMap | null; onBack: () => void;
+  onDone: (r: Receipt) => void;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -35,8 +39,18 @@ export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }:
   const [kind, setKind] = useState<string>(asText(order?.kind) === "delivery" && deliveryOn ? "delivery" : pickupOn ? "pickup" : "delivery");
   const [asap, setAsap] = useState(true);
   const [slot, setSlot] = useState<string | null>(null);
-  const [addr, setAddr] = useState<Address>({ addr1: asText(order?.data?.customer?.addr1), addr2: asText(order?.data?.customer?.addr2),
-    city: asText(order?.data?.customer?.city), state: asText(order?.data?.customer?.state), zip: asText(order?.data?.customer?.zip) });
+  // The order's address, each empty field from the stored profile (the profile has no second line).
+  const fromProfile = (p: JsonMap | null): Address => {
+    const c = mapOf(order?.data?.customer);
+    return { addr1: asText(c.addr1) || asText(p?.street), addr2: asText(c.addr2), city: asText(c.city) || asText(p?.city),
+             state: asText(c.state) || asText(p?.state), zip: asText(c.zip) || asText(p?.zip) };
+  };
+  const [addr, setAddr] = useState<Address>(() => fromProfile(profile));
+  const typed = useRef(false);
+  useEffect(() => {
+    // A profile read after the panel opened fills in only while the guest has typed nothing.
+    if (profile && !typed.current) setAddr(fromProfile(profile));
+  }, [profile]);
   const [miles, setMiles] = useState<number | null>(null);
   const steps: Step[] = kind === "delivery" ? ["type", "time", "address", "payment"] : ["type", "time", "payment"];
   const [at, setAt] = useState(0);
@@ -114,7 +128,7 @@ export function CheckoutPanel({ session, storeId, name, email, onBack, onDone }:
           )}
         </div>
       )}
-      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
+      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
       {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} />}
       <div class="row2" style={{ marginTop: "8px" }}>
         <button class="btn-outlined" onClick={back}>{t("Back")}</button>
@@ -366,6 +380,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
         {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
         <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
         <div class="row total"><span>{t("Total")}</span><span data-testid="pay-total">{money(due)}</span></div>
       </div>
       <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
@@ -391,7 +406,80 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   );
 }
 
-export function ReceiptView({ receipt, storeInfo, onBack }: { receipt: Receipt; storeInfo: JsonMap; onBack: () => void }) {
+const emailDomains = ["@gmail.com", "@yahoo.com", "@outlook.com", "@icloud.com"];
+
+type ReceiptMode = "choose" | "email" | "sms" | "sending" | "sent";
+
+// "Need a receipt?": the order's receipt by e-mail or text, as far as the store allows.
+function ReceiptSection({ receipt, storeId, storeName, emailReceipt, textReceipt, customerEmail }: {
+  receipt: Receipt; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean; customerEmail: string;
+}) {
+  const startEmail = !!customerEmail && emailReceipt;
+  const [mode, setMode] = useState<ReceiptMode>(startEmail ? "email" : "choose");
+  const [contact, setContact] = useState(startEmail ? customerEmail : "");
+  const [error, setError] = useState<string | null>(null);
+  const [consent, setConsent] = useState(false);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
+  const send = async (isEmail: boolean) => {
+    const to = contact.trim();
+    if (!to || !receipt.order) return;
+    setMode("sending");
+    setError(null);
+    try {
+      if (isEmail) await sendPublicEmailReceipt(to, receipt.order, storeId, storeName);
+      else await sendPublicTextReceipt(receipt.order, to, storeId, storeName);
+      if (alive.current) setMode("sent");
+    } catch (e) {
+      if (!alive.current) return;
+      setMode(isEmail ? "email" : "sms");
+      setError(String((e as Error).message ?? e));
+    }
+  };
+  const back = () => {
+    setMode("choose");
+    setContact("");
+    setError(null);
+    setConsent(false);
+  };
+  if (mode === "sending") return <div class="center muted"><span class="spinner small" /> {t("Sending receipt...")}</div>;
+  if (mode === "sent") return <div class="center" style={{ color: "var(--primary)", fontWeight: 500 }} data-testid="receipt-sent">✓ {t("Receipt sent!")}</div>;
+  if (mode === "choose") {
+    return (
+      <div class="stack" data-testid="receipt-offer">
+        <div style={{ fontWeight: 500, textAlign: "center" }}>{t("Need a receipt?")}</div>
+        <div class="row2">
+          {emailReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("email")} data-testid="receipt-email"><Icon name="email" size={18} /> {t("Email")}</button>}
+          {textReceipt && <button class="btn-outlined btn-wide" onClick={() => setMode("sms")} data-testid="receipt-text"><Icon name="message" size={18} /> {t("Text")}</button>}
+        </div>
+      </div>
+    );
+  }
+  const isEmail = mode === "email";
+  const canSend = isEmail || consent;
+  const chip = (domain: string) => setContact(withDomain(contact, domain));
+  return (
+    <form class="stack" onSubmit={(e) => { e.preventDefault(); if (canSend) void send(isEmail); }} data-testid="receipt-form">
+      <input autoFocus name="receipt-contact" type="text" inputMode={isEmail ? "email" : "tel"}
+             placeholder={t(isEmail ? "Enter email" : "Enter phone number")} value={contact}
+             onInput={(e) => setContact((e.target as HTMLInputElement).value)} />
+      {error && <div class="field-error">{error}</div>}
+      {isEmail && (
+        <div class="chips">{emailDomains.map((d) => <button type="button" key={d} class="chip" onClick={() => chip(d)}>{d}</button>)}</div>
+      )}
+      {!isEmail && <SmsDisclosure purpose="a receipt" value={consent} onChange={setConsent} />}
+      <div class="row2" style={{ justifyContent: "space-between", alignItems: "center" }}>
+        <button type="button" class="btn-text" onClick={back}>{t("← Back")}</button>
+        <button type="submit" class="btn-filled" style={{ minHeight: "48px" }} disabled={!canSend} data-testid="receipt-send">{t("Send")}</button>
+      </div>
+    </form>
+  );
+}
+
+export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailReceipt, textReceipt, customerEmail, onBack }: {
+  receipt: Receipt; storeInfo: JsonMap; storeId: string; storeName: string; emailReceipt: boolean; textReceipt: boolean;
+  customerEmail: string; onBack: () => void;
+}) {
   const o = receipt.order;
   const f = ticketFigures(o);
   const kind = asText(o.kind) || "pickup";
@@ -411,10 +499,15 @@ export function ReceiptView({ receipt, storeInfo, onBack }: { receipt: Receipt; 
         <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
         {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
         <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
         <div class="row total"><span>{t("Total")}</span><span>{money(f.amountDue)}</span></div>
       </div>
       <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
       {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}
+      {(emailReceipt || textReceipt) && (
+        <ReceiptSection receipt={receipt} storeId={storeId} storeName={storeName} emailReceipt={emailReceipt}
+                        textReceipt={textReceipt} customerEmail={customerEmail} />
+      )}
       <button class="btn-filled btn-wide" onClick={onBack} data-testid="back-to-menu">{t("Back to Menu")}</button>
     </div>
   );

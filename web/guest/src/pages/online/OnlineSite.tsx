@@ -2,12 +2,13 @@
 // page at /online/<storeId>/menu and the guest's profile at /online/<storeId>/profile,
 // under one header with the account menu.
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { guestAuth } from "../../backend/guest_api";
+import { guestAuth, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { storeClock } from "../../order/checkout_rules";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import { ensureOnlineFee } from "../../order/online_edits";
+import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
 import type { StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
@@ -132,14 +133,22 @@ function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
   const phone = asText(s.store_phone);
   const today = storeClock(new Date(), asText(s.store_timezone) || undefined).weekday;
   const address = [s.store_addr1, s.store_addr2, s.store_city, `${asText(s.store_state)} ${asText(s.store_zip)}`.trim()].map(asText).filter(Boolean);
+  const width = useWidth();
+  const wide = width >= 900;
+  const heroHeight = wide ? Math.min(550, Math.max(400, Math.round(window.innerHeight * 0.55))) : width < 600 ? 350 : 400;
   return (
     <main class="tip-page" style={{ maxWidth: "960px" }} data-testid="landing">
-      {gallery.length > 0 && <img src={gallery[0]} alt="" style={{ width: "100%", aspectRatio: "16 / 7", objectFit: "cover", borderRadius: "16px" }} />}
-      <h1 style={{ textAlign: "center", margin: "8px 0" }}>{`Welcome To ${name}!`}</h1>
-      <div class="row2">
-        {phone && <a class="btn-outlined btn-wide" style={{ textDecoration: "none", borderRadius: "10px" }} href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{t("Call Us")}</a>}
-        <button class="btn-filled btn-wide" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{t("Order Online")}</button>
-      </div>
+      <section class="hero" style={{ height: `${heroHeight}px` }}>
+        {gallery.length > 0 ? <Gallery pictures={gallery} /> : <div class="hero-plain" />}
+        <div class="hero-shade" />
+        <div class="hero-text">
+          <h1 style={{ margin: "8px 0", fontSize: wide ? "40px" : "28px" }}>{`Welcome To ${name}!`}</h1>
+          <div class="row2" style={{ justifyContent: "center" }}>
+            {phone && <a class="btn-outlined hero-btn" href={`tel:${phone.replace(/[^\d+]/g, "")}`}>{t("Call Us")}</a>}
+            <button class="btn-filled hero-btn" onClick={() => navigate(`${base}/menu`)} data-testid="order-online">{t("Order Online")}</button>
+          </div>
+        </div>
+      </section>
       <div class="row2" style={{ flexWrap: "wrap" }}>
         <div class="notice" style={{ minWidth: "240px" }}>
           <b>{t("Contact")}</b>
@@ -153,6 +162,32 @@ function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
       </div>
       {ctx.storeId !== "demo" && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{t("Try Demo")}</button>}
     </main>
+  );
+}
+
+// The store's pictures, one per page, turned by the guest only; dots when there are more.
+function Gallery({ pictures }: { pictures: string[] }) {
+  const [at, setAt] = useState(0);
+  const [broken, setBroken] = useState<Set<number>>(new Set());
+  const onScroll = (e: Event) => {
+    const el = e.currentTarget as HTMLElement;
+    const page = el.clientWidth ? Math.round(el.scrollLeft / el.clientWidth) : 0;
+    setAt(Math.max(0, Math.min(pictures.length - 1, page)));
+  };
+  return (
+    <>
+      <div class="hero-pages" onScroll={onScroll} data-testid="gallery">
+        {pictures.map((src, i) => (
+          <div class="hero-page" key={i}>
+            {broken.has(i) ? <div class="hero-broken" data-testid="broken-picture"><Icon name="broken_image" size={48} /></div>
+              : <img src={src} alt="" onError={() => setBroken((b) => new Set(b).add(i))} />}
+          </div>
+        ))}
+      </div>
+      {pictures.length > 1 && (
+        <div class="hero-dots">{pictures.map((_, i) => <span key={i} class={i === at ? "on" : ""} data-testid="gallery-dot" />)}</div>
+      )}
+    </>
   );
 }
 
@@ -171,6 +206,20 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
   const kind = asText(order?.kind) || "pickup";
   const lineCount = detailsOf(order).length;
   const who = identity();
+  const tipPresets = parseTipPresets(ctx.getSetting<unknown>("tip_presets", undefined));
+  // The guest's stored profile at the store (by the proven phone): its name and address
+  // fill what the checkout has not been given yet.
+  const [profile, setProfile] = useState<JsonMap | null>(null);
+  const profilePhone = who?.phone ?? "";
+  useEffect(() => {
+    setProfile(null);
+    if (!profilePhone) return;
+    let alive = true;
+    onlineApi.profileRead(ctx.storeId, profilePhone)
+      .then((p) => { if (alive && isMap(p)) setProfile(p); })
+      .catch(() => undefined);
+    return () => void (alive = false);
+  }, [ctx.storeId, profilePhone, checkout]);
 
   useEffect(() => {
     // A draft of the scan page is not this site's order.
@@ -229,10 +278,14 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
               }}
               onChangeQty={qty} onEditItem={(id) => void editor(id)}
               creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
-              payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+              payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
   );
-  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} onBack={() => setReceipt(null)} />
-    : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name)} email={who?.email ?? ""}
+  const side = receipt ? <ReceiptView receipt={receipt} storeInfo={ctx.storeInfo()} storeId={ctx.storeId} storeName={ctx.storeName}
+                                       emailReceipt={ctx.getSetting<unknown>("email_receipt", true) === true}
+                                       textReceipt={ctx.getSetting<unknown>("text_receipt", true) === true}
+                                       customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
+    : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
+                                         email={who?.email ?? ""} profile={profile}
                                          onBack={() => setCheckout(false)} onDone={done} />
     : cart;
   const showSide = wide || checkout || receipt;
@@ -279,7 +332,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                 }}
                 onChangeQty={qty} onEditItem={(id) => void editor(id)}
                 creditPay={ctx.getSetting<unknown>("credit_pay", true) === true} cashPay={ctx.getSetting<unknown>("cash_pay", true) === true}
-                payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} />
+                payBeforeOrder={false} returnUrl={`${location.origin}${base}?payment=success`} tipPresets={tipPresets} />
     ));
   }
 }

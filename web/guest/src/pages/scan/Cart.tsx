@@ -6,10 +6,12 @@ import { guestApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { lineTotal, ticketFigures } from "../../order/pricing";
 import type { GuestOrderSession } from "../../order/session";
+import { setOnlineOrderTip } from "../../order/online_edits";
 import { pendingCodepayId, pendingHostedPayment } from "../../order/submission";
+import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
 import { businessDate } from "../../util/ids";
-import { asText, money } from "../../util/money";
+import { asText, fixed2, money } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
@@ -34,6 +36,8 @@ export interface CartProps {
   cashPay: boolean;
   payBeforeOrder: boolean;
   returnUrl: string;
+  // Tip percentages offered in the cart (the online page); none: no tip row.
+  tipPresets?: number[];
 }
 
 function modsText(line: JsonMap, useLan2: boolean): string {
@@ -99,7 +103,60 @@ export function CartPane(p: CartProps) {
       ) : (
         <div class="center muted">{t("Cart is empty")}</div>
       )}
+      {order && lines.length > 0 && (p.tipPresets ?? []).length > 0 && <TipRow session={p.session} presets={p.tipPresets!} order={order} />}
       {orderId && <TicketSummary {...p} orderId={orderId} order={order} />}
+    </div>
+  );
+}
+
+// The tip chosen in the cart: the first preset is written once when the cart opens, then
+// whenever the guest chooses; a later change of the subtotal changes only the amount shown.
+function TipRow({ session, presets, order }: { session: GuestOrderSession; presets: number[]; order: JsonMap }) {
+  const [chosen, setChosen] = useState<number | null>(null);
+  const [customMode, setCustomMode] = useState(false);
+  const [custom, setCustom] = useState("");
+  const autoApplied = useRef(false);
+  const subTotal = ticketFigures(order).subTotal;
+  const pct = effectiveTipPct(chosen, presets);
+  const amount = cartTipAmount(pct, subTotal, custom);
+  const apply = (value: number, sub: number) => {
+    void session.edit((o) => setOnlineOrderTip(o, fixed2(cartTipAmount(value, sub, custom))));
+  };
+  useEffect(() => {
+    if (autoApplied.current || !(subTotal > 0)) return;
+    autoApplied.current = true;
+    apply(pct, subTotal);
+  }, [subTotal > 0]);
+  const choose = (value: number) => {
+    setChosen(value);
+    setCustomMode(value === -1);
+    if (value >= 0) apply(value, ticketFigures(session.snapshot()).subTotal);
+  };
+  const chip = (label: string, value: number) => (
+    <button key={label} class={`chip ${pct === value ? "on" : ""}`} onClick={() => choose(value)}>{label}</button>
+  );
+  const confirmCustom = () => {
+    apply(-1, subTotal);
+    setCustomMode(false);
+  };
+  return (
+    <div class="stack" style={{ gap: "6px", marginTop: "8px" }} data-testid="tip-row">
+      <div class="row2" style={{ justifyContent: "space-between" }}>
+        <b style={{ flex: "none" }}>{t("Tip")}</b>
+        {amount > 0 && <span style={{ flex: "none" }} data-testid="tip-amount">{money(amount)}</span>}
+      </div>
+      <div class="chips">
+        {presets.map((p) => chip(`${p}%`, p))}
+        {chip(t("Other"), -1)}
+        {chip(t("No Tip"), 0)}
+      </div>
+      {(customMode || pct === -1) && (
+        <form class="row2" onSubmit={(e) => { e.preventDefault(); confirmCustom(); }}>
+          <input name="custom-tip" inputMode="decimal" placeholder="$ 0.00" value={custom}
+                 onInput={(e) => setCustom((e.target as HTMLInputElement).value)} />
+          <button type="submit" class="icon-btn" style={{ flex: "none" }} aria-label={t("Apply")}><Icon name="check" /></button>
+        </form>
+      )}
     </div>
   );
 }
