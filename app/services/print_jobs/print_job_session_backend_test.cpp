@@ -109,7 +109,11 @@ TEST_F(PrintJobSessionBackend, TwoCopiesOfTheStationRacingForJobsPrintEachOnce) 
     const std::string id = (*job)["id"];
     ASSERT_TRUE(waitUntil([&] { return jobRow(*sender.client, *job)["status"] == "served"; }, 10000)) << id;
     EXPECT_EQ(jobRow(*sender.client, *job)["attempts"], 1);
-    EXPECT_EQ(a.statusesOf(id).size() + b.statusesOf(id).size(), 1u) << id;
+    // The row reads "served" as soon as the claimer's write lands; the claimer records
+    // its run only when that write's answer reaches it.
+    const auto runs = [&] { return a.statusesOf(id).size() + b.statusesOf(id).size(); };
+    ASSERT_TRUE(waitUntil([&] { return runs() >= 1; }, 10000)) << id;
+    EXPECT_EQ(runs(), 1u) << id;
   }
   ASSERT_TRUE(waitUntil([&] { return printer.prints().size() >= 2; }, 5000));
   EXPECT_EQ(printsWith(printer, "#101"), 1);
