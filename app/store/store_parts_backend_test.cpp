@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -278,8 +278,10 @@ TEST_F(StorePartsBackendTest, AGuestChargeThatMetAClosedCheckStaysOnTheStationOn
 
   // The guest's order, closed at the station: staff know it by its number.
   const std::string ymd = y_m_d(SettingsDocuments::demoSeed()["workflow"]["data"]);
-  const Json order = {{"uuid", "o-guest"}, {"store_id", storeId_.toStdString()}, {"y_m_d", ymd}, {"version", 1},
-                      {"kind", "dinein"},  {"open", false},  {"daily_seq", 12},  {"data", {{"details", Json::array()}}}};
+  const Json order = {{"uuid", "o-guest"}, {"store_id", storeId_.toStdString()},
+                      {"y_m_d", ymd},      {"version", 1},
+                      {"kind", "dinein"},  {"open", false},
+                      {"daily_seq", 12},   {"data", {{"details", Json::array()}}}};
   harness().query(
       "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, status, daily_seq, data) VALUES ('o-guest', "
       "$1::uuid, $2, 'dinein', 'CLOSED', 12, $3::jsonb)",

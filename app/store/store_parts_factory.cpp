@@ -333,8 +333,7 @@ void showPrintJobFailures(PrintJobFollower& follower, SnackSink* snacks, StoreCo
 // A guest's card charge that met a closed check stays over whatever page is open until
 // staff close it: the card has to be refunded at the counter. The notices live as long
 // as the store's other objects.
-void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, OrderSession* orders,
-                            SnackSink* snacks) {
+void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, OrderSession* orders, SnackSink* snacks) {
   QPointer<QWidget> over(dynamic_cast<QWidget*>(snacks));
   QPointer<OrderSession> heldOrders(orders);
   providers.provideLazy<GuestChargeNotices>([&messages, over, heldOrders] {

@@ -31,15 +31,16 @@ GuestChargeNotices::GuestChargeNotices(MsgSession& messages, Show show) : messag
 GuestChargeNotices::~GuestChargeNotices() { messages_.unregisterType(kType, handler_); }
 
 void GuestChargeNotices::_onMsg(const MsgEvent& msg) {
-  GuestChargeNotice notice{guestNoticeHeaderText(msg.header, "payment_id"), guestNoticeHeaderText(msg.header, "order_uuid"),
-                           guestNoticeHeaderText(msg.header, "amount"), guestNoticeHeaderText(msg.header, "reason")};
+  GuestChargeNotice notice{guestNoticeHeaderText(msg.header, "payment_id"),
+                           guestNoticeHeaderText(msg.header, "order_uuid"), guestNoticeHeaderText(msg.header, "amount"),
+                           guestNoticeHeaderText(msg.header, "reason")};
   if (notice.paymentId.isEmpty() || notice.amount.isEmpty()) {
     logw(kGuestNoticeTag, QStringLiteral("Guest charge notice %1 without a payment or an amount").arg(msg.id));
     return;
   }
   if (!shown_.insert(notice.paymentId).second) return;
   logi(kGuestNoticeTag, QStringLiteral("Guest charge %1 of %2 on order %3 to refund: %4")
-                 .arg(notice.paymentId, notice.amount, notice.orderUuid, notice.reason));
+                            .arg(notice.paymentId, notice.amount, notice.orderUuid, notice.reason));
   if (show_) show_(notice);
 }
 

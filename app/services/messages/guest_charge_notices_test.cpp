@@ -35,7 +35,8 @@ TEST(GuestChargeNoticesTest, EachPaymentIsShownOnceWithItsAmountAndOrder) {
     station.events->dispatch(msgEvent(noticeMsg("m1", "pay-1")));  // the same message again
     station.events->dispatch(msgEvent(Json{{"type", "cust_disp"}, {"id", "m2"}, {"header", {{"status", "idle"}}}}));
     station.events->dispatch(msgEvent(noticeMsg("m3", "", "4.00")));
-    station.events->dispatch(msgEvent(Json{{"type", "guest_charge_notice"}, {"id", "m4"}, {"header", {{"payment_id", "pay-9"}}}}));
+    station.events->dispatch(
+        msgEvent(Json{{"type", "guest_charge_notice"}, {"id", "m4"}, {"header", {{"payment_id", "pay-9"}}}}));
     station.events->dispatch(msgEvent(noticeMsg("m5", "pay-2", "3.25")));
 
     ASSERT_EQ(shown.size(), 2u);
