@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 
 #include "app/platform/await_task_for_test.h"
@@ -249,6 +251,73 @@ TEST_F(StorePartsBackendTest, TheStoreOffersItsSessionsAndMakesItsServicesPerSto
   auto* cards = boundary->providers()->read<GiftCardService>();
   ASSERT_NE(cards, nullptr);
   EXPECT_TRUE(cards->cards().empty()) << "a new store starts with no cards read";
+  closeAll(boundary);
+}
+
+// What the station shows for a guest's charge that met a closed check: open over
+// whatever page, once per payment, naming the amount and the order.
+std::vector<QMessageBox*> guestChargeNotices() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->objectName() == "guestChargeNotice" && box->isVisible())
+      boxes.push_back(box);
+  return boxes;
+}
+
+TEST_F(StorePartsBackendTest, AGuestChargeThatMetAClosedCheckStaysOnTheStationOnce) {
+  // The station without a name of its own takes the guest orders in.
+  harness().query(
+      "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'scan_and_order_admin', "
+      "'{\"data\": {\"data\": {\"auto_station\": \"unknown\"}}}'::jsonb)",
+      {storeId_});
+  for (const auto& [payment, amount] : {std::pair{"pay-parts-1", "12.5"}, std::pair{"pay-parts-2", "3.25"}})
+    harness().query(
+        "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, order_uuid, kind) VALUES "
+        "($1::uuid, $2, $3::numeric, 'o-guest', 'order')",
+        {storeId_, QString::fromLatin1(payment), QString::fromLatin1(amount)});
+
+  // The guest's order, closed at the station: staff know it by its number.
+  const std::string ymd = y_m_d(SettingsDocuments::demoSeed()["workflow"]["data"]);
+  const Json order = {{"uuid", "o-guest"}, {"store_id", storeId_.toStdString()},
+                      {"y_m_d", ymd},      {"version", 1},
+                      {"kind", "dinein"},  {"open", false},
+                      {"daily_seq", 12},   {"data", {{"details", Json::array()}}}};
+  harness().query(
+      "INSERT INTO app_public.order_tb (id, store_id, y_m_d, kind, status, daily_seq, data) VALUES ('o-guest', "
+      "$1::uuid, $2, 'dinein', 'CLOSED', 12, $3::jsonb)",
+      {storeId_, QString::fromStdString(ymd), QString::fromStdString(order.dump())});
+
+  Station station(*client_);
+  auto boundary = station.open(storeId_);
+  ASSERT_EQ(boundary->session()->stage(), StoreSession::Stage::open) << boundary->session()->errorText().toStdString();
+  ASSERT_TRUE(testing::providedOrderSessionHolds(*boundary->providers(), "o-guest"));
+  auto* messages = dynamic_cast<MsgSession*>(boundary->session()->msg());
+  ASSERT_NE(messages, nullptr);
+  ASSERT_EQ(messages->station(), "unknown");
+  auto* events = boundary->providers()->read<StoreEventsService>();
+  ASSERT_NE(events, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return events->connectionStatus() == RealtimeConnectionStatus::connected; }, 15000));
+
+  auto report = [](const char* payment) {
+    return harness().query("SELECT app_public.report_guest_charge_unplaced($1, 'o-guest') AS told",
+                           {QString::fromLatin1(payment)});
+  };
+  EXPECT_EQ(report("pay-parts-1")[0]["told"], true);
+  ASSERT_TRUE(waitUntil([] { return guestChargeNotices().size() == 1; }, 15000)) << "no notice reached the station";
+  const QString text = guestChargeNotices()[0]->text();
+  EXPECT_TRUE(text.contains("$12.50")) << text.toStdString();
+  EXPECT_TRUE(text.contains("for order #12,")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Refund the guest's card at the counter")) << text.toStdString();
+
+  // Told again, then another payment: only the other one is new.
+  EXPECT_EQ(report("pay-parts-1")[0]["told"], true);
+  EXPECT_EQ(report("pay-parts-2")[0]["told"], true);
+  ASSERT_TRUE(waitUntil([] { return guestChargeNotices().size() >= 2; }, 15000));
+  const auto boxes = guestChargeNotices();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_TRUE(boxes[0]->text().contains("$3.25") || boxes[1]->text().contains("$3.25"));
+  for (QMessageBox* box : boxes) box->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   closeAll(boundary);
 }
 

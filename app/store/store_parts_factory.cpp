@@ -1,5 +1,6 @@
 #include "app/store/store_parts_factory.h"
 
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <map>
@@ -25,6 +26,7 @@
 #include "app/services/live/online_order_handler.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
+#include "app/services/messages/guest_charge_notices.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/notices/notice_sender.h"
 #include "app/services/notices/operation_notification_service.h"
@@ -328,6 +330,31 @@ void showPrintJobFailures(PrintJobFollower& follower, SnackSink* snacks, StoreCo
                    });
 }
 
+// A guest's card charge that met a closed check stays over whatever page is open until
+// staff close it: the card has to be refunded at the counter. The notices live as long
+// as the store's other objects.
+void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, OrderSession* orders, SnackSink* snacks) {
+  QPointer<QWidget> over(dynamic_cast<QWidget*>(snacks));
+  QPointer<OrderSession> heldOrders(orders);
+  providers.provideLazy<GuestChargeNotices>([&messages, over, heldOrders] {
+    return std::make_unique<GuestChargeNotices>(messages, [over, heldOrders](const GuestChargeNotice& notice) {
+      QString label;
+      if (heldOrders)
+        if (const Json* order = heldOrders->getById(notice.orderUuid.toStdString()))
+          if (const Json& seq = settings::member(*order, "daily_seq"); seq.is_number_integer())
+            label = QStringLiteral("#") + QString::number(seq.get<std::int64_t>());
+      auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Guest card charge to refund"),
+                                  guestChargeNoticeText(notice, label), QMessageBox::Ok,
+                                  over ? over->window() : nullptr);
+      box->setObjectName(QStringLiteral("guestChargeNotice"));
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->setWindowModality(Qt::NonModal);
+      box->show();
+    });
+  });
+  providers.read<GuestChargeNotices>();
+}
+
 // The order actions' look-ups through the store's services, made when first asked;
 // each task holds only the service, which lives as long as the store.
 QCoro::Task<Json> lookedUpRedemption(CouponService* coupons, std::string code) {
@@ -553,6 +580,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       showKitchenFailures(*work, *snacks, dynamic_cast<QObject*>(snacks), *session.context());
   showPrintJobFailures(PrintJobFollower::of(*session.context()), providers.read<SnackSink>(), *session.context(),
                        providers.read<OrderSession>(), session.tasks());
+  if (auto* messages = dynamic_cast<MsgSession*>(session.msg()))
+    showGuestChargeNotices(providers, *messages, providers.read<OrderSession>(), providers.read<SnackSink>());
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.
