@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUuid>
 #include <cmath>
 
@@ -187,8 +188,15 @@ QString DemoProgram::setUp() {
 
 bool DemoProgram::tapTile(const char* key) {
   QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
-  if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-  return tile != nullptr;
+  if (!tile) return false;
+  // A tile below the rows shown is scrolled to first, as a finger would.
+  for (QWidget* w = tile->parentWidget(); w; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      scroll->ensureWidgetVisible(tile, 0, 0);
+      break;
+    }
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  return true;
 }
 
 bool DemoProgram::tapAction(const std::string& op) {
