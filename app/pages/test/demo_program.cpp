@@ -216,7 +216,11 @@ bool DemoProgram::enterPin(const QString& pin) {
     if (!key) return false;
     QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
   }
-  return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  const bool closed = waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  // A pad that submitted by itself guards its place against a stray tap for a moment; the
+  // next tap of a test comes after that, as a person's deliberate next tap does.
+  waitUntil([&] { return !alive && !frame->window()->findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }, 3000);
+  return closed;
 }
 
 }  // namespace kestrio::testing
