@@ -54,6 +54,11 @@ const QStringList& homeKeys() {
   return keys;
 }
 
+const QStringList& offeredHomeKeys() {
+  static const QStringList keys = homeKeys() + QStringList{QStringLiteral("kestrio_online")};
+  return keys;
+}
+
 const QStringList& adminKeys() {
   static const QStringList keys{"restaurant",
                                 "store_hours",

@@ -30,6 +30,9 @@ QStringList appSubs(const AppRecord& record);
 
 // The store home's default tiles and the admin home's sections.
 const QStringList& homeKeys();
+// The tiles the customisation panels offer: the default ones, then the guest pages'
+// "kestrio_online", which a store adds when it takes guest orders.
+const QStringList& offeredHomeKeys();
 const QStringList& adminKeys();
 // generateStoreTiles(adminKeys()), built once.
 const std::vector<StoreTile>& adminTiles();

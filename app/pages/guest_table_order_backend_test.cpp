@@ -57,11 +57,7 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   BackendHarness& h = BackendHarness::shared();
-  // "Counter 1" processes the orders guests place.
-  h.query(
-      "UPDATE app_public.store_settings SET payload = jsonb_set(payload, '{data,data,auto_station}', "
-      "'\"Counter 1\"') WHERE store_id = $1::uuid AND id = 'scan_and_order_admin'",
-      {p.storeId});
+  // The demo seed names "Counter 1" as the station that processes the orders guests place.
   p.services.makeGuestClient = [&h] {
     supabase::SupabaseOptions options;
     options.url = h.url();
@@ -80,8 +76,8 @@ TEST(GuestTableOrderBackend, TheHomeTileOpensTheGuestPageAndEachRoundReachesTheK
   const std::optional<supabase::AuthSession> staffSession = p.client->auth().session();
   ASSERT_TRUE(staffSession);
 
-  // The home's tile (or its handler, where the store shows no such tile) opens the page.
-  if (!p.tapTile("kestrio_online")) QCoro::connect(home->onTileTap(QStringLiteral("kestrio_online")), home, [] {});
+  // The demo home's "Kestrio Online" tile opens the page.
+  ASSERT_TRUE(p.tapTile("kestrio_online"));
   if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
   auto guestPage = [&] { return qobject_cast<PublicScanAndOrderPage*>(p.router->currentPage()); };
   ASSERT_TRUE(waitUntil([&] { return guestPage() && guestPage()->page(); }, 30000))

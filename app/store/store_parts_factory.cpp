@@ -248,6 +248,11 @@ std::unique_ptr<KitchenWork> makeKitchenWork(StoreContext& context, supabase::Su
     if (!context.session("kds")) return std::nullopt;
     return KdsJobService::Context{context.storeId(), workflow(), KdsJobService::backendInserter(client), backlog};
   };
+  deps.kdsStations = [&context]() -> Json {
+    const SettingSession* kds = context.session("kds");
+    const Json stations = kds ? kds->curr({"data", "stations"}) : Json(nullptr);
+    return stations.is_object() ? stations : Json::object();
+  };
   // The context is read when the print starts, so the coroutine holds no reference here.
   deps.printReceipt = [&context, &client, publicWebBase](Json ticket) {
     return printedReceipt(receiptContextOf(context, client, publicWebBase), std::move(ticket));
@@ -271,6 +276,15 @@ void showKitchenFailures(KitchenWork& work, SnackSink& snacks, QObject* snackHos
                      SnackOptions options;
                      options.background = QColor(0xd3, 0x2f, 0x2f);
                      showSnack(snacks, &context.documents().store(), text, options);
+                   });
+  QObject::connect(&work, &KitchenWork::itemsUnrouted, &work,
+                   [alive, tracked = snackHost != nullptr, &snacks, &context](const QString&, const QStringList& items) {
+                     if (tracked && !alive) return;
+                     SnackOptions options;
+                     options.background = QColor(0xd3, 0x2f, 0x2f);
+                     showSnack(snacks, &context.documents().store(),
+                               QStringLiteral("No kitchen printer for %1: set one in Menu").arg(items.join(", ")),
+                               options);
                    });
 }
 

@@ -59,6 +59,8 @@ class StoreSession : public QObject {
 
   const std::shared_ptr<LocalBox>& box() const { return box_; }
   StoreContext* context() const { return context_.get(); }
+  // Where the open store is kept for the next start; none when it is not remembered.
+  StationSessionService* lastStore() const { return deps_.lastStore; }
   DaySessionPart* orders() const { return orders_.get(); }
   // The owner of work that must finish after its screen has gone.
   StoreTaskOwner& tasks() const { return *tasks_; }

@@ -250,4 +250,15 @@ QString sanitizePrintable(const QString& text) {
   return out;
 }
 
+QString tableLabel(const QString& name) {
+  const QString trimmed = name.trimmed();
+  const bool says = trimmed.startsWith(QLatin1String("table"), Qt::CaseInsensitive) &&
+                    (trimmed.size() == 5 || trimmed.at(5).isSpace());
+  return says ? trimmed : QStringLiteral("Table ") + name;
+}
+
+std::string tableLabel(const std::string& name) { return tableLabel(QString::fromStdString(name)).toStdString(); }
+
+QString literalButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace kestrio

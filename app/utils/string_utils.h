@@ -43,4 +43,13 @@ bool hasEmoji(const QString& text);
 // every other code point becomes one "?".
 QString sanitizePrintable(const QString& text);
 
+// "Table <name>", or the name alone when it already says so ("Table 9", "table 9"), so
+// a table named that way does not read "Table Table 9".
+QString tableLabel(const QString& name);
+std::string tableLabel(const std::string& name);
+
+// A label's text for a button or tab, whose "&" would otherwise mark a shortcut letter
+// ("Noodles & Rice" read "Noodles _Rice").
+QString literalButtonText(QString text);
+
 }  // namespace kestrio

@@ -132,6 +132,20 @@ TEST(GenFullName, SizesAndSecondLanguage) {
   }
 }
 
+TEST(TableLabel, NamesThatSayTableAreNotSaidTwice) {
+  const struct {
+    const char* name;
+    const char* label;
+  } cases[] = {{"9", "Table 9"},          {"Patio 2", "Table Patio 2"}, {"Table 9", "Table 9"},
+               {"table 9", "table 9"},    {"TABLE", "TABLE"},           {"Tablet corner", "Table Tablet corner"},
+               {"  Table 4 ", "Table 4"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tableLabel(QString::fromUtf8(c.name)), QString::fromUtf8(c.label)) << c.name;
+    EXPECT_EQ(tableLabel(std::string(c.name)), std::string(c.label)) << c.name;
+  }
+  EXPECT_EQ(literalButtonText(QStringLiteral("Noodles & Rice")), "Noodles && Rice");
+}
+
 TEST(PrintableText, EmojiAndSanitize) {
   const QString emoji = QString::fromUcs4(U"\U0001F600");
   EXPECT_TRUE(hasEmoji(QStringLiteral("ok ") + emoji));

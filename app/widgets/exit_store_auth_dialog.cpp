@@ -120,8 +120,11 @@ void ExitStoreAuthDialog::refresh() {
 QCoro::Task<> ExitStoreAuthDialog::sendCode() { return otp_->send(); }
 
 QCoro::Task<> ExitStoreAuthDialog::verify() {
+  // The answer is taken into a named value first: g++ 12 resumes a co_await written as an
+  // if-condition through a wrong frame address once the awaited task ends.
+  const bool accepted = co_await otp_->verify();
   // Closed while the check ran: the flow went with it and answers false.
-  if (co_await otp_->verify()) closeWith(ExitStoreResult::verified);  // busy stays set while it closes
+  if (accepted) closeWith(ExitStoreResult::verified);  // busy stays set while it closes
 }
 
 void ExitStoreAuthDialog::closeWith(ExitStoreResult result) {
@@ -138,12 +141,16 @@ void ExitStoreAuthDialog::reject() {
 }
 
 QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeClient* client) {
+  // Deleted here once its answer is read, not on close: the resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   QPointer<ExitStoreAuthDialog> dialog = new ExitStoreAuthDialog(client, host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   ui::applyStyle(dialog, ui::paletteOf(host));
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  co_return dialog ? dialog->answer() : ExitStoreResult::cancelled;
+  if (!dialog) co_return ExitStoreResult::cancelled;
+  const ExitStoreResult answer = dialog->answer();
+  dialog->deleteLater();
+  co_return answer;
 }
 
 }  // namespace kestrio

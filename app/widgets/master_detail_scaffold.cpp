@@ -1,5 +1,7 @@
 #include "app/widgets/master_detail_scaffold.h"
 
+#include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -85,10 +87,24 @@ MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDet
   rail_->setTextElideMode(Qt::ElideNone);
   rail_->setViewMode(QListView::ListMode);
   rail_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A label wider than the rail goes on as many lines as its words need, each line as
+  // wide as fits, so "Receipt Printer" reads whole rather than "Receipt ...".
+  // Measured in the rail's font before the screen's look enlarges it, hence the margin.
+  const QFontMetrics metrics(rail_->font());
+  constexpr int kLabelWidth = 68;
   for (const MasterDetailItem& item : items_) {
-    auto* it = new QListWidgetItem(item.icon + QStringLiteral("\n") + item.label, rail_);
+    QStringList lines;
+    for (const QString& word : item.label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + QLatin1Char(' ') + word) <= kLabelWidth)
+        lines.back() += QLatin1Char(' ') + word;
+      else
+        lines << word;
+    }
+    auto* it = new QListWidgetItem(item.icon + QStringLiteral("\n") + lines.join(QLatin1Char('\n')), rail_);
     it->setTextAlignment(Qt::AlignCenter);
-    it->setSizeHint(QSize(96, 68));
+    // A colour emoji icon stands taller than a text line: a wrapped label gets that room too.
+    const int extra = int(lines.size()) - 1;
+    it->setSizeHint(QSize(96, 68 + (extra > 0 ? metrics.lineSpacing() * extra + 10 : 0)));
   }
   body->addWidget(rail_);
   auto* divider = new QFrame(this);

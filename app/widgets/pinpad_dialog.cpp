@@ -1,6 +1,8 @@
 #include "app/widgets/pinpad_dialog.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,6 +25,68 @@
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+namespace {
+
+// The fourth digit submits by itself, and a right PIN closes the sheet at once; the
+// "OK" the user was already reaching for would then land on the tile that lay behind
+// the pad and open it. A press begun inside the card's place within a moment of that
+// close is eaten with the rest of its touch; presses elsewhere, and later ones, pass.
+class StrayTapGuard : public QObject {
+ public:
+  static constexpr int kGraceMs = 300;
+
+  // Lives as a child of the window it guards, so it goes with that window.
+  StrayTapGuard(QWidget* window, QRect globalCard) : QObject(window), window_(window), card_(globalCard) {
+    setObjectName(QStringLiteral("pinPadStrayTapGuard"));
+    qApp->installEventFilter(this);
+    QTimer::singleShot(kGraceMs, this, [this] {
+      graceOver_ = true;
+      if (!held_) finish();
+    });
+  }
+  ~StrayTapGuard() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != window_) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        held_ = false;  // a new touch: whatever was held has ended unseen
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (graceOver_ || !card_.contains(press->globalPosition().toPoint())) {
+          if (graceOver_) finish();
+          return false;
+        }
+        held_ = true;
+        return true;
+      }
+      case QEvent::MouseMove:
+        return held_;
+      case QEvent::MouseButtonRelease:
+        if (!held_) return false;
+        held_ = false;
+        if (graceOver_) finish();
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void finish() {
+    qApp->removeEventFilter(this);
+    deleteLater();
+  }
+
+  QWidget* window_;
+  QRect card_;
+  bool held_ = false;
+  bool graceOver_ = false;
+};
+
+}  // namespace
 namespace {
 
 const QString kTag = QStringLiteral("PinPad");
@@ -67,7 +131,10 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   });
   autoSubmit_->setSingleShot(true);
   autoSubmit_->setInterval(80);
-  connect(autoSubmit_, &QTimer::timeout, this, [this] { (void)submit(); });
+  connect(autoSubmit_, &QTimer::timeout, this, [this] {
+    autoSubmitted_ = true;
+    (void)submit();
+  });
   connect(otp_, &OtpCodeFlow::changed, this, &PinPadSheet::refresh);
   shake_->setDuration(350);
   shake_->setStartValue(0.0);
@@ -159,7 +226,10 @@ PinPadSheet::PinPadSheet(PinPadConfig config, QWidget* window)
   ui::setRole(ok_, "filled");
   ok_->setFixedHeight(48);
   ok_->setFocusPolicy(Qt::NoFocus);
-  connect(ok_, &QPushButton::clicked, this, [this] { (void)submit(); });
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    autoSubmitted_ = false;  // the user's own OK: nothing is left to land behind
+    (void)submit();
+  });
   col->addWidget(ok_);
 
   refresh();
@@ -330,7 +400,14 @@ QCoro::Task<> PinPadSheet::submit() {
   const bool accepted = co_await config_.onSubmit(pin_);
   if (!self) co_return;
   submitting_ = false;
-  if (!accepted) wrongEffect();
+  if (!accepted) {
+    autoSubmitted_ = false;
+    wrongEffect();
+    co_return;
+  }
+  // An accepted PIN closes the sheet; one that went by itself leaves its place guarded.
+  if (autoSubmitted_ && card_->isVisible())
+    new StrayTapGuard(window(), QRect(card_->mapToGlobal(QPoint(0, 0)), card_->size()));
 }
 
 void PinPadSheet::onCaptureChanged(const QString& text) {

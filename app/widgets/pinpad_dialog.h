@@ -93,6 +93,9 @@ class PinPadSheet : public QWidget {
 
   QTimer* highlightTimer_;
   QTimer* autoSubmit_;
+  // The last submission came by itself at the fourth digit: once accepted, the sheet's
+  // place is guarded against the tap that follows for a moment.
+  bool autoSubmitted_ = false;
   OtpCodeFlow* otp_;
   QVariantAnimation* shake_;
   QFrame* card_;

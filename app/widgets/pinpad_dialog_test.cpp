@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +78,84 @@ TEST_F(PinPadSheetTest, FourthDigitSubmitsAndFifthIsIgnored) {
   EXPECT_TRUE(okButton()->isEnabled());
   ASSERT_TRUE(waitUntil([&] { return !pins.isEmpty(); }));
   EXPECT_EQ(pins, QStringList{"1234"});
+}
+
+// What lies behind the sheet: it counts the taps that reach it, as a home tile opens its
+// app on the release of a tap.
+class PinPadBehind : public QWidget {
+ public:
+  using QWidget::QWidget;
+  int taps = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { pressed_ = true; }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (pressed_) ++taps;
+    pressed_ = false;
+  }
+
+ private:
+  bool pressed_ = false;
+};
+
+TEST_F(PinPadSheetTest, TheTapAfterTheFourthDigitDoesNotReachWhatLiesBehind) {
+  auto* behind = new PinPadBehind(&window);
+  behind->setGeometry(window.rect());
+  behind->show();
+  PinPadConfig c;
+  // A right PIN closes the sheet as the program's pads do.
+  c.onSubmit = [this](QString pin) -> QCoro::Task<bool> {
+    pins << pin;
+    sheet->deleteLater();
+    co_return true;
+  };
+  sheet = new PinPadSheet(std::move(c), &window);
+  sheet->show();
+  QPointer<PinPadSheet> alive(sheet);
+  // Taps as the window system delivers them, to whatever lies under the finger.
+  QWindow* screen = window.windowHandle();
+  ASSERT_NE(screen, nullptr);
+  auto at = [&](QWidget* w) { return w->mapTo(&window, w->rect().center()); };
+  auto key = [&](const QString& text) {
+    for (QPushButton* b : sheet->findChildren<QPushButton*>())
+      if (b->isVisible() && b->text() == text) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  const QPoint ok = at(okButton());
+  for (const char* d : {"2", "4", "6", "8"}) QTest::mouseClick(screen, Qt::LeftButton, {}, at(key(d)));
+  ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+  EXPECT_EQ(pins, QStringList{"2468"});
+
+  // The "OK" the user was reaching for lands where the pad was: eaten.
+  QTest::mouseClick(screen, Qt::LeftButton, {}, ok);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(behind->taps, 0) << "the tap meant for the pad opened what lay behind it";
+  // A tap away from the pad is the user's own, and so is the next one on its place.
+  QTest::mouseClick(screen, Qt::LeftButton, {}, QPoint(4, 4));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(behind->taps, 1);
+  ASSERT_TRUE(waitUntil([&] { return !window.findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }));
+  QTest::mouseClick(screen, Qt::LeftButton, {}, ok);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(behind->taps, 2);
+}
+
+TEST_F(PinPadSheetTest, OkTappedByTheUserLeavesNoGuard) {
+  PinPadConfig c;
+  c.onSubmit = [this](QString pin) -> QCoro::Task<bool> {
+    pins << pin;
+    sheet->deleteLater();
+    co_return true;
+  };
+  sheet = new PinPadSheet(std::move(c), &window);
+  sheet->show();
+  QPointer<PinPadSheet> alive(sheet);
+  for (const char* d : {"1", "3", "5"}) sheet->pressKey(d);
+  sheet->pressKey("7");
+  okButton()->click();  // before the automatic submit
+  ASSERT_TRUE(waitUntil([&] { return alive.isNull(); }));
+  EXPECT_EQ(pins, QStringList{"1357"});
+  EXPECT_EQ(window.findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")), nullptr);
 }
 
 TEST_F(PinPadSheetTest, BackAndRefusalEffect) {

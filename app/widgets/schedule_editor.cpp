@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/utils/json_utils.h"
@@ -19,6 +20,8 @@ const char* kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "
 
 ScheduleEditor::ScheduleEditor(const Json& value, const Json& baseline, QWidget* parent)
     : QWidget(parent), picker_(pickTimeDialog) {
+  // The editor takes the width its pane gives and fits its rows to it.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   grid_ = new QGridLayout(this);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setVerticalSpacing(6);
@@ -67,12 +70,21 @@ void ScheduleEditor::rebuild() {
     ui::setRole(line, "dayline");
     const bool changedDay = isDayChanged(d);
     ui::setState(line, "dirty", changedDay);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(10, 4, 6, 4);
+    // Narrower than a day's one row: the day's name above its two times.
+    auto* outer = new QVBoxLayout(line);
+    outer->setContentsMargins(10, 4, 6, 4);
+    outer->setSpacing(4);
+    auto* row = new QHBoxLayout;
     auto* label = new QLabel(QString::fromLatin1(kDays[d]), line);
     ui::setState(label, "dirty", changedDay);
-    label->setMinimumWidth(96);
-    row->addWidget(label, 1);
+    label->setMinimumWidth(stacked_ ? 0 : 96);
+    if (stacked_) {
+      outer->addWidget(label);
+      row->addStretch(1);
+    } else {
+      row->addWidget(label, 1);
+    }
+    outer->addLayout(row);
     for (const char* key : {"start", "end"}) {
       const QString value = QLatin1String(key) == QLatin1String("start") ? sched_[d].start : sched_[d].end;
       auto* b = new QPushButton(
@@ -84,7 +96,17 @@ void ScheduleEditor::rebuild() {
       row->addWidget(b);
     }
     grid_->addWidget(line, d, 0);
+    if (!stacked_) rowWidth_ = std::max(rowWidth_, line->minimumSizeHint().width());
   }
+  updateGeometry();
+}
+
+void ScheduleEditor::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool stack = width() < rowWidth_;
+  if (stack == stacked_) return;
+  stacked_ = stack;
+  QTimer::singleShot(0, this, [this] { rebuild(); });
 }
 
 std::optional<QTime> pickTimeDialog(QWidget* host, QTime initial) {

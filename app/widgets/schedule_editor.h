@@ -36,6 +36,7 @@ class ScheduleEditor : public QWidget {
  private:
   void emitIfChanged();
   void rebuild();
+  void resizeEvent(QResizeEvent* event) override;
 
   schedule::Week sched_;
   schedule::Week baseline_;
@@ -43,6 +44,9 @@ class ScheduleEditor : public QWidget {
   Json lastOutput_;
   TimePicker picker_;
   QGridLayout* grid_;
+  // A day's one-row width; below it each day shows its name above its times.
+  int rowWidth_ = 0;
+  bool stacked_ = false;
 };
 
 // The default picker: a small dialog with a 24-hour time field.

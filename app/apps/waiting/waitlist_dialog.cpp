@@ -80,6 +80,9 @@ QCoro::Task<bool> WaitlistDialog::ask() {
   raise();
   place();
   const bool answer = co_await qCoro(this, &WaitlistDialog::finished);
+  // Deleted only now: the resumption is queued to the dialog, and a dialog deleted as it
+  // finished would take it along unrun, so its answer would never reach the page.
+  if (self) deleteLater();
   co_return answer;
 }
 
@@ -87,7 +90,6 @@ void WaitlistDialog::finish(bool answer) {
   if (done_) return;
   done_ = true;
   hide();
-  deleteLater();
   emit finished(answer);
 }
 

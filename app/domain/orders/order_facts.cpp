@@ -131,7 +131,10 @@ Json buildOrderFacts(const Json& ticket, const pricing::LineSummary& s, const pr
   const std::string tableId = textOrEmpty(field(order, "table_id"));
   const std::string serverId =
       textOf(field(ticket, "server_id")).value_or(textOf(field(order, "server_id")).value_or(""));
-  const std::string stationId = textOrEmpty(field(order, "station_id"));
+  // The station that took the order is the ticket's own "station"; the order map's
+  // station_id, written by nobody on this side, wins when it is there.
+  const std::string stationId =
+      textOf(field(order, "station_id")).value_or(textOf(field(ticket, "station")).value_or(""));
 
   Json f = Json::object();
   f.get_ref<Json::object_t&>().reserve(80);

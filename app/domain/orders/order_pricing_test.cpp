@@ -543,6 +543,24 @@ TEST(CalcPricesFacts, ReplacedEveryRunAndStampedWithTheBuild) {
   EXPECT_EQ(ticket["facts"]["ext_info"]["build_no"], "1234");
 }
 
+TEST(CalcPricesFacts, TheStationIsTheTicketsUnlessTheOrderNamesOne) {
+  Json ticket = OrderFixture().line(1).json();
+  ticket["station"] = "Counter 1";
+  calcPrices(ticket, true, "");
+  EXPECT_EQ(ticket["facts"]["station_id"], "Counter 1");
+  EXPECT_EQ(ticket["facts"]["station_name"], "Counter 1");
+  ticket["data"]["order"]["station_id"] = "Bar";
+  ticket["data"]["order"]["station_name"] = "Bar counter";
+  calcPrices(ticket, true, "");
+  EXPECT_EQ(ticket["facts"]["station_id"], "Bar");
+  EXPECT_EQ(ticket["facts"]["station_name"], "Bar counter");
+  ticket.erase("station");
+  ticket["data"]["order"].erase("station_id");
+  ticket["data"]["order"].erase("station_name");
+  calcPrices(ticket, true, "");
+  EXPECT_EQ(ticket["facts"]["station_id"], "");
+}
+
 TEST(CalcPricesInput, MalformedRecordsPriceAsDefaults) {
   Json ticket = {{"kind", "dinein"},
                  {"data", {{"order", "not a map"}, {"details", {5, {{"unit_price", "2"}}}}, {"pay", "x"}}}};

@@ -1,6 +1,7 @@
 #include "app/domain/orders/ticket_marks.h"
 
 #include <QString>
+#include <algorithm>
 
 namespace kestrio {
 namespace {
@@ -71,7 +72,7 @@ bool ticketIsReceipted(const Json& ticket) {
   return times != ticket.end() && times->is_array() && !times->empty();
 }
 
-void markTicketKitchened(Json& ticket, const std::string& now) {
+void markTicketKitchened(Json& ticket, const std::string& now, const std::vector<std::string>& unsent) {
   ticket["kitchened"] = true;
   appendTime(ticket, "kitchen_time", now);
   Json* details = detailsOf(ticket);
@@ -79,6 +80,12 @@ void markTicketKitchened(Json& ticket, const std::string& now) {
   bool stillPending = false;
   for (auto& line : *details) {
     if (!line.is_object()) continue;
+    const auto uuid = line.find("uuid");
+    if (uuid != line.end() && uuid->is_string() &&
+        std::find(unsent.begin(), unsent.end(), uuid->get<std::string>()) != unsent.end()) {
+      stillPending = true;
+      continue;
+    }
     normalizeNode(line);
     if (line.contains("subs") && line["subs"].is_array())
       for (auto& mod : line["subs"])

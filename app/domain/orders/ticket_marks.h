@@ -2,6 +2,7 @@
 // What has gone out for a ticket: kitchen sends, packing slips and receipts. Pure
 // rules over one ticket map; the session applies them through its locked edit.
 #include <string>
+#include <vector>
 
 #include "kestrio/json.h"
 
@@ -17,8 +18,9 @@ void normalizeNode(Json& node);
 bool ticketNeedsKitchenPrint(const Json& ticket);
 bool ticketIsReceipted(const Json& ticket);
 
-// `now` is the time text appended to the mark's time list.
-void markTicketKitchened(Json& ticket, const std::string& now);
+// `now` is the time text appended to the mark's time list. The lines of `unsent` (by
+// uuid) stay as they are, and keep the ticket unsent.
+void markTicketKitchened(Json& ticket, const std::string& now, const std::vector<std::string>& unsent = {});
 void markTicketPacked(Json& ticket, const std::string& now);
 void markTicketReceipted(Json& ticket, const std::string& now);
 // Takes back the latest receipt mark, of a receipt that was queued and then did not

@@ -65,6 +65,21 @@ TEST(TicketMarks, HeldLinesKeepTheTicketUnsentButNotesDoNot) {
   EXPECT_EQ(noted["kitchened"], true);
 }
 
+TEST(TicketMarks, LinesLeftUnsentStayPendingWithTheirModifiers) {
+  Json routed = line("PENDING");
+  routed["uuid"] = "a";
+  Json unrouted = line("PENDING", "ITEM", Json::array({Json{{"status", "PENDING"}}}));
+  unrouted["uuid"] = "b";
+  Json ticket = ticketOf({routed, unrouted});
+  markTicketKitchened(ticket, "t", {"b"});
+  const Json& d = ticket["data"]["details"];
+  EXPECT_EQ(d[0]["status"], "PLACED");
+  EXPECT_EQ(d[1]["status"], "PENDING");
+  EXPECT_EQ(d[1]["subs"][0]["status"], "PENDING");
+  EXPECT_EQ(ticket["kitchened"], false);
+  EXPECT_TRUE(ticketNeedsKitchenPrint(ticket));
+}
+
 TEST(TicketMarks, ReceiptAndPackMarks) {
   Json ticket{{"receipted", false}, {"receipt_time", Json::array()}};
   EXPECT_FALSE(ticketIsReceipted(ticket));

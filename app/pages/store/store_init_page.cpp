@@ -126,10 +126,14 @@ StoreInitPage::StoreInitPage(StoreHomeDeps deps, QWidget* parent)
                                                   QMessageBox::NoButton, window());
       box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
       QPushButton* timeCard = box->addButton(QStringLiteral("Time Card"), QMessageBox::AcceptRole);
-      box->setAttribute(Qt::WA_DeleteOnClose);
+      // Deleted once the answer is read: the resumption is queued to the box, and a box
+      // deleted on close would take it along unrun.
       box->open();
       co_await qCoro(box.data(), &QMessageBox::finished);
-      co_return box && box->clickedButton() == timeCard;
+      if (!box) co_return false;
+      const bool toTimeCard = box->clickedButton() == timeCard;
+      box->deleteLater();
+      co_return toTimeCard;
     };
   }
   if (!deps_.prompts.station) {

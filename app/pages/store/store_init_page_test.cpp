@@ -314,7 +314,8 @@ TEST(StoreInitPage, DemoStoreOpensOnCounterOneReadyToUse) {
   settle();
   EXPECT_TRUE(f.stationRequired.isEmpty()) << "no prompt on the first open";
   EXPECT_EQ(f.context->station(), QString("Counter 1"));
-  EXPECT_EQ(tileKeys(*page), QStringList({"dinein", "togo", "pickup", "delivery", "recall", "report", "time_card", "kds", "ecr"}));
+  EXPECT_EQ(tileKeys(*page), QStringList({"dinein", "togo", "pickup", "delivery", "recall", "report", "time_card", "kds",
+                                          "ecr", "wait_cust", "waitinglist", "kestrio_online"}));
   EXPECT_NE(page->cashDrawerButton(), nullptr) << "Counter 1 has the cash drawer";
   grabAt(*page, {1024, 720}, "demo_store_home.png");
 }

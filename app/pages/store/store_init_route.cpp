@@ -26,6 +26,8 @@ QWidget* createStoreInitPage(StoreShell& shell, StoreHomeRouteServices services)
   deps.shell = &shell;
   deps.context = boundary->session()->context();
   deps.providers = boundary->providers();
+  // Leaving the store forgets it where the store session kept it.
+  deps.lastStore = boundary->session()->lastStore();
   deps.go = std::move(services.go);
   deps.goWithExtra = std::move(services.goWithExtra);
   deps.auth = services.auth;

@@ -4,20 +4,26 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/apps/waiting/wait_cover_page.h"
 #include "app/apps/waiting/wait_cust_page.h"
+#include "app/apps/waiting/waitlist_dialog.h"
 #include "app/apps/waiting/waitlist_manage_page.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/router/router.h"
 #include "app/shell/app_frame.h"
 #include "app/state/day/waitlist_session.h"
+#include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_session.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
 
 namespace kestrio {
@@ -44,9 +50,12 @@ TEST(StoreAppWaitlist, AGuestSignsInAtTheCoverAndTheHostSeesTheParty) {
   ASSERT_TRUE(boundary && boundary->session());
   auto* waitlist = boundary->providers()->read<WaitlistSession>();
   ASSERT_NE(waitlist, nullptr);
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
 
-  // The route the home's "wait_cust" tile opens; the demo home shows no waitlist tiles.
-  p.router->go(QStringLiteral("/s/%1/app/wait_cust").arg(p.storeId));
+  // The demo home's "wait_cust" tile opens the guest cover.
+  ASSERT_TRUE(p.tapTile("wait_cust"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
   WaitCoverPage* cover = p.find<WaitCoverPage>();
   ASSERT_NE(cover, nullptr) << p.router->location().toStdString();
   EXPECT_EQ(storeAppWaitlistText(cover, "guestCoverStore"), "Unnamed Store");
@@ -68,6 +77,87 @@ TEST(StoreAppWaitlist, AGuestSignsInAtTheCoverAndTheHostSeesTheParty) {
   ASSERT_NE(host, nullptr) << p.router->location().toStdString();
   ASSERT_TRUE(waitUntil([&] { return storeAppWaitlistText(host, "waitlistName") == "Ada"; }, 10000));
   EXPECT_EQ(storeAppWaitlistText(host, "waitlistPhone").right(14), "(555) 123-4567");
+}
+
+// A tap delivered by the running event loop, as the program receives a finger's, so
+// whatever it leaves for later runs in the order the program would run it.
+void storeAppWaitlistTapInLoop(QWidget* w) {
+  QTimer::singleShot(0, w, [w] { testing::tap(w); });
+}
+
+QString storeAppWaitlistSnack(DemoProgram& p, const QString& start) {
+  QString shown;
+  waitUntil(
+      [&] {
+        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
+          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
+        return !shown.isEmpty();
+      },
+      20000);
+  return shown;
+}
+
+TEST(StoreAppWaitlist, TheHostAddsAPartyAndPagesItFromTheHomesTile) {
+  DemoProgram p;
+  ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  ASSERT_TRUE(boundary && boundary->session());
+  auto* waitlist = boundary->providers()->read<WaitlistSession>();
+  ASSERT_NE(waitlist, nullptr);
+  StoreContext* context = boundary->session()->context();
+  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+
+  ASSERT_TRUE(p.tapTile("waitinglist"));
+  if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
+  WaitlistManagePage* host = p.find<WaitlistManagePage>();
+  ASSERT_NE(host, nullptr) << p.router->location().toStdString();
+
+  // Add Customer: the dialog's answer reaches the page, which writes the row and says so.
+  auto* add = p.find<QAbstractButton>([](QAbstractButton* b) { return b->objectName() == "addCustomerButton"; });
+  ASSERT_NE(add, nullptr);
+  testing::tap(add);
+  WaitlistDialog* dialog = p.find<WaitlistDialog>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->findChild<QLineEdit*>(QStringLiteral("addName"))->setText(QStringLiteral("  Grace "));
+  QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("addPhone")), QStringLiteral("(555) 987-6543"));
+  dialog->findChild<QPlainTextEdit*>(QStringLiteral("addNotes"))->setPlainText(QStringLiteral("window seat"));
+  storeAppWaitlistTapInLoop(dialog->findChild<QPushButton*>(QStringLiteral("addSubmit")));
+  EXPECT_EQ(storeAppWaitlistSnack(p, QStringLiteral("Grace")), "Grace (party of 2) added to waitlist");
+  const Json rows = BackendHarness::shared().query(
+      "SELECT name, phone, party_size, status, notes FROM app_public.waitlist_tb WHERE store_id = $1", {p.storeId});
+  ASSERT_TRUE(rows.is_array() && rows.size() == 1u) << rows.dump();
+  EXPECT_EQ(rows[0]["name"], "Grace");
+  EXPECT_EQ(rows[0]["phone"], "5559876543");
+  EXPECT_EQ(rows[0]["party_size"], 2);
+  EXPECT_EQ(rows[0]["status"], "WAITING");
+  EXPECT_EQ(rows[0]["notes"], "window seat");
+  ASSERT_TRUE(waitUntil([&] { return storeAppWaitlistText(host, "waitlistName") == "Grace"; }, 10000));
+
+  // Page, then Send: the text goes out through "send-sms" to the outbox and the page says so.
+  auto* page = p.find<QAbstractButton>([](QAbstractButton* b) { return b->objectName() == "pageButton"; });
+  ASSERT_NE(page, nullptr);
+  testing::tap(page);
+  WaitlistDialog* confirm = p.find<WaitlistDialog>([](WaitlistDialog* d) { return d->objectName() == "pageDialog"; });
+  ASSERT_NE(confirm, nullptr);
+  QPushButton* send = nullptr;
+  for (QPushButton* b : confirm->findChildren<QPushButton*>())
+    if (b->text() == "Send") send = b;
+  ASSERT_NE(send, nullptr);
+  storeAppWaitlistTapInLoop(send);
+  EXPECT_EQ(storeAppWaitlistSnack(p, QStringLiteral("SMS")), "SMS sent to Grace");
+  Json texts;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        texts = BackendHarness::shared().query("SELECT recipient, body FROM dev.outbox WHERE channel = 'sms' AND "
+                                               "body LIKE 'Hi Grace,%'");
+        return texts.is_array() && !texts.empty();
+      },
+      10000))
+      << texts.dump();
+  EXPECT_EQ(texts[0]["recipient"], "5559876543");
+  EXPECT_EQ(texts[0]["body"], "Hi Grace, your table is ready at Demo Store! Please check in at the host stand.");
 }
 
 }  // namespace

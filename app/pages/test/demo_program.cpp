@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUuid>
 #include <cmath>
 
@@ -187,8 +188,15 @@ QString DemoProgram::setUp() {
 
 bool DemoProgram::tapTile(const char* key) {
   QWidget* tile = find<QWidget>([key](QWidget* w) { return w->property("tileKey") == QString::fromLatin1(key); });
-  if (tile) QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
-  return tile != nullptr;
+  if (!tile) return false;
+  // A tile below the rows shown is scrolled to first, as a finger would.
+  for (QWidget* w = tile->parentWidget(); w; w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      scroll->ensureWidgetVisible(tile, 0, 0);
+      break;
+    }
+  QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+  return true;
 }
 
 bool DemoProgram::tapAction(const std::string& op) {
@@ -208,7 +216,11 @@ bool DemoProgram::enterPin(const QString& pin) {
     if (!key) return false;
     QTest::mouseClick(key, Qt::LeftButton, {}, key->rect().center());
   }
-  return waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  const bool closed = waitUntil([&] { return !alive || !alive->isVisible(); }, 10000);
+  // A pad that submitted by itself guards its place against a stray tap for a moment; the
+  // next tap of a test comes after that, as a person's deliberate next tap does.
+  waitUntil([&] { return !alive && !frame->window()->findChild<QObject*>(QStringLiteral("pinPadStrayTapGuard")); }, 3000);
+  return closed;
 }
 
 }  // namespace kestrio::testing

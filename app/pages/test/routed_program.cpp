@@ -9,8 +9,11 @@
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
+#include "app/services/otp/supabase_one_time_code_client.h"
 #include "app/shell/app_frame.h"
+#include "app/platform/secure_storage.h"
 #include "app/state/store/clock.h"
+#include "app/state/store/station_session_service.h"
 #include "app/state/store/store_backend.h"
 #include "app/store/store_parts_factory.h"
 #include "backend/harness/backend_harness.h"
@@ -32,6 +35,9 @@ RoutedProgram::RoutedProgram() {
   services.backend = client.get();
   storeBackend = makeSupabaseStoreBackend(*client);
   parts = std::make_unique<SupabaseStoreParts>(*client, systemClock(), qtTimers());
+  lastStore = std::make_unique<StationSessionService>(secureStorage());
+  otp = std::make_unique<SupabaseOneTimeCodeClient>(*client);
+  services.otp = otp.get();
   router = createRouter(services);
   Router* r = router.get();
   StoreBoundaryFactory real =
@@ -39,7 +45,7 @@ RoutedProgram::RoutedProgram() {
                                                    *storeBackend,
                                                    systemClock(),
                                                    qtTimers(),
-                                                   nullptr,
+                                                   lastStore.get(),
                                                    nullptr,
                                                    nullptr,
                                                    {},

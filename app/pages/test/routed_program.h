@@ -13,6 +13,8 @@
 namespace kestrio {
 
 class AppFrame;
+class OneTimeCodeClient;
+class StationSessionService;
 class Router;
 class StoreBackend;
 class SupabaseAuthSource;
@@ -33,6 +35,8 @@ struct RoutedProgram {
   TestStationSession station;
   std::unique_ptr<StoreBackend> storeBackend;
   std::unique_ptr<SupabaseStoreParts> parts;
+  std::unique_ptr<StationSessionService> lastStore;  // over this storage root's secure storage
+  std::unique_ptr<OneTimeCodeClient> otp;  // the store home's exit check, as the program's
   QStringList opened;
   AppServices services;
   AppWindowHandle window;

@@ -3,11 +3,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
+#include <set>
 
 #include "app/domain/orders/order_pricing.h"
 #include "app/services/kitchen/kitchen_print_service.h"
+#include "app/services/kitchen/kitchen_routing.h"
 #include "app/services/kitchen/pack_print_service.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/printers_settings_session.h"
 #include "app/state/settings_values.h"
 #include "app/utils/log.h"
 
@@ -41,6 +44,34 @@ QCoro::Task<> createKdsJobs(Json order, KdsJobService::Context context, QPointer
   if (work && !failed.isEmpty()) emit work->kitchenPrintFailed(orderId, ticket, failed);
 }
 
+bool enabledKitchen(const Json& entry) { return member(entry, "enable") == Json(true); }
+
+bool stationOn(const Json& station) { return !station.is_object() || member(station, "enabled") != Json(false); }
+
+// The lines of this send that no kitchen would take. A store with no kitchen printer and
+// no display station at all has nowhere to route to, and its sends mark everything sent.
+std::vector<kitchen::UnroutedLine> unroutedOf(const Json& order, const KitchenWork& work) {
+  const PrintersSettingsSession* printers = work.deps().printers ? work.deps().printers() : nullptr;
+  const bool listed = bool(work.deps().kdsStations);
+  const Json stations = listed ? work.deps().kdsStations() : Json::object();
+  // The kitchens that print: an entry of that name that is enabled, as the print resolves them.
+  std::set<std::string> kitchens;
+  if (printers)
+    for (const Json& entry : printers->kitchen_printers())
+      if (enabledKitchen(entry)) kitchens.insert(textOr(member(entry, "name")));
+  bool anywhere = !kitchens.empty();
+  if (stations.is_object())
+    for (const auto& [name, station] : stations.items()) anywhere = anywhere || stationOn(station);
+  if (!anywhere) return {};
+  const kitchen::Destination kitchen = [&kitchens](const std::string& name) { return kitchens.count(name) != 0; };
+  kitchen::Destination station;  // unlisted: any station a line names
+  if (listed)
+    station = [&stations](const std::string& name) {
+      return stations.is_object() && stations.contains(name) && stationOn(stations.at(name));
+    };
+  return kitchen::unroutedLines(detailsOf(order), kitchen, station);
+}
+
 }  // namespace
 
 KitchenWork::KitchenWork(Deps deps) : deps_(std::move(deps)) {
@@ -70,12 +101,25 @@ bool AutoKitchenService::_hasTogoItems(const Json& order) {
 
 QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orderId, OrderSession& session,
                                                     KitchenWork& work, KitchenSendOptions options) {
+  // An item nothing would print or show is not marked sent: it stays pending, and the
+  // store says which, so nobody takes it for on its way.
+  std::vector<std::string> unsent;
+  QStringList unrouted;
+  for (const kitchen::UnroutedLine& line : unroutedOf(order, work)) {
+    unsent.push_back(line.uuid);
+    unrouted << q(line.name);
+  }
+  QPointer<KitchenWork> owner(&work);
   // The tickets and jobs are made from the snapshot taken before the send (its lines
   // still unsent), but they carry the number this step gives the order.
   const std::optional<std::int64_t> number = co_await session.ensureDailySeq(orderId);
   if (number && order.is_object()) order["daily_seq"] = *number;
   logd(kTag, QStringLiteral("AutoKitchenService: about to markKitchened %1 idx=%2").arg(q(orderId)).arg(options.idx));
-  co_await session.markKitchened(orderId, options.idx);
+  co_await session.markKitchened(orderId, options.idx, unsent);
+  if (!unrouted.isEmpty()) {
+    logw(kTag, QStringLiteral("AutoKitchenService: no kitchen for %1 in %2; left unsent").arg(unrouted.join(", "), q(orderId)));
+    if (owner) emit owner->itemsUnrouted(q(orderId), unrouted);
+  }
   if (std::optional<Json> after = session.snapshot(orderId)) {
     logd(kTag, QStringLiteral("AutoKitchenService[%1] after markKitchened: kitchened=%2, unkitchened=%3")
                    .arg(q(orderId), q(member(*after, "kitchened").dump()),

@@ -35,6 +35,9 @@ class KitchenWork : public QObject {
     // when printed. None: not available on this station.
     std::function<QCoro::Task<bool>(Json ticket)> printReceipt;
     std::function<QCoro::Task<bool>(Json order)> printMerchantCopy;
+    // The display stations of the "kds" document by name (its `stations` map). None:
+    // every station a line names counts as one.
+    std::function<Json()> kdsStations;
   };
 
   explicit KitchenWork(Deps deps);
@@ -46,6 +49,9 @@ class KitchenWork : public QObject {
   // Kitchens whose tickets neither printed nor were queued, with the order's ticket
   // number, for the store's "Kitchen print failed: <kitchens>" on whatever screen is open.
   void kitchenPrintFailed(const QString& orderId, const QString& ticket, const QStringList& kitchens);
+  // Items of a send that no kitchen printer and no display station takes: they stay
+  // unsent, and the store says "No kitchen printer for <items>: set one in Menu".
+  void itemsUnrouted(const QString& orderId, const QStringList& items);
   // The background part of one send ended.
   void sendFinished(const QString& orderId);
 
@@ -65,7 +71,9 @@ struct KitchenSendOptions {
 class AutoKitchenService {
  public:
   // True once the order is numbered and marked sent; failures of the number and the
-  // sent mark reach the caller as exceptions. The background part is not awaited.
+  // sent mark reach the caller as exceptions. The background part is not awaited. Items
+  // that would reach no kitchen are left unsent (itemsUnrouted), unless the store has no
+  // kitchen printer and no display station at all.
   static QCoro::Task<bool> sendToKitchen(Json order, std::string orderId, OrderSession& session, KitchenWork& work,
                                          KitchenSendOptions options = {});
 

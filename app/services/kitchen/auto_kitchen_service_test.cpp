@@ -140,6 +140,41 @@ TEST_F(SendToKitchen, ADineInOrderWithoutAutoPackPrintsItsToGoLinesOnly) {
   EXPECT_NE(orders->snapshot(id)->value("packed", Json(false)), true) << "a to-go slip does not mark the ticket packed";
 }
 
+TEST_F(SendToKitchen, AnItemThatReachesNoKitchenIsLeftUnsentAndNamed) {
+  // "Noodles" names no kitchen and no display station; "Ramen" a station the store lacks.
+  const std::string id =
+      addOrder({item("Steak", {"Grill"}), item("Noodles", Json::array()), item("Ramen", Json::array(), {"nowhere"})});
+  work = std::make_unique<KitchenWork>(KitchenWork::Deps{
+      [this] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+      [] { return KitchenStation{}; }, {}, [] { return Json::object(); }, {}, {},
+      [] { return Json{{"line", {{"enabled", true}}}}; }});
+  QSignalSpy unrouted(work.get(), &KitchenWork::itemsUnrouted);
+  runSend(id, {});
+  const Json after = *orders->snapshot(id);
+  EXPECT_EQ(after["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ(after["data"]["details"][1]["status"], "PENDING");
+  EXPECT_EQ(after["data"]["details"][2]["status"], "PENDING");
+  EXPECT_NE(after["kitchened"], true);
+  ASSERT_EQ(unrouted.size(), 1);
+  EXPECT_EQ(unrouted[0][1].toStringList(), (QStringList{"Noodles", "Ramen"}));
+  waitFor(grill, 1);
+  ASSERT_EQ(grill.prints().size(), 1u);
+  EXPECT_FALSE(grill.prints()[0].contains("Noodles"));
+}
+
+TEST_F(SendToKitchen, AStoreWithNoKitchenAtAllMarksTheSendSent) {
+  const std::string id = addOrder({item("Coffee", Json::array())});
+  printers = kestrio::testing::loadedPrinters(dir.filePath("bare.db"), Json::object());
+  work = std::make_unique<KitchenWork>(KitchenWork::Deps{
+      [this] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+      [] { return KitchenStation{}; }, {}, [] { return Json::object(); }, {}, {}, [] { return Json::object(); }});
+  QSignalSpy unrouted(work.get(), &KitchenWork::itemsUnrouted);
+  runSend(id, {});
+  EXPECT_EQ((*orders->snapshot(id))["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ((*orders->snapshot(id))["kitchened"], true);
+  EXPECT_TRUE(unrouted.isEmpty());
+}
+
 TEST_F(SendToKitchen, AStoreClosedMidSendStartsNoFurtherStep) {
   const std::string id = addOrder({item("Steak", {"Grill"}, {"line"})});
   const Json snapshot = *orders->snapshot(id);

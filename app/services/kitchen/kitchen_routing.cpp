@@ -268,4 +268,29 @@ std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& key
   return Router(details, keys, autoGroup).run();
 }
 
+std::vector<UnroutedLine> unroutedLines(const Json& details, const Destination& kitchen, const Destination& station) {
+  std::vector<UnroutedLine> out;
+  if (!details.is_array()) return out;
+  auto reaches = [](const Json& one, const RoutingKeys& keys, const Destination& taken) {
+    try {
+      for (const RouteGroup& g : routeDetails(one, keys))
+        if (!taken || taken(g.name)) return true;
+      return false;
+    } catch (const std::runtime_error&) {
+      return true;
+    }
+  };
+  for (const Json& line : details) {
+    if (!line.is_object()) continue;
+    const std::string kind = textOf(field(line, "kind"));
+    if (kind == "NOTE" || kind == "SEPARATOR") continue;
+    const std::string status = textOf(field(line, "status"));
+    if (!status.empty() && status != "PENDING") continue;
+    const Json one = Json::array({line});
+    if (reaches(one, kKitchenKeys, kitchen) || reaches(one, kKdsKeys, station)) continue;
+    out.push_back(UnroutedLine{textOf(field(line, "uuid")), textOf(field(line, "name"))});
+  }
+  return out;
+}
+
 }  // namespace kestrio::kitchen

@@ -39,4 +39,17 @@ using AutoGroup = std::function<bool(const std::string& kitchen)>;
 // the same item (back to the last separator) instead of appending it.
 std::vector<RouteGroup> routeDetails(const Json& details, const RoutingKeys& keys, const AutoGroup& autoGroup = {});
 
+// Whether a kitchen or a display station of that name takes lines on this store.
+using Destination = std::function<bool(const std::string& name)>;
+
+struct UnroutedLine {
+  std::string uuid;
+  std::string name;
+};
+
+// The item lines about to be sent (status empty or "PENDING") that would reach no
+// kitchen printer and no display station, in order: a send must not mark them sent.
+// A line of the wrong shape counts as routed, so its fault shows where the routing runs.
+std::vector<UnroutedLine> unroutedLines(const Json& details, const Destination& kitchen, const Destination& station);
+
 }  // namespace kestrio::kitchen

@@ -174,5 +174,34 @@ TEST(KitchenRouting, MalformedLinesFailTheWholeRouting) {
   for (const auto& [name, details] : cases) EXPECT_THROW(routeDetails(details, kKitchenKeys), std::runtime_error) << name;
 }
 
+TEST(KitchenRouting, UnroutedLinesAreThosePendingItemsThatReachNoKitchenAndNoStation) {
+  const Destination kitchens = [](const std::string& n) { return n == "Grill"; };
+  const Destination stations = [](const std::string& n) { return n == "Line"; };
+  Json byStation = item("ramen", Json::array());
+  byStation["kds"] = Json::array({"Line"});
+  Json byModifier = item("salad", Json::array());
+  byModifier["subs"] = Json::array({mod("grilled chicken", Json::array({"Grill"}))});
+  Json toUnknownStation = item("mochi", Json::array());
+  toUnknownStation["kds"] = Json::array({"Dessert"});
+  const Json details = Json::array({
+      item("burger", Json::array({"Grill"})),  // its kitchen
+      byStation,                               // a display station only
+      byModifier,                              // its modifier's kitchen takes the line
+      item("noodles", Json::array()),          // nowhere
+      item("soup", Json::array({"Bar"})),      // a kitchen with no printer
+      toUnknownStation,                        // a station the store does not have
+      item("sent", Json::array(), "PLACED"),   // already out: not this send's
+      item("held", Json::array(), "HOLD"),
+      Json{{"kind", "NOTE"}, {"name", "no onions"}},
+  });
+  std::vector<std::string> names;
+  for (const UnroutedLine& l : unroutedLines(details, kitchens, stations)) names.push_back(l.uuid);
+  EXPECT_EQ(names, (std::vector<std::string>{"noodles", "soup", "mochi"}));
+  // A line of the wrong shape is left to the routing, which reports it.
+  Json broken = item("broken", Json::array());
+  broken["kitchen"] = "Grill";
+  EXPECT_TRUE(unroutedLines(Json::array({broken}), kitchens, stations).empty());
+}
+
 }  // namespace
 }  // namespace kestrio::kitchen

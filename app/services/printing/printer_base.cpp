@@ -151,18 +151,32 @@ QString LineFormatter::lineRaw(const QString& left, const QString& middle, const
 QStringList LineFormatter::wrapLines(const QString& left, const QString& middle, const QString& right) const {
   const QString full = indentText_ + middle;
   if (middleWidth_ >= PrinterBase::printWidth(full) || middleWidth_ < 1) return {lineRaw(left, full, right)};
-  const QString first = PrinterBase::substringByWidth(full, middleWidth_);
+  // A cut that would fall inside a word moves back to the blank before it, so a cook
+  // reads "Truffle" / "Burger" and not "Truffle Burg" / "er"; text without blanks (CJK,
+  // one long word) is still cut by width.
+  auto atWord = [](const QString& text, QString chunk) {
+    if (chunk.size() >= text.size() || text.at(chunk.size()).isSpace()) return chunk;
+    const qsizetype blank = chunk.lastIndexOf(QLatin1Char(' '));
+    if (blank > 0 && !chunk.left(blank).trimmed().isEmpty()) chunk.truncate(blank + 1);
+    return chunk;
+  };
+  auto skipBlanks = [](QString text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+    return text.mid(i);
+  };
+  const QString first = atWord(full, PrinterBase::substringByWidth(full, middleWidth_));
   QStringList lines{lineRaw(left, first, right)};
-  QString rest = full.mid(first.size());
+  QString rest = skipBlanks(full.mid(first.size()));
   while (!rest.isEmpty()) {
-    QString chunk = PrinterBase::substringByWidth(rest, continuationWidth_);
+    QString chunk = atWord(rest, PrinterBase::substringByWidth(rest, continuationWidth_));
     if (chunk.isEmpty()) {
       // Every step takes at least one code point, so a too-narrow column cannot stall.
       const bool pair = rest.size() > 1 && rest.at(0).isHighSurrogate() && rest.at(1).isLowSurrogate();
       chunk = rest.left(pair ? 2 : 1);
     }
     lines << lineRaw(QString(), indentText_ + chunk, QString());
-    rest = rest.mid(chunk.size());
+    rest = skipBlanks(rest.mid(chunk.size()));
   }
   return lines;
 }

@@ -136,6 +136,20 @@ TEST(LineFormatter, WrapsTheMiddleColumnUnderItsIndent) {
             QStringList{QStringLiteral("1   ") + QString(43, ' ') + "x"});
 }
 
+TEST(LineFormatter, WrapsAtTheBlankBeforeAWordRatherThanInsideIt) {
+  PrinterBase p;
+  LineFormatter f = p.lineFormatter(3, 5, 20);  // 12 columns for the name, 10 after the first line
+  const QStringList lines = f.wrapLines("1", QStringLiteral("Truffle Burger Deluxe"), "9.00");
+  ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("Truffle ")) && !lines[0].contains(QStringLiteral("Burg")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("Burger")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("Deluxe")));
+  // A word longer than the column is still cut by width.
+  const QStringList cut = f.wrapLines("1", QStringLiteral("Supercalifragilistic"), "");
+  EXPECT_EQ(cut.size(), 2);
+  EXPECT_EQ(cut.join(QString()).remove(QLatin1Char(' ')), QStringLiteral("1Supercalifragilistic"));
+}
+
 TEST(LineFormatter, OverprintsVoidedLinesWithDashes) {
   PrinterBase p;
   LineFormatter f = p.lineFormatter(3, 8, 20);

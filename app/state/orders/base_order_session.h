@@ -76,7 +76,8 @@ class BaseOrderSession : public QObject {
 
   // Kitchen, pack and receipt marks.
   bool needsKitchenPrint(const std::string& orderId, int idx = -1) const;
-  QCoro::Task<> markKitchened(std::string orderId, int idx);
+  // The lines of `unsent` (by uuid) stay unsent: nothing took them.
+  QCoro::Task<> markKitchened(std::string orderId, int idx, std::vector<std::string> unsent = {});
   QCoro::Task<> markPacked(std::string orderId, int idx);
   bool isReceipted(const std::string& orderId, int idx = -1) const;
   QCoro::Task<> markReceipted(std::string orderId, int idx = -1);

@@ -101,10 +101,10 @@ bool BaseOrderSession::needsKitchenPrint(const std::string& orderId, int idx) co
   return ticket && ticketNeedsKitchenPrint(*ticket);
 }
 
-QCoro::Task<> BaseOrderSession::markKitchened(std::string orderId, int idx) {
+QCoro::Task<> BaseOrderSession::markKitchened(std::string orderId, int idx, std::vector<std::string> unsent) {
   const std::string at = now();
   co_await editOrder(
-      orderId, [&](Json& ticket) { markTicketKitchened(ticket, at); }, idx);
+      orderId, [&](Json& ticket) { markTicketKitchened(ticket, at, unsent); }, idx);
 }
 
 QCoro::Task<> BaseOrderSession::markPacked(std::string orderId, int idx) {

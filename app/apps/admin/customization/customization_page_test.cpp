@@ -109,8 +109,9 @@ TEST_F(Customization, AnEmptyStoreWideListOpensAsTheDefaultsAndSavesThemExplicit
   StoreWideAppsPanel panel(env());
   EXPECT_EQ(panel.selectedKeys(), homeKeys());
   EXPECT_EQ(homeKeys().size(), 18);
-  EXPECT_TRUE(panel.availableKeys().isEmpty());
-  EXPECT_TRUE(panel.availableList()->emptyNote()->isVisibleTo(&panel));
+  // Beyond the defaults the guest pages' tile is offered.
+  EXPECT_EQ(panel.availableKeys(), QStringList{"kestrio_online"});
+  EXPECT_FALSE(panel.availableList()->emptyNote()->isVisibleTo(&panel));
   EXPECT_EQ(customizationListKeys(panel.selectedList()->list()), homeKeys());
 
   panel.saveButton()->click();
@@ -145,7 +146,8 @@ TEST_F(Customization, AddAndRemoveWaitForTheEventAndAStrangeKeyIsNotOfferedOnceR
   StoreWideAppsPanel panel(env());
   EXPECT_EQ(panel.selectedKeys(), QStringList({"dinein", "zz_custom", "togo"}));
   EXPECT_FALSE(panel.availableKeys().contains("zz_custom"));
-  EXPECT_EQ(panel.availableKeys().size(), 16);
+  EXPECT_EQ(panel.availableKeys().size(), 17);
+  EXPECT_EQ(panel.availableKeys().back(), "kestrio_online");
 
   panel._addApp("dinein");
   settleAdminPage();

@@ -133,7 +133,7 @@ void StationAppsPanel::_loadStationSettings(const QString& id) {
     followsDefault_ = true;
     selected_ = store_ ? home_tiles::storeWideOrDefault(*store_) : homeKeys();
   }
-  pool_ = homeKeys();
+  pool_ = offeredHomeKeys();
 }
 
 QStringList StationAppsPanel::availableKeys() const { return home_tiles::availableKeys(pool_, selected_); }

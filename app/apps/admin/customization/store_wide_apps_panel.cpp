@@ -96,7 +96,7 @@ StoreWideAppsPanel::StoreWideAppsPanel(CustomizationEnv env, QWidget* parent)
 
 void StoreWideAppsPanel::_loadSettings() {
   selected_ = store_ ? home_tiles::storeWideOrDefault(*store_) : homeKeys();
-  pool_ = homeKeys();
+  pool_ = offeredHomeKeys();
 }
 
 QStringList StoreWideAppsPanel::availableKeys() const { return home_tiles::availableKeys(pool_, selected_); }

@@ -34,7 +34,10 @@ class HardwarePage : public ::testing::Test {
     page->resize(1000, 700);
     return *page;
   }
-  QString railText(int row) { return page->shell()->findChild<QListWidget*>()->item(row)->text().section('\n', 1); }
+  // The label under the icon, its lines joined again.
+  QString railText(int row) {
+    return page->shell()->findChild<QListWidget*>()->item(row)->text().section('\n', 1).replace('\n', ' ');
+  }
   QList<QToolButton*> extraActions() {
     QList<QToolButton*> out;
     for (auto* b : page->shell()->appBar()->findChildren<QToolButton*>()) {

@@ -41,6 +41,7 @@
 #include "app/theme/theme_data.h"
 #include "app/theme/theme_notifier.h"
 #include "app/widgets/ui_style.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -501,7 +502,7 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
   column->setContentsMargins(10, 12, 10, 10);
   column->setSpacing(6);
   column->addWidget(onlineOrderQrLabel(card, tableLink(tableId), 120, "tableQr"), 0, Qt::AlignHCenter);
-  auto* title = new QLabel(QStringLiteral("Table ") + tableName(tableId), card);
+  auto* title = new QLabel(tableLabel(tableName(tableId)), card);
   title->setObjectName(QStringLiteral("tableTitle"));
   title->setAlignment(Qt::AlignCenter);
   ui::setRole(title, "strong");
@@ -524,7 +525,7 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
   copy->setToolTip(QStringLiteral("Copy URL"));
   ui::setRole(copy, "tonal");
   connect(copy, &QToolButton::clicked, this, [this, tableId] {
-    copyLink(tableLink(tableId), QStringLiteral("URL copied for Table ") + tableName(tableId));
+    copyLink(tableLink(tableId), QStringLiteral("URL copied for ") + tableLabel(tableName(tableId)));
   });
   buttons->addWidget(view);
   buttons->addWidget(copy);
@@ -545,7 +546,7 @@ QDialog* OnlineOrderAdminPage::_showQrCodeDialog(const QString& tableId) {
   dialog->setObjectName(QStringLiteral("qrDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFixedWidth(500);
-  const QString title = QStringLiteral("QR Code - Table ") + name;
+  const QString title = QStringLiteral("QR Code - ") + tableLabel(name);
   dialog->setWindowTitle(title);
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(20, 16, 20, 16);

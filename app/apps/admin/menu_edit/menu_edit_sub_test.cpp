@@ -13,6 +13,8 @@
 #include "app/apps/admin/menu_edit/widgets/tiles.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/state/menu_session.h"
+#include "app/shell/store_shell.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -286,6 +288,33 @@ TEST_F(MenuEditSubTest, SettingsAndModifierOpenOverTheEditorAndBackLeadsHome) {
   p.modifierButton()->click();
   EXPECT_EQ(m.pushed, (QStringList{"/s/s1/admin/menu_settings", "/s/s1/admin/mod"}));
   EXPECT_TRUE(m.f.locations.isEmpty());
+}
+
+TEST_F(MenuEditSubTest, EveryInspectorFitsItsPaneAtTheWideAndTheNarrowWidth) {
+  MenuEditSub& p = show();
+  const std::string item = subs(subs(m.menu().subsOf("menu", "POS").front()).front()).front();
+  for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+    m.f.shell->resize(size);
+    const struct {
+      const char* name;
+      std::function<void()> open;
+    } inspectors[] = {
+        {"group", [&] { p.tapGroup(QString::fromStdString(m.menu().subsOf("menu", "POS").front())); }},
+        {"category", [&] { p.tapCategory(QString::fromStdString(subs(m.menu().subsOf("menu", "POS").front()).front())); }},
+        {"item", [&] { p.tapItem(QString::fromStdString(item)); }},
+    };
+    for (const auto& i : inspectors) {
+      i.open();
+      // The layouts settle before they are measured.
+      for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+      }
+      ASSERT_NE(p.inspector(), nullptr) << i.name;
+      const QStringList cut = testing::clippedWidgets(p.inspector());
+      EXPECT_TRUE(cut.isEmpty()) << i.name << " at " << size.width() << ": " << cut.join("\n").toStdString();
+    }
+  }
 }
 
 }  // namespace

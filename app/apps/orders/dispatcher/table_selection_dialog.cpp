@@ -13,6 +13,7 @@
 
 #include "app/theme/theme_data.h"
 #include "app/widgets/ui_style.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -221,7 +222,7 @@ void _TableSelectionDialogContent::redraw() {
   chips_->parentWidget()->parentWidget()->setVisible(showChips);
   if (showChips) {
     for (const auto& room : rooms) {
-      auto* chip = new QPushButton(QString::fromStdString(room.name), chips_);
+      auto* chip = new QPushButton(literalButtonText(QString::fromStdString(room.name)), chips_);
       chip->setCheckable(true);
       chip->setChecked(room.id == *selectedRoom_);
       ui::setRole(chip, room.id == *selectedRoom_ ? "filled" : "tonal");

@@ -33,6 +33,7 @@
 #include "app/utils/log.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/pinpad_auth.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -458,7 +459,7 @@ QWidget* OrderEntryScreen::readyView() {
     const std::string kind = textOf(at(*order, "kind"));
     lines << QStringLiteral("%1 order is open").arg(DeliveryCustomerInfoPage::_getKindLabel(kind));
     const std::string table = textOf(at(*order, "table_name"));
-    if (!table.empty()) lines << QStringLiteral("Table %1").arg(orderEntryScreenQ(table));
+    if (!table.empty()) lines << tableLabel(orderEntryScreenQ(table));
     const Json& guests = at(*order, "guest_count");
     if (guests.is_number_integer() && guests.get<int>() > 0)
       lines << QStringLiteral("%1 guests").arg(guests.get<int>());

@@ -22,6 +22,7 @@
 #include "app/state/store/store_context.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/log.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -421,7 +422,7 @@ void TableSelectPage::_buildRoomTabs(const floor_plan::OpenOrderCounts& counts) 
     auto it = counts.rooms.find(room.id);
     const int n = it == counts.rooms.end() ? 0 : it->second;
     const bool selected = room.id == *_selectedRoomId;
-    auto* tab = new QPushButton(QString::fromStdString(room.name));
+    auto* tab = new QPushButton(literalButtonText(QString::fromStdString(room.name)));
     tab->setFocusPolicy(Qt::NoFocus);
     tab->setStyleSheet(
         selected ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: bold; border-radius: 14px; "

@@ -731,13 +731,20 @@ void OrderItemEditPane::_applySubPrice(const Json& subPrice) {
   runDetached(env_.orders->setDetailSubPrice(detailId_, idx_, orderId_, subPrice));
 }
 
+std::optional<QString> OrderItemEditPane::unmetRequirement() const {
+  if (_showAll) return std::nullopt;
+  if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods)) return QString::fromStdString(*message);
+  return std::nullopt;
+}
+
+bool OrderItemEditPane::refuseIfUnmet() const {
+  const std::optional<QString> message = unmetRequirement();
+  if (message) env_.snack(*message, QColor(0xFB, 0x8C, 0x00));
+  return message.has_value();
+}
+
 void OrderItemEditPane::ok() {
-  if (!_showAll) {
-    if (auto message = mod_rules::_checkGroupRequirements(groups_, _selectedMods)) {
-      env_.snack(QString::fromStdString(*message), QColor(0xFB, 0x8C, 0x00));
-      return;
-    }
-  }
+  if (refuseIfUnmet()) return;
   if (onDone_) onDone_();
 }
 

@@ -39,6 +39,11 @@ class OrderItemEditPane : public QWidget {
   void _applySubPrice(const Json& subPrice);
   void ok();
   void cancel();
+  // The message of the first modifier group whose rule the line does not meet yet, as
+  // OK shows it; none when the line may go.
+  std::optional<QString> unmetRequirement() const;
+  // Shows that message as OK does; false when there was none.
+  bool refuseIfUnmet() const;
 
   const mod_rules::SelectedMods& selectedMods() const { return _selectedMods; }
   const std::vector<mod_rules::ModGroup>& groups() const { return groups_; }

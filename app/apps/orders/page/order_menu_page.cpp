@@ -206,6 +206,16 @@ QCoro::Task<Json> MenuPagePipeline::pre(Json event) const {
 
 QCoro::Task<Json> MenuPagePipeline::impl(Json event) const {
   if (!event.is_object()) event = Json::object();
+  // The line being edited goes with the send, so a required choice still open stops it
+  // with the editor's own message, as its OK would.
+  if (event.value("op", Json("")) == "send" && hooks_.pane) {
+    OrderMenuAndEditPane* pane = hooks_.pane();
+    OrderItemEditPane* edit = pane ? pane->editPane() : nullptr;
+    if (edit && edit->isVisible() && edit->refuseIfUnmet()) {
+      event["ok"] = false;
+      co_return event;
+    }
+  }
   event["sub_idx"] = hooks_.ticketIndex();
   co_return co_await host_(std::move(event));
 }

@@ -251,10 +251,15 @@ std::array<TimelineStep, 4> timeline(const Json& order, const Json& ticketFacts,
   const Json& receiptList = at(order, "receipt_time");
   const Json& receipt =
       receiptList.is_array() && !receiptList.empty() ? firstOfList(receiptList) : at(ticketFacts, "receipted_at");
+  // The session's own pricing summary has no closing time: a closed order it holds
+  // reaches "Closed" at its last change, which for a closed order is the close or later.
+  const Json& closedAt = at(ticketFacts, "closed_at");
+  const bool closed = upper(textOf(at(order, "status"))) == "CLOSED" || at(order, "open") == Json(false);
+  const Json& closedStep = closedAt.is_null() && closed ? at(order, "updated_at") : closedAt;
   return {{{"Created", formatTimestamp(created, today)},
            {"Kitchen", formatTimestamp(kitchen, today)},
            {"Receipt", formatTimestamp(receipt, today)},
-           {"Closed", formatTimestamp(at(ticketFacts, "closed_at"), today)}}};
+           {"Closed", formatTimestamp(closedStep, today)}}};
 }
 
 bool closeAllowed(const Json* order) {

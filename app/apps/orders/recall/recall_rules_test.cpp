@@ -211,7 +211,12 @@ TEST(RecallDetailsRules, TimelinePrefersTheOrdersLists) {
   EXPECT_EQ(steps[0].time, "10:00 AM");
   EXPECT_EQ(steps[1].time, "10:05 AM");
   EXPECT_EQ(steps[2].time, "11:30 AM");
-  EXPECT_EQ(steps[3].time, "");  // the pricing summary carries no closing time
+  EXPECT_EQ(steps[3].time, "");  // an open order is not closed
+  Json closed = order;
+  closed["status"] = "CLOSED";
+  closed["open"] = false;
+  closed["updated_at"] = "2024-03-07T12:15:00.000";
+  EXPECT_EQ(timeline(closed, facts, day)[3].time, "12:15 PM") << "a closed order reaches Closed at its close";
 }
 
 TEST(TicketActionState, ClosedWebHoldAndAmount) {

@@ -66,7 +66,7 @@ std::optional<TicketHeaderContent> buildTicketHeader(const Json* snapshot, const
     out.middle = khProvider.get<std::string>();
   } else if (QString::fromStdString(kindText).toLower() == QLatin1String("dinein")) {
     const std::string table = textOf(at(facts, "table_name"));
-    out.middle = table.empty() ? "No Table" : "Table " + table;
+    out.middle = table.empty() ? "No Table" : tableLabel(table);
     const Json& top = at(t, "guest_count");
     const Json& guestsValue = top.is_null() ? at(order, "guest_count") : top;
     const std::int64_t guests = guestsValue.is_number() ? safeInt(guestsValue, 0) : 0;

@@ -18,6 +18,7 @@
 #include "app/shell/window_drag_area.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/lan_toggle_button.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -125,7 +126,7 @@ void TableSideOrderPage::renderChips() {
     const bool selected = state_->selectedCatId() == id;
     // The chip with its count on the top right corner.
     auto* holder = new QWidget(strip);
-    auto* chip = new QPushButton(QString::fromStdString(c.name), holder);
+    auto* chip = new QPushButton(literalButtonText(QString::fromStdString(c.name)), holder);
     chip->setObjectName(QStringLiteral("tableSideCategoryChip"));
     chip->setProperty("categoryId", QString::fromStdString(id));
     chip->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,7 +475,8 @@ QWidget* ItemInspector::gallerySection() {
   galleryStrip_ = strip;
   column->addWidget(strip);
   galleryButtons_ = new QWidget(galleryHolder_);
-  auto* buttons = new QHBoxLayout(galleryButtons_);
+  // Three to a row: five side by side are wider than the inspector's pane.
+  auto* buttons = new QGridLayout(galleryButtons_);
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->setSpacing(8);
   auto* upload = itemGalleryButton("galleryUploadButton", QStringLiteral("\u2B06 Upload"), galleryButtons_);
@@ -487,8 +489,12 @@ QWidget* ItemInspector::gallerySection() {
   connect(manage, &QPushButton::clicked, this, [this] { runDetached(_openGalleryManager()); });
   auto* clear = itemGalleryButton("galleryClear", QStringLiteral("Clear"), galleryButtons_);
   connect(clear, &QPushButton::clicked, this, [this] { _clearGallery(); });
-  for (QPushButton* button : {upload, addUrl, pick, manage, clear}) buttons->addWidget(button);
-  buttons->addStretch(1);
+  int at = 0;
+  for (QPushButton* button : {upload, addUrl, pick, manage, clear}) {
+    buttons->addWidget(button, at / 3, at % 3);
+    ++at;
+  }
+  buttons->setColumnStretch(3, 1);
   column->addWidget(galleryButtons_);
   onRefresh([this] { refreshGallery(); });
   return galleryHolder_;

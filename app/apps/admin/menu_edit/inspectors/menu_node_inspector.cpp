@@ -468,16 +468,10 @@ QWidget* MenuNodeInspector::printerListRow(const std::string& list, const QStrin
 }
 
 QWidget* MenuNodeInspector::scheduleRow() {
+  // The editor fits its rows to the pane's width (a day's times go under its name when
+  // narrow), so it needs no scroller of its own.
   auto* editor = new ScheduleEditor(Json(), Json());
   schedule_ = editor;
-  auto* scroller = new QScrollArea;
-  scroller->setObjectName(QStringLiteral("scheduleScroller"));
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroller->setWidget(editor);
-  scroller->setMinimumHeight(editor->minimumSizeHint().height() + 14);
   editor->setObjectName(QStringLiteral("scheduleEditor"));
   connect(editor, &ScheduleEditor::changed, this, [this](const Json& schedule) {
     replaceEntry("options", menuNodeWithPath(menuNodeValueAt(current(), "options"), {"schedule"}, schedule));
@@ -485,8 +479,8 @@ QWidget* MenuNodeInspector::scheduleRow() {
   onRefresh([this, editor] {
     editor->setParameters(getIn(current(), {"options", "schedule"}), getIn(original(), {"options", "schedule"}));
   });
-  addRow("options.schedule", scroller);
-  return scroller;
+  addRow("options.schedule", editor);
+  return editor;
 }
 
 }  // namespace kestrio::menu_edit

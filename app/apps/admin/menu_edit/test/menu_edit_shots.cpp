@@ -70,6 +70,26 @@ int menuEditShots(const QString& out) {
                                                                .arg(QString::fromLatin1(shot), theme)));
     }
   }
+  // The narrow window: the category's schedule and the item's gallery and prices fit the
+  // inspector's pane without cutting.
+  for (const char* shot : {"category", "item_gallery", "item_prices"}) {
+    testing::MenuEditFixture m(QStringLiteral("modern"));
+    m.open(menuEditShotsSeed("menu"));
+    auto* page = new MenuEditSub(m.pageContext(), m.menu());
+    m.f.host(page, QSize(560, 800));
+    const std::string name = shot;
+    if (name == "category") {
+      page->tapCategory(QStringLiteral("cat-mains"));
+      menuEditShotsWait(100);
+      menuEditShotsScrollTo(*page, "options.schedule");
+    } else {
+      page->tapItem(QString::fromStdString(m.menu().subsOf("menu", "cat-starters").front()));
+      menuEditShotsWait(100);
+      if (name == "item_prices") menuEditShotsScrollTo(*page, "prices.unit_price");
+    }
+    failed += !menuEditShotsSave(
+        m.f, QDir(out).filePath(QStringLiteral("menu_edit_%1_narrow_modern.png").arg(QString::fromLatin1(shot))));
+  }
   return failed;
 }
 

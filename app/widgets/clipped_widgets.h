@@ -1,0 +1,53 @@
+#pragma once
+// The layout check of the screen tests: every shown widget that its parent cuts off,
+// where no scroll bar lets the user reach the rest: a scroll area's content may pass its
+// viewport only along a direction whose scroll bar shows.
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QWidget>
+
+namespace kestrio::testing {
+
+// The scroll area whose viewport `parent` is, if any.
+inline const QAbstractScrollArea* areaOfViewport(const QWidget* parent) {
+  auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+  return area && area->viewport() == parent ? area : nullptr;
+}
+
+// "Class#name (x,y w×h) cut by Class#name (w×h)" for each widget cut off by its parent.
+// A widget placed wholly outside its parent on purpose (an off-screen capture field)
+// counts as hidden, not cut.
+inline QStringList clippedWidgets(const QWidget* root, int tolerance = 1) {
+  auto describe = [](const QWidget* w) {
+    return QStringLiteral("%1#%2").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+  };
+  QStringList out;
+  for (const QWidget* w : root->findChildren<QWidget*>()) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent || w->isWindow() || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    const QRect g = w->geometry();
+    if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
+      // A scroll area's content may be larger than its viewport along a direction
+      // whose scroll bar shows; along the other it is cut.
+      const bool wide = g.width() > parent->width() + tolerance && !area->horizontalScrollBar()->isVisible();
+      const bool tall = g.height() > parent->height() + tolerance && !area->verticalScrollBar()->isVisible();
+      if (!wide && !tall) continue;
+    } else {
+      const QRect inner = parent->rect().adjusted(-tolerance, -tolerance, tolerance, tolerance);
+      if (inner.contains(g) || !inner.intersects(g)) continue;
+    }
+    out << QStringLiteral("%1 (%2,%3 %4×%5) cut by %6 (%7×%8)")
+               .arg(describe(w))
+               .arg(g.x())
+               .arg(g.y())
+               .arg(g.width())
+               .arg(g.height())
+               .arg(describe(parent))
+               .arg(parent->width())
+               .arg(parent->height());
+  }
+  return out;
+}
+
+}  // namespace kestrio::testing
