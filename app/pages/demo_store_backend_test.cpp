@@ -154,7 +154,8 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
   ASSERT_TRUE(p.enterPin("1111"));
   ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 20000)) << "no kitchen ticket";
   const QString ticket = readable(jobs(p.kitchenPrinter).front());
-  for (const char* text : {"Dine In #", "Build Your B", "Medium", "Extra Cheese"})
+  // The double-size name wraps at the blank before its last word.
+  for (const char* text : {"Dine In #", "Build Your", "Burger", "Medium", "Extra Cheese"})
     EXPECT_TRUE(ticket.contains(QString::fromUtf8(text))) << text << "\n" << ticket.toStdString();
   EXPECT_FALSE(ticket.contains(QStringLiteral("Iced Tea"))) << "soft drinks have no kitchen printer";
   Json kds;
