@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <limits>
 
@@ -254,6 +256,13 @@ TEST_F(MenuSettingsEditSubTest, TheWorkbookIsReadOffTheScreenWithTheIndicatorUp)
   const Json menu = Json::parse(R"({"POS": {"subs": ["g"]}, "g": {"name": "Imported", "subs": []}})");
   MenuSettingsEditSub& p = show();
   dialogs.toOpen = {PickedFile{"menu.xlsx", "", ExcelMenuParser::exportWorkbook(menu, Json::object())}};
+  // The pool's one thread is held until the checks below are done, so a parse that
+  // finishes at once on an idle core cannot end the import before they look.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore gate;
+  pool->start([&gate] { gate.acquire(); });
   QCoro::Task<> running = p._onImport();
   // The parse runs on another thread: the page is still answering, the indicator is up
   // and a second import waits for this one.
@@ -263,7 +272,9 @@ TEST_F(MenuSettingsEditSubTest, TheWorkbookIsReadOffTheScreenWithTheIndicatorUp)
   EXPECT_FALSE(p.menuButton()->isEnabled());
   QCoro::waitFor(p._onImport());
   EXPECT_TRUE(confirmations.isEmpty()) << "the second import did nothing";
+  gate.release();
   QCoro::waitFor(std::move(running));
+  pool->setMaxThreadCount(threads);
   settleAdminPage();
   EXPECT_FALSE(p.importing());
   EXPECT_FALSE(p.importProgress()->isVisible());
