@@ -5,14 +5,25 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <stdexcept>
 
+#include "app/platform/await_task_for_test.h"
+#include "app/platform/local_box.h"
 #include "app/platform/supabase/auth_session_store.h"
 #include "app/services/delivery/kh_manager.h"
 #include "app/services/delivery/kh_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/test/printers_fixture.h"
 #include "app/services/live/incoming_order.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/state/orders/order_backend.h"
+#include "app/state/orders/order_session.h"
+#include "app/state/printers_settings_session.h"
 #include "app/utils/log.h"
 
 namespace kestrio {
@@ -245,6 +256,69 @@ TEST_F(KhBackend, RowsTheIntakeIgnoresOrFailsOn) {
   EXPECT_EQ(khRowStatus(*ann.client, "kh-fails-once"), "fetched");
   QCoro::waitFor(manager.catchUp());
   EXPECT_EQ(handed->size(), 1u) << "taken in once";
+}
+
+// The real hand-over: an order whose kitchen ticket the printer refused is not taken in;
+// with the printer back the next catch-up prints it once and marks the row.
+TEST_F(KhBackend, AnOrderTheKitchenPrinterRefusedStaysReceivedAndPrintsOnceWhenItIsBack) {
+  using kestrio::testing::LoopbackPrinter;
+  Member ann = signIn("kh-kitchen-ann");
+  const QString store = createStore({&ann});
+  QCoro::waitFor(KhService::upsertStoreMap(*ann.client, QStringLiteral("kh-s5"), QStringLiteral("S1"), store));
+  ASSERT_EQ(khDeliver("kh-s5", "kh-order-5", khDeploymentSecret()), 200);
+
+  QTemporaryDir dir;
+  std::shared_ptr<LocalBox> box = LocalBox::openFile(dir.filePath("station.db"), "station");
+  std::unique_ptr<OrderBackend> orderBackend = makeSupabaseOrderBackend(*ann.client);
+  OrderSession orders(box, store.toStdString(),
+                      OrderSession::Deps{*orderBackend, [](const std::string&) { return Json(nullptr); },
+                                         [] { return std::string("S1"); }, nullptr, nullptr, {}, {}});
+  (void)awaitTask(orders.load());
+  const quint16 port = LoopbackPrinter::closedPort();
+  auto printers = kestrio::testing::loadedPrinters(
+      dir.filePath("printers.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true},
+                                                       {"printer", {{"type", "network"}, {"ip", "127.0.0.1"},
+                                                                    {"port", port}}}}})}}}});
+  KitchenWork work(KitchenWork::Deps{[&printers] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+                                     [] { return KitchenStation{}; }, [] { return std::nullopt; },
+                                     [] { return Json::object(); }, {}, {}});
+  QSignalSpy refused(&work, &KitchenWork::kitchenPrintFailed);
+
+  std::optional<Json> settings = Json{{"api_key", "kh-s5"}, {"station", "S1"}};
+  std::optional<QString> station = QStringLiteral("S1");
+  DeliveryReaders readers{[&] { return settings; }, [&] { return station; }};
+  KhIntakeDeps deps;
+  deps.service = [&](const QString& key) { return std::make_unique<KhService>(key, store, *ann.client); };
+  deps.handler = [&](const QString& at) -> std::unique_ptr<IncomingOrderHandler> {
+    OnlineOrderHandler::Deps h{orders, at};
+    h.kitchen = &work;
+    return std::make_unique<OnlineOrderHandler>(std::move(h));
+  };
+  deps.transformInput = [&] {
+    KhTransformInput in;
+    in.order.storeId = store.toStdString();
+    in.kitchen = Json{{"Grill", {"kh-item-1"}}};
+    return in;
+  };
+  {
+    KhManager manager(readers, nullptr, deps);
+    manager.start();
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return refused.size() == 1; }, 30000));
+    EXPECT_EQ(khRowStatus(*ann.client, "kh-order-5"), "received") << "the kitchen has not got it";
+    EXPECT_TRUE(manager.processedOrderIds().empty());
+
+    LoopbackPrinter grill(port);  // the printer is back
+    ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
+    QCoro::waitFor(manager.catchUp());
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return khRowStatus(*ann.client, "kh-order-5") == "fetched"; }, 10000));
+    QCoro::waitFor(manager.catchUp());
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return !grill.prints().empty(); }, 5000));
+    EXPECT_EQ(grill.prints().size(), 1u) << "one ticket";
+    EXPECT_TRUE(grill.prints()[0].contains("Beef Pho"));
+  }
+  orders.dispose();
 }
 
 }  // namespace

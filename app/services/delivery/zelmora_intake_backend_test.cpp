@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "app/platform/await_task_for_test.h"
@@ -11,9 +12,13 @@
 #include "app/services/delivery/zelmora_manager.h"
 #include "app/services/delivery/zelmora_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/test/printers_fixture.h"
 #include "app/services/live/online_order_handler.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/printers_settings_session.h"
 
 namespace kestrio {
 namespace {
@@ -79,12 +84,14 @@ class ZelmoraIntakeBackend : public events_test::BackendTest {
     };
     d.handler = [this](const QString& station) -> std::unique_ptr<IncomingOrderHandler> {
       OnlineOrderHandler::Deps h{*orders, station};
+      h.kitchen = work.get();
       return std::make_unique<ZelmoraFlakyHandler>(std::make_unique<OnlineOrderHandler>(std::move(h)), failures);
     };
     d.transformInput = [this] {
       ZelmoraTransformInput in;
       in.order.storeId = storeId.toStdString();
       in.order.station = "front";
+      in.routing = routing;
       return in;
     };
     d.box = box;
@@ -95,6 +102,7 @@ class ZelmoraIntakeBackend : public events_test::BackendTest {
   }
   void TearDown() override {
     manager.reset();
+    work.reset();
     socket.reset();
     if (orders) orders->dispose();
   }
@@ -113,6 +121,10 @@ class ZelmoraIntakeBackend : public events_test::BackendTest {
   std::unique_ptr<OrderSession> orders;
   std::unique_ptr<ZelmoraWebSocketSession> socket;
   int failures = 0;
+  // The kitchen the handler sends to; none: no kitchen send.
+  Json routing = Json::object();
+  std::shared_ptr<PrintersSettingsSession> printers;
+  std::unique_ptr<KitchenWork> work;
   std::unique_ptr<ZelmoraManager> manager;
 };
 
@@ -149,6 +161,39 @@ TEST_F(ZelmoraIntakeBackend, AHandOverFailingAfterAcceptanceLandsAtTheNextFetch)
   EXPECT_EQ(standIn.accepted().size(), 1) << "accepted once";
   QCoro::waitFor(manager->fetchOrders());
   EXPECT_EQ(zelmoraOrderRows("z-e2e-2"), 1);
+}
+
+TEST_F(ZelmoraIntakeBackend, AnOrderTheKitchenPrinterRefusedStaysAcceptedAndPrintsOnceWhenItIsBack) {
+  using kestrio::testing::LoopbackPrinter;
+  const quint16 port = LoopbackPrinter::closedPort();
+  printers = kestrio::testing::loadedPrinters(
+      dir.filePath("printers.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true},
+                                                       {"printer", {{"type", "network"}, {"ip", "127.0.0.1"},
+                                                                    {"port", port}}}}})}}}});
+  work = std::make_unique<KitchenWork>(KitchenWork::Deps{
+      [this] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+      [] { return KitchenStation{}; }, [] { return std::nullopt; }, [] { return Json::object(); }, {}, {}});
+  routing = Json{{"i1", "Grill"}};
+  QSignalSpy refused(work.get(), &KitchenWork::kitchenPrintFailed);
+  standIn.addPending(zelmoraBackendOrder("z-e2e-3"));
+  manager->start();
+  ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return standIn.accepted().size() == 1; }, 5000));
+  EXPECT_TRUE(manager->acceptedOrders().contains("z-e2e-3")) << "kept for the next fetch";
+  EXPECT_FALSE(processed("z-e2e-3"));
+
+  LoopbackPrinter grill(port);  // the printer is back
+  ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
+  QCoro::waitFor(manager->fetchOrders());
+  ASSERT_TRUE(waitUntil([&] { return processed("z-e2e-3"); }, 15000));
+  EXPECT_FALSE(manager->acceptedOrders().contains("z-e2e-3"));
+  QCoro::waitFor(manager->fetchOrders());
+  ASSERT_TRUE(waitUntil([&] { return !grill.prints().empty(); }, 5000));
+  EXPECT_EQ(grill.prints().size(), 1u) << "one ticket";
+  EXPECT_TRUE(grill.prints()[0].contains("Pad Thai"));
+  EXPECT_EQ(standIn.accepted().size(), 1) << "accepted once";
+  EXPECT_TRUE(waitUntil([] { return zelmoraOrderRows("z-e2e-3") == 1; }, 15000));
 }
 
 }  // namespace

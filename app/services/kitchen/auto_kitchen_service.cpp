@@ -72,6 +72,26 @@ std::vector<kitchen::UnroutedLine> unroutedOf(const Json& order, const KitchenWo
   return kitchen::unroutedLines(detailsOf(order), kitchen, station);
 }
 
+// The lines of this send that only kitchens which refused their ticket would take, and
+// no display station: nothing of them reached the kitchen.
+std::vector<kitchen::UnroutedLine> refusedOf(const Json& order, const KitchenWork& work,
+                                             const std::vector<QString>& refused) {
+  if (refused.empty()) return {};
+  std::set<std::string> down;
+  for (const QString& name : refused) down.insert(name.toStdString());
+  const kitchen::Destination kitchen = [&down](const std::string& name) { return down.count(name) == 0; };
+  // Display jobs go out (or are kept and retried) only where the store has a "kds" document.
+  const bool kds = work.deps().kds && work.deps().kds().has_value();
+  const Json stations = work.deps().kdsStations ? work.deps().kdsStations() : Json::object();
+  const bool listed = bool(work.deps().kdsStations);
+  const kitchen::Destination station = [&](const std::string& name) {
+    if (!kds) return false;
+    if (!listed) return true;
+    return stations.is_object() && stations.contains(name) && stationOn(stations.at(name));
+  };
+  return kitchen::unroutedLines(detailsOf(order), kitchen, station);
+}
+
 }  // namespace
 
 KitchenWork::KitchenWork(Deps deps) : deps_(std::move(deps)) {
@@ -114,6 +134,41 @@ QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orde
   // still unsent), but they carry the number this step gives the order.
   const std::optional<std::int64_t> number = co_await session.ensureDailySeq(orderId);
   if (number && order.is_object()) order["daily_seq"] = *number;
+  std::optional<KitchenPrintReport> printed;
+  bool complete = true;
+  if (options.awaitKitchen) {
+    KitchenPrintReport report;
+    try {
+      report = co_await KitchenPrintService::printGrouped(order, work.deps().printers(), work.deps().station());
+    } catch (const std::exception& e) {
+      // Nothing is known to have printed: every line routed to a kitchen stays owed.
+      logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed: %1").arg(what(e)));
+      if (const PrintersSettingsSession* printers = work.deps().printers ? work.deps().printers() : nullptr)
+        for (const Json& entry : printers->kitchen_printers())
+          if (enabledKitchen(entry)) report.failed.push_back(q(textOr(member(entry, "name"))));
+    }
+    if (!owner) co_return false;
+    const std::vector<kitchen::UnroutedLine> refused = refusedOf(order, work, report.failed);
+    complete = refused.empty();
+    // Every pending line either refused or routed nowhere: nothing reached any kitchen.
+    const kitchen::Destination none = [](const std::string&) { return false; };
+    std::set<std::string> owed(unsent.begin(), unsent.end());
+    for (const kitchen::UnroutedLine& line : refused) owed.insert(line.uuid);
+    bool nothingSent = !complete;
+    for (const kitchen::UnroutedLine& line : kitchen::unroutedLines(detailsOf(order), none, none))
+      nothingSent = nothingSent && owed.count(line.uuid) != 0;
+    if (nothingSent) {
+      // Nothing reached any kitchen: the order stays as it was, unsent, for the next try.
+      QStringList names;
+      for (const QString& n : report.failed) names << n;
+      logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed for %1: %2; left unsent")
+                     .arg(q(orderId), names.join(", ")));
+      emit owner->kitchenPrintFailed(q(orderId), q(textOr(member(order, "daily_seq"))), names);
+      co_return false;
+    }
+    for (const kitchen::UnroutedLine& line : refused) unsent.push_back(line.uuid);
+    printed = std::move(report);
+  }
   logd(kTag, QStringLiteral("AutoKitchenService: about to markKitchened %1 idx=%2").arg(q(orderId)).arg(options.idx));
   co_await session.markKitchened(orderId, options.idx, unsent);
   if (!unrouted.isEmpty()) {
@@ -141,12 +196,13 @@ QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orde
       logd(kTag, QStringLiteral("AutoKitchenService: Upserted order %1 to database").arg(q(orderId)));
     }
   }
-  background(std::move(order), orderId, session, work, options);
-  co_return true;
+  background(std::move(order), orderId, session, work, options, std::move(printed), complete);
+  co_return complete;
 }
 
 QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, OrderSession& sessionRef,
-                                             KitchenWork& workRef, KitchenSendOptions options) {
+                                             KitchenWork& workRef, KitchenSendOptions options,
+                                             std::optional<KitchenPrintReport> printed, bool complete) {
   QPointer<KitchenWork> work(&workRef);
   QPointer<OrderSession> session(&sessionRef);
   auto gone = [&] { return !work || work->disposed() || !session; };
@@ -157,9 +213,13 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
   const QString ticket = q(textOr(member(order, "daily_seq")));
   QStringList failedKitchens;
   try {
-    const KitchenPrintReport report =
-        co_await KitchenPrintService::printGrouped(order, work->deps().printers(), work->deps().station());
-    if (gone()) co_return;
+    KitchenPrintReport report;
+    if (printed) {
+      report = std::move(*printed);
+    } else {
+      report = co_await KitchenPrintService::printGrouped(order, work->deps().printers(), work->deps().station());
+      if (gone()) co_return;
+    }
     if (report.any()) {
       QStringList names;
       for (const QString& n : report.printed) names << n;
@@ -182,6 +242,11 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
     createKdsJobs(order, std::move(*kds), work, id, ticket, failedKitchens);
   } else if (!failedKitchens.isEmpty()) {
     emit work->kitchenPrintFailed(id, ticket, failedKitchens);
+  }
+
+  if (!complete) {
+    if (work) emit work->sendFinished(id);
+    co_return;
   }
 
   // 3. Packing slips.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/services/kitchen/kds_job_service.h"
+#include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/kitchen/kitchen_station.h"
 #include "kestrio/json.h"
 
@@ -66,12 +67,17 @@ struct KitchenSendOptions {
   bool autoReceiptAfterKitchen = false;
   bool forceUpsert = true;
   int idx = -1;
+  // For an order nobody at the counter watches: the kitchen tickets print before the
+  // send returns, a line whose kitchen refused it stays pending, and the send reports
+  // false, so the caller hands the order over again and only what is still owed prints.
+  bool awaitKitchen = false;
 };
 
 class AutoKitchenService {
  public:
   // True once the order is numbered and marked sent; failures of the number and the
-  // sent mark reach the caller as exceptions. The background part is not awaited. Items
+  // sent mark reach the caller as exceptions. The background part is not awaited (but
+  // see awaitKitchen). Items
   // that would reach no kitchen are left unsent (itemsUnrouted), unless the store has no
   // kitchen printer and no display station at all.
   static QCoro::Task<bool> sendToKitchen(Json order, std::string orderId, OrderSession& session, KitchenWork& work,
@@ -88,8 +94,12 @@ class AutoKitchenService {
   static std::function<QCoro::Task<>(OrderSession&, std::string, Json, bool)> holdTimerSender(KitchenWork& work);
 
  private:
+  // With `printed`, the kitchen tickets already went out (or failed) in the send itself;
+  // with `complete` false, a line still owed: packing and the receipt wait for the send
+  // that completes the order.
   static QCoro::Task<> background(Json order, std::string orderId, OrderSession& session, KitchenWork& work,
-                                  KitchenSendOptions options);
+                                  KitchenSendOptions options, std::optional<KitchenPrintReport> printed = std::nullopt,
+                                  bool complete = true);
 };
 
 }  // namespace kestrio

@@ -162,6 +162,58 @@ TEST_F(SendToKitchen, AnItemThatReachesNoKitchenIsLeftUnsentAndNamed) {
   EXPECT_FALSE(grill.prints()[0].contains("Noodles"));
 }
 
+TEST_F(SendToKitchen, AnAwaitedSendLeavesWhatARefusingKitchenDidNotGetOwed) {
+  // Steak reaches the Grill; Beer only the Bar, whose printer is down; Wine the Bar and
+  // a display station.
+  const std::string id = addOrder({item("Steak", {"Grill"}), item("Beer", {"Bar"}), item("Wine", {"Bar"}, {"line"})});
+  KitchenSendOptions options;
+  options.awaitKitchen = true;
+  QSignalSpy failed(work.get(), &KitchenWork::kitchenPrintFailed);
+  QSignalSpy finished(work.get(), &KitchenWork::sendFinished);
+  EXPECT_FALSE(awaitTask(AutoKitchenService::sendToKitchen(*orders->snapshot(id), id, *orders, *work, options)));
+  waitFor(grill, 1);
+  ASSERT_EQ(grill.prints().size(), 1u) << "the Grill's ticket is out before the send returns";
+  Json after = *orders->snapshot(id);
+  EXPECT_EQ(after["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ(after["data"]["details"][1]["status"], "PENDING");
+  EXPECT_EQ(after["data"]["details"][2]["status"], "PLACED");
+  if (finished.isEmpty()) finished.wait(10000);
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0][2].toStringList(), QStringList{"Bar"});
+
+  // The Bar's printer is back: the next send prints the Beer alone.
+  LoopbackPrinter bar;
+  printers = kestrio::testing::loadedPrinters(
+      dir.filePath("bar-back.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true}, {"printer", net(grill.port())}},
+                                                 Json{{"name", "Bar"}, {"enable", true}, {"printer", net(bar.port())}}})}}}});
+  EXPECT_TRUE(awaitTask(AutoKitchenService::sendToKitchen(*orders->snapshot(id), id, *orders, *work, options)));
+  waitFor(bar, 1);
+  ASSERT_EQ(bar.prints().size(), 1u);
+  EXPECT_TRUE(bar.prints()[0].contains("Beer"));
+  EXPECT_FALSE(bar.prints()[0].contains("Wine"));
+  EXPECT_EQ(grill.prints().size(), 1u);
+  EXPECT_FALSE(orders->needsKitchenPrint(id));
+}
+
+TEST_F(SendToKitchen, AnAwaitedSendThatReachedNoKitchenMarksNothing) {
+  const std::string id = addOrder({item("Beer", {"Bar"})});
+  KitchenSendOptions options;
+  options.awaitKitchen = true;
+  QSignalSpy failed(work.get(), &KitchenWork::kitchenPrintFailed);
+  QSignalSpy finished(work.get(), &KitchenWork::sendFinished);
+  EXPECT_FALSE(awaitTask(AutoKitchenService::sendToKitchen(*orders->snapshot(id), id, *orders, *work, options)));
+  const Json after = *orders->snapshot(id);
+  EXPECT_EQ(after["data"]["details"][0]["status"], "PENDING");
+  EXPECT_NE(after["kitchened"], true);
+  EXPECT_TRUE(orders->needsKitchenPrint(id));
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0][2].toStringList(), QStringList{"Bar"});
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_TRUE(finished.isEmpty()) << "no background step ran";
+  EXPECT_TRUE(kdsRows.empty());
+}
+
 TEST_F(SendToKitchen, AStoreWithNoKitchenAtAllMarksTheSendSent) {
   const std::string id = addOrder({item("Coffee", Json::array())});
   printers = kestrio::testing::loadedPrinters(dir.filePath("bare.db"), Json::object());

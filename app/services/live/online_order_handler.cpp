@@ -251,6 +251,7 @@ QCoro::Task<bool> OnlineOrderHandler::_maybeAutoKitchen(std::string orderId, Jso
   try {
     KitchenSendOptions options;
     options.forceUpsert = false;
+    options.awaitKitchen = true;
     const bool sent = co_await AutoKitchenService::sendToKitchen(order, orderId, deps_.orders, *deps_.kitchen, options);
     if (!sent) {
       logw(kTag, QStringLiteral("OnlineOrderHandler: sendToKitchen returned false for %1").arg(id));

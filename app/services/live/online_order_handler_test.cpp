@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -10,6 +11,9 @@
 #include "app/platform/local_box.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/kitchen/test/counting_order_backend.h"
+#include "app/services/kitchen/test/printers_fixture.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/state/printers_settings_session.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/test/fake_clock.h"
 
@@ -154,6 +158,45 @@ TEST_F(OnlineOrderHandlerTest, AnOrderWhoseNumberingFailedIsTakenUpAgain) {
   EXPECT_EQ(sends.size(), 1);
   EXPECT_EQ(orders->snapshot(kId)->value("processed", Json()), true);
   EXPECT_EQ(orders->snapshot(kId)->value("daily_seq", Json()), 1);
+}
+
+TEST_F(OnlineOrderHandlerTest, AnOrderTheKitchenPrinterRefusedIsNotTakenInAndPrintsOnceWhenItIsBack) {
+  using kestrio::testing::LoopbackPrinter;
+  const quint16 port = LoopbackPrinter::closedPort();
+  auto printers = kestrio::testing::loadedPrinters(
+      dir.filePath("printers.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true},
+                                                       {"printer", {{"type", "network"}, {"ip", "127.0.0.1"},
+                                                                    {"port", port}}}}})}}}});
+  work = std::make_unique<KitchenWork>(KitchenWork::Deps{
+      [&printers] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+      [] { return KitchenStation{}; }, [] { return std::nullopt; }, [] { return Json::object(); }, {}, {}});
+  auto h = handler(Json{{"auto_station", "front"}});
+  QSignalSpy failed(work.get(), &KitchenWork::kitchenPrintFailed);
+  Json order = incoming("zelmora", Json{{"kind", "delivery"}});
+  order["data"]["details"][0]["kitchen"] = {"Grill"};
+
+  EXPECT_FALSE(QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt))) << "the kitchen has not got it";
+  Json stored = *orders->snapshot(kId);
+  EXPECT_EQ(stored["processed"], false);
+  EXPECT_EQ(stored["data"]["details"][0]["status"], "PENDING") << "still owed to the kitchen";
+  EXPECT_TRUE(orders->needsKitchenPrint(kId));
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0][2].toStringList(), QStringList{"Grill"});
+
+  LoopbackPrinter grill(port);  // the printer is back
+  ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
+  QSignalSpy sends(work.get(), &KitchenWork::sendFinished);
+  EXPECT_TRUE(QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt)));
+  for (int i = 0; i < 40 && sends.size() < 1; ++i) sends.wait(50);
+  EXPECT_TRUE(QCoro::waitFor(h->handleIncoming(kId, order, std::nullopt))) << "a repeated delivery";
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(grill.prints().size(), 1u) << "one ticket";
+  EXPECT_TRUE(grill.prints()[0].contains("Pho"));
+  stored = *orders->snapshot(kId);
+  EXPECT_EQ(stored["processed"], true);
+  EXPECT_EQ(stored["data"]["details"][0]["status"], "PLACED");
+  EXPECT_EQ(backend.seq, 1) << "numbered once";
 }
 
 TEST_F(OnlineOrderHandlerTest, MergeKeepsTheLocalLinesAndAddsNewOnes) {
