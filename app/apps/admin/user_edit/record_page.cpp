@@ -98,6 +98,7 @@ std::vector<RecordRow> rowsOfKind(const UsersSettingsSession& users, const char*
 NewRecordIdDialog::NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent) : QDialog(parent) {
   setWindowTitle(title);
   setObjectName(QStringLiteral("newRecordIdDialog"));
+  setMinimumWidth(360);
   // Outlined: the register draws no window frame around a dialog.
   setStyleSheet(QStringLiteral("QDialog#newRecordIdDialog { border: 1px solid %1; }")
                     .arg(ui::css(ui::paletteOf(parent ? parent : this).outlineVariant)));
