@@ -8,7 +8,8 @@
 
 namespace kestrio::ui {
 
-DialogBarrier::DialogBarrier(QDialog* dialog, QWidget* owner) : QWidget(owner->window()), dialog_(dialog) {
+DialogBarrier::DialogBarrier(QDialog* dialog, QWidget* owner, bool dismissOnTap)
+    : QWidget(owner->window()), dialog_(dialog), dismissOnTap_(dismissOnTap) {
   setObjectName(QStringLiteral("dialogBarrier"));
   setAttribute(Qt::WA_NoSystemBackground);
   QWidget* window = parentWidget();
@@ -34,7 +35,7 @@ bool DialogBarrier::eventFilter(QObject* watched, QEvent* event) {
 
 void DialogBarrier::mousePressEvent(QMouseEvent* event) {
   event->accept();
-  if (dialog_ && dialog_->isVisible()) dialog_->reject();
+  if (dismissOnTap_ && dialog_ && dialog_->isVisible()) dialog_->reject();
 }
 
 void DialogBarrier::paintEvent(QPaintEvent*) {
@@ -53,6 +54,10 @@ void openDismissible(QDialog* dialog) {
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
+}
+
+void dimBehind(QDialog* dialog) {
+  if (QWidget* owner = dialog->parentWidget()) new DialogBarrier(dialog, owner, false);
 }
 
 }  // namespace kestrio::ui

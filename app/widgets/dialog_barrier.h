@@ -11,8 +11,9 @@ namespace kestrio::ui {
 
 class DialogBarrier : public QWidget {
  public:
-  // Covers `owner`'s window and follows its size until `dialog` finishes.
-  DialogBarrier(QDialog* dialog, QWidget* owner);
+  // Covers `owner`'s window and follows its size until `dialog` finishes. A barrier that
+  // does not dismiss only dims: a press on it goes nowhere.
+  DialogBarrier(QDialog* dialog, QWidget* owner, bool dismissOnTap = true);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -21,11 +22,16 @@ class DialogBarrier : public QWidget {
 
  private:
   QDialog* dialog_;
+  bool dismissOnTap_;
 };
 
 // Shows `dialog` over its parent's window with a barrier and returns at once; the
 // barrier goes when the dialog finishes. A dialog without a parent opens window-modal,
 // as QDialog::open does.
 void openDismissible(QDialog* dialog);
+
+// Dims the window of `dialog`'s parent until the dialog finishes, for a dialog that a tap
+// beside it must not close (a payment in progress); nothing without a parent.
+void dimBehind(QDialog* dialog);
 
 }  // namespace kestrio::ui

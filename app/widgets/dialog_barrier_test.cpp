@@ -53,6 +53,26 @@ TEST(DialogBarrier, TapsOnTheDialogAndEscape) {
   EXPECT_EQ(finished.size(), 1);
 }
 
+TEST(DialogBarrier, ADimmingBarrierKeepsTheDialogOpenAndGoesWithIt) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  QPointer<QDialog> dialog = new QDialog(&window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  ui::dimBehind(dialog);
+  dialog->open();
+  QApplication::processEvents();
+  auto* barrier = window.findChild<ui::DialogBarrier*>("dialogBarrier");
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_TRUE(barrier->isVisible());
+  EXPECT_EQ(barrier->geometry(), window.rect());
+  QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(dialog->isVisible()) << "a tap beside it does not close it";
+  dialog->accept();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window.findChild<ui::DialogBarrier*>("dialogBarrier"), nullptr);
+}
+
 TEST(DialogBarrier, WithoutAnOwnerTheDialogIsModal) {
   QDialog dialog;
   ui::openDismissible(&dialog);

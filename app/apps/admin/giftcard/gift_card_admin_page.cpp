@@ -1,6 +1,7 @@
 // The gift card page: list, inspector, add and adjust dialogs, slip and delete.
 #include "app/apps/admin/giftcard/gift_card_admin_page.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,8 @@
 #include "app/store/snack_bar_host.h"
 #include "app/theme/theme_data.h"
 #include "app/utils/money.h"
+#include "app/widgets/dialog_barrier.h"
+#include "app/widgets/glyph_icon.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -43,6 +47,12 @@ namespace {
 
 // A dialog's bottom row: "Cancel", then its filled action, at the right. The roles are
 // given before the buttons are first laid out, so the style sheet sees them.
+// Outlined, so the dialog stands apart from a page of the same surface colour.
+void giftCardAdminPageFrame(QDialog* dialog) {
+  dialog->setStyleSheet(
+      QStringLiteral("QDialog { border: 1px solid %1; }").arg(ui::css(ui::paletteOf(dialog).outlineVariant)));
+}
+
 QPushButton* giftCardAdminPageButtons(QDialog* dialog, const QString& action, QVBoxLayout* into) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -118,9 +128,19 @@ GiftCardAddDialog::GiftCardAddDialog(GiftCardService* cards, const l10n::AppLoca
   (void)texts;
   setWindowTitle(QStringLiteral("Add Gift Card"));
   setFixedWidth(400);
+  giftCardAdminPageFrame(this);
   auto* column = new QVBoxLayout(this);
+  // The window's own title bar is not drawn on the register's frameless screen.
+  auto* title = new QLabel(windowTitle(), this);
+  title->setObjectName(QStringLiteral("giftCardAddTitle"));
+  ui::setRole(title, "title");
+  column->addWidget(title);
   number_ = giftCardAdminPageField(QStringLiteral("Card Number *"), this, column);
-  number_->addAction(new QAction(QStringLiteral("💳"), number_), QLineEdit::TrailingPosition);
+  // A text-only action shows nothing in a field: the card is drawn as a tinted glyph.
+  auto* cardIcon = new QAction(number_);
+  cardIcon->setObjectName(QStringLiteral("giftCardAddCardIcon"));
+  cardIcon->setIcon(QIcon(tintedGlyph(QStringLiteral("💳"), 18, ui::paletteOf(this).onSurfaceVariant)));
+  number_->addAction(cardIcon, QLineEdit::TrailingPosition);
   hint_ = new QLabel(QStringLiteral("Swipe card or type number"), this);
   ui::setRole(hint_, "caption");
   column->addWidget(hint_);
@@ -197,6 +217,7 @@ GiftCardAdjustDialog::GiftCardAdjustDialog(GiftCardService* cards, Json card, Sn
     : QDialog(parent), cards_(cards), card_(std::move(card)), snack_(std::move(snack)) {
   setWindowTitle(QStringLiteral("Adjust Balance"));
   setFixedWidth(350);
+  giftCardAdminPageFrame(this);
   auto* column = new QVBoxLayout(this);
   column->addWidget(new QLabel(QStringLiteral("Card: ") + fieldText(card_, "card_number"), this));
   column->addWidget(new QLabel(QStringLiteral("Current Balance: ") + balanceCell(card_), this));
@@ -288,7 +309,7 @@ GiftCardAdminPage::GiftCardAdminPage(GiftCardAdminPageDeps deps, QWidget* parent
   ui::setRole(this, "page");
   setAttribute(Qt::WA_StyledBackground);
   if (!deps_.confirm) deps_.confirm = giftCardAdminPageConfirm;
-  if (!deps_.openDialog) deps_.openDialog = [](QDialog* dialog) { dialog->open(); };
+  if (!deps_.openDialog) deps_.openDialog = [](QDialog* dialog) { ui::openDismissible(dialog); };
   const l10n::AppLocalizations& t = texts();
   const ThemeData& theme = deps_.shell->themeData();
   auto* column = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "app/services/payments/gift_card_service.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/shell/store_shell.h"
+#include "app/widgets/clipped_widgets.h"
 
 namespace kestrio {
 namespace {
@@ -229,6 +231,16 @@ TEST_F(GiftCardPage, AddTakesASwipeAndRefusesDuplicates) {
   page->_onAdd();
   auto* add = lastDialog<giftcard::GiftCardAddDialog>();
   ASSERT_TRUE(add);
+  // The register draws no window title bar: the title and the card icon are the dialog's own.
+  add->show();
+  auto* title = add->findChild<QLabel*>(QStringLiteral("giftCardAddTitle"));
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(title->isVisible());
+  EXPECT_EQ(title->text(), "Add Gift Card");
+  auto* cardIcon = add->numberField()->findChild<QAction*>(QStringLiteral("giftCardAddCardIcon"));
+  ASSERT_TRUE(cardIcon);
+  EXPECT_FALSE(cardIcon->icon().isNull());
+  EXPECT_EQ(testing::clippedWidgets(add), QStringList());
   const QString track = QStringLiteral(";6011000011112222=2512101000?");
   QStringList hints;
   for (QChar c : track) {

@@ -7,10 +7,12 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/printers/printer_pool.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
 #include "app/store/snack_bar_host.h"
@@ -151,6 +153,28 @@ TEST_F(HardwarePage, ADeviceMessageIsShownOnTheGroundOfItsKind) {
   const QColor plain = hardwarePageSnackGround(*page);
   EXPECT_TRUE(plain.isValid());
   EXPECT_NE(plain, QColor(0xFF, 0x98, 0x00));
+}
+
+TEST_F(HardwarePage, APrintedTestPageIsConfirmedOnThePage) {
+  testing::LoopbackPrinter printer;
+  ASSERT_TRUE(printer.listening());
+  f.setData(f.context->documents().printers(),
+            Json{{"pool", {{"printers", Json::parse(QStringLiteral(R"([{"id":"a","type":"network","name":"Bar",
+                "ip":"127.0.0.1","port":%1,"station":"s1"}])").arg(printer.port()).toStdString())}}}});
+  open();
+  page->show();
+  auto* pool = qobject_cast<PrintersPoolPanel*>(page->shell()->page());
+  ASSERT_NE(pool, nullptr);
+  QToolButton* test = pool->findChild<QToolButton*>(QStringLiteral("poolTest"));
+  ASSERT_NE(test, nullptr);
+  test->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !printer.prints().empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->lastSnack().isEmpty(); }, 5000));
+  EXPECT_EQ(page->lastSnack(), "Test print sent to Bar");
+  auto* bar = page->findChild<SnackBarHost*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->current(), "Test print sent to Bar");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/state/code_hash.h"
 #include "app/state/settings_values.h"
 #include "app/state/users_settings_session.h"
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::user_edit {
@@ -96,6 +97,11 @@ std::vector<RecordRow> rowsOfKind(const UsersSettingsSession& users, const char*
 
 NewRecordIdDialog::NewRecordIdDialog(const QString& title, const QString& hint, QWidget* parent) : QDialog(parent) {
   setWindowTitle(title);
+  setObjectName(QStringLiteral("newRecordIdDialog"));
+  setMinimumWidth(360);
+  // Outlined: the register draws no window frame around a dialog.
+  setStyleSheet(QStringLiteral("QDialog#newRecordIdDialog { border: 1px solid %1; }")
+                    .arg(ui::css(ui::paletteOf(parent ? parent : this).outlineVariant)));
   auto* column = new QVBoxLayout(this);
   auto* heading = new QLabel(title, this);
   heading->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
@@ -132,6 +138,7 @@ void NewRecordIdDialog::keyPressEvent(QKeyEvent* event) {
 
 std::optional<QString> NewRecordIdDialog::ask(QWidget* parent, const QString& title, const QString& hint) {
   NewRecordIdDialog dialog(title, hint, parent);
+  ui::dimBehind(&dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.candidate();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <limits>
 #include <stdexcept>
@@ -135,6 +136,27 @@ TEST(UserEditSubDialog, TrimsTheCandidateAndIgnoresEnter) {
   EXPECT_EQ(dialog.result(), 0);
   dialog.findChild<QPushButton*>(QStringLiteral("newRecordOk"))->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(UserEditSubDialog, AsksOverTheDimmedPageWithItsTitle) {
+  QWidget window;
+  window.resize(900, 600);
+  window.show();
+  bool dimmed = false, titled = false;
+  QTimer::singleShot(0, &window, [&] {
+    auto* barrier = window.findChild<QWidget*>(QStringLiteral("dialogBarrier"));
+    dimmed = barrier && barrier->isVisible() && barrier->geometry() == window.rect();
+    auto* dialog = window.findChild<NewRecordIdDialog*>();
+    if (!dialog) return;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+      titled = titled || (label->isVisible() && label->text() == QStringLiteral("New Employee ID"));
+    dialog->reject();
+  });
+  EXPECT_EQ(NewRecordIdDialog::ask(&window, QStringLiteral("New Employee ID"), QStringLiteral("emp1")), std::nullopt);
+  EXPECT_TRUE(dimmed);
+  EXPECT_TRUE(titled);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("dialogBarrier")), nullptr);
 }
 
 TEST_F(UserEditSubTest, RecordPagesAddSaveAndDeleteAlike) {

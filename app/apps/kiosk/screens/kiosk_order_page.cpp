@@ -117,6 +117,9 @@ KioskOrderPage::KioskOrderPage(OrderPageEnv env, QString storeId, QWidget* paren
   fab_ = new SelfServiceCartButton(36, body_);
   fab_->setObjectName(QStringLiteral("kioskFloatingCart"));
   fab_->setFixedSize(72, 72);
+  // The floating cart sits 24 above the body's foot, over the grid's last row: the grid
+  // scrolls that row clear of it.
+  grid()->setBottomSpace(fab_->height() + 24);
   connect(fab_, &QToolButton::clicked, this, [this] { state_->_toggleCart(); });
   scrim_ = new KioskOrderScrim([this] { state_->_dismissCart(); }, body_);
   cartPanel_ = new QFrame(body_);

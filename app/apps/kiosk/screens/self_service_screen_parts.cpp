@@ -98,6 +98,11 @@ int SelfServiceLazyGrid::builtCount() const {
   return static_cast<int>(std::count_if(built_.begin(), built_.end(), [](QWidget* w) { return w != nullptr; }));
 }
 
+void SelfServiceLazyGrid::setBottomSpace(int space) {
+  bottomSpace_ = std::max(0, space);
+  layoutEntries();
+}
+
 void SelfServiceLazyGrid::resizeEvent(QResizeEvent* event) {
   QScrollArea::resizeEvent(event);
   layoutEntries();
@@ -111,7 +116,7 @@ void SelfServiceLazyGrid::scrollContentsBy(int dx, int dy) {
 void SelfServiceLazyGrid::layoutEntries() {
   const int rows = (count_ + columns_ - 1) / columns_;
   const int width = viewport()->width();
-  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ : 0);
+  canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ + bottomSpace_ : 0);
   const int cell = (width - (columns_ - 1) * gap_) / columns_;
   for (int i = 0; i < count_; ++i)
     if (QWidget* w = built_[static_cast<std::size_t>(i)])

@@ -207,6 +207,42 @@ TEST(KioskOrderPageTest, BadgesOnTheBarTheFloatingButtonAndTheCategories) {
   EXPECT_EQ(none.categoryRow("c1")->findChild<QLabel*>(QStringLiteral("selfServiceBadge")), nullptr);
 }
 
+TEST(KioskOrderPageTest, TheLastTilesScrollClearOfTheFloatingCart) {
+  // Twelve items in the first category: more rows than the screen holds, the last row full,
+  // so a tile sits in the corner where the button floats.
+  Json docs = kioskScreenDocuments(std::nullopt);
+  Json& menu = docs["menu"]["data"]["menu"];
+  for (int i = 0; i < 11; ++i) {
+    const std::string id = "x" + std::to_string(i);
+    menu["c1"]["subs"].push_back(id);
+    menu[id] = Json{{"id", id}, {"kind", "ITEM"}, {"name", "Item " + std::to_string(i)},
+                    {"prices", {{"unit_price", {{"price", "3.00"}}}}}};
+  }
+  KioskScreenStage s(docs);
+  SelfServiceLazyGrid* grid = s.page->grid();
+  ASSERT_EQ(grid->count(), 12);
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  QWidget* fab = s.page->floatingButton();
+  ASSERT_TRUE(fab->isVisible());
+  const QRect cart(fab->mapTo(s.page, QPoint(0, 0)), fab->size());
+  const QRect shown(grid->viewport()->mapTo(s.page, QPoint(0, 0)), grid->viewport()->size());
+  int seen = 0;
+  for (QWidget* tile : grid->built()) {
+    if (!tile) continue;
+    const QRect on = QRect(tile->mapTo(s.page, QPoint(0, 0)), tile->size()) & shown;
+    if (on.isEmpty()) continue;
+    ++seen;
+    EXPECT_FALSE(on.intersects(cart)) << tile->objectName().toStdString() << " under the cart button";
+  }
+  EXPECT_GT(seen, 0);
+  // The last tile is wholly in view at the end of the scroll.
+  QWidget* last = grid->built().back();
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(shown.contains(QRect(last->mapTo(s.page, QPoint(0, 0)), last->size())));
+}
+
 TEST(KioskOrderPageTest, TheCartOpensOverADimmedScreen) {
   KioskScreenStage s;
   EXPECT_TRUE(s.page->floatingButton()->isVisible());

@@ -165,12 +165,18 @@ class _ModItemGrid : public QWidget {
   std::optional<int> settingCols;
   double tileHeight = 56;
   bool locked = false;
+  // The quantity bar's room is kept under the tiles while no bar shows, so opening,
+  // closing or moving a bar leaves the groups below where they were.
+  bool reserveBar = false;
   std::vector<std::string> order;
   std::map<std::string, _ModTile*> tiles;
   QWidget* bar = nullptr;
   std::optional<std::string> barFor;
   std::vector<QPushButton*> barButtons;  // 1 to 5, then one more than the count
   std::int64_t barCount = 0;
+
+  // 8 above the bar, 40 of bar, 12 below it.
+  static constexpr double kBarRoom = 8 + 40 + 12;
 
   int columns() const { return mod_rules::modItemColumns(width(), settingCols, static_cast<int>(order.size())); }
   _ModTile* tile(const std::string& id) {
@@ -211,7 +217,7 @@ class _ModItemGrid : public QWidget {
       x += d + 4;
     }
     // Rows below the active one move down by the bar's height.
-    const double barH = bar && activeRect ? 8 + 40 + 12 : 0;
+    const double barH = bar && activeRect ? kBarRoom : 0;
     for (size_t i = 0; i < order.size(); ++i) {
       QRectF r = rects[i];
       if (activeRect && r.top() > activeRect->top()) r.translate(0, barH);
@@ -225,7 +231,7 @@ class _ModItemGrid : public QWidget {
         bar->setGeometry(QRectF(left, activeRect->bottom() + 8, w, 40).toRect());
       }
     }
-    const double h = rects.empty() ? 0 : rects.back().bottom() + barH;
+    const double h = rects.empty() ? 0 : rects.back().bottom() + (reserveBar ? kBarRoom : barH);
     setFixedHeight(static_cast<int>(std::ceil(h)));
     // A locked grid shows at half opacity and ignores taps.
     if (locked && !graphicsEffect()) {
@@ -437,6 +443,7 @@ void OrderItemEditPane::rebuild() {
     grid->settingCols = _modItemCols;
     grid->tileHeight = _modItemHeight.value_or(56);
     grid->locked = mod_rules::gridLocked(g, chosenAction(g.id));
+    grid->reserveBar = !mod_rules::settingOn(settings_, "mod_hide_qty_bar");
     const std::optional<std::string> chosen = chosenAction(g.id);
     const mod_rules::ModAction* action = nullptr;
     for (const auto& a : g.actions)

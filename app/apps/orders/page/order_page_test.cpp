@@ -31,6 +31,7 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/state/store/test/fake_clock.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/pinpad_dialog.h"
 
 namespace kestrio {
@@ -716,6 +717,42 @@ TEST_F(OrderPageTest, TheKeptQuantityBarFollowsTheCount) {
   run(pane.tapTile("mg1", "m1"));
   EXPECT_EQ(pane.activeModId(), "m1");
   EXPECT_EQ(bars(), barFor(1));
+}
+
+// The quantity bar opens and closes in space its group keeps, so a tap that makes a tile
+// active, or moves the bar to another group, moves no tile of the next group.
+TEST_F(OrderPageTest, TheQuantityBarMovesNoOtherGroup) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  OrderItemEditPane pane(env(), orderId, -1, "b", [] {}, [] {}, false);
+  pane.resize(600, 700);
+  pane.show();
+  const auto onionAt = [&] {
+    QTest::qWait(10);  // the grids' new heights are laid out from the event loop
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // a rebuild's old content
+    QTest::qWait(10);
+    QWidget* onion = pane.findChild<QWidget*>(QStringLiteral("mod-tile-m3"));
+    return onion ? onion->mapTo(&pane, QPoint(0, 0)) : QPoint(-1, -1);
+  };
+  const QPoint before = onionAt();
+  ASSERT_NE(before, QPoint(-1, -1));
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"Cheddar opens its bar", [&] { run(pane.tapTile("mg1", "m1")); }},
+      {"Swiss takes the single choice", [&] { run(pane.tapTile("mg1", "m2")); }},
+      {"Swiss again closes it", [&] { run(pane.tapTile("mg1", "m2")); }},
+      {"Cheddar again", [&] { run(pane.tapTile("mg1", "m1")); }},
+      {"a prefix for Onion", [&] { run(pane.tapAction("mg2", "a1")); }},
+      {"Onion takes the bar", [&] { run(pane.tapTile("mg2", "m3")); }},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    EXPECT_EQ(onionAt(), before) << step.name;
+  }
+  EXPECT_EQ(pane.activeModId(), "m3");
+  EXPECT_EQ(testing::clippedWidgets(&pane).join("\n").toStdString(), "");
 }
 
 TEST(OrderItemEditPaneFlags, GroupModsIsReadFromDataOrElseTheTopLevel) {

@@ -23,6 +23,29 @@ namespace {
 
 QString cssColor(QColor c) { return ui::css(c); }
 
+// A quick filter's name: whole where the chip has room, else cut with an ellipsis at the
+// width the chip leaves it (the count pill keeps its own).
+class RecallChipLabel : public QLabel {
+ public:
+  RecallChipLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+    setMinimumWidth(0);
+    setText(full_);
+  }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
+  const QString& fullText() const { return full_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, width());
+    if (shown != text()) setText(shown);
+  }
+
+ private:
+  QString full_;
+};
+
 }  // namespace
 
 void discardWidget(QWidget* widget) {
@@ -193,10 +216,11 @@ QWidget* RecallQuickFilters::_buildFilterRow(const std::map<std::string, int>& c
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColor(item.color)));
     row->addWidget(dot);
-    auto* label = new QLabel(b);
+    auto* label = new RecallChipLabel(item.label, b);
+    label->setObjectName(QStringLiteral("chipLabel"));
     label->setStyleSheet(isSelected ? QStringLiteral("font-weight: bold; background: transparent;")
                                     : QStringLiteral("background: transparent;"));
-    label->setText(label->fontMetrics().elidedText(item.label, Qt::ElideRight, 70));
+    b->setToolTip(item.label);
     row->addWidget(label, 1);
     if (count > 0) {
       auto* pill = new QLabel(QString::number(count), b);

@@ -29,6 +29,7 @@
 #include "app/apps/orders/recall/ticket_action_buttons.h"
 #include "app/apps/orders/split/test/split_print_stage.h"
 #include "app/apps/orders/ticket/recall_order_tile.h"
+#include "app/domain/orders/order_kinds.h"
 #include "app/apps/orders/ticket/test/ticket_view_stage.h"
 #include "app/apps/orders/ticket/ticket_body.h"
 #include "app/apps/orders/ticket/ticket_pane.h"
@@ -38,6 +39,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/store/snack.h"
 #include "app/state/store/store_context.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/pinpad_dialog.h"
 
 namespace kestrio {
@@ -171,6 +173,33 @@ TEST_F(RecallViewsTest, PageFiltersSortsAndBack) {
   EXPECT_TRUE(page->filterButton()->isVisible());
   page->selectTab(RecallPage::Search);
   EXPECT_FALSE(page->filterButton()->isVisible());
+}
+
+TEST_F(RecallViewsTest, QuickFilterNamesFitOrEndInAnEllipsis) {
+  // Every source and kind with a two-digit count, in the live side panel and in the
+  // compact screen's sheet.
+  QuickFilterInputs in;
+  for (const OrderKind& s : orderSources()) in.sourceCounts[s.key] = 12;
+  for (const char* k : {"dinein", "pickup", "togo", "delivery"}) in.kindCounts[k] = 12;
+  in.selectedSource = "thirdparty";
+  for (const int width : {RecallLivePane::kSidePanelWidth, 420}) {
+    RecallQuickFilters filters(in, stage.env().tickets().l10n(), &window);
+    show(&filters, width);
+    filters.resize(width, filters.sizeHint().height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kestrio::testing::clippedWidgets(&filters), QStringList()) << width;
+    const QList<QLabel*> names = filters.findChildren<QLabel*>(QStringLiteral("chipLabel"));
+    ASSERT_EQ(names.size(), static_cast<qsizetype>(orderSources().size() + 4));
+    for (QLabel* name : names) {
+      const QString full = name->parentWidget()->toolTip();
+      const int needed = name->fontMetrics().horizontalAdvance(full);
+      if (name->text() == full)
+        EXPECT_LE(needed, name->width()) << full.toStdString() << " cut without an ellipsis at " << width;
+      else
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString() << " at " << width;
+    }
+    filters.hide();
+  }
 }
 
 TEST_F(RecallViewsTest, TicketButtonsFollowTheOrder) {

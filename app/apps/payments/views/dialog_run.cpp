@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -16,6 +17,8 @@ QCoro::Task<> openAndWait(QDialog* dialog, QWidget* styleFrom) {
   DialogRunEnd end;
   QObject::connect(open, &QDialog::finished, &end, &DialogRunEnd::fire);
   QObject::connect(open, &QObject::destroyed, &end, &DialogRunEnd::fire);
+  // Window-modal already holds the screen behind; the dimming shows it.
+  ui::dimBehind(open);
   open->open();
   if (!end.fired) co_await qCoro(&end, &DialogRunEnd::done);
 }

@@ -129,6 +129,15 @@ int couponShots(const QString& out) {
       page->_select(cards.cards().at(2));
       couponShotsWait(500);
       failed += !f.shell->grab().save(QDir(out).filePath("giftcard_page_" + theme + ".png"));
+      page->_onAdd();
+      if (opened) {
+        opened->show();
+        failed += !couponShotsSaveDialog(f.shell.get(), opened, QDir(out).filePath("giftcard_add_" + theme + ".png"));
+        opened->close();
+        opened = nullptr;
+      } else {
+        ++failed;
+      }
       page->_onAdjustBalance();
       if (opened) {
         opened->show();

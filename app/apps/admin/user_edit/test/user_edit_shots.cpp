@@ -3,6 +3,7 @@
 // a search, and the Station tab. user_edit_shots <output folder>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "app/apps/admin/user_edit/admin_manage_page.h"
 #include "app/apps/admin/user_edit/employee_page.h"
 #include "app/apps/admin/user_edit/group_auth_page.h"
+#include "app/apps/admin/user_edit/record_page.h"
 #include "app/apps/admin/user_edit/station_page.h"
 #include "app/apps/admin/user_edit/user_edit_sub.h"
 #include "app/shell/store_shell.h"
@@ -63,6 +65,32 @@ int userEditShots(const QString& out) {
       }
       userEditShotsWait(300);
       failed += !f.shell->grab().save(QDir(out).filePath(name.arg(theme)));
+    }
+    {
+      // The new employee's ID asked over the dimmed page; the dialog is its own window,
+      // so it is drawn over the page's picture at its middle.
+      AdminPageFixture f(theme);
+      f.setData(f.context->documents().users(), userEditShotsSeed());
+      auto* page = qobject_cast<UserEditSub*>(buildUserEditSub(f.pageContext()));
+      if (!page) return 1;
+      f.host(page, QSize(1280, 760));
+      page->shell()->select(3);
+      userEditShotsWait(300);
+      bool saved = false;
+      QWidget* window = f.shell->window();
+      QTimer::singleShot(300, window, [&] {
+        auto* dialog = window->findChild<user_edit::NewRecordIdDialog*>();
+        if (!dialog) return;
+        QPixmap shot = window->grab();
+        QPainter painter(&shot);
+        const QPixmap over = dialog->grab();
+        painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+        painter.end();
+        saved = shot.save(QDir(out).filePath(QStringLiteral("user_new_id_dialog_%1.png").arg(theme)));
+        dialog->reject();
+      });
+      (void)user_edit::NewRecordIdDialog::ask(page, QStringLiteral("New Employee ID"), QStringLiteral("emp1"));
+      failed += !saved;
     }
   }
   return failed;
