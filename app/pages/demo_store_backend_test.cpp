@@ -44,7 +44,6 @@
 #include "app/shell/app_frame.h"
 #include "app/state/day/timecard_session.h"
 #include "app/state/orders/order_session.h"
-#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/state/store/store_context.h"
 #include "app/store/store_parts_factory.h"
@@ -329,33 +328,12 @@ TEST(DemoStoreBackend, AKitchenTicketThatDidNotPrintShowsOnTheScreen) {
   ASSERT_NE(boundary, nullptr);
   OrderSession* orders = boundary->providers()->read<OrderSession>();
   ASSERT_NE(orders, nullptr);
-  QString shown;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
-          if (bar->isVisible() && bar->current().startsWith(QStringLiteral("Kitchen print failed")))
-            shown = bar->current();
-        return !shown.isEmpty();
-      },
-      30000))
-      << "no kitchen failure on screen";
+  const QString shown = p.snackStartingWith(QStringLiteral("Kitchen print failed"), 30000);
+  ASSERT_FALSE(shown.isEmpty()) << "no kitchen failure on screen";
   const auto order = orders->snapshot(orderId);
   ASSERT_TRUE(order.has_value()) << orderId;
   EXPECT_EQ(shown.toStdString(), "Kitchen print failed: Kitchen (#" + order->at("daily_seq").dump() + ")");
   EXPECT_TRUE(jobs(p.kitchenPrinter).empty());
-}
-
-// The red snack on screen that starts with the text, or "" when none shows in time.
-QString demoSnackStartingWith(DemoProgram& p, const QString& start, int ms) {
-  QString shown;
-  waitUntil(
-      [&] {
-        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
-          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
-        return !shown.isEmpty();
-      },
-      ms);
-  return shown;
 }
 
 // Another running station of the demo store, signed in as another owner on a client
@@ -419,7 +397,7 @@ TEST(DemoStoreBackend, AReceiptThatFailedOnAnotherStationShowsOnTheSendersScreen
   ASSERT_TRUE(p.tapAction("receipt"));
   if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
 
-  const QString shown = demoSnackStartingWith(p, QStringLiteral("Print failed on "), 30000);
+  const QString shown = p.snackStartingWith(QStringLiteral("Print failed on "), 30000);
   ASSERT_FALSE(shown.isEmpty()) << "no print failure on screen";
   const Json job = BackendHarness::shared().query(
       "SELECT status, station_id, last_error, items->'order'->>'uuid' AS order_id FROM app_public.kds_jobs "

@@ -13,7 +13,6 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/store/snack_bar_host.h"
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
 #include "app/widgets/pinpad_dialog.h"
@@ -55,18 +54,6 @@ SendRulesOrder sendRulesOpenOrder(DemoProgram& p) {
   return o;
 }
 
-QString sendRulesSnack(DemoProgram& p, const QString& start, int ms = 20000) {
-  QString shown;
-  waitUntil(
-      [&] {
-        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
-          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
-        return !shown.isEmpty();
-      },
-      ms);
-  return shown;
-}
-
 // The status of the order's lines by name.
 std::map<std::string, std::string> sendRulesStatuses(const SendRulesOrder& o) {
   std::map<std::string, std::string> out;
@@ -92,7 +79,7 @@ TEST(SendRulesBackend, AnItemNoKitchenTakesStaysUnsentAndTheSendSaysWhich) {
 
   ASSERT_TRUE(p.tapAction("send"));
   if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
-  EXPECT_EQ(sendRulesSnack(p, QStringLiteral("No kitchen printer")),
+  EXPECT_EQ(p.snackStartingWith(QStringLiteral("No kitchen printer")),
             "No kitchen printer for Iced Tea: set one in Menu");
   ASSERT_TRUE(waitUntil([&] { return !jobs(p.kitchenPrinter).empty(); }, 20000)) << "no kitchen ticket";
   const auto statuses = sendRulesStatuses(o);
@@ -113,7 +100,7 @@ TEST(SendRulesBackend, SendWithARequiredChoiceOpenIsRefusedWithTheEditorsMessage
   ASSERT_TRUE(edit->unmetRequirement().has_value()) << "the doneness is required";
 
   ASSERT_TRUE(p.tapAction("send"));
-  EXPECT_EQ(sendRulesSnack(p, QStringLiteral("Please select")),
+  EXPECT_EQ(p.snackStartingWith(QStringLiteral("Please select")),
             "Please select exactly 1 item from \"Doneness\"");
   EXPECT_EQ(p.find<PinPadSheet>({}, 1000), nullptr) << "refused before it asks for a PIN";
   EXPECT_EQ(sendRulesStatuses(o).at("Build Your Burger"), "PENDING");

@@ -21,7 +21,6 @@
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/store/store_boundary.h"
-#include "app/store/snack_bar_host.h"
 #include "app/store/store_session.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
@@ -39,19 +38,33 @@ QString storeAppWaitlistText(QWidget* root, const char* name) {
   return {};
 }
 
+// Opens the demo store's home as "Counter 1"; its waitlist, or null with the failure said.
+WaitlistSession* storeAppWaitlistOpen(DemoProgram& p) {
+  p.router->go(QStringLiteral("/s/") + p.storeId);
+  if (!p.find<StoreInitPage>({}, 60000)) {
+    ADD_FAILURE() << "no store home at " << p.router->location().toStdString();
+    return nullptr;
+  }
+  auto* boundary = p.frame->findChild<StoreBoundary*>();
+  if (!boundary || !boundary->session()) {
+    ADD_FAILURE() << "no open store";
+    return nullptr;
+  }
+  StoreContext* context = boundary->session()->context();
+  if (!waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000)) {
+    ADD_FAILURE() << "the station is not Counter 1";
+    return nullptr;
+  }
+  return boundary->providers()->read<WaitlistSession>();
+}
+
 TEST(StoreAppWaitlist, AGuestSignsInAtTheCoverAndTheHostSeesTheParty) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
   // A store without a name still greets its guests.
   BackendHarness::shared().query("UPDATE app_public.stores SET name = '' WHERE id = $1::uuid", {p.storeId});
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
-  auto* waitlist = boundary->providers()->read<WaitlistSession>();
+  WaitlistSession* waitlist = storeAppWaitlistOpen(p);
   ASSERT_NE(waitlist, nullptr);
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
 
   // The demo home's "wait_cust" tile opens the guest cover.
   ASSERT_TRUE(p.tapTile("wait_cust"));
@@ -85,29 +98,11 @@ void storeAppWaitlistTapInLoop(QWidget* w) {
   QTimer::singleShot(0, w, [w] { testing::tap(w); });
 }
 
-QString storeAppWaitlistSnack(DemoProgram& p, const QString& start) {
-  QString shown;
-  waitUntil(
-      [&] {
-        for (SnackBarHost* bar : p.frame->findChildren<SnackBarHost*>())
-          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
-        return !shown.isEmpty();
-      },
-      20000);
-  return shown;
-}
-
 TEST(StoreAppWaitlist, TheHostAddsAPartyAndPagesItFromTheHomesTile) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
-  auto* waitlist = boundary->providers()->read<WaitlistSession>();
+  WaitlistSession* waitlist = storeAppWaitlistOpen(p);
   ASSERT_NE(waitlist, nullptr);
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
 
   ASSERT_TRUE(p.tapTile("waitinglist"));
   if (p.find<PinPadSheet>({}, 3000)) ASSERT_TRUE(p.enterPin("1111"));
@@ -124,7 +119,7 @@ TEST(StoreAppWaitlist, TheHostAddsAPartyAndPagesItFromTheHomesTile) {
   QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("addPhone")), QStringLiteral("(555) 987-6543"));
   dialog->findChild<QPlainTextEdit*>(QStringLiteral("addNotes"))->setPlainText(QStringLiteral("window seat"));
   storeAppWaitlistTapInLoop(dialog->findChild<QPushButton*>(QStringLiteral("addSubmit")));
-  EXPECT_EQ(storeAppWaitlistSnack(p, QStringLiteral("Grace")), "Grace (party of 2) added to waitlist");
+  EXPECT_EQ(p.snackStartingWith(QStringLiteral("Grace")), "Grace (party of 2) added to waitlist");
   const Json rows = BackendHarness::shared().query(
       "SELECT name, phone, party_size, status, notes FROM app_public.waitlist_tb WHERE store_id = $1", {p.storeId});
   ASSERT_TRUE(rows.is_array() && rows.size() == 1u) << rows.dump();
@@ -146,7 +141,7 @@ TEST(StoreAppWaitlist, TheHostAddsAPartyAndPagesItFromTheHomesTile) {
     if (b->text() == "Send") send = b;
   ASSERT_NE(send, nullptr);
   storeAppWaitlistTapInLoop(send);
-  EXPECT_EQ(storeAppWaitlistSnack(p, QStringLiteral("SMS")), "SMS sent to Grace");
+  EXPECT_EQ(p.snackStartingWith(QStringLiteral("SMS")), "SMS sent to Grace");
   Json texts;
   ASSERT_TRUE(waitUntil(
       [&] {

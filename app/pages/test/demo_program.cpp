@@ -17,6 +17,7 @@
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
 #include "app/router/router_outlet.h"
+#include "app/store/snack_bar_host.h"
 #include "app/store/store_parts_factory.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "backend/gateway/seed.h"
@@ -203,6 +204,18 @@ bool DemoProgram::tapAction(const std::string& op) {
   auto* button = find<OrderActionButton>([&op](OrderActionButton* b) { return b->spec().op == op; });
   if (button) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
   return button != nullptr;
+}
+
+QString DemoProgram::snackStartingWith(const QString& start, int ms) {
+  QString shown;
+  waitUntil(
+      [&] {
+        for (SnackBarHost* bar : frame->findChildren<SnackBarHost*>())
+          if (bar->isVisible() && bar->current().startsWith(start)) shown = bar->current();
+        return !shown.isEmpty();
+      },
+      ms);
+  return shown;
 }
 
 bool DemoProgram::enterPin(const QString& pin) {

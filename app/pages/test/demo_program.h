@@ -87,6 +87,8 @@ struct DemoProgram : RoutedProgram {
   bool tapAction(const std::string& op);
   // Taps the PIN on the keypad of the PIN pad that covers the window; false when none shows.
   bool enterPin(const QString& pin);
+  // The snack on screen that starts with the text, or "" when none shows in time.
+  QString snackStartingWith(const QString& start, int ms = 20000);
 };
 
 }  // namespace testing
