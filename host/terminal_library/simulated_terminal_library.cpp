@@ -176,6 +176,7 @@ class SimTerminal final : public Terminal {
     std::lock_guard lock(state_->mutex);
     --state_->liveTerminals;
     state_->events.push_back("release terminal #" + std::to_string(id_));
+    state_->changed.notify_all();
   }
   void cancel() override {
     std::lock_guard lock(state_->mutex);
@@ -1515,6 +1516,11 @@ std::vector<SimulatedTerminalLibrary::LogSettingSeen> SimulatedTerminalLibrary::
 int SimulatedTerminalLibrary::liveTerminals() const {
   std::lock_guard lock(state_->mutex);
   return state_->liveTerminals;
+}
+
+bool SimulatedTerminalLibrary::waitForLiveTerminalsAtMost(int count) const {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, std::chrono::seconds(10), [&] { return state_->liveTerminals <= count; });
 }
 
 void SimulatedTerminalLibrary::setDeviceScript(SimulatedDeviceScript script) {

@@ -182,6 +182,8 @@ class SimulatedTerminalLibrary final : public TerminalLibrary {
   std::vector<CommSettingSeen> settingsSeen() const;  // one per getTerminal
   std::vector<LogSettingSeen> logSettingsApplied() const;
   int liveTerminals() const;  // terminals made and not yet released
+  // A worker that has answered may still hold the terminal it used for a moment.
+  bool waitForLiveTerminalsAtMost(int count) const;
   std::vector<TransactionCallSeen> transactionCalls() const;
   std::vector<GroupCallSeen> groupCalls() const;
   std::vector<BatchEntry> batch() const;

@@ -104,7 +104,9 @@ TEST_F(TerminalSessionTest, SettingsHandshakesAndCommandsInterleave) {
   }
   all.get_future().get();
   EXPECT_EQ(answered.load(), kRounds * 3);
-  EXPECT_LE(library.liveTerminals(), 1);
+  // The worker that answered last may still hold a terminal it replaced; once the
+  // workers let go, one terminal is left.
+  EXPECT_TRUE(library.waitForLiveTerminalsAtMost(1)) << library.liveTerminals();
 }
 
 TEST_F(TerminalSessionTest, ReleaseAllWhileAWorkerRunsLeavesItsObjectsAlive) {
