@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -318,6 +319,47 @@ TEST_F(StorePartsBackendTest, AGuestChargeThatMetAClosedCheckStaysOnTheStationOn
   EXPECT_TRUE(boxes[0]->text().contains("$3.25") || boxes[1]->text().contains("$3.25"));
   for (QMessageBox* box : boxes) box->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  closeAll(boundary);
+}
+
+// A charge told while the station that takes guest orders was closed is shown when it
+// opens; closing the box closes it for the store, so the next open shows nothing.
+TEST_F(StorePartsBackendTest, AGuestChargeToldWhileClosedIsShownAtOpenUntilStaffCloseIt) {
+  harness().query(
+      "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'scan_and_order_admin', "
+      "jsonb_build_object('store_id', $1::text, 'id', 'scan_and_order_admin', 'ts', "
+      "to_char(now() AT TIME ZONE 'utc', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), "
+      "'data', '{\"data\": {\"auto_station\": \"unknown\"}}'::jsonb))",
+      {storeId_});
+  harness().query(
+      "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, order_uuid, kind) VALUES "
+      "($1::uuid, 'pay-told-closed', 7.5, 'o-gone', 'order')",
+      {storeId_});
+  EXPECT_EQ(harness().query("SELECT app_public.report_guest_charge_unplaced('pay-told-closed', 'o-gone') AS told")[0]["told"],
+            true);
+
+  {
+    Station station(*client_);
+    auto boundary = station.open(storeId_);
+    ASSERT_EQ(boundary->session()->stage(), StoreSession::Stage::open) << boundary->session()->errorText().toStdString();
+    ASSERT_TRUE(waitUntil([] { return guestChargeNotices().size() == 1; }, 15000)) << "the open notice was not shown";
+    EXPECT_TRUE(guestChargeNotices()[0]->text().contains("$7.50")) << guestChargeNotices()[0]->text().toStdString();
+    guestChargeNotices()[0]->button(QMessageBox::Ok)->click();
+    auto closed = [] {
+      return harness().query("SELECT closed_at IS NOT NULL AS closed FROM app_public.guest_charge_notices "
+                             "WHERE payment_id = 'pay-told-closed'")[0]["closed"] == Json(true);
+    };
+    ASSERT_TRUE(waitUntil(closed, 15000)) << "closing the box did not close the notice";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeAll(boundary);
+  }
+
+  Station again(*client_);
+  auto boundary = again.open(storeId_);
+  ASSERT_EQ(boundary->session()->stage(), StoreSession::Stage::open);
+  // The read at open is a store task: once the store is idle it has answered.
+  ASSERT_TRUE(waitUntil([&] { return boundary->session()->tasks().running() == 0; }, 15000));
+  EXPECT_TRUE(guestChargeNotices().empty()) << "a closed notice came back";
   closeAll(boundary);
 }
 

@@ -26,6 +26,7 @@
 #include "app/services/live/online_order_handler.h"
 #include "app/services/logging/file_logger_service.h"
 #include "app/services/logging/supabase_log_storage.h"
+#include "app/services/live/auto_station.h"
 #include "app/services/messages/guest_charge_notices.h"
 #include "app/services/messages/msg_session.h"
 #include "app/services/notices/notice_sender.h"
@@ -345,13 +346,15 @@ void showPrintJobFailures(PrintJobFollower& follower, SnackSink* snacks, StoreCo
 }
 
 // A guest's card charge that met a closed check stays over whatever page is open until
-// staff close it: the card has to be refunded at the counter. The notices live as long
-// as the store's other objects.
-void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, OrderSession* orders, SnackSink* snacks) {
+// staff close it: the card has to be refunded at the counter. Closing it closes it for
+// every station; the station that takes guest orders in also shows, when it opens, the
+// notices told while it was closed. The notices live as long as the store's other objects.
+void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, OrderSession* orders, SnackSink* snacks,
+                            StoreContext& context, StoreTaskOwner& tasks, supabase::SupabaseClient& client) {
   QPointer<QWidget> over(dynamic_cast<QWidget*>(snacks));
   QPointer<OrderSession> heldOrders(orders);
-  providers.provideLazy<GuestChargeNotices>([&messages, over, heldOrders] {
-    return std::make_unique<GuestChargeNotices>(messages, [over, heldOrders](const GuestChargeNotice& notice) {
+  providers.provideLazy<GuestChargeNotices>([&messages, over, heldOrders, &tasks, &client] {
+    auto show = [over, heldOrders](const GuestChargeNotice& notice, std::function<void()> closed) {
       QString label;
       if (heldOrders)
         if (const Json* order = heldOrders->getById(notice.orderUuid.toStdString()))
@@ -363,10 +366,25 @@ void showGuestChargeNotices(StoreProviders& providers, MsgSession& messages, Ord
       box->setObjectName(QStringLiteral("guestChargeNotice"));
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->setWindowModality(Qt::NonModal);
+      QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] { closed(); });
       box->show();
-    });
+    };
+    auto run = [&tasks](QString name, QCoro::Task<> task) { tasks.start(std::move(name), std::move(task)); };
+    return std::make_unique<GuestChargeNotices>(messages, std::move(show),
+                                                makeSupabaseGuestChargeNoticeStore(client), std::move(run));
   });
-  providers.read<GuestChargeNotices>();
+  GuestChargeNotices* notices = providers.read<GuestChargeNotices>();
+  if (!notices) return;
+  SettingSession* scanAndOrder = context.session("scan_and_order_admin");
+  notices->catchUpWhen(
+      [scanAndOrder, &messages] {
+        const Json doc = scanAndOrder ? scanAndOrder->curr() : Json();
+        return isScanOrderAutoStation(doc.is_null() ? nullptr : &doc, messages.station());
+      },
+      context.storeId());
+  if (scanAndOrder)
+    notices->keepWatch(QObject::connect(scanAndOrder, &SettingSession::changed, scanAndOrder,
+                                        [notices] { notices->recheck(); }));
 }
 
 // The order actions' look-ups through the store's services, made when first asked;
@@ -595,7 +613,8 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
   showPrintJobFailures(PrintJobFollower::of(*session.context()), providers.read<SnackSink>(), *session.context(),
                        providers.read<OrderSession>(), session.tasks());
   if (auto* messages = dynamic_cast<MsgSession*>(session.msg()))
-    showGuestChargeNotices(providers, *messages, providers.read<OrderSession>(), providers.read<SnackSink>());
+    showGuestChargeNotices(providers, *messages, providers.read<OrderSession>(), providers.read<SnackSink>(),
+                           *session.context(), session.tasks(), client_);
   if (auto* timecard = dynamic_cast<TimecardSession*>(session.timecard())) providers.provide(*timecard);
   if (auto* waitlist = dynamic_cast<WaitlistSession*>(session.waitlist())) providers.provide(*waitlist);
   // Made when a screen first asks, for the store's organisation; gone with the store.

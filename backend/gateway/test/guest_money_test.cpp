@@ -311,6 +311,28 @@ TEST_F(GuestMoney, AChargeThatMeetsAClosedCheckIsAStoreNotice) {
   const bt::Reply foreign =
       bt::get("/rest/v1/guest_charge_notices?select=payment_id", bt::userHeaders(tokens[2]));
   EXPECT_TRUE(foreign.json() == Json::array()) << foreign.body.toStdString();
+
+  // Closed by staff of the store only, once: a guest or a foreign account cannot.
+  auto close = [&](const QString& token) {
+    return bt::post("/rest/v1/rpc/close_guest_charge_notice", Json{{"p_payment_id", paymentId}},
+                    bt::userHeaders(token))
+        .json();
+  };
+  auto stillOpen = [&] {
+    return bt::harness()
+               .query("SELECT closed_at IS NULL AS open FROM app_public.guest_charge_notices WHERE payment_id = $1",
+                      {QString::fromStdString(paymentId)})[0]["open"] == Json(true);
+  };
+  EXPECT_NE(close(gina), Json(true));
+  EXPECT_NE(close(tokens[2]), Json(true));
+  EXPECT_TRUE(stillOpen());
+  EXPECT_EQ(close(t.tokenA), Json(true));
+  EXPECT_FALSE(stillOpen());
+  EXPECT_EQ(close(t.tokenA), Json(false)) << "closed once";
+  const bt::Reply open = bt::get("/rest/v1/guest_charge_notices?select=payment_id&closed_at=is.null&payment_id=eq." +
+                                     QString::fromStdString(paymentId),
+                                 bt::userHeaders(t.tokenA));
+  EXPECT_TRUE(open.json() == Json::array()) << open.body.toStdString();
 }
 
 // The same refusals as the standard JavaScript client meets them: the guest site's client.
