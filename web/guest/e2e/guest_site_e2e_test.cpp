@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "app/domain/orders/order_temp.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/services/events/store_events_service.h"
@@ -48,9 +49,14 @@ void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
   Json settings{{"store_name", "Demo Store"}, {"credit_pay", true}, {"cash_pay", true},
                 {"scan_order_open", true}, {"online_open", true}};
   for (const auto& [k, v] : extra.items()) settings[k] = v;
-  const Json tmpl{{"version", 1},
-                  {"data", {{"order", Json::object()}, {"details", Json::array()}, {"customer", Json::object()},
-                            {"pay", Json::array()}}}};
+  // The template the store's Publish sends: the demo's fees and taxes, so the guest pages
+  // show and the backend charges a taxed order.
+  OrderTemplateInput in;
+  in.storeId = storeId.toStdString();
+  in.fees = readJson(sourceDir() + "/backend/seed/demo/fees.json")["data"];
+  in.workflow = readJson(sourceDir() + "/backend/seed/demo/workflow.json")["data"];
+  ASSERT_TRUE(in.fees.is_object() && in.workflow.is_object());
+  const Json tmpl = orderTemplate(in);
   harness().query(
       "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
       "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb)",

@@ -102,7 +102,8 @@ try {
         "the cart starts on the first preset, 15 %");
   await tipRow.getByRole("button", { name: "18%", exact: true }).click();
   check((await tipRow.getByTestId("tip-amount").textContent()) === "$1.17", "18 % of 6.50");
-  await page.getByTestId("cart").getByText("$7.67").first().waitFor();
+  // 6.50, 8.25 % tax 0.54, tip 1.17.
+  await page.getByTestId("cart").getByText("$8.21").first().waitFor();
   await page.getByTestId("main-action").click();
   await page.getByTestId("checkout").waitFor();
   const first = await orderId(page);
@@ -120,7 +121,7 @@ try {
   await shot(page, "web_online_receipt_390");
   const pickup = await askJson(`station-order ${first}`);
   check(pickup.kind === "pickup" && pickup.service_kind === "ASAP" && !!pickup.service_time, "the station has the pickup with its time");
-  check(pickup.data?.order?.grat?.data?.tip?.value === "1.17" && pickup.data?.order?.grand_total === "7.67",
+  check(pickup.data?.order?.grat?.data?.tip?.value === "1.17" && pickup.data?.order?.grand_total === "8.21",
         `the station has the tip in the backend's total (${pickup.data?.order?.grand_total})`);
   const number = await page.getByTestId("order-number").textContent();
   check(number === `Order #${pickup.daily_seq}`, `the confirmation shows the station's number (${number})`);
@@ -157,7 +158,8 @@ try {
   await shot(page, "web_online_checkout_address_390");
   await page.getByTestId("continue").click();
   await pay.waitFor();
-  check((await page.getByTestId("pay-total").textContent()) === "$11.75", "the total has the 4-mile-and-over fee of 7.50");
+  const payTotal = await page.getByTestId("pay-total").textContent();
+  check(payTotal === "$12.10", `the total has 4.25, its 8.25 % tax and the 4-mile-and-over fee of 7.50 (${payTotal})`);
   await pay.getByRole("button", { name: "Credit Card" }).click();
   await pay.locator('input[name="name"]').fill("Pat Guest");
   await fillCard(page, "4000 0000 0000 0002");
@@ -194,7 +196,7 @@ try {
   await profile.getByRole("button", { name: "Save Profile" }).click();
   await page.getByText("Profile saved").waitFor();
   // Reorder the pickup: its lines, and no address of its own.
-  await page.getByTestId("past-order").filter({ hasText: "$7.67" }).locator(".cat-head").click();
+  await page.getByTestId("past-order").filter({ hasText: "$8.21" }).locator(".cat-head").click();
   await page.getByTestId("reorder").click();
   await page.getByTestId("bottom-bar").waitFor();
   check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item"), "Reorder puts the items back in the cart");

@@ -76,7 +76,8 @@ try {
   // A locked phone or a reload keeps the cart.
   await page.reload();
   await page.getByTestId("bottom-bar").waitFor();
-  check((await page.getByTestId("bottom-bar").textContent()).startsWith("1 Item | $16.00"), "the reload keeps the burger and its toppings");
+  const bar = await page.getByTestId("bottom-bar").textContent();
+  check(bar.startsWith("1 Item | $17.32"), `the reload keeps the burger and its toppings, 16.00 and 8.25 % tax (${bar})`);
 
   await page.getByTestId("bottom-bar").click();
   await page.getByTestId("cart").waitFor();
@@ -133,16 +134,17 @@ try {
   await page.getByTestId("bottom-bar").click();
   const pay = page.getByTestId("pay-card");
   await pay.waitFor();
-  check((await pay.textContent()).includes("$20.25"), "Pay asks for both rounds");
+  const asked = await pay.textContent();
+  check(asked.includes("$21.92"), `Pay asks for both rounds, 20.25 and 8.25 % tax (${asked})`);
   await shot(page, "web_scan_pay_390");
   await pay.click();
   const form = await cardForm(page, "4111 1111 1111 1111");
   await shot(page, "web_scan_card_form_390");
-  await form.getByRole("button", { name: /Pay \$20\.25/ }).click();
+  await form.getByRole("button", { name: /Pay \$21\.92/ }).click();
   await page.getByText("Payment confirmed! Thank you.").waitFor();
   const paid = await askJson(`paid ${first}`);
   check(paid.approved === 1, "the station's order holds one approved payment");
-  check(paid.amount === "20.25", "the payment is the order's amount");
+  check(paid.amount === "21.92", `the payment is the order's amount (${paid.amount})`);
 
   // The receipt's tip link: 18 % paid, one tip record.
   const seq = await askJson(`seq ${first}`);
@@ -158,7 +160,7 @@ try {
   await tip.locator('input[name="cvv"]').fill("123");
   await tip.locator('input[name="card_holder_name"]').fill("Guest One");
   const label = await page.getByTestId("pay-tip").textContent();
-  check(/^Pay Tip \$3\.6[45]$/.test(label), `18 % of 20.25 is offered (${label})`);
+  check(/^Pay Tip \$3\.9[45]$/.test(label), `18 % of the order's total, 21.92, is offered (${label})`);
   await page.getByTestId("pay-tip").click();
   await page.getByTestId("tip-thanks").waitFor();
   await shot(page, "web_tip_thanks_390");
