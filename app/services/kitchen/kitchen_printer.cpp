@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/tspl_label_printer.h"
@@ -177,6 +178,8 @@ QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConf
   const QString kind = jsonText(jsonField(order, "kind"));
   QString number = jsonText(jsonField(order, "daily_seq"));
   if (number.isEmpty()) number = jsonText(jsonField(order, "seq"));
+  // Not numbered by the backend yet: the station's own number, as the guest was told.
+  if (std::optional<std::string> local = localNumberShown(order)) number = QString::fromStdString(*local);
   if (kind.isEmpty() && number.isEmpty()) return {};
   const auto known = getOrderKind(kind.toStdString());
   QString lan2Code = jsonText(jsonField(config, "lan2_code"));
