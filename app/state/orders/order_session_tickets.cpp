@@ -116,18 +116,20 @@ QCoro::Task<std::string> OrderSession::ensureLocalSeq(std::string id) {
     co_return it->get<std::string>();
   std::string day = order->contains("y_m_d") ? orderSessionTicketsText((*order)["y_m_d"]) : std::string{};
   if (day.empty()) day = currentBizDate();
+  if (!box_) throw std::runtime_error("No box for the local ticket number");
   // Counted and kept in one synchronous step: two orders numbered at once never share one,
   // and the count is on disk before the number is printed.
-  Json counts = box_ ? box_->get(kLocalSeqKey).value_or(Json::object()) : Json::object();
+  Json counts = box_->get(kLocalSeqKey).value_or(Json::object());
   if (!counts.is_object()) counts = Json::object();
   const std::int64_t n = std::max<std::int64_t>(safeInt(counts.value(day, Json(0)), 0), 0) + 1;
   counts[day] = n;
   while (counts.size() > kLocalSeqDays) {
-    std::string oldest = counts.begin().key();
-    for (const auto& [key, value] : counts.items()) oldest = std::min(oldest, key);
-    counts.erase(oldest);
+    // The oldest other day goes; the day just counted always stays.
+    std::optional<std::string> oldest;
+    for (const auto& [key, value] : counts.items())
+      if (key != day && (!oldest || key < *oldest)) oldest = key;
+    counts.erase(*oldest);
   }
-  if (!box_) throw std::runtime_error("No box for the local ticket number");
   const StorageResult kept = box_->putSync(kLocalSeqKey, counts);
   if (!kept.ok()) throw std::runtime_error("Local ticket number not kept: " + kept.message());
   const std::string number = localTicketNumber(deps_.station ? deps_.station() : std::string{}, n);
