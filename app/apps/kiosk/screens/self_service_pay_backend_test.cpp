@@ -391,6 +391,18 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheSendPrintsUnderTheLocalNum
       },
       20000));
   EXPECT_EQ(selfPayRow(d.p.storeId, cart.orderId)["data"].value("local_seq", std::string()), localNumber);
+  // The display job kept while the backend was away goes in with the ticket's number.
+  Json displayJobs;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        displayJobs = BackendHarness::shared().query(
+            "SELECT local_seq FROM app_public.kds_jobs WHERE order_id = $1 AND job_type = 'kds'",
+            {QString::fromStdString(cart.orderId)});
+        return displayJobs.is_array() && !displayJobs.empty();
+      },
+      45000))
+      << "no display job";
+  for (const Json& job : displayJobs) EXPECT_EQ(job.value("local_seq", Json()), localNumber) << displayJobs.dump();
   ASSERT_TRUE(d.idle());
   EXPECT_EQ(jobs(d.p.kitchenPrinter).size(), 1u);
   EXPECT_FALSE(d.orders->needsKitchenPrint(cart.orderId));
