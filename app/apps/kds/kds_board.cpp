@@ -47,8 +47,10 @@ std::vector<OrderGroup> groupJobsByOrder(const std::vector<Json>& activeJobs, co
       const std::optional<std::string> local = localNumberShown(job);
       groups.push_back(OrderGroup{local ? QString::fromStdString(*local) : jsonText(jsonField(job, "daily_seq")),
                                   jsonText(jsonField(job, "order_type")),
-                                  optionalText(jsonField(job, "table_no")), optionalText(jsonField(job, "guest_name")),
-                                  jsonText(jsonField(job, "created_at")), {}});
+                                  optionalText(jsonField(job, "table_no")),
+                                  optionalText(jsonField(job, "guest_name")),
+                                  jsonText(jsonField(job, "created_at")),
+                                  {}});
     }
     groups[it->second].jobs.push_back(job);
   }

@@ -37,9 +37,8 @@ TEST(TicketNumber, RecognisesOnlyTheLocalForm) {
     const char* text;
     bool local;
   };
-  const Case cases[] = {{"L3-Kiosk 1", true}, {" L12 ", true},  {"L7", true},     {"L3-", false},
-                        {"L-Kiosk", false},   {"l3-Kiosk", false}, {"3", false},  {"", false},
-                        {"LX3", false},       {"Lane 3", false}};
+  const Case cases[] = {{"L3-Kiosk 1", true}, {" L12 ", true}, {"L7", true}, {"L3-", false}, {"L-Kiosk", false},
+                        {"l3-Kiosk", false},  {"3", false},    {"", false},  {"LX3", false}, {"Lane 3", false}};
   for (const Case& c : cases) EXPECT_EQ(isLocalTicketNumber(c.text), c.local) << c.text;
 }
 

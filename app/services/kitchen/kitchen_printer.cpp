@@ -198,8 +198,10 @@ QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConf
     // at the normal size when the large one has no room for it.
     const QString numberLine = "#" + number;
     out += boldOn() + center(text.trimmed(), width) + "\n";
-    if (printWidth(numberLine) <= width) out += center(numberLine, width) + "\n";
-    else out += _fCmd(1) + center(numberLine, columns()) + "\n";
+    if (printWidth(numberLine) <= width)
+      out += center(numberLine, width) + "\n";
+    else
+      out += _fCmd(1) + center(numberLine, columns()) + "\n";
   } else {
     if (!number.isEmpty()) text += " #" + number;
     out += boldOn() + center(text.trimmed(), width) + "\n";

@@ -111,8 +111,10 @@ void SelfServiceKitchenDuty::sweep() {
     if (!station.empty() && order->value("station", Json()) != Json(station)) continue;
     const Json id = order->value("uuid", Json());
     if (!id.is_string()) continue;
-    if (orders_.needsKitchenPrint(id.get<std::string>())) ids.insert(id.get<std::string>());
-    else if (localNumberShown(*order)) unnumbered_.insert(id.get<std::string>());
+    if (orders_.needsKitchenPrint(id.get<std::string>()))
+      ids.insert(id.get<std::string>());
+    else if (localNumberShown(*order))
+      unnumbered_.insert(id.get<std::string>());
   }
   for (const std::string& id : ids) sendInBackground(id);
   for (const std::string& id : std::set<std::string>(unnumbered_))
@@ -127,14 +129,18 @@ void SelfServiceKitchenDuty::setWaiting(const std::string& orderId, bool waiting
 }
 
 void SelfServiceKitchenDuty::setUnnumbered(const std::string& orderId, bool unnumbered) {
-  if (unnumbered) unnumbered_.insert(orderId);
-  else unnumbered_.erase(orderId);
+  if (unnumbered)
+    unnumbered_.insert(orderId);
+  else
+    unnumbered_.erase(orderId);
   retryWhileOwed();
 }
 
 void SelfServiceKitchenDuty::retryWhileOwed() {
-  if (waiting_.empty() && unnumbered_.empty()) retry_.stop();
-  else if (!retry_.isActive()) retry_.start();
+  if (waiting_.empty() && unnumbered_.empty())
+    retry_.stop();
+  else if (!retry_.isActive())
+    retry_.start();
 }
 
 }  // namespace kestrio

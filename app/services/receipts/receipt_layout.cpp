@@ -7,8 +7,8 @@
 #include "app/domain/orders/order_kinds.h"
 #include "app/domain/orders/ticket_number.h"
 #include "app/services/receipts/receipt_printer.h"
-#include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 

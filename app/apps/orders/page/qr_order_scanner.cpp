@@ -88,8 +88,10 @@ QCoro::Task<> handleOrderQrScan(QrScanContext context, QString text) {
   const auto local = number ? std::nullopt : parseLocalOrderQr(text);
   if (!number && !local) co_return;
   std::optional<std::string> found;
-  if (number) found = co_await findOrderByDailySeq(context, *number);
-  else found = findOrderByLocalSeq(context, *local);
+  if (number)
+    found = co_await findOrderByDailySeq(context, *number);
+  else
+    found = findOrderByLocalSeq(context, *local);
   if (!context.screen) co_return;
   if (!found) {
     if (context.snack)

@@ -129,10 +129,11 @@ TEST_F(OrderQrScanTest, AStationsLocalNumberOpensItsOrder) {
     std::string opened;  // "": none
     std::vector<std::string> snacks;
   };
-  for (const Case& c : std::vector<Case>{{"the local number", "L3-Kiosk 1", local, {}},
-                                         {"with a split index", " L3-Kiosk 1|0 ", local, {}},
-                                         {"the shared number", "3", shared, {}},
-                                         {"a local number nobody has", "L4-Kiosk 1", "", {"Order #L4-Kiosk 1 not found"}}}) {
+  for (const Case& c :
+       std::vector<Case>{{"the local number", "L3-Kiosk 1", local, {}},
+                         {"with a split index", " L3-Kiosk 1|0 ", local, {}},
+                         {"the shared number", "3", shared, {}},
+                         {"a local number nobody has", "L4-Kiosk 1", "", {"Order #L4-Kiosk 1 not found"}}}) {
     visits.clear();
     snacks.clear();
     awaitTask([&]() -> QCoro::Task<int> {
