@@ -674,6 +674,9 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
       KitchenSendOptions options;
       options.autoPack = true;
       options.forceUpsert = false;
+      // A kiosk guest has paid and waits: with the backend away the ticket goes out under
+      // the station's own number.
+      options.localNumberWhenUnreachable = true;
       return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), session, *work, options);
     };
     SelfServiceKitchenDuty::Deps deps{*orders, *tasks, std::move(send)};

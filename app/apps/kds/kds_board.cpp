@@ -1,4 +1,5 @@
 #include "app/apps/kds/kds_board.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/utils/json_text.h"
 
 #include <algorithm>
@@ -42,9 +43,14 @@ std::vector<OrderGroup> groupJobsByOrder(const std::vector<Json>& activeJobs, co
     if (key.isEmpty()) continue;
     auto [it, fresh] = index.try_emplace(key, groups.size());
     if (fresh) {
-      groups.push_back(OrderGroup{jsonText(jsonField(job, "daily_seq")), jsonText(jsonField(job, "order_type")),
-                                  optionalText(jsonField(job, "table_no")), optionalText(jsonField(job, "guest_name")),
-                                  jsonText(jsonField(job, "created_at")), {}});
+      // A job of an order the backend had not numbered yet carries the station's number.
+      const std::optional<std::string> local = localNumberShown(job);
+      groups.push_back(OrderGroup{local ? QString::fromStdString(*local) : jsonText(jsonField(job, "daily_seq")),
+                                  jsonText(jsonField(job, "order_type")),
+                                  optionalText(jsonField(job, "table_no")),
+                                  optionalText(jsonField(job, "guest_name")),
+                                  jsonText(jsonField(job, "created_at")),
+                                  {}});
     }
     groups[it->second].jobs.push_back(job);
   }

@@ -38,6 +38,25 @@ TEST(KdsBoard, GroupsJobsByOrderOldestFirst) {
   EXPECT_EQ(emptyText("all"), "No active orders");
 }
 
+TEST(KdsBoard, ATileShowsTheStationsNumberUntilTheJobHasADailyOne) {
+  const QDateTime now = QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate);
+  struct Case {
+    const char* name;
+    Json dailySeq;
+    const char* shown;
+  };
+  for (const Case& c : std::vector<Case>{{"sent under its local number", -1, "L2-Kiosk 1"},
+                                         {"no number at all", 0, "L2-Kiosk 1"},
+                                         {"a daily number", 9, "9"}}) {
+    Json j = job("j1", "A", "pending", "2026-03-04T11:50:00Z");
+    j["daily_seq"] = c.dailySeq;
+    j["local_seq"] = "L2-Kiosk 1";
+    const std::vector<OrderGroup> groups = groupJobsByOrder({j}, now);
+    ASSERT_EQ(groups.size(), 1u) << c.name;
+    EXPECT_EQ(groups[0].dailySeq, c.shown) << c.name;
+  }
+}
+
 TEST(KdsBoard, ElapsedBadge) {
   struct Case {
     const char* name;

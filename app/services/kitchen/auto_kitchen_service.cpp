@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/kitchen/kitchen_routing.h"
 #include "app/services/kitchen/pack_print_service.h"
@@ -24,6 +25,13 @@ using settings::textOr;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// The number the kitchen knows the order by: the daily number, or the local one while
+// the backend has not numbered it.
+QString ticketNumberOf(const Json& order) {
+  if (std::optional<std::string> local = localNumberShown(order)) return q(*local);
+  return q(textOr(member(order, "daily_seq")));
+}
 
 const Json& detailsOf(const Json& order) {
   const Json& data = member(order, "data");
@@ -132,7 +140,20 @@ QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orde
   QPointer<KitchenWork> owner(&work);
   // The tickets and jobs are made from the snapshot taken before the send (its lines
   // still unsent), but they carry the number this step gives the order.
-  const std::optional<std::int64_t> number = co_await session.ensureDailySeq(orderId);
+  std::optional<std::int64_t> number;
+  bool unreachable = false;
+  try {
+    number = co_await session.ensureDailySeq(orderId);
+  } catch (const DailySeqUnreachable& e) {
+    if (!options.localNumberWhenUnreachable) throw;
+    logw(kTag, QStringLiteral("AutoKitchenService: no daily number for %1, sent under the local one: %2")
+                   .arg(q(orderId), what(e)));
+    unreachable = true;
+  }
+  if (unreachable) {
+    const std::string local = co_await session.ensureLocalSeq(orderId);
+    if (order.is_object()) order["local_seq"] = local;
+  }
   if (number && order.is_object()) order["daily_seq"] = *number;
   std::optional<KitchenPrintReport> printed;
   bool complete = true;
@@ -163,7 +184,7 @@ QCoro::Task<bool> AutoKitchenService::sendToKitchen(Json order, std::string orde
       for (const QString& n : report.failed) names << n;
       logw(kTag, QStringLiteral("AutoKitchenService: Kitchen print failed for %1: %2; left unsent")
                      .arg(q(orderId), names.join(", ")));
-      emit owner->kitchenPrintFailed(q(orderId), q(textOr(member(order, "daily_seq"))), names);
+      emit owner->kitchenPrintFailed(q(orderId), ticketNumberOf(order), names);
       co_return false;
     }
     for (const kitchen::UnroutedLine& line : refused) unsent.push_back(line.uuid);
@@ -210,7 +231,7 @@ QCoro::Task<> AutoKitchenService::background(Json order, std::string orderId, Or
   if (gone()) co_return;
 
   // 1. Kitchen tickets: success is logged only for the kitchens that printed or queued.
-  const QString ticket = q(textOr(member(order, "daily_seq")));
+  const QString ticket = ticketNumberOf(order);
   QStringList failedKitchens;
   try {
     KitchenPrintReport report;

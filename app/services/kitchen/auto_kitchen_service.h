@@ -71,6 +71,10 @@ struct KitchenSendOptions {
   // send returns, a line whose kitchen refused it stays pending, and the send reports
   // false, so the caller hands the order over again and only what is still owed prints.
   bool awaitKitchen = false;
+  // For a paid order of an unattended screen: when the backend does not answer for the
+  // daily number, the tickets go out under the station's local number instead of not at
+  // all; the order gets its daily number once the backend answers again.
+  bool localNumberWhenUnreachable = false;
 };
 
 class AutoKitchenService {

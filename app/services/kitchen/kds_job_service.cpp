@@ -3,6 +3,7 @@
 #include <QUuid>
 #include <stdexcept>
 
+#include "app/domain/orders/ticket_number.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/postgrest_query.h"
 #include "app/platform/supabase/supabase_client.h"
@@ -108,20 +109,23 @@ Json KdsJobService::_jobRow(const QDateTime& now, const KdsJobGroup& group, cons
                             const Context& context) {
   const std::string at = now.toUTC().toString(Qt::ISODateWithMs).toStdString();
   const Json& data = jsonField(order, "data");
-  return Json{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
-              {"store_id", context.storeId.toStdString()},
-              {"order_id", orderId.toStdString()},
-              {"station_id", group.stationId.toStdString()},
-              {"y_m_d", y_m_d(context.workflow, now.toLocalTime())},
-              {"daily_seq", dailySeqOf(jsonField(order, "daily_seq"))},
-              {"job_type", "kds"},
-              {"status", "pending"},
-              {"items", group.items},
-              {"order_type", textOf(jsonField(order, "kind"))},
-              {"table_no", textOrNull(jsonField(data, "table_no"))},
-              {"guest_name", textOrNull(jsonField(data, "guest_name"))},
-              {"created_at", at},
-              {"updated_at", at}};
+  Json row{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
+           {"store_id", context.storeId.toStdString()},
+           {"order_id", orderId.toStdString()},
+           {"station_id", group.stationId.toStdString()},
+           {"y_m_d", y_m_d(context.workflow, now.toLocalTime())},
+           {"daily_seq", dailySeqOf(jsonField(order, "daily_seq"))},
+           {"job_type", "kds"},
+           {"status", "pending"},
+           {"items", group.items},
+           {"order_type", textOf(jsonField(order, "kind"))},
+           {"table_no", textOrNull(jsonField(data, "table_no"))},
+           {"guest_name", textOrNull(jsonField(data, "guest_name"))},
+           {"created_at", at},
+           {"updated_at", at}};
+  // Sent before the backend numbered it: the display shows the number on the ticket.
+  if (std::optional<std::string> local = localNumberShown(order)) row["local_seq"] = *local;
+  return row;
 }
 
 QCoro::Task<std::optional<QString>> KdsJobService::_createJob(QDateTime now, KdsJobGroup group, Json order,

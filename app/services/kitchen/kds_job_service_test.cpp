@@ -74,6 +74,24 @@ TEST(KdsJobService, DailyNumberIsAnInteger) {
   }
 }
 
+TEST(KdsJobService, AnOrderSentUnderItsLocalNumberCarriesItToTheDisplay) {
+  const Json details = {Json{{"uuid", "a"}, {"kds", {"line"}}}};
+  struct Case {
+    const char* name;
+    Json dailySeq;
+    Json local;  // the row's local_seq; null: none
+  };
+  const std::vector<Case> cases = {{"not numbered yet", -1, "L2-Kiosk 1"}, {"numbered since", 14, nullptr}};
+  for (const Case& c : cases) {
+    FakeTable table;
+    Json order = orderWith(details, c.dailySeq);
+    order["local_seq"] = "L2-Kiosk 1";
+    (void)awaitTask(KdsJobService::createJobsAt(order, {"s1", Json::object(), table.inserter()}, kNow));
+    ASSERT_EQ(table.rows.size(), 1u) << c.name;
+    EXPECT_EQ(table.rows[0].value("local_seq", Json()), c.local) << c.name;
+  }
+}
+
 TEST(KdsJobService, AFailedRowLeavesTheOthers) {
   FakeTable table;
   table.failStation = "line";

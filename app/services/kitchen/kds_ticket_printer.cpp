@@ -1,4 +1,5 @@
 #include "app/services/kitchen/kds_ticket_printer.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/utils/json_text.h"
 
 #include "app/utils/string_utils.h"
@@ -51,7 +52,8 @@ QString KdsTicketPrinter::ticketText(const Json& job, const Json& store, const s
   const QString storeName = _s(jsonField(store, "name"));
   if (!storeName.isEmpty()) out += center(storeName, w) + "\n";
   const QString type = jsonText(jsonField(job, "order_type"));
-  const QString seq = jsonText(jsonField(job, "daily_seq"));
+  QString seq = jsonText(jsonField(job, "daily_seq"));
+  if (std::optional<std::string> local = localNumberShown(job)) seq = QString::fromStdString(*local);
   if (!type.isEmpty() || !seq.isEmpty()) out += center(type.toUpper() + " #" + seq, w) + "\n";
   out += boldOff();
   out += fontNormal();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/extensions/store_tile_l10n_ext.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/printing/tspl_label_printer.h"
@@ -177,6 +178,9 @@ QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConf
   const QString kind = jsonText(jsonField(order, "kind"));
   QString number = jsonText(jsonField(order, "daily_seq"));
   if (number.isEmpty()) number = jsonText(jsonField(order, "seq"));
+  // Not numbered by the backend yet: the station's own number, as the guest was told.
+  const std::optional<std::string> local = localNumberShown(order);
+  if (local) number = QString::fromStdString(*local);
   if (kind.isEmpty() && number.isEmpty()) return {};
   const auto known = getOrderKind(kind.toStdString());
   QString lan2Code = jsonText(jsonField(config, "lan2_code"));
@@ -187,10 +191,21 @@ QString KitchenPrinter::_printKindAndNumber(const Json& order, const KitchenConf
   const QString second =
       known ? tileLabel(l10n::localizationsForCode(lan2Code), QString::fromStdString(known->key)) : QString();
   QString text = chooseLanguage(main, second, config);
-  if (!number.isEmpty()) text += " #" + number;
-  text = text.trimmed();
   QString out = _fCmd(size);
-  out += boldOn() + center(text, columns() / size) + "\n";
+  const int width = columns() / size;
+  if (local && printWidth((text + " #" + number).trimmed()) > width) {
+    // A station's number is longer than a daily one: on a line of its own, not cut off,
+    // at the normal size when the large one has no room for it.
+    const QString numberLine = "#" + number;
+    out += boldOn() + center(text.trimmed(), width) + "\n";
+    if (printWidth(numberLine) <= width)
+      out += center(numberLine, width) + "\n";
+    else
+      out += _fCmd(1) + center(numberLine, columns()) + "\n";
+  } else {
+    if (!number.isEmpty()) text += " #" + number;
+    out += boldOn() + center(text.trimmed(), width) + "\n";
+  }
   out += boldOff();
   out += fontNormal();
   return out;

@@ -69,6 +69,39 @@ TEST(KitchenPrinter, DefaultTicket) {
   expectTicketFits(printer, printer.defaultText(order, config), "default ticket");
 }
 
+TEST(KitchenPrinter, AStationsLocalNumberPrintsWholeUntilTheDailyNumberComes) {
+  struct Case {
+    const char* name;
+    Json dailySeq;
+    const char* local;
+    KitchenConfig config;
+    std::string shownNumber;
+    bool ownLine;
+  };
+  const std::vector<Case> cases = {
+      {"numbered: the daily number", 42, "L3-Kiosk 1", Json::object(), "#42", false},
+      {"short local number, on the kind line", -1, "L3-K1", Json::object(), "#L3-K1", false},
+      {"long local number, both languages", -1, "L12-Front Door Kiosk", Json{{"dual_lan", true}},
+       "#L12-Front Door Kiosk", true},
+  };
+  for (const bool wide : {true, false}) {
+    for (const Case& c : cases) {
+      KitchenPrinter printer({.is80mm = wide});
+      Json order = orderOf({line("Burger", 1)});
+      order["daily_seq"] = c.dailySeq;
+      order["local_seq"] = c.local;
+      KitchenConfig config = c.config;
+      config["print_store"] = false;
+      const QString ticket = shown(printer.defaultText(order, config));
+      const std::string what = std::string(c.name) + (wide ? " 80mm" : " 58mm");
+      EXPECT_TRUE(ticket.contains(QString::fromStdString(c.shownNumber))) << what << "\n" << ticket.toStdString();
+      const QString head = ticket.section(QLatin1Char('\n'), 0, 0);
+      EXPECT_EQ(!head.contains(QLatin1Char('#')), c.ownLine) << what << "\n" << ticket.toStdString();
+      expectTicketFits(printer, printer.defaultText(order, config), what);
+    }
+  }
+}
+
 TEST(KitchenPrinter, OnlineTimeOnlyWhenTheServiceKindSaysWhen) {
   KitchenPrinter printer;
   const KitchenConfig config = {{"print_online_time", true}};

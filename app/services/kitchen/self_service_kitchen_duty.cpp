@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "app/domain/orders/order_payment_utils.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
@@ -21,6 +22,7 @@ SelfServiceKitchenDuty::SelfServiceKitchenDuty(Deps deps)
   retry_.setInterval(deps.retryEvery);
   connect(&retry_, &QTimer::timeout, this, [this] {
     for (const std::string& id : std::set<std::string>(waiting_)) sendInBackground(id);
+    for (const std::string& id : std::set<std::string>(unnumbered_)) numberInBackground(id);
   });
 }
 
@@ -33,8 +35,9 @@ QCoro::Task<bool> SelfServiceKitchenDuty::send(std::string orderId) {
   if (inFlight_.count(orderId)) co_return false;
   const std::optional<Json> order = orders_.snapshot(orderId);
   if (!order || !isDue(*order) || !orders_.needsKitchenPrint(orderId)) {
-    // Sent already, or not (yet) paid: nothing is owed to the kitchen.
+    // Sent already, or not (yet) paid: nothing is owed to the kitchen; a number may be.
     setWaiting(orderId, false);
+    if (order && localNumberShown(*order)) (void)co_await number(orderId);
     co_return true;
   }
   if (!send_) co_return false;
@@ -51,7 +54,46 @@ QCoro::Task<bool> SelfServiceKitchenDuty::send(std::string orderId) {
   inFlight_.erase(orderId);
   if (!sent) logw(kSelfServiceKitchenTag, QStringLiteral("Paid order %1 waits for the kitchen").arg(selfServiceKitchenQ(orderId)));
   setWaiting(orderId, !sent);
+  // Sent under the local number: the daily number is asked for on the next try, not at
+  // once from a backend that has just not answered.
+  if (const std::optional<Json> after = orders_.snapshot(orderId); after && localNumberShown(*after))
+    setUnnumbered(orderId, true);
   co_return sent;
+}
+
+QCoro::Task<bool> SelfServiceKitchenDuty::number(std::string orderId) {
+  if (numbering_.count(orderId)) co_return false;
+  const std::optional<Json> order = orders_.snapshot(orderId);
+  if (!order || !localNumberShown(*order)) {
+    setUnnumbered(orderId, false);
+    co_return true;
+  }
+  numbering_.insert(orderId);
+  QPointer<SelfServiceKitchenDuty> self(this);
+  bool numbered = false;
+  try {
+    numbered = (co_await orders_.ensureDailySeq(orderId)).has_value();
+    // The backend's copy learns the number too; a save that fails stays with the session.
+    if (numbered && self) (void)co_await orders_.upsertOrderRemote(orderId);
+  } catch (const std::exception& e) {
+    logw(kSelfServiceKitchenTag, QStringLiteral("Order %1 sent under its local number, not numbered yet: %2")
+                                     .arg(selfServiceKitchenQ(orderId), QString::fromUtf8(e.what())));
+  }
+  if (!self) co_return numbered;
+  numbering_.erase(orderId);
+  if (!numbered) {
+    const std::optional<Json> now = orders_.snapshot(orderId);
+    numbered = !now || !localNumberShown(*now);
+  }
+  setUnnumbered(orderId, !numbered);
+  co_return numbered;
+}
+
+void SelfServiceKitchenDuty::numberInBackground(std::string orderId) {
+  tasks_.start(QStringLiteral("self-service daily number"),
+               [](QPointer<SelfServiceKitchenDuty> duty, std::string id) -> QCoro::Task<> {
+                 if (duty) (void)co_await duty->number(std::move(id));
+               }(this, std::move(orderId)));
 }
 
 void SelfServiceKitchenDuty::sendInBackground(std::string orderId) {
@@ -68,16 +110,37 @@ void SelfServiceKitchenDuty::sweep() {
     if (!order || !isDue(*order)) continue;
     if (!station.empty() && order->value("station", Json()) != Json(station)) continue;
     const Json id = order->value("uuid", Json());
-    if (id.is_string() && orders_.needsKitchenPrint(id.get<std::string>())) ids.insert(id.get<std::string>());
+    if (!id.is_string()) continue;
+    if (orders_.needsKitchenPrint(id.get<std::string>()))
+      ids.insert(id.get<std::string>());
+    else if (localNumberShown(*order))
+      unnumbered_.insert(id.get<std::string>());
   }
   for (const std::string& id : ids) sendInBackground(id);
+  for (const std::string& id : std::set<std::string>(unnumbered_))
+    if (!ids.count(id)) numberInBackground(id);
+  retryWhileOwed();
 }
 
 void SelfServiceKitchenDuty::setWaiting(const std::string& orderId, bool waiting) {
   const bool changed = waiting ? waiting_.insert(orderId).second : waiting_.erase(orderId) > 0;
-  if (waiting_.empty()) retry_.stop();
-  else if (!retry_.isActive()) retry_.start();
+  retryWhileOwed();
   if (changed) emit waitingChanged();
+}
+
+void SelfServiceKitchenDuty::setUnnumbered(const std::string& orderId, bool unnumbered) {
+  if (unnumbered)
+    unnumbered_.insert(orderId);
+  else
+    unnumbered_.erase(orderId);
+  retryWhileOwed();
+}
+
+void SelfServiceKitchenDuty::retryWhileOwed() {
+  if (waiting_.empty() && unnumbered_.empty())
+    retry_.stop();
+  else if (!retry_.isActive())
+    retry_.start();
 }
 
 }  // namespace kestrio

@@ -3,8 +3,9 @@
 // of the guest's screen: the kiosk hands the order over once its payment is on it, the
 // payment recorder when a kept payment reaches its order, and the store at open for any
 // paid one the kitchen has not got (a station stopped between the charge and the send).
-// A send that fails (the daily number needs the backend) is tried again until it goes out;
-// the order's sent mark keeps it from going twice.
+// A send that fails is tried again until it goes out; the order's sent mark keeps it from
+// going twice. When the backend does not answer for the daily number the ticket goes out
+// under the station's local number, and the order is numbered once the backend answers.
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -50,12 +51,20 @@ class SelfServiceKitchenDuty : public QObject {
   void sweep();
   // The orders whose send failed and waits for the next try.
   const std::set<std::string>& waiting() const { return waiting_; }
+  // Sent under a local number, the order gets its daily number; true once it has one (or
+  // needs none). Not printed again: it is sent already.
+  QCoro::Task<bool> number(std::string orderId);
+  // The orders sent under a local number that wait for their daily number.
+  const std::set<std::string>& unnumbered() const { return unnumbered_; }
 
  signals:
   void waitingChanged();
 
  private:
   void setWaiting(const std::string& orderId, bool waiting);
+  void setUnnumbered(const std::string& orderId, bool unnumbered);
+  void numberInBackground(std::string orderId);
+  void retryWhileOwed();
 
   OrderSession& orders_;
   StoreTaskOwner& tasks_;
@@ -64,6 +73,8 @@ class SelfServiceKitchenDuty : public QObject {
   QTimer retry_;
   std::set<std::string> inFlight_;
   std::set<std::string> waiting_;
+  std::set<std::string> numbering_;
+  std::set<std::string> unnumbered_;
 };
 
 }  // namespace kestrio

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/domain/orders/ticket_number.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/services/kitchen/test/counting_order_backend.h"
@@ -41,6 +42,7 @@ class SelfServiceKitchen : public ::testing::Test {
       ++sends;
       KitchenSendOptions options;
       options.forceUpsert = false;
+      options.localNumberWhenUnreachable = true;
       return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(id), session, *work, options);
     };
     duty = std::make_unique<SelfServiceKitchenDuty>(SelfServiceKitchenDuty::Deps{*orders, tasks, std::move(send)});
@@ -102,6 +104,42 @@ TEST_F(SelfServiceKitchen, ASendRefusedItsNumberPrintsOnceTheBackendAnswers) {
   settle();
   EXPECT_EQ(grill.prints().size(), 1u);
   EXPECT_EQ(sends, 2);
+}
+
+TEST_F(SelfServiceKitchen, WithTheBackendAwayTheTicketPrintsUnderTheLocalNumberAndIsNumberedOnItsReturn) {
+  const std::string id = addOrder("kiosk", true);
+  backend.seqUnanswered = 2;  // the payment's send and the next try
+  EXPECT_TRUE(awaitTask(duty->send(id)));
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grill.prints().size() == 1; }, 5000));
+  const std::string local = orders->snapshot(id)->value("local_seq", std::string());
+  EXPECT_TRUE(isLocalTicketNumber(local)) << local;
+  EXPECT_TRUE(grill.prints()[0].contains(QByteArray::fromStdString("#" + local))) << grill.prints()[0].toStdString();
+  EXPECT_EQ(orders->snapshot(id)->value("daily_seq", Json()), -1);
+  EXPECT_FALSE(orders->needsKitchenPrint(id)) << "marked sent as any send marks it";
+  EXPECT_TRUE(duty->waiting().empty());
+  EXPECT_TRUE(duty->unnumbered().count(id));
+
+  // Still no answer: the order keeps waiting for its number.
+  duty->sweep();
+  settle();
+  EXPECT_EQ(orders->snapshot(id)->value("daily_seq", Json()), -1);
+  EXPECT_TRUE(duty->unnumbered().count(id));
+  EXPECT_EQ(backend.saves, 0);
+
+  // The backend answers: numbered and saved, the local number kept, nothing printed again.
+  duty->sweep();
+  settle();
+  EXPECT_EQ(orders->snapshot(id)->value("daily_seq", Json()), 1);
+  EXPECT_EQ(orders->snapshot(id)->value("local_seq", std::string()), local);
+  EXPECT_TRUE(duty->unnumbered().empty());
+  EXPECT_EQ(backend.saves, 1);
+  duty->sweep();
+  EXPECT_TRUE(awaitTask(duty->send(id)));
+  settle();
+  EXPECT_EQ(grill.prints().size(), 1u);
+  EXPECT_EQ(sends, 1);
+  EXPECT_EQ(backend.seq, 1) << "one daily number asked for and given";
 }
 
 TEST_F(SelfServiceKitchen, OnlyPaidKioskOrdersAreOwedToTheKitchen) {

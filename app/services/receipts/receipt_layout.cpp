@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "app/domain/orders/order_kinds.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/services/receipts/receipt_printer.h"
-#include "app/utils/string_utils.h"
 #include "app/state/settings_values.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 
@@ -50,7 +51,9 @@ QString ReceiptPrinter::_buildTipQrUrl(const Json& ticket, const ReceiptConfig& 
 }
 
 QString ReceiptPrinter::_buildOrderQrData(const Json& ticket) {
-  const QString seq = textOf(member(ticket, "daily_seq"));
+  // Not numbered by the backend yet: the station's own number, which its scanner reads.
+  const std::optional<std::string> local = localNumberShown(ticket);
+  const QString seq = local ? QString::fromStdString(*local) : textOf(member(ticket, "daily_seq"));
   if (seq.isEmpty()) return {};
   const auto split = integerOf(member(ticket, "split_idx"));
   return split ? seq + QLatin1Char('|') + QString::number(*split) : seq;
@@ -102,7 +105,8 @@ QString ReceiptPrinter::_buildReceipt(const Json& ticket, const ReceiptConfig& c
   const Json& data = member(ticket, "data");
   const Json& order = member(data, "order");
   const QString kindText = _s(member(ticket, "kind"));
-  const QString seq = _s(member(ticket, "daily_seq"));
+  const std::optional<std::string> local = localNumberShown(ticket);
+  const QString seq = local ? _s(Json(*local)) : _s(member(ticket, "daily_seq"));
   const bool platform = textOf(member(ticket, "source")) == QLatin1String("thirdparty") ||
                         textOf(member(ticket, "type")) == QLatin1String("thirdparty");
   const QString khNumber = textOf(member(member(facts, "ext_info"), "kh_number"));

@@ -58,6 +58,10 @@ TEST_F(ReceiptPrint, TheOrderQrCarriesTheNumberAndSplitThatTheScannerReads) {
     EXPECT_EQ(ReceiptPrinter::_buildOrderQrData(ticket), c.data);
     if (!c.data.isEmpty()) EXPECT_EQ(parseOrderQr(c.data), c.seq.get<std::int64_t>()) << c.data.toStdString();
   }
+  // Not numbered by the backend yet: the station's own number, which the scanner takes.
+  EXPECT_EQ(ReceiptPrinter::_buildOrderQrData(Json{{"daily_seq", -1}, {"local_seq", "L4-Kiosk 1"}}), "L4-Kiosk 1");
+  EXPECT_EQ(parseLocalOrderQr("L4-Kiosk 1"), std::optional<QString>("L4-Kiosk 1"));
+  EXPECT_EQ(ReceiptPrinter::_buildOrderQrData(Json{{"daily_seq", 15}, {"local_seq", "L4-Kiosk 1"}}), "15");
   ReceiptPrinter p = printer();
   const QByteArray qr = p.renderQrRaster("12|1").value();
   const QByteArray sent = print(Json{{"daily_seq", 12}, {"split_idx", 1}}, Json{{"order_qr", true}});

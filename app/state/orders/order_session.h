@@ -33,6 +33,13 @@ using SaveResult = Result<SaveOutcome, SaveInfo>;
 enum class LoadOutcome { online, offline };
 using LoadResult = Result<LoadOutcome, std::monostate>;
 
+// The daily number could not be had because the backend did not answer (as opposed to
+// refusing the request): worth asking again later.
+class DailySeqUnreachable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class OrderSession : public BaseOrderSession {
   Q_OBJECT
  public:
@@ -101,6 +108,10 @@ class OrderSession : public BaseOrderSession {
   // Daily ticket numbers.
   QCoro::Task<std::optional<std::int64_t>> ensureDailySeq(std::string id);
   QCoro::Task<std::optional<std::int64_t>> fetchNextDailyTicketSeqForOrder(Json order);
+  // The order's station-local number (`local_seq`), given once, from a count per business
+  // day kept in the box before it is used, so a restart never gives one twice. The order's
+  // `daily_seq` is left as it is. Throws when the count cannot be kept.
+  QCoro::Task<std::string> ensureLocalSeq(std::string id);
 
   // Splits and held lines.
   QCoro::Task<int> addSplits(std::string id, int count);

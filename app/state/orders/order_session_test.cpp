@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <set>
 
+#include "app/domain/orders/ticket_number.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
 #include "app/state/store/test/fake_clock.h"
 #include "app/utils/log.h"
+#include "app/utils/string_utils.h"
 
 namespace kestrio {
 namespace {
@@ -1524,6 +1526,68 @@ TEST_F(OrderSessionTest, DailySeqSeriesKeyStartAndAnswerForms) {
     }
     EXPECT_EQ(stored, *number) << c.name;
   }
+}
+
+TEST_F(OrderSessionTest, LocalTicketNumbersCountOnThroughARestartAndAgainFromOneEachDay) {
+  backend.reachable = false;
+  auto unreachableSeq = [](OrderSession& session, const std::string& id) {
+    return awaitTask([](OrderSession& s, std::string id) -> QCoro::Task<bool> {
+      try {
+        (void)co_await s.ensureDailySeq(id);
+      } catch (const DailySeqUnreachable&) {
+        co_return true;
+      }
+      co_return false;
+    }(session, id));
+  };
+  std::string first, second, third;
+  std::string firstId;
+  {
+    auto session = makeSession("Kiosk 2");
+    (void)awaitTask(session->load());
+    firstId = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    (void)awaitTask(session->addSplits(firstId, 1));
+    const std::string next = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    EXPECT_TRUE(unreachableSeq(*session, firstId)) << "an unanswered request is told apart";
+    first = awaitTask(session->ensureLocalSeq(firstId));
+    EXPECT_EQ(awaitTask(session->ensureLocalSeq(firstId)), first) << "given once per order";
+    second = awaitTask(session->ensureLocalSeq(next));
+    EXPECT_NE(first, second);
+    const Json* order = session->getById(firstId);
+    EXPECT_EQ(order->at("local_seq"), first);
+    EXPECT_EQ(order->at("daily_seq"), -1) << "the shared series is untouched";
+    EXPECT_EQ(order->at("splits").at(0).at("local_seq"), first);
+  }
+  {
+    // A restart over the same box goes on counting.
+    auto session = makeSession("Kiosk 2");
+    (void)awaitTask(session->load());
+    const std::string id = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    third = awaitTask(session->ensureLocalSeq(id));
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    // The next business day counts from the start again.
+    clock.setWallClock(clock.now().addDays(1));
+    const std::string tomorrow = awaitTask(session->createOrder("s", {}, "togo"))["uuid"];
+    EXPECT_EQ(awaitTask(session->ensureLocalSeq(tomorrow)), first);
+    // Another station of the store counts on its own, in its own form.
+    auto other = makeSession("Kiosk 3", "other");
+    (void)awaitTask(other->load());
+    const std::string theirs = awaitTask(other->createOrder("s", {}, "togo"))["uuid"];
+    EXPECT_NE(awaitTask(other->ensureLocalSeq(theirs)), awaitTask(session->ensureLocalSeq(tomorrow)));
+  }
+  for (const std::string& form : {first, second, third}) {
+    EXPECT_TRUE(isLocalTicketNumber(form)) << form;
+    EXPECT_EQ(safeInt(Json(form), -1), -1) << form;
+  }
+  // The backend answers again: the order takes its shared number and keeps its local one.
+  backend.reachable = true;
+  auto session = makeSession("Kiosk 2");
+  (void)awaitTask(session->load());
+  const auto number = awaitTask(session->ensureDailySeq(firstId));
+  ASSERT_TRUE(number);
+  EXPECT_EQ(session->getById(firstId)->at("daily_seq"), *number);
+  EXPECT_EQ(session->getById(firstId)->at("local_seq"), first);
 }
 
 TEST_F(OrderSessionTest, HeldLinesReleaseOnTheTimer) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "app/domain/orders/order_pricing.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/clock.h"
 #include "app/utils/log.h"
@@ -13,6 +14,11 @@ namespace {
 const QString kOrderSessionTicketsTag = QStringLiteral("OrderSession");
 
 std::string orderSessionTicketsText(const Json& v) { return v.is_string() ? v.get<std::string>() : (v.is_null() ? "" : v.dump()); }
+
+// Business day -> the last local number given that day.
+const std::string kLocalSeqKey = "local_ticket_seq";
+// Days of counts kept: an order of an earlier day may still be numbered after midnight.
+constexpr std::size_t kLocalSeqDays = 7;
 
 }  // namespace
 
@@ -89,13 +95,60 @@ QCoro::Task<std::optional<std::int64_t>> OrderSession::fetchNextDailyTicketSeqFo
   params["p_y_m_d"] = key;
   params["p_start"] = start;
   auto reply = co_await deps_.backend.rpc(std::string("next_daily_seq"), std::move(params));
-  if (!reply) throw std::runtime_error("next_daily_seq failed: " + reply.message());
+  if (!reply) {
+    if (reply.outcome() == OrderBackendOutcome::unreachable)
+      throw DailySeqUnreachable("next_daily_seq failed: " + reply.message());
+    throw std::runtime_error("next_daily_seq failed: " + reply.message());
+  }
   Json value = reply.value();
   if (value.is_object() && value.contains("data")) value = value["data"];
   if (value.is_array() && value.size() == 1) value = value[0];
   if (value.is_object() && value.size() == 1 && value.begin()->is_number()) value = *value.begin();
   if (!value.is_number()) co_return std::nullopt;
   co_return static_cast<std::int64_t>(value.get<double>());
+}
+
+QCoro::Task<std::string> OrderSession::ensureLocalSeq(std::string id) {
+  const Json* order = getById(id);
+  if (!order) throw OrderStateError("Order " + id + " not found");
+  if (const auto it = order->find("local_seq");
+      it != order->end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    co_return it->get<std::string>();
+  std::string day = order->contains("y_m_d") ? orderSessionTicketsText((*order)["y_m_d"]) : std::string{};
+  if (day.empty()) day = currentBizDate();
+  if (!box_) throw std::runtime_error("No box for the local ticket number");
+  // Counted and kept in one synchronous step: two orders numbered at once never share one,
+  // and the count is on disk before the number is printed.
+  Json counts = box_->get(kLocalSeqKey).value_or(Json::object());
+  if (!counts.is_object()) counts = Json::object();
+  const std::int64_t n = std::max<std::int64_t>(safeInt(counts.value(day, Json(0)), 0), 0) + 1;
+  counts[day] = n;
+  while (counts.size() > kLocalSeqDays) {
+    // The oldest other day goes; the day just counted always stays.
+    std::optional<std::string> oldest;
+    for (const auto& [key, value] : counts.items())
+      if (key != day && (!oldest || key < *oldest)) oldest = key;
+    counts.erase(*oldest);
+  }
+  const StorageResult kept = box_->putSync(kLocalSeqKey, counts);
+  if (!kept.ok()) throw std::runtime_error("Local ticket number not kept: " + kept.message());
+  const std::string number = localTicketNumber(deps_.station ? deps_.station() : std::string{}, n);
+  std::string given = number;
+  co_await editOrder(
+      id,
+      [&given](Json& o) {
+        const Json& had = o.value("local_seq", Json());
+        if (had.is_string() && !had.get_ref<const std::string&>().empty()) {
+          given = had.get<std::string>();
+          return;
+        }
+        o["local_seq"] = given;
+        if (o.contains("splits") && o["splits"].is_array())
+          for (auto& split : o["splits"])
+            if (split.is_object()) split["local_seq"] = given;
+      },
+      -1);
+  co_return given;
 }
 
 // ---- splits ----------------------------------------------------------------------

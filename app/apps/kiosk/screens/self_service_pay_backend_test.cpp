@@ -20,19 +20,20 @@
 #include "app/apps/kiosk/widgets/self_service_tile.h"
 #include "app/apps/tableside/screens/tableside_cover_page.h"
 #include "app/apps/tableside/screens/tableside_order_page.h"
+#include "app/domain/orders/ticket_number.h"
 #include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
 #include "app/shell/app_frame.h"
 #include "app/state/orders/order_session.h"
-#include "app/widgets/pinpad_dialog.h"
 #include "app/state/setting_session.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/store/store_boundary.h"
 #include "app/store/store_session.h"
+#include "app/widgets/pinpad_dialog.h"
 #include "backend/harness/backend_harness.h"
 #include "host/terminal_library/simulated_terminal_library.h"
 #include "tools/demo_printer/escpos_rendering.h"
@@ -329,7 +330,7 @@ TEST(SelfServicePayBackend, WithoutAReceiptPrinterTheDialogOpensAndItsEmailReach
   ASSERT_NE(d.p.find<KioskCoverPage>(), nullptr) << d.p.router->location().toStdString();
 }
 
-TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPushedOnItsReturn) {
+TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheSendPrintsUnderTheLocalNumberAndNumbersOnItsReturn) {
   SelfPayDemo d;
   const QString problem = d.open();
   ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
@@ -337,23 +338,28 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPush
   const SelfPayKioskCart cart = selfPayKioskCart(d);
   ASSERT_FALSE(cart.orderId.empty()) << d.p.router->location().toStdString();
   const std::int64_t itemsTotal = testing::taxedTotal({{"menu", cart.itemId.c_str()}});
-  // The terminal has approved; the backend goes away before anything is uploaded.
+  // The terminal has approved; the backend goes away before anything is numbered or uploaded.
   const double tip = selfPayTipAndSign(d.p, [&] { gateway.stop(); });
   ASSERT_GT(tip, 0);
   QPointer<PaymentSuccessDialog> success = d.p.find<PaymentSuccessDialog>({}, 60000);
+  // The kitchen does not wait for the backend: the ticket prints under the station's own
+  // number while the gateway is still down.
+  const bool printed = waitUntil([&] { return !jobs(d.p.kitchenPrinter).empty(); }, 20000);
+  const auto local = d.orders->snapshot(cart.orderId);
   const bool started = gateway.start();
   ASSERT_FALSE(success.isNull()) << "the failed upload ends the run before the dialog";
+  ASSERT_TRUE(printed) << "no kitchen ticket while the backend was away";
   ASSERT_TRUE(started);
-  ASSERT_TRUE(d.orders->isDirty(cart.orderId)) << "kept to be pushed";
-  const auto local = d.orders->snapshot(cart.orderId);
   ASSERT_TRUE(local.has_value());
   ASSERT_EQ(local->at("data").at("pay").size(), 1u) << "paid on the station while the backend was away";
-  // Its kitchen send needs a daily number from the backend: the order stays unsent, as
-  // recall shows it, rather than marked sent with nothing printed.
-  EXPECT_TRUE(jobs(d.p.kitchenPrinter).empty());
-  EXPECT_TRUE(d.orders->needsKitchenPrint(cart.orderId));
-  EXPECT_TRUE(selfPayRow(d.p.storeId, cart.orderId).is_null() ||
-              selfPayRow(d.p.storeId, cart.orderId)["data"]["data"].value("pay", Json::array()).empty());
+  EXPECT_EQ(local->value("daily_seq", Json()), -1) << "no shared number yet";
+  const std::string localNumber = local->value("local_seq", std::string());
+  ASSERT_TRUE(isLocalTicketNumber(localNumber)) << local->dump();
+  EXPECT_NE(localNumber.find(d.context->station()->toStdString()), std::string::npos) << localNumber;
+  const QString ticket = selfPayReadable(jobs(d.p.kitchenPrinter).front());
+  EXPECT_TRUE(ticket.contains(QStringLiteral("#") + QString::fromStdString(localNumber))) << ticket.toStdString();
+  EXPECT_FALSE(d.orders->needsKitchenPrint(cart.orderId)) << "marked sent as any send marks it";
+  ASSERT_TRUE(d.orders->isDirty(cart.orderId)) << "kept to be pushed";
 
   // The backend is back: the order session's push sends it, paid once.
   ASSERT_TRUE(waitUntil(
@@ -367,15 +373,39 @@ TEST(SelfServicePayBackend, TheGatewayStoppedBeforeTheUploadStillEndsPaidAndPush
   ASSERT_TRUE(waitUntil([&] { return success.isNull() || !success->isVisible(); }, 25000));
   ASSERT_NE(d.p.find<KioskCoverPage>(), nullptr) << d.p.router->location().toStdString();
 
-  // The store tries the paid order's kitchen send again: numbered now, its ticket prints,
-  // once, with the screen long gone.
-  ASSERT_TRUE(waitUntil([&] { return !jobs(d.p.kitchenPrinter).empty(); }, 45000)) << "no kitchen ticket";
+  // The store's next try numbers the order, with the screen long gone: the shared number
+  // on the station and the backend, the local one kept, the ticket not printed again.
+  Json number;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        number = d.orders->snapshot(cart.orderId)->value("daily_seq", Json());
+        return number.is_number() && number.get<int>() > 0;
+      },
+      45000))
+      << number.dump();
+  EXPECT_EQ(d.orders->snapshot(cart.orderId)->value("local_seq", std::string()), localNumber);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Json row = selfPayRow(d.p.storeId, cart.orderId);
+        return !row.is_null() && row["data"].value("daily_seq", Json()) == number;
+      },
+      20000));
+  EXPECT_EQ(selfPayRow(d.p.storeId, cart.orderId)["data"].value("local_seq", std::string()), localNumber);
+  // The display job kept while the backend was away goes in with the ticket's number.
+  Json displayJobs;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        displayJobs = BackendHarness::shared().query(
+            "SELECT local_seq FROM app_public.kds_jobs WHERE order_id = $1 AND job_type = 'kds'",
+            {QString::fromStdString(cart.orderId)});
+        return displayJobs.is_array() && !displayJobs.empty();
+      },
+      45000))
+      << "no display job";
+  for (const Json& job : displayJobs) EXPECT_EQ(job.value("local_seq", Json()), localNumber) << displayJobs.dump();
   ASSERT_TRUE(d.idle());
   EXPECT_EQ(jobs(d.p.kitchenPrinter).size(), 1u);
   EXPECT_FALSE(d.orders->needsKitchenPrint(cart.orderId));
-  const Json number = d.orders->snapshot(cart.orderId)->value("daily_seq", Json());
-  ASSERT_TRUE(number.is_number()) << number.dump();
-  EXPECT_TRUE(selfPayReadable(jobs(d.p.kitchenPrinter).front()).contains(QString::number(number.get<int>())));
 }
 
 TEST(SelfServicePayBackend, TableSidePaysWithoutAKitchenSendOrANumberAndTheNextAddStartsANewDraft) {

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/domain/orders/ticket_number.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 
@@ -63,13 +64,38 @@ QCoro::Task<std::optional<std::string>> findOrderByDailySeq(QrScanContext contex
   co_return orderId;
 }
 
+std::optional<QString> parseLocalOrderQr(const QString& text) {
+  const QString code = text.trimmed().section(QLatin1Char('|'), 0, 0).trimmed();
+  if (!isLocalTicketNumber(code.toStdString())) return std::nullopt;
+  return code;
+}
+
+std::optional<std::string> findOrderByLocalSeq(const QrScanContext& context, const QString& localSeq) {
+  if (!context.session) return std::nullopt;
+  const Json wanted = localSeq.toStdString();
+  for (const Json* order : context.session->all()) {
+    if (!order || !order->is_object() || order->value("local_seq", Json()) != wanted) continue;
+    std::string id = idOf(*order);
+    if (!id.empty()) return id;
+  }
+  return std::nullopt;
+}
+
 QCoro::Task<> handleOrderQrScan(QrScanContext context, QString text) {
   const auto number = parseOrderQr(text);
-  if (!number) co_return;
-  const auto found = co_await findOrderByDailySeq(context, *number);
+  // A station's own number, given while the backend could not number the order: only
+  // the station's orders carry it.
+  const auto local = number ? std::nullopt : parseLocalOrderQr(text);
+  if (!number && !local) co_return;
+  std::optional<std::string> found;
+  if (number)
+    found = co_await findOrderByDailySeq(context, *number);
+  else
+    found = findOrderByLocalSeq(context, *local);
   if (!context.screen) co_return;
   if (!found) {
-    if (context.snack) context.snack(QStringLiteral("Order #%1 not found").arg(*number));
+    if (context.snack)
+      context.snack(QStringLiteral("Order #%1 not found").arg(number ? QString::number(*number) : *local));
     co_return;
   }
   const QString route =

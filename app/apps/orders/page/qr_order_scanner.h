@@ -32,6 +32,10 @@ struct QrScanContext {
 
 std::optional<std::int64_t> parseOrderQr(const QString& text);
 QCoro::Task<std::optional<std::string>> findOrderByDailySeq(QrScanContext context, std::int64_t dailySeq);
+// A station's local ticket number in the code ("L3-Kiosk 1", with or without "|<split>"),
+// and the order of the session that carries it.
+std::optional<QString> parseLocalOrderQr(const QString& text);
+std::optional<std::string> findOrderByLocalSeq(const QrScanContext& context, const QString& localSeq);
 QCoro::Task<> handleOrderQrScan(QrScanContext context, QString text);
 
 // Wraps a screen and catches the scanner's keystrokes in a field placed outside the

@@ -114,6 +114,39 @@ TEST_F(OrderQrScanTest, FetchesAnOrderOnlyTheBackendKnows) {
   EXPECT_EQ(session->getById("old-7")->at("daily_seq"), 7);
 }
 
+TEST_F(OrderQrScanTest, AStationsLocalNumberOpensItsOrder) {
+  // One order sent under a station's local number, another with the shared number 3:
+  // the local "L3" is not the daily 3.
+  const std::string shared = orderWithSeq(3);
+  const std::string local = awaitTask(session->createOrder("store-1"))["uuid"];
+  awaitTask([&]() -> QCoro::Task<int> {
+    co_await session->editOrder(local, [](Json& o) { o["local_seq"] = "L3-Kiosk 1"; });
+    co_return 0;
+  }());
+  struct Case {
+    const char* name;
+    const char* code;
+    std::string opened;  // "": none
+    std::vector<std::string> snacks;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"the local number", "L3-Kiosk 1", local, {}},
+                         {"with a split index", " L3-Kiosk 1|0 ", local, {}},
+                         {"the shared number", "3", shared, {}},
+                         {"a local number nobody has", "L4-Kiosk 1", "", {"Order #L4-Kiosk 1 not found"}}}) {
+    visits.clear();
+    snacks.clear();
+    awaitTask([&]() -> QCoro::Task<int> {
+      co_await handleOrderQrScan(context(), QString::fromUtf8(c.code));
+      co_return 0;
+    }());
+    EXPECT_EQ(snacks, c.snacks) << c.name;
+    ASSERT_EQ(visits.size(), c.opened.empty() ? 0u : 1u) << c.name;
+    if (!c.opened.empty()) EXPECT_EQ(visits[0].first, "/s/store-1/orders/" + c.opened) << c.name;
+  }
+  EXPECT_TRUE(backend.matches.empty()) << "the backend knows no local numbers";
+}
+
 TEST_F(OrderQrScanTest, NotFoundAndLeftScreens) {
   struct Case {
     const char* name;

@@ -14,10 +14,15 @@ class CountingOrderBackend final : public OrderBackend {
  public:
   int seq = 0;
   int saves = 0;
-  int seqFailures = 0;  // this many next_daily_seq calls fail first
+  int seqFailures = 0;    // this many next_daily_seq calls fail first
+  int seqUnanswered = 0;  // this many next_daily_seq calls get no answer first
 
   QCoro::Task<OrderBackendResult> rpc(std::string function, Json params) override {
     if (function == "next_daily_seq") {
+      if (seqUnanswered > 0) {
+        --seqUnanswered;
+        co_return OrderBackendResult::failure(OrderBackendOutcome::unreachable, "no answer");
+      }
       if (seqFailures > 0) {
         --seqFailures;
         co_return OrderBackendResult::failure(OrderBackendOutcome::failed, "numbering refused");
