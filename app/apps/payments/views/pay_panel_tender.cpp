@@ -55,7 +55,8 @@ struct TenderGuard {
 QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket) {
   if (!printing) co_return QStringLiteral("No receipt data to print (check printer config)");
   try {
-    if (!co_await printing->printMerchantCopy(ticket, std::nullopt))
+    const bool merchantPrinted = co_await printing->printMerchantCopy(ticket, std::nullopt);
+    if (!merchantPrinted)
       co_return QStringLiteral("No receipt data to print (check printer config)");
     (void)co_await printing->printCustomerCopy(ticket, std::nullopt);
     co_return QStringLiteral("Merchant & customer copy sent to printer");
