@@ -318,8 +318,10 @@ QCoro::Task<> PayPanelLogic::_printReceipt() {
   std::weak_ptr<bool> alive = alive_;
   const auto ticket = readTicket();
   if (!ticket) co_return;
-  // The mark outlives the panel: the order session and the ids are taken now.
+  // The mark outlives the panel: the order session, the store's tasks and the ids are
+  // taken now.
   OrderSession* orders = context_.orders;
+  StoreTaskOwner* tasks = context_.tasks;
   const std::string orderId = orderId_;
   const int idx = idx_;
   QString outcome;
@@ -331,7 +333,13 @@ QCoro::Task<> PayPanelLogic::_printReceipt() {
     outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
   }
   if (!alive.expired() && *alive.lock()) snack(outcome);
-  if (printed && orders) co_await orders->markReceiptedAndSave(orderId, idx);
+  if (!printed || !orders) co_return;
+  // In the store's task where there is one: the mark's save does not hold up the payment.
+  QCoro::Task<> marking = orders->markReceiptedAndSave(orderId, idx);
+  if (tasks)
+    tasks->start(QStringLiteral("receipt mark"), std::move(marking));
+  else
+    co_await std::move(marking);
 }
 
 QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> paymentId, bool skipCustomerCopy) {

@@ -393,6 +393,7 @@ TEST(PayPanelTender, AReceiptThatPrintedMarksTheTicketReceipted) {
     } else {
       finish(logic->_printReceipt());
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.tasks.running() == 0; }, 5000));
     EXPECT_EQ(station.orders->isReceipted("o1"), c.receipted);
     const Json* order = station.orders->getById("o1");
     ASSERT_NE(order, nullptr);
