@@ -10,7 +10,8 @@ QCoro::Task<std::optional<QString>> SecureStationSession::loadLastStore() {
 }
 
 QCoro::Task<void> SecureStationSession::clearAll() {
-  if (!co_await storage_.removeAll())
+  const bool cleared = co_await storage_.removeAll();
+  if (!cleared)
     logw(QStringLiteral("StationSession"), QStringLiteral("Secure storage not cleared"));
 }
 

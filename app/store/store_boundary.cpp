@@ -60,7 +60,9 @@ QCoro::Task<> storeBoundaryFinishThenRelease(std::unique_ptr<StoreProviders> pro
   if (!finished) {
     logw(kStoreBoundaryTag, QStringLiteral("Left the store with a terminal operation still running"));
     tasks.setClosing();
-    while (!co_await tasks.finish(std::chrono::minutes(1))) {
+    for (;;) {
+      const bool done = co_await tasks.finish(std::chrono::minutes(1));
+      if (done) break;
     }
   }
   providers.reset();

@@ -73,7 +73,8 @@ QCoro::Task<> StoreSession::open() {
     offline_ = true;
   }
 
-  if (!co_await setUpServices() || !self || stage_ == Stage::closed) co_return;
+  const bool servicesUp = co_await setUpServices();
+  if (!servicesUp || !self || stage_ == Stage::closed) co_return;
   startAfterSetup();
   setStage(Stage::open);
 }

@@ -517,7 +517,8 @@ QCoro::Task<> PinPadSheet::sendCode() { return otp_->send(); }
 
 QCoro::Task<> PinPadSheet::verifyCode() {
   // Gone while the check ran: the flow went with the sheet and answers false.
-  if (!co_await otp_->verify()) co_return;
+  const bool verified = co_await otp_->verify();
+  if (!verified) co_return;
   otp_->settle();
   if (config_.onOtpVerified) config_.onOtpVerified();
 }

@@ -1,9 +1,15 @@
 #pragma once
-// Small helpers of the widget tests: run the event loop until something holds, and a
+// Small helpers of the widget tests: run the event loop until something holds, a tap
+// delivered by the running loop with the answer of the task waiting on it, and a
 // scripted one-time-code backend.
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <deque>
+#include <memory>
+#include <optional>
 
 #include "app/services/otp/one_time_code_client.h"
 
@@ -17,6 +23,40 @@ bool waitUntil(Pred pred, int ms = 3000) {
     QTest::qWait(5);
   }
   return true;
+}
+
+// A tap delivered by the running event loop, as the program receives a finger's: what the
+// tapped control leaves for later (a dialog's own deletion, a queued resumption) then runs
+// in the order the program runs it.
+// At `at` in the widget, its centre when none is given.
+inline void tapInLoop(QWidget* w, std::optional<QPoint> at = std::nullopt) {
+  QTimer::singleShot(0, w, [w, at] { QTest::mouseClick(w, Qt::LeftButton, {}, at.value_or(w->rect().center())); });
+}
+
+// The answer of an asking task (a dialog helper's), kept once it has come; a lost
+// answer shows as one that is never given.
+template <typename T>
+class Answer {
+ public:
+  explicit Answer(QCoro::Task<T> task) : run_(keep(std::move(task), value_)) {}
+  bool given(int ms = 3000) const {
+    return waitUntil([this] { return value_->has_value(); }, ms);
+  }
+  const T& value() const { return **value_; }
+
+ private:
+  static QCoro::Task<> keep(QCoro::Task<T> task, std::shared_ptr<std::optional<T>> into) {
+    T answer = co_await std::move(task);
+    into->emplace(std::move(answer));
+  }
+  std::shared_ptr<std::optional<T>> value_ = std::make_shared<std::optional<T>>();
+  QCoro::Task<> run_;
+};
+
+// A task that answers nothing, as one that answers true once it has ended.
+inline QCoro::Task<bool> ended(QCoro::Task<> task) {
+  co_await std::move(task);
+  co_return true;
 }
 
 class ScriptedOtpClient : public OneTimeCodeClient {

@@ -158,9 +158,11 @@ QCoro::Task<> showCallerIdHistoryDialog(QWidget* host, CallerIdService& service,
                                         std::function<void(const QString&)> navigate) {
   QPointer<CallerIdHistoryDialog> dialog =
       new CallerIdHistoryDialog(service, std::move(storeId), std::move(savedPort), std::move(navigate), host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
 }
 
 }  // namespace kestrio

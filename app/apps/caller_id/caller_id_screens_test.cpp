@@ -102,6 +102,22 @@ TEST_F(CallerIdScreens, HistoryListsCallsAndTapClosesBeforeOpening) {
   EXPECT_EQ(callTimeText(QDateTime(QDate(2026, 12, 16), QTime(8, 0)), now), "08:00:00");
 }
 
+// Close tapped as a finger taps it, inside the running event loop: the wait of the one
+// who opened the list ends (a dialog deleted as it closed took that resumption along).
+TEST_F(CallerIdScreens, ATappedCloseEndsTheOpenersWait) {
+  QWidget host;
+  host.show();
+  testing::Answer<bool> closed(testing::ended(showCallerIdHistoryDialog(&host, service, "s1", std::nullopt, {})));
+  QPushButton* close = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    for (auto* b : host.findChildren<QPushButton*>())
+      if (b->text() == u"Close" && b->isVisible()) close = b;
+    return close != nullptr;
+  }));
+  testing::tapInLoop(close);
+  EXPECT_TRUE(closed.given());
+}
+
 // A modem line that hands over whatever the test puts in it.
 class LinePort : public CallerIdPort {
  public:

@@ -104,7 +104,9 @@ QCoro::Task<EcrTransactionResult> EcrService::charge(Charge kind, std::int64_t a
     }
     case PaymentProvider::pax: {
       auto service = pax();
-      if (!service || !co_await service->ensureConnection()) co_return EcrTransactionResult::error(kPaxConnectFailed);
+      bool connected = false;
+      if (service) connected = co_await service->ensureConnection();
+      if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
       if (kind == Charge::sale) co_return co_await service->processSale(amount, tcp);
       if (kind == Charge::auth) co_return co_await service->processAuth(amount, tcp);
       co_return co_await service->processRefund(amount, tcp);
@@ -189,11 +191,15 @@ QCoro::Task<EcrTransactionResult> EcrService::onStoredPayment(const EcrPaymentCo
       auto service = pax();
       if (auto map = context.tcpSettings()) {
         const auto stored = TcpConnectionSettings::fromMap(*map);
-        if (!service || !co_await service->ensureConnectionWithSettings(stored))
+        bool connected = false;
+        if (service) connected = co_await service->ensureConnectionWithSettings(stored);
+        if (!connected)
           co_return EcrTransactionResult::error("Cannot connect to PAX terminal at " + nullOr(stored.ip) + ":" +
                                                 nullOr(stored.port));
-      } else if (!service || !co_await service->ensureConnection()) {
-        co_return EcrTransactionResult::error(kPaxConnectFailed);
+      } else {
+        bool connected = false;
+        if (service) connected = co_await service->ensureConnection();
+        if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
       }
       if (tip) co_return co_await service->processAdjust(reference, tipText);
       co_return co_await service->processVoid(reference);
@@ -216,7 +222,9 @@ QCoro::Task<EcrTransactionResult> EcrService::processBatchClose() {
     }
     case PaymentProvider::pax: {
       auto service = pax();
-      if (!service || !co_await service->ensureConnection()) co_return EcrTransactionResult::error(kPaxConnectFailed);
+      bool connected = false;
+      if (service) connected = co_await service->ensureConnection();
+      if (!connected) co_return EcrTransactionResult::error(kPaxConnectFailed);
       co_return co_await service->processBatch();
     }
   }

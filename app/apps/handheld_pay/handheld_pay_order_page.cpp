@@ -471,7 +471,9 @@ QCoro::Task<> handheldCardApproved(HandheldPayRun run, PaymentProvider provider,
           sale.signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
         // Recorded only once the terminal has added it to the sale.
-        if (typed > 0 && co_await sp::adjustAfterSaleTip(ecr, provider, result, typed)) sale.afterSaleTip = typed;
+        bool tipAdded = false;
+        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, provider, result, typed);
+        if (tipAdded) sale.afterSaleTip = typed;
       } else {
         std::optional<QByteArray> signature;
         if (run.deps.signatureDialog) signature = co_await run.deps.signatureDialog(run.page);

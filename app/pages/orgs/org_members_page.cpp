@@ -234,7 +234,8 @@ QCoro::Task<void> OrgMembersPage::addDialog() {
     identifier = field->text().trimmed();
     role = roles->currentData().toString();
   });
-  if (!co_await awaitOrgDialog(dialog) || !self || identifier.isEmpty()) co_return;
+  const bool accepted = co_await awaitOrgDialog(dialog);
+  if (!accepted || !self || identifier.isEmpty()) co_return;
   co_await addMember(identifier, role);
 }
 
@@ -272,7 +273,8 @@ QCoro::Task<void> OrgMembersPage::changeRoleDialog(JsonRow member) {
   styleOrgInputs(dialog);
   QString chosen;
   connect(dialog, &QDialog::accepted, this, [&chosen, roles] { chosen = roles->currentData().toString(); });
-  if (!co_await awaitOrgDialog(dialog) || !self) co_return;
+  const bool accepted = co_await awaitOrgDialog(dialog);
+  if (!accepted || !self) co_return;
   co_await changeRole(member, chosen);
 }
 
@@ -311,7 +313,8 @@ QCoro::Task<void> OrgMembersPage::removeDialog(JsonRow member) {
   text->setWordWrap(true);
   layout->addWidget(text);
   orgMembersPageButtons(dialog, layout, QStringLiteral("Remove"), true);
-  if (!co_await awaitOrgDialog(dialog) || !self) co_return;
+  const bool accepted = co_await awaitOrgDialog(dialog);
+  if (!accepted || !self) co_return;
   co_await removeMember(member);
 }
 

@@ -311,7 +311,8 @@ QCoro::Task<void> StoresHome::addStoreDialog() {
     slug = dialog->slug();
     name = dialog->displayName();
   });
-  if (!co_await awaitOrgDialog(dialog) || !self) co_return;
+  const bool accepted = co_await awaitOrgDialog(dialog);
+  if (!accepted || !self) co_return;
   StoreRepo* repo = repo_.get();
   auto done = co_await repo->createStore(orgId_, slug, name);
   if (!self) co_return;
@@ -353,7 +354,8 @@ QCoro::Task<void> StoresHome::transferStoreDialog(QString storeId, QString store
     target = dialog->targetId();
     notes = dialog->notes();
   });
-  if (!co_await awaitOrgDialog(dialog) || !self || target.isEmpty()) co_return;
+  const bool accepted = co_await awaitOrgDialog(dialog);
+  if (!accepted || !self || target.isEmpty()) co_return;
   auto requested = co_await repo->requestStoreTransfer(storeId, orgId_, target, notes);
   if (!self) co_return;
   supabase::ApiResult<supabase::Done> done = supabase::Done{};

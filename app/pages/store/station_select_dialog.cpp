@@ -143,11 +143,14 @@ QCoro::Task<std::optional<StationChoice>> showStationSelectDialog(QWidget* host,
   QPointer<StationSelectDialog> dialog =
       new StationSelectDialog(std::move(stationIds), std::move(currentStation), std::move(usersDocument), required,
                               host ? host->window() : nullptr);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return std::nullopt;
-  co_return std::optional<StationChoice>(dialog->choice());
+  const std::optional<StationChoice> choice = dialog->choice();
+  dialog->deleteLater();
+  co_return choice;
 }
 
 }  // namespace kestrio

@@ -40,6 +40,7 @@
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/menu_tile.h"
 #include "app/widgets/ui_style.h"
+#include "app/widgets/widget_test_support.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -488,6 +489,24 @@ TEST(StationSelectDialog, ConfirmNeedsARowAndTheRightPasscode) {
   EXPECT_EQ(dialog.choice()->station, "front");
   EXPECT_EQ(dialog.choice()->passcode, "4321");
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// Confirm tapped as a finger taps it, inside the running event loop: the choice reaches
+// the caller (a dialog deleted as it closed took the caller's resumption along unrun).
+TEST(StationSelectDialog, ATappedConfirmGivesTheCallerTheChoice) {
+  QWidget host;
+  host.show();
+  testing::Answer<std::optional<StationChoice>> chosen(
+      showStationSelectDialog(&host, {"back", "front"}, "back", stationUsers(), false));
+  StationSelectDialog* dialog = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] { return (dialog = host.findChild<StationSelectDialog*>()) != nullptr; }));
+  dialog->selectStation(1);
+  dialog->passcodeField()->setText("4321");
+  testing::tapInLoop(dialog->confirmButton());
+  ASSERT_TRUE(chosen.given());
+  ASSERT_TRUE(chosen.value().has_value());
+  EXPECT_EQ(chosen.value()->station, "front");
+  EXPECT_EQ(chosen.value()->passcode, "4321");
 }
 
 TEST(StationSelectDialog, RequiredPromptCannotBeDismissed) {

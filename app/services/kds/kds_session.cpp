@@ -259,7 +259,8 @@ QCoro::Task<> KdsSession::fetchAndAcknowledgeJob(QString jobId) {
     jobs_[id] = read.row;
     persistJobs();
     notify();
-    if (co_await updateJobStatus(jobId, QStringLiteral("preparing")) && self) {
+    const bool acknowledged = co_await updateJobStatus(jobId, QStringLiteral("preparing"));
+    if (acknowledged && self) {
       logd(kKdsSessionTag, QStringLiteral("KDS Session: Auto-acknowledged job %1 (set to preparing)").arg(jobId));
     }
     co_return;

@@ -351,7 +351,8 @@ QCoro::Task<bool> AutoKitchenService::_packTogoItemsOnly(Json order, std::string
   copy["kind"] = "togo";
   calcPrices(copy);
   try {
-    if (co_await PackPrintService::print(std::move(copy), work.deps().printers(), work.deps().station())) {
+    const bool packed = co_await PackPrintService::print(std::move(copy), work.deps().printers(), work.deps().station());
+    if (packed) {
       logi(kTag, QStringLiteral("AutoKitchenService: Togo-only pack printed for %1 (%2 items)").arg(q(orderId)).arg(count));
       co_return true;
     }
@@ -374,7 +375,8 @@ QCoro::Task<> AutoKitchenService::_maybePayslipDeliveryPacker(Json order, Kitche
   }
   if (!found || !work.deps().printMerchantCopy) co_return;
   try {
-    if (co_await work.deps().printMerchantCopy(std::move(order)))
+    const bool slipPrinted = co_await work.deps().printMerchantCopy(std::move(order));
+    if (slipPrinted)
       logi(kTag, QStringLiteral("AutoKitchenService: Delivery pay slip printed"));
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("AutoKitchenService: delivery pay slip failed: %1").arg(what(e)));

@@ -132,7 +132,8 @@ QCoro::Task<std::optional<QString>> KdsJobService::_createJob(QDateTime now, Kds
                                                               QString orderId, Context context) {
   Json row = _jobRow(now, group, order, orderId, context);
   const QString id = QString::fromStdString(textOf(jsonField(row, "id")));
-  if (std::optional<QString> inserted = co_await insertedKdsRow(context, row)) co_return inserted;
+  const std::optional<QString> inserted = co_await insertedKdsRow(context, row);
+  if (inserted) co_return inserted;
   if (context.backlog) {
     context.backlog->keep(row);
     logi(kTag, QStringLiteral("KDS: Job %1 for %2 kept for another try").arg(id, group.stationId));
@@ -144,7 +145,8 @@ QCoro::Task<int> KdsJobService::retryKept(Context context) {
   if (!context.backlog) co_return 0;
   int left = 0;
   for (const Json& row : context.backlog->rows()) {
-    if ((co_await insertedKdsRow(context, row)).has_value()) {
+    const std::optional<QString> inserted = co_await insertedKdsRow(context, row);
+    if (inserted.has_value()) {
       context.backlog->drop(textOf(jsonField(row, "id")));
       logi(kTag, QStringLiteral("KDS: Kept job %1 went in").arg(QString::fromStdString(textOf(jsonField(row, "id")))));
     } else {

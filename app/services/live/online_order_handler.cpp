@@ -234,7 +234,8 @@ QCoro::Task<bool> OnlineOrderHandler::handleLocked(std::string orderId, Json inc
   co_await deps_.orders.ensureDailySeq(orderId);
   if (!held) {
     // Not taken in until the kitchen has it: the caller hands the order over again.
-    if (!co_await _maybeAutoKitchen(orderId, order)) co_return false;
+    const bool sent = co_await _maybeAutoKitchen(orderId, order);
+    if (!sent) co_return false;
   }
   co_await _maybeAutoReceipt(orderId, order);
   co_await deps_.orders.editOrder(orderId, [](Json& o) { o["processed"] = true; }, -1);
@@ -295,7 +296,8 @@ QCoro::Task<> OnlineOrderHandler::_maybeAutoReceipt(std::string orderId, Json or
   if (!current || !deps_.kitchen || !deps_.kitchen->deps().printReceipt) co_return;
   const QString id = QString::fromStdString(orderId);
   try {
-    if (!co_await deps_.kitchen->deps().printReceipt(std::move(*current))) co_return;
+    const bool printed = co_await deps_.kitchen->deps().printReceipt(std::move(*current));
+    if (!printed) co_return;
     co_await deps_.orders.markReceipted(orderId);
     logi(kTag, QStringLiteral("OnlineOrderHandler: auto-receipted %1 (kind=%2)").arg(id, jsonText(jsonField(order, "kind"))));
   } catch (const std::exception& e) {

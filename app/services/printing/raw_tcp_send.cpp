@@ -4,6 +4,7 @@
 #include <QCoro/QCoroIODevice>
 #include <QTcpSocket>
 #include <memory>
+#include <optional>
 
 namespace kestrio {
 namespace {
@@ -28,9 +29,10 @@ QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, 
                                       std::chrono::milliseconds progressTimeout) {
   if (progressTimeout <= std::chrono::milliseconds::zero()) progressTimeout = connectTimeout;
   auto socket = std::make_unique<QTcpSocket>();
-  if (!co_await qCoro(socket.get())
-           .connectToHost(address.host, address.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol,
-                          connectTimeout)) {
+  const bool connected = co_await qCoro(socket.get())
+                             .connectToHost(address.host, address.port, QIODevice::ReadWrite,
+                                            QAbstractSocket::AnyIPProtocol, connectTimeout);
+  if (!connected) {
     co_return unreachable(address, socket->errorString());
   }
   qint64 written = 0;
@@ -42,7 +44,8 @@ QCoro::Task<PrintResult> sendRawBytes(PrinterAddress address, QByteArray bytes, 
   // Each wait returns as soon as some bytes went out, so the limit is on a stall, not on
   // the length of the job.
   while (socket->bytesToWrite() > 0) {
-    if (!co_await qCoro(socket.get()).waitForBytesWritten(progressTimeout)) {
+    const std::optional<qint64> wrote = co_await qCoro(socket.get()).waitForBytesWritten(progressTimeout);
+    if (!wrote) {
       if (socket->state() == QAbstractSocket::ConnectedState) {
         socket->abort();
         co_return stalled(address, progressTimeout);

@@ -105,6 +105,10 @@ class OrderSession : public BaseOrderSession {
   bool _isOwnWrite(const std::string& id, const Json& server) const;
   static void _validateOrderForUpsert(const Json& order);
 
+  // A receipt printed after the order's own save: the ticket is marked receipted and the
+  // mark saved at once. A failure is logged; the print stands either way.
+  QCoro::Task<> markReceiptedAndSave(std::string id, int idx = -1);
+
   // Daily ticket numbers.
   QCoro::Task<std::optional<std::int64_t>> ensureDailySeq(std::string id);
   QCoro::Task<std::optional<std::int64_t>> fetchNextDailyTicketSeqForOrder(Json order);

@@ -213,6 +213,19 @@ void ensureSplits(Json& ticket, int n) {
 
 }  // namespace
 
+QCoro::Task<> OrderSession::markReceiptedAndSave(std::string id, int idx) {
+  try {
+    co_await markReceipted(id, idx);
+    const SaveResult saved = co_await upsertOrderRemote(id);
+    if (!saved.ok())
+      logw(kOrderSessionTicketsTag, QStringLiteral("Receipt mark of %1 kept locally: %2")
+                                        .arg(QString::fromStdString(id), QString::fromStdString(saved.message())));
+  } catch (const std::exception& e) {
+    logw(kOrderSessionTicketsTag, QStringLiteral("Receipt mark of %1 failed: %2")
+                                      .arg(QString::fromStdString(id), QString::fromUtf8(e.what())));
+  }
+}
+
 QCoro::Task<int> OrderSession::addSplits(std::string id, int count) {
   int target = 0;
   co_await editOrder(

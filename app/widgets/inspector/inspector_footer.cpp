@@ -79,9 +79,11 @@ QDialog* makeConfirmDeleteDialog(QWidget* host, const QString& title, const QStr
 QCoro::Task<bool> confirmDeleteDialog(QWidget* host, QString title, QString message, QString cancelText,
                                       QString deleteText) {
   QPointer<QDialog> dialog = makeConfirmDeleteDialog(host, title, message, cancelText, deleteText);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
   co_return result == QDialog::Accepted;
 }
 

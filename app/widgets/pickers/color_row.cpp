@@ -239,11 +239,15 @@ void SystemColorPickerDialog::useColor() {
 
 QCoro::Task<std::optional<QColor>> pickSystemColor(QWidget* host, QColor initial, RecentColorStore store) {
   QPointer<SystemColorPickerDialog> dialog = new SystemColorPickerDialog(initial, std::move(store), host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (result != QDialog::Accepted || !dialog) co_return std::nullopt;
-  co_return dialog->current();
+  if (!dialog) co_return std::nullopt;
+  const QColor picked = dialog->current();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return picked;
 }
 
 }  // namespace kestrio

@@ -15,20 +15,27 @@ namespace {
 
 QCoro::Task<std::optional<QDate>> pickDateWithDialog(QWidget* host, DatePickRequest request) {
   QPointer<DatePickerDialog> dialog = new DatePickerDialog(request, host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (result != QDialog::Accepted || !dialog) co_return std::nullopt;
-  co_return dialog->selected();
+  if (!dialog) co_return std::nullopt;
+  const auto picked = dialog->selected();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return picked;
 }
 
 QCoro::Task<std::optional<DateRange>> pickRangeWithDialog(QWidget* host, DateRangePickRequest request) {
   QPointer<DateRangePickerDialog> dialog = new DateRangePickerDialog(request, host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read, as above.
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (result != QDialog::Accepted || !dialog) co_return std::nullopt;
-  co_return dialog->selected();
+  if (!dialog) co_return std::nullopt;
+  const auto picked = dialog->selected();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
+  co_return picked;
 }
 
 DatePicker& pickDateCurrent() {

@@ -156,5 +156,42 @@ TEST(PickDate, InjectedPickerIsAskedAndItsAnswerKeptInBounds) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
+
+// Each picker's confirm tapped as a finger taps it, inside the running event loop: the
+// picked value reaches the caller (a dialog deleted as it closed took the waiting
+// caller's resumption along unrun, and the pick was lost).
+TEST(PickDateDialogs, ATapOfConfirmGivesTheCallerThePick) {
+  {
+    SCOPED_TRACE("day");
+    QWidget host;
+    host.show();
+    testing::Answer<std::optional<QDate>> picked(pickDate(&host, QDate(2026, 2, 1), kPickFirst, kPickLast));
+    auto* dialog = pickDateOpenDialog<DatePickerDialog>(host);
+    ASSERT_NE(dialog, nullptr);
+    dialog->calendar()->setSelectedDate(QDate(2026, 3, 2));
+    QPushButton* confirm = nullptr;
+    for (auto* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == u"OK") confirm = b;
+    ASSERT_NE(confirm, nullptr);
+    testing::tapInLoop(confirm);
+    ASSERT_TRUE(picked.given());
+    EXPECT_EQ(picked.value(), QDate(2026, 3, 2));
+  }
+  {
+    SCOPED_TRACE("range");
+    QWidget host;
+    host.show();
+    testing::Answer<std::optional<DateRange>> picked(
+        pickDateRange(&host, {QDate(2026, 2, 1), QDate(2026, 2, 7)}, kPickFirst, kPickLast));
+    auto* dialog = pickDateOpenDialog<DateRangePickerDialog>(host);
+    ASSERT_NE(dialog, nullptr);
+    dialog->endCalendar()->setSelectedDate(QDate(2026, 2, 12));
+    testing::tapInLoop(dialog->confirmButton());
+    ASSERT_TRUE(picked.given());
+    const DateRange expected{QDate(2026, 2, 1), QDate(2026, 2, 12)};
+    EXPECT_EQ(picked.value(), std::optional<DateRange>(expected));
+  }
+}
+
 }  // namespace
 }  // namespace kestrio

@@ -30,7 +30,6 @@ namespace {
 
 QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text) {
   QPointer<QDialog> dialog = new QDialog(over);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setModal(true);
   dialog->setWindowTitle(text.title);
   dialog->setMinimumWidth(380);
@@ -55,7 +54,10 @@ QCoro::Task<bool> customizationAskInDialog(QWidget* over, ConfirmText text) {
   column->addLayout(row);
   if (over) ui::applyStyle(dialog, ui::paletteOf(over));
   dialog->open();
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
   co_return result == QDialog::Accepted;
 }
 

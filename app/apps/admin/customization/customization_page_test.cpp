@@ -15,6 +15,7 @@
 
 #include "app/apps/admin/admin_dynamic/admin_sections.h"
 #include "app/apps/admin/common/test/admin_page_fixture.h"
+#include "app/apps/admin/customization/customization_env.h"
 #include "app/apps/admin/customization/display_panel.h"
 #include "app/apps/admin/customization/home_tile_lists.h"
 #include "app/apps/admin/customization/presets_panel.h"
@@ -31,6 +32,7 @@
 #include "app/state/store_settings_session.h"
 #include "app/state/users_settings_session.h"
 #include "app/widgets/master_detail_scaffold.h"
+#include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
 namespace {
@@ -445,6 +447,32 @@ TEST_F(Customization, TheAdminHostBuildsThePageForItsSection) {
   ASSERT_NE(section, nullptr);
   ASSERT_NE(section->build, nullptr);
   EXPECT_EQ(section->build(f.pageContext()), nullptr) << "outside an open store's providers there is no page";
+}
+
+// The question the panels ask before a change, its button tapped as a finger taps it,
+// inside the running event loop: the answer reaches the panel (a dialog deleted as it
+// closed took the panel's resumption along, and the change was silently dropped).
+TEST(CustomizationConfirm, ATappedAnswerReachesTheAsker) {
+  struct Case {
+    const char* button;
+    bool expected;
+  } cases[] = {{"Reset", true}, {"Cancel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    QWidget over;
+    over.show();
+    testing::Answer<bool> answer(
+        customization::confirm(CustomizationEnv{}, &over, ConfirmText{"Reset Apps", "Put the apps back?", "Reset", true}));
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+      for (auto* b : over.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String(c.button) && b->isVisible()) button = b;
+      return button != nullptr;
+    }));
+    testing::tapInLoop(button);
+    ASSERT_TRUE(answer.given());
+    EXPECT_EQ(answer.value(), c.expected);
+  }
 }
 
 }  // namespace

@@ -498,11 +498,13 @@ void GalleryAdminPage::layoutGrid() {
 
 QCoro::Task<> GalleryAdminPage::_openDetails(gallery::GalleryObject picture) {
   QPointer<GalleryDetailsDialog> dialog = new GalleryDetailsDialog(this, std::move(picture));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   ui::applyStyle(dialog, ui::paletteOf(this));
   // Close, Escape or a tap outside ends it; so does a successful retried upload.
   ui::openDismissible(dialog);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   co_await qCoro(dialog.data(), &QDialog::finished);
+  if (dialog) dialog->deleteLater();
 }
 
 QWidget* buildGalleryAdminPage(const AdminPageContext& context) {

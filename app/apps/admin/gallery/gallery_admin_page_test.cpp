@@ -17,6 +17,7 @@
 #include "app/apps/admin/gallery/test/scripted_gallery_remote.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/file_dialogs.h"
+#include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
 namespace {
@@ -244,6 +245,21 @@ TEST(GalleryDetails, ATapOutsideClosesTheDialog) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(rig.page->findChild<GalleryDetailsDialog*>(), nullptr);
   EXPECT_EQ(rig.page->findChild<QWidget*>("dialogBarrier"), nullptr);
+}
+
+// The same tap outside as a finger makes it, inside the running event loop: the page's
+// wait for the dialog ends (a dialog deleted as it closed took the page's resumption along).
+TEST(GalleryDetails, ATapOutsideInTheLoopEndsThePagesWait) {
+  GalleryPageRig rig;
+  rig.remote->objects[kGalleryFolder + "/1_a.png"] = galleryJpeg(10, 10);
+  QCoro::waitFor(rig.page->_refresh());
+  rig.page->show();
+  testing::Answer<bool> closed(testing::ended(rig.page->_openDetails(rig.page->pictures().front())));
+  QWidget* barrier = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] { return (barrier = rig.page->findChild<QWidget*>("dialogBarrier")) != nullptr; }));
+  testing::tapInLoop(barrier, QPoint(4, 4));
+  EXPECT_TRUE(closed.given());
+  EXPECT_TRUE(testing::waitUntil([&] { return rig.page->findChild<GalleryDetailsDialog*>() == nullptr; }));
 }
 
 TEST(GalleryDetails, TagsAndTheSavedRow) {

@@ -265,13 +265,16 @@ QCoro::Task<std::optional<QStringList>> StoreGalleryPickerDialog::pickUrls(Store
   QWidget* parent = context.parent;
   QPointer<StoreGalleryPickerDialog> dialog =
       new StoreGalleryPickerDialog(std::move(context), multiSelect, std::move(storeId), resultMode, thumbsOnly);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   if (parent) ui::applyStyle(dialog, ui::paletteOf(parent));
   ui::openDismissible(dialog);
   runDetached(dialog->_load());
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return std::nullopt;
-  co_return dialog->urls();
+  const std::optional<QStringList> urls = dialog->urls();
+  dialog->deleteLater();
+  co_return urls;
 }
 
 }  // namespace kestrio

@@ -9,6 +9,7 @@
 
 #include "app/apps/admin/gallery/test/scripted_gallery_remote.h"
 #include "app/platform/await_task_for_test.h"
+#include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
 namespace {
@@ -152,6 +153,25 @@ TEST(StoreGalleryPicker, ATapOutsideGivesNoneEvenWithASelection) {
   ASSERT_NE(barrier, nullptr);
   QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_EQ(QCoro::waitFor(std::move(picked)), std::nullopt);
+}
+
+// "Add" tapped as a finger taps it, inside the running event loop: the chosen picture
+// reaches the caller (a dialog deleted as it closed took the caller's resumption along).
+TEST(StoreGalleryPicker, ATappedAddGivesTheCallerThePicture) {
+  QWidget window;
+  window.resize(1000, 800);
+  window.show();
+  testing::Answer<std::optional<QStringList>> picked(
+      StoreGalleryPickerDialog::pickUrls({&window, storeGalleryPickerRows()}, true, "s"));
+  StoreGalleryPickerDialog* dialog = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] { return (dialog = window.findChild<StoreGalleryPickerDialog*>()) != nullptr; }));
+  QCoro::waitFor(dialog->_load());
+  dialog->tapTile(0);
+  auto* add = dialog->findChild<QPushButton*>("pickerAdd");
+  ASSERT_NE(add, nullptr);
+  testing::tapInLoop(add);
+  ASSERT_TRUE(picked.given());
+  EXPECT_EQ(picked.value(), QStringList({QString::fromLatin1(kStoreGalleryPickerBase) + "stores/s/gallery/a.png"}));
 }
 
 }  // namespace

@@ -153,11 +153,15 @@ void _OtpVerifyDialog::reject() {
 
 QCoro::Task<bool> showOtpVerifyDialog(QWidget* host, OneTimeCodeClient* client) {
   QPointer<_OtpVerifyDialog> dialog = new _OtpVerifyDialog(client, host);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   if (host) ui::applyStyle(dialog, ui::paletteOf(host));
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
-  co_return dialog && dialog->verified();
+  if (!dialog) co_return false;
+  const bool verified = dialog->verified();
+  dialog->deleteLater();
+  co_return verified;
 }
 
 }  // namespace kestrio

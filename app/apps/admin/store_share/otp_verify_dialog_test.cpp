@@ -137,6 +137,34 @@ TEST(OtpVerifyDialog, CancelYieldsFalseInEveryStateAndOnlyAVerificationYieldsTru
   }
 }
 
+// Verify and Cancel tapped as a finger taps them, inside the running event loop: the
+// answer reaches the caller (a dialog deleted as it closed took the caller's resumption
+// along, and the verification was never heard of).
+TEST(OtpVerifyDialog, ATappedAnswerReachesTheCaller) {
+  struct Case {
+    const char* name;
+    bool verify;  // else Cancel
+    bool expected;
+  } cases[] = {
+      {"Verify", true, true},
+      {"Cancel", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedOtpClient otp;
+    QWidget host;
+    host.show();
+    testing::Answer<bool> answer(showOtpVerifyDialog(&host, &otp));
+    auto* dialog = host.findChild<_OtpVerifyDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QCoro::waitFor(dialog->_sendOtp());
+    dialog->flow()->widgets().code->setText("123456");
+    testing::tapInLoop(c.verify ? dialog->flow()->widgets().verify : dialog->cancelButton());
+    ASSERT_TRUE(answer.given());
+    EXPECT_EQ(answer.value(), c.expected);
+  }
+}
+
 // A send that takes its time, so Cancel can come while it runs.
 class OtpVerifySlowClient final : public ScriptedOtpClient {
  public:

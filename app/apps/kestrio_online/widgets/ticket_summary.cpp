@@ -174,13 +174,16 @@ QCoro::Task<bool> ticketSummaryOrderStillOpen(TicketSummaryFlow f) {
 }
 
 QCoro::Task<> ticketSummaryPrepay(TicketSummaryFlow f, double amountDue) {
-  if (!co_await ticketSummaryOrderStillOpen(f)) co_return;
+  const bool stillOpen = co_await ticketSummaryOrderStillOpen(f);
+  if (!stillOpen) co_return;
   if (f->gateway == "magensa") {
     const std::optional<Json> held = f->order();
     // An order already holding its approved charge (its placement failed) is only sent
     // again: the card is not charged twice.
     const bool paid = ScanAndOrderTicketSummary::derive(held ? &*held : nullptr, false, false, false).isPaid;
-    if (!paid && !co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
+    bool charged = paid;
+    if (!paid) charged = co_await ticketSummaryChargeAndRecord(f, amountDue);
+    if (!charged) co_return;
     if (!f->onPlaceOrder) throw std::runtime_error("the order cannot be placed here");
     QPointer<OnlineOrderSession> session(f->session);
     const bool placed = co_await f->onPlaceOrder();
@@ -235,9 +238,11 @@ QCoro::Task<> ticketSummaryResendPaidOrder(TicketSummaryFlow f, QPointer<OnlineO
 }
 
 QCoro::Task<> ticketSummaryPayWithCard(TicketSummaryFlow f, double amountDue) {
-  if (!co_await ticketSummaryOrderStillOpen(f)) co_return;
+  const bool stillOpen = co_await ticketSummaryOrderStillOpen(f);
+  if (!stillOpen) co_return;
   if (f->gateway == "magensa") {
-    if (!co_await ticketSummaryChargeAndRecord(f, amountDue)) co_return;
+    const bool charged = co_await ticketSummaryChargeAndRecord(f, amountDue);
+    if (!charged) co_return;
     QPointer<OnlineOrderSession> session(f->session);
     const bool saved = co_await f->session->persistOrderUpdate(f->orderId);
     if (!saved && session && session->lastSubmitError().find("the order is closed") != std::string::npos) {

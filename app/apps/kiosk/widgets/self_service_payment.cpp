@@ -192,7 +192,9 @@ QCoro::Task<bool> adjustAfterSaleTip(EcrContext ecr, PaymentProvider provider, c
     adjusted = co_await wlan.processAdjust(reference, tipCents, settings);
   } else {
     std::unique_ptr<PaxOperations> pax = ecr.paxService ? ecr.paxService() : nullptr;
-    if (pax && co_await pax->ensureConnection()) adjusted = co_await pax->processAdjust(reference, tipCents);
+    bool connected = false;
+    if (pax) connected = co_await pax->ensureConnection();
+    if (connected) adjusted = co_await pax->processAdjust(reference, tipCents);
     else adjusted = EcrTransactionResult::error(EcrService::kPaxConnectFailed);
   }
   if (!adjusted.success)
@@ -499,7 +501,9 @@ QCoro::Task<> selfServicePaySale(QPointer<SelfServiceOrderState> state, SelfServ
         if (signed_ && signed_->signature) sale.signature = signed_->signature->toBase64().toStdString();
         const double typed = signed_ ? signed_->tip : 0;
         // Recorded only once the terminal has added it to the sale.
-        if (typed > 0 && co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed)) sale.afterSaleTip = typed;
+        bool tipAdded = false;
+        if (typed > 0) tipAdded = co_await sp::adjustAfterSaleTip(ecr, *provider, result, typed);
+        if (tipAdded) sale.afterSaleTip = typed;
       } else {
         std::optional<QByteArray> signature;
         if (deps.signatureDialog) signature = co_await deps.signatureDialog(page);

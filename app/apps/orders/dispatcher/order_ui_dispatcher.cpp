@@ -191,23 +191,29 @@ QCoro::Task<Json> handle_order_ui_event(OrderUiContext ctx, Json event) {
     case A::nothing: break;
     case A::receipt: co_await _printReceipt(target); break;
     case A::receiptSlave: co_await _printReceipt(target); break;
-    case A::send:
+    case A::send: {
       // A declined confirmation tells the sender that nothing went to the kitchen.
-      if (!co_await _printKitchen(target)) co_return Json{{"ok", false}};
+      const bool sent = co_await _printKitchen(target);
+      if (!sent) co_return Json{{"ok", false}};
       break;
+    }
     case A::save:
       _maybeAutoReceiptAfterSave(target);
       _maybeAutoKitchenAfterSave(target);
       break;
     case A::hold: co_await _handleHold(target); break;
     case A::voidOrder:
-    case A::splitVoid:
+    case A::splitVoid: {
       // A void that did not happen keeps the pay page where it is.
-      if (!co_await _handleOrderVoid(target)) co_return Json{{"ok", false}};
+      const bool voided = co_await _handleOrderVoid(target);
+      if (!voided) co_return Json{{"ok", false}};
       break;
-    case A::orderClose:
-      if (!co_await _handleOrderClose(target)) co_return Json{{"ok", false}};
+    }
+    case A::orderClose: {
+      const bool closed = co_await _handleOrderClose(target);
+      if (!closed) co_return Json{{"ok", false}};
       break;
+    }
     case A::splitReopen: co_await _handleSplitReopen(target); break;
     case A::itemVoid: co_await _handleItemVoid(target, event); break;
     case A::orderRelease: co_await _handleOrderRelease(target); break;

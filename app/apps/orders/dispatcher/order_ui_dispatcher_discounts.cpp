@@ -171,7 +171,8 @@ QCoro::Task<> _applyItemDiscount(OrderUiContext ctx) {
     if (jsonField(node, "disc_not_allowed") == Json(true)) {
       const Json& name = jsonField(line, "name");
       const QString itemName = name.is_string() ? QString::fromStdString(name.get<std::string>()) : QString();
-      if (!co_await _showDiscountAuthDialog(ctx, itemName)) co_return;
+      const bool authorized = co_await _showDiscountAuthDialog(ctx, itemName);
+      if (!authorized) co_return;
     }
   }
   const std::optional<double> initialPercent = numberIn(jsonField(line, "perc_disc"));

@@ -109,7 +109,8 @@ QCoro::Task<bool> printTicketReceipt(OrderScreen screen, std::string orderId, in
 
 QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx, bool kitchenAfter) {
   InFlight flight(_autoReceiptInFlight(), orderId);
-  if (!co_await printTicketReceipt(screen, orderId, idx)) co_return;
+  const bool printed = co_await printTicketReceipt(screen, orderId, idx);
+  if (!printed) co_return;
   co_await screen.orders->markReceipted(orderId, idx);
   co_await _maybeAutoKitchenAfterReceiptNoUi(screen, kitchenAfter, idx, orderId);
   co_await saveMarks(screen, orderId);
@@ -117,7 +118,8 @@ QCoro::Task<> receiptAfterSave(OrderScreen screen, std::string orderId, int idx,
 
 QCoro::Task<> autoReceipt(OrderScreen screen, std::string orderId, int idx) {
   InFlight flight(_autoReceiptInFlight(), orderId);
-  if (!co_await printTicketReceipt(screen, orderId, idx)) co_return;
+  const bool printed = co_await printTicketReceipt(screen, orderId, idx);
+  if (!printed) co_return;
   co_await screen.orders->markReceipted(orderId, idx);
   co_await saveMarks(screen, orderId);
 }
@@ -167,7 +169,8 @@ QCoro::Task<> _printReceipt(OrderUiContext ctx) {
     (*snapshot)["split_count"] = splits.is_array() ? splits.size() : 0;
   }
   const bool kitchenAfter = _workflowOn(ctx.context, "auto_kitchen_after_receipt");
-  if (!co_await _doPrintReceipt(ctx, std::move(*snapshot))) co_return;
+  const bool printed = co_await _doPrintReceipt(ctx, std::move(*snapshot));
+  if (!printed) co_return;
   co_await orders->markReceipted(ctx.orderId, ctx.subIdx);
   if (kitchenAfter) {
     const OrderScreen screen = ctx.context;
@@ -208,7 +211,9 @@ QCoro::Task<bool> _printKitchen(OrderUiContext ctx) {
   auto snapshot = orders->snapshot(ctx.orderId, ctx.subIdx);
   if (!snapshot || !ctx.context.store) co_return false;
   if (_workflowOn(ctx.context, "send_confirm")) {
-    if (!ctx.context.page || !co_await confirmKitchenSend(ctx.context.page)) co_return false;
+    bool confirmed = false;
+    if (ctx.context.page) confirmed = co_await confirmKitchenSend(ctx.context.page);
+    if (!confirmed) co_return false;
   }
   const bool receiptAfter = _workflowOn(ctx.context, "auto_receipt_after_kitchen");
   logd(kLogTag, QStringLiteral("_printKitchen: autoReceiptAfterKitchen=%1 orderId=%2")

@@ -355,7 +355,8 @@ QCoro::Task<bool> _showCreditCardVoidDialog(QWidget* over, Json cards) {
 QCoro::Task<bool> _handleOrderVoid(OrderUiContext ctx) { co_return co_await _voidOrder(std::move(ctx)); }
 
 QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
-  if (!co_await _requireVoidAuth(ctx)) co_return false;
+  const bool authorized = co_await _requireVoidAuth(ctx);
+  if (!authorized) co_return false;
   OrderSession* orders = ctx.context.orders;
   if (!orders) {
     logw(kLogTag, QStringLiteral("voidOrder: OrderSession not found in context"));
@@ -384,7 +385,8 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
     logd(kLogTag, QStringLiteral("voidOrder: Confirm dialog result: %1").arg(confirmed ? "true" : "false"));
     if (!confirmed) co_return false;
   } else {
-    if (!co_await _showCreditCardVoidDialog(over, cards)) co_return false;
+    const bool confirmed = co_await _showCreditCardVoidDialog(over, cards);
+    if (!confirmed) co_return false;
     const auto fresh = orders->snapshot(ctx.orderId, ctx.subIdx);
     if (!fresh) co_return false;
     const std::size_t left = cardsOf(inForce(*fresh)).size();
@@ -399,8 +401,10 @@ QCoro::Task<bool> _voidOrder(OrderUiContext ctx) {
   if (!ctx.context.page) co_return false;
   StoreTaskOwner* tasks = ctx.context.services ? ctx.context.services->tasks : nullptr;
   const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
-  if (!co_await takeBackSoldGiftCards(ctx)) co_return false;
-  if (!co_await _doVoidPayments(ctx)) co_return false;
+  const bool cardsTakenBack = co_await takeBackSoldGiftCards(ctx);
+  if (!cardsTakenBack) co_return false;
+  const bool paymentsVoided = co_await _doVoidPayments(ctx);
+  if (!paymentsVoided) co_return false;
   co_await _doVoidOrder(ctx);
   logd(kLogTag, QStringLiteral("voidOrder: Order voided successfully"));
   co_return true;
@@ -430,8 +434,10 @@ QCoro::Task<bool> _doVoidPayments(OrderUiContext ctx) {
         co_return false;
       }
     }
-    if (method == QLatin1String("GIFTCARD") && !co_await creditGiftCardBack(ctx, p, at)) co_return false;
-    if (method == QLatin1String("POINTS") && !co_await givePointsBack(ctx, p, at)) co_return false;
+    bool givenBackNow = true;
+    if (method == QLatin1String("GIFTCARD")) givenBackNow = co_await creditGiftCardBack(ctx, p, at);
+    if (method == QLatin1String("POINTS")) givenBackNow = co_await givePointsBack(ctx, p, at);
+    if (!givenBackNow) co_return false;
     givenBack.insert(orderUiDispatcherVoidsTextOf(p.value("id", Json())));
   }
   // The rest in one edit, tested again there: a card, gift-card or points payment that

@@ -355,7 +355,10 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
                              .toUpper();
   const Json& ref = pay.contains("trans_id") ? pay["trans_id"] : Json();
   const QString reference = ref.is_null() ? QString() : orderDetailsDialogQ(ref.is_string() ? ref.get<std::string>() : ref.dump());
+  const std::string id = tile_.order_id;
+  const int idx = selectedIdx_;
   QString shown;
+  bool printed = false;
   if (method == QLatin1String("CREDIT") && !reference.isEmpty()) {
     const auto merchant =
         co_await ReceiptPrintService::printMerchantCopy(env.page.receipts->context(), *ticket, reference);
@@ -364,8 +367,10 @@ QCoro::Task<> OrderDetailsDialog::_printPaymentRecord(Json pay) {
   } else {
     const auto receipt = co_await ReceiptPrintService::printReceipt(env.page.receipts->context(), *ticket);
     shown = printMessage(receipt, QStringLiteral("Receipt sent to printer"));
+    printed = receipt.ok();
   }
   if (self) env.page.snack(shown);
+  if (printed && env.page.orders) co_await env.page.orders->markReceiptedAndSave(id, idx);
 }
 
 QCoro::Task<> OrderDetailsDialog::_printTicket() {
@@ -377,8 +382,11 @@ QCoro::Task<> OrderDetailsDialog::_printTicket() {
     env.page.snack(QStringLiteral("No receipt printer configured"));
     co_return;
   }
+  const std::string id = tile_.order_id;
+  const int idx = selectedIdx_;
   const auto result = co_await ReceiptPrintService::printReceipt(env.page.receipts->context(), *ticket);
   if (self) env.page.snack(printMessage(result, QStringLiteral("Receipt sent to printer")));
+  if (result.ok() && env.page.orders) co_await env.page.orders->markReceiptedAndSave(id, idx);
 }
 
 QCoro::Task<> OrderDetailsDialog::closeOrder() {

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <map>
 #include <qcoro/qcorotimer.h>
@@ -468,6 +470,77 @@ TEST_F(RecallViewsTest, DetailsCloseAnOpenOrderAndPrintACreditWithoutReference) 
   EXPECT_EQ(stage.snacks().back(), "Order closed");
   EXPECT_EQ((*stage.orders().getById(id))["status"], "CLOSED");
   EXPECT_FALSE(stage.orders().isDirty(id));
+}
+
+// The timeline's "Receipt" label of the dialog's information as drawn now; reached steps
+// are drawn bold.
+bool receiptStepReached(OrderDetailsDialog* dialog) {
+  QWidget* info = nullptr;
+  for (auto* w : dialog->findChildren<QWidget*>(QStringLiteral("detailsInformation")))
+    if (w->isVisible()) info = w;
+  if (!info) return false;
+  for (auto* label : info->findChildren<QLabel*>())
+    if (label->text() == u"Receipt") return label->styleSheet().contains(QStringLiteral("font-weight: 600"));
+  return false;
+}
+
+// A paid, closed order's receipt printed from its details marks it receipted, saves the
+// mark and lights the timeline's step; a print that did not go out leaves both.
+TEST_F(RecallViewsTest, AReceiptPrintedFromTheDetailsMarksTheOrderAndLightsItsStep) {
+  struct Case {
+    const char* name;
+    bool printerUp;
+    bool fromPaymentRecord;  // else "Print Ticket"
+  } cases[] = {
+      {"Print Ticket", true, false},
+      {"the cash payment's print", true, true},
+      {"Print Ticket, printer down", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = savedOrder([](Json& o) {
+      o["data"]["pay"] = Json::array({{{"id", "p1"}, {"method", "CASH"}, {"action", "SALE"}, {"status", "APPROVED"},
+                                       {"amount", "5.40"}}});
+    });
+    closeOrder(id);
+    ASSERT_FALSE(stage.orders().isReceipted(id));
+    testing::LoopbackPrinter printer;
+    testing::SplitPrintStage printing(stage.store().box(),
+                                      c.printerUp ? printer.port() : testing::LoopbackPrinter::closedPort());
+    RecallEnv e = env();
+    e.page.receipts = &printing.printing();
+    window.show();
+    auto shown = showOrderDetailsDialog(e, &window, Json::object(), tileFromOrder(*stage.orders().getById(id)), false);
+    QPointer<OrderDetailsDialog> dialog = openOrderDetailsDialog(&window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(receiptStepReached(dialog));
+    const std::size_t snacks = stage.snacks().size();
+    if (c.fromPaymentRecord) {
+      finish(dialog->_printPaymentRecord((*stage.orders().getById(id))["data"]["pay"][0]));
+    } else {
+      QPushButton* print = nullptr;
+      for (auto* b : dialog->findChildren<QPushButton*>())
+        if (b->text().endsWith(QStringLiteral("Print Ticket"))) print = b;
+      ASSERT_NE(print, nullptr);
+      QTest::mouseClick(print, Qt::LeftButton, {}, print->rect().center());
+    }
+    ASSERT_TRUE(waitUntil([&] { return stage.snacks().size() > snacks; }, 10000));
+    if (c.printerUp) {
+      EXPECT_EQ(stage.snacks().back(), "Receipt sent to printer");
+      ASSERT_TRUE(waitUntil([&] { return stage.orders().isReceipted(id) && !stage.orders().isDirty(id); }, 10000));
+      const Json* order = stage.orders().getById(id);
+      EXPECT_EQ(order->value("receipted", Json(false)), Json(true));
+      ASSERT_TRUE(order->value("receipt_time", Json()).is_array());
+      EXPECT_EQ(order->value("receipt_time", Json()).size(), 1u);
+      EXPECT_TRUE(waitUntil([&] { return dialog && receiptStepReached(dialog); }, 5000));
+    } else {
+      EXPECT_TRUE(stage.snacks().back().startsWith(QStringLiteral("Print failed: "))) << stage.snacks().back().toStdString();
+      EXPECT_FALSE(stage.orders().isReceipted(id));
+      EXPECT_FALSE(receiptStepReached(dialog));
+    }
+    if (dialog) dialog->findChild<QToolButton*>(QStringLiteral("detailsClose"))->click();
+    finish(std::move(shown));
+  }
 }
 
 TEST_F(RecallViewsTest, TicketPaneSelectorAndLineTap) {

@@ -289,7 +289,8 @@ QWidget* PayPanel::_buildTileActions(const Json& record, QWidget* parent) {
       if (!self) return;
       [](QPointer<PayPanel> panel, std::string id, std::string transId, Json ext, std::string gateway,
          std::string method) -> QCoro::Task<> {
-        if (!co_await panel->access_.requireVoidAuth() || !panel) co_return;
+        const bool authorized = co_await panel->access_.requireVoidAuth();
+        if (!authorized || !panel) co_return;
         if (method == "CREDIT")
           co_await panel->_handleCreditVoid(std::move(id), std::move(transId), std::move(ext), std::move(gateway));
         else
@@ -366,7 +367,8 @@ QCoro::Task<> PayPanel::tapMethod(PayMethod method) {
   QPointer<PayPanel> self = this;
   const PayMethodInfo& info = payMethodInfo(method);
   QString key = QString::fromUtf8(info.permissionKey.data(), static_cast<int>(info.permissionKey.size()));
-  if (!co_await authorized(std::move(key)) || !self) co_return;
+  const bool allowed = co_await authorized(std::move(key));
+  if (!allowed || !self) co_return;
   if (pay_panel_access::paymentOn(context_.store, "one_click")) {
     _logic->onMethodChanged(method);
     co_await _logic->handlePay(method);
@@ -382,7 +384,8 @@ QCoro::Task<> PayPanel::tapMethod(PayMethod method) {
 QCoro::Task<> PayPanel::tapPoints() {
   QPointer<PayPanel> self = this;
   QString key = QStringLiteral("pay_points");
-  if (!co_await authorized(std::move(key)) || !self) co_return;
+  const bool allowed = co_await authorized(std::move(key));
+  if (!allowed || !self) co_return;
   _logic->onMethodChanged(PayMethod::points);
   co_await _logic->handlePay(PayMethod::points);
 }
@@ -412,7 +415,8 @@ QCoro::Task<> PayPanel::_handleCreditVoid(std::string paymentId, std::string tra
     co_return;
   }
   const QString reference = QString::fromStdString(transId);
-  if (!co_await payment_voids::confirmCardVoid(window(), reference) || !self) co_return;
+  const bool confirmed = co_await payment_voids::confirmCardVoid(window(), reference);
+  if (!confirmed || !self) co_return;
   const StoreTaskOwner::MoneyHold hold = tasks ? tasks->holdMoney() : nullptr;
   const Json stamp = payment_voids::voidStamp(context_.store);
   OrderSession* orders = context_.orders;

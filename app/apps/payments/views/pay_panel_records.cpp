@@ -80,7 +80,8 @@ QCoro::Task<> PayPanelLogic::_handleGiftCardVoid(std::string paymentId, Json rec
   const double amount = payment_voids::amountOf(record);
   const double balance = ext.is_object() ? safeFloat(ext.value("new_balance", Json(nullptr)), 0.0) : 0.0;
   const QString last4 = QString::fromStdString(textOr(record.value("last4", Json(nullptr))));
-  if (!co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance)) co_return;
+  const bool confirmed = co_await payment_voids::confirmGiftCardVoidWithBalances(dialogParent(), last4, amount, balance);
+  if (!confirmed) co_return;
   if (gone()) co_return;
   if (!context_.giftCards) {
     snack(QStringLiteral("Failed to credit gift card: %1").arg(QStringLiteral("gift cards are not available")), kPayPanelRecordsError);

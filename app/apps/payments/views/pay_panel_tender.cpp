@@ -55,7 +55,8 @@ struct TenderGuard {
 QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket) {
   if (!printing) co_return QStringLiteral("No receipt data to print (check printer config)");
   try {
-    if (!co_await printing->printMerchantCopy(ticket, std::nullopt))
+    const bool merchantPrinted = co_await printing->printMerchantCopy(ticket, std::nullopt);
+    if (!merchantPrinted)
       co_return QStringLiteral("No receipt data to print (check printer config)");
     (void)co_await printing->printCustomerCopy(ticket, std::nullopt);
     co_return QStringLiteral("Merchant & customer copy sent to printer");
@@ -67,7 +68,7 @@ QCoro::Task<QString> payPanelCardCopies(PayPanelPrinting* printing, Json ticket)
 // What a payment does once it is on its ticket, as steps of the store's task: they use
 // the store's printing only, never the panel. `printed` takes the card copies' outcome.
 PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json record, PayMethod method,
-                                         PayPanelPrinting* printing, bool additionalReceipt,
+                                         PayPanelPrinting* printing, OrderSession* orders, bool additionalReceipt,
                                          std::shared_ptr<QString> printed) {
   PaymentRecorder::Payment p;
   p.orderId = std::move(orderId);
@@ -83,7 +84,8 @@ PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json reco
       }
     };
   if (method == PayMethod::credit_card)
-    p.afterCompletion = [printing, additionalReceipt, printed](Json ticket) -> QCoro::Task<> {
+    p.afterCompletion = [printing, orders, additionalReceipt, printed, orderId = p.orderId,
+                         idx](Json ticket) -> QCoro::Task<> {
       if (!ticket.is_object() || ticket.empty()) co_return;
       const QString outcome = co_await payPanelCardCopies(printing, ticket);
       if (printed) *printed = outcome;
@@ -91,7 +93,8 @@ PaymentRecorder::Payment payPanelPayment(std::string orderId, int idx, Json reco
       try {
         Json withoutMerchant = Json::object();
         withoutMerchant["_skip_appended_merchant"] = true;
-        (void)co_await printing->printReceipt(std::move(ticket), std::move(withoutMerchant));
+        const bool receipted = co_await printing->printReceipt(std::move(ticket), std::move(withoutMerchant));
+        if (receipted && orders) co_await orders->markReceiptedAndSave(orderId, idx);
       } catch (const std::exception& e) {
         logw(kTag, QStringLiteral("Additional receipt failed: %1").arg(QString::fromUtf8(e.what())));
       }
@@ -240,7 +243,8 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
   // task; the panel shows what they did while it is still there.
   auto printed = std::make_shared<QString>();
   auto recording = context_.recorder->recordPayment(payPanelPayment(
-      orderId_, idx_, record, method, context_.printing, PaySettings(context_.store).additionalReceiptOnCc(), printed));
+      orderId_, idx_, record, method, context_.printing, context_.orders,
+      PaySettings(context_.store).additionalReceiptOnCc(), printed));
   const RecordedPayment done = co_await PaymentRecorder::outcome(recording);
   if (gone()) co_return;
   if (!done.recorded) {
@@ -301,11 +305,12 @@ QCoro::Task<> PayPanelLogic::_postPay(Json record, PayMethod method) {
 std::function<void(Json)> PayPanelLogic::recordWithoutPanel(PayMethod method) const {
   PaymentRecorder* recorder = context_.recorder;
   PayPanelPrinting* printing = context_.printing;
+  OrderSession* orders = context_.orders;
   const bool additionalReceipt = PaySettings(context_.store).additionalReceiptOnCc();
-  return [recorder, printing, additionalReceipt, method, orderId = orderId_, idx = idx_](Json record) {
+  return [recorder, printing, orders, additionalReceipt, method, orderId = orderId_, idx = idx_](Json record) {
     if (!recorder || record.value("status", Json(nullptr)) != Json("APPROVED")) return;
     (void)recorder->recordPayment(
-        payPanelPayment(orderId, idx, std::move(record), method, printing, additionalReceipt, nullptr));
+        payPanelPayment(orderId, idx, std::move(record), method, printing, orders, additionalReceipt, nullptr));
   };
 }
 
@@ -313,14 +318,28 @@ QCoro::Task<> PayPanelLogic::_printReceipt() {
   std::weak_ptr<bool> alive = alive_;
   const auto ticket = readTicket();
   if (!ticket) co_return;
+  // The mark outlives the panel: the order session, the store's tasks and the ids are
+  // taken now.
+  OrderSession* orders = context_.orders;
+  StoreTaskOwner* tasks = context_.tasks;
+  const std::string orderId = orderId_;
+  const int idx = idx_;
   QString outcome;
+  bool printed = false;
   try {
-    const bool printed = context_.printing && co_await context_.printing->printReceipt(*ticket, Json::object());
+    if (context_.printing) printed = co_await context_.printing->printReceipt(*ticket, Json::object());
     outcome = printed ? QStringLiteral("Receipt sent to printer") : QStringLiteral("No receipt printer configured");
   } catch (const std::exception& e) {
     outcome = QStringLiteral("Print failed: %1").arg(QString::fromUtf8(e.what()));
   }
   if (!alive.expired() && *alive.lock()) snack(outcome);
+  if (!printed || !orders) co_return;
+  // In the store's task where there is one: the mark's save does not hold up the payment.
+  QCoro::Task<> marking = orders->markReceiptedAndSave(orderId, idx);
+  if (tasks)
+    tasks->start(QStringLiteral("receipt mark"), std::move(marking));
+  else
+    co_await std::move(marking);
 }
 
 QCoro::Task<> PayPanelLogic::_printMerchantCopy(std::optional<std::string> paymentId, bool skipCustomerCopy) {

@@ -364,6 +364,44 @@ TEST(PayPanelTender, TheConfirmationCountsFromFifteenWhenTheSettingIsNoNumberAnd
   EXPECT_EQ(station.events.size(), 1u);
 }
 
+// A receipt that went out marks the ticket receipted with its time, whether the payment's
+// confirmation asked for it or the panel's print did; one that did not leaves it unmarked.
+TEST(PayPanelTender, AReceiptThatPrintedMarksTheTicketReceipted) {
+  struct Case {
+    const char* name;
+    bool hasPrinter, failing, fromConfirmation, receipted;
+  } cases[] = {
+      {"confirmation, printed", true, false, true, true},
+      {"panel print, printed", true, false, false, true},
+      {"panel print, no printer", false, false, false, false},
+      {"panel print, transport error", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayStation station;
+    station.printing.hasPrinter = c.hasPrinter;
+    station.printing.failing = c.failing;
+    station.setDocument("workflow", {"data", "post_confirm"}, c.fromConfirmation);
+    station.putPricedOrder("o1", OrderFixture().line(3).json());
+    auto logic = station.panel("o1", -1, 300);
+    if (c.fromConfirmation) {
+      auto task = logic->handlePay(PayMethod::cash);
+      auto* dialog = waitForDialog<PaymentConfirmedDialog>();
+      ASSERT_NE(dialog, nullptr);
+      QTest::mouseClick(dialog->leftButton(), Qt::LeftButton, {}, dialog->leftButton()->rect().center());
+      finish(std::move(task));
+    } else {
+      finish(logic->_printReceipt());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.tasks.running() == 0; }, 5000));
+    EXPECT_EQ(station.orders->isReceipted("o1"), c.receipted);
+    const Json* order = station.orders->getById("o1");
+    ASSERT_NE(order, nullptr);
+    const Json times = order->value("receipt_time", Json());
+    EXPECT_EQ(times.is_array() ? times.size() : 0u, c.receipted ? 1u : 0u) << times.dump();
+  }
+}
+
 TEST(PayPanelTender, PrintsReportTheirOutcomeAndNeverStopTheFlow) {
   struct Case {
     const char* name;

@@ -78,12 +78,14 @@ QCoro::Task<bool> PaymentVoidHelper::handleVoidPayment(Json record) {
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
-  if (!co_await _requireAuth() || !screen_ || !host_.orders) co_return false;
+  const bool authorized = co_await _requireAuth();
+  if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string method = upper(text(record, "method"));
   const double amount = payment_voids::amountOf(record);
   if (method == "GIFTCARD" && amount > 0) co_return co_await _handleGiftCardVoid(std::move(record), paymentId, amount);
   const QString methodText = QString::fromStdString(method);
-  if (!co_await payment_voids::confirmPlainVoid(screen_, methodText, amount) || !screen_) co_return false;
+  const bool confirmed = co_await payment_voids::confirmPlainVoid(screen_, methodText, amount);
+  if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   Json keys = Json::object();
   keys["action"] = "VOID";
@@ -101,7 +103,8 @@ QCoro::Task<bool> PaymentVoidHelper::_handleGiftCardVoid(Json record, std::strin
     co_return false;
   }
   const QString last4 = QString::fromStdString(text(record, "last4"));
-  if (!co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount) || !screen_) co_return false;
+  const bool confirmed = co_await payment_voids::confirmGiftCardVoid(screen_, last4, amount);
+  if (!confirmed || !screen_) co_return false;
   if (!host_.giftCards && !host_.recorder) {
     message(QStringLiteral("Failed to credit gift card: gift cards are not available"), false);
     co_return false;
@@ -135,10 +138,12 @@ QCoro::Task<bool> PaymentVoidHelper::handleCreditVoid(Json record) {
   bool refused = false;
   const std::shared_ptr<void> claim = claimPayment(paymentId, refused);
   if (refused) co_return false;
-  if (!co_await _requireAuth() || !screen_ || !host_.orders) co_return false;
+  const bool authorized = co_await _requireAuth();
+  if (!authorized || !screen_ || !host_.orders) co_return false;
   const std::string transId = text(record, "trans_id");
   const QString reference = QString::fromStdString(transId);
-  if (!co_await payment_voids::confirmCardVoid(screen_, reference) || !screen_) co_return false;
+  const bool confirmed = co_await payment_voids::confirmCardVoid(screen_, reference);
+  if (!confirmed || !screen_) co_return false;
   const StoreTaskOwner::MoneyHold hold = host_.tasks ? host_.tasks->holdMoney() : nullptr;
   const Json ext = record.value("ext_info", Json::object());
   EcrContext ecr = host_.ecr;

@@ -562,10 +562,14 @@ QCoro::Task<> StatementReport::_pickDate() {
                                         today.addDays(kStatementPickDays));
   } else {
     QPointer<StatementMonthPicker> dialog = new StatementMonthPicker(date_.date(), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted only once its answer is read: the waiting resumption is queued to the
+    // dialog, and a dialog that deleted itself on close would take it along unrun.
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog) picked = dialog->picked();
+    if (dialog) {
+      picked = dialog->picked();
+      dialog->deleteLater();
+    }
   }
   if (!self || !picked) co_return;
   if (onDateChange_) onDateChange_(QDateTime(*picked, QTime(0, 0)));

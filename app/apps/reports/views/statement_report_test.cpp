@@ -416,5 +416,23 @@ TEST(StatementMonthPicker, AnotherYearGivesTheFirstOfTheTappedMonthOfThatYear) {
   EXPECT_TRUE(again.monthTile(3)->font().bold());
 }
 
+// In the monthly mode the date box opens the month picker; a month tapped as a finger
+// taps it, inside the running event loop, reaches the report (a picker deleted as it
+// closed took the report's resumption along, and the month was never taken).
+TEST(StatementReport, AMonthTappedInThePickerReachesTheReport) {
+  testing::ReportStoreFixture store(kStatementNow);
+  std::vector<QDateTime> changed;
+  StatementReport view(store.reportContext(), kStatementNow, [&](const QDateTime& d) { changed.push_back(d); }, {});
+  view.show();
+  view.setMode(StatementDateMode::monthly);
+  testing::Answer<bool> picking(testing::ended(view._pickDate()));
+  StatementMonthPicker* picker = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] { return (picker = view.findChild<StatementMonthPicker*>()) != nullptr; }));
+  testing::tapInLoop(picker->monthTile(1));
+  ASSERT_TRUE(picking.given());
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].date(), QDate(kStatementNow.date().year(), 1, 1));
+}
+
 }  // namespace
 }  // namespace kestrio::reports

@@ -446,20 +446,19 @@ QCoro::Task<> TimecardRangeReport::_editEntry(std::size_t rowIndex, std::size_t 
   if (rowIndex >= rows_.size() || entryIndex >= rows_[rowIndex].entries.size()) co_return;
   QPointer<TimecardRangeReport> self(this);
   const _TimecardDayRow& row = rows_[rowIndex];
-  auto* dialog = new TimecardEntryDialog(
+  QPointer<TimecardEntryDialog> dialog = new TimecardEntryDialog(
       QStringLiteral("Edit Entry (%1 %2)").arg(row.employeeId, row.ymd), row.entries[entryIndex], this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  // Taken as the dialog closes, before the await below resumes: it deletes itself.
-  auto typed = std::make_shared<QStringList>();
-  connect(dialog, &QDialog::finished, dialog, [dialog, typed](int) {
-    *typed = {dialog->start()->text(), dialog->end()->text(), dialog->note()->toPlainText()};
-  });
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || result != QDialog::Accepted || typed->size() != 3) co_return;
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return;
+  const QStringList typed{dialog->start()->text(), dialog->end()->text(), dialog->note()->toPlainText()};
+  dialog->deleteLater();
+  if (!self || result != QDialog::Accepted) co_return;
   if (rowIndex >= rows_.size() || entryIndex >= rows_[rowIndex].entries.size()) co_return;
   Json entry = rows_[rowIndex].entries[entryIndex];
-  if (auto refused = applyEntryEdit(entry, (*typed)[0], (*typed)[1], (*typed)[2])) {
+  if (auto refused = applyEntryEdit(entry, typed[0], typed[1], typed[2])) {
     snack(*refused);
     co_return;
   }
@@ -471,15 +470,17 @@ QCoro::Task<> TimecardRangeReport::_editCashierTip(std::size_t rowIndex) {
   if (rowIndex >= rows_.size()) co_return;
   QPointer<TimecardRangeReport> self(this);
   const _TimecardDayRow& row = rows_[rowIndex];
-  auto* dialog = new TimecardTipDialog(QStringLiteral("Cashier Tip (%1 %2)").arg(row.employeeId, row.ymd),
-                                       std::llround(row.cashierTip * 100), this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  auto cents = std::make_shared<std::optional<std::int64_t>>();
-  connect(dialog, &QDialog::finished, dialog, [dialog, cents](int) { *cents = dialog->cents(); });
+  QPointer<TimecardTipDialog> dialog = new TimecardTipDialog(
+      QStringLiteral("Cashier Tip (%1 %2)").arg(row.employeeId, row.ymd), std::llround(row.cashierTip * 100), this);
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   dialog->open();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
-  if (!self || result != QDialog::Accepted || !*cents || rowIndex >= rows_.size()) co_return;
-  rows_[rowIndex].cashierTip = static_cast<double>(**cents) / 100.0;
+  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  if (!dialog) co_return;
+  const std::optional<std::int64_t> cents = dialog->cents();
+  dialog->deleteLater();
+  if (!self || result != QDialog::Accepted || !cents || rowIndex >= rows_.size()) co_return;
+  rows_[rowIndex].cashierTip = static_cast<double>(*cents) / 100.0;
   co_await _saveDayRow(rowIndex);
 }
 

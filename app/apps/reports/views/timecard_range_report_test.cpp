@@ -361,6 +361,38 @@ TEST(TimecardRangeReport, EditDialogsWriteThroughTheReport) {
   EXPECT_EQ(s.rows.written[1]["data"]["cashier_tip"], "12.50");
 }
 
+// The same two edits with Save tapped as a finger taps it, inside the running event loop:
+// each reaches the report and is written (a dialog deleted as it closed took the report's
+// resumption along, and the edit was silently dropped).
+TEST(TimecardRangeReport, ATappedSaveOfEitherDialogIsWritten) {
+  TimecardRangeStation s;
+  s.rows.rows = Json::array({TimecardRangeStation::row(
+      "e1", "2026-03-09", Json::array({TimecardRangeStation::entry("2026-03-09 09:00:00", "2026-03-09 17:00:00", "Ann")}))});
+  auto report = s.open();
+  {
+    SCOPED_TRACE("entry");
+    testing::Answer<bool> editing(testing::ended(report->_editEntry(0, 0)));
+    TimecardEntryDialog* entry = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (entry = report->findChild<TimecardEntryDialog*>()) != nullptr; }));
+    entry->end()->clear();
+    testing::tapInLoop(entry->findChild<QPushButton*>("timecardEntrySave"));
+    ASSERT_TRUE(editing.given());
+    ASSERT_EQ(s.rows.written.size(), 1u);
+    EXPECT_EQ(s.rows.written[0]["data"]["data"][0]["end"], "");
+  }
+  {
+    SCOPED_TRACE("cashier tip");
+    testing::Answer<bool> editing(testing::ended(report->_editCashierTip(0)));
+    TimecardTipDialog* pad = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (pad = report->findChild<TimecardTipDialog*>()) != nullptr; }));
+    for (const char* key : {"7", "5", "0"}) pad->press(key);
+    testing::tapInLoop(pad->findChild<QPushButton*>("timecardTipSave"));
+    ASSERT_TRUE(editing.given());
+    ASSERT_EQ(s.rows.written.size(), 2u);
+    EXPECT_EQ(s.rows.written[1]["data"]["cashier_tip"], "7.50");
+  }
+}
+
 TEST(TimecardRangeReport, Screenshots) {
   const QString out = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
   for (const char* theme : {"modern", "dark"}) {

@@ -109,13 +109,15 @@ QCoro::Task<bool> tipReportConfirmDialog(QPointer<QWidget> host, QString title, 
   box->setObjectName(QStringLiteral("tipAlertDialog"));
   box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   QPushButton* confirm = box->addButton(QStringLiteral("Confirm"), QMessageBox::AcceptRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
   QPointer<QMessageBox> guard(box);
   bool confirmed = false;
   QObject::connect(box, &QMessageBox::buttonClicked, box,
                    [&confirmed, confirm](QAbstractButton* b) { confirmed = b == confirm; });
   box->open();
+  // Deleted only once its answer is read: the waiting resumption is queued to the
+  // dialog, and a dialog that deleted itself on close would take it along unrun.
   co_await qCoro(box, &QDialog::finished);
+  if (guard) guard->deleteLater();
   co_return confirmed;
 }
 

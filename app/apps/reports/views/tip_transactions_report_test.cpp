@@ -332,6 +332,28 @@ TEST(TipTransactionsReport, TheTipAlertCanStopASubmit) {
   EXPECT_EQ(stage.backend.writes.size(), 2u);
 }
 
+// The real "Tip Alert" box, its Confirm tapped as a finger taps it, inside the running
+// event loop: the submit goes on and writes the tip (a box deleted as it closed took the
+// submit's resumption along, and the tip was silently never written).
+TEST(TipTransactionsReport, ATappedConfirmOfTheTipAlertWritesTheTip) {
+  TipViewStage stage;
+  stage.realDialog = true;
+  stage.station.setDocument("payment", {"data", "tip_amount_alert"}, "2");
+  auto v = stage.view();
+  v->_selectTransaction(v->result()->transactions[3]);
+  tipViewType(*v, {"5", "00"});
+  testing::Answer<bool> submitted(testing::ended(v->_onSubmitTip()));
+  QMessageBox* alert = nullptr;
+  ASSERT_TRUE(testing::waitUntil([&] { return (alert = v->findChild<QMessageBox*>("tipAlertDialog")) != nullptr; }));
+  QAbstractButton* confirm = nullptr;
+  for (QAbstractButton* b : alert->buttons())
+    if (b->text() == QLatin1String("Confirm")) confirm = b;
+  ASSERT_NE(confirm, nullptr);
+  testing::tapInLoop(confirm);
+  ASSERT_TRUE(submitted.given(5000));
+  EXPECT_EQ(stage.backend.writes.size(), 1u);
+}
+
 TEST(TipTransactionsReport, PrintOut) {
   ReportPrintContext context;
   context.storeData = {{"name", "Kestrio Cafe"}};

@@ -594,7 +594,8 @@ QCoro::Task<> TimecardHome::openMyReport() {
 
 QCoro::Task<> TimecardHome::openAllTimeCard() {
   QPointer<TimecardHome> self(this);
-  if (!co_await _requireReauth(QStringLiteral("time_card_all")) || !self || !deps_.pushPage) co_return;
+  const bool allowed = co_await _requireReauth(QStringLiteral("time_card_all"));
+  if (!allowed || !self || !deps_.pushPage) co_return;
   AllTimecardPageDeps page;
   page.session = deps_.session;
   page.clock = deps_.clock;
@@ -606,7 +607,8 @@ QCoro::Task<> TimecardHome::openAllTimeCard() {
 
 QCoro::Task<> TimecardHome::openBatch() {
   QPointer<TimecardHome> self(this);
-  if (!co_await _requireReauth(QStringLiteral("batch")) || !self) co_return;
+  const bool allowed = co_await _requireReauth(QStringLiteral("batch"));
+  if (!allowed || !self) co_return;
   if (!deps_.pushPage) co_return;
   // The batch close under an app bar with its print action; the history stays on the
   // reports page.
