@@ -3,6 +3,7 @@
 // where no scroll bar lets the user reach the rest: a scroll area's content may pass its
 // viewport only along a direction whose scroll bar shows.
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStringList>
 #include <QWidget>
@@ -15,7 +16,8 @@ inline const QAbstractScrollArea* areaOfViewport(const QWidget* parent) {
   return area && area->viewport() == parent ? area : nullptr;
 }
 
-// "Class#name (x,y w×h) cut by Class#name (w×h)" for each widget cut off by its parent.
+// "Class#name (x,y w×h) cut by Class#name (w×h)" for each widget cut off by its parent,
+// "Class#name "text" cut at w of W" for each label whose text is cut.
 // A widget placed wholly outside its parent on purpose (an off-screen capture field)
 // counts as hidden, not cut.
 inline QStringList clippedWidgets(const QWidget* root, int tolerance = 1) {
@@ -26,6 +28,12 @@ inline QStringList clippedWidgets(const QWidget* root, int tolerance = 1) {
   for (const QWidget* w : root->findChildren<QWidget*>()) {
     const QWidget* parent = w->parentWidget();
     if (!parent || w->isWindow() || !w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    if (auto* label = qobject_cast<const QLabel*>(w);
+        label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull()) {
+      const int needs = label->minimumSizeHint().width();
+      if (label->width() + tolerance < needs)
+        out << QStringLiteral("%1 \"%2\" cut at %3 of %4").arg(describe(w), label->text()).arg(label->width()).arg(needs);
+    }
     const QRect g = w->geometry();
     if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
       // A scroll area's content may be larger than its viewport along a direction

@@ -95,11 +95,12 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   auto* header = new QHBoxLayout;
   auto* title = new QLabel(QStringLiteral("CodePay WLAN Configuration"), this);
   ui::setRole(title, "title");
-  header->addWidget(title);
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("codePayBadge"));
+  // On a narrow pane the title and the station's badge wrap instead of widening the page.
+  for (QLabel* text : {title, badge_}) text->setWordWrap(true);
+  header->addWidget(title, 1);
   header->addWidget(badge_);
-  header->addStretch(1);
   upload_ = new QToolButton(this);
   upload_->setObjectName(QStringLiteral("codePayUpload"));
   upload_->setText(QStringLiteral("☁"));

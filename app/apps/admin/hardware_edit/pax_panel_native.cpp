@@ -3,9 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,16 +38,30 @@ QString paxShown(const Json& entry, const char* key, const QString& fallback) {
   return jsonText(v);
 }
 
+// A table cell: one line, cut with an ellipsis at the column's width whatever it is.
+class PaxCell final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                          fontMetrics().elidedText(text(), Qt::ElideRight, area.width()), foregroundRole());
+  }
+};
+
 QLabel* paxCell(const QString& text, bool bold, bool header, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new PaxCell(parent);
   QFont font = label->font();
   font.setPointSize(header ? 12 : 13);
   font.setWeight(bold || header ? QFont::DemiBold : QFont::Normal);
   label->setFont(font);
-  // Cut with an ellipsis when the column is too narrow.
-  label->setMinimumWidth(1);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   label->setToolTip(text);
-  label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 400));
+  label->setText(text);
   label->setProperty("fullText", text);
   if (header) ui::setRole(label, "caption");
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
