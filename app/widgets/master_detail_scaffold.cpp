@@ -6,11 +6,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QStackedLayout>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
@@ -110,9 +111,13 @@ MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDet
   auto* divider = new QFrame(this);
   ui::setRole(divider, "vdivider");
   body->addWidget(divider);
-  auto* hostWidget = new QWidget(this);
-  host_ = new QStackedLayout(hostWidget);
-  body->addWidget(hostWidget, 1);
+  host_ = new QScrollArea(this);
+  host_->setObjectName(QStringLiteral("masterDetailHost"));
+  host_->setFrameShape(QFrame::NoFrame);
+  host_->setWidgetResizable(true);
+  // Its bars serve only a page that cannot shrink to the room; a drag belongs to the page.
+  TouchMouseScrollBehavior::exclude(host_);
+  body->addWidget(host_, 1);
   col->addLayout(body, 1);
   connect(rail_, &QListWidget::currentRowChanged, this, &MasterDetailShell::select);
   select(std::clamp(initialIndex, 0, static_cast<int>(items_.size()) - 1));
@@ -128,13 +133,9 @@ void MasterDetailShell::select(int index) {
   const MasterDetailItem& item = items_[index];
   bar_->setTitle(item.title.value_or(title_));
   bar_->setActions(item.actions ? item.actions() : QList<QWidget*>{});
-  if (page_) {
-    host_->removeWidget(page_);
-    page_->deleteLater();
-  }
+  if (page_) host_->takeWidget()->deleteLater();
   page_ = item.page ? item.page() : new QWidget;
-  host_->addWidget(page_);
-  host_->setCurrentWidget(page_);
+  host_->setWidget(page_);
 }
 
 }  // namespace kestrio

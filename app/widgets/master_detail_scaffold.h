@@ -11,7 +11,7 @@
 class QLabel;
 class QHBoxLayout;
 class QListWidget;
-class QStackedLayout;
+class QScrollArea;
 
 namespace kestrio {
 
@@ -74,7 +74,7 @@ class MasterDetailShell : public QWidget {
   int index_ = -1;
   MasterDetailAppBar* bar_;
   QListWidget* rail_;
-  QStackedLayout* host_;
+  QScrollArea* host_;  // a page wider or taller than its room scrolls rather than stretching the window
   QWidget* page_ = nullptr;
 };
 

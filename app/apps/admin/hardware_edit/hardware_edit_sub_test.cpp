@@ -214,7 +214,7 @@ TEST_F(HardwarePage, EveryPanelFitsAtTheWideAndTheNarrowWidth) {
       const QStringList cut = testing::clippedWidgets(f.shell.get());
       EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
       // Nor does a panel make the user scroll sideways to reach a card's buttons.
-      for (const QScrollArea* area : p.shell()->page()->findChildren<QScrollArea*>())
+      for (const QScrollArea* area : p.shell()->findChildren<QScrollArea*>())
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << where << ": " << area->objectName().toStdString();
     }
   }

@@ -3,11 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +17,7 @@
 #include "app/state/sync_status.h"
 #include "app/utils/json_text.h"
 #include "app/utils/money.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -38,30 +37,13 @@ QString paxShown(const Json& entry, const char* key, const QString& fallback) {
   return jsonText(v);
 }
 
-// A table cell: one line, cut with an ellipsis at the column's width whatever it is.
-class PaxCell final : public QLabel {
- public:
-  using QLabel::QLabel;
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QRect area = contentsRect();
-    style()->drawItemText(&painter, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
-                          fontMetrics().elidedText(text(), Qt::ElideRight, area.width()), foregroundRole());
-  }
-};
-
 QLabel* paxCell(const QString& text, bool bold, bool header, QWidget* parent) {
-  auto* label = new PaxCell(parent);
+  // One line, cut with an ellipsis at the column's width.
+  auto* label = new ElidedLabel(text, parent);
   QFont font = label->font();
   font.setPointSize(header ? 12 : 13);
   font.setWeight(bold || header ? QFont::DemiBold : QFont::Normal);
   label->setFont(font);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  label->setToolTip(text);
-  label->setText(text);
   label->setProperty("fullText", text);
   if (header) ui::setRole(label, "caption");
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
