@@ -32,7 +32,10 @@ inline QStringList clippedWidgets(const QWidget* root, int tolerance = 1) {
         label && !label->wordWrap() && !label->text().isEmpty() && label->pixmap().isNull()) {
       const int needs = label->minimumSizeHint().width();
       if (label->width() + tolerance < needs)
-        out << QStringLiteral("%1 \"%2\" cut at %3 of %4").arg(describe(w), label->text()).arg(label->width()).arg(needs);
+        out << QStringLiteral("%1 \"%2\" cut at %3 of %4")
+                   .arg(describe(w), label->text())
+                   .arg(label->width())
+                   .arg(needs);
     }
     const QRect g = w->geometry();
     if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
