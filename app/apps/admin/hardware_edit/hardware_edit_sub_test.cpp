@@ -214,8 +214,10 @@ TEST_F(HardwarePage, EveryPanelFitsAtTheWideAndTheNarrowWidth) {
       const QStringList cut = testing::clippedWidgets(f.shell.get());
       EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
       // Nor does a panel make the user scroll sideways to reach a card's buttons.
-      for (const QScrollArea* area : p.shell()->findChildren<QScrollArea*>())
-        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << where << ": " << area->objectName().toStdString();
+      QList<QAbstractScrollArea*> areas{p.shell()->findChild<QAbstractScrollArea*>(QStringLiteral("masterDetailHost"))};
+      for (QScrollArea* area : p.shell()->page()->findChildren<QScrollArea*>()) areas << area;
+      for (const QAbstractScrollArea* area : areas)
+        EXPECT_FALSE(area && area->horizontalScrollBar()->isVisible()) << where << ": " << area->objectName().toStdString();
     }
   }
 }
