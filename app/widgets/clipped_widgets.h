@@ -1,10 +1,12 @@
 #pragma once
 // The layout check of the screen tests: every shown widget that its parent cuts off,
 // where no scroll bar lets the user reach the rest: a scroll area's content may pass its
-// viewport only along a direction whose scroll bar shows.
+// viewport only along a direction whose scroll bar shows, or that the user drags it
+// along (a kinetic scroller with room to move, its bar hidden on purpose).
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QScrollBar>
+#include <QScroller>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,9 +42,11 @@ inline QStringList clippedWidgets(const QWidget* root, int tolerance = 1) {
     const QRect g = w->geometry();
     if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
       // A scroll area's content may be larger than its viewport along a direction
-      // whose scroll bar shows; along the other it is cut.
-      const bool wide = g.width() > parent->width() + tolerance && !area->horizontalScrollBar()->isVisible();
-      const bool tall = g.height() > parent->height() + tolerance && !area->verticalScrollBar()->isVisible();
+      // whose scroll bar shows or that it is dragged along; along the other it is cut.
+      const bool drags = QScroller::hasScroller(const_cast<QWidget*>(parent));
+      auto reaches = [drags](const QScrollBar* bar) { return bar->isVisible() || (drags && bar->maximum() > 0); };
+      const bool wide = g.width() > parent->width() + tolerance && !reaches(area->horizontalScrollBar());
+      const bool tall = g.height() > parent->height() + tolerance && !reaches(area->verticalScrollBar());
       if (!wide && !tall) continue;
     } else {
       const QRect inner = parent->rect().adjusted(-tolerance, -tolerance, tolerance, tolerance);
