@@ -21,8 +21,8 @@ namespace ss = self_service;
 
 namespace {
 
-constexpr int kSelfServiceTileBadgeInset = 10;  // how far the badge stands outside the card
-constexpr int kCardRight = 10, kCardSpacing = 12;  // the card's right margin, the gap after the picture
+constexpr int kSelfServiceTileBadgeInset = 10;      // how far the badge stands outside the card
+constexpr int kCardRight = 10, kCardSpacing = 12;   // the card's right margin, the gap after the picture
 constexpr int kStepperPad = 2, kStepperCount = 24;  // the stepper's padding and gaps, its count's width
 constexpr int kPriceGap = 6;                        // between the price and the stepper
 
