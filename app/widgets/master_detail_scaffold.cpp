@@ -1,20 +1,71 @@
 #include "app/widgets/master_detail_scaffold.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QStackedLayout>
+#include <QPointer>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/theme/touch_mouse_scroll_behavior.h"
 #include "app/widgets/lan_toggle_button.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
+
+// Holds the selected page at the room's size, or at the page's least size where that is
+// larger, and scrolls it then, so a page that cannot shrink to a narrow window still
+// leaves the window its size. Not a QScrollArea: a panel inside one lays itself out as
+// an entry of a scrolling list, and the style makes a scroll area's content see-through.
+class MasterDetailHost final : public QAbstractScrollArea {
+ public:
+  explicit MasterDetailHost(QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("masterDetailHost"));
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    // Its bars serve only a page that cannot shrink to the room; a drag belongs to the page.
+    TouchMouseScrollBehavior::exclude(this);
+  }
+  void setPage(QWidget* page) {
+    if (page_) page_->removeEventFilter(this);
+    page_ = page;
+    page_->setParent(viewport());
+    page_->installEventFilter(this);
+    page_->show();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == page_ && event->type() == QEvent::LayoutRequest) place();
+    return QAbstractScrollArea::eventFilter(watched, event);
+  }
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void scrollContentsBy(int, int) override { place(); }
+
+ private:
+  void place() {
+    if (!page_) return;
+    const QSize least = page_->minimumSizeHint().expandedTo(page_->minimumSize());
+    const QSize room = viewport()->size();
+    const QSize size = least.expandedTo(room);
+    horizontalScrollBar()->setRange(0, size.width() - room.width());
+    horizontalScrollBar()->setPageStep(room.width());
+    verticalScrollBar()->setRange(0, size.height() - room.height());
+    verticalScrollBar()->setPageStep(room.height());
+    page_->setGeometry(-horizontalScrollBar()->value(), -verticalScrollBar()->value(), size.width(), size.height());
+  }
+
+  QPointer<QWidget> page_;
+};
 
 MasterDetailAppBar::MasterDetailAppBar(const QString& title, QWidget* parent, const AppBarActions* actions)
     : QFrame(parent) {
@@ -110,9 +161,8 @@ MasterDetailShell::MasterDetailShell(const QString& title, std::vector<MasterDet
   auto* divider = new QFrame(this);
   ui::setRole(divider, "vdivider");
   body->addWidget(divider);
-  auto* hostWidget = new QWidget(this);
-  host_ = new QStackedLayout(hostWidget);
-  body->addWidget(hostWidget, 1);
+  host_ = new MasterDetailHost(this);
+  body->addWidget(host_, 1);
   col->addLayout(body, 1);
   connect(rail_, &QListWidget::currentRowChanged, this, &MasterDetailShell::select);
   select(std::clamp(initialIndex, 0, static_cast<int>(items_.size()) - 1));
@@ -129,12 +179,11 @@ void MasterDetailShell::select(int index) {
   bar_->setTitle(item.title.value_or(title_));
   bar_->setActions(item.actions ? item.actions() : QList<QWidget*>{});
   if (page_) {
-    host_->removeWidget(page_);
+    page_->hide();
     page_->deleteLater();
   }
   page_ = item.page ? item.page() : new QWidget;
-  host_->addWidget(page_);
-  host_->setCurrentWidget(page_);
+  host_->setPage(page_);
 }
 
 }  // namespace kestrio

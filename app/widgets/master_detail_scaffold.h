@@ -11,11 +11,11 @@
 class QLabel;
 class QHBoxLayout;
 class QListWidget;
-class QStackedLayout;
 
 namespace kestrio {
 
 class LangToggleBtn;
+class MasterDetailHost;
 class ThemeToggleBtn;
 struct AppBarActions;
 
@@ -74,7 +74,7 @@ class MasterDetailShell : public QWidget {
   int index_ = -1;
   MasterDetailAppBar* bar_;
   QListWidget* rail_;
-  QStackedLayout* host_;
+  MasterDetailHost* host_;  // a page wider or taller than its room scrolls rather than stretching the window
   QWidget* page_ = nullptr;
 };
 

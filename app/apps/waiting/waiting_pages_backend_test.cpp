@@ -20,6 +20,7 @@
 #include "app/services/events/test/day_session_fixture.h"
 #include "app/state/day/waitlist_session.h"
 #include "app/state/store/snack.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/pickers/pick_date.h"
 
 namespace kestrio {
@@ -439,6 +440,35 @@ TEST_F(WaitlistManagePageFlows, TheAddDialogStaysUntilItsEntryIsValid) {
   QCoreApplication::processEvents();
   EXPECT_EQ(m.dialog(), nullptr);
   EXPECT_EQ(waitingPagesStored(s.storeId).size(), 1u);
+}
+
+// The host's page with a long name among its parties, then its add and page dialogs over
+// it, at the wide and the narrow width: nothing is cut.
+TEST_F(WaitlistManagePageFlows, ThePageAndItsDialogsFitAtTheWideAndTheNarrowWidth) {
+  WaitingPagesStation s("wm-fit");
+  s.seed("Alexandra Montgomery-Whitfield", "WAITING", "2026-03-10 10:00:00+00");
+  s.seed("Bo", "WAITING", "2026-03-10 10:05:00+00");
+  ASSERT_TRUE(awaitTask(s.station.session->load()).ok());
+  for (const int width : {1280, 420}) {
+    Manage m(s, width);
+    QStringList cut;
+    const auto fits = [&](const char* what) {
+      EXPECT_TRUE(waitUntil([&] { return (cut = testing::clippedWidgets(m.page.get())).isEmpty(); }))
+          << what << " at " << width << ":\n" << cut.join("\n").toStdString();
+    };
+    fits("the list");
+    const char* add = width < 500 ? "addCustomerIcon" : "addCustomerButton";
+    m.page->findChild<QToolButton*>(QString::fromLatin1(add))->click();
+    ASSERT_NE(m.dialog(), nullptr) << width;
+    fits("the add dialog");
+    m.dialog()->findChild<QToolButton*>(QStringLiteral("waitlistDialogClose"))->click();
+    QCoreApplication::processEvents();
+    m.cards().at(0)->findChild<QPushButton*>(QStringLiteral("pageButton"))->click();
+    ASSERT_NE(m.dialog(), nullptr) << width;
+    fits("the page dialog");
+    m.dialog()->tapAt(QPoint(2, 2));
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(WaitlistManagePageFlows, HistoryShowsAPastDayWithoutActions) {

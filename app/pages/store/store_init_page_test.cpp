@@ -36,6 +36,8 @@
 #include "app/state/users_settings_session.h"
 #include "app/store/snack_bar_host.h"
 #include "app/theme/test_store_look.h"
+#include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/exit_store_auth_dialog.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/menu_tile.h"
@@ -139,7 +141,7 @@ QImage grabAt(StoreInitPage& page, QSize size, const QString& file) {
   settle();
   const QImage image = page.grab().toImage();
   const QString dir = qEnvironmentVariable("KESTRIO_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) {
+  if (!dir.isEmpty() && !file.isEmpty()) {
     QDir().mkpath(dir);
     image.save(QDir(dir).filePath(file));
   }
@@ -319,6 +321,45 @@ TEST(StoreInitPage, DemoStoreOpensOnCounterOneReadyToUse) {
                                           "ecr", "wait_cust", "waitinglist", "kestrio_online"}));
   EXPECT_NE(page->cashDrawerButton(), nullptr) << "Counter 1 has the cash drawer";
   grabAt(*page, {1024, 720}, "demo_store_home.png");
+}
+
+// The demo store's home, and the built-in tiles with a station that has a cash drawer,
+// at the wide, the narrow and the phone width: nothing is cut.
+TEST(StoreInitPage, HomeFitsAtEveryWidth) {
+  struct Case {
+    const char* name;
+    std::function<void(HomeFixture&)> setUp;
+  };
+  const Case cases[] = {
+      {"demo store",
+       [](HomeFixture& f) {
+         for (const char* key : {"users", "store", "workflow"})
+           f.context->documents().session(key)->patch_curr(demoDocument(key));
+       }},
+      {"built-in tiles", [](HomeFixture& f) { f.context->documents().store().set_curr({"data", "store_init_page"}, Json::array()); }},
+  };
+  for (const Case& c : cases) {
+    HomeFixture f(c.name == std::string("demo store") ? std::nullopt : std::optional<QString>("bar"), "Demo Store");
+    c.setUp(f);
+    // In the frame that lets its lists scroll by dragging, as the program's does.
+    QWidget frame;
+    TouchMouseScrollBehavior::install(&frame);
+    auto page = f.page();
+    page->setParent(&frame);
+    frame.show();
+    const struct {
+      QSize size;
+      const char* shot;  // the demo store's screenshot at this size
+    } sizes[] = {{{1280, 800}, "demo_store_home_wide.png"}, {{560, 800}, "demo_store_home_narrow.png"}, {{420, 760}, ""}};
+    for (const auto& [size, shot] : sizes) {
+      frame.resize(size);
+      grabAt(*page, size, c.name == std::string("demo store") ? QString::fromLatin1(shot) : QString());
+      EXPECT_EQ(page->size(), size) << c.name;
+      const QStringList cut = testing::clippedWidgets(page.get());
+      EXPECT_TRUE(cut.isEmpty()) << c.name << " at " << size.width() << ":\n" << cut.join("\n").toStdString();
+    }
+    page->setParent(nullptr);
+  }
 }
 
 TEST(StoreInitPage, StationChangeFromTheTitle) {

@@ -28,6 +28,17 @@ namespace kestrio {
 
 namespace {
 
+// The panel's title: one line where the header has room, wrapped on a narrow pane
+// instead of widening the page.
+class CodePayTitle final : public QLabel {
+ public:
+  CodePayTitle(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2, QLabel::sizeHint().height()};
+  }
+};
+
 constexpr std::int64_t kCodePayDefaultPort = 35779;
 
 QProgressBar* codePayProgress(QWidget* parent, const char* name) {
@@ -93,11 +104,11 @@ CodePayWlanPanel::CodePayWlanPanel(DevicePanelDeps deps, PlatformSettingFetch fe
   outer->setContentsMargins(16, 12, 16, 12);
 
   auto* header = new QHBoxLayout;
-  auto* title = new QLabel(QStringLiteral("CodePay WLAN Configuration"), this);
+  auto* title = new CodePayTitle(QStringLiteral("CodePay WLAN Configuration"), this);
   ui::setRole(title, "title");
-  header->addWidget(title);
   badge_ = new QLabel(this);
   badge_->setObjectName(QStringLiteral("codePayBadge"));
+  header->addWidget(title);
   header->addWidget(badge_);
   header->addStretch(1);
   upload_ = new QToolButton(this);

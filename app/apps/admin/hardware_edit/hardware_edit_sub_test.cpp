@@ -7,15 +7,21 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/printers/printer_pool.h"
+#include "app/platform/await_task_for_test.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
 #include "app/state/settings_documents.h"
 #include "app/state/store/store_context.h"
+#include "app/shell/store_shell.h"
+#include "app/state/printers_settings_session.h"
 #include "app/store/snack_bar_host.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/master_detail_scaffold.h"
 
 namespace kestrio {
@@ -175,6 +181,45 @@ TEST_F(HardwarePage, APrintedTestPageIsConfirmedOnThePage) {
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->current(), "Test print sent to Bar");
+}
+
+// Each panel with cards to show: stations, pool printers of each kind, receipt slots,
+// kitchen and package printers, KDS stations and a CodePay terminal.
+TEST_F(HardwarePage, EveryPanelFitsAtTheWideAndTheNarrowWidth) {
+  f.setData(f.context->documents().users(), Json::parse(R"({"counter-1":{"kind":"STATION"},"bar":{"kind":"STATION"}})"));
+  f.setData(f.context->documents().printers(), Json{{"pool", {{"printers", Json::parse(R"([
+      {"id":"p-usb","type":"usb","name":"Front Counter","usb_name":"EPSON TM-T20III","station":"counter-1","protocol":"escpos"},
+      {"id":"p-net","type":"network","name":"Kitchen Line","ip":"192.168.1.60","port":9100,"station":"counter-1","protocol":"escpos"},
+      {"id":"p-tspl","type":"network","name":"Bubble Tea Labels","ip":"192.168.1.61","port":9100,"station":"bar","protocol":"tspl"}])")}}},
+      {"kitchen", {{"printers", Json::parse(R"([{"name":"Wok and Noodle Line","ip":"192.168.1.60","port":9100,"station":"counter-1"}])")}}},
+      {"package", {{"printers", Json::parse(R"([{"name":"Takeout Bags","ip":"192.168.1.60","port":9100,"station":"counter-1"}])")}}}});
+  f.setData(f.context->documents().kds(), Json::parse(R"({"stations":{
+      "counter-1":{"name":"Grill","desc":"Main grill station","color":"#FF5722","enabled":true,"printer_id":"p-net"}}})"));
+  f.setData(f.context->documents().thirdparty(), Json{{"codepay_wlan", {{"ip", "192.168.1.90"}, {"port", 35779}}}});
+  ASSERT_TRUE(awaitTask(f.context->setStation(QStringLiteral("counter-1"))).ok());
+  (void)awaitTask(f.context->documents().printers().set_receipt_slot_copy("counter-1", 0, "p-usb"));
+  (void)awaitTask(f.context->documents().printers().set_receipt_slot_copy("bar", 0, "p-net"));
+  HardwareEditSub& p = open();
+  const int panels = p.shell()->findChild<QListWidget*>()->count();
+  f.host(&p, QSize(1280, 800));
+  for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+    for (int row = 0; row < panels; ++row) {
+      p.shell()->select(row);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      f.shell->resize(size);
+      settleAdminPage();
+      const std::string where = railText(row).toStdString() + " at " + std::to_string(size.width());
+      // A panel whose least width passes the window's would widen the frame past the screen.
+      EXPECT_EQ(f.shell->width(), size.width()) << where;
+      const QStringList cut = testing::clippedWidgets(f.shell.get());
+      EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
+      // Nor does a panel make the user scroll sideways to reach a card's buttons.
+      QList<QAbstractScrollArea*> areas{p.shell()->findChild<QAbstractScrollArea*>(QStringLiteral("masterDetailHost"))};
+      for (QScrollArea* area : p.shell()->page()->findChildren<QScrollArea*>()) areas << area;
+      for (const QAbstractScrollArea* area : areas)
+        EXPECT_FALSE(area && area->horizontalScrollBar()->isVisible()) << where << ": " << area->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/state/sync_status.h"
 #include "app/utils/json_text.h"
 #include "app/utils/money.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -37,15 +38,12 @@ QString paxShown(const Json& entry, const char* key, const QString& fallback) {
 }
 
 QLabel* paxCell(const QString& text, bool bold, bool header, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  // One line, cut with an ellipsis at the column's width.
+  auto* label = new ElidedLabel(text, parent);
   QFont font = label->font();
   font.setPointSize(header ? 12 : 13);
   font.setWeight(bold || header ? QFont::DemiBold : QFont::Normal);
   label->setFont(font);
-  // Cut with an ellipsis when the column is too narrow.
-  label->setMinimumWidth(1);
-  label->setToolTip(text);
-  label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 400));
   label->setProperty("fullText", text);
   if (header) ui::setRole(label, "caption");
   label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -500,6 +500,8 @@ QWidget* PrintersPoolPanel::makeCard(const Json& entry, int index) {
   auto* subtitle = new QLabel(_subtitleFor(entry), card);
   subtitle->setObjectName(QStringLiteral("poolSubtitle"));
   ui::setRole(subtitle, "caption");
+  // A narrow pane wraps the name and the address rather than pushing the buttons out.
+  for (QLabel* text : {title, subtitle}) text->setWordWrap(true);
   texts->addWidget(title);
   texts->addWidget(subtitle);
   line->addLayout(texts, 1);

@@ -360,6 +360,9 @@ GroupAuthorizationPage::GroupAuthorizationPage(UserEditEnv env, QWidget* parent)
   auto* left = new QHBoxLayout;
   groups_ = new _LeftGroupList(this, env_);
   chosen_ = new _SelectedAppsPane(env_);
+  // Each column keeps room for its names; a narrow window scrolls the page sideways instead.
+  groups_->setMinimumWidth(160);
+  chosen_->setMinimumWidth(200);
   left->addWidget(groups_, 44);
   left->addWidget(chosen_, 56);
   halves->addLayout(left, 1);

@@ -22,6 +22,7 @@
 #include "app/state/settings_values.h"
 #include "app/state/users_settings_session.h"
 #include "app/widgets/dialog_barrier.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio::user_edit {
@@ -414,13 +415,10 @@ void RecordInspector::_confirmDelete() {
 }
 
 QLabel* RecordInspector::buildHeader(const QString& text) {
-  auto* header = new QLabel(this);
+  auto* header = new ElidedLabel(text, this);
   header->setObjectName(QStringLiteral("inspectorHeader"));
   header->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 16px;"));
   header->setMinimumWidth(80);
-  header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  header->setToolTip(text);
-  header->setText(header->fontMetrics().elidedText(text, Qt::ElideRight, 420));
   return header;
 }
 
@@ -512,6 +510,8 @@ void RecordPage::select(const std::optional<QString>& id) {
   placeholder_->hide();
   inspector_ = factory_(*this, *id);
   inspector_->setParent(this);
+  // Its fields keep a usable width; a narrow window scrolls the page sideways instead.
+  inspector_->setMinimumWidth(kInspectorLeastWidth);
   row_->addWidget(inspector_, 2);
   inspector_->show();
 }

@@ -230,6 +230,7 @@ class RecordPage : public QWidget {
   const UserEditEnv& env() const { return env_; }
   // The table pane at least this share of the window's width (0: its fixed widths only).
   void setMinPaneShare(double share);
+  static constexpr int kInspectorLeastWidth = 320;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,11 +33,13 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/services/access/auth_manager.h"
 #include "app/services/access/store_access.h"
+#include "app/shell/store_shell.h"
 #include "app/state/code_hash.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/users_settings_session.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/master_detail_scaffold.h"
 #include "app/widgets/pinpad_auth.h"
 
@@ -729,6 +733,59 @@ TEST_F(UserEditSubTest, ShellTabsAndTheSyncButton) {
   EXPECT_EQ(page.lastSnack(), QStringLiteral("User settings synced successfully"));
   EXPECT_FALSE(f.remote->pushed.empty());
   EXPECT_EQ(sync->button()->status(), SyncStatus::clean);
+}
+
+// Each tab with a record open in its inspector (the first group on the authorization tab),
+// and the new-ID dialog over the page.
+TEST_F(UserEditSubTest, EveryTabAndTheNewIdDialogFitAtTheWideAndTheNarrowWidth) {
+  load(userEditSubData());
+  UserEditSub::Deps deps;
+  deps.users = &users();
+  deps.sync = f.sync.get();
+  UserEditSub page(deps);
+  f.host(&page, QSize(1280, 800));
+  MasterDetailShell& shell = *page.shell();
+  const struct {
+    const char* tab;
+    const char* record;
+  } tabs[] = {{"Admin List", "boss"}, {"Group", "g1"}, {"Group Authorization", "g1"}, {"Employee", "e1"},
+              {"Station", "s1"}};
+  for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+    int index = 0;
+    for (const auto& t : tabs) {
+      shell.select(index++);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last tab's page and bar actions
+      settleAdminPage();
+      if (auto* records = qobject_cast<RecordPage*>(shell.page())) records->select(QString::fromLatin1(t.record));
+      if (auto* rights = qobject_cast<GroupAuthorizationPage*>(shell.page()))
+        rights->selectGroup(QString::fromLatin1(t.record));
+      f.shell->resize(size);
+      settleAdminPage();
+      const std::string where = std::string(t.tab) + " at " + std::to_string(size.width());
+      EXPECT_EQ(f.shell->width(), size.width()) << where;
+      const QStringList cut = testing::clippedWidgets(f.shell.get());
+      EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
+      // A narrow window scrolls the whole tab sideways; no field column or list of names
+      // inside it does (the record tables' many columns may).
+      for (const QScrollArea* area : shell.page()->findChildren<QScrollArea*>())
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << where << ": " << area->metaObject()->className();
+    }
+    QStringList dialogCut;
+    int dialogWidth = 0;
+    QTimer::singleShot(0, &page, [&] {
+      auto* dialog = page.window()->findChild<NewRecordIdDialog*>();
+      if (!dialog) return;
+      settleAdminPage();
+      dialogCut = testing::clippedWidgets(dialog);
+      dialogWidth = dialog->frameGeometry().width();
+      dialog->reject();
+    });
+    (void)NewRecordIdDialog::ask(&page, QStringLiteral("New Employee ID"), QStringLiteral("emp1"));
+    EXPECT_GT(dialogWidth, 0) << size.width();
+    EXPECT_LE(dialogWidth, size.width()) << "the dialog fits the window at " << size.width();
+    EXPECT_TRUE(dialogCut.isEmpty()) << "new-ID dialog at " << size.width() << ":\n"
+                                     << dialogCut.join("\n").toStdString();
+  }
 }
 
 TEST_F(UserEditSubTest, SyncButtonWithoutServiceOrWithAFailingPush) {

@@ -135,6 +135,7 @@ void SelfServiceOrderScreen::renderContent(int columns, int rowHeight, int gap) 
   message_->hide();
   grid_->show();
   const bool kiosk = state_->variant().app == ss::SelfServiceApp::kiosk;
+  grid_->setLeastEntryWidth(SelfServiceMenuItemTile::leastWidth(sizes));
   grid_->setEntries(static_cast<int>(state_->items().size()), columns, rowHeight, gap,
                     [this, kiosk](int index, QWidget* parent) -> QWidget* {
                       const Json& record = state_->items()[static_cast<std::size_t>(index)];

@@ -98,6 +98,22 @@ int SelfServiceLazyGrid::builtCount() const {
   return static_cast<int>(std::count_if(built_.begin(), built_.end(), [](QWidget* w) { return w != nullptr; }));
 }
 
+void SelfServiceLazyGrid::setLeastEntryWidth(int width) {
+  if (width == leastEntryWidth_) return;
+  leastEntryWidth_ = std::max(0, width);
+  for (QWidget*& w : built_) {
+    delete w;
+    w = nullptr;
+  }
+  layoutEntries();
+}
+
+int SelfServiceLazyGrid::columns() const {
+  if (leastEntryWidth_ <= 0) return columns_;
+  const int fit = (viewport()->width() + gap_) / (leastEntryWidth_ + gap_);
+  return std::clamp(fit, 1, columns_);
+}
+
 void SelfServiceLazyGrid::setBottomSpace(int space) {
   bottomSpace_ = std::max(0, space);
   layoutEntries();
@@ -114,13 +130,14 @@ void SelfServiceLazyGrid::scrollContentsBy(int dx, int dy) {
 }
 
 void SelfServiceLazyGrid::layoutEntries() {
-  const int rows = (count_ + columns_ - 1) / columns_;
+  const int cols = columns();
+  const int rows = (count_ + cols - 1) / cols;
   const int width = viewport()->width();
   canvas_->resize(width, rows > 0 ? rows * rowHeight_ + (rows - 1) * gap_ + bottomSpace_ : 0);
-  const int cell = (width - (columns_ - 1) * gap_) / columns_;
+  const int cell = (width - (cols - 1) * gap_) / cols;
   for (int i = 0; i < count_; ++i)
     if (QWidget* w = built_[static_cast<std::size_t>(i)])
-      w->setGeometry((i % columns_) * (cell + gap_), (i / columns_) * (rowHeight_ + gap_), cell, rowHeight_);
+      w->setGeometry((i % cols) * (cell + gap_), (i / cols) * (rowHeight_ + gap_), cell, rowHeight_);
   buildVisible();
 }
 
@@ -131,10 +148,11 @@ void SelfServiceLazyGrid::buildVisible() {
   // One row beyond each edge, so a short scroll shows built entries.
   const int firstRow = std::max(0, top / pitch - 1);
   const int lastRow = (top + std::max(viewport()->height(), 1)) / pitch + 1;
-  const int cell = (viewport()->width() - (columns_ - 1) * gap_) / columns_;
+  const int cols = columns();
+  const int cell = (viewport()->width() - (cols - 1) * gap_) / cols;
   for (int row = firstRow; row <= lastRow; ++row)
-    for (int col = 0; col < columns_; ++col) {
-      const int i = row * columns_ + col;
+    for (int col = 0; col < cols; ++col) {
+      const int i = row * cols + col;
       if (i >= count_) return;
       auto& slot = built_[static_cast<std::size_t>(i)];
       if (slot) continue;

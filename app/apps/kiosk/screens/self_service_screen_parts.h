@@ -49,7 +49,11 @@ class SelfServiceLazyGrid : public QScrollArea {
 
   // Drops every built entry; the scroll position stays where it can.
   void setEntries(int count, int columns, int rowHeight, int gap, Factory factory);
-  int columns() const { return columns_; }
+  // Fewer columns than asked where an entry would be narrower than `width`: an entry
+  // cut at its side loses its buttons.
+  void setLeastEntryWidth(int width);
+  // The columns shown.
+  int columns() const;
   int count() const { return count_; }
   // Built entries by index (null where not built yet).
   const std::vector<QWidget*>& built() const { return built_; }
@@ -68,7 +72,7 @@ class SelfServiceLazyGrid : public QScrollArea {
   QWidget* canvas_;
   Factory factory_;
   std::vector<QWidget*> built_;
-  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, bottomSpace_ = 0;
+  int count_ = 0, columns_ = 1, rowHeight_ = 0, gap_ = 0, bottomSpace_ = 0, leastEntryWidth_ = 0;
 };
 
 }  // namespace kestrio

@@ -97,13 +97,20 @@ int main(int argc, char** argv) {
       window.layout()->addWidget(cover);
       failures += shots::shoot(window, out + QStringLiteral("/%1_%2.png").arg(QString::fromLatin1(c.name), theme), theme);
     }
-    // Order screens with the cart closed and open.
-    for (const bool kiosk : {true, false})
+    // Order screens with the cart closed and open; the kiosk's also at the compact width
+    // (modern theme only).
+    struct OrderShot {
+      bool kiosk;
+      bool narrow;
+    };
+    for (const OrderShot o : {OrderShot{true, false}, OrderShot{false, false}, OrderShot{true, true}})
       for (const bool open : {false, true}) {
+        const bool kiosk = o.kiosk;
+        if (o.narrow && theme != QLatin1String("modern")) continue;
         testing::OrderPageStage stage(selfServiceShotDocuments());
         (void)awaitTask(stage.store().context().setStation(QStringLiteral("stA")));
         QWidget window;
-        selfServiceShotHost(window, kiosk ? 1280 : 1180, 800);
+        selfServiceShotHost(window, o.narrow ? 560 : kiosk ? 1280 : 1180, 800);
         const ThemeData& data = getThemeData(theme);
         applyTheme(&window, data);
         ui::applyStyle(&window, ui::paletteFor(data));
@@ -118,8 +125,9 @@ int main(int argc, char** argv) {
         shots::wait(400);
         page->render();
         failures += shots::shoot(window,
-                                 out + QStringLiteral("/%1_order_%2_%3.png")
-                                           .arg(kiosk ? "kiosk" : "tableside", open ? "cart" : "menu", theme),
+                                 out + QStringLiteral("/%1_order_%2%3_%4.png")
+                                           .arg(kiosk ? "kiosk" : "tableside", open ? "cart" : "menu",
+                                                o.narrow ? "_narrow" : "", theme),
                                  theme, 600);
       }
     // The processing overlays of the card payment over each order screen.

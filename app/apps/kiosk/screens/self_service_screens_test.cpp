@@ -21,6 +21,7 @@
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_context.h"
 #include "app/theme/touch_mouse_scroll_behavior.h"
+#include "app/widgets/clipped_widgets.h"
 #include "app/widgets/widget_test_support.h"
 
 namespace kestrio {
@@ -175,8 +176,15 @@ TEST(KioskOrderPageTest, MenuHeadingGridAndEmptyTexts) {
   s.categoryRow(cats.front().id)->click();
   EXPECT_EQ(changes.count(), 0);
 
+  // Four columns asked: all four on a screen that holds four whole tiles, three where
+  // a fourth would cut the tiles' steppers.
   KioskScreenStage wide(kioskScreenDocuments(Json("4")));
+  wide.page->resize(1600, 800);
+  QCoreApplication::processEvents();
   EXPECT_EQ(wide.page->grid()->columns(), 4);
+  wide.page->resize(1280, 800);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wide.page->grid()->columns(), 3);
 
   Json empty = OrderPageStage::defaultDocuments();
   empty["menu"]["data"]["menu"] = Json::object();
@@ -264,6 +272,25 @@ TEST(KioskOrderPageTest, TheCartOpensOverADimmedScreen) {
   ASSERT_TRUE(waitUntil([&] { return s.page->cartPane() != nullptr; }));
   s.page->cartButton()->click();
   ASSERT_TRUE(waitUntil([&] { return s.page->cartPane() == nullptr; }));
+}
+
+// The menu with an order drafted, then the cart open over it, at the wide and the compact
+// width: nothing is cut once the layout has settled (the cart's list takes its width from
+// the event loop after its scroll bar comes or goes).
+TEST(KioskOrderPageTest, MenuAndCartFitAtTheWideAndTheCompactWidth) {
+  for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+    KioskScreenStage s;
+    s.page->resize(size);
+    s.draftWith(2);
+    const std::string where = "at " + std::to_string(size.width());
+    QStringList cut;
+    const auto fits = [&] { return (cut = testing::clippedWidgets(s.page)).isEmpty(); };
+    EXPECT_TRUE(waitUntil(fits)) << "menu " << where << ":\n" << cut.join("\n").toStdString();
+    s.page->floatingButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return s.page->cartPane() != nullptr; })) << where;
+    EXPECT_TRUE(waitUntil(fits)) << "cart " << where << ":\n" << cut.join("\n").toStdString();
+    EXPECT_LE(s.page->cartPanel()->geometry().right(), size.width() - 1) << where;
+  }
 }
 
 TEST(KioskOrderPageTest, BackGoesToTheCoverInPlace) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/utils/json_utils.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/network_image/network_image.h"
 #include "app/widgets/ui_style.h"
 
@@ -20,7 +21,10 @@ namespace ss = self_service;
 
 namespace {
 
-constexpr int kSelfServiceTileBadgeInset = 10;  // how far the badge stands outside the card
+constexpr int kSelfServiceTileBadgeInset = 10;      // how far the badge stands outside the card
+constexpr int kCardRight = 10, kCardSpacing = 12;   // the card's right margin, the gap after the picture
+constexpr int kStepperPad = 2, kStepperCount = 24;  // the stepper's padding and gaps, its count's width
+constexpr int kPriceGap = 6;                        // between the price and the stepper
 
 // The card runs the detail on a tap anywhere its buttons do not take.
 // Text on at most `lines` lines, the last cut with an ellipsis; when the card has less
@@ -159,6 +163,16 @@ SelfServiceTileData SelfServiceTileData::fromRecord(const Json& record, int quan
   return d;
 }
 
+int SelfServiceMenuItemTile::leastWidth(const ss::SelfServiceSizes& sz) {
+  const int stepper = 4 * kStepperPad + 2 * (sz.stepperIcon + 14) + kStepperCount;
+  // Room for a price up to "$00.00" in the tile's price font.
+  QFont priceFont;
+  priceFont.setPixelSize(sz.headPt + 2);
+  priceFont.setBold(true);
+  const int price = QFontMetrics(priceFont).horizontalAdvance(QStringLiteral("$00.00"));
+  return sz.tilePicture + kCardSpacing + price + kPriceGap + stepper + kCardRight + kSelfServiceTileBadgeInset;
+}
+
 SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const ss::SelfServiceVariant& variant,
                                                  QWidget* parent)
     : QWidget(parent), data_(std::move(data)) {
@@ -177,8 +191,8 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   outer->addWidget(card_);
 
   auto* row = new QHBoxLayout(card_);
-  row->setContentsMargins(0, 0, 10, 8);
-  row->setSpacing(12);
+  row->setContentsMargins(0, 0, kCardRight, 8);
+  row->setSpacing(kCardSpacing);
   row->addWidget(buildPicture(sz));
 
   auto* texts = new QVBoxLayout;
@@ -198,10 +212,11 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
   }
 
   auto* bottom = new QHBoxLayout;
-  price_ = new QLabel(QString::fromStdString(ss::tilePriceText(data_.priceText.toStdString())));
+  bottom->setSpacing(kPriceGap);
+  // One line that ends in an ellipsis beside a wide stepper.
+  price_ = new ElidedLabel(QString::fromStdString(ss::tilePriceText(data_.priceText.toStdString())));
   price_->setTextFormat(Qt::PlainText);
   price_->setObjectName(QStringLiteral("tilePrice"));
-  price_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bottom->addWidget(price_, 1);
 
   // Several prices go through the detail dialog, where the guest picks one.
@@ -219,8 +234,8 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     stepper->setObjectName(QStringLiteral("selfServiceStepper"));
 
     auto* s = new QHBoxLayout(stepper);
-    s->setContentsMargins(2, 2, 2, 2);
-    s->setSpacing(2);
+    s->setContentsMargins(kStepperPad, kStepperPad, kStepperPad, kStepperPad);
+    s->setSpacing(kStepperPad);
     minus_ = selfServiceTileButton(QStringLiteral("−"), "text", "tileStep", sz.stepperIcon + 14);
     minus_->setEnabled(static_cast<bool>(data_.onRemoveOne));
     connect(minus_, &QPushButton::clicked, this, [this] {
@@ -229,7 +244,7 @@ SelfServiceMenuItemTile::SelfServiceMenuItemTile(SelfServiceTileData data, const
     count_ = new QLabel(QString::number(data_.quantityInCart));
     count_->setObjectName(QStringLiteral("tileCount"));
     count_->setAlignment(Qt::AlignCenter);
-    count_->setMinimumWidth(24);
+    count_->setMinimumWidth(kStepperCount);
     plus_ = selfServiceTileButton(QStringLiteral("+"), "text", "tileStep", sz.stepperIcon + 14);
     connect(plus_, &QPushButton::clicked, this, plusAction);
     s->addWidget(minus_);

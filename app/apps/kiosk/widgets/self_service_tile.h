@@ -39,6 +39,8 @@ class SelfServiceMenuItemTile : public QWidget {
  public:
   SelfServiceMenuItemTile(SelfServiceTileData data, const self_service::SelfServiceVariant& variant,
                           QWidget* parent = nullptr);
+  // The least width that shows the picture and, beside it, a short price and the whole stepper.
+  static int leastWidth(const self_service::SelfServiceSizes& sizes);
 
   const SelfServiceTileData& data() const { return data_; }
   NetworkImage* picture() const { return picture_; }

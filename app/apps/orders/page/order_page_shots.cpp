@@ -110,6 +110,19 @@ int main(int argc, char** argv) {
     }
   }
   {
+    // The modifier pane on the narrow page, which gives it the whole width.
+    testing::OrderPageStage stage;
+    const std::string id = fixtureOrder(stage);
+    QWidget root;
+    root.resize(560, 800);
+    auto* layout = new QVBoxLayout(&root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root);
+    layout->addWidget(page);
+    page->pane()->_openEditor("l1", false);
+    failures += shoot(root, out + QStringLiteral("/order_item_edit_narrow_modern.png"), QStringLiteral("modern"));
+  }
+  {
     testing::OrderPageStage stage(demoDocuments());
     const std::string id = demoOrder(stage);
     QWidget root;

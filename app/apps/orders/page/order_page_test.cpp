@@ -755,6 +755,44 @@ TEST_F(OrderPageTest, TheQuantityBarMovesNoOtherGroup) {
   EXPECT_EQ(testing::clippedWidgets(&pane).join("\n").toStdString(), "");
 }
 
+// The modifier pane over the wide menu page at 1280 and over the narrow one at 560, with a
+// choice made (its quantity bar open) and a locked prefix grid: nothing is cut.
+TEST_F(OrderPageTest, TheModifierPaneFitsOnTheWideAndTheNarrowPage) {
+  addLine(line("b", Json{{"item_id", "i2"}, {"has_mods", true}, {"mod_groups", {"mg1", "mg2"}}}));
+  auto noop = [](Json e) -> QCoro::Task<Json> { co_return e; };
+  struct Case {
+    const char* name;
+    QSize size;
+    std::function<std::pair<QWidget*, OrderMenuAndEditPane*>()> page;
+  };
+  const Case cases[] = {
+      {"wide", {1280, 800},
+       [&] {
+         auto* page = new OrderMenuPage(env(), orderId, -1, noop, window.get());
+         return std::pair<QWidget*, OrderMenuAndEditPane*>{page, page->pane()};
+       }},
+      {"narrow", {560, 800},
+       [&] {
+         auto* page = new OrderMenuPageMobile(env(), orderId, -1, noop, window.get());
+         return std::pair<QWidget*, OrderMenuAndEditPane*>{page, page->pane()};
+       }},
+  };
+  for (const Case& c : cases) {
+    auto [page, menu] = c.page();
+    page->resize(c.size);
+    page->show();
+    (void)menu->_openEditor("b", true);
+    OrderItemEditPane* pane = menu->editPane();
+    ASSERT_NE(pane, nullptr) << c.name;
+    run(pane->tapTile("mg1", "m1"));
+    QStringList cut;
+    EXPECT_TRUE(waitUntil([&] { return (cut = testing::clippedWidgets(page)).isEmpty(); }))
+        << c.name << ":\n" << cut.join("\n").toStdString();
+    menu->_closeEditor();
+    delete page;
+  }
+}
+
 TEST(OrderItemEditPaneFlags, GroupModsIsReadFromDataOrElseTheTopLevel) {
   // "No Onion", then "Extra Onion": grouped they are two lines, otherwise the first counts up.
   struct Case {

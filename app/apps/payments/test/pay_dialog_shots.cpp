@@ -1,13 +1,18 @@
 // Renders the payment dialogs offscreen, each in a telling state, and writes one PNG
-// per dialog:  pay_dialog_shots <output folder>
+// per dialog, and the gift-card dialog over a wide and a narrow station window:
+// pay_dialog_shots <output folder>
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
 #include "app/apps/payments/views/points_pay_dialog.h"
@@ -30,6 +35,35 @@ bool shoot(QWidget& dialog, const QString& file) {
   dialog.show();
   wait(200);
   return dialog.grab().save(file);
+}
+
+// The dialog as the tender opens it over a station window of the given size: outlined,
+// over the dimmed window. The dialog is its own window, so it is drawn over the window's
+// picture at its middle.
+bool shootOverWindow(kestrio::GiftCardService& cards, QSize size, const QString& file) {
+  using namespace kestrio;
+  QWidget window;
+  ui::setRole(&window, "page");
+  window.setAttribute(Qt::WA_StyledBackground);
+  ui::applyStyle(&window, ui::paletteFor(QStringLiteral("modern")));
+  window.resize(size);
+  window.show();
+  auto* dialog = new GiftCardPayDialog(cards, "o-105", 2500, 2500, &window);
+  dialog->cardField()->setText(QStringLiteral("4000123456"));
+  QCoro::waitFor(dialog->searchCard());
+  QCoro::Task<> run = openAndWait(dialog, &window);
+  wait(200);
+  QPixmap shot = window.grab();
+  {
+    QPainter painter(&shot);
+    const QPixmap over = dialog->grab();
+    painter.drawPixmap((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+  }
+  const bool saved = shot.save(file);
+  dialog->cancelButton()->click();
+  QCoro::waitFor(std::move(run));
+  delete dialog;
+  return saved;
 }
 
 }  // namespace
@@ -57,6 +91,8 @@ int main(int argc, char** argv) {
   refused.handleDigit(QStringLiteral("0"));
   QCoro::waitFor(refused.processPayment());
   if (!shoot(refused, out + QStringLiteral("/pay_gift_card_dialog_refused.png"))) ++failures;
+  if (!shootOverWindow(cards, QSize(1280, 800), out + QStringLiteral("/pay_gift_card_dialog_wide.png"))) ++failures;
+  if (!shootOverWindow(cards, QSize(560, 800), out + QStringLiteral("/pay_gift_card_dialog_narrow.png"))) ++failures;
 
   CustomerService customers(QStringLiteral("s1"), *station.context, *backend.client);
   PointsPayDialog points(customers, 2000, 2000);

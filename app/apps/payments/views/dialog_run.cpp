@@ -12,6 +12,11 @@ namespace kestrio {
 QCoro::Task<> openAndWait(QDialog* dialog, QWidget* styleFrom) {
   QPointer<QDialog> open = dialog;
   ui::applyStyle(open, ui::paletteOf(styleFrom));
+  // Outlined: the register draws no window frame around a dialog, and the dialog's
+  // surface is the page's own colour.
+  open->setStyleSheet(
+      open->styleSheet() +
+      QStringLiteral("QDialog { border: 1px solid %1; }").arg(ui::css(ui::paletteOf(styleFrom).outlineVariant)));
   // A tender waiting here holds the station's money operation: its wait must end even
   // when the dialog goes with its screen.
   DialogRunEnd end;

@@ -3,10 +3,13 @@
 // test says.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/apps/payments/test/pay_panel_fixture.h"
+#include "app/apps/payments/views/dialog_run.h"
 #include "app/apps/payments/views/gift_card_pay_dialog.h"
 #include "app/apps/payments/views/pay_keypad.h"
 #include "app/apps/payments/views/payment_confirmed_dialog.h"
@@ -14,6 +17,8 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
+#include "app/widgets/clipped_widgets.h"
+#include "app/widgets/ui_style.h"
 
 namespace kestrio {
 namespace {
@@ -165,6 +170,37 @@ TEST(GiftCardPayDialog, UnknownAndInactiveCardsCannotBeCharged) {
     EXPECT_EQ(dialog.cardShown(), shown);
     dialog.setTarget(GiftCardPayDialog::Target::amount);
     EXPECT_FALSE(dialog.isOkEnabled()) << message;
+  }
+}
+
+// Over the station's window at both widths, with a card found: the dialog fits, cuts
+// nothing, stands out by its outline and dims the window behind.
+TEST(GiftCardPayDialog, FitsOutlinedOverTheDimmedWindowAtTheWideAndTheNarrowWidth) {
+  PayBackend backend;
+  GiftCardService service("org-1", "store-1", *backend.client);
+  for (const QSize size : {QSize(1280, 800), QSize(560, 800)}) {
+    QWidget window;
+    ui::applyStyle(&window, ui::paletteFor(QStringLiteral("modern")));
+    window.resize(size);
+    window.show();
+    auto* dialog = new GiftCardPayDialog(service, "o-7", 2500, 2500, &window);
+    dialog->cardField()->setText("4000123");
+    QCoro::waitFor(dialog->searchCard());
+    QCoro::Task<> run = openAndWait(dialog, &window);
+    QCoreApplication::processEvents();
+    const std::string where = "at " + std::to_string(size.width());
+    EXPECT_TRUE(dialog->isVisible()) << where;
+    EXPECT_LE(dialog->frameGeometry().width(), size.width()) << where;
+    const QStringList cut = testing::clippedWidgets(dialog);
+    EXPECT_TRUE(cut.isEmpty()) << where << ":\n" << cut.join("\n").toStdString();
+    const QImage shot = dialog->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, shot.height() / 2).name().toStdString(), ui::paletteOf(dialog).outlineVariant.name().toStdString())
+        << where;
+    auto* barrier = window.findChild<QWidget*>(QStringLiteral("dialogBarrier"));
+    EXPECT_TRUE(barrier && barrier->isVisible()) << where;
+    dialog->cancelButton()->click();
+    QCoro::waitFor(std::move(run));
+    delete dialog;
   }
 }
 

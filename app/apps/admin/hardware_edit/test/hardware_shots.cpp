@@ -3,7 +3,7 @@
 // receipt printers with station slots and "Content & Flags" open, the kitchen printer
 // dialog, the PDF receipt preview, the PAX panel with this station selected and its
 // configure dialog, the CodePay panel, the KDS panel, the cash drawer test's warning and
-// the caller-ID log.
+// the caller-ID log; then the printer, terminal and KDS panels in a narrow window.
 // hardware_shots <output folder>
 #include <QApplication>
 #include <QDir>
@@ -54,7 +54,9 @@ const char* kHardwareShotsPool = R"([
    "reference_x":0,"reference_y":0,"shift":0,"speed":4.0,"density":8,"backfeed":0}])";
 
 struct HardwareShotsPage {
-  explicit HardwareShotsPage(const QString& theme, std::function<void(HardwareEditSub::Deps&)> more = {}) : f(theme) {
+  explicit HardwareShotsPage(const QString& theme, std::function<void(HardwareEditSub::Deps&)> more = {},
+                             QSize size = QSize(1180, 760))
+      : f(theme) {
     f.setData(f.context->documents().users(),
               Json::parse(R"({"counter-1":{"kind":"STATION"},"bar":{"kind":"STATION"}})"));
     f.setData(f.context->documents().printers(), Json{{"pool", {{"printers", Json::parse(kHardwareShotsPool)}}}});
@@ -68,7 +70,7 @@ struct HardwareShotsPage {
     deps.printers.context = f.context.get();
     if (more) more(deps);
     page = new HardwareEditSub(std::move(deps));
-    f.host(page, QSize(1180, 760));
+    f.host(page, size);
   }
   bool save(QWidget* what, const QString& path) {
     hardwareShotsWait(300);
@@ -207,6 +209,50 @@ int hardwareShots(const QString& out) {
   return failed;
 }
 
+// The printer, terminal and KDS panels in a narrow window, with a card or a row in each.
+int hardwareNarrowShots(const QString& out) {
+  int failed = 0;
+  const QString theme = QStringLiteral("modern");
+  const struct {
+    const char* name;
+    int index;
+  } panels[] = {{"pool", 0},    {"receipt", 1}, {"kitchen", 2},
+                {"package", 3}, {"kds", 5},     {"pax", HardwareEditSub::paxIndex},
+                {"codepay", HardwareEditSub::codePayIndex}};
+  for (const auto& panel : panels) {
+    testing::ConsoleTerminal terminal;
+    poslink::CommSettingViewModel link(terminal.messenger, *terminal.prefs);
+    HardwareShotsPage p(
+        theme,
+        [&](HardwareEditSub::Deps& d) {
+          d.station = [] { return QStringLiteral("counter-1"); };
+          d.commSettings = &link;
+          d.preferences = terminal.prefs.get();
+          d.platformSetting = [](QString) -> QCoro::Task<PlatformSettingAnswer> {
+            co_return PlatformSettingAnswer{false, QStringLiteral("CP20250117A9")};
+          };
+        },
+        QSize(560, 800));
+    SettingsDocuments& docs = p.f.context->documents();
+    Json printers = docs.printers().curr({"data"});
+    printers["kitchen"] = Json{{"printers", Json::parse(R"([{"name":"Wok Line","ip":"192.168.1.60","port":9100,
+                                                            "station":"counter-1"}])")}};
+    printers["package"] = Json{{"printers", Json::parse(R"([{"name":"Takeout Bags","ip":"192.168.1.60","port":9100,
+                                                            "station":"counter-1"}])")}};
+    p.f.setData(docs.printers(), printers);
+    (void)awaitTask(docs.printers().set_receipt_slot_copy("counter-1", 0, "p-usb"));
+    (void)awaitTask(docs.printers().set_receipt_slot_copy("bar", 0, "p-net"));
+    p.f.setData(docs.pax(), Json::parse(R"({"counter-1":{"comm_type":"TCP","ip":"192.168.1.80","port":"10009"}})"));
+    p.f.setData(docs.kds(), Json::parse(R"({"stations":{"counter-1":{"name":"Grill","desc":"Main grill station",
+        "color":"#FF5722","enabled":true,"printer_id":"p-net"}}})"));
+    p.f.setData(docs.thirdparty(), Json{{"codepay_wlan", {{"ip", "192.168.1.90"}, {"port", 35779}}}});
+    p.page->shell()->select(panel.index);
+    failed += !p.save(p.f.shell.get(),
+                      QDir(out).filePath(QStringLiteral("hardware_%1_narrow_%2.png").arg(QLatin1String(panel.name), theme)));
+  }
+  return failed;
+}
+
 }  // namespace
 }  // namespace kestrio
 
@@ -215,5 +261,5 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
-  return kestrio::hardwareShots(out);
+  return kestrio::hardwareShots(out) + kestrio::hardwareNarrowShots(out);
 }
