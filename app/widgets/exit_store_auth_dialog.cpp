@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/widgets/dialog_barrier.h"
 #include "app/widgets/otp_code_flow.h"
 #include "app/widgets/ui_style.h"
 
@@ -145,6 +146,11 @@ QCoro::Task<ExitStoreResult> showExitStoreAuthDialog(QWidget* host, OneTimeCodeC
   // dialog, and a dialog that deleted itself on close would take it along unrun.
   QPointer<ExitStoreAuthDialog> dialog = new ExitStoreAuthDialog(client, host);
   ui::applyStyle(dialog, ui::paletteOf(host));
+  // Outlined over the dimmed station: the register draws no frame around a dialog. A tap
+  // beside it does not cancel, since a code may be on its way.
+  dialog->setStyleSheet(dialog->styleSheet() + QStringLiteral("QDialog { border: 1px solid %1; }")
+                                                   .arg(ui::css(ui::paletteOf(host).outlineVariant)));
+  ui::dimBehind(dialog);
   dialog->open();
   co_await qCoro(dialog.data(), &QDialog::finished);
   if (!dialog) co_return ExitStoreResult::cancelled;
