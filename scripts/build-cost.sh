@@ -7,9 +7,9 @@
 # --largest compiles instead the N largest application sources (app/, by line count, no
 # tests), each alone with the flags and precompiled header of the unit that compiles it,
 # and the fixed scripts/build-cost-reference.cpp with the same flags but no precompiled
-# header; every file R times (3 by default), the median counting. It prints each source's
-# CPU seconds per 1,000 lines and the sources' CPU per line as a ratio of the reference's,
-# a figure that stands still when the machine or its load changes.
+# header; every source R times (3 by default) and the reference 3R times, the medians
+# counting. It prints each source's CPU seconds per 1,000 lines and the sources' CPU per
+# line as a ratio of the reference's, a figure that moves less with the machine's load.
 # The sample is the N translation units whose paths hash lowest, so two runs on one tree
 # compare, and a file added between two runs rarely changes the sample. A unity batch
 # (<target>_unity/unity_N.cpp) is measured as the compiler is given it, and its lines
@@ -112,7 +112,7 @@ def command_for(args, source, obj, pch):
     return out + extra
 
 work = [(f, *units[f], True) for f in picked for _ in range(runs)]
-work += [(reference, *units[picked[0]], False) for _ in range(max(runs, 3))]
+work += [(reference, *units[picked[0]], False) for _ in range(max(3 * runs, 5))]
 
 def run(idx_job):
     idx, (source, directory, args, pch) = idx_job
