@@ -2,6 +2,54 @@
 
 include(GoogleTest)
 
+# nlohmann/json.hpp defines two string literals ("..."_json, "..."_json_pointer) whose
+# inline bodies use nlohmann::json, the std::map flavour this code never uses, so every
+# translation unit instantiated that type's parser at its end: about half a second of
+# every compiler run (a precompiled header keeps no instantiations). The build reads a
+# copy of the header without the literals, written at configure time when it differs;
+# a header that does not hold them as expected is read as installed.
+function(_kestrio_json_header_without_literals)
+  get_target_property(_dirs nlohmann_json::nlohmann_json INTERFACE_INCLUDE_DIRECTORIES)
+  find_file(KESTRIO_NLOHMANN_JSON_HPP nlohmann/json.hpp PATHS ${_dirs} NO_DEFAULT_PATH)
+  if(NOT KESTRIO_NLOHMANN_JSON_HPP)
+    return()
+  endif()
+  file(READ "${KESTRIO_NLOHMANN_JSON_HPP}" _text)
+  set(_begin "inline namespace literals\n{\ninline namespace json_literals\n{\n")
+  set(_end "}  // namespace json_literals\n}  // namespace literals\n")
+  set(_using_json "    using nlohmann::literals::json_literals::operator \"\" _json;")
+  set(_using_pointer "    using nlohmann::literals::json_literals::operator \"\" _json_pointer;")
+  string(FIND "${_text}" "${_begin}" _b)
+  string(FIND "${_text}" "${_end}" _e)
+  string(FIND "${_text}" "${_using_json}" _u1)
+  string(FIND "${_text}" "${_using_pointer}" _u2)
+  if(_b LESS 0 OR _e LESS _b OR _u1 LESS 0 OR _u2 LESS 0)
+    message(STATUS "nlohmann/json.hpp: its string literals are not where expected; reading it as installed")
+    return()
+  endif()
+  string(LENGTH "${_end}" _end_length)
+  math(EXPR _after "${_e} + ${_end_length}")
+  string(SUBSTRING "${_text}" 0 ${_b} _head)
+  string(SUBSTRING "${_text}" ${_after} -1 _tail)
+  string(REPLACE "${_using_json}" "" _tail "${_tail}")
+  string(REPLACE "${_using_pointer}" "" _tail "${_tail}")
+  set(_dir "${PROJECT_BINARY_DIR}/json-header")
+  set(_copy "${_dir}/nlohmann/json.hpp")
+  set(_new "// Written by cmake/Kestrio.cmake: ${KESTRIO_NLOHMANN_JSON_HPP} without its string literals.\n${_head}${_tail}")
+  set(_old "")
+  if(EXISTS "${_copy}")
+    file(READ "${_copy}" _old)
+  endif()
+  if(NOT _old STREQUAL _new)
+    file(WRITE "${_copy}" "${_new}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KESTRIO_NLOHMANN_JSON_HPP}")
+  # Before every other folder, as a system header like the installed one; the rest of
+  # the library's headers are still read where they are installed.
+  include_directories(BEFORE SYSTEM "${_dir}")
+endfunction()
+_kestrio_json_header_without_literals()
+
 # Precompiled headers: Qt and JSON, the two that every file pulls in. The JSON alias
 # header is in it so every file sees its members declared extern the same way.
 set(KESTRIO_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant>

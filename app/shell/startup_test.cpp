@@ -4,7 +4,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "app/guards/auth_session_source.h"
@@ -82,10 +81,8 @@ TEST(Startup, CompleteEnvStartsSignedOutWithoutAStoredSession) {
   ASSERT_TRUE(result.value().auth);
   EXPECT_FALSE(result.value().auth->hasSession());
   EXPECT_TRUE(result.value().station);
-  // The project version, with the commit when the sources are a git checkout.
-  const QRegularExpression stamped(
-      QStringLiteral("^%1(\\+[0-9a-f]{8})?$").arg(QRegularExpression::escape(QStringLiteral(KESTRIO_PROJECT_VERSION))));
-  EXPECT_TRUE(stamped.match(appBuildNumber()).hasMatch()) << appBuildNumber().toStdString();
+  // The number the build linked: test programs carry a fixed one, so a commit relinks none.
+  EXPECT_EQ(appBuildNumber(), QStringLiteral(KESTRIO_TEST_BUILD_NUMBER));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+# Checks that the module carries the build number stamped at build time and not the
+# tests' fixed one, and that the stamped number is the version, with the commit when the
+# sources are a git checkout, or the number set for the build.
+# In: MODULE, STAMPED (the stamped source), FIXED, VERSION, OVERRIDE.
+file(READ "${STAMPED}" source)
+if(NOT source MATCHES "kStampedBuildNumber = \"([^\"]*)\"")
+  message(FATAL_ERROR "no build number in ${STAMPED}")
+endif()
+set(number "${CMAKE_MATCH_1}")
+if(NOT "${OVERRIDE}" STREQUAL "")
+  if(NOT number STREQUAL OVERRIDE)
+    message(FATAL_ERROR "stamped \"${number}\", the build set \"${OVERRIDE}\"")
+  endif()
+else()
+  string(REPLACE "." "\\." version_pattern "${VERSION}")
+  if(NOT number MATCHES "^${version_pattern}(\\+[0-9a-f]+)?$")
+    message(FATAL_ERROR "stamped \"${number}\" is not the version ${VERSION} with a commit")
+  endif()
+endif()
+# The strings of the module that look like a version number; each number is one of them.
+file(STRINGS "${MODULE}" numbers REGEX "^[0-9]+\\.[0-9]+\\.[0-9]+")
+list(FIND numbers "${number}" stamped)
+list(FIND numbers "${FIXED}" fixed)
+if(stamped LESS 0)
+  message(FATAL_ERROR "${MODULE} does not carry the stamped build number \"${number}\"")
+endif()
+if(fixed GREATER_EQUAL 0)
+  message(FATAL_ERROR "${MODULE} carries the tests' build number \"${FIXED}\"")
+endif()
+message(STATUS "${MODULE}: build number ${number}")
