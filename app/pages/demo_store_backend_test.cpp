@@ -276,12 +276,9 @@ TEST(DemoStoreBackend, DineInSentPaidInCashThenACardSale) {
 TEST(DemoStoreBackend, TheHomesTimeCardTileClocksTheServerInAndAllTimeCardsShowIt) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
+  auto* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
   StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
 
   ASSERT_TRUE(p.tapTile("time_card"));
   TimecardHome* timeClock = p.find<TimecardHome>();

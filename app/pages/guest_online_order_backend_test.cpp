@@ -18,7 +18,6 @@
 #include "app/apps/online_order/widgets/payment_step.h"
 #include "app/apps/online_order/widgets/service_time_step.h"
 #include "app/apps/online_order/widgets/service_type_step.h"
-#include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/local_box.h"
 #include "app/platform/supabase/supabase_auth.h"
@@ -71,10 +70,8 @@ class GuestOnlineOrderBackend : public ::testing::Test {
       options.anonKey = harness->anonKey();
       return std::make_unique<supabase::SupabaseClient>(options);
     };
-    p.router->go(QStringLiteral("/s/") + p.storeId);
-    ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-    auto* boundary = p.frame->findChild<StoreBoundary*>();
-    ASSERT_TRUE(boundary && boundary->session());
+    auto* boundary = p.openStore();
+    ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
     StoreContext* context = boundary->session()->context();
     ASSERT_TRUE(testing::waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
     station = boundary->providers()->read<OrderSession>();

@@ -8,10 +8,8 @@
 #include <QToolButton>
 
 #include "app/apps/admin/hardware_edit/hardware_edit_sub.h"
-#include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/router/router.h"
-#include "app/state/store/store_context.h"
 #include "app/store/store_boundary.h"
 #include "app/widgets/master_detail_scaffold.h"
 
@@ -25,12 +23,8 @@ using testing::waitUntil;
 TEST(HardwareTestPrintBackend, EachCardsTestPrintIsConfirmedOnThePage) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+  auto* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
 
   p.router->go(QStringLiteral("/s/") + p.storeId + QStringLiteral("/admin/hardware"));
   auto* page = p.find<HardwareEditSub>();

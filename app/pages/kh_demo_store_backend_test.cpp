@@ -114,12 +114,8 @@ TEST(KhDemoStoreBackend, AWebhookOrderPrintsItsKitchenTicketOnceOnTheConfiguredS
   const std::string early = "kh-demo-e2e-early";
   ASSERT_EQ(khDemoDeliver(khStore, early, secret).status, 200);
 
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
-  StoreContext* context = boundary->session()->context();
-  ASSERT_TRUE(waitUntil([&] { return context->station() == QStringLiteral("Counter 1"); }, 20000));
+  auto* boundary = p.openStore(QStringLiteral("Counter 1"));
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
   KhManager* kh = boundary->providers()->read<KhManager>();
   ASSERT_NE(kh, nullptr);
   ASSERT_TRUE(waitUntil([&] { return kh->isInitialised() && kh->isAutoStation() && kh->isConnected(); }, 20000))

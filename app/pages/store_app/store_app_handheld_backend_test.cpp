@@ -7,7 +7,6 @@
 
 #include "app/apps/handheld_pay/handheld_pay_cover_page.h"
 #include "app/apps/handheld_pay/handheld_pay_order_page.h"
-#include "app/pages/store/store_init_page.h"
 #include "app/pages/test/demo_program.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/router/router.h"
@@ -28,10 +27,8 @@ using testing::waitUntil;
 TEST(StoreAppHandheld, TheCoverListsTodaysOrderAndItsPayOpensTheOrderPage) {
   DemoProgram p;
   ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-  p.router->go(QStringLiteral("/s/") + p.storeId);
-  ASSERT_NE(p.find<StoreInitPage>({}, 60000), nullptr) << p.router->location().toStdString();
-  auto* boundary = p.frame->findChild<StoreBoundary*>();
-  ASSERT_TRUE(boundary && boundary->session());
+  auto* boundary = p.openStore();
+  ASSERT_NE(boundary, nullptr) << p.router->location().toStdString();
   StoreContext* context = boundary->providers()->read<StoreContext>();
   OrderSession* orders = boundary->providers()->read<OrderSession>();
   ASSERT_TRUE(context && orders);

@@ -11,13 +11,16 @@
 #include <cmath>
 
 #include "app/apps/orders/ticket/order_action_button.h"
+#include "app/pages/store/store_init_page.h"
 #include "app/platform/local_box.h"
 #include "app/platform/preferences.h"
 #include "app/platform/supabase/supabase_auth.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/router/router.h"
 #include "app/router/router_outlet.h"
+#include "app/state/store/store_context.h"
 #include "app/store/snack_bar_host.h"
+#include "app/store/store_boundary.h"
 #include "app/store/store_parts_factory.h"
 #include "app/widgets/pinpad_dialog.h"
 #include "backend/gateway/seed.h"
@@ -216,6 +219,16 @@ QString DemoProgram::snackStartingWith(const QString& start, int ms) {
       },
       ms);
   return shown;
+}
+
+StoreBoundary* DemoProgram::openStore(const QString& station) {
+  router->go(QStringLiteral("/s/") + storeId);
+  if (!find<StoreInitPage>({}, 60000)) return nullptr;
+  auto* boundary = frame->findChild<StoreBoundary*>();
+  if (!boundary || !boundary->session()) return nullptr;
+  if (station.isEmpty()) return boundary;
+  StoreContext* context = boundary->session()->context();
+  return waitUntil([&] { return context->station() == station; }, 20000) ? boundary : nullptr;
 }
 
 bool DemoProgram::enterPin(const QString& pin) {

@@ -22,6 +22,7 @@
 namespace kestrio {
 
 class Preferences;
+class StoreBoundary;
 
 namespace testing {
 
@@ -89,6 +90,9 @@ struct DemoProgram : RoutedProgram {
   bool enterPin(const QString& pin);
   // The snack on screen that starts with the text, or "" when none shows in time.
   QString snackStartingWith(const QString& start, int ms = 20000);
+  // Opens the demo store's home and gives its boundary once its session runs (and, when
+  // a station is named, once the store works as that station); null when that never came.
+  StoreBoundary* openStore(const QString& station = {});
 };
 
 }  // namespace testing
