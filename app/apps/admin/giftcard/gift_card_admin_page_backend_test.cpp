@@ -155,7 +155,9 @@ TEST_F(GiftCardPage, PagesSearchAndSort) {
   page->setPageSize(10);
 
   QTest::keyClicks(page->searchField(), otherStore.left(13));
-  EXPECT_EQ(column(0), std::vector<QString>{"OTHER"});
+  // Typed, then filtered: two steps a failure tells apart.
+  ASSERT_EQ(page->searchField()->text(), otherStore.left(13));
+  EXPECT_EQ(column(0), std::vector<QString>{"OTHER"}) << otherStore.toStdString();
   page->searchField()->clear();
   QTest::keyClicks(page->searchField(), giftcard::fieldText(card(QStringLiteral("7000105")), "id"));
   EXPECT_EQ(column(0), std::vector<QString>{"7000105"});
