@@ -34,10 +34,12 @@ Json emptyDocument() {
 }  // namespace
 
 template <typename T>
-std::unique_ptr<T> SettingsDocuments::make(const std::shared_ptr<LocalBox>& box) {
+T* SettingsDocuments::make(const std::shared_ptr<LocalBox>& box) {
   auto session = std::make_unique<T>(box);
-  ordered_.push_back(session.get());
-  return session;
+  T* typed = session.get();
+  ordered_.push_back(typed);
+  owned_.push_back(std::move(session));
+  return typed;
 }
 
 // Members are created in the order of keys(); the constructor lists them the same way.
@@ -69,7 +71,10 @@ SettingsDocuments::SettingsDocuments(std::shared_ptr<LocalBox> box)
       debug_(make<DebugSettingsSession>(box)),
       menu_(make<MenuSession>(box)) {}
 
-SettingsDocuments::~SettingsDocuments() = default;
+SettingsDocuments::~SettingsDocuments() {
+  // Newest first, the reverse of creation.
+  while (!owned_.empty()) owned_.pop_back();
+}
 
 const std::vector<std::string>& SettingsDocuments::keys() {
   static const std::vector<std::string> list = {"store",
@@ -133,7 +138,7 @@ QCoro::Task<SettingSaveResult> SettingsDocuments::load(const Json& seed) {
     }
   }
   for (SettingSession* s : ordered_) {
-    if (s == debug_.get() || std::find(loaded.begin(), loaded.end(), s->key()) != loaded.end()) continue;
+    if (s == debug_ || std::find(loaded.begin(), loaded.end(), s->key()) != loaded.end()) continue;
     if (s->box()->contains(s->key())) {
       SettingSaveResult one = co_await s->load(std::nullopt, false);
       if (!one.ok() && result.ok()) result = std::move(one);

@@ -66,35 +66,39 @@ class SettingsDocuments {
 
  private:
   template <typename T>
-  std::unique_ptr<T> make(const std::shared_ptr<LocalBox>& box);
+  T* make(const std::shared_ptr<LocalBox>& box);
 
+  // Owns every session in creation order; the typed pointers below point into it. One
+  // owning list rather than a smart pointer per document type, each of which every file
+  // that includes this header would compile again.
+  std::vector<std::unique_ptr<SettingSession>> owned_;
   std::vector<SettingSession*> ordered_;
-  std::unique_ptr<StoreSettingsSession> store_;
-  std::unique_ptr<UsersSettingsSession> users_;
-  std::unique_ptr<FeesSettingsSession> fees_;
-  std::unique_ptr<PaymentSettingsSession> payment_;
-  std::unique_ptr<ConfigSettingsSession> config_;
-  std::unique_ptr<WorkflowSettingsSession> workflow_;
-  std::unique_ptr<ReportSettingsSession> report_;
-  std::unique_ptr<PaxSettingsSession> pax_;
-  std::unique_ptr<PrintersSettingsSession> printers_;
-  std::unique_ptr<KdsSettingsSession> kds_;
-  std::unique_ptr<CustomerSettingsSession> customer_;
-  std::unique_ptr<HouseSettingsSession> house_;
-  std::unique_ptr<ReasonsSettingsSession> reasons_;
-  std::unique_ptr<ZelmoraSettingsSession> zelmora_;
-  std::unique_ptr<ThirdPartySettingsSession> thirdparty_;
-  std::unique_ptr<KitchenhubSettingsSession> kitchenhub_;
-  std::unique_ptr<DbSettingsSession> db_;
-  std::unique_ptr<TableSideAdminSettingsSession> tableSideAdmin_;
-  std::unique_ptr<ScanAndOrderAdminSettingsSession> scanAndOrderAdmin_;
-  std::unique_ptr<KioskAdminSettingsSession> kioskAdmin_;
-  std::unique_ptr<HandheldPayAdminSettingsSession> handheldPayAdmin_;
-  std::unique_ptr<CalleridSettingsSession> callerid_;
-  std::unique_ptr<CustDispSettingsSession> custDisp_;
-  std::unique_ptr<MessagingSettingsSession> messaging_;
-  std::unique_ptr<DebugSettingsSession> debug_;
-  std::unique_ptr<MenuSession> menu_;
+  StoreSettingsSession* store_;
+  UsersSettingsSession* users_;
+  FeesSettingsSession* fees_;
+  PaymentSettingsSession* payment_;
+  ConfigSettingsSession* config_;
+  WorkflowSettingsSession* workflow_;
+  ReportSettingsSession* report_;
+  PaxSettingsSession* pax_;
+  PrintersSettingsSession* printers_;
+  KdsSettingsSession* kds_;
+  CustomerSettingsSession* customer_;
+  HouseSettingsSession* house_;
+  ReasonsSettingsSession* reasons_;
+  ZelmoraSettingsSession* zelmora_;
+  ThirdPartySettingsSession* thirdparty_;
+  KitchenhubSettingsSession* kitchenhub_;
+  DbSettingsSession* db_;
+  TableSideAdminSettingsSession* tableSideAdmin_;
+  ScanAndOrderAdminSettingsSession* scanAndOrderAdmin_;
+  KioskAdminSettingsSession* kioskAdmin_;
+  HandheldPayAdminSettingsSession* handheldPayAdmin_;
+  CalleridSettingsSession* callerid_;
+  CustDispSettingsSession* custDisp_;
+  MessagingSettingsSession* messaging_;
+  DebugSettingsSession* debug_;
+  MenuSession* menu_;
 };
 
 }  // namespace kestrio

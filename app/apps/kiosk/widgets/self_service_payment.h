@@ -22,7 +22,6 @@
 #include "app/apps/orders/dispatcher/order_ui_context.h"
 #include "app/apps/payments/views/pay_panel_logic.h"
 #include "app/l10n/app_localizations.h"
-#include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -68,7 +67,7 @@ double approvedTotal(const ApprovedSale& sale);
 Json cardPaymentRecord(Json paymentTemplate, const ApprovedSale& sale);
 
 // The whole-order edit that makes the gratuity's tip `tip` dollars.
-BaseOrderSession::EditFn tipEdit(double tip);
+std::function<void(Json& ticket)> tipEdit(double tip);
 QCoro::Task<> _applyTipToOrder(OrderSession& orders, std::string orderId, double tip);
 
 // Whether a tip typed after the sale can go to the provider's terminal as a tip

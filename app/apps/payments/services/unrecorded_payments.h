@@ -6,11 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/state/orders/async_mutex.h"
-#include "app/state/orders/base_order_session.h"
 #include "kestrio/json.h"
 
 namespace kestrio {
@@ -71,9 +71,10 @@ class UnrecordedPayments {
 
 // The edit that appends a payment record to a ticket's data.pay, once; `added` (when
 // given) tells whether this edit put it there.
-BaseOrderSession::EditFn appendPaymentEdit(Json payment, std::shared_ptr<bool> added = nullptr);
+std::function<void(Json& ticket)> appendPaymentEdit(Json payment, std::shared_ptr<bool> added = nullptr);
 // The edit that writes `keys` (and a tip) into the ticket's payment of that id.
-BaseOrderSession::EditFn markPaymentEdit(std::string paymentId, Json keys, std::optional<std::int64_t> tipCents);
+std::function<void(Json& ticket)> markPaymentEdit(std::string paymentId, Json keys,
+                                                  std::optional<std::int64_t> tipCents);
 
 // The reference a cashier can quote for a payment: the terminal or gift-card reference
 // when there is one, else the payment's id.
