@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <string>
 #include <QCoro/QCoroTask>
 
 #include "app/apps/waiting/wait_cover_page.h"
@@ -131,15 +132,17 @@ int waitlistShots(const QString& out) {
       form->changePartySize(2);
       failed += !f.save(path(name));
     }
-    {
+    // The host's page at 1024 and, in the modern look, at its narrow width (below 500).
+    for (const auto& [suffix, size] : {std::pair{"", QSize(1024, 860)}, std::pair{"_narrow", QSize(420, 860)}}) {
+      if (*suffix && theme != QLatin1String("modern")) continue;
       auto* page = new WaitlistManagePage(deps(nullptr), {});
-      WaitlistShotsFrame f(theme, page, QSize(1024, 860));
+      WaitlistShotsFrame f(theme, page, size);
       page->setFilter(QStringLiteral("ALL"));
-      failed += !f.save(path("waitlist_manage"));
+      failed += !f.save(path((std::string("waitlist_manage") + suffix).c_str()));
       page->findChild<QToolButton*>(QStringLiteral("addCustomerButton"))->click();
       waitlistShotsWait(100);
       if (auto* name = page->findChild<QLineEdit*>(QStringLiteral("addName"))) name->setText(QStringLiteral("Lee Wong"));
-      failed += !f.save(path("waitlist_add_dialog"));
+      failed += !f.save(path((std::string("waitlist_add_dialog") + suffix).c_str()));
     }
   }
   return failed;
