@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "app/theme/theme_style.h"
+#include "app/widgets/elided_label.h"
 
 namespace kestrio {
 
@@ -15,14 +16,19 @@ AppBar::AppBar(const QString& title, bool centeredTitle, QWidget* parent) : QWid
   setFixedHeight(kHeight);
   layout_ = new QHBoxLayout(this);
   layout_->setContentsMargins(8, 0, 8, 0);
-  title_ = new QLabel(title, this);
+  // The title gives way (ends in "…") rather than setting the bar's least width: a page
+  // that switches to a narrow layout below some width must be able to get there.
+  title_ = new ElidedLabel(title, this);
   setThemeRole(title_, theme_role::kAppBarTitle);
   title_->setAlignment(centeredTitle ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
   layout_->addSpacing(8);
   layout_->addWidget(title_, 1);
 }
 
-void AppBar::setTitle(const QString& title) { title_->setText(title); }
+void AppBar::setTitle(const QString& title) {
+  title_->setText(title);
+  title_->setToolTip(title);
+}
 QString AppBar::title() const { return title_->text(); }
 
 void AppBar::showBackButton() {
