@@ -457,6 +457,8 @@ TEST_F(WaitlistManagePageFlows, ThePageAndItsDialogsFitAtTheWideAndTheNarrowWidt
           << what << " at " << width << ":\n" << cut.join("\n").toStdString();
     };
     fits("the list");
+    // Narrow, a card fits the window instead of scrolling sideways.
+    for (QWidget* card : m.cards()) EXPECT_LE(card->minimumSizeHint().width(), width) << card->objectName().toStdString();
     const char* add = width < 500 ? "addCustomerIcon" : "addCustomerButton";
     m.page->findChild<QToolButton*>(QString::fromLatin1(add))->click();
     ASSERT_NE(m.dialog(), nullptr) << width;

@@ -347,21 +347,25 @@ QWidget* WaitlistManagePage::entryCard(const waitlist_view::WaitlistEntry& entry
   header->addWidget(status);
   column->addLayout(header);
 
-  auto* info = new QHBoxLayout;
-  info->setSpacing(14);
   const QString phone = waitlist_view::_formatPhone(entry.phone);
-  info->addWidget(manageLabel(iconGlyph(QStringLiteral("people")) + QStringLiteral(" Party of %1").arg(entry.partySize),
-                              "caption", "waitlistParty"));
-  info->addWidget(manageLabel(iconGlyph(QStringLiteral("phone")) + QLatin1Char(' ') + phone, "caption", "waitlistPhone"));
-  info->addWidget(manageLabel(iconGlyph(QStringLiteral("schedule")) + QStringLiteral(" Added: ") +
-                                  waitlist_view::_formatTime(entry.createdAt),
-                              "caption", "waitlistAdded"));
-  auto* wait = manageLabel(QStringLiteral("Wait: ") + waitlist_view::_formatWaitTime(entry.createdAt, now()), nullptr,
-                           "waitlistWait");
-  wait->setStyleSheet(QStringLiteral("color: %1;").arg(manageColourText(palette.primary)));
-  info->addWidget(wait);
-  info->addStretch();
-  column->addLayout(info);
+  QLabel* facts[] = {
+      manageLabel(iconGlyph(QStringLiteral("people")) + QStringLiteral(" Party of %1").arg(entry.partySize), "caption",
+                  "waitlistParty"),
+      manageLabel(iconGlyph(QStringLiteral("phone")) + QLatin1Char(' ') + phone, "caption", "waitlistPhone"),
+      manageLabel(iconGlyph(QStringLiteral("schedule")) + QStringLiteral(" Added: ") +
+                      waitlist_view::_formatTime(entry.createdAt),
+                  "caption", "waitlistAdded"),
+      manageLabel(QStringLiteral("Wait: ") + waitlist_view::_formatWaitTime(entry.createdAt, now()), nullptr,
+                  "waitlistWait")};
+  facts[3]->setStyleSheet(QStringLiteral("color: %1;").arg(manageColourText(palette.primary)));
+  // Narrow: two facts to a line, so the card fits the window's width.
+  for (int first = 0; first < 4; first += narrow_ ? 2 : 4) {
+    auto* info = new QHBoxLayout;
+    info->setSpacing(14);
+    for (int i = first; i < (narrow_ ? first + 2 : 4); ++i) info->addWidget(facts[i]);
+    info->addStretch();
+    column->addLayout(info);
+  }
 
   if (!entry.notes.isEmpty()) {
     auto* box = new QFrame;
@@ -408,6 +412,9 @@ QWidget* WaitlistManagePage::entryCard(const waitlist_view::WaitlistEntry& entry
                                              "border-radius: 8px; padding: 8px 4px; }")
                                   .arg(manageColourText(palette.onSurface), manageColourText(palette.outline)));
       if (narrow_) {
+        // The four share the card's width, whatever their texts ask.
+        button->setSizePolicy(QSizePolicy::Ignored, button->sizePolicy().verticalPolicy());
+        button->setMinimumWidth(0);
         actions->addWidget(button, 1);
       } else {
         button->setFixedWidth(90);
