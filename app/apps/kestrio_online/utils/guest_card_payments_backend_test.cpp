@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include "app/apps/kestrio_online/utils/test/published_ramen_menu.h"
 #include "app/platform/supabase/functions_client.h"
 #include "app/services/events/test/backend_fixture.h"
 
@@ -23,12 +24,7 @@ const char* guestPayToken(const std::string& table) { return table == "T1" ? "to
 
 // A published store: ramen at 12.50; web guests need no one-time code.
 void guestPayPublish(const QString& storeId) {
-  const Json menu{{"data",
-                   {{"menu",
-                     {{"POS", {{"subs", {"g1"}}}},
-                      {"g1", {{"subs", {"c1"}}}},
-                      {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
-                      {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
+  const Json menu = testing::publishedRamenMenu();
   const Json written = harness().query(
       "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "
       "VALUES ($1, '{\"store_name\": \"Noodle Bar\", \"online_require_otp\": false}'::jsonb, $2::jsonb, '{}'::jsonb, "

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "app/apps/kestrio_online/utils/test/published_ramen_menu.h"
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
 #include "app/apps/kestrio_online/widgets/ticket_summary.h"
 #include "app/platform/await_task_for_test.h"
@@ -33,12 +34,7 @@ using supabase::testing::waitUntil;
 
 void summaryGatewayPublish(const QString& storeId) {
   const Json settings{{"store_name", "Noodle Bar"}};
-  const Json menu{{"data",
-                   {{"menu",
-                     {{"POS", {{"subs", {"g1"}}}},
-                      {"g1", {{"subs", {"c1"}}}},
-                      {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
-                      {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
+  const Json menu = testing::publishedRamenMenu();
   const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
   const Json written = harness().query(
       "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template, table_tokens) "

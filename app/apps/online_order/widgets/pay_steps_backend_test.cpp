@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include "app/apps/kestrio_online/utils/test/published_ramen_menu.h"
 #include "app/apps/kestrio_online/widgets/codepay_checkout_dialog.h"
 #include "app/apps/online_order/widgets/payment_step.h"
 #include "app/apps/online_order/widgets/receipt_step.h"
@@ -116,12 +117,7 @@ class PayStepsBackend : public events_test::BackendTest {
     staff = std::make_unique<Member>(signIn("paysteps-staff"));
     storeId = createStore({staff.get()});
     const Json settings{{"store_name", "Noodle Bar"}};
-    const Json menu{{"data",
-                     {{"menu",
-                       {{"POS", {{"subs", {"g1"}}}},
-                        {"g1", {{"subs", {"c1"}}}},
-                        {"c1", {{"name", "Noodles"}, {"subs", {"ramen"}}}},
-                        {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "12.50"}}}}}}}}}}}};
+    const Json menu = testing::publishedRamenMenu();
     const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
     harness().query(
         "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
