@@ -317,10 +317,29 @@ Table readTable(const char* path) {
   return t;
 }
 
+// A file whose text has not changed is left alone: the build re-reads its time, so a
+// generator relinked for another reason recompiles none of the files that include it.
 void write(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out) fail("cannot write " + path);
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      std::ostringstream current;
+      current << in.rdbuf();
+      if (in && current.str() == text) return;
+    }
+  }
+  // Written beside the target and renamed over it, so an interrupted build never leaves
+  // a half-written source with a new time.
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) fail("cannot write " + part);
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  if (ec) fail("cannot write " + path + ": " + ec.message());
 }
 
 // ---------------------------------------------------------------- messages
