@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QUuid>
 #include <map>
+#include <regex>
 
 #include "backend/gateway/test/fixtures.h"
 
@@ -234,8 +235,13 @@ TEST_F(GuestMoney, ATablesOrderBelongsToThatTable) {
   const Json found = shared.json();
   ASSERT_EQ(found["uuid"], uuid);
   const std::string text = found.dump();
-  for (const char* secret : {"Gina", "1111", "window seat", charge.json()["transaction_id"].get<std::string>().c_str()})
+  const std::string transactionId = charge.json()["transaction_id"].get<std::string>();
+  for (const std::string& secret : {std::string("Gina"), std::string("window seat"), transactionId})
     EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+  // The card's last four must not show; ids are random hex and can hold "1111" by chance.
+  static const std::regex ids("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}|[0-9a-f]{32}");
+  const std::string withoutIds = std::regex_replace(text, ids, "<id>");
+  EXPECT_EQ(withoutIds.find("1111"), std::string::npos) << withoutIds;
   EXPECT_EQ(found["data"]["data"]["details"].size(), 1u) << "the lines are there to continue";
   EXPECT_TRUE(lookup(bt::anonHeaders(), "").json().is_null()) << "no token, no order";
   EXPECT_TRUE(lookup(bt::userHeaders(ivy), std::string(32, '0')).json().is_null()) << "a wrong token";
