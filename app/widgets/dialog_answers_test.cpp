@@ -26,6 +26,14 @@ QPushButton* dialogAnswersButton(QWidget& host, const char* text) {
 
 TEST(DialogAnswers, ATappedAnswerReachesTheCaller) {
   const QColor teal(0x00, 0x96, 0x88);
+  // The delete question, its answer as "yes" or "no".
+  const auto askDelete = [](QWidget& host) {
+    auto answer = std::make_shared<testing::Answer<bool>>(confirmDeleteDialog(&host, "Delete Item", "Sure?"));
+    return [answer]() -> std::optional<QString> {
+      if (!answer->given()) return std::nullopt;
+      return answer->value() ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+  };
   struct Case {
     const char* name;
     const char* button;
@@ -33,24 +41,8 @@ TEST(DialogAnswers, ATappedAnswerReachesTheCaller) {
     std::function<std::function<std::optional<QString>()>(QWidget&)> open;
     const char* expected;
   } cases[] = {
-      {"delete confirmed", "Delete",
-       [](QWidget& host) {
-         auto answer = std::make_shared<testing::Answer<bool>>(confirmDeleteDialog(&host, "Delete Item", "Sure?"));
-         return [answer]() -> std::optional<QString> {
-           if (!answer->given()) return std::nullopt;
-           return answer->value() ? QStringLiteral("yes") : QStringLiteral("no");
-         };
-       },
-       "yes"},
-      {"delete cancelled", "Cancel",
-       [](QWidget& host) {
-         auto answer = std::make_shared<testing::Answer<bool>>(confirmDeleteDialog(&host, "Delete Item", "Sure?"));
-         return [answer]() -> std::optional<QString> {
-           if (!answer->given()) return std::nullopt;
-           return answer->value() ? QStringLiteral("yes") : QStringLiteral("no");
-         };
-       },
-       "no"},
+      {"delete confirmed", "Delete", askDelete, "yes"},
+      {"delete cancelled", "Cancel", askDelete, "no"},
       {"system colour used", "Use color",
        [teal](QWidget& host) {
          auto answer = std::make_shared<testing::Answer<std::optional<QColor>>>(pickSystemColor(&host, teal, {}));

@@ -132,8 +132,7 @@ QCoro::Task<std::string> OrderSession::ensureLocalSeq(std::string id) {
   }
   const StorageResult kept = box_->putSync(kLocalSeqKey, counts);
   if (!kept.ok()) throw std::runtime_error("Local ticket number not kept: " + kept.message());
-  const std::string number = localTicketNumber(deps_.station ? deps_.station() : std::string{}, n);
-  std::string given = number;
+  std::string given = localTicketNumber(deps_.station ? deps_.station() : std::string{}, n);
   co_await editOrder(
       id,
       [&given](Json& o) {

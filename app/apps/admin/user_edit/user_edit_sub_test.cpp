@@ -76,6 +76,12 @@ class UserEditSubTest : public ::testing::Test {
   UsersSettingsSession& users() { return f.context->documents().users(); }
   void load(Json data) { f.setData(users(), std::move(data)); }
   const Json& record(const std::string& id) { return users().curr({"data", id}); }
+  UserEditSub::Deps subDeps() {
+    UserEditSub::Deps deps;
+    deps.users = &users();
+    deps.sync = f.sync.get();
+    return deps;
+  }
   // Saves and lets the snack that follows arrive.
   void press(QToolButton* button) {
     ASSERT_NE(button, nullptr);
@@ -702,10 +708,7 @@ class UserEditSubRefusingRemote final : public StoreSettingsRemote {
 
 TEST_F(UserEditSubTest, ShellTabsAndTheSyncButton) {
   load(userEditSubData());
-  UserEditSub::Deps deps;
-  deps.users = &users();
-  deps.sync = f.sync.get();
-  UserEditSub page(deps);
+  UserEditSub page(subDeps());
   f.host(&page, QSize(1280, 800));
   MasterDetailShell& shell = *page.shell();
   EXPECT_EQ(shell.index(), 0);
@@ -739,10 +742,7 @@ TEST_F(UserEditSubTest, ShellTabsAndTheSyncButton) {
 // and the new-ID dialog over the page.
 TEST_F(UserEditSubTest, EveryTabAndTheNewIdDialogFitAtTheWideAndTheNarrowWidth) {
   load(userEditSubData());
-  UserEditSub::Deps deps;
-  deps.users = &users();
-  deps.sync = f.sync.get();
-  UserEditSub page(deps);
+  UserEditSub page(subDeps());
   f.host(&page, QSize(1280, 800));
   MasterDetailShell& shell = *page.shell();
   const struct {

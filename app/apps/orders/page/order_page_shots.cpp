@@ -55,6 +55,16 @@ Json demoDocuments() {
 }
 
 // A dine-in order of the demo menu: the burger with its doneness and a topping, and a tea.
+// A window of `size` that the page fills edge to edge.
+template <typename Page>
+Page* fill(QWidget& root, QSize size, Page* page) {
+  root.resize(size);
+  auto* layout = new QVBoxLayout(&root);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+  return page;
+}
+
 std::string demoOrder(testing::OrderPageStage& stage) {
   const std::string id = stage.newOrder("dinein");
   using testing::OrderPageStage;
@@ -85,11 +95,7 @@ int main(int argc, char** argv) {
       testing::OrderPageStage stage;
       const std::string id = fixtureOrder(stage);
       QWidget root;
-      root.resize(1280, 800);
-      auto* layout = new QVBoxLayout(&root);
-      layout->setContentsMargins(0, 0, 0, 0);
-      auto* page = new OrderMenuPage(stage.env(), id, -1, passThrough, &root);
-      layout->addWidget(page);
+      auto* page = fill(root, {1280, 800}, new OrderMenuPage(stage.env(), id, -1, passThrough, &root));
       failures += shoot(root, out + QStringLiteral("/order_menu_page_%1.png").arg(theme), theme);
       page->pane()->_openEditor("l1", false);
       failures += shoot(root, out + QStringLiteral("/order_item_edit_%1.png").arg(theme), theme);
@@ -98,11 +104,7 @@ int main(int argc, char** argv) {
       testing::OrderPageStage stage;
       const std::string id = fixtureOrder(stage);
       QWidget root;
-      root.resize(420, 860);
-      auto* layout = new QVBoxLayout(&root);
-      layout->setContentsMargins(0, 0, 0, 0);
-      auto* page = new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root);
-      layout->addWidget(page);
+      auto* page = fill(root, {420, 860}, new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root));
       root.show();
       wait(100);
       page->_showTicketSheet();
@@ -114,11 +116,7 @@ int main(int argc, char** argv) {
     testing::OrderPageStage stage;
     const std::string id = fixtureOrder(stage);
     QWidget root;
-    root.resize(560, 800);
-    auto* layout = new QVBoxLayout(&root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root);
-    layout->addWidget(page);
+    auto* page = fill(root, {560, 800}, new OrderMenuPageMobile(stage.env(), id, -1, passThrough, &root));
     page->pane()->_openEditor("l1", false);
     failures += shoot(root, out + QStringLiteral("/order_item_edit_narrow_modern.png"), QStringLiteral("modern"));
   }
@@ -126,10 +124,7 @@ int main(int argc, char** argv) {
     testing::OrderPageStage stage(demoDocuments());
     const std::string id = demoOrder(stage);
     QWidget root;
-    root.resize(1280, 800);
-    auto* layout = new QVBoxLayout(&root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new OrderMenuPage(stage.env(), id, -1, passThrough, &root));
+    fill(root, {1280, 800}, new OrderMenuPage(stage.env(), id, -1, passThrough, &root));
     failures += shoot(root, out + QStringLiteral("/demo_order_page_modern.png"), QStringLiteral("modern"));
   }
   return failures;
