@@ -54,16 +54,119 @@ _kestrio_json_header_without_literals()
 # header is in it so every file sees its members declared extern the same way.
 set(KESTRIO_PCH_HEADERS <QtCore/QObject> <QtCore/QString> <QtCore/QByteArray> <QtCore/QVariant>
     <nlohmann/json.hpp> <kestrio/json.h> <string> <vector> <map> <memory> <functional> <optional>)
-# One header for every target: a per-target copy with debug info is ~150 MB, and
-# a hundred of them filled the CI machine's disk. Everything is compiled -fPIC
-# (see the top CMakeLists) so one .gch is valid for libraries and executables.
-add_library(kestrio_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
-target_link_libraries(kestrio_pch PRIVATE Qt6::Core nlohmann_json::nlohmann_json)
-target_include_directories(kestrio_pch PRIVATE ${PROJECT_SOURCE_DIR}/common)
-target_precompile_headers(kestrio_pch PRIVATE ${KESTRIO_PCH_HEADERS})
-function(kestrio_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM kestrio_pch)
+# Screens add the widgets, timers and coroutine tasks that most of them include, and
+# tests GoogleTest: each of these was read again by every unit that uses it (a widget
+# header alone costs a unit about a third of a second, GoogleTest half a second).
+set(KESTRIO_PCH_UI_HEADERS <QtCore/QPointer> <QtCore/QTimer> <QtCore/QDateTime>
+    <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QToolButton>
+    <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout> <QtWidgets/QLineEdit> <QtWidgets/QScrollArea>
+    <QtWidgets/QDialog> <QtWidgets/QFrame> <QtWidgets/QCheckBox> <QtWidgets/QProgressBar>
+    <QtGui/QMouseEvent> <QCoro/QCoroTask> <algorithm>)
+set(KESTRIO_PCH_TEST_HEADERS <gtest/gtest.h>)
+
+# One header per flavour, shared by every target of that flavour: a per-target copy with
+# debug info is ~150 MB, and a hundred of them filled the CI machine's disk. Everything
+# is compiled -fPIC (see the top CMakeLists) so one .gch is valid for libraries and
+# executables. A flavour's header target links what its headers need, so it is built
+# with the same definitions its users get (GoogleTest's GTEST_HAS_PTHREAD among them).
+# A unit that loads a bigger header than it needs pays for it (about a tenth of a
+# second), so a target gets the widget or test flavour only when it links Qt Widgets or
+# GoogleTest, directly or through its libraries.
+function(_kestrio_pch_flavour name libs headers)
+  add_library(${name} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch_anchor.cpp)
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/common)
+  target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
+set(_pch_base_libs Qt6::Core nlohmann_json::nlohmann_json)
+set(_pch_ui_libs Qt6::Widgets QCoro6::Core)
+_kestrio_pch_flavour(kestrio_pch "${_pch_base_libs}" "${KESTRIO_PCH_HEADERS}")
+_kestrio_pch_flavour(kestrio_pch_ui "${_pch_base_libs};${_pch_ui_libs}"
+                     "${KESTRIO_PCH_HEADERS};${KESTRIO_PCH_UI_HEADERS}")
+_kestrio_pch_flavour(kestrio_pch_test "${_pch_base_libs};GTest::gtest"
+                     "${KESTRIO_PCH_HEADERS};${KESTRIO_PCH_TEST_HEADERS}")
+_kestrio_pch_flavour(kestrio_pch_ui_test "${_pch_base_libs};${_pch_ui_libs};GTest::gtest"
+                     "${KESTRIO_PCH_HEADERS};${KESTRIO_PCH_UI_HEADERS};${KESTRIO_PCH_TEST_HEADERS}")
+
+# The flavour is chosen once every target and its libraries are known, at the end of
+# the top folder.
+function(kestrio_use_pch target)
+  set_property(GLOBAL APPEND PROPERTY KESTRIO_PCH_TARGETS ${target})
+endfunction()
+
+# Whether `target` links Qt Widgets or GoogleTest, through any library; remembered per
+# target, since the libraries are shared by hundreds of targets.
+function(_kestrio_pch_needs target out_ui out_test)
+  get_property(_known GLOBAL PROPERTY _KESTRIO_PCH_NEEDS_${target} SET)
+  if(_known)
+    get_property(_needs GLOBAL PROPERTY _KESTRIO_PCH_NEEDS_${target})
+  else()
+    set(_needs "")
+    if(target MATCHES "^Qt6?::Widgets$")
+      list(APPEND _needs ui)
+    elseif(target MATCHES "^GTest::")
+      list(APPEND _needs test)
+    endif()
+    # GoogleTest's own libraries are not walked: they are the answer.
+    set(_deps "")
+    if(TARGET ${target} AND NOT target MATCHES "^GTest::")
+      get_target_property(_type ${target} TYPE)
+      if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(_direct ${target} LINK_LIBRARIES)
+        if(_direct)
+          list(APPEND _deps ${_direct})
+        endif()
+      endif()
+      get_target_property(_interface ${target} INTERFACE_LINK_LIBRARIES)
+      if(_interface)
+        list(APPEND _deps ${_interface})
+      endif()
+    endif()
+    # Mark it before walking, so a cycle of static libraries ends.
+    set_property(GLOBAL PROPERTY _KESTRIO_PCH_NEEDS_${target} "")
+    foreach(_dep IN LISTS _deps)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _dep "${_dep}")
+      if(_dep MATCHES "^\\$<" OR NOT TARGET ${_dep})
+        continue()
+      endif()
+      _kestrio_pch_needs(${_dep} _dep_ui _dep_test)
+      if(_dep_ui)
+        list(APPEND _needs ui)
+      endif()
+      if(_dep_test)
+        list(APPEND _needs test)
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES _needs)
+    set_property(GLOBAL PROPERTY _KESTRIO_PCH_NEEDS_${target} "${_needs}")
+  endif()
+  if(ui IN_LIST _needs)
+    set(${out_ui} ON PARENT_SCOPE)
+  else()
+    set(${out_ui} OFF PARENT_SCOPE)
+  endif()
+  if(test IN_LIST _needs)
+    set(${out_test} ON PARENT_SCOPE)
+  else()
+    set(${out_test} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(_kestrio_choose_pch)
+  get_property(_targets GLOBAL PROPERTY KESTRIO_PCH_TARGETS)
+  foreach(_target IN LISTS _targets)
+    _kestrio_pch_needs(${_target} _ui _test)
+    set(_pch kestrio_pch)
+    if(_ui)
+      string(APPEND _pch _ui)
+    endif()
+    if(_test)
+      string(APPEND _pch _test)
+    endif()
+    target_precompile_headers(${_target} REUSE_FROM ${_pch})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kestrio_choose_pch)
 
 # Unity builds: a target's own sources compile in batches, one compiler run per batch,
 # so the shared header, Qt, QCoro and GoogleTest are read once per batch instead of

@@ -3,13 +3,17 @@
 # build/compile_commands.json without ccache and prints CPU seconds per 1,000 lines,
 # then the headers the sample includes most often.
 #   scripts/build-cost.sh [--build DIR] [--sample N] [--jobs J] [-- EXTRA COMPILER FLAGS]
-#   scripts/build-cost.sh --largest N [--runs R] [--build DIR] [--jobs J] [-- FLAGS]
+#   scripts/build-cost.sh --largest N [--runs R | --instructions] [--build DIR] [--jobs J] [-- FLAGS]
 # --largest compiles instead the N largest application sources (app/, by line count, no
 # tests), each alone with the flags and precompiled header of the unit that compiles it,
 # and the fixed scripts/build-cost-reference.cpp with the same flags but no precompiled
 # header; every source R times (3 by default) and the reference 3R times, the medians
 # counting. It prints each source's CPU seconds per 1,000 lines and the sources' CPU per
 # line as a ratio of the reference's, a figure that moves less with the machine's load.
+# --instructions counts instead the instructions the compiler runs (valgrind's
+# cachegrind, once per file): ten times slower, but the same on every run, where CPU
+# seconds drift by a quarter with the machine's speed. It does not see the system time
+# spent reading the precompiled header.
 # The sample is the N translation units whose paths hash lowest, so two runs on one tree
 # compare, and a file added between two runs rarely changes the sample. A unity batch
 # (<target>_unity/unity_N.cpp) is measured as the compiler is given it, and its lines
@@ -21,6 +25,7 @@ sample=40
 jobs="$(nproc)"
 largest=0
 runs=3
+instructions=0
 extra=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -29,6 +34,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift ;;
     --largest) largest="$2"; shift ;;
     --runs) runs="$2"; shift ;;
+    --instructions) instructions=1 ;;
     --) shift; extra=("$@"); break ;;
     *) echo "build-cost.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -39,15 +45,23 @@ if [ ! -f "$build_dir/compile_commands.json" ]; then
   exit 2
 fi
 # The precompiled header must exist, as in a real build.
-cmake --build "$build_dir" --target kestrio_pch >/dev/null
+cmake --build "$build_dir" --target kestrio_pch kestrio_pch_ui kestrio_pch_test kestrio_pch_ui_test >/dev/null
 
 if [ "$largest" -gt 0 ]; then
-  exec python3 - "$root" "$build_dir" "$largest" "$jobs" "$runs" "${extra[@]}" <<'EOF'
-import json, os, re, shlex, shutil, sys, tempfile, statistics
+  if [ "$instructions" = 1 ] && ! command -v valgrind >/dev/null; then
+    echo "build-cost.sh: --instructions needs valgrind (scripts/setup.sh installs it)" >&2
+    exit 2
+  fi
+  exec python3 - "$root" "$build_dir" "$largest" "$jobs" "$runs" "$instructions" "${extra[@]}" <<'EOF'
+import glob, json, os, re, shlex, shutil, sys, tempfile, statistics
 from concurrent.futures import ThreadPoolExecutor
 
 root, build_dir = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
-largest, jobs, runs, extra = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[6:]
+largest, jobs, runs, extra = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), sys.argv[7:]
+instructions = sys.argv[6] == "1"
+if instructions:
+    runs = 1
+unit = "G instructions" if instructions else "s"
 reference = os.path.join(root, "scripts", "build-cost-reference.cpp")
 entries = json.load(open(os.path.join(build_dir, "compile_commands.json")))
 unity_name = re.compile(r"/([^/]+)_unity/unity_\d+\.cpp$")
@@ -112,12 +126,15 @@ def command_for(args, source, obj, pch):
     return out + extra
 
 work = [(f, *units[f], True) for f in picked for _ in range(runs)]
-work += [(reference, *units[picked[0]], False) for _ in range(max(3 * runs, 5))]
+work += [(reference, *units[picked[0]], False) for _ in range(1 if instructions else max(3 * runs, 5))]
 
 def run(idx_job):
     idx, (source, directory, args, pch) = idx_job
     obj = os.path.join(out_dir, f"{idx}.o")
     cmd = command_for(args, source, obj, pch)
+    if instructions:
+        cmd = ["valgrind", "--tool=cachegrind", "--cache-sim=no", "--trace-children=yes",
+               f"--cachegrind-out-file={obj}.cg.%p"] + cmd
     pid = os.fork()
     if pid == 0:
         os.chdir(directory)
@@ -126,12 +143,17 @@ def run(idx_job):
         os.execvp(cmd[0], cmd)
     _, status, ru = os.wait4(pid, 0)
     rc = os.waitstatus_to_exitcode(status)
+    log = open(obj + ".log", errors="replace").read()
     if rc != 0:
-        sys.stderr.write(open(obj + ".log", errors="replace").read())
-    for f in (obj, obj + ".log"):
+        sys.stderr.write(log)
+    cost = ru.ru_utime + ru.ru_stime
+    if instructions:
+        # The driver, the compiler proper and the assembler each report their own.
+        cost = sum(int(n.replace(",", "")) for n in re.findall(r"I\s+refs:\s+([\d,]+)", log)) / 1e9
+    for f in [obj, obj + ".log"] + glob.glob(obj + ".cg.*"):
         if os.path.exists(f):
             os.unlink(f)
-    return source, ru.ru_utime + ru.ru_stime, rc
+    return source, cost, rc
 
 # Interleaved, so load that comes and goes falls on the sources and the reference alike.
 order = list(enumerate(work))
@@ -148,7 +170,8 @@ for source, cpu, rc in results:
 ref_cpu = statistics.median(times[reference])
 ref_lines = line_count(reference)
 ref_per_line = ref_cpu / ref_lines
-print(f"largest {len(picked)} of {len(units)} application sources, {runs} run(s) each, the median counts")
+print(f"largest {len(picked)} of {len(units)} application sources, "
+      + ("counting instructions, one run each" if instructions else f"{runs} run(s) each, the median counts"))
 if extra:
     print("extra flags: " + " ".join(extra))
 total_cpu = total_lines = 0
@@ -156,12 +179,12 @@ for f in picked:
     cpu, lines = statistics.median(times[f]), line_count(f)
     total_cpu += cpu
     total_lines += lines
-    print(f"  {cpu:6.2f} s {lines:5d} lines {cpu / lines * 1000:6.2f} s/1,000 lines  "
+    print(f"  {cpu:6.2f} {unit} {lines:5d} lines {cpu / lines * 1000:6.2f} {unit}/1,000 lines  "
           f"ratio {cpu / lines / ref_per_line:.3f}  {os.path.relpath(f, root)}")
-print(f"reference: {ref_cpu:.2f} s, {ref_lines} lines, {ref_per_line * 1000:.2f} s/1,000 lines "
+print(f"reference: {ref_cpu:.2f} {unit}, {ref_lines} lines, {ref_per_line * 1000:.2f} {unit}/1,000 lines "
       f"(runs: {', '.join(f'{t:.2f}' for t in sorted(times[reference]))})")
 per_line = total_cpu / total_lines
-print(f"sources: {total_cpu:.1f} s, {total_lines} lines, {per_line * 1000:.2f} s/1,000 lines")
+print(f"sources: {total_cpu:.1f} {unit}, {total_lines} lines, {per_line * 1000:.2f} {unit}/1,000 lines")
 print(f"ratio to the reference per line: {per_line / ref_per_line:.3f}")
 if failed:
     print("failed to compile: " + ", ".join(sorted(failed)))

@@ -17,7 +17,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15 libpq-dev
   libqrencode-dev libzxing-dev libxlsxwriter-dev libquazip1-qt6-dev libcups2-dev cups-daemon
   libssl-dev zlib1g-dev libsodium-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   xvfb xauth socat curl
   qt6-pdf-dev
