@@ -99,6 +99,7 @@ void GiftCardService::notify() {
 
 QCoro::Task<> GiftCardService::loadCards() {
   QPointer<GiftCardService> self(this);
+  const std::uint64_t load = ++loadsStarted_;
   error_.reset();
   notify();
   auto query = client_.from(kTable);
@@ -106,6 +107,9 @@ QCoro::Task<> GiftCardService::loadCards() {
   visibleToStore(query, orgId_, storeId_).order(QStringLiteral("created_at"), false);
   auto reply = co_await query.execute();
   if (!self) co_return;
+  // A newer load has already answered: this reply is older than what is shown.
+  if (load < loadShown_) co_return;
+  loadShown_ = load;
   if (reply.ok()) {
     cards_ = mapRows(reply->data);
     error_.reset();

@@ -4,6 +4,7 @@
 // giftcard_transact. Card numbers are trimmed before they reach the backend.
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,10 @@ class GiftCardService : public QObject, public GiftCardLedger {
   QString storeId_;
   supabase::SupabaseClient& client_;
   std::vector<Json> cards_;
+  // Loads can overlap (the page's first load and a reload after a write); a reply that
+  // comes back after a newer load's never replaces the newer list.
+  std::uint64_t loadsStarted_ = 0;
+  std::uint64_t loadShown_ = 0;
   std::optional<QString> error_;
   bool disposed_ = false;
 };

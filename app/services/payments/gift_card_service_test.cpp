@@ -7,6 +7,7 @@
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/test/fake_http_server.h"
+#include "app/platform/supabase/test/wait_until.h"
 #include "app/services/payments/gift_card_service.h"
 #include "app/utils/log.h"
 
@@ -228,6 +229,31 @@ TEST(GiftCardService, AFailedLoadEmptiesTheListUntilTheNextGoodOne) {
   EXPECT_FALSE(f.service->error().has_value());
   // Each load notifies as it starts and as it ends.
   EXPECT_EQ(f.notifications, 6);
+}
+
+TEST(GiftCardService, AnOlderLoadAnsweringLastLeavesTheNewerList) {
+  ServiceFixture f;
+  int loads = 0;
+  // The first load's reply (the list before a write) comes back after the second's.
+  f.server.setHandler([&loads](const RecordedRequest& r) {
+    if (r.path() != kCardsPath) return FakeResponse{404, R"({"message":"no such path"})"};
+    return ++loads == 1 ? FakeResponse{200, R"([{"id":"g1","card_number":"1001","balance":5}])",
+                                      {{"Content-Type", "application/json"}}, 1000}
+                        : FakeResponse{200, R"([{"id":"g1","card_number":"1001","balance":9}])"};
+  });
+  auto before = f.service->loadCards();
+  // The second load starts once the first has reached the server, so they arrive in order.
+  ASSERT_TRUE(supabase::testing::waitUntil([&loads] { return loads == 1; }));
+  auto after = f.service->loadCards();
+  QCoro::waitFor(after);
+  // The first reply is still held back: the order this test is about did happen.
+  ASSERT_FALSE(before.isReady());
+  ASSERT_EQ(f.service->cards().size(), 1u);
+  EXPECT_EQ(f.service->cards().front()["balance"], 9);
+  QCoro::waitFor(before);
+  EXPECT_EQ(loads, 2);
+  ASSERT_EQ(f.service->cards().size(), 1u);
+  EXPECT_EQ(f.service->cards().front()["balance"], 9);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/platform/supabase/test/fake_http_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kestrio::supabase::testing {
 
@@ -43,8 +44,10 @@ void FakeHttpServer::onConnection() {
       for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
       out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
       if (request.method != "HEAD") out += response.body;
-      socket->write(out);
-      socket->disconnectFromHost();
+      QTimer::singleShot(response.delayMs, socket, [socket, out] {
+        socket->write(out);
+        socket->disconnectFromHost();
+      });
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
   }

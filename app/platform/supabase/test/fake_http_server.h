@@ -22,6 +22,7 @@ struct FakeResponse {
   int status = 200;
   QByteArray body;
   QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
+  int delayMs = 0;  // answer this long after the request, so replies can overtake each other
 };
 
 class FakeHttpServer : public QObject {
