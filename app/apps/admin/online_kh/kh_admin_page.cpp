@@ -1,151 +1,59 @@
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
 #include "app/apps/admin/online_kh/kh_settings_pane.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/delivery/kh_service.h"
-#include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
-#include "app/shell/window_drag_area.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/theme/theme_data.h"
-#include "app/widgets/lan_toggle_button.h"
-#include "app/widgets/ui_style.h"
 
 namespace kestrio {
+namespace {
 
-KhAdminPage::KhAdminPage(KhPageDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
-  if (!deps_.panes.shell) throw std::logic_error("KitchenHub page built without its store frame");
-  setObjectName(QStringLiteral("khAdminPage"));
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  const ThemeData& theme = deps_.panes.shell->themeData();
-  const l10n::AppLocalizations& texts = deps_.panes.shell->localizations();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  bar_ = new AppBar(texts.text(QStringLiteral("thirdparty")),
-                    theme.components && theme.components->appBarCenteredTitle, this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column->addWidget(bar_);
-  tabActions_ = new QWidget(bar_);
-  tabActionsRow_ = new QHBoxLayout(tabActions_);
-  tabActionsRow_->setContentsMargins(0, 0, 0, 0);
-  tabActionsRow_->setSpacing(4);
-  bar_->addAction(tabActions_);
-  const QColor foreground = theme.appBarForeground();
-  bar_->addAction(
-      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(
-      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
-
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  tiles_ = new QListWidget(this);
-  tiles_->setObjectName(QStringLiteral("khTiles"));
-  ui::setRole(tiles_, "rail");
-  tiles_->setFixedWidth(240);
-  tiles_->addItem(texts.text(QStringLiteral("online_settings")));
-  tiles_->addItem(QStringLiteral("Menu"));
-  tiles_->setCurrentRow(0);
-  connect(tiles_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) setTab(row == 0 ? KhTab::settings : KhTab::menu);
-  });
-  body->addWidget(tiles_);
-  paneSlot_ = new QHBoxLayout;
-  body->addLayout(paneSlot_, 1);
-  column->addLayout(body, 1);
-  showPane();
+StoreShell& khShell(const KhPageDeps& deps) {
+  if (!deps.panes.shell) throw std::logic_error("KitchenHub page built without its store frame");
+  return *deps.panes.shell;
 }
 
-void KhAdminPage::setTab(KhTab tab) {
-  if (tab == tab_) return;
-  tab_ = tab;
-  const int row = tab == KhTab::settings ? 0 : 1;
-  if (tiles_->currentRow() != row) {
-    tiles_->blockSignals(true);
-    tiles_->setCurrentRow(row);
-    tiles_->blockSignals(false);
-  }
-  showPane();
-}
-
-void KhAdminPage::showPane() {
-  QWidget* old = settings_ ? static_cast<QWidget*>(settings_) : static_cast<QWidget*>(menu_);
-  if (old) {
-    paneSlot_->removeWidget(old);
-    old->hide();
-    old->deleteLater();
-  }
-  settings_ = nullptr;
-  menu_ = nullptr;
-  if (tab_ == KhTab::settings) {
-    settings_ = new KhSettingsPane(deps_.panes, this);
-    paneSlot_->addWidget(settings_);
-  } else {
-    menu_ = new KhMenuAdmin(deps_.panes, this);
-    paneSlot_->addWidget(menu_);
-  }
-  rebuildActions();
-}
-
-void KhAdminPage::rebuildActions() {
-  while (QLayoutItem* item = tabActionsRow_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  selectAll_ = clearAll_ = fetch_ = nullptr;
-  syncButton_ = nullptr;
-  if (deps_.panes.sync) {
-    syncButton_ = settings_ ? settings_->buildSyncButton(tabActions_) : menu_->buildSyncButton(tabActions_);
-    tabActionsRow_->addWidget(syncButton_);
-  }
-  if (!menu_) return;
-  const QColor foreground = deps_.panes.shell->themeData().appBarForeground();
-  const auto action = [&](const char* name, const QString& glyph, const QString& tip) {
-    auto* button = new QToolButton(tabActions_);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
-    button->setToolTip(tip);
-    ui::setRole(button, "icon");
-    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; }").arg(ui::css(foreground)));
-    tabActionsRow_->addWidget(button);
-    return button;
+PartnerPageDescription khPageDescription(const KhPageDeps& deps) {
+  const KhPaneDeps& panes = deps.panes;
+  const l10n::AppLocalizations& texts = khShell(deps).localizations();
+  PartnerPageDescription d;
+  d.objectName = QStringLiteral("khAdminPage");
+  d.tilesName = QStringLiteral("khTiles");
+  d.title = texts.text(QStringLiteral("thirdparty"));
+  d.settingsTile = texts.text(QStringLiteral("online_settings"));
+  d.menuTile = QStringLiteral("Menu");
+  d.makeSettings = [panes](QWidget* parent) { return new KhSettingsPane(panes, parent); };
+  d.makeMenu = [panes](QWidget* parent) { return new KhMenuAdmin(panes, parent); };
+  d.syncButton = [](QWidget* pane, QWidget* parent) {
+    if (auto* settings = qobject_cast<KhSettingsPane*>(pane)) return settings->buildSyncButton(parent);
+    return static_cast<KhMenuAdmin*>(pane)->buildSyncButton(parent);
   };
-  QPointer<KhMenuAdmin> pane(menu_);
-  selectAll_ = action("khSelectAll", QStringLiteral("\u2611"), QStringLiteral("Select All"));
-  connect(selectAll_, &QToolButton::clicked, this, [pane] {
-    if (pane) pane->selectAll();
-  });
-  clearAll_ = action("khClearAll", QStringLiteral("\u2610"), QStringLiteral("Clear All"));
-  connect(clearAll_, &QToolButton::clicked, this, [pane] {
-    if (pane) pane->clearAll();
-  });
-  fetch_ = action("khFetchMenu", QStringLiteral("\u27F3"),
-                  deps_.panes.shell->localizations().text(QStringLiteral("fetch_menu")));
-  connect(fetch_, &QToolButton::clicked, this, [pane] {
-    if (pane) (void)pane->fetchMenu();
-  });
+  d.menuActions = {
+      {QStringLiteral("khSelectAll"), QStringLiteral("\u2611"), QStringLiteral("Select All"),
+       [](QWidget* pane) { static_cast<KhMenuAdmin*>(pane)->selectAll(); }},
+      {QStringLiteral("khClearAll"), QStringLiteral("\u2610"), QStringLiteral("Clear All"),
+       [](QWidget* pane) { static_cast<KhMenuAdmin*>(pane)->clearAll(); }},
+      {QStringLiteral("khFetchMenu"), QStringLiteral("\u27F3"), texts.text(QStringLiteral("fetch_menu")),
+       [](QWidget* pane) { (void)static_cast<KhMenuAdmin*>(pane)->fetchMenu(); }},
+  };
+  return d;
 }
+
+}  // namespace
+
+KhAdminPage::KhAdminPage(KhPageDeps deps, QWidget* parent)
+    : PartnerAdminPage(khShell(deps), khPageDescription(deps), deps.panes.sync != nullptr, std::move(deps.back),
+                       std::move(deps.actions), parent) {}
+
+KhSettingsPane* KhAdminPage::settingsPane() const { return static_cast<KhSettingsPane*>(settingsWidget()); }
+KhMenuAdmin* KhAdminPage::menuPane() const { return static_cast<KhMenuAdmin*>(menuWidget()); }
 
 QWidget* buildKhAdminPage(const AdminPageContext& context) {
   if (!context.shell || !context.providers || !context.context) return nullptr;

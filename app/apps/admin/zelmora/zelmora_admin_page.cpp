@@ -1,142 +1,57 @@
 #include "app/apps/admin/zelmora/zelmora_admin_page.h"
 
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "app/apps/admin/common/admin_page_context.h"
 #include "app/apps/admin/zelmora/zelmora_menu_admin.h"
 #include "app/apps/admin/zelmora/zelmora_settings_pane.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/delivery/zelmora_admin_api.h"
-#include "app/shell/app_bar.h"
 #include "app/shell/store_shell.h"
-#include "app/shell/window_drag_area.h"
 #include "app/state/plain_settings_sessions.h"
 #include "app/state/settings_documents.h"
 #include "app/state/settings_sync_service.h"
 #include "app/state/store/store_context.h"
 #include "app/state/store/store_providers.h"
-#include "app/theme/theme_data.h"
-#include "app/widgets/lan_toggle_button.h"
-#include "app/widgets/ui_style.h"
 
 namespace kestrio {
+namespace {
 
-ZelmoraAdminPage::ZelmoraAdminPage(ZelmoraPageDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
-  if (!deps_.panes.shell) throw std::logic_error("Zelmora page built without its store frame");
-  setObjectName(QStringLiteral("zelmoraAdminPage"));
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  const ThemeData& theme = deps_.panes.shell->themeData();
-  const l10n::AppLocalizations& texts = deps_.panes.shell->localizations();
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-
-  bar_ = new AppBar(texts.text(QStringLiteral("online")), theme.components && theme.components->appBarCenteredTitle,
-                    this);
-  bar_->showBackButton();
-  connect(bar_, &AppBar::backRequested, this, [this] {
-    if (deps_.back) deps_.back();
-  });
-  makeWindowDragArea(bar_);
-  column->addWidget(bar_);
-  tabActions_ = new QWidget(bar_);
-  tabActionsRow_ = new QHBoxLayout(tabActions_);
-  tabActionsRow_->setContentsMargins(0, 0, 0, 0);
-  tabActionsRow_->setSpacing(4);
-  bar_->addAction(tabActions_);
-  const QColor foreground = theme.appBarForeground();
-  bar_->addAction(
-      new LangToggleBtn(texts.text(QStringLiteral("btn_switch_language")), foreground, bar_, deps_.actions.get()));
-  bar_->addAction(
-      new ThemeToggleBtn(texts.text(QStringLiteral("btn_toggle_theme")), foreground, bar_, deps_.actions.get()));
-
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  tiles_ = new QListWidget(this);
-  tiles_->setObjectName(QStringLiteral("zelmoraTiles"));
-  ui::setRole(tiles_, "rail");
-  tiles_->setFixedWidth(240);
-  tiles_->addItem(texts.text(QStringLiteral("zelmora")));
-  tiles_->addItem(texts.text(QStringLiteral("online_zelmora_menu")));
-  tiles_->setCurrentRow(0);
-  connect(tiles_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) setTab(row == 0 ? ZelmoraTab::zelmora : ZelmoraTab::zelmoraMenu);
-  });
-  body->addWidget(tiles_);
-  paneSlot_ = new QHBoxLayout;
-  paneSlot_->setContentsMargins(0, 0, 0, 0);
-  body->addLayout(paneSlot_, 1);
-  column->addLayout(body, 1);
-  showPane();
+StoreShell& zelmoraShell(const ZelmoraPageDeps& deps) {
+  if (!deps.panes.shell) throw std::logic_error("Zelmora page built without its store frame");
+  return *deps.panes.shell;
 }
 
-void ZelmoraAdminPage::setTab(ZelmoraTab tab) {
-  if (tab == tab_) return;
-  tab_ = tab;
-  const int row = tab == ZelmoraTab::zelmora ? 0 : 1;
-  if (tiles_->currentRow() != row) {
-    tiles_->blockSignals(true);
-    tiles_->setCurrentRow(row);
-    tiles_->blockSignals(false);
-  }
-  showPane();
+PartnerPageDescription zelmoraPageDescription(const ZelmoraPageDeps& deps) {
+  const ZelmoraPaneDeps& panes = deps.panes;
+  const l10n::AppLocalizations& texts = zelmoraShell(deps).localizations();
+  PartnerPageDescription d;
+  d.objectName = QStringLiteral("zelmoraAdminPage");
+  d.tilesName = QStringLiteral("zelmoraTiles");
+  d.title = texts.text(QStringLiteral("online"));
+  d.settingsTile = texts.text(QStringLiteral("zelmora"));
+  d.menuTile = texts.text(QStringLiteral("online_zelmora_menu"));
+  d.makeSettings = [panes](QWidget* parent) { return new ZelmoraSettingsPane(panes, parent); };
+  d.makeMenu = [panes](QWidget* parent) { return new ZelmoraMenuAdmin(panes, parent); };
+  d.syncButton = [](QWidget* pane, QWidget* parent) {
+    if (auto* settings = qobject_cast<ZelmoraSettingsPane*>(pane)) return settings->buildSyncButton(parent);
+    return static_cast<ZelmoraMenuAdmin*>(pane)->buildSyncButton(parent);
+  };
+  d.menuActions = {
+      {QStringLiteral("zelmoraFetchMenu"), QStringLiteral("\u27F3"), QStringLiteral("Fetch Menu"),
+       [](QWidget* pane) { (void)static_cast<ZelmoraMenuAdmin*>(pane)->fetchMenu(); }},
+  };
+  return d;
 }
 
-void ZelmoraAdminPage::showPane() {
-  // Each tab's pane is made afresh when it is shown; unsaved edits go with the old one.
-  QWidget* old = settings_ ? static_cast<QWidget*>(settings_) : static_cast<QWidget*>(menu_);
-  if (old) {
-    paneSlot_->removeWidget(old);
-    old->hide();
-    old->deleteLater();
-  }
-  settings_ = nullptr;
-  menu_ = nullptr;
-  if (tab_ == ZelmoraTab::zelmora) {
-    settings_ = new ZelmoraSettingsPane(deps_.panes, this);
-    paneSlot_->addWidget(settings_);
-  } else {
-    menu_ = new ZelmoraMenuAdmin(deps_.panes, this);
-    paneSlot_->addWidget(menu_);
-  }
-  rebuildActions();
-}
+}  // namespace
 
-void ZelmoraAdminPage::rebuildActions() {
-  while (QLayoutItem* item = tabActionsRow_->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-  fetch_ = nullptr;
-  syncButton_ = nullptr;
-  if (deps_.panes.sync) {
-    syncButton_ = settings_ ? settings_->buildSyncButton(tabActions_) : menu_->buildSyncButton(tabActions_);
-    tabActionsRow_->addWidget(syncButton_);
-  }
-  if (menu_) {
-    fetch_ = new QToolButton(tabActions_);
-    fetch_->setObjectName(QStringLiteral("zelmoraFetchMenu"));
-    fetch_->setText(QStringLiteral("\u27F3"));
-    fetch_->setToolTip(QStringLiteral("Fetch Menu"));
-    ui::setRole(fetch_, "icon");
-    const QColor foreground = deps_.panes.shell->themeData().appBarForeground();
-    fetch_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 20px; }").arg(ui::css(foreground)));
-    QPointer<ZelmoraMenuAdmin> pane(menu_);
-    connect(fetch_, &QToolButton::clicked, this, [pane] {
-      if (pane) (void)pane->fetchMenu();
-    });
-    tabActionsRow_->addWidget(fetch_);
-  }
+ZelmoraAdminPage::ZelmoraAdminPage(ZelmoraPageDeps deps, QWidget* parent)
+    : PartnerAdminPage(zelmoraShell(deps), zelmoraPageDescription(deps), deps.panes.sync != nullptr,
+                       std::move(deps.back), std::move(deps.actions), parent) {}
+
+ZelmoraSettingsPane* ZelmoraAdminPage::settingsPane() const {
+  return static_cast<ZelmoraSettingsPane*>(settingsWidget());
 }
+ZelmoraMenuAdmin* ZelmoraAdminPage::menuPane() const { return static_cast<ZelmoraMenuAdmin*>(menuWidget()); }
 
 QWidget* buildZelmoraAdminPage(const AdminPageContext& context) {
   if (!context.shell || !context.providers || !context.context) return nullptr;

@@ -2,23 +2,17 @@
 // The store's Zelmora page ("/s/<storeId>/admin/zelmora"): a column of two tiles, the
 // settings pane and the menu-to-kitchen routing pane, under an app bar whose actions
 // follow the tab shown (the pane's sync button; on the menu tab also "Fetch Menu").
-#include <QWidget>
 #include <functional>
 #include <memory>
 
+#include "app/apps/admin/delivery_partner/partner_admin_page.h"
 #include "app/apps/admin/zelmora/zelmora_pane_deps.h"
-
-class QHBoxLayout;
-class QListWidget;
-class QToolButton;
 
 namespace kestrio {
 
-class AppBar;
 class ZelmoraMenuAdmin;
 class ZelmoraSettingsPane;
 struct AdminPageContext;
-struct AppBarActions;
 
 enum class ZelmoraTab { zelmora, zelmoraMenu };
 
@@ -28,39 +22,19 @@ struct ZelmoraPageDeps {
   std::shared_ptr<AppBarActions> actions;  // the toggles' actions; none: they only click
 };
 
-class ZelmoraAdminPage : public QWidget {
+class ZelmoraAdminPage : public PartnerAdminPage {
   Q_OBJECT
  public:
   explicit ZelmoraAdminPage(ZelmoraPageDeps deps, QWidget* parent = nullptr);
 
-  ZelmoraTab tab() const { return tab_; }
-  void setTab(ZelmoraTab tab);
+  ZelmoraTab tab() const { return tabIndex() == 0 ? ZelmoraTab::zelmora : ZelmoraTab::zelmoraMenu; }
+  void setTab(ZelmoraTab tab) { setTabIndex(tab == ZelmoraTab::zelmora ? 0 : 1); }
 
   // The live pane of each tab; null while the other tab is shown.
-  ZelmoraSettingsPane* settingsPane() const { return settings_; }
-  ZelmoraMenuAdmin* menuPane() const { return menu_; }
-  AppBar* appBar() const { return bar_; }
-  QListWidget* tiles() const { return tiles_; }
+  ZelmoraSettingsPane* settingsPane() const;
+  ZelmoraMenuAdmin* menuPane() const;
   // "Fetch Menu": null on the settings tab.
-  QToolButton* fetchMenuButton() const { return fetch_; }
-  // The shown pane's sync button; null without a sync service.
-  QWidget* syncButton() const { return syncButton_; }
-
- private:
-  void showPane();
-  void rebuildActions();
-
-  ZelmoraPageDeps deps_;
-  ZelmoraTab tab_ = ZelmoraTab::zelmora;
-  AppBar* bar_ = nullptr;
-  QWidget* tabActions_ = nullptr;
-  QHBoxLayout* tabActionsRow_ = nullptr;
-  QListWidget* tiles_ = nullptr;
-  QHBoxLayout* paneSlot_ = nullptr;
-  ZelmoraSettingsPane* settings_ = nullptr;
-  ZelmoraMenuAdmin* menu_ = nullptr;
-  QToolButton* fetch_ = nullptr;
-  QWidget* syncButton_ = nullptr;
+  QToolButton* fetchMenuButton() const { return menuAction(0); }
 };
 
 // The page over the open store; null outside one or without the Zelmora requests.
