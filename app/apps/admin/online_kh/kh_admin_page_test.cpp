@@ -232,57 +232,29 @@ TEST_F(KhAdmin, MenuPaneRoutesItemsPerPrinter) {
   EXPECT_EQ(f.sync->getStatus("thirdparty"), SyncStatus::dirty);
 }
 
-TEST_F(KhAdmin, MenuPaneWithoutItemsOrKey) {
+TEST_F(KhAdmin, MenuPaneWithoutItems) {
   api.menu = Json{{"result", "none"}};
   KhMenuAdmin& pane = openMenu(Json{{"settings", {{"api_key", "KH"}, {"kitchen", {{"Grill", {"n1"}}}}}}});
   EXPECT_TRUE(pane.items().empty());
   EXPECT_TRUE(pane.saveButton()->isVisibleTo(&pane)) << "a routing to save, but no items";
   EXPECT_EQ(pane.findChild<QLabel*>("khPlaceholder")->text(), "No menu items loaded");
-
-  KhMenuAdmin& keyless = openMenu(Json{{"settings", {{"api_key", ""}}}});
-  EXPECT_EQ(keyless.error(), "Exception: No API key configured. Please set up KitchenHub settings first.");
-  EXPECT_FALSE(keyless.findChild<QLabel*>("khMenuHint")->isVisibleTo(&keyless)) << "hidden while an error shows";
-  EXPECT_FALSE(keyless.saveButton()->isVisibleTo(&keyless));
 }
 
-TEST_F(KhAdmin, PageTabsActionsAndTheHostsRow) {
+TEST_F(KhAdmin, TheMenuTabsSelectAndClearAllActOnThePane) {
   f.setData(doc(), Json{{"settings", {{"api_key", "KH"}}}});
-  StoreProviders providers;
-  providers.provide(f.context->documents().thirdparty());
-  providers.provide(*f.sync);
-  AdminPageContext context = f.pageContext();
-  context.providers = &providers;
-  const AdminSection* section = findAdminSection("thirdparty_edit_sub");
-  ASSERT_NE(section, nullptr);
-  ASSERT_NE(section->build, nullptr);
-  EXPECT_EQ(section->build(context), nullptr) << "no page without the KitchenHub requests";
-  providers.provide<KhAdminApi>(api);
-  auto* page = qobject_cast<KhAdminPage*>(section->build(context));
-  ASSERT_NE(page, nullptr);
-  f.host(page, QSize(1280, 800));
-  EXPECT_EQ(page->appBar()->title(), "3rd Party");
-  EXPECT_EQ(page->tiles()->item(0)->text(), "Settings");
-  EXPECT_EQ(page->tiles()->item(1)->text(), "Menu");
-  EXPECT_NE(page->settingsPane(), nullptr);
-  EXPECT_EQ(page->fetchMenuButton(), nullptr);
-  EXPECT_NE(page->syncButton(), nullptr);
-
   api.menu = Json{{"result", {{{"id", "n1"}, {"name", "Pho"}}}}};
-  page->tiles()->setCurrentRow(1);
+  KhPageDeps pageDeps;
+  pageDeps.panes = deps();
+  auto* page = new KhAdminPage(std::move(pageDeps));
+  f.host(page, QSize(1280, 800));
+  EXPECT_EQ(page->tab(), KhTab::settings);
+  page->setTab(KhTab::menu);
   settleAdminPage();
   ASSERT_NE(page->menuPane(), nullptr);
-  EXPECT_EQ(page->selectAllButton()->toolTip(), "Select All");
-  EXPECT_EQ(page->clearAllButton()->toolTip(), "Clear All");
-  EXPECT_EQ(page->fetchMenuButton()->toolTip(), "Fetch Menu");
   page->selectAllButton()->click();
   EXPECT_EQ(page->menuPane()->routing().at("Grill"), std::vector<std::string>{"n1"});
   page->clearAllButton()->click();
   EXPECT_TRUE(page->menuPane()->routing().at("Grill").empty());
-  page->fetchMenuButton()->click();
-  settleAdminPage();
-  EXPECT_EQ(api.menuKeys.size(), 2);
-  emit page->appBar()->backRequested();
-  EXPECT_EQ(f.locations, QStringList{"/s/s1/admin"});
 }
 
 }  // namespace

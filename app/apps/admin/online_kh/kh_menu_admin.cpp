@@ -4,29 +4,16 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
 #include "app/apps/admin/zelmora/zelmora_menu_admin.h"
-#include "app/mixins/settings_sync_mixin.h"
 #include "app/services/delivery/kh_service.h"
-#include "app/shell/store_shell.h"
 #include "app/state/printers_settings_session.h"
-#include "app/state/setting_session.h"
-#include "app/store/snack_bar_host.h"
-#include "app/theme/theme_data.h"
 #include "app/widgets/glyph_icon.h"
 #include "app/widgets/icon_glyphs.h"
 #include "app/widgets/ui_style.h"
@@ -98,108 +85,32 @@ KhRouting khSavedRouting(const Json& saved) {
   return routing;
 }
 
-KhMenuAdmin::KhMenuAdmin(KhPaneDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
-  if (!deps_.shell || !deps_.document || !deps_.api) throw std::logic_error("KitchenHub menu pane built without its store");
-  setObjectName(QStringLiteral("khMenuAdmin"));
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  sync_ = new SettingsSyncMixin(this, "thirdparty", deps_.shell->localizations(), {});
-  sync_->initSync(deps_.sync);
+namespace {
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 12, 16, 12);
-  column->setSpacing(8);
-  hint_ = new QLabel(QStringLiteral("Click the refresh button to fetch menu from KitchenHub"), this);
-  hint_->setObjectName(QStringLiteral("khMenuHint"));
-  ui::setRole(hint_, "banner");
-  column->addWidget(hint_);
-  errorBanner_ = new QFrame(this);
-  ui::setRole(errorBanner_, "errorbox");
-  auto* errorRow = new QHBoxLayout(errorBanner_);
-  errorRow->setContentsMargins(12, 6, 6, 6);
-  errorText_ = new QLabel(errorBanner_);
-  errorText_->setWordWrap(true);
-  errorRow->addWidget(errorText_, 1);
-  auto* close = new QToolButton(errorBanner_);
-  close->setObjectName(QStringLiteral("khMenuErrorClose"));
-  close->setText(QStringLiteral("\u2715"));
-  ui::setRole(close, "icon");
-  connect(close, &QToolButton::clicked, this, &KhMenuAdmin::clearError);
-  errorRow->addWidget(close);
-  column->addWidget(errorBanner_);
+PartnerMenuPaneTexts khMenuPaneTexts(const KhPaneDeps& deps) {
+  if (!deps.shell || !deps.document || !deps.api) throw std::logic_error("KitchenHub menu pane built without its store");
+  PartnerMenuPaneTexts t;
+  t.prefix = QStringLiteral("kh");
+  t.document = QStringLiteral("thirdparty");
+  t.hint = QStringLiteral("Click the refresh button to fetch menu from KitchenHub");
+  t.noKey = QStringLiteral("No API key configured. Please set up KitchenHub settings first.");
+  t.columnHeading = QStringLiteral("Kitchen Printers");
+  t.columnName = QStringLiteral("khPrinters");
+  t.saveLabel = QStringLiteral("Save");
+  t.saved = QStringLiteral("Kitchen routing saved successfully");
+  return t;
+}
 
-  auto* bodyHost = new QWidget(this);
-  body_ = new QStackedLayout(bodyHost);
-  column->addWidget(bodyHost, 1);
-  busy_ = new QWidget(bodyHost);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  auto* spinner = new QProgressBar(busy_);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setMaximumWidth(240);
-  busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-  body_->addWidget(busy_);
+}  // namespace
 
-  browser_ = new QWidget(bodyHost);
-  auto* split = new QHBoxLayout(browser_);
-  split->setContentsMargins(0, 0, 0, 0);
-  split->setSpacing(12);
-  auto* printerColumn = new QVBoxLayout;
-  auto* heading = new QLabel(QStringLiteral("Kitchen Printers"), browser_);
-  ui::setRole(heading, "heading");
-  printerColumn->addWidget(heading);
-  printerList_ = new QListWidget(browser_);
-  printerList_->setObjectName(QStringLiteral("khPrinters"));
-  ui::setRole(printerList_, "rail");
-  printerList_->setFixedWidth(250);
-  connect(printerList_, &QListWidget::itemClicked, this,
+KhMenuAdmin::KhMenuAdmin(KhPaneDeps deps, QWidget* parent)
+    : PartnerMenuPane(khMenuPaneTexts(deps), deps.shell, deps.document, deps.sync, parent), deps_(std::move(deps)) {
+  connect(columnList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { selectPrinter(item->data(Qt::UserRole).toString()); });
-  printerColumn->addWidget(printerList_, 1);
   noPrinters_ = new QLabel(QStringLiteral("No kitchen printers configured"), browser_);
   ui::setRole(noPrinters_, "error");
-  printerColumn->addWidget(noPrinters_);
-  split->addLayout(printerColumn);
-
-  auto* itemColumn = new QVBoxLayout;
-  header_ = new QWidget(browser_);
-  auto* headerRow = new QHBoxLayout(header_);
-  headerRow->setContentsMargins(0, 0, 0, 0);
-  headerRow->addWidget(new QLabel(QStringLiteral("\u2630"), header_));
-  auto* title = new QLabel(QStringLiteral("Menu Items"), header_);
-  ui::setRole(title, "heading");
-  headerRow->addWidget(title);
-  count_ = new QLabel(header_);
-  count_->setObjectName(QStringLiteral("khItemsCount"));
-  ui::setRole(count_, "caption");
-  headerRow->addWidget(count_);
-  headerRow->addStretch(1);
-  search_ = new QLineEdit(header_);
-  search_->setObjectName(QStringLiteral("khSearch"));
-  search_->setPlaceholderText(QStringLiteral("Search items..."));
-  search_->setClearButtonEnabled(true);
-  search_->setMinimumWidth(260);
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
-  headerRow->addWidget(search_);
-  itemColumn->addWidget(header_);
-  grid_ = new QScrollArea(browser_);
-  grid_->setFrameShape(QFrame::NoFrame);
-  grid_->setWidgetResizable(true);
-  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  itemColumn->addWidget(grid_, 1);
-  placeholder_ = new QLabel(browser_);
-  placeholder_->setObjectName(QStringLiteral("khPlaceholder"));
-  placeholder_->setAlignment(Qt::AlignCenter);
-  ui::setRole(placeholder_, "caption");
-  itemColumn->addWidget(placeholder_, 1);
-  split->addLayout(itemColumn, 1);
-  body_->addWidget(browser_);
-
-  save_ = new QPushButton(QStringLiteral("\U0001F4BE  Save"), this);
-  save_->setObjectName(QStringLiteral("khSaveRouting"));
-  ui::setRole(save_, "filled");
-  save_->setMinimumHeight(48);
-  connect(save_, &QPushButton::clicked, this, [this] { (void)saveRouting(); });
-  snacks_ = new SnackBarHost(this);
+  column_->addWidget(noPrinters_);
+  title_->setText(QStringLiteral("Menu Items"));
 
   if (deps_.printers)
     for (const ZelmoraKitchenPrinter& p : zelmoraKitchenPrinters(deps_.printers->kitchen_printers()))
@@ -207,52 +118,19 @@ KhMenuAdmin::KhMenuAdmin(KhPaneDeps deps, QWidget* parent) : QWidget(parent), de
   if (!printers_.empty()) selected_ = printers_.front().first;
   routing_ = khSavedRouting(deps_.document->curr({"data", "settings", "kitchen"}));
   rebuild();
-  QPointer<KhMenuAdmin> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->fetchMenu();
-  });
+  fetchAfterFirstFrame();
 }
 
-QWidget* KhMenuAdmin::buildSyncButton(QWidget* parent) {
-  return sync_->buildSyncButton(parent, deps_.shell->themeData().appBarForeground());
+QCoro::Task<Json> KhMenuAdmin::requestMenu(QString apiKey) { return deps_.api->getMenu(std::move(apiKey)); }
+
+void KhMenuAdmin::takeMenu(const Json& reply) {
+  items_ = khMenuItems(reply.is_object() && reply.contains("result") ? reply["result"] : Json());
 }
 
-QCoro::Task<> KhMenuAdmin::fetchMenu() {
-  loading_ = true;
-  error_.clear();
-  rebuild();
-  QPointer<KhMenuAdmin> self(this);
-  try {
-    const Json& key = deps_.document->curr({"data", "settings", "api_key"});
-    const QString apiKey = key.is_string() ? QString::fromStdString(key.get<std::string>()).trimmed() : QString();
-    if (apiKey.isEmpty()) throw std::runtime_error("No API key configured. Please set up KitchenHub settings first.");
-    const Json reply = co_await deps_.api->getMenu(apiKey);
-    if (!self) co_return;
-    items_ = khMenuItems(reply.is_object() && reply.contains("result") ? reply["result"] : Json());
-    loading_ = false;
-    rebuild();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    error_ = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    loading_ = false;
-    rebuild();
-  }
-}
-
-QCoro::Task<> KhMenuAdmin::saveRouting() {
+std::pair<JsonPath, Json> KhMenuAdmin::savedRouting() const {
   Json table = Json::object();
   for (const auto& [printer, ids] : routing_) table[printer] = ids;
-  QPointer<KhMenuAdmin> self(this);
-  JsonPath path{"data", "settings", "kitchen"};
-  co_await deps_.document->set_curr_and_save(std::move(path), std::move(table));
-  if (!self) co_return;
-  sync_->markDirtyAndNotify();
-  lastSnack_ = QStringLiteral("Kitchen routing saved successfully");
-  SnackBar snack;
-  snack.message = lastSnack_;
-  snack.background = QColor(0x2e, 0x7d, 0x32);
-  snack.durationMs = 4000;
-  snacks_->showSnackBar(std::move(snack));
+  return {JsonPath{"data", "settings", "kitchen"}, std::move(table)};
 }
 
 void KhMenuAdmin::selectAll() {
@@ -271,16 +149,6 @@ void KhMenuAdmin::clearAll() {
 
 void KhMenuAdmin::selectPrinter(const QString& id) {
   selected_ = id;
-  rebuild();
-}
-
-void KhMenuAdmin::setSearch(const QString& text) {
-  if (search_->text() != text) {
-    search_->blockSignals(true);
-    search_->setText(text);
-    search_->blockSignals(false);
-  }
-  searchText_ = text.trimmed();
   rebuild();
 }
 
@@ -312,37 +180,27 @@ std::vector<KhMenuItem> KhMenuAdmin::_filteredItems() const {
   return shown;
 }
 
-void KhMenuAdmin::clearError() {
-  error_.clear();
-  rebuild();
-}
-
 void KhMenuAdmin::rebuild() {
-  hint_->setVisible(items_.empty() && !loading_ && error_.isEmpty());
-  errorText_->setText(error_);
-  errorBanner_->setVisible(!error_.isEmpty());
-  body_->setCurrentWidget(loading_ ? busy_ : browser_);
-  save_->setVisible(!(items_.empty() && routing_.empty()));
-  save_->raise();
+  showFrame(items_.empty() && !loading_ && error_.isEmpty(), !(items_.empty() && routing_.empty()));
 
-  printerList_->clear();
+  columnList_->clear();
   const QIcon printerIcon(tintedGlyph(iconGlyph(QStringLiteral("print")), 18, ui::paletteOf(this).onSurfaceVariant));
   for (const auto& [id, name] : printers_) {
     auto it = routing_.find(id.toStdString());
     const std::size_t n = it == routing_.end() ? 0 : it->second.size();
-    auto* entry = new QListWidgetItem(printerIcon, QStringLiteral("%1\n%2 items assigned").arg(name).arg(n), printerList_);
+    auto* entry = new QListWidgetItem(printerIcon, QStringLiteral("%1\n%2 items assigned").arg(name).arg(n), columnList_);
     entry->setData(Qt::UserRole, id);
-    QFont font = printerList_->font();
+    QFont font = columnList_->font();
     font.setBold(selected_ && *selected_ == id);
     entry->setFont(font);
     entry->setSelected(selected_ && *selected_ == id);
   }
-  printerList_->setVisible(!printers_.empty());
+  columnList_->setVisible(!printers_.empty());
   noPrinters_->setVisible(printers_.empty());
 
   const bool listing = selected_.has_value() && !items_.empty();
   header_->setVisible(listing);
-  grid_->setVisible(listing);
+  list_->setVisible(listing);
   placeholder_->setVisible(!listing);
   placeholder_->setText(!selected_ ? QStringLiteral("Select a printer to assign items")
                                    : QStringLiteral("No menu items loaded"));
@@ -395,18 +253,8 @@ void KhMenuAdmin::rebuild() {
     ++at;
   }
   grid->setRowStretch(at / 2 + 1, 1);
-  if (QWidget* old = grid_->takeWidget()) old->deleteLater();
-  grid_->setWidget(content);
-  placeSave();
-}
-
-void KhMenuAdmin::placeSave() {
-  save_->adjustSize();
-  save_->move(width() - save_->width() - 24, height() - save_->height() - 24);
-}
-
-void KhMenuAdmin::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  if (QWidget* old = list_->takeWidget()) old->deleteLater();
+  list_->setWidget(content);
   placeSave();
 }
 

@@ -3,28 +3,15 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
-#include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <exception>
 
 #include "app/l10n/app_localizations.h"
-#include "app/mixins/settings_sync_mixin.h"
 #include "app/services/delivery/zelmora_admin_api.h"
-#include "app/shell/store_shell.h"
-#include "app/theme/theme_data.h"
 #include "app/state/printers_settings_session.h"
-#include "app/state/setting_session.h"
-#include "app/store/snack_bar_host.h"
 #include "app/widgets/ui_style.h"
 
 namespace kestrio {
@@ -136,161 +123,46 @@ void zelmoraTogglePrinter(ZelmoraRouting& routing, const std::string& itemId, co
     routing[itemId] = std::move(printers);
 }
 
-ZelmoraMenuAdmin::ZelmoraMenuAdmin(ZelmoraPaneDeps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
-  if (!deps_.shell || !deps_.document || !deps_.api) throw std::logic_error("Zelmora menu pane built without its store");
-  setObjectName(QStringLiteral("zelmoraMenuAdmin"));
-  ui::setRole(this, "page");
-  setAttribute(Qt::WA_StyledBackground);
-  sync_ = new SettingsSyncMixin(this, "zelmora", deps_.shell->localizations(), {});
-  sync_->initSync(deps_.sync);
+namespace {
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, 12, 16, 12);
-  column->setSpacing(8);
-  hint_ = new QLabel(QStringLiteral("Click the refresh button to fetch menu from Zelmora"), this);
-  hint_->setObjectName(QStringLiteral("zelmoraMenuHint"));
-  ui::setRole(hint_, "banner");
-  column->addWidget(hint_);
+PartnerMenuPaneTexts zelmoraMenuPaneTexts(const ZelmoraPaneDeps& deps) {
+  if (!deps.shell || !deps.document || !deps.api) throw std::logic_error("Zelmora menu pane built without its store");
+  PartnerMenuPaneTexts t;
+  t.prefix = QStringLiteral("zelmora");
+  t.document = QStringLiteral("zelmora");
+  t.hint = QStringLiteral("Click the refresh button to fetch menu from Zelmora");
+  t.noKey = QStringLiteral("No API key configured. Please set up Zelmora settings first.");
+  t.columnHeading = QStringLiteral("Categories");
+  t.columnName = QStringLiteral("zelmoraCategories");
+  t.saveLabel = QStringLiteral("Save Routing");
+  t.saved = QStringLiteral("Printer routing saved successfully");
+  return t;
+}
 
-  errorBanner_ = new QFrame(this);
-  errorBanner_->setObjectName(QStringLiteral("zelmoraMenuError"));
-  ui::setRole(errorBanner_, "errorbox");
-  auto* errorRow = new QHBoxLayout(errorBanner_);
-  errorRow->setContentsMargins(12, 6, 6, 6);
-  errorText_ = new QLabel(errorBanner_);
-  errorText_->setWordWrap(true);
-  errorRow->addWidget(errorText_, 1);
-  auto* close = new QToolButton(errorBanner_);
-  close->setObjectName(QStringLiteral("zelmoraMenuErrorClose"));
-  close->setText(QStringLiteral("\u2715"));
-  ui::setRole(close, "icon");
-  connect(close, &QToolButton::clicked, this, &ZelmoraMenuAdmin::clearError);
-  errorRow->addWidget(close);
-  column->addWidget(errorBanner_);
+}  // namespace
 
-  auto* bodyHost = new QWidget(this);
-  body_ = new QStackedLayout(bodyHost);
-  column->addWidget(bodyHost, 1);
-
-  busy_ = new QWidget(bodyHost);
-  auto* busyLayout = new QVBoxLayout(busy_);
-  auto* spinner = new QProgressBar(busy_);
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setMaximumWidth(240);
-  busyLayout->addStretch(1);
-  busyLayout->addWidget(spinner, 0, Qt::AlignCenter);
-  busyLayout->addStretch(1);
-  body_->addWidget(busy_);
-
-  browser_ = new QWidget(bodyHost);
-  auto* split = new QHBoxLayout(browser_);
-  split->setContentsMargins(0, 0, 0, 0);
-  split->setSpacing(12);
-  auto* categoryColumn = new QVBoxLayout;
-  auto* heading = new QLabel(QStringLiteral("Categories"), browser_);
-  ui::setRole(heading, "heading");
-  categoryColumn->addWidget(heading);
-  categoryList_ = new QListWidget(browser_);
-  categoryList_->setObjectName(QStringLiteral("zelmoraCategories"));
-  ui::setRole(categoryList_, "rail");
-  categoryList_->setFixedWidth(250);
-  connect(categoryList_, &QListWidget::itemClicked, this,
+ZelmoraMenuAdmin::ZelmoraMenuAdmin(ZelmoraPaneDeps deps, QWidget* parent)
+    : PartnerMenuPane(zelmoraMenuPaneTexts(deps), deps.shell, deps.document, deps.sync, parent),
+      deps_(std::move(deps)) {
+  connect(columnList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { selectCategory(item->data(Qt::UserRole).toString()); });
-  categoryColumn->addWidget(categoryList_, 1);
-  split->addLayout(categoryColumn);
-
-  auto* itemColumn = new QVBoxLayout;
-  header_ = new QWidget(browser_);
-  auto* headerRow = new QHBoxLayout(header_);
-  headerRow->setContentsMargins(0, 0, 0, 0);
-  auto* icon = new QLabel(QStringLiteral("\u2630"), header_);
-  headerRow->addWidget(icon);
-  title_ = new QLabel(header_);
-  title_->setObjectName(QStringLiteral("zelmoraItemsTitle"));
-  ui::setRole(title_, "heading");
-  headerRow->addWidget(title_);
-  count_ = new QLabel(header_);
-  count_->setObjectName(QStringLiteral("zelmoraItemsCount"));
-  ui::setRole(count_, "caption");
-  headerRow->addWidget(count_);
-  headerRow->addStretch(1);
-  search_ = new QLineEdit(header_);
-  search_->setObjectName(QStringLiteral("zelmoraSearch"));
-  search_->setPlaceholderText(QStringLiteral("Search items..."));
-  search_->setClearButtonEnabled(true);
-  search_->setMinimumWidth(260);
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
-  headerRow->addWidget(search_);
-  itemColumn->addWidget(header_);
-  items_ = new QScrollArea(browser_);
-  items_->setFrameShape(QFrame::NoFrame);
-  items_->setWidgetResizable(true);
-  items_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  itemColumn->addWidget(items_, 1);
-  pickCategory_ = new QLabel(QStringLiteral("Select a category"), browser_);
-  pickCategory_->setAlignment(Qt::AlignCenter);
-  ui::setRole(pickCategory_, "caption");
-  itemColumn->addWidget(pickCategory_, 1);
-  split->addLayout(itemColumn, 1);
-  body_->addWidget(browser_);
-
-  save_ = new QPushButton(QStringLiteral("\U0001F4BE  Save Routing"), this);
-  save_->setObjectName(QStringLiteral("zelmoraSaveRouting"));
-  ui::setRole(save_, "filled");
-  save_->setMinimumHeight(48);
-  connect(save_, &QPushButton::clicked, this, [this] { (void)saveRouting(); });
-  snacks_ = new SnackBarHost(this);
+  placeholder_->setText(QStringLiteral("Select a category"));
 
   if (deps_.printers) printers_ = zelmoraKitchenPrinters(deps_.printers->kitchen_printers());
   routing_ = zelmoraSavedRouting(deps_.document->curr({"data", "menu_printer_routing"}));
   rebuild();
-  // The menu comes after the first frame, so the page shows while it loads.
-  QPointer<ZelmoraMenuAdmin> self(this);
-  QTimer::singleShot(0, this, [self] {
-    if (self) (void)self->fetchMenu();
-  });
+  fetchAfterFirstFrame();
 }
 
-QWidget* ZelmoraMenuAdmin::buildSyncButton(QWidget* parent) {
-  return sync_->buildSyncButton(parent, deps_.shell->themeData().appBarForeground());
+QCoro::Task<Json> ZelmoraMenuAdmin::requestMenu(QString apiKey) { return deps_.api->getMenu(std::move(apiKey)); }
+
+void ZelmoraMenuAdmin::takeMenu(const Json& reply) {
+  categories_ = zelmoraMenuCategories(reply);
+  if (!categories_.empty()) selected_ = categories_.front().first;
 }
 
-QCoro::Task<> ZelmoraMenuAdmin::fetchMenu() {
-  loading_ = true;
-  error_.clear();
-  rebuild();
-  QPointer<ZelmoraMenuAdmin> self(this);
-  try {
-    const Json& key = deps_.document->curr({"data", "settings", "api_key"});
-    const QString apiKey = key.is_string() ? QString::fromStdString(key.get<std::string>()).trimmed() : QString();
-    if (apiKey.isEmpty()) throw std::runtime_error("No API key configured. Please set up Zelmora settings first.");
-    const Json reply = co_await deps_.api->getMenu(apiKey);
-    if (!self) co_return;
-    categories_ = zelmoraMenuCategories(reply);
-    loading_ = false;
-    if (!categories_.empty()) selected_ = categories_.front().first;
-    rebuild();
-  } catch (const std::exception& e) {
-    if (!self) co_return;
-    error_ = QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    loading_ = false;
-    rebuild();
-  }
-}
-
-QCoro::Task<> ZelmoraMenuAdmin::saveRouting() {
-  QPointer<ZelmoraMenuAdmin> self(this);
-  JsonPath path{"data", "menu_printer_routing"};
-  co_await deps_.document->set_curr_and_save(std::move(path), zelmoraRoutingJson(routing_));
-  if (!self) co_return;
-  sync_->markDirtyAndNotify();
-  lastSnack_ = QStringLiteral("Printer routing saved successfully");
-  SnackBar snack;
-  snack.message = lastSnack_;
-  snack.background = QColor(0x2e, 0x7d, 0x32);
-  snack.durationMs = 4000;
-  snacks_->showSnackBar(std::move(snack));
+std::pair<JsonPath, Json> ZelmoraMenuAdmin::savedRouting() const {
+  return {JsonPath{"data", "menu_printer_routing"}, zelmoraRoutingJson(routing_)};
 }
 
 void ZelmoraMenuAdmin::selectCategory(const QString& name) {
@@ -302,48 +174,28 @@ void ZelmoraMenuAdmin::selectCategory(const QString& name) {
   rebuild();
 }
 
-void ZelmoraMenuAdmin::setSearch(const QString& text) {
-  if (search_->text() != text) {
-    search_->blockSignals(true);
-    search_->setText(text);
-    search_->blockSignals(false);
-  }
-  searchText_ = text.trimmed();
-  rebuild();
-}
-
 void ZelmoraMenuAdmin::toggle(const std::string& itemId, const std::string& printerId) {
   zelmoraTogglePrinter(routing_, itemId, printerId);
   rebuildItems();
 }
 
-void ZelmoraMenuAdmin::clearError() {
-  error_.clear();
-  rebuild();
-}
-
 void ZelmoraMenuAdmin::rebuild() {
   const bool any = !categories_.empty();
-  hint_->setVisible(!any && !loading_);
-  errorText_->setText(error_);
-  errorBanner_->setVisible(!error_.isEmpty());
-  body_->parentWidget()->setVisible(loading_ || any);
-  body_->setCurrentWidget(loading_ ? busy_ : browser_);
-  save_->setVisible(any);
-  if (any) save_->raise();
+  showFrame(!any && !loading_, any);
+  bodyHost_->setVisible(loading_ || any);
 
-  categoryList_->blockSignals(true);
-  categoryList_->clear();
+  columnList_->blockSignals(true);
+  columnList_->clear();
   for (const auto& [name, items] : categories_) {
-    auto* entry = new QListWidgetItem(QStringLiteral("%1\n%2 items").arg(name).arg(items.size()), categoryList_);
+    auto* entry = new QListWidgetItem(QStringLiteral("%1\n%2 items").arg(name).arg(items.size()), columnList_);
     entry->setData(Qt::UserRole, name);
     const bool chosen = selected_ && *selected_ == name && searchText_.isEmpty();
-    QFont font = categoryList_->font();
+    QFont font = columnList_->font();
     font.setBold(selected_ && *selected_ == name);
     entry->setFont(font);
     entry->setSelected(chosen);
   }
-  categoryList_->blockSignals(false);
+  columnList_->blockSignals(false);
   rebuildItems();
   placeSave();
 }
@@ -351,8 +203,8 @@ void ZelmoraMenuAdmin::rebuild() {
 void ZelmoraMenuAdmin::rebuildItems() {
   const bool browsing = selected_.has_value() || !searchText_.isEmpty();
   header_->setVisible(browsing);
-  items_->setVisible(browsing);
-  pickCategory_->setVisible(!browsing);
+  list_->setVisible(browsing);
+  placeholder_->setVisible(!browsing);
   const std::vector<ZelmoraMenuItem> shown = zelmoraDisplayItems(categories_, selected_, searchText_);
   title_->setText(!searchText_.isEmpty() ? QStringLiteral("Search Results") : selected_.value_or(QString()));
   count_->setText(QStringLiteral("(%1 items)").arg(shown.size()));
@@ -401,18 +253,8 @@ void ZelmoraMenuAdmin::rebuildItems() {
   }
   list->addStretch(1);
   // The clicked chip may still be on the stack: the old content goes later.
-  if (QWidget* old = items_->takeWidget()) old->deleteLater();
-  items_->setWidget(content);
-}
-
-void ZelmoraMenuAdmin::placeSave() {
-  save_->adjustSize();
-  save_->move(width() - save_->width() - 24, height() - save_->height() - 24);
-}
-
-void ZelmoraMenuAdmin::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeSave();
+  if (QWidget* old = list_->takeWidget()) old->deleteLater();
+  list_->setWidget(content);
 }
 
 }  // namespace kestrio
