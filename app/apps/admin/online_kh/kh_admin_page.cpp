@@ -1,16 +1,12 @@
 #include "app/apps/admin/online_kh/kh_admin_page.h"
 
-#include "app/apps/admin/common/admin_page_context.h"
+#include "app/apps/admin/delivery_partner/partner_page_from_context.h"
 #include "app/apps/admin/online_kh/kh_menu_admin.h"
 #include "app/apps/admin/online_kh/kh_settings_pane.h"
 #include "app/l10n/app_localizations.h"
 #include "app/services/delivery/kh_service.h"
 #include "app/shell/store_shell.h"
 #include "app/state/plain_settings_sessions.h"
-#include "app/state/settings_documents.h"
-#include "app/state/settings_sync_service.h"
-#include "app/state/store/store_context.h"
-#include "app/state/store/store_providers.h"
 
 namespace kestrio {
 namespace {
@@ -56,25 +52,8 @@ KhSettingsPane* KhAdminPage::settingsPane() const { return static_cast<KhSetting
 KhMenuAdmin* KhAdminPage::menuPane() const { return static_cast<KhMenuAdmin*>(menuWidget()); }
 
 QWidget* buildKhAdminPage(const AdminPageContext& context) {
-  if (!context.shell || !context.providers || !context.context) return nullptr;
-  auto* document = context.providers->read<ThirdPartySettingsSession>();
-  auto* api = context.providers->read<KhAdminApi>();
-  if (!document || !api) return nullptr;
-  KhPageDeps deps;
-  deps.panes.shell = context.shell;
-  deps.panes.document = document;
-  deps.panes.users = &context.context->documents().users();
-  deps.panes.printers = &context.context->documents().printers();
-  deps.panes.api = api;
-  deps.panes.sync = context.providers->read<SettingsSyncService>();
-  deps.panes.storeId = context.storeId;
-  auto go = context.go;
-  const QString home = adminHomeLocation(context.storeId);
-  deps.back = [go, home] {
-    if (go) go(home);
-  };
-  deps.actions = adminAppBarActions(context);
-  return new KhAdminPage(std::move(deps));
+  auto deps = partnerPageDeps<ThirdPartySettingsSession, KhAdminApi>(context);
+  return deps ? new KhAdminPage(std::move(*deps)) : nullptr;
 }
 
 }  // namespace kestrio

@@ -2,9 +2,6 @@
 // The store's KitchenHub page ("/s/<storeId>/admin/thirdparty"): the Zelmora page's
 // frame over the KitchenHub settings pane and the printer-to-items routing pane; on
 // the menu tab the app bar also offers "Select All", "Clear All" and "Fetch Menu".
-#include <functional>
-#include <memory>
-
 #include "app/apps/admin/delivery_partner/partner_admin_page.h"
 #include "app/apps/admin/online_kh/kh_pane_deps.h"
 
@@ -16,11 +13,7 @@ struct AdminPageContext;
 
 enum class KhTab { settings, menu };
 
-struct KhPageDeps {
-  KhPaneDeps panes;
-  std::function<void()> back;              // to the store's admin home
-  std::shared_ptr<AppBarActions> actions;  // the toggles' actions; none: they only click
-};
+using KhPageDeps = PartnerPageDeps<KhAdminApi>;
 
 class KhAdminPage : public PartnerAdminPage {
   Q_OBJECT

@@ -2,9 +2,6 @@
 // The store's Zelmora page ("/s/<storeId>/admin/zelmora"): a column of two tiles, the
 // settings pane and the menu-to-kitchen routing pane, under an app bar whose actions
 // follow the tab shown (the pane's sync button; on the menu tab also "Fetch Menu").
-#include <functional>
-#include <memory>
-
 #include "app/apps/admin/delivery_partner/partner_admin_page.h"
 #include "app/apps/admin/zelmora/zelmora_pane_deps.h"
 
@@ -16,11 +13,7 @@ struct AdminPageContext;
 
 enum class ZelmoraTab { zelmora, zelmoraMenu };
 
-struct ZelmoraPageDeps {
-  ZelmoraPaneDeps panes;
-  std::function<void()> back;              // to the store's admin home
-  std::shared_ptr<AppBarActions> actions;  // the toggles' actions; none: they only click
-};
+using ZelmoraPageDeps = PartnerPageDeps<ZelmoraAdminApi>;
 
 class ZelmoraAdminPage : public PartnerAdminPage {
   Q_OBJECT
