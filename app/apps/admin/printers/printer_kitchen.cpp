@@ -13,8 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/apps/admin/printers/chip_flow_layout.h"
-#include "app/domain/orders/order_pricing.h"
-#include "app/domain/orders/order_temp.h"
+#include "app/apps/admin/printers/printer_test_order.h"
 #include "app/services/kitchen/kitchen_print_service.h"
 #include "app/services/kitchen/kitchen_station.h"
 #include "app/state/printers_settings_session.h"
@@ -608,38 +607,9 @@ QCoro::Task<> NamedPrintersPanel::_delete(QString name) {
 }
 
 Json NamedPrintersPanel::testOrder(const QString& name) const {
-  OrderTemplateInput in;
-  if (deps_.context) {
-    SettingsDocuments& docs = deps_.context->documents();
-    in.storeId = deps_.context->storeId().toStdString();
-    in.station = deps_.station().value_or(QString()).toStdString();
-    in.fees = docs.fees().curr({"data"});
-    in.workflow = docs.workflow().curr({"data"});
-    in.users = docs.users().curr({});
-  }
-  in.now = deps_.now();
-  Json order = orderTemplate(in);
-  const std::string uuid = order.value("uuid", std::string());
-  Json a = detailTemplate(uuid, in.now);
-  a["name"] = "Test Item A";
-  a["unit_price"] = "12.50";
-  a["count"] = "2";
-  Json sauce = detailTemplate(uuid, in.now);
-  sauce["name"] = "Extra Sauce";
-  sauce["kind"] = "MOD";
-  sauce["unit_price"] = "1.00";
-  a["subs"] = Json::array({sauce});
-  Json b = detailTemplate(uuid, in.now);
-  b["name"] = "Test Item B";
-  b["unit_price"] = "8.00";
-  b["count"] = "1";
-  if (!name.isEmpty()) {
-    a["kitchen"] = Json::array({name.toStdString()});
-    b["kitchen"] = Json::array({name.toStdString()});
-  }
-  order["data"]["details"] = Json::array({a, b});
-  calcPrices(order);
-  return order;
+  // Outside a store the test order has no station.
+  return printerTestOrder(deps_.context, deps_.context ? deps_.station().value_or(QString()) : QString(), deps_.now(),
+                          name);
 }
 
 KitchenStation NamedPrintersPanel::kitchenStation() const {

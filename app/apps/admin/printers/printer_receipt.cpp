@@ -11,8 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/domain/orders/order_pricing.h"
-#include "app/domain/orders/order_temp.h"
+#include "app/apps/admin/printers/printer_test_order.h"
 #include "app/services/receipts/receipt_print_service.h"
 #include "app/services/receipts/store_receipt_printing.h"
 #include "app/state/printers_settings_session.h"
@@ -551,32 +550,7 @@ QCoro::Task<> PrintersReceiptPanel::_testPrint(QString station) {
   testing_ = true;
   refreshStations();
   StoreContext& store = *deps_.context;
-  SettingsDocuments& docs = store.documents();
-  OrderTemplateInput in;
-  in.storeId = store.storeId().toStdString();
-  in.station = station.toStdString();
-  in.fees = docs.fees().curr({"data"});
-  in.workflow = docs.workflow().curr({"data"});
-  in.users = docs.users().curr({});
-  in.now = deps_.now();
-  Json order = orderTemplate(in);
-  const std::string uuid = order.value("uuid", std::string());
-  Json a = detailTemplate(uuid, in.now);
-  a["name"] = "Test Item A";
-  a["unit_price"] = "12.50";
-  a["count"] = "2";
-  Json sauce = detailTemplate(uuid, in.now);
-  sauce["name"] = "Extra Sauce";
-  sauce["kind"] = "MOD";
-  sauce["unit_price"] = "1.00";
-  a["subs"] = Json::array({sauce});
-  Json b = detailTemplate(uuid, in.now);
-  b["name"] = "Test Item B";
-  b["unit_price"] = "8.00";
-  b["count"] = "1";
-  order["data"]["details"] = Json::array({a, b});
-  order["station"] = station.toStdString();
-  calcPrices(order);
+  Json order = printerTestOrder(&store, station, deps_.now());
   ReceiptPrintContext context =
       deps_.receipts ? deps_.receipts->context() : ReceiptPrintContext::fromStore(store);
   context.printers = deps_.printers;
