@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QToolButton>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
 
 #include "app/apps/admin/menu_edit/inspectors/category_inspector.h"
 #include "app/apps/admin/menu_edit/inspectors/group_inspector.h"
@@ -134,15 +132,8 @@ std::pair<std::string, std::string> MenuEditSub::inspectorIds(InspectorKind kind
 
 menu_edit::MenuNodeInspector* MenuEditSub::makeInspector(InspectorKind kind, const std::string& parentId,
                                                          const std::string& nodeId, QWidget* pane) {
-  switch (kind) {
-    case InspectorKind::group:
-      return new menu_edit::GroupInspector(inspectorDeps_, nodeId, pane);
-    case InspectorKind::category:
-      return new menu_edit::CategoryInspector(inspectorDeps_, parentId, nodeId, pane);
-    case InspectorKind::item:
-      break;
-  }
-  return new menu_edit::ItemInspector(inspectorDeps_, parentId, nodeId, {}, pane);
+  return makeNodeInspector<menu_edit::GroupInspector, menu_edit::CategoryInspector, menu_edit::ItemInspector>(inspectorDeps_, kind, parentId,
+                                                                                          nodeId, pane);
 }
 
 void MenuEditSub::refreshTiles() {
@@ -154,29 +145,11 @@ void MenuEditSub::refreshTiles() {
   const auto itemSize = _readDoubleSetting(settings, "item_font_size");
   const auto priceSize = _readDoubleSetting(settings, "price_font_size");
   const std::string code = lang();
-  // One pass over the tree's map: looking each node up by id would scan the map anew.
-  static const Json kNoNode;
-  std::unordered_map<std::string_view, const Json*> nodes;
-  const Json& tree = menu_->curr({"data", "menu"});
-  if (tree.is_object()) {
-    nodes.reserve(tree.size());
-    for (auto it = tree.begin(); it != tree.end(); ++it) nodes.emplace(it.key(), &it.value());
-  }
-  auto nodeOf = [&](const std::string& id) -> const Json& {
-    auto it = nodes.find(id);
-    return it == nodes.end() ? kNoNode : *it->second;
-  };
-  auto subsOf = [&](const std::string& id) {
-    std::vector<std::string> out;
-    const Json& list = jsonField(nodeOf(id), "subs");
-    if (!list.is_array()) return out;
-    for (const Json& v : list)
-      if (v.is_string()) out.push_back(v.get<std::string>());
-    return out;
-  };
+  const NodeIndex index(menu_->curr({"data", "menu"}));
+  auto subsOf = [&](const std::string& id) { return index.list(id, "subs"); };
   auto look = [&](const char* prefix, const std::string& id, const char* bgDefault, const QColor& bgFallback,
                   bool selected) {
-    const Json& node = nodeOf(id);
+    const Json& node = index.node(id);
     return std::make_pair(tileLook(node, code, prefix, id, bgDefault, bgFallback, selected), std::cref(node));
   };
   std::vector<TileLook> groupTiles;

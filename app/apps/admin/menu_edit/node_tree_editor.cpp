@@ -42,6 +42,27 @@ QFrame* nodeTreeDivider(QWidget* parent) {
 
 }  // namespace
 
+NodeIndex::NodeIndex(const Json& tree) {
+  if (!tree.is_object()) return;
+  nodes_.reserve(tree.size());
+  for (auto it = tree.begin(); it != tree.end(); ++it) nodes_.emplace(it.key(), &it.value());
+}
+
+const Json& NodeIndex::node(const std::string& id) const {
+  static const Json kNoNode;
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? kNoNode : *it->second;
+}
+
+std::vector<std::string> NodeIndex::list(const std::string& id, const char* key) const {
+  std::vector<std::string> out;
+  const Json& ids = jsonField(node(id), key);
+  if (!ids.is_array()) return out;
+  for (const Json& v : ids)
+    if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
+
 NodeTreeEditor::NodeTreeEditor(AdminPageContext context, MenuSession& menu, NodeTreeEditorLayout layout,
                                QWidget* parent)
     : QWidget(parent), context_(std::move(context)), menu_(&menu) {

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,36 @@ struct NodeTreeEditorLayout {
   QString emptyItemsName;   // the label shown instead of the item grid
   QString emptyItemsText;
 };
+
+// The nodes of one tree of the document by id, indexed once per redraw: looking each
+// node up in the map by id would scan it anew.
+class NodeIndex {
+ public:
+  explicit NodeIndex(const Json& tree);
+  // An empty node for an id the tree does not hold.
+  const Json& node(const std::string& id) const;
+  // The ids of a node's list ("subs", "actions"); entries that are not texts are skipped.
+  std::vector<std::string> list(const std::string& id, const char* key) const;
+
+ private:
+  std::unordered_map<std::string_view, const Json*> nodes_;
+};
+
+// The inspector of a node kind from an editor's three inspector classes, in the pane.
+template <class Group, class Category, class Item>
+menu_edit::MenuNodeInspector* makeNodeInspector(const menu_edit::InspectorDeps& deps, InspectorKind kind,
+                                                const std::string& parentId, const std::string& nodeId,
+                                                QWidget* pane) {
+  switch (kind) {
+    case InspectorKind::group:
+      return new Group(deps, nodeId, pane);
+    case InspectorKind::category:
+      return new Category(deps, parentId, nodeId, pane);
+    case InspectorKind::item:
+      break;
+  }
+  return new Item(deps, parentId, nodeId, {}, pane);
+}
 
 class NodeTreeEditor : public QWidget {
   Q_OBJECT

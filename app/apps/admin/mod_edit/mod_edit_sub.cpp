@@ -3,8 +3,6 @@
 #include <QLabel>
 #include <QToolButton>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
 
 #include "app/apps/admin/menu_edit/widgets/tiles.h"
 #include "app/apps/admin/mod_edit/inspectors/category_inspector.h"
@@ -101,15 +99,8 @@ std::pair<std::string, std::string> ModEditSub::inspectorIds(InspectorKind kind)
 
 menu_edit::MenuNodeInspector* ModEditSub::makeInspector(InspectorKind kind, const std::string& parentId,
                                                         const std::string& nodeId, QWidget* pane) {
-  switch (kind) {
-    case InspectorKind::group:
-      return new mod_edit::GroupInspector(inspectorDeps_, nodeId, pane);
-    case InspectorKind::category:
-      return new mod_edit::CategoryInspector(inspectorDeps_, parentId, nodeId, pane);
-    case InspectorKind::item:
-      break;
-  }
-  return new mod_edit::ItemInspector(inspectorDeps_, parentId, nodeId, {}, pane);
+  return makeNodeInspector<mod_edit::GroupInspector, mod_edit::CategoryInspector, mod_edit::ItemInspector>(inspectorDeps_, kind, parentId,
+                                                                                          nodeId, pane);
 }
 
 void ModEditSub::refreshTiles() {
@@ -121,27 +112,10 @@ void ModEditSub::refreshTiles() {
   const auto itemSize = MenuEditSub::_readDoubleSetting(settings, "mod_item_font_size");
   const auto priceSize = MenuEditSub::_readDoubleSetting(settings, "price_font_size");
   const std::string code = lang();
-  static const Json kNoModNode;
-  std::unordered_map<std::string_view, const Json*> nodes;
-  const Json& tree = menu_->curr({"data", "modifier"});
-  if (tree.is_object()) {
-    nodes.reserve(tree.size());
-    for (auto it = tree.begin(); it != tree.end(); ++it) nodes.emplace(it.key(), &it.value());
-  }
-  auto nodeOf = [&](const std::string& id) -> const Json& {
-    auto it = nodes.find(id);
-    return it == nodes.end() ? kNoModNode : *it->second;
-  };
-  auto listOf = [&](const std::string& id, const char* list) {
-    std::vector<std::string> out;
-    const Json& ids = jsonField(nodeOf(id), list);
-    if (!ids.is_array()) return out;
-    for (const Json& v : ids)
-      if (v.is_string()) out.push_back(v.get<std::string>());
-    return out;
-  };
+  const NodeIndex index(menu_->curr({"data", "modifier"}));
+  auto listOf = [&](const std::string& id, const char* list) { return index.list(id, list); };
   auto look = [&](const char* prefix, const std::string& id, const char* bgDefault, const QColor& bgFallback,
-                  bool selected) { return tileLook(nodeOf(id), code, prefix, id, bgDefault, bgFallback, selected); };
+                  bool selected) { return tileLook(index.node(id), code, prefix, id, bgDefault, bgFallback, selected); };
   const std::string group = _selectedGroupKey.toStdString();
   std::vector<TileLook> groupTiles;
   for (const std::string& id : listOf("POS", "subs")) {
@@ -168,7 +142,7 @@ void ModEditSub::refreshTiles() {
       TileLook t = look("item-", id, "#f9f9f9", pal.surfaceContainerLow, item_ && item_->toStdString() == id);
       t.fontSize = itemSize;
       t.priceFontSize = priceSize;
-      const QString price = modEditPriceText(nodeOf(id));
+      const QString price = modEditPriceText(index.node(id));
       t.price = price.isEmpty() ? QString() : MenuEditSub::_formatTilePrice(price);
       t.showPrice = showPrices_;
       itemTiles.push_back(std::move(t));
