@@ -1,0 +1,308 @@
+// What a stranger reaches besides the order, through the real gateway with the anonymous
+// key or a guest's own sign-in: the store's ticket numbers, its refund notices, its
+// receipts (messages and files), its places lookup and its table links, each bounded to
+// what a guest needs.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QUuid>
+#include <optional>
+
+#include "backend/gateway/test/fixtures.h"
+
+namespace {
+
+namespace bt = kestrio::backend::testing;
+
+std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::string newPaymentId() { return QUuid::createUuid().toString(QUuid::Id128).toStdString(); }
+std::string utcDay(int offset) {
+  return QDateTime::currentDateTimeUtc().date().addDays(offset).toString(Qt::ISODate).toStdString();
+}
+
+// Store A publishes guest ordering ("Noodle Bar", ramen 7.25, cola 2.00); store B is the
+// store's own name only ("Store B"), published with no store_name of its own.
+class GuestReach : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const bt::Tenants& t = bt::tenants();
+    store = t.storeA;
+    const Json menu{{"data",
+                     {{"menu",
+                       {{"POS", {{"subs", {"g1"}}}},
+                        {"g1", {{"subs", {"c1"}}}},
+                        {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "cola"}}}},
+                        {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "7.25"}}}}}}},
+                        {"cola", {{"name", "Cola"}, {"prices", {{"unit_price", {{"price", "2.00"}}}}}}}}},
+                      {"modifier", Json::object()}}}};
+    const Json tmpl{{"version", 1}, {"data", {{"order", Json::object()}, {"pay", Json::array()}}}};
+    for (const auto& [id, settings] : {std::pair{t.storeA, Json{{"store_name", "Noodle Bar"}}},
+                                       std::pair{t.storeB, Json::object()}})
+      bt::harness().query(
+          "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
+          "VALUES ($1, $2::jsonb, $3::jsonb, $4::jsonb) ON CONFLICT (store_id) DO UPDATE SET "
+          "settings = EXCLUDED.settings, menu = EXCLUDED.menu, order_template = EXCLUDED.order_template",
+          {id, QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
+           QString::fromStdString(tmpl.dump())});
+    const bt::Reply token = bt::post("/rest/v1/rpc/table_link_token",
+                                     Json{{"p_store_id", store.toStdString()}, {"p_table_id", "T1"}},
+                                     bt::userHeaders(t.tokenA));
+    ASSERT_EQ(token.status, 200) << token.body.toStdString();
+    tableToken = token.json().get<std::string>();
+    for (const char* who : {"gina", "hugo"}) {
+      const Json session = bt::signInByEmail(QStringLiteral("%1@reach.example").arg(who));
+      ASSERT_TRUE(session.contains("access_token")) << session.dump();
+      tokens.push_back(QString::fromStdString(session["access_token"].get<std::string>()));
+    }
+  }
+
+  static Json line(const char* item, const char* price) {
+    return Json{{"id", newId()},  {"item_id", item}, {"cat_id", "c1"}, {"count", "1"},
+                {"unit_price", price}, {"name", item}, {"subs", Json::array()}};
+  }
+  static Json order(const std::string& uuid, std::optional<std::string> table, std::vector<Json> lines) {
+    Json o{{"uuid", uuid},
+           {"store_id", store.toStdString()},
+           {"table_id", table ? Json(*table) : Json()},
+           {"status", "submitted"},
+           {"kind", table ? "dinein" : "pickup"},
+           {"source", table ? "scanorder" : "onlineorder"},
+           {"type", table ? "instore" : "online"},
+           {"data",
+            {{"order", Json::object()},
+             {"details", Json::array()},
+             {"pay", Json::array()},
+             {"customer", {{"name", "Gina"}, {"email", "someone.else@victims.example"}, {"phone", "+15550109999"}}}}}};
+    for (Json& l : lines) o["data"]["details"].push_back(std::move(l));
+    return o;
+  }
+  static bt::Reply submit(const Json& o, const QString& token, const std::string& tt = {}) {
+    Json args{{"p_uuid", o["uuid"]},     {"p_store_id", o["store_id"]}, {"p_table_id", o["table_id"]},
+              {"p_status", o["status"]}, {"p_data", o},                {"p_customer_phone", nullptr},
+              {"p_customer_name", "Gina"}, {"p_submitted_at", nullptr}};
+    if (!tt.empty()) args["p_table_token"] = tt;
+    return bt::post("/rest/v1/rpc/submit_online_order", args, bt::userHeaders(token));
+  }
+  static std::string message(const bt::Reply& r) {
+    const Json body = r.json();
+    return body.is_object() && body.contains("message") ? body["message"].get<std::string>()
+           : body.is_object() && body.contains("error") ? body["error"].get<std::string>()
+                                                        : r.body.toStdString();
+  }
+  static bt::Reply magensa(const std::string& orderId, const std::string& paymentId, double amount,
+                           const QString& token, const Json& withOrder = Json()) {
+    Json body{{"store_id", store.toStdString()}, {"order_id", orderId},    {"payment_id", paymentId},
+              {"amount", amount},               {"card_number", "4111111111111111"}, {"expiration", "1230"},
+              {"cvv", "123"},                   {"card_holder_name", "Gina Guest"}};
+    if (withOrder.is_object()) body["order"] = withOrder;
+    return bt::post("/functions/v1/magensa-checkout", body, bt::userHeaders(token));
+  }
+  static Json approvedRecord(const bt::Reply& charge, const char* amount) {
+    const Json r = charge.json();
+    return Json{{"id", r["customer_transaction_id"]}, {"kind", "magensa_manual"}, {"method", "CREDIT"},
+                {"action", "SALE"},                 {"status", "APPROVED"},     {"amount", amount},
+                {"total", amount},                  {"gateway", "magensa"},     {"last4", r["last4"]},
+                {"trans_id", r["transaction_id"]},  {"card_holder_name", "Gina Guest"}};
+  }
+  static size_t noticesOf(const std::string& paymentId) {
+    return bt::harness()
+        .query("SELECT 1 FROM app_public.guest_charge_notices WHERE payment_id = $1",
+               {QString::fromStdString(paymentId)})
+        .size();
+  }
+  static size_t messagesOf(const std::string& paymentId) {
+    return bt::harness()
+        .query("SELECT 1 FROM app_public.msg_tb WHERE type = 'guest_charge_notice' AND header ->> 'payment_id' = $1",
+               {QString::fromStdString(paymentId)})
+        .size();
+  }
+  static bool unplaced(const std::string& paymentId) {
+    return bt::harness().query("SELECT unplaced_at IS NOT NULL AS out FROM app_public.online_card_charges "
+                               "WHERE payment_id = $1",
+                               {QString::fromStdString(paymentId)})[0]["out"] == Json(true);
+  }
+  static void age(const std::string& paymentId, int minutes) {
+    bt::harness().query("UPDATE app_public.online_card_charges SET created_at = now() - make_interval(mins => $2::int) "
+                        "WHERE payment_id = $1",
+                        {QString::fromStdString(paymentId), QString::number(minutes)});
+  }
+
+  static inline QString store;
+  static inline std::string tableToken;
+  static inline std::vector<QString> tokens;  // gina, hugo
+};
+
+TEST_F(GuestReach, GuestNumbersComeFromTheStoresOwnSeries) {
+  const bt::Tenants& t = bt::tenants();
+  auto draw = [&](const bt::Headers& h, const std::string& key, Json start) {
+    return bt::post("/rest/v1/rpc/next_daily_seq",
+                    Json{{"p_store_id", store.toStdString()}, {"p_y_m_d", key}, {"p_start", start}}, h);
+  };
+  const std::string today = utcDay(0);
+  struct Case {
+    const char* name;
+    std::string key;
+    Json start;
+    std::optional<int> number;  // none: refused
+  };
+  const std::vector<Case> cases = {
+      {"the highest start", today + ":scanorder", 2147483647, 100},
+      {"a negative start", today + ":scanorder", -40, 101},
+      {"a web order with a start of its own", today + ":onlineorder", -40, 600},
+      {"no start", today + ":onlineorder", nullptr, 601},
+      {"yesterday, still the business day in the west", utcDay(-1) + ":onlineorder", 7, 600},
+      {"three days ahead", utcDay(3) + ":scanorder", 100, std::nullopt},
+      {"a month ago", utcDay(-30) + ":scanorder", 100, std::nullopt},
+      {"a date that is none", "2026-02-30:scanorder", 100, std::nullopt},
+      {"the stations' own series", today, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const bt::Reply r = draw(bt::anonHeaders(), c.key, c.start);
+    if (c.number) {
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+      EXPECT_EQ(r.json(), Json(*c.number)) << c.name;
+    } else {
+      EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
+    }
+  }
+  // A signed-in stranger is held to the same series.
+  EXPECT_EQ(draw(bt::userHeaders(tokens[0]), today + ":scanorder", 5000).json(), Json(102));
+
+  // A series poisoned before, or used up, gives no more numbers to a stranger.
+  bt::harness().query("INSERT INTO app_public.daily_seq_counters (store_id, series, last_seq) VALUES ($1, $2, $3)",
+                      {store, QString::fromStdString(utcDay(1) + ":scanorder"), "10099"});
+  const bt::Reply full = draw(bt::anonHeaders(), utcDay(1) + ":scanorder", 100);
+  EXPECT_GE(full.status, 400) << full.body.toStdString();
+  EXPECT_EQ(message(full), "the store's guest numbers for the day are used up");
+  bt::harness().query("UPDATE app_public.daily_seq_counters SET last_seq = 10098 WHERE store_id = $1 AND series = $2",
+                      {store, QString::fromStdString(utcDay(1) + ":scanorder")});
+  EXPECT_EQ(draw(bt::anonHeaders(), utcDay(1) + ":scanorder", 100).json(), Json(10099)) << "the last number";
+
+  // Members number their own series as they choose.
+  const std::string own = "member-" + newId();
+  EXPECT_EQ(draw(bt::userHeaders(t.tokenA), own, 5).json(), Json(5));
+  EXPECT_EQ(draw(bt::userHeaders(t.tokenA), own, 5).json(), Json(6));
+  EXPECT_EQ(draw(bt::userHeaders(t.tokenA), utcDay(-30) + ":scanorder", 42).json(), Json(42))
+      << "a member's day of their choosing";
+}
+
+TEST_F(GuestReach, ARefundNoticeOnlyForAChargeNoOrderWillTake) {
+  const QString& gina = tokens[0];
+  // Charged for an order that is still being placed: the page cannot have it refunded.
+  const std::string early = newId();
+  const Json earlyOrder = order(early, std::nullopt, {line("ramen", "7.25")});
+  const std::string earlyPay = newPaymentId();
+  const bt::Reply earlyCharge = magensa(early, earlyPay, 7.25, gina, earlyOrder);
+  ASSERT_EQ(earlyCharge.status, 200) << earlyCharge.body.toStdString();
+  auto report = [&](const std::string& payment, const std::string& uuid) {
+    return bt::post("/rest/v1/rpc/report_guest_charge_unplaced",
+                    Json{{"p_payment_id", payment}, {"p_order_uuid", uuid}}, bt::anonHeaders());
+  };
+  EXPECT_EQ(report(earlyPay, early).json(), Json(false)) << "reported before placing";
+  EXPECT_EQ(noticesOf(earlyPay), 0u);
+  EXPECT_EQ(messagesOf(earlyPay), 0u);
+  EXPECT_FALSE(unplaced(earlyPay)) << "still usable";
+  // ... and the guest places the order with it as usual.
+  Json paid = earlyOrder;
+  paid["data"]["pay"].push_back(approvedRecord(earlyCharge, "7.25"));
+  ASSERT_EQ(submit(paid, gina).status, 200);
+
+  // An open check: the charge is not refunded while the guest may still pay with it.
+  const std::string open = newId();
+  ASSERT_EQ(submit(order(open, std::nullopt, {line("ramen", "7.25")}), gina).status, 200);
+  const std::string openPay = newPaymentId();
+  ASSERT_EQ(magensa(open, openPay, 7.25, gina).status, 200);
+  age(openPay, 10);
+  EXPECT_EQ(report(openPay, open).json(), Json(false)) << "the check is open";
+  EXPECT_EQ(noticesOf(openPay), 0u);
+
+  // The station closes the check: one notice, and the charge is out of use.
+  bt::harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {QString::fromStdString(open)});
+  EXPECT_EQ(report(openPay, open).json(), Json(true));
+  EXPECT_EQ(report(openPay, open).json(), Json(true)) << "told once";
+  EXPECT_EQ(noticesOf(openPay), 1u);
+  EXPECT_EQ(messagesOf(openPay), 1u);
+  EXPECT_TRUE(unplaced(openPay));
+
+  // A voided check the same.
+  const std::string voided = newId();
+  ASSERT_EQ(submit(order(voided, std::nullopt, {line("cola", "2.00")}), gina).status, 200);
+  const std::string voidPay = newPaymentId();
+  ASSERT_EQ(magensa(voided, voidPay, 2.00, gina).status, 200);
+  bt::harness().query("UPDATE app_public.order_tb SET status = 'VOID' WHERE id = $1", {QString::fromStdString(voided)});
+  EXPECT_EQ(report(voidPay, voided).json(), Json(true));
+  EXPECT_EQ(noticesOf(voidPay), 1u);
+
+  // An order that never reached the backend, its charge some minutes old: reported, the
+  // charge out of use, and a later submission with it refused with nothing written.
+  const std::string lost = newId();
+  const Json lostOrder = order(lost, std::nullopt, {line("ramen", "7.25")});
+  const std::string lostPay = newPaymentId();
+  const bt::Reply lostCharge = magensa(lost, lostPay, 7.25, gina, lostOrder);
+  ASSERT_EQ(lostCharge.status, 200) << lostCharge.body.toStdString();
+  age(lostPay, 6);
+  EXPECT_EQ(report(lostPay, lost).json(), Json(true));
+  EXPECT_EQ(noticesOf(lostPay), 1u);
+  EXPECT_TRUE(unplaced(lostPay));
+  const Json reason = bt::harness().query("SELECT reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+                                          {QString::fromStdString(lostPay)});
+  EXPECT_EQ(reason[0]["reason"], "the order was never placed");
+  Json late = lostOrder;
+  late["data"]["pay"].push_back(approvedRecord(lostCharge, "7.25"));
+  const bt::Reply refused = submit(late, gina);
+  EXPECT_EQ(refused.status, 403) << "a reported charge pays nothing: " << refused.body.toStdString();
+  EXPECT_EQ(message(refused), "a payment record is not accepted from a guest");
+  EXPECT_TRUE(bt::harness().query("SELECT 1 FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(lost)})
+                  .empty())
+      << "nothing written";
+
+  // Another order's id, or a charge the backend never made, reports nothing.
+  EXPECT_EQ(report(lostPay, open).json(), Json(false));
+  EXPECT_EQ(report(newPaymentId(), lost).json(), Json(false));
+}
+
+TEST_F(GuestReach, TheSweepTurnsEveryChargeNoOrderTookIntoOneNotice) {
+  const QString& gina = tokens[0];
+  auto charged = [&](const std::string& uuid, bool place) {
+    const Json o = order(uuid, std::nullopt, {line("cola", "2.00")});
+    const std::string pay = newPaymentId();
+    const bt::Reply charge = magensa(uuid, pay, 2.00, gina, o);
+    EXPECT_EQ(charge.status, 200) << charge.body.toStdString();
+    if (place) {
+      Json paid = o;
+      paid["data"]["pay"].push_back(approvedRecord(charge, "2.00"));
+      EXPECT_EQ(submit(paid, gina).status, 200);
+    }
+    return pay;
+  };
+  const std::string stale = charged(newId(), false);     // the page died after the charge
+  const std::string fresh = charged(newId(), false);     // a page still placing its order
+  const std::string taken = charged(newId(), true);      // an order took it
+  for (const std::string& p : {stale, taken}) age(p, 16);
+  age(fresh, 14);
+  auto sweep = [] {
+    return bt::post("/rest/v1/rpc/sweep_unplaced_guest_charges", Json::object(), bt::serviceHeaders());
+  };
+  const bt::Reply swept = sweep();
+  ASSERT_EQ(swept.status, 200) << swept.body.toStdString();
+  ASSERT_EQ(sweep().status, 200);
+  struct Case {
+    const char* name;
+    std::string payment;
+    size_t notices;
+  };
+  for (const Case& c : {Case{"left unused 16 minutes", stale, 1}, Case{"14 minutes old", fresh, 0},
+                        Case{"taken by its order", taken, 0}}) {
+    EXPECT_EQ(noticesOf(c.payment), c.notices) << c.name;
+    EXPECT_EQ(messagesOf(c.payment), c.notices) << c.name;
+    EXPECT_EQ(unplaced(c.payment), c.notices == 1) << c.name;
+  }
+  const Json reason = bt::harness().query("SELECT reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
+                                          {QString::fromStdString(stale)});
+  EXPECT_EQ(reason[0]["reason"], "no order took the charge");
+  // Nobody but the backend sweeps.
+  for (const bt::Headers& h : {bt::anonHeaders(), bt::userHeaders(gina), bt::userHeaders(bt::tenants().tokenA)})
+    EXPECT_GE(bt::post("/rest/v1/rpc/sweep_unplaced_guest_charges", Json::object(), h).status, 400);
+}
+
+}  // namespace
