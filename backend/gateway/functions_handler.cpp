@@ -8,6 +8,8 @@
 #include <optional>
 #include <regex>
 
+#include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
@@ -485,16 +487,44 @@ std::optional<HttpResponse> checkGuestStore(FunctionCall& call, const std::strin
   return refuseUnpublishedStore(call.gw, call.body);
 }
 
-// Place lookups: staff as before (a store named needs a member); a guest, signed in or
-// not, only for a store that takes guest orders.
-std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string& name) {
+// Place lookups a caller may make in a minute: enough to type an address or two. A
+// hosted deployment pays for each one.
+constexpr int kPlacesPerCallerPerMinute = 30;
+// Anonymous guests carry no identity of their own: they share one allowance per store.
+constexpr int kAnonymousPlacesPerStorePerMinute = 60;
+
+// Place lookups: a member of the store, or staff of any store naming none (the order
+// entry and the store's address); every other caller names a store that takes guest
+// orders. Each caller's lookups are counted.
+std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string&) {
   if (call.caller.role == "service_role") return std::nullopt;
-  if (call.caller.role == "anon") {
-    if (text(call.body, {"store_id"}).empty()) return functionError(401, "sign-in required");
-    return refuseUnpublishedStore(call.gw, call.body);
+  const std::string storeId = text(call.body, {"store_id"});
+  const std::optional<std::string> uid = guestUserId(call.caller);
+  if (call.caller.role == "anon" || !uid) {
+    if (storeId.empty()) return functionError(401, "sign-in required");
+    if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
+    if (!takeFromWindow("places anon " + storeId, kAnonymousPlacesPerStorePerMinute, 60000))
+      return functionError(429, "too many lookups: please wait a moment");
+    return std::nullopt;
   }
-  if (!checkSender(call, name)) return std::nullopt;
-  return refuseUnpublishedStore(call.gw, call.body);
+  PgResult r;
+  if (storeId.empty()) {
+    PgError err;
+    PgConn* conn = call.gw.connection(&err);
+    if (!conn || !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.org_members WHERE user_id = $1::uuid)", {*uid},
+                             &r, &err) ||
+        r.rows() != 1)
+      return functionError(503, "database unavailable");
+    if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
+  } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||
+             r.rows() != 1) {
+    return functionError(403, "name a store that takes guest orders");
+  } else if (r.text(0, 0) != "t") {
+    if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
+  }
+  if (!takeFromWindow("places user " + *uid, kPlacesPerCallerPerMinute, 60000))
+    return functionError(429, "too many lookups: please wait a moment");
+  return std::nullopt;
 }
 
 const std::map<std::string, RegisteredFunction>& registry() {

@@ -305,4 +305,61 @@ TEST_F(GuestReach, TheSweepTurnsEveryChargeNoOrderTookIntoOneNotice) {
     EXPECT_GE(bt::post("/rest/v1/rpc/sweep_unplaced_guest_charges", Json::object(), h).status, 400);
 }
 
+TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
+  const bt::Tenants& t = bt::tenants();
+  const Json quiet = bt::harness().query(
+      "INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Quiet Store') RETURNING id::text", {t.orgB});
+  const std::string unpublished = quiet[0]["id"];
+  const Json session = bt::signInByEmail(QStringLiteral("places.stranger@reach.example"));
+  ASSERT_TRUE(session.contains("access_token")) << session.dump();
+  const QString stranger = QString::fromStdString(session["access_token"].get<std::string>());
+  auto lookup = [](const bt::Headers& h, const std::string& storeId) {
+    Json body{{"action", "autocomplete"}, {"query", "12 Main"}};
+    if (!storeId.empty()) body["store_id"] = storeId;
+    return bt::post("/functions/v1/google-places-proxy", body, h);
+  };
+  struct Case {
+    const char* name;
+    bt::Headers headers;
+    std::string store;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a stranger naming no store", bt::userHeaders(stranger), "", 403},
+      {"anonymous naming no store", bt::anonHeaders(), "", 401},
+      {"a stranger naming a store that publishes nothing", bt::userHeaders(stranger), unpublished, 403},
+      {"anonymous naming a store that publishes nothing", bt::anonHeaders(), unpublished, 403},
+      {"a stranger naming a store that takes guest orders", bt::userHeaders(stranger), store.toStdString(), 200},
+      {"staff naming no store", bt::userHeaders(t.tokenA), "", 200},
+      {"staff naming their own store", bt::userHeaders(t.tokenB), unpublished, 200},
+  };
+  for (const Case& c : cases) {
+    const bt::Reply r = lookup(c.headers, c.store);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+  }
+
+  // Each caller's lookups are counted: a minute's allowance, then 429.
+  const Json other = bt::signInByEmail(QStringLiteral("places.typist@reach.example"));
+  const QString typist = QString::fromStdString(other["access_token"].get<std::string>());
+  int answered = 0;
+  bt::Reply last;
+  for (int i = 0; i < 40; ++i) {
+    last = lookup(bt::userHeaders(typist), store.toStdString());
+    if (last.status != 200) break;
+    ++answered;
+  }
+  EXPECT_EQ(answered, 30);
+  EXPECT_EQ(last.status, 429) << last.body.toStdString();
+  EXPECT_EQ(lookup(bt::userHeaders(stranger), store.toStdString()).status, 200) << "another caller is not held back";
+  // Anonymous guests of one store share one allowance.
+  answered = 0;
+  for (int i = 0; i < 70; ++i) {
+    last = lookup(bt::anonHeaders(), t.storeB.toStdString());
+    if (last.status != 200) break;
+    ++answered;
+  }
+  EXPECT_EQ(answered, 60);
+  EXPECT_EQ(last.status, 429);
+}
+
 }  // namespace
