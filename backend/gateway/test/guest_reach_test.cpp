@@ -60,9 +60,10 @@ class GuestReach : public ::testing::Test {
     return Json{{"id", newId()},  {"item_id", item}, {"cat_id", "c1"}, {"count", "1"},
                 {"unit_price", price}, {"name", item}, {"subs", Json::array()}};
   }
-  static Json order(const std::string& uuid, std::optional<std::string> table, std::vector<Json> lines) {
+  static Json order(const std::string& uuid, std::optional<std::string> table, std::vector<Json> lines,
+                    const QString& at = store) {
     Json o{{"uuid", uuid},
-           {"store_id", store.toStdString()},
+           {"store_id", at.toStdString()},
            {"table_id", table ? Json(*table) : Json()},
            {"status", "submitted"},
            {"kind", table ? "dinein" : "pickup"},
@@ -360,6 +361,188 @@ TEST_F(GuestReach, ThePlacesLookupNamesAStoreThatTakesGuestOrders) {
   }
   EXPECT_EQ(answered, 60);
   EXPECT_EQ(last.status, 429);
+}
+
+// The link the program's receipt step builds for an order's stored receipt.
+std::string receiptLink(const QString& storeId, const std::string& uuid) {
+  return "https://pages.example.test/receipt/" + storeId.toStdString() + "/1767000000000_" + uuid + ".pdf";
+}
+
+size_t outboxTo(const std::string& recipient) {
+  return bt::harness()
+      .query("SELECT 1 FROM dev.outbox WHERE recipient = $1", {QString::fromStdString(recipient)})
+      .size();
+}
+
+TEST_F(GuestReach, AGuestSendsOnlyReceiptsOfTheirOwnOrdersInTheStoresName) {
+  const QString& gina = tokens[0];
+  const QString& hugo = tokens[1];
+  auto placed = [&](const QString& who, const QString& at = store) {
+    const std::string uuid = newId();
+    const bt::Reply r = submit(order(uuid, std::nullopt, {line("ramen", "7.25")}, at), who);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return std::pair{uuid, r.json().value("order_secret", "")};
+  };
+  const auto [mine, mineSecret] = placed(gina);
+  const auto [hugos, hugoSecret] = placed(hugo);
+  const auto [other, otherSecret] = placed(gina);
+  const auto [third, thirdSecret] = placed(gina);
+  const auto [atB, atBSecret] = placed(gina, bt::tenants().storeB);
+  // A new order without lines: refused by the merge, or at least never a receipt's order.
+  const std::string empty = newId();
+  submit(order(empty, std::nullopt, {}), gina);
+
+  struct Case {
+    const char* name;
+    bt::Headers headers;
+    std::string uuid;
+    QString storeId;
+    std::string storeName;
+    std::string to;
+    Json extra;  // members added to the body
+    int status;
+  };
+  const bt::Headers asGina = bt::userHeaders(gina), anon = bt::anonHeaders();
+  const QString b = bt::tenants().storeB;
+  const std::vector<Case> cases = {
+      {"the store's own name", asGina, mine, store, "Noodle Bar", "+15550101001", Json::object(), 200},
+      {"the store row's name, not the one it publishes", asGina, mine, store, "Store A", "+15550101001",
+       Json::object(), 403},
+      {"a foreign name", asGina, mine, store, "Your bank account is locked", "+15550101001", Json::object(), 403},
+      {"a name carrying a phone number", asGina, mine, store, "Noodle Bar. Call 555-0100 now", "+15550101001",
+       Json::object(), 403},
+      {"an order of another caller", asGina, hugos, store, "Noodle Bar", "+15550101002", Json::object(), 403},
+      {"anonymous without the order's secret", anon, hugos, store, "Noodle Bar", "+15550101002", Json::object(), 403},
+      {"anonymous with a wrong secret", anon, hugos, store, "Noodle Bar", "+15550101002",
+       Json{{"order_secret", mineSecret}}, 403},
+      {"anonymous with the order's secret", anon, hugos, store, "Noodle Bar", "+15550101002",
+       Json{{"order_secret", hugoSecret}}, 200},
+      {"an order without lines", asGina, empty, store, "Noodle Bar", "+15550101003", Json::object(), 403},
+      {"a store without a published name: its own", asGina, atB, b, "Store B", "+15550101004", Json::object(), 200},
+      {"a store without a published name: another", asGina, atB, b, "Noodle Bar", "+15550101004", Json::object(),
+       403},
+      {"the second for one order", asGina, mine, store, "Noodle Bar", "+15550101005", Json::object(), 200},
+      {"the third for one order", asGina, mine, store, "Noodle Bar", "+15550101005", Json::object(), 200},
+      {"a fourth message for one order", asGina, mine, store, "Noodle Bar", "+15550101006", Json::object(), 429},
+      // One number, four messages a day at most, however it is written.
+      {"to one number, the first", asGina, other, store, "Noodle Bar", "+15550101007", Json::object(), 200},
+      {"to one number, the second", asGina, other, store, "Noodle Bar", "+15550101007", Json::object(), 200},
+      {"to one number, the third", asGina, other, store, "Noodle Bar", "+15550101007", Json::object(), 200},
+      {"to one number, the fourth", asGina, third, store, "Noodle Bar", "+1 555 010 1007", Json::object(), 200},
+      {"a fifth to one number in a day", asGina, third, store, "Noodle Bar", "1-555-010-1007", Json::object(), 429},
+  };
+  for (const Case& c : cases) {
+    const size_t before = outboxTo(c.to);
+    Json body{{"type", "receipt"},
+              {"store_id", c.storeId.toStdString()},
+              {"to", Json::array({c.to})},
+              {"body", "Your receipt from " + c.storeName + ": " + receiptLink(c.storeId, c.uuid)},
+              {"order_id", c.uuid}};
+    body.update(c.extra);
+    const bt::Reply r = bt::post("/functions/v1/send-sms", body, c.headers);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+    if (c.status == 429) EXPECT_EQ(message(r), "too many messages") << c.name;
+    EXPECT_EQ(outboxTo(c.to), before + (c.status == 200 ? 1 : 0)) << c.name;
+  }
+
+  // The e-mail form the same way: the subject and the page carry the store's own name.
+  auto email = [&](const std::string& name, const std::string& to) {
+    const std::string link = receiptLink(store, third);
+    const std::string html =
+        "<div style=\"font-family: sans-serif; max-width: 480px; margin: 0 auto; padding: 24px;\">\n"
+        "  <h2 style=\"color: #333;\">Thank you for visiting " + name + "!</h2>\n"
+        "  \n"
+        "  <p style=\"font-size: 16px; color: #555;\">Your receipt is ready to download:</p>\n"
+        "  <p><a href=\"" + link + "\" style=\"color: #1a73e8;\">View Receipt</a></p>\n"
+        "  <p style=\"margin-top: 24px; color: #aaa; font-size: 12px;\">This link expires in 24 hours.</p>\n"
+        "</div>\n";
+    return bt::post("/functions/v1/send-email",
+                    Json{{"type", "receipt"}, {"store_id", store.toStdString()}, {"to", to},
+                         {"subject", "Your receipt from " + name}, {"html", html}, {"order_id", third}},
+                    asGina);
+  };
+  EXPECT_EQ(email("Your bank", "reach.mail@victims.example").status, 403);
+  EXPECT_EQ(email("Noodle Bar", "reach.mail@victims.example").status, 200);
+  EXPECT_EQ(outboxTo("reach.mail@victims.example"), 1u);
+
+  // A table's order: the holder of the table's token.
+  const std::string atTable = newId();
+  ASSERT_EQ(submit(order(atTable, "T1", {line("cola", "2.00")}), gina, tableToken).status, 200);
+  for (const auto& [token, status] : {std::pair{std::string(32, '0'), 403}, std::pair{tableToken, 200}}) {
+    const bt::Reply r = bt::post(
+        "/functions/v1/send-sms",
+        Json{{"type", "receipt"}, {"store_id", store.toStdString()}, {"to", Json::array({"+15550101008"})},
+             {"body", "Your receipt from Noodle Bar: " + receiptLink(store, atTable)}, {"order_id", atTable},
+             {"table_token", token}},
+        anon);
+    EXPECT_EQ(r.status, status) << r.body.toStdString();
+  }
+  EXPECT_EQ(outboxTo("+15550101008"), 1u);
+}
+
+// Signs a guest in through the real one-time-code flow for a phone number.
+QString signInByPhone(const std::string& phone) {
+  const bt::Reply otp = bt::post("/auth/v1/otp", Json{{"phone", phone}, {"create_user", true}}, bt::anonHeaders());
+  EXPECT_EQ(otp.status, 200) << otp.body.toStdString();
+  const QString code = bt::harness().latestCode(QString::fromStdString(phone));
+  const bt::Reply v = bt::post("/auth/v1/verify",
+                               Json{{"type", "sms"}, {"phone", phone}, {"token", code.toStdString()}},
+                               bt::anonHeaders());
+  EXPECT_EQ(v.status, 200) << v.body.toStdString();
+  return QString::fromStdString(v.json().value("access_token", ""));
+}
+
+TEST_F(GuestReach, AnOrdersNoticeGoesOnlyToTheContactItsGuestProved) {
+  const bt::Tenants& t = bt::tenants();
+  const QString& gina = tokens[0];
+  const std::string uuid = newId();
+  ASSERT_EQ(submit(order(uuid, std::nullopt, {line("ramen", "7.25")}), gina).status, 200);
+  const std::string byPhoneNumber = "+15550107777";
+  const QString byPhone = signInByPhone(byPhoneNumber);
+  ASSERT_FALSE(byPhone.isEmpty());
+  const std::string phoneOrder = newId();
+  ASSERT_EQ(submit(order(phoneOrder, std::nullopt, {line("cola", "2.00")}), byPhone).status, 200);
+
+  auto notice = [&](const std::string& orderId, std::optional<std::string> to) {
+    Json body{{"type", "order_state"}, {"store_id", store.toStdString()}, {"order_id", orderId},
+              {"order_status", "CONFIRMED"},
+              {"order_data", {{"customer_name", "Gina"}, {"daily_seq", 601}, {"kind", "pickup"},
+                              {"store_name", "Noodle Bar"}}}};
+    if (to) body["to"] = *to;
+    return bt::post("/functions/v1/send-email", body, bt::userHeaders(t.tokenA));
+  };
+  const std::string victim = "someone.else@victims.example";
+  struct Case {
+    const char* name;
+    std::string order;
+    std::optional<std::string> to;
+    int status;
+    std::string reaches;  // the recipient that gets one more message; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"to the address the device wrote", uuid, victim, 403, ""},
+      {"to the address the guest proved", uuid, "gina@reach.example", 200, "gina@reach.example"},
+      {"without a recipient: the proven address", uuid, std::nullopt, 200, "gina@reach.example"},
+      {"without a recipient, a guest proven by phone: a text", phoneOrder, std::nullopt, 200, byPhoneNumber},
+      {"a station's own order, to the address it holds", newId(), victim, 200, victim},
+  };
+  for (const Case& c : cases) {
+    const size_t victimBefore = outboxTo(victim), deviceBefore = outboxTo("+15550109999");
+    const size_t before = c.reaches.empty() ? 0 : outboxTo(c.reaches);
+    const bt::Reply r = notice(c.order, c.to);
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.toStdString();
+    if (!c.reaches.empty()) EXPECT_EQ(outboxTo(c.reaches), before + 1) << c.name;
+    if (c.reaches != victim) EXPECT_EQ(outboxTo(victim), victimBefore) << c.name;
+    EXPECT_EQ(outboxTo("+15550109999"), deviceBefore) << c.name << ": the phone the device wrote";
+  }
+  const Json text = bt::harness().query("SELECT body FROM dev.outbox WHERE recipient = $1 ORDER BY id DESC LIMIT 1",
+                                        {QString::fromStdString(byPhoneNumber)});
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0]["body"], "Hi Gina, Order #601 — your order has been received! — Noodle Bar");
+  // A guest cannot send the store's notices at all.
+  Json guestNotice{{"type", "order_state"}, {"store_id", store.toStdString()}, {"order_id", uuid},
+                   {"order_status", "CONFIRMED"}, {"order_data", Json::object()}};
+  EXPECT_GE(bt::post("/functions/v1/send-email", guestNotice, bt::userHeaders(gina)).status, 400);
 }
 
 }  // namespace
