@@ -545,4 +545,72 @@ TEST_F(GuestReach, AnOrdersNoticeGoesOnlyToTheContactItsGuestProved) {
   EXPECT_GE(bt::post("/functions/v1/send-email", guestNotice, bt::userHeaders(gina)).status, 400);
 }
 
+TEST_F(GuestReach, AGuestUploadsOnlyPdfReceiptsOfTheirOwnOrders) {
+  const QString& gina = tokens[0];
+  const QString& hugo = tokens[1];
+  auto placed = [&](const QString& who) {
+    const std::string uuid = newId();
+    const bt::Reply r = submit(order(uuid, std::nullopt, {line("ramen", "7.25")}), who);
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    return std::pair{uuid, r.json().value("order_secret", "")};
+  };
+  const auto [mine, mineSecret] = placed(gina);
+  const auto [hugos, hugoSecret] = placed(hugo);
+  const QByteArray pdf = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n%%EOF\n";
+  qint64 ms = 1767000000000;
+  auto pathOf = [&](const std::string& uuid) {
+    return store.toStdString() + "/" + std::to_string(++ms) + (uuid.empty() ? "" : "_" + uuid) + "_601.pdf";
+  };
+  auto stored = [](const std::string& path) {
+    return bt::harness()
+               .query("SELECT 1 FROM storage.objects WHERE bucket_id = 'receipts' AND name = $1",
+                      {QString::fromStdString(path)})
+               .size() == 1;
+  };
+  struct Case {
+    const char* name;
+    bt::Headers headers;
+    std::string uuid;
+    QByteArray type;
+    QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> extra;  // headers added
+    bool accepted;
+  };
+  const bt::Headers asGina = bt::userHeaders(gina), anon = bt::anonHeaders();
+  const std::vector<Case> cases = {
+      {"a PDF of the caller's order", asGina, mine, "application/pdf", pdf, {}, true},
+      {"HTML under a PDF's name", asGina, mine, "text/html", "<html><body>Your account is locked</body></html>", {},
+       false},
+      {"a 3 MB PDF", asGina, mine, "application/pdf", pdf + QByteArray(3 * 1024 * 1024, ' '), {}, false},
+      {"another caller's order", asGina, hugos, "application/pdf", pdf, {}, false},
+      {"a name without an order", asGina, "", "application/pdf", pdf, {}, false},
+      {"anonymous without the order's secret", anon, hugos, "application/pdf", pdf, {}, false},
+      {"anonymous with another order's secret", anon, hugos, "application/pdf", pdf,
+       {{"x-order-secret", QByteArray::fromStdString(mineSecret)}}, false},
+      {"anonymous with the order's secret", anon, hugos, "application/pdf", pdf,
+       {{"x-order-secret", QByteArray::fromStdString(hugoSecret)}}, true},
+      {"the second for one order", asGina, mine, "application/pdf", pdf, {}, true},
+      {"the third", asGina, mine, "application/pdf", pdf, {}, true},
+      {"the fourth", asGina, mine, "application/pdf", pdf, {}, true},
+      {"the fifth", asGina, mine, "application/pdf", pdf, {}, true},
+      {"the sixth for one order", asGina, mine, "application/pdf", pdf, {}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = pathOf(c.uuid);
+    bt::Headers h = bt::with(c.headers, "Content-Type", c.type);
+    for (const auto& [k, v] : c.extra) h = bt::with(h, k, v);
+    const bt::Reply r = bt::send("POST", QString::fromStdString("/storage/v1/object/receipts/" + path), c.body, h);
+    if (c.accepted)
+      EXPECT_EQ(r.status, 200) << c.name << ": " << r.body.toStdString();
+    else
+      EXPECT_GE(r.status, 400) << c.name << ": " << r.body.toStdString();
+    EXPECT_EQ(stored(path), c.accepted) << c.name;
+  }
+  // Staff of the store file what they like under their store.
+  const std::string staffPath = pathOf(mine);
+  const bt::Reply staff = bt::send("POST", QString::fromStdString("/storage/v1/object/receipts/" + staffPath), pdf,
+                                   bt::with(bt::userHeaders(bt::tenants().tokenA), "Content-Type", "application/pdf"));
+  EXPECT_EQ(staff.status, 200) << staff.body.toStdString();
+}
+
 }  // namespace
