@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QThread>
 #include <QUuid>
 #include <optional>
 
@@ -301,6 +302,14 @@ TEST_F(GuestReach, TheSweepTurnsEveryChargeNoOrderTookIntoOneNotice) {
   const Json reason = bt::harness().query("SELECT reason FROM app_public.guest_charge_notices WHERE payment_id = $1",
                                           {QString::fromStdString(stale)});
   EXPECT_EQ(reason[0]["reason"], "no order took the charge");
+  // The backend sweeps by itself: when it starts, and every minute after.
+  const std::string left = charged(newId(), false);
+  age(left, 20);
+  ASSERT_TRUE(bt::harness().restartGateway()) << bt::harness().lastError().toStdString();
+  for (int i = 0; i < 100 && noticesOf(left) == 0; ++i) QThread::msleep(50);
+  EXPECT_EQ(noticesOf(left), 1u) << "the gateway's own sweep";
+  EXPECT_EQ(messagesOf(left), 1u);
+
   // Nobody but the backend sweeps.
   for (const bt::Headers& h : {bt::anonHeaders(), bt::userHeaders(gina), bt::userHeaders(bt::tenants().tokenA)})
     EXPECT_GE(bt::post("/rest/v1/rpc/sweep_unplaced_guest_charges", Json::object(), h).status, 400);
