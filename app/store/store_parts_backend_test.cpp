@@ -332,8 +332,8 @@ TEST_F(StorePartsBackendTest, AGuestChargeToldWhileClosedIsShownAtOpenUntilStaff
       "'data', '{\"data\": {\"auto_station\": \"unknown\"}}'::jsonb))",
       {storeId_});
   harness().query(
-      "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, order_uuid, kind) VALUES "
-      "($1::uuid, 'pay-told-closed', 7.5, 'o-gone', 'order')",
+      "INSERT INTO app_public.online_card_charges (store_id, payment_id, amount, order_uuid, kind, created_at) VALUES "
+      "($1::uuid, 'pay-told-closed', 7.5, 'o-gone', 'order', now() - interval '10 minutes')",
       {storeId_});
   EXPECT_EQ(harness().query("SELECT app_public.report_guest_charge_unplaced('pay-told-closed', 'o-gone') AS told")[0]["told"],
             true);

@@ -1,6 +1,10 @@
 #include "backend/gateway/function_kit.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 namespace kestrio::gateway {
 
@@ -46,6 +50,22 @@ HttpResponse htmlPage(int status, const std::string& html) {
   r.setHeader("Content-Type", "text/html; charset=utf-8");
   r.setHeader("Cache-Control", "no-store");
   return r;
+}
+
+bool takeFromWindow(const std::string& key, int limit, qint64 windowMs) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::deque<qint64>> calls;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  std::lock_guard lock(mutex);
+  // Callers that have gone quiet are forgotten, so the map stays as small as the traffic.
+  if (calls.size() > 10000)
+    for (auto it = calls.begin(); it != calls.end();)
+      it = it->second.empty() || it->second.back() <= now - windowMs ? calls.erase(it) : std::next(it);
+  std::deque<qint64>& times = calls[key];
+  while (!times.empty() && times.front() <= now - windowMs) times.pop_front();
+  if (static_cast<int>(times.size()) >= limit) return false;
+  times.push_back(now);
+  return true;
 }
 
 HttpResponse localCheckoutPage(const HttpRequest& req, const LocalCheckoutShown& shown,

@@ -20,6 +20,10 @@ std::string randomHex(int bytes);
 std::string htmlEscape(const std::string& text);
 // A page the browser shows as it is and never keeps.
 HttpResponse htmlPage(int status, const std::string& html);
+// Whether one more call under `key` stays within `limit` calls in the last `windowMs`
+// milliseconds; the call is counted only when it does. Shared by every thread of the
+// gateway, kept in memory.
+bool takeFromWindow(const std::string& key, int limit, qint64 windowMs);
 
 // What the local checkout page shows of one pending payment.
 struct LocalCheckoutShown {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <regex>
 
+#include "backend/gateway/function_kit.h"
+#include "backend/gateway/guest_orders.h"
 #include "backend/gateway/guest_payments.h"
 #include "backend/gateway/campaign_send.h"
 #include "backend/gateway/places_proxy.h"
@@ -60,8 +62,9 @@ std::vector<std::string> recipients(const Json& body) {
   return out;
 }
 
-// Receipts a guest page may send per order; more looks like a page used to spam.
-constexpr int kGuestSendsPerOrder = 3;
+PgParam optionalText(const Json& body, const char* key) {
+  return body.contains(key) && body[key].is_string() ? PgParam(body[key].get<std::string>()) : PgParam();
+}
 
 // One statement as the caller, so row-level security applies.
 bool query(FunctionCall& call, const Caller& as, const std::string& sql, const std::vector<PgParam>& params,
@@ -87,16 +90,6 @@ bool isReceiptLink(const std::string& link, const std::string& base, const std::
   const std::string name = link.substr(prefix.size());
   if (!std::regex_match(name, m, file) || m[1].str() != orderId) return false;
   return m[3].str() == ticket;
-}
-
-// A store name is shown as it is, so it must not carry a link or lines of its own.
-bool isPlainStoreName(const std::string& name) {
-  if (name.empty() || name.size() > 120) return false;
-  for (unsigned char c : name)
-    if (c < 0x20) return false;
-  for (const char* bad : {"://", "www.", "http"})
-    if (name.find(bad) != std::string::npos) return false;
-  return true;
 }
 
 std::string escapeHtml(const std::string& text) {
@@ -134,79 +127,120 @@ std::string receiptEmailHtml(const std::string& ticket, const std::string& store
   return out;
 }
 
-// A guest's message must be the receipt form itself, so the functions cannot carry a
-// stranger's text.
+// A guest's message must be the receipt form itself, in the store's own name, so the
+// functions cannot carry a stranger's text.
 bool isReceiptMessage(FunctionCall& call, const std::string& function, const std::string& storeId,
-                      const std::string& orderId) {
+                      const std::string& orderId, const std::string& storeName) {
   const std::string base = call.gw.config().publicWebBase.toStdString();
   if (function == "send-sms") {
     static const std::regex sms("Your( #([0-9A-Za-z-]{1,20}))? receipt from (.+): (\\S+)");
     std::smatch m;
     const std::string message = text(call.body, {"body", "message", "text"});
-    return std::regex_match(message, m, sms) && isPlainStoreName(m[3].str()) &&
+    return std::regex_match(message, m, sms) && m[3].str() == storeName &&
            isReceiptLink(m[4].str(), base, storeId, orderId, m[2].str());
   }
-  static const std::regex subject("Your receipt from (.+?)( \\(#([0-9A-Za-z-]{1,20})\\))?");
+  static const std::regex ticketPart(" \\(#([0-9A-Za-z-]{1,20})\\)");
   static const std::regex href("<a href=\"([^\"]*)\"");
-  std::smatch s, h;
   const std::string title = text(call.body, {"subject"});
   const std::string message = text(call.body, {"body", "text", "html"});
-  if (!std::regex_match(title, s, subject) || !std::regex_search(message, h, href)) return false;
-  const std::string store = s[1].str(), ticket = s[3].str();
+  const std::string prefix = "Your receipt from " + storeName;
+  if (title.rfind(prefix, 0) != 0) return false;
+  std::string ticket;
+  std::smatch s, h;
+  const std::string rest = title.substr(prefix.size());
+  if (!rest.empty()) {
+    if (!std::regex_match(rest, s, ticketPart)) return false;
+    ticket = s[1].str();
+  }
+  if (!std::regex_search(message, h, href)) return false;
   std::string link = h[1].str();
   for (auto [escaped, plain] : {std::pair{"&amp;", "&"}, {"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}})
     for (size_t at; (at = link.find(escaped)) != std::string::npos;)
       link.replace(at, std::string(escaped).size(), plain);
-  return isPlainStoreName(store) && isReceiptLink(link, base, storeId, orderId, ticket) &&
-         message == receiptEmailHtml(ticket, store, link);
+  return isReceiptLink(link, base, storeId, orderId, ticket) && message == receiptEmailHtml(ticket, storeName, link);
+}
+
+// The one answer to a guest past a limit; which limit stays the backend's.
+HttpResponse tooManyMessages() { return functionError(429, "too many messages"); }
+
+// An order-state notice of a guest web order goes only to the contact its guest's
+// sign-in proved: a stranger's device cannot have the store write to someone else.
+std::optional<HttpResponse> checkNoticeRecipient(FunctionCall& call, const std::string& function) {
+  if (function != "send-email" || text(call.body, {"type"}) != "order_state") return std::nullopt;
+  if (!call.body.contains("to")) return std::nullopt;  // the backend picks the proven contact
+  const std::string orderId = text(call.body, {"order_id"});
+  const std::vector<std::string> to = recipients(call.body);
+  if (orderId.empty()) return std::nullopt;
+  // Whether it is a guest order: read with the gateway's own rights, as no member lists
+  // the guest rows; the proven contact as the caller, a member of the order's store.
+  PgError err;
+  PgConn* conn = call.gw.connection(&err);
+  PgResult guest, r;
+  if (!conn ||
+      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1)", {orderId}, &guest, &err) ||
+      guest.rows() != 1)
+    return functionError(503, "database unavailable");
+  if (guest.text(0, 0) != "t") return std::nullopt;  // a station's or a platform's order
+  if (!query(call, call.caller, "SELECT app_public.guest_order_contact($1) ->> 'email'", {orderId}, &r) ||
+      r.rows() != 1)
+    return functionError(503, "database unavailable");
+  const std::string proven = r.isNull(0, 0) ? std::string() : r.text(0, 0);
+  auto lower = [](std::string v) {
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v;
+  };
+  if (to.size() != 1 || proven.empty() || lower(to[0]) != lower(proven))
+    return functionError(403, "an order's notice goes to the contact its guest proved");
+  return std::nullopt;
 }
 
 // Who may send what: a guest, anonymous or signed in outside the store's organisation,
-// only the receipt of an existing order of the named store (a station's or a guest's
-// own), to one recipient; a member of the store whatever the store sends.
+// only the receipt of an order with lines that the guest placed (as its owner, with its
+// secret or its table's token), in the store's own name, to one recipient; a member of
+// the store whatever the store sends, except a guest order's notice to a contact its
+// guest did not prove.
 std::optional<HttpResponse> checkSender(FunctionCall& call, const std::string& function) {
   if (call.caller.role == "service_role") return std::nullopt;
   const std::string storeId = text(call.body, {"store_id"});
   const bool anonymous = call.caller.role == "anon";
   if (!anonymous) {
-    // A message goes out in a store's name; the places lookup names none.
-    if (storeId.empty()) {
-      if (function != "send-sms" && function != "send-email") return std::nullopt;
-      return functionError(400, "\"store_id\" is required");
-    }
+    // A message goes out in a store's name.
+    if (storeId.empty()) return functionError(400, "\"store_id\" is required");
     PgResult r;
     if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) || r.rows() != 1)
       return functionError(403, "not a member of this store");
-    if (r.text(0, 0) == "t") return std::nullopt;
-    if ((function != "send-sms" && function != "send-email") || text(call.body, {"type"}) != "receipt")
-      return functionError(403, "not a member of this store");
+    if (r.text(0, 0) == "t") return checkNoticeRecipient(call, function);
+    if (text(call.body, {"type"}) != "receipt") return functionError(403, "not a member of this store");
   }
   const std::string orderId = text(call.body, {"order_id"});
   if (text(call.body, {"type"}) != "receipt" || storeId.empty() || orderId.empty())
     return functionError(401, "sign-in required");
   if (recipients(call.body).size() != 1) return functionError(400, "a receipt goes to one recipient");
-  if (!isReceiptMessage(call, function, storeId, orderId)) return functionError(403, "only a receipt can be sent");
-  // Read with the gateway's own rights, like the outbox itself: a guest can see neither.
+  // Read with the gateway's own rights: a guest can read neither the guest orders nor
+  // the store's settings row.
   PgError err;
   PgConn* conn = call.gw.connection(&err);
   PgResult r;
+  const std::optional<std::string> uid = guestUserId(call.caller);
   if (!conn ||
-      !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.order_tb WHERE id = $1 AND store_id::text = $2) OR "
-                  "EXISTS (SELECT 1 FROM app_public.online_order_tb WHERE uuid = $1 AND store_id::text = $2)",
-                  {orderId, storeId}, &r, &err) ||
+      !conn->exec("SELECT app_public.guest_store_name($1), "
+                  "app_public.guest_placed_order($1, $2, $3::uuid, $4, $5)",
+                  {storeId, orderId, uid ? PgParam(*uid) : PgParam(), optionalText(call.body, "order_secret"),
+                   optionalText(call.body, "table_token")},
+                  &r, &err) ||
       r.rows() != 1)
     return functionError(503, "database unavailable");
-  if (r.text(0, 0) != "t") return functionError(403, "no such order of this store");
+  if (r.isNull(0, 0)) return functionError(403, "no such store");
+  if (!isReceiptMessage(call, function, storeId, orderId, r.text(0, 0)))
+    return functionError(403, "only a receipt in the store's own name can be sent");
+  if (r.text(0, 1) != "t") return functionError(403, "no such order of yours at this store");
   call.guestSender = true;
   return std::nullopt;
 }
 
-PgParam optionalText(const Json& body, const char* key) {
-  return body.contains(key) && body[key].is_string() ? PgParam(body[key].get<std::string>()) : PgParam();
-}
 
-// One outbox row per recipient, all or none. A guest's row is counted and written
-// under a lock on the order, so parallel calls cannot pass the per-order limit together.
+// One outbox row per recipient, all or none. A guest's message is recorded against the
+// guest limits in the same transaction, so parallel calls cannot pass a limit together.
 HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const std::vector<std::string>& to,
                          const PgParam& subject, const std::string& message) {
   PgError err;
@@ -227,20 +261,23 @@ HttpResponse writeOutbox(FunctionCall& call, const std::string& channel, const s
     if (!conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err))
       return functionError(500, "could not queue the message");
   } else {
-    PgResult locked;
-    const bool written =
-        conn->exec("BEGIN", &err) &&
-        conn->exec("SELECT pg_advisory_xact_lock(hashtext('guest receipt ' || $1))",
-                   {optionalText(call.body, "order_id")}, &locked, &err) &&
-        conn->exec(insert + "WHERE (SELECT count(*) FROM dev.outbox WHERE order_id = $6 AND store_id = $5) < " +
-                       std::to_string(kGuestSendsPerOrder) + " ORDER BY t.n RETURNING id",
-                   params, &r, &err) &&
-        conn->exec("COMMIT", &err);
+    PgResult taken;
+    const bool counted = conn->exec("BEGIN", &err) &&
+                         conn->exec("SELECT app_public.guest_receipt_take($1::uuid, $2, $3, $4)",
+                                    {optionalText(call.body, "store_id"), optionalText(call.body, "order_id"), channel,
+                                     to.empty() ? PgParam() : PgParam(to[0])},
+                                    &taken, &err) &&
+                         taken.rows() == 1;
+    if (counted && !taken.isNull(0, 0)) {
+      conn->exec("ROLLBACK");
+      return tooManyMessages();
+    }
+    const bool written = counted && conn->exec(insert + "ORDER BY t.n RETURNING id", params, &r, &err) &&
+                         conn->exec("COMMIT", &err);
     if (!written) {
       if (conn->ok()) conn->exec("ROLLBACK");
       return functionError(500, "could not queue the message");
     }
-    if (r.rows() == 0) return functionError(429, "too many receipts for this order");
   }
   Json ids = Json::array();
   for (int i = 0; i < r.rows(); ++i) ids.push_back(std::stoll(r.text(i, 0)));
@@ -335,8 +372,52 @@ void logEmails(FunctionCall& call, const std::vector<std::string>& to, bool sent
       &r, &err);
 }
 
+HttpResponse sendEmail(FunctionCall& call);
+
+// The text message of an order-state notice, as the stations word it.
+std::string noticeSms(const Json& body) {
+  static const std::map<std::string, std::string> wording = {{"CONFIRMED", "your order has been received!"},
+                                                             {"PREPARING", "your order is now being prepared."},
+                                                             {"READY", "your order is ready for pickup!"},
+                                                             {"COMPLETED", "your order is complete. Thank you!"}};
+  auto it = wording.find(text(body, {"order_status"}));
+  if (it == wording.end()) return {};
+  const Json data = body.contains("order_data") ? body["order_data"] : Json::object();
+  const std::string name = dataText(data, "customer_name"), seq = dataText(data, "daily_seq"),
+                    store = dataText(data, "store_name");
+  return (name.empty() ? "" : "Hi " + name + ", ") + (seq.empty() ? "" : "Order #" + seq + " — ") + it->second +
+         (store.empty() ? "" : " — " + store);
+}
+
+// An order-state notice sent without a recipient: it goes to the contact the order's
+// own guest proved by signing in, by e-mail when there is one, else by text message;
+// never to one a device wrote. An order without such a guest hears nothing.
+HttpResponse sendProvenNotice(FunctionCall& call) {
+  PgResult r;
+  if (!query(call, call.caller, "SELECT app_public.guest_order_contact($1)::text", {text(call.body, {"order_id"})}, &r) ||
+      r.rows() != 1)
+    return functionError(503, "database unavailable");
+  const Json contact = Json::parse(r.text(0, 0), nullptr, false);
+  const std::string email = contact.is_object() ? contact.value("email", "") : "";
+  std::string phone = contact.is_object() ? contact.value("phone", "") : "";
+  // A sign-in keeps the number's digits; a text goes to it in full international form.
+  if (!phone.empty() && phone[0] != '+') phone = "+" + phone;
+  if (!email.empty()) {
+    call.body["to"] = email;
+    return sendEmail(call);
+  }
+  if (!phone.empty()) {
+    const std::string message = noticeSms(call.body);
+    if (message.empty()) return functionError(400, "no notice for this state");
+    return writeOutbox(call, "sms", {phone}, std::nullopt, message);
+  }
+  return HttpResponse::json(200, Json{{"ok", true}, {"success", true}, {"sent", false}});
+}
+
 HttpResponse sendEmail(FunctionCall& call) {
   if (isCampaignSend("send-email", call.body)) return sendCampaign(call.gw, "send-email", call.body);
+  if (!call.body.contains("to") && text(call.body, {"type"}) == "order_state" && !text(call.body, {"order_id"}).empty())
+    return sendProvenNotice(call);
   std::vector<std::string> to = recipients(call.body);
   if (to.empty() && call.body.contains("email") && call.body["email"].is_string() &&
       !call.body["email"].get<std::string>().empty())
@@ -485,16 +566,44 @@ std::optional<HttpResponse> checkGuestStore(FunctionCall& call, const std::strin
   return refuseUnpublishedStore(call.gw, call.body);
 }
 
-// Place lookups: staff as before (a store named needs a member); a guest, signed in or
-// not, only for a store that takes guest orders.
-std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string& name) {
+// Place lookups a caller may make in a minute: enough to type an address or two. A
+// hosted deployment pays for each one.
+constexpr int kPlacesPerCallerPerMinute = 30;
+// Anonymous guests carry no identity of their own: they share one allowance per store.
+constexpr int kAnonymousPlacesPerStorePerMinute = 60;
+
+// Place lookups: a member of the store, or staff of any store naming none (the order
+// entry and the store's address); every other caller names a store that takes guest
+// orders. Each caller's lookups are counted.
+std::optional<HttpResponse> checkPlacesCaller(FunctionCall& call, const std::string&) {
   if (call.caller.role == "service_role") return std::nullopt;
-  if (call.caller.role == "anon") {
-    if (text(call.body, {"store_id"}).empty()) return functionError(401, "sign-in required");
-    return refuseUnpublishedStore(call.gw, call.body);
+  const std::string storeId = text(call.body, {"store_id"});
+  const std::optional<std::string> uid = guestUserId(call.caller);
+  if (call.caller.role == "anon" || !uid) {
+    if (storeId.empty()) return functionError(401, "sign-in required");
+    if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
+    if (!takeFromWindow("places anon " + storeId, kAnonymousPlacesPerStorePerMinute, 60000))
+      return functionError(429, "too many lookups: please wait a moment");
+    return std::nullopt;
   }
-  if (!checkSender(call, name)) return std::nullopt;
-  return refuseUnpublishedStore(call.gw, call.body);
+  PgResult r;
+  if (storeId.empty()) {
+    PgError err;
+    PgConn* conn = call.gw.connection(&err);
+    if (!conn || !conn->exec("SELECT EXISTS (SELECT 1 FROM app_public.org_members WHERE user_id = $1::uuid)", {*uid},
+                             &r, &err) ||
+        r.rows() != 1)
+      return functionError(503, "database unavailable");
+    if (r.text(0, 0) != "t") return functionError(403, "name a store that takes guest orders");
+  } else if (!query(call, call.caller, "SELECT app_public.is_store_member($1::uuid)", {storeId}, &r) ||
+             r.rows() != 1) {
+    return functionError(403, "name a store that takes guest orders");
+  } else if (r.text(0, 0) != "t") {
+    if (auto refused = refuseUnpublishedStore(call.gw, call.body)) return refused;
+  }
+  if (!takeFromWindow("places user " + *uid, kPlacesPerCallerPerMinute, 60000))
+    return functionError(429, "too many lookups: please wait a moment");
+  return std::nullopt;
 }
 
 const std::map<std::string, RegisteredFunction>& registry() {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "backend/gateway/charge_sweep.h"
 #include "backend/gateway/gateway.h"
 #include "backend/gateway/jwt.h"
 #include "backend/gateway/migrate.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);
     return 1;
   }
+  startChargeSweep(gw, &app);
   std::printf("kestrio-backend listening on %s\n", qPrintable(cfg.publicUrl));
   std::fflush(stdout);
   return app.exec();

@@ -31,6 +31,12 @@ Json onlineOrder(Json customer) {
               {"facts", {{"customer_name", "Ann"}}}, {"data", {{"customer", std::move(customer)}}}};
 }
 
+Json platformOrder(Json customer) {
+  Json order = onlineOrder(std::move(customer));
+  order["source"] = "Zelmora";
+  return order;
+}
+
 TEST(OrderStateNotification, WhoHearsOfWhichState) {
   struct Case {
     const char* name;
@@ -40,16 +46,19 @@ TEST(OrderStateNotification, WhoHearsOfWhichState) {
   };
   Json scan = onlineOrder(Json{{"phone", "555"}});
   scan["source"] = "scanorder";
-  Json already = onlineOrder(Json{{"phone", "555"}});
+  Json already = platformOrder(Json{{"phone", "555"}});
   already["notified_states"] = {"READY"};
   const std::vector<Case> cases = {
-      {"sms when only a phone", onlineOrder(Json{{"phone", "555"}}), "ready", "send-sms"},
-      {"e-mail wins over sms", onlineOrder(Json{{"phone", "555"}, {"email", "ann@example.com"}}), "READY", "send-email"},
+      {"a platform guest by text when only a phone", platformOrder(Json{{"phone", "555"}}), "ready", "send-sms"},
+      {"a platform guest: e-mail wins over text", platformOrder(Json{{"phone", "555"}, {"email", "ann@example.com"}}),
+       "READY", "send-email"},
+      {"a platform guest without contact", platformOrder(Json::object()), "READY", nullptr},
+      {"a web guest whose device wrote a phone", onlineOrder(Json{{"phone", "555"}}), "READY", "send-email"},
+      {"a web guest whose device wrote nothing", onlineOrder(Json::object()), "READY", "send-email"},
       {"scan orders are never told", scan, "READY", nullptr},
-      {"is_active as text", onlineOrder(Json{{"phone", "555"}}), "CONFIRMED", nullptr},
-      {"no template", onlineOrder(Json{{"phone", "555"}}), "COMPLETED", nullptr},
+      {"is_active as text", platformOrder(Json{{"phone", "555"}}), "CONFIRMED", nullptr},
+      {"no template", platformOrder(Json{{"phone", "555"}}), "COMPLETED", nullptr},
       {"already told", already, "READY", nullptr},
-      {"no contact", onlineOrder(Json::object()), "READY", nullptr},
       {"unknown state", onlineOrder(Json{{"phone", "555"}}), "LOST", nullptr},
   };
   for (const Case& c : cases) {
@@ -66,9 +75,25 @@ TEST(OrderStateNotification, WhoHearsOfWhichState) {
   }
 }
 
+TEST(OrderStateNotification, AWebGuestsNoticeCarriesNoContactTheDeviceWrote) {
+  Outbox box;
+  Json order = onlineOrder(Json{{"phone", "+15550109999"}, {"email", "someone.else@victims.example"}});
+  order["data"]["order"] = Json{{"cust_email", "another@victims.example"}, {"cust_phone", "+15550108888"}};
+  order["facts"]["customer_email"] = "third@victims.example";
+  ASSERT_TRUE(awaitTask(OrderStateNotificationService::send(kActive, order, "READY", box.store())));
+  ASSERT_EQ(box.sent.size(), 1u);
+  EXPECT_EQ(box.sent[0].second.dump(),
+            Json({{"type", "order_state"},
+                  {"store_id", "s1"},
+                  {"order_id", "o1"},
+                  {"order_status", "READY"},
+                  {"order_data", {{"customer_name", "Ann"}, {"daily_seq", 57}, {"kind", ""}, {"store_name", "Main Street"}}}})
+                .dump());
+}
+
 TEST(OrderStateNotification, BodiesAndAFailedSendLeavesTheStateUnmarked) {
   Outbox box;
-  Json order = onlineOrder(Json{{"phone", "555"}});
+  Json order = platformOrder(Json{{"phone", "555"}});
   ASSERT_TRUE(awaitTask(OrderStateNotificationService::send(kActive, order, "READY", box.store())));
   EXPECT_EQ(box.sent[0].second.dump(),
             Json({{"store_id", "s1"}, {"to", {"555"}}, {"body", "Hi Ann, Order #57 — your order is ready for pickup! — Main Street"},
@@ -78,7 +103,7 @@ TEST(OrderStateNotification, BodiesAndAFailedSendLeavesTheStateUnmarked) {
   EXPECT_EQ(OrderStateNotificationService::smsBody(bare, "PREPARING", ""), "your order is now being prepared.");
 
   box.fail = true;
-  Json failing = onlineOrder(Json{{"email", "ann@example.com"}});
+  Json failing = platformOrder(Json{{"email", "ann@example.com"}});
   // The mark is on the map as soon as control first returns, and gone once the send failed.
   auto task = OrderStateNotificationService::send(kActive, failing, "PREPARING", box.store());
   EXPECT_FALSE(awaitTask(std::move(task)));
@@ -88,6 +113,7 @@ TEST(OrderStateNotification, BodiesAndAFailedSendLeavesTheStateUnmarked) {
   ASSERT_EQ(box.sent.size(), 2u);
   EXPECT_EQ(box.sent[1].second["order_data"].dump(),
             Json({{"customer_name", "Ann"}, {"daily_seq", 57}, {"kind", ""}, {"store_name", "Main Street"}}).dump());
+  EXPECT_EQ(box.sent[1].second["to"], "ann@example.com");
 }
 
 TEST(OperationNotification, EmailAndSmsEachWithItsOwnSwitch) {

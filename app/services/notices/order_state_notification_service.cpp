@@ -83,7 +83,11 @@ QCoro::Task<bool> OrderStateNotificationService::send(Json templates, Json& orde
                                    &jsonField(jsonField(data, "order"), "cust_email")});
   const QString phone = firstText({&jsonField(facts, "customer_phone"), &jsonField(jsonField(data, "customer"), "phone"),
                                    &jsonField(jsonField(data, "order"), "cust_phone")});
-  if (email.isEmpty() && phone.isEmpty()) co_return false;
+  // A web guest's contact is the one their sign-in proved, which only the backend knows:
+  // the notice goes without a recipient and the backend picks it, never a contact the
+  // guest's device wrote into the order.
+  const bool proven = source == "onlineorder";
+  if (!proven && email.isEmpty() && phone.isEmpty()) co_return false;
 
   // Everything the sends need is copied first: marking the map moves its members.
   const QString orderId = firstText({&jsonField(order, "uuid"), &jsonField(order, "id")});
@@ -102,7 +106,15 @@ QCoro::Task<bool> OrderStateNotificationService::send(Json templates, Json& orde
   try {
     if (!store.call) throw std::runtime_error("no backend client");
     Json request = Json::object();
-    if (!email.isEmpty()) {
+    if (proven) {
+      request["type"] = "order_state";
+      request["store_id"] = store.storeId.toStdString();
+      request["order_id"] = orderId.toStdString();
+      request["order_status"] = state.toStdString();
+      request["order_data"] = std::move(orderData);
+      co_await store.call(QStringLiteral("send-email"), std::move(request));
+      logi(kTag, QStringLiteral("OrderStateNotification: %1 notice sent to the guest's proven contact").arg(state));
+    } else if (!email.isEmpty()) {
       request["type"] = "order_state";
       request["store_id"] = store.storeId.toStdString();
       request["to"] = email.toStdString();

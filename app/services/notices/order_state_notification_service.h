@@ -1,6 +1,7 @@
 #pragma once
-// Tells the guest of an online or Zelmora order how it is progressing, once per state,
-// by e-mail when the order has an address and otherwise by text message.
+// Tells the guest of an online or Zelmora order how it is progressing, once per state.
+// A Zelmora guest hears by e-mail when the order has an address and otherwise by text
+// message; a web guest only at the contact their sign-in proved, which the backend picks.
 #include <QCoro/QCoroTask>
 #include <QString>
 

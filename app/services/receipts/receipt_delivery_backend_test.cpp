@@ -54,6 +54,17 @@ class ReceiptDelivery : public events_test::BackendTest {
         "RETURNING id",
         {orderId, storeId, QString::fromStdString(order.dump())});
     ASSERT_TRUE(inserted.is_array()) << inserted.dump();
+    // The store publishes its name; the guest placed the order on its web page.
+    guestMember = std::make_unique<Member>(signIn("receipts-guest"));
+    events_test::harness().query(
+        "INSERT INTO app_public.online_settings (store_id, settings) VALUES ($1, '{\"store_name\": \"Kiko\"}')",
+        {storeId});
+    const Json placed = events_test::harness().query(
+        "INSERT INTO app_public.online_order_tb (uuid, store_id, status, data, owner_user_id) "
+        "VALUES ($1, $2::uuid, 'submitted', '{\"data\": {\"details\": [{\"id\": \"l1\"}]}}', $3::uuid) "
+        "RETURNING uuid",
+        {orderId, storeId, guestMember->userId});
+    ASSERT_TRUE(placed.is_array()) << placed.dump();
   }
   ReceiptPrintContext context() const {
     ReceiptPrintContext c;
@@ -63,15 +74,11 @@ class ReceiptDelivery : public events_test::BackendTest {
     c.publicWebBase = kBase;
     return c;
   }
-  std::unique_ptr<supabase::SupabaseClient> guest() const {
-    supabase::SupabaseOptions options;
-    options.url = events_test::harness().url();
-    options.anonKey = events_test::harness().anonKey();
-    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
-    return std::make_unique<supabase::SupabaseClient>(options);
-  }
+  // The signed-in guest who placed the order.
+  supabase::SupabaseClient* guest() const { return guestMember->client.get(); }
 
   std::unique_ptr<Member> staff;
+  std::unique_ptr<Member> guestMember;
   QString storeId;
   QString orderId;
   Json order;

@@ -434,6 +434,11 @@ QWidget* OnlineOrderAdminPage::buildScanAndOrderTab() {
     none->setAlignment(Qt::AlignCenter);
     codes->addWidget(none);
   } else {
+    auto* renewAll = new QPushButton(QStringLiteral("↻  New links for all tables"), content);
+    renewAll->setObjectName(QStringLiteral("newLinks"));
+    ui::setRole(renewAll, "tonal");
+    connect(renewAll, &QPushButton::clicked, this, [this] { (void)_renewTableLinks(tableIds_); });
+    codes->addWidget(renewAll, 0, Qt::AlignRight);
     auto* grid = new OnlineOrderTableGrid(content);
     grid->setObjectName(QStringLiteral("tableGrid"));
     for (const std::string& id : tableIds_) grid->add(buildTableCard(grid, onlineOrderText(id)));
@@ -468,15 +473,56 @@ QCoro::Task<> OnlineOrderAdminPage::_fetchTableTokens() {
     }
     const QString tableId = onlineOrderText(id);
     tableTokens_[tableId] = QString::fromStdString(reply->data.get<std::string>());
-    for (QWidget* card : findChildren<QWidget*>(QStringLiteral("tableCard"))) {
-      if (card->property("tableId").toString() != tableId) continue;
-      if (auto* qr = card->findChild<QLabel*>(QStringLiteral("tableQr"))) {
-        const QString link = tableLink(tableId);
-        qr->setPixmap(QPixmap::fromImage(online_admin::qrImage(link, 120)));
-        qr->setProperty("qrText", link);
-      }
+    drawTableCode(tableId);
+  }
+}
+
+void OnlineOrderAdminPage::drawTableCode(const QString& tableId) {
+  for (QWidget* card : findChildren<QWidget*>(QStringLiteral("tableCard"))) {
+    if (card->property("tableId").toString() != tableId) continue;
+    if (auto* qr = card->findChild<QLabel*>(QStringLiteral("tableQr"))) {
+      const QString link = tableLink(tableId);
+      qr->setPixmap(QPixmap::fromImage(online_admin::qrImage(link, 120)));
+      qr->setProperty("qrText", link);
     }
   }
+}
+
+QCoro::Task<bool> OnlineOrderAdminPage::_renewTableLinks(std::vector<std::string> ids) {
+  if (ids.empty()) co_return false;
+  QPointer<OnlineOrderAdminPage> self(this);
+  const QString title = ids.size() == 1
+                            ? QStringLiteral("New link for ") + tableLabel(tableName(onlineOrderText(ids[0]))) + "?"
+                            : QStringLiteral("New links for all tables?");
+  if (!deps_.confirm(this, title, QStringLiteral("Guests holding the old code will need to scan again."),
+                     QStringLiteral("New link")) ||
+      !self)
+    co_return false;
+  QString error = QStringLiteral("no backend");
+  if (deps_.client) {
+    Json tables = Json::array();
+    for (const std::string& id : ids) tables.push_back(id);
+    const QString function = QStringLiteral("renew_table_link_tokens");
+    auto call = deps_.client->rpc(function, Json{{"p_store_id", deps_.storeId.toStdString()}, {"p_table_ids", tables}});
+    auto reply = co_await call.execute();
+    if (!self) co_return false;
+    if (reply.ok() && reply->data.is_object()) {
+      for (const std::string& id : ids) {
+        const Json& token = reply->data.contains(id) ? reply->data[id] : Json();
+        if (!token.is_string()) continue;
+        const QString tableId = onlineOrderText(id);
+        tableTokens_[tableId] = QString::fromStdString(token.get<std::string>());
+        drawTableCode(tableId);
+      }
+      snack(ids.size() == 1 ? QStringLiteral("New link made for ") + tableLabel(tableName(onlineOrderText(ids[0])))
+                            : QStringLiteral("New links made for all tables"),
+            std::nullopt, 2000);
+      co_return true;
+    }
+    error = reply.ok() ? QStringLiteral("no tokens") : reply.error().toString();
+  }
+  snack(QStringLiteral("Failed to make a new link: ") + error, ui::paletteFor(deps_.page.shell->themeData()).error);
+  co_return false;
 }
 
 QString OnlineOrderAdminPage::tableName(const QString& tableId) const {
@@ -527,8 +573,15 @@ QWidget* OnlineOrderAdminPage::buildTableCard(QWidget* parent, const QString& ta
   connect(copy, &QToolButton::clicked, this, [this, tableId] {
     copyLink(tableLink(tableId), QStringLiteral("URL copied for ") + tableLabel(tableName(tableId)));
   });
+  auto* renew = new QToolButton(card);
+  renew->setObjectName(QStringLiteral("newLink"));
+  renew->setText(QStringLiteral("↻"));
+  renew->setToolTip(QStringLiteral("New link"));
+  ui::setRole(renew, "tonal");
+  connect(renew, &QToolButton::clicked, this, [this, tableId] { (void)_renewTableLinks({tableId.toStdString()}); });
   buttons->addWidget(view);
   buttons->addWidget(copy);
+  buttons->addWidget(renew);
   buttons->addStretch(1);
   column->addLayout(buttons);
   return card;

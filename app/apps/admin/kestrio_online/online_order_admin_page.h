@@ -55,6 +55,10 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   // Each table's token for its link, made by the backend on first ask; the cards' codes
   // are drawn again with it.
   QCoro::Task<> _fetchTableTokens();
+  // Withdraws the links of the given tables after staff confirm: the backend makes each
+  // a new token, the old codes stop working at once, and the cards show the new codes.
+  // True when new links were made.
+  QCoro::Task<bool> _renewTableLinks(std::vector<std::string> tableIds);
   QCoro::Task<> _confirmToggle(std::string key, bool current);
   QCoro::Task<bool> _save();
   // Shows the table's QR dialog; it deletes itself when closed.
@@ -90,6 +94,7 @@ class OnlineOrderAdminPage : public OptionsPageFrame {
   QWidget* buildTableCard(QWidget* parent, const QString& tableId);
   void showChannels();
   void copyLink(const QString& link, const QString& message);
+  void drawTableCode(const QString& tableId);
 
   OnlineOrderAdminPageDeps deps_;
   QTabWidget* tabs_ = nullptr;

@@ -4,7 +4,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QUuid>
 
 #include "app/apps/admin/common/test/admin_page_fixture.h"
 #include "app/apps/admin/kestrio_online/online_order_admin_page.h"
@@ -236,6 +239,92 @@ TEST_F(OnlineRecord, TheTableLinksCarryTheTablesToken) {
                     Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", "T5"}})
                    .isEmpty())
       << "only the store's members get a table's token";
+}
+
+// "New link" withdraws a table's link: the old token is refused at once, the new one is
+// taken, and the card shows the new code; staff are asked first.
+TEST_F(OnlineRecord, ANewLinkWithdrawsTheOldCodeAtOnce) {
+  f.setData(f.context->documents().house(), Json{{"T5", {{"kind", "TABLE"}}}, {"T6", {{"kind", "TABLE"}}}});
+  delete page;
+  OnlineOrderAdminPageDeps deps;
+  deps.page = f.deps(f.context->documents().scanAndOrderAdmin());
+  deps.house = &f.context->documents().house();
+  deps.client = member->client.get();
+  deps.storeId = storeId;
+  deps.webBase = "https://guests.example";
+  std::vector<QString> asked;
+  deps.confirm = [&](QWidget*, const QString& title, const QString& text, const QString& action) {
+    asked.push_back(title + " | " + text + " | " + action);
+    return answer;
+  };
+  page = new OnlineOrderAdminPage(std::move(deps));
+  f.host(page, QSize(1000, 900));
+  waitUntil([&] { return page->tableLink("T5").contains("&token=") && page->tableLink("T6").contains("&token="); });
+  auto tokenOf = [&](const char* table) { return page->tableLink(table).section("&token=", 1); };
+  auto card = [&](const char* table) -> QWidget* {
+    for (QWidget* c : page->findChildren<QWidget*>("tableCard"))
+      if (c->property("tableId").toString() == table) return c;
+    return nullptr;
+  };
+  auto code = [&](const char* table) { return card(table)->findChild<QLabel*>("tableQr")->pixmap().toImage(); };
+  // A guest's open order at T5, found only with the table's token.
+  const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  harness().query("INSERT INTO app_public.online_order_tb (uuid, store_id, table_id, status, data) "
+                  "VALUES ($1, $2::uuid, 'T5', 'submitted', '{}'::jsonb)",
+                  {uuid, storeId});
+  auto guestFinds = [&](const QString& token) {
+    supabase::SupabaseOptions options;
+    options.url = harness().url();
+    options.anonKey = harness().anonKey();
+    options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+    supabase::SupabaseClient guest(options);
+    auto reply = awaitTask(guest.rpc("get_online_order_for_table",
+                                     Json{{"p_store_id", storeId.toStdString()}, {"p_table_id", "T5"},
+                                          {"p_cutoff", "2000-01-01T00:00:00"}, {"p_table_token", token.toStdString()}})
+                               .execute());
+    return reply.ok() && reply->data.is_object() && reply->data.value("uuid", "") == uuid.toStdString();
+  };
+  const QString old5 = tokenOf("T5"), old6 = tokenOf("T6");
+  const QImage oldCode = code("T5");
+  ASSERT_TRUE(guestFinds(old5));
+
+  // Staff who do not confirm keep the link.
+  answer = false;
+  card("T5")->findChild<QToolButton*>("newLink")->click();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "New link for Table T5? | Guests holding the old code will need to scan again. | New link");
+  QTest::qWait(50);
+  EXPECT_EQ(tokenOf("T5"), old5);
+  EXPECT_TRUE(guestFinds(old5));
+
+  answer = true;
+  card("T5")->findChild<QToolButton*>("newLink")->click();
+  waitUntil([&] { return tokenOf("T5") != old5; });
+  const QString new5 = tokenOf("T5");
+  EXPECT_EQ(new5.size(), 32);
+  EXPECT_FALSE(guestFinds(old5)) << "the old code stops working at once";
+  EXPECT_TRUE(guestFinds(new5));
+  EXPECT_EQ(tokenOf("T6"), old6) << "another table keeps its link";
+  EXPECT_EQ(card("T5")->findChild<QLabel*>("tableQr")->property("qrText").toString(), page->tableLink("T5"));
+  EXPECT_NE(code("T5"), oldCode) << "the card shows the new code";
+
+  // For all tables at once.
+  page->findChild<QPushButton*>("newLinks")->click();
+  EXPECT_EQ(asked.back(), "New links for all tables? | Guests holding the old code will need to scan again. | New link");
+  waitUntil([&] { return tokenOf("T5") != new5 && tokenOf("T6") != old6; });
+  EXPECT_FALSE(guestFinds(new5));
+  EXPECT_TRUE(guestFinds(tokenOf("T5")));
+  const Json stored = harness().query(
+      "SELECT table_tokens ->> 'T5' AS t5, table_tokens ->> 'T6' AS t6 FROM app_public.online_settings WHERE store_id = $1",
+      {storeId});
+  EXPECT_EQ(stored[0]["t5"], tokenOf("T5").toStdString());
+  EXPECT_EQ(stored[0]["t6"], tokenOf("T6").toStdString());
+
+  // Only the store's members withdraw its links.
+  EXPECT_FALSE(call(*outsider->client, "renew_table_link_tokens",
+                    Json{{"p_store_id", storeId.toStdString()}, {"p_table_ids", Json::array({"T5"})}})
+                   .isEmpty());
+  EXPECT_TRUE(guestFinds(tokenOf("T5"))) << "an outsider changed nothing";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the test cards, and guest daily numbers.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -219,15 +221,17 @@ TEST_F(GuestCardPaymentsBackend, AMagensaChargeKeepsNoCardNumberAndMatchesTheGue
 
 TEST_F(GuestCardPaymentsBackend, GuestDailyNumbersAndWhoMayCallThePaymentFunctions) {
   QString error;
+  // A guest draws numbers for the current business day only.
+  const std::string today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toStdString();
   const Json first = guestPayRpc(*guest->client, "next_daily_seq",
-                                 Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", "2026-12-17:scanorder"},
+                                 Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", today + ":scanorder"},
                                       {"p_start", 100}},
                                  &error);
   EXPECT_EQ(first, 100) << error.toStdString();
   EXPECT_EQ(guestPayRpc(*guest->client, "next_daily_seq",
-                        Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", "2026-12-17:scanorder"}, {"p_start", 100}}),
+                        Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", today + ":scanorder"}, {"p_start", 100}}),
             101);
-  for (const char* series : {"2026-12-17", "2026-12-17:dinein", "2026-12-17:scanorder; x"}) {
+  for (const std::string& series : {today, today + ":dinein", today + ":scanorder; x"}) {
     error.clear();
     EXPECT_EQ(guestPayRpc(*guest->client, "next_daily_seq",
                           Json{{"p_store_id", storeId.toStdString()}, {"p_y_m_d", series}, {"p_start", 1}}, &error),
@@ -243,7 +247,7 @@ TEST_F(GuestCardPaymentsBackend, GuestDailyNumbersAndWhoMayCallThePaymentFunctio
   const QString closed = createStore({staff.get()});
   error.clear();
   EXPECT_EQ(guestPayRpc(*guest->client, "next_daily_seq",
-                        Json{{"p_store_id", closed.toStdString()}, {"p_y_m_d", "2026-12-17:scanorder"}, {"p_start", 100}},
+                        Json{{"p_store_id", closed.toStdString()}, {"p_y_m_d", today + ":scanorder"}, {"p_start", 100}},
                         &error),
             nullptr)
       << "a store without a published online record";

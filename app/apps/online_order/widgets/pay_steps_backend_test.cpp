@@ -295,10 +295,14 @@ TEST_F(PayStepsBackend, TheGuestReceiptRuleCoversWebOrders) {
   ASSERT_TRUE(waitUntil([&] { return !paid.empty(); }, 15000));
   const Json order = *paid[0].order;
 
-  // Anonymous: the receipt of the store's web order goes out.
+  // Anonymous, without the order's secret, sends nothing; the guest who placed the
+  // web order sends its receipt.
   auto anon = anonymous();
-  DeliveryResult text = payStepsRun(
+  DeliveryResult foreign = payStepsRun(
       ReceiptDeliveryService::sendPublicTextReceipt(*anon, kPayStepsBase, order, "+15550007001", storeId, "Noodle Bar"));
+  EXPECT_FALSE(foreign.ok());
+  DeliveryResult text = payStepsRun(
+      ReceiptDeliveryService::sendPublicTextReceipt(*client, kPayStepsBase, order, "+15550007001", storeId, "Noodle Bar"));
   ASSERT_TRUE(text.ok()) << text.message();
   EXPECT_EQ(payStepsOutboxLast()["recipient"], "+15550007001");
 
