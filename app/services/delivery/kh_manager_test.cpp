@@ -142,13 +142,13 @@ class FakeKhApi final : public KhApi {
   std::vector<std::pair<std::string, int>> accepts;
   bool refuseAccept = false;
   int catchUps = 0;
-  QTimer* acceptGate = nullptr;  // when set, an accept answers once it fires
+  delivery_test::Gate* acceptGate = nullptr;  // when set, an accept answers once it opens
 
   QCoro::Task<Json> getMenu() override { co_return Json::object(); }
   QCoro::Task<Json> getStore() override { co_return Json::object(); }
   QCoro::Task<Json> acceptOrder(QString id, int prep) override {
     accepts.emplace_back(id.toStdString(), prep);
-    if (acceptGate) co_await qCoro(acceptGate, &QTimer::timeout);
+    if (acceptGate) co_await acceptGate->wait();
     if (refuseAccept) throw std::runtime_error("kh-api-proxy error: closed");
     co_return Json{{"result", "ok"}};
   }
@@ -192,11 +192,12 @@ class FakeHandler final : public IncomingOrderHandler {
   std::shared_ptr<std::vector<Handed>> handed = std::make_shared<std::vector<Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
   std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);  // stored, but the kitchen has it not
-  std::shared_ptr<QTimer*> gate = std::make_shared<QTimer*>(nullptr);  // when set, a hand-over waits for it
+  // When set, a hand-over waits for it.
+  std::shared_ptr<delivery_test::Gate*> gate = std::make_shared<delivery_test::Gate*>(nullptr);
   std::shared_ptr<int> calls = std::make_shared<int>(0);
   QCoro::Task<bool> handleIncoming(std::string id, Json order, std::optional<bool> autoStation) override {
     ++*calls;
-    if (QTimer* wait = *gate) co_await qCoro(wait, &QTimer::timeout);
+    if (delivery_test::Gate* wait = *gate) co_await wait->wait();
     if (*failuresLeft > 0) {
       --*failuresLeft;
       throw std::runtime_error("kitchen printer offline");
@@ -287,7 +288,7 @@ class KhIntake : public ::testing::Test {
   std::shared_ptr<std::vector<FakeHandler::Handed>> handed = std::make_shared<std::vector<FakeHandler::Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
   std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);
-  std::shared_ptr<QTimer*> handOverGate = std::make_shared<QTimer*>(nullptr);
+  std::shared_ptr<delivery_test::Gate*> handOverGate = std::make_shared<delivery_test::Gate*>(nullptr);
   std::shared_ptr<int> handOvers = std::make_shared<int>(0);
   std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
   bool noHandler = false;
@@ -529,15 +530,15 @@ TEST_F(KhIntake, MissingKeyOrStationCleansUpAndStopThenStartChecksAfresh) {
 // late answer touches nothing of it, and the order was not counted as taken in, so the
 // next start hands it over, without a second accept.
 TEST_F(KhIntake, AManagerDisposedDuringADelayedAcceptLeavesTheOrderForTheNextStart) {
-  QTimer gate;
-  gate.setSingleShot(true);
+  delivery_test::Gate gate;
   api.acceptGate = &gate;
   api.add("kh-20");
   open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return api.accepts.size() == 1; }, 5000));
+  ASSERT_EQ(api.accepts.size(), 1u);
+  ASSERT_EQ(gate.waiting(), 1u);
   manager->dispose();
   manager.reset();
-  gate.start(0);  // KitchenHub answers after the store has gone
+  gate.open();  // KitchenHub answers after the store has gone
   QTest::qWait(50);
   EXPECT_TRUE(handed->empty());
   EXPECT_EQ(api.status("kh-20"), "received");
@@ -558,8 +559,7 @@ TEST_F(KhIntake, AManagerDisposedDuringADelayedAcceptLeavesTheOrderForTheNextSta
 TEST_F(KhIntake, TheSameRowTwiceDuringAHandOverIsLeftToTheFirst) {
   retryEvery = std::chrono::milliseconds(50);
   open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
-  QTimer gate;
-  gate.setSingleShot(true);
+  delivery_test::Gate gate;
   *handOverGate = &gate;
   *refusalsLeft = 1;  // the first hand-over does not reach the kitchen
   api.add("kh-21");
@@ -573,7 +573,7 @@ TEST_F(KhIntake, TheSameRowTwiceDuringAHandOverIsLeftToTheFirst) {
   EXPECT_EQ(linesWith("KH: Order is being handed over: kh-21"), 2);
 
   *handOverGate = nullptr;
-  gate.start(0);  // the first hand-over is refused
+  gate.open();  // the first hand-over is refused
   ASSERT_TRUE(QTest::qWaitFor([&] { return handed->size() == 1; }, 5000)) << "the retry hands it over";
   ASSERT_TRUE(QTest::qWaitFor([&] { return api.status("kh-21") == "fetched"; }, 5000));
   EXPECT_EQ(api.accepts.size(), 1u) << "accepted once";

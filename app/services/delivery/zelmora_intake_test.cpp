@@ -30,7 +30,7 @@ struct ZelmoraIntakeSeen {
   int handOverFailures = 0;  // the next hand-overs that fail
   int handOverRefusals = 0;  // the next hand-overs that store the order but do not get it to the kitchen
   QTimer* acceptGate = nullptr;  // when set, an accept answers once it fires
-  QTimer* handOverGate = nullptr;  // when set, a hand-over waits for it
+  delivery_test::Gate* handOverGate = nullptr;  // when set, a hand-over waits for it
   int handOverCalls = 0;
   std::vector<std::string> handedOver;
   std::vector<Json> handedOrders;
@@ -63,7 +63,7 @@ class ZelmoraIntakeHandler final : public IncomingOrderHandler {
   QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
     EXPECT_EQ(isAutoStation, std::optional<bool>(true));
     ++seen_.handOverCalls;
-    if (QTimer* gate = seen_.handOverGate) co_await qCoro(gate, &QTimer::timeout);
+    if (delivery_test::Gate* gate = seen_.handOverGate) co_await gate->wait();
     if (seen_.handOverFailures > 0) {
       --seen_.handOverFailures;
       throw std::runtime_error("backend unreachable");
@@ -372,8 +372,7 @@ TEST_F(ZelmoraIntake, AnOrderNotHandedOverIsRetriedWithoutAFetch) {
 
 // The same order arriving again (the feed, a fetch) while its hand-over runs is left to it.
 TEST_F(ZelmoraIntake, TheSameOrderTwiceDuringAHandOverIsHandedOverOnce) {
-  QTimer gate;
-  gate.setSingleShot(true);
+  delivery_test::Gate gate;
   seen.handOverGate = &gate;
   manager.start();
   online(zelmoraIntakeOrder("z5"));
@@ -384,7 +383,7 @@ TEST_F(ZelmoraIntake, TheSameOrderTwiceDuringAHandOverIsHandedOverOnce) {
   EXPECT_EQ(seen.handOverCalls, 1);
   EXPECT_EQ(seen.accepted, std::vector<std::string>{"z5"});
   seen.handOverGate = nullptr;
-  gate.start(0);
+  gate.open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return seen.handedOver.size() == 1; }, 5000));
   QTest::qWait(50);
   EXPECT_EQ(seen.handOverCalls, 1);
