@@ -670,16 +670,7 @@ void SupabaseStoreParts::provide(StoreProviders& providers, StoreSession& sessio
     OrderSession* orders = all->read<OrderSession>();
     KitchenWork* work = all->read<KitchenWork>();
     if (!orders || !work) return nullptr;
-    SelfServiceKitchenDuty::Send send = [work](Json ticket, std::string orderId, OrderSession& session) {
-      KitchenSendOptions options;
-      options.autoPack = true;
-      options.forceUpsert = false;
-      // A kiosk guest has paid and waits: with the backend away the ticket goes out under
-      // the station's own number.
-      options.localNumberWhenUnreachable = true;
-      return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), session, *work, options);
-    };
-    SelfServiceKitchenDuty::Deps deps{*orders, *tasks, std::move(send)};
+    SelfServiceKitchenDuty::Deps deps{*orders, *tasks, SelfServiceKitchenDuty::storeSend(*work)};
     deps.station = [context] { return context->station().value_or(QString()).toStdString(); };
     return std::make_unique<SelfServiceKitchenDuty>(std::move(deps));
   });

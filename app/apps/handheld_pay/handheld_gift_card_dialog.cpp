@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include "app/apps/handheld_pay/handheld_pay_rules.h"
@@ -44,7 +45,11 @@ QCoro::Task<int> handheldDialogFinished(QDialog* dialog) {
 
 HandheldGiftCardDialog::HandheldGiftCardDialog(GiftCardService& service, std::string orderId, double amountDue,
                                                QWidget* parent)
-    : QDialog(parent), service_(service), orderId_(std::move(orderId)), due_(amountDue) {
+    : QDialog(parent),
+      service_(service),
+      orderId_(std::move(orderId)),
+      paymentId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()),
+      due_(amountDue) {
   setObjectName(QStringLiteral("handheldGiftCardDialog"));
   setModal(true);
   setWindowTitle(QStringLiteral("Gift Card Payment"));
@@ -242,7 +247,9 @@ QCoro::Task<> HandheldGiftCardDialog::processPayment() {
   // The amount goes to the backend as typed; the record shows two decimals.
   GiftCardTxOptions byOrder;
   byOrder.orderId = orderId_;
-  byOrder.refNumber = orderId_;
+  // The same reference on every try: a charge whose answer was lost is not taken twice.
+  byOrder.refNumber = reference();
+  const std::string paymentId = paymentId_;
   const std::function<void(Json)> onRedeemed = onRedeemed_;
   const GiftCardTxResult tx = co_await service_.transact(card.toStdString(), GiftCardTxType::REDEEM, amount, byOrder);
   if (tx.success) {
@@ -251,7 +258,8 @@ QCoro::Task<> HandheldGiftCardDialog::processPayment() {
                   {"amount", amount},
                   {"balance", balance},
                   {"new_balance", newBalance},
-                  {"tx_id", tx.txId}};
+                  {"tx_id", tx.txId},
+                  {"payment_id", paymentId}};
     if (onRedeemed) onRedeemed(redeemed);
     if (!self) co_return;
     result_ = std::move(redeemed);

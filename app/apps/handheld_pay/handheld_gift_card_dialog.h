@@ -40,7 +40,8 @@ class HandheldGiftCardDialog : public QDialog {
   ~HandheldGiftCardDialog() override;
 
   // Opens the dialog and waits until it closes: {card_number, amount, balance,
-  // new_balance, tx_id} once redeemed, none when cancelled.
+  // new_balance, tx_id, payment_id} once redeemed (the payment record takes
+  // `payment_id` as its id), none when cancelled.
   static QCoro::Task<std::optional<Json>> run(HandheldGiftCardDialog* dialog);
 
   QCoro::Task<> searchCard();
@@ -50,6 +51,10 @@ class HandheldGiftCardDialog : public QDialog {
   void setOnRedeemed(std::function<void(Json)> sink) { onRedeemed_ = std::move(sink); }
 
   const std::optional<Json>& redeemed() const { return result_; }
+  // The payment this dialog charges for, made with the dialog; every try charges under
+  // its reference "PAY-<payment id>", so a try again after a lost answer is charged once.
+  const std::string& paymentId() const { return paymentId_; }
+  std::string reference() const { return "PAY-" + paymentId_; }
   const std::optional<QString>& message() const { return message_; }
   const std::optional<double>& balance() const { return balance_; }
   const std::optional<QString>& foundCardNumber() const { return foundCardNumber_; }
@@ -74,6 +79,7 @@ class HandheldGiftCardDialog : public QDialog {
 
   GiftCardService& service_;
   std::string orderId_;
+  std::string paymentId_;
   double due_;
   std::optional<QString> foundCardNumber_;
   std::optional<double> balance_;

@@ -127,7 +127,8 @@ TEST_F(HandheldPayBackend, LookUpAndAmountChecks) {
   QCoro::waitFor(std::move(redeem));
   ASSERT_TRUE(dialog.redeemed().has_value());
   EXPECT_EQ(balanceOf("7002"), "70.00");
-  EXPECT_EQ(lastRedeemRef("7002"), "o-typed") << "the order is the reference";
+  EXPECT_EQ(lastRedeemRef("7002"), "PAY-" + dialog.paymentId()) << "the payment's own reference";
+  EXPECT_EQ((*dialog.redeemed())["payment_id"], dialog.paymentId()) << "the record takes the payment's id";
 }
 
 // A shown handheld station paying an order by gift card, the dialog driven as an operator would.

@@ -383,7 +383,9 @@ QCoro::Task<> handheldGiftCardRun(HandheldPayRun run, Json redeemed) {
   r.newBalance = safeFloat(handheldPayAt(redeemed, "new_balance"));
   const Json& tx = handheldPayAt(redeemed, "tx_id");
   if (!tx.is_null()) r.txId = handheldPayString(tx).toStdString();
-  const Json record = hp::giftCardRecord(payTemplate(run.orderId, handheldPayContext(run.env)), r);
+  Json record = hp::giftCardRecord(payTemplate(run.orderId, handheldPayContext(run.env)), r);
+  // The payment the dialog charged for, by its id.
+  if (const Json& id = handheldPayAt(redeemed, "payment_id"); id.is_string()) record["id"] = id;
   const RecordedPayment outcome = co_await handheldRecord(run, record, PayMethod::gift_card);
   HandheldPaySuccess shown;
   shown.paidAmount = r.amount;

@@ -258,8 +258,31 @@ TEST_F(KhBackend, RowsTheIntakeIgnoresOrFailsOn) {
   EXPECT_EQ(handed->size(), 1u) << "taken in once";
 }
 
+// KitchenHub's accepts counted on their way to the real proxy.
+class KhCountingService final : public KhApi {
+ public:
+  KhCountingService(std::unique_ptr<KhApi> real, std::shared_ptr<int> accepts)
+      : real_(std::move(real)), accepts_(std::move(accepts)) {}
+  QCoro::Task<Json> getMenu() override { return real_->getMenu(); }
+  QCoro::Task<Json> getStore() override { return real_->getStore(); }
+  QCoro::Task<Json> acceptOrder(QString id, int prep) override {
+    ++*accepts_;
+    return real_->acceptOrder(id, prep);
+  }
+  QCoro::Task<> markOrderFetched(QString id) override { return real_->markOrderFetched(id); }
+  QCoro::Task<std::vector<Json>> fetchReceivedOrders(std::vector<QString> s) override {
+    return real_->fetchReceivedOrders(std::move(s));
+  }
+  QCoro::Task<std::optional<Json>> fetchOrderById(QString id) override { return real_->fetchOrderById(id); }
+
+ private:
+  std::unique_ptr<KhApi> real_;
+  std::shared_ptr<int> accepts_;
+};
+
 // The real hand-over: an order whose kitchen ticket the printer refused is not taken in;
-// with the printer back the next catch-up prints it once and marks the row.
+// with the printer back the retry, with nobody calling a catch-up, prints it once, marks
+// the row and accepts the order on KitchenHub once.
 TEST_F(KhBackend, AnOrderTheKitchenPrinterRefusedStaysReceivedAndPrintsOnceWhenItIsBack) {
   using kestrio::testing::LoopbackPrinter;
   Member ann = signIn("kh-kitchen-ann");
@@ -288,8 +311,12 @@ TEST_F(KhBackend, AnOrderTheKitchenPrinterRefusedStaysReceivedAndPrintsOnceWhenI
   std::optional<Json> settings = Json{{"api_key", "kh-s5"}, {"station", "S1"}};
   std::optional<QString> station = QStringLiteral("S1");
   DeliveryReaders readers{[&] { return settings; }, [&] { return station; }};
+  auto accepts = std::make_shared<int>(0);
   KhIntakeDeps deps;
-  deps.service = [&](const QString& key) { return std::make_unique<KhService>(key, store, *ann.client); };
+  deps.service = [&](const QString& key) -> std::unique_ptr<KhApi> {
+    return std::make_unique<KhCountingService>(std::make_unique<KhService>(key, store, *ann.client), accepts);
+  };
+  deps.retryEvery = std::chrono::milliseconds(300);
   deps.handler = [&](const QString& at) -> std::unique_ptr<IncomingOrderHandler> {
     OnlineOrderHandler::Deps h{orders, at};
     h.kitchen = &work;
@@ -305,18 +332,23 @@ TEST_F(KhBackend, AnOrderTheKitchenPrinterRefusedStaysReceivedAndPrintsOnceWhenI
     KhManager manager(readers, nullptr, deps);
     manager.start();
     ASSERT_TRUE(supabase::testing::waitUntil([&] { return manager.isInitialised(); }, 10000));
-    ASSERT_TRUE(supabase::testing::waitUntil([&] { return refused.size() == 1; }, 30000));
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return refused.size() >= 1; }, 30000));
     EXPECT_EQ(khRowStatus(*ann.client, "kh-order-5"), "received") << "the kitchen has not got it";
     EXPECT_TRUE(manager.processedOrderIds().empty());
 
-    LoopbackPrinter grill(port);  // the printer is back
+    EXPECT_EQ(manager.heldForRetry(), std::vector<std::string>{"kh-order-5"});
+
+    LoopbackPrinter grill(port);  // the printer is back; nobody calls a catch-up
     ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
-    QCoro::waitFor(manager.catchUp());
-    ASSERT_TRUE(supabase::testing::waitUntil([&] { return khRowStatus(*ann.client, "kh-order-5") == "fetched"; }, 10000));
-    QCoro::waitFor(manager.catchUp());
+    ASSERT_TRUE(supabase::testing::waitUntil([&] { return khRowStatus(*ann.client, "kh-order-5") == "fetched"; }, 30000));
     ASSERT_TRUE(supabase::testing::waitUntil([&] { return !grill.prints().empty(); }, 5000));
+    EXPECT_EQ(manager.processedOrderIds(), std::vector<std::string>{"kh-order-5"});
+    EXPECT_TRUE(manager.heldForRetry().empty());
+    QCoro::waitFor(manager.catchUp());
+    (void)supabase::testing::waitUntil([&] { return grill.prints().size() > 1; }, 1000);
     EXPECT_EQ(grill.prints().size(), 1u) << "one ticket";
     EXPECT_TRUE(grill.prints()[0].contains("Beef Pho"));
+    EXPECT_EQ(*accepts, 1) << "accepted on KitchenHub once";
   }
   orders.dispose();
 }

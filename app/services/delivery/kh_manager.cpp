@@ -48,6 +48,17 @@ std::string khManagerText(const Json& map, const char* key) {
   return settings::textOf(settings::member(map, key)).value_or(std::string());
 }
 
+// Adds an id to a list of the box, for a step whose manager has gone while it waited.
+void khManagerBoxAdd(LocalBox* box, const char* key, const std::string& id) {
+  if (!box || id.empty()) return;
+  std::vector<std::string> ids = processedIdsIn(box, key);
+  if (std::find(ids.begin(), ids.end(), id) != ids.end()) return;
+  Json list = Json::array();
+  for (const std::string& kept : ids) list.push_back(kept);
+  list.push_back(id);
+  if (!box->putSync(key, list).ok()) loge(kTag, QStringLiteral("KH: Could not save %1").arg(QLatin1String(key)));
+}
+
 }  // namespace
 
 KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhIntakeDeps deps, QObject* parent)
@@ -55,7 +66,10 @@ KhManager::KhManager(DeliveryReaders readers, std::shared_ptr<LocalBox> box, KhI
       box_(std::move(box)),
       deps_(std::move(deps)),
       processedOrderIds_(processedIdsIn(box_.get())),
-      acceptedOnKh_(processedIdsIn(box_.get(), kAcceptedKey)) {}
+      acceptedOnKh_(processedIdsIn(box_.get(), kAcceptedKey)) {
+  retry_.setInterval(deps_.retryEvery);
+  connect(&retry_, &QTimer::timeout, this, [this] { startDetached(retryHeld()); });
+}
 
 KhManager::~KhManager() { dispose(); }
 
@@ -199,28 +213,38 @@ QCoro::Task<> KhManager::processRow(std::string id, Json row) {
   if (!service) co_return;
   const QString rowId = QString::fromStdString(id);
   if (isProcessed(id)) {
+    release(id);
     co_await service->markOrderFetched(rowId);
     co_return;
   }
+  // The same row again while its hand-over runs: the running one finishes it.
+  if (handingOver_.count(id)) {
+    logd(kTag, QStringLiteral("KH: Order is being handed over"), rowId);
+    co_return;
+  }
+  handingOver_.insert(id);
   QPointer<KhManager> self(this);
-  bool done = false;
+  const quint64 generation = generation_;
+  Outcome outcome = Outcome::later;
   try {
     Json payload = settings::member(row, "raw_payload");
     if (payload.is_null()) payload = Json::object();
     if (!payload.is_object()) throw std::invalid_argument("raw_payload is no map");
     logd(kTag, QStringLiteral("KH: Processing kh_order"), rowId);
-    done = co_await handlePayload(std::move(payload));
+    outcome = co_await handlePayload(std::move(payload));
   } catch (const std::exception& e) {
     if (!self) co_return;
     loge(kTag, QStringLiteral("KH: Error processing kh_order"), QString::fromUtf8(e.what()));
-    unmarkProcessed(id);
   }
   if (!self) co_return;
-  // Only a row that is done with leaves "received": a failed one stays for the next catch-up.
-  if (done) co_await service->markOrderFetched(rowId);
+  handingOver_.erase(id);
+  if (outcome == Outcome::retry && generation == generation_) hold(id, std::move(row));
+  else release(id);
+  // Only a row that is done with leaves "received": a failed one stays for the next try.
+  if (outcome == Outcome::done) co_await service->markOrderFetched(rowId);
 }
 
-QCoro::Task<bool> KhManager::handlePayload(Json payload) {
+QCoro::Task<KhManager::Outcome> KhManager::handlePayload(Json payload) {
   const Json order = settings::member(payload, "order").is_object() ? settings::member(payload, "order") : Json::object();
   const bool paid = settings::member(order, "paid") == true;
   const std::string status = khManagerText(order, "status");
@@ -228,24 +252,22 @@ QCoro::Task<bool> KhManager::handlePayload(Json payload) {
   const QString shownId = QString::fromStdString(khId);
   if (!paid) {
     logd(kTag, QStringLiteral("KH: Order is not paid, ignoring"), shownId);
-    co_return true;
+    co_return Outcome::done;
   }
   if (status == "canceled") {
     logd(kTag, QStringLiteral("KH: Order canceled, ignoring"), shownId);
-    co_return true;
+    co_return Outcome::done;
   }
   if (isProcessed(khId)) {
     logd(kTag, QStringLiteral("KH: Duplicate order detected"), shownId);
-    co_return true;
+    co_return Outcome::done;
   }
-  markProcessed(khId);
   const std::optional<Json> settings = readers().readSettings();
   const std::optional<QString> station = readers().readStation();
   if (!settings || !station) {
     // Not taken in: the row stays "received" for a station that can.
     logw(kTag, QStringLiteral("KH: Settings or station missing, order %1 left for the next catch-up").arg(shownId));
-    unmarkProcessed(khId);
-    co_return false;
+    co_return Outcome::later;
   }
   Json mapped;
   try {
@@ -257,24 +279,24 @@ QCoro::Task<bool> KhManager::handlePayload(Json payload) {
   } catch (const std::exception& e) {
     loge(kTag, QStringLiteral("KH: Error processing order, removing %1 from processed set").arg(shownId),
          QString::fromUtf8(e.what()));
-    unmarkProcessed(khId);
-    co_return false;
+    co_return Outcome::later;
   }
   logd(kTag, QStringLiteral("KH order"), QString::fromStdString(khManagerText(mapped, "uuid")));
   logd(kTag, QStringLiteral("Auto-accepting order"), QString::fromStdString(settings::member(mapped, "daily_seq").dump()));
   const bool done = co_await acceptAndHandOver(std::move(mapped), khId);
-  if (!done) unmarkProcessed(khId);
-  co_return done;
+  co_return done ? Outcome::done : Outcome::retry;
 }
 
 // True only once the handler has the order in the kitchen's hands; a caller that gets
-// false leaves its row "received" for the next catch-up.
+// false leaves its row "received" for the next try.
 QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
   const std::string khStatus = khManagerText(order, "kh_status");
   const std::string khOrderId = khManagerText(order, "kh_order_id");
   const std::string id = khManagerText(order, "uuid");
   std::shared_ptr<KhApi> service = service_;
   std::shared_ptr<IncomingOrderHandler> handler = handler_;
+  // Held here, not through the manager: an answer may come after the store closed.
+  std::shared_ptr<LocalBox> box = box_;
   if (!settings::member(order, "data").is_object() || id.empty() || !handler) {
     loge(kTag, QStringLiteral("KH: Order %1 cannot be taken in (%2)")
                    .arg(QString::fromStdString(khId),
@@ -284,16 +306,23 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
   QPointer<KhManager> self(this);
   if (khStatus != "canceled" && service && !khOrderId.empty() && !isAcceptedOnKh(khOrderId)) {
     const int prep = khManagerPrepTime(readers().readSettings());
+    bool accepted = false;
     try {
       co_await service->acceptOrder(QString::fromStdString(khOrderId), prep);
-      if (!self) co_return false;
-      setAcceptedOnKh(khOrderId, true);
-      logi(kTag, QStringLiteral("KH: Accepted order on KitchenHub"), QString::fromStdString(khOrderId));
+      accepted = true;
     } catch (const std::exception& e) {
       // The order is paid by the provider: it is still taken in.
-      loge(kTag, QStringLiteral("KH: Error accepting order on KitchenHub"), QString::fromUtf8(e.what()));
+      if (self) loge(kTag, QStringLiteral("KH: Error accepting order on KitchenHub"), QString::fromUtf8(e.what()));
     }
-    if (!self) co_return false;
+    if (!self) {
+      // Gone while KitchenHub answered: the accept is remembered for the next start.
+      if (accepted) khManagerBoxAdd(box.get(), kAcceptedKey, khOrderId);
+      co_return false;
+    }
+    if (accepted) {
+      setAcceptedOnKh(khOrderId, true);
+      logi(kTag, QStringLiteral("KH: Accepted order on KitchenHub"), QString::fromStdString(khOrderId));
+    }
   }
   bool done = false;
   try {
@@ -301,19 +330,52 @@ QCoro::Task<bool> KhManager::acceptAndHandOver(Json order, std::string khId) {
     done = co_await handler->handleIncoming(id, std::move(order), autoStation);
   } catch (const std::exception& e) {
     if (!self) co_return false;
-    // Accepted on KitchenHub but not taken in: the next catch-up takes the row again.
+    // Accepted on KitchenHub but not taken in: tried again.
     loge(kTag, QStringLiteral("KH: Error handing over order %1").arg(QString::fromStdString(khId)),
          QString::fromUtf8(e.what()));
     co_return false;
   }
-  if (!self) co_return false;
-  if (!done) {
-    logw(kTag, QStringLiteral("KH: Order %1 not yet taken in; left for the next catch-up").arg(QString::fromStdString(khId)));
+  if (!self) {
+    // Taken in while the manager went: the next start takes it for processed.
+    if (done) khManagerBoxAdd(box.get(), kProcessedKey, khId);
     co_return false;
   }
+  if (!done) {
+    logw(kTag, QStringLiteral("KH: Order %1 not yet taken in; tried again later").arg(QString::fromStdString(khId)));
+    co_return false;
+  }
+  markProcessed(khId);
   if (!khOrderId.empty()) setAcceptedOnKh(khOrderId, false);
   logi(kTag, QStringLiteral("KH: Order accepted successfully"), QString::fromStdString(id));
   co_return true;
+}
+
+QCoro::Task<> KhManager::retryHeld() {
+  if (retrying_ || !isEnabled() || !initialised_ || !isAutoStation()) co_return;
+  retrying_ = true;
+  const std::map<std::string, Json> rows = held_;
+  QPointer<KhManager> self(this);
+  for (const auto& [id, row] : rows) {
+    co_await processRow(id, row);
+    if (!self) co_return;
+  }
+  retrying_ = false;
+}
+
+void KhManager::hold(const std::string& id, Json row) {
+  held_[id] = std::move(row);
+  if (!retry_.isActive()) retry_.start();
+}
+
+void KhManager::release(const std::string& id) {
+  held_.erase(id);
+  if (held_.empty()) retry_.stop();
+}
+
+std::vector<std::string> KhManager::heldForRetry() const {
+  std::vector<std::string> ids;
+  for (const auto& [id, row] : held_) ids.push_back(id);
+  return ids;
 }
 
 void KhManager::startDetached(QCoro::Task<> task) { QCoro::connect(std::move(task), this, [] {}); }
@@ -325,11 +387,6 @@ bool KhManager::isProcessed(const std::string& id) const {
 void KhManager::markProcessed(const std::string& id) {
   if (isProcessed(id)) return;
   processedOrderIds_.push_back(id);
-  saveProcessed();
-}
-
-void KhManager::unmarkProcessed(const std::string& id) {
-  std::erase(processedOrderIds_, id);
   saveProcessed();
 }
 
@@ -356,6 +413,9 @@ void KhManager::saveProcessed() {
 
 void KhManager::cleanup() {
   ++generation_;
+  // The catch-up of the next initialisation takes the held rows again.
+  held_.clear();
+  retry_.stop();
   service_.reset();
   handler_.reset();
   initialised_ = false;
@@ -378,6 +438,8 @@ void KhManager::dispose() {
   logd(kTag, QStringLiteral("Disposing KH manager..."));
   detachEvents();
   ++generation_;
+  held_.clear();
+  retry_.stop();
   service_.reset();
   handler_.reset();
   initialised_ = false;

@@ -3,11 +3,16 @@
 // KitchenHub orders wait as kh_orders rows and are announced as kh_order events on the
 // store's channel, addressed to that station. Each order is transformed, priced,
 // accepted on KitchenHub with the preparation time and handed to the incoming-order
-// handler once; its row is marked "fetched" once that is done, so a failed one is
-// taken again by the next catch-up.
+// handler once. Its id counts as processed, and its row is marked "fetched", only once
+// the handler has it; one it could not hand over is tried again every 30 s while it is
+// held, and by the next catch-up.
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,8 @@ struct KhIntakeDeps {
   // What the transformer reads of the store: the template input, the workflow data
   // and the kitchen routing (the station is filled in here).
   std::function<KhTransformInput()> transformInput;
+  // How often an order that could not be handed over is tried again.
+  std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
 };
 
 class KhManager : public DeliveryManager {
@@ -67,20 +74,29 @@ class KhManager : public DeliveryManager {
   bool isConnected() const;
   bool isInitialised() const { return initialised_; }
   const std::vector<std::string>& processedOrderIds() const { return processedOrderIds_; }
+  // The rows whose order could not be handed over, waiting for the next try, by id.
+  std::vector<std::string> heldForRetry() const;
 
  private:
+  enum class Outcome {
+    done,   // taken in, or deliberately ignored: the row leaves "received"
+    retry,  // not handed over: held and tried again
+    later,  // not taken in here now: the row waits for a later catch-up
+  };
   QCoro::Task<> reinitialise(QString key, QString station, Json settings);
   QCoro::Task<> onKhOrder(StoreEvent event);
   QCoro::Task<> processRow(std::string id, Json row);
-  // True when the row is done with: taken in, or deliberately ignored.
-  QCoro::Task<bool> handlePayload(Json payload);
+  QCoro::Task<Outcome> handlePayload(Json payload);
+  // True once the handler has the order; the order's id is then processed.
   QCoro::Task<bool> acceptAndHandOver(Json order, std::string khId);
+  QCoro::Task<> retryHeld();
+  void hold(const std::string& id, Json row);
+  void release(const std::string& id);
   void startDetached(QCoro::Task<> task);
   void cleanup();
   void detachEvents();
   bool isProcessed(const std::string& id) const;
   void markProcessed(const std::string& id);
-  void unmarkProcessed(const std::string& id);
   void saveProcessed();
   bool isAcceptedOnKh(const std::string& khOrderId) const;
   void setAcceptedOnKh(const std::string& khOrderId, bool accepted);
@@ -100,6 +116,11 @@ class KhManager : public DeliveryManager {
   std::string lastSettings_;
   std::shared_ptr<KhApi> service_;
   std::shared_ptr<IncomingOrderHandler> handler_;
+  // Rows being handed over now: a second arrival of one leaves it to the first.
+  std::set<std::string> handingOver_;
+  std::map<std::string, Json> held_;
+  QTimer retry_;
+  bool retrying_ = false;
 };
 
 }  // namespace kestrio

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "app/platform/local_box.h"
 #include "app/services/delivery/test/manager_fixture.h"
@@ -139,11 +142,13 @@ class FakeKhApi final : public KhApi {
   std::vector<std::pair<std::string, int>> accepts;
   bool refuseAccept = false;
   int catchUps = 0;
+  delivery_test::Gate* acceptGate = nullptr;  // when set, an accept answers once it opens
 
   QCoro::Task<Json> getMenu() override { co_return Json::object(); }
   QCoro::Task<Json> getStore() override { co_return Json::object(); }
   QCoro::Task<Json> acceptOrder(QString id, int prep) override {
     accepts.emplace_back(id.toStdString(), prep);
+    if (acceptGate) co_await acceptGate->wait();
     if (refuseAccept) throw std::runtime_error("kh-api-proxy error: closed");
     co_return Json{{"result", "ok"}};
   }
@@ -187,7 +192,12 @@ class FakeHandler final : public IncomingOrderHandler {
   std::shared_ptr<std::vector<Handed>> handed = std::make_shared<std::vector<Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
   std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);  // stored, but the kitchen has it not
+  // When set, a hand-over waits for it.
+  std::shared_ptr<delivery_test::Gate*> gate = std::make_shared<delivery_test::Gate*>(nullptr);
+  std::shared_ptr<int> calls = std::make_shared<int>(0);
   QCoro::Task<bool> handleIncoming(std::string id, Json order, std::optional<bool> autoStation) override {
+    ++*calls;
+    if (delivery_test::Gate* wait = *gate) co_await wait->wait();
     if (*failuresLeft > 0) {
       --*failuresLeft;
       throw std::runtime_error("kitchen printer offline");
@@ -233,9 +243,12 @@ class KhIntake : public ::testing::Test {
       h->handed = handed;
       h->failuresLeft = failuresLeft;
       h->refusalsLeft = refusalsLeft;
+      h->gate = handOverGate;
+      h->calls = handOvers;
       return h;
     };
     if (noHandler) d.handler = nullptr;
+    d.retryEvery = retryEvery;
     return d;
   }
   KhManager& open(Json settings, QString station) {
@@ -275,6 +288,9 @@ class KhIntake : public ::testing::Test {
   std::shared_ptr<std::vector<FakeHandler::Handed>> handed = std::make_shared<std::vector<FakeHandler::Handed>>();
   std::shared_ptr<int> failuresLeft = std::make_shared<int>(0);
   std::shared_ptr<int> refusalsLeft = std::make_shared<int>(0);
+  std::shared_ptr<delivery_test::Gate*> handOverGate = std::make_shared<delivery_test::Gate*>(nullptr);
+  std::shared_ptr<int> handOvers = std::make_shared<int>(0);
+  std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
   bool noHandler = false;
   QStringList keys;
   QStringList handlerStations;
@@ -508,6 +524,93 @@ TEST_F(KhIntake, MissingKeyOrStationCleansUpAndStopThenStartChecksAfresh) {
   manager->start();
   EXPECT_TRUE(manager->isInitialised());
   EXPECT_EQ(api.catchUps, before + 1);
+}
+
+// The manager goes (the store closes) while KitchenHub has not answered the accept: the
+// late answer touches nothing of it, and the order was not counted as taken in, so the
+// next start hands it over, without a second accept.
+TEST_F(KhIntake, AManagerDisposedDuringADelayedAcceptLeavesTheOrderForTheNextStart) {
+  delivery_test::Gate gate;
+  api.acceptGate = &gate;
+  api.add("kh-20");
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  ASSERT_EQ(api.accepts.size(), 1u);
+  ASSERT_EQ(gate.waiting(), 1u);
+  manager->dispose();
+  manager.reset();
+  gate.open();  // KitchenHub answers after the store has gone
+  QTest::qWait(50);
+  EXPECT_TRUE(handed->empty());
+  EXPECT_EQ(api.status("kh-20"), "received");
+  EXPECT_EQ(box->get(KhManager::kProcessedKey).value_or(Json::array()), Json::array()) << "not taken in";
+  EXPECT_EQ(box->get(KhManager::kAcceptedKey).value_or(Json::array()), Json::array({"kh-20"}))
+      << "the accept is remembered";
+
+  api.acceptGate = nullptr;
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  ASSERT_EQ(handed->size(), 1u);
+  EXPECT_EQ(api.accepts.size(), 1u) << "accepted once";
+  EXPECT_EQ(api.status("kh-20"), "fetched");
+  EXPECT_EQ(manager->processedOrderIds(), std::vector<std::string>{"kh-20"});
+}
+
+// A second arrival of a row (its event again, a catch-up) while its first hand-over runs
+// leaves it to the first: if that one fails, the row is still "received" and held.
+TEST_F(KhIntake, TheSameRowTwiceDuringAHandOverIsLeftToTheFirst) {
+  retryEvery = std::chrono::milliseconds(50);
+  open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+  delivery_test::Gate gate;
+  *handOverGate = &gate;
+  *refusalsLeft = 1;  // the first hand-over does not reach the kitchen
+  api.add("kh-21");
+  events.dispatch(khReceivedEvent("kh-21"));
+  ASSERT_EQ(*handOvers, 1);
+  events.dispatch(khReceivedEvent("kh-21"));
+  QCoro::waitFor(manager->catchUp());
+  EXPECT_EQ(*handOvers, 1) << "the second arrivals wait for the first";
+  EXPECT_EQ(api.status("kh-21"), "received") << "not marked while the hand-over runs";
+  EXPECT_TRUE(manager->processedOrderIds().empty());
+  EXPECT_EQ(linesWith("KH: Order is being handed over: kh-21"), 2);
+
+  *handOverGate = nullptr;
+  gate.open();  // the first hand-over is refused
+  ASSERT_TRUE(QTest::qWaitFor([&] { return handed->size() == 1; }, 5000)) << "the retry hands it over";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return api.status("kh-21") == "fetched"; }, 5000));
+  EXPECT_EQ(api.accepts.size(), 1u) << "accepted once";
+  EXPECT_TRUE(manager->heldForRetry().empty());
+  EXPECT_EQ(manager->processedOrderIds(), std::vector<std::string>{"kh-21"});
+}
+
+// The kitchen refuses (the handler stores the order but cannot print it), then takes it:
+// nobody calls a catch-up, the retry hands it over once.
+TEST_F(KhIntake, AnOrderNotHandedOverIsRetriedWithoutACatchUp) {
+  struct Case {
+    const char* name;
+    int failures;
+    int refusals;
+  } cases[] = {{"the kitchen has not got it", 0, 2}, {"the hand-over fails", 2, 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    retryEvery = std::chrono::milliseconds(50);
+    handed->clear();
+    api.accepts.clear();
+    *failuresLeft = c.failures;
+    *refusalsLeft = c.refusals;
+    const std::string id = "kh-3" + std::to_string(++n);
+    api.add(id);
+    open(Json{{"api_key", "KH-STORE"}, {"station", "S1"}}, "S1");
+    EXPECT_TRUE(handed->empty());
+    EXPECT_EQ(manager->heldForRetry(), std::vector<std::string>{id});
+    const int catchUps = api.catchUps;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handed->size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return api.status(id) == "fetched"; }, 5000));
+    EXPECT_EQ(api.catchUps, catchUps) << "no catch-up was needed";
+    EXPECT_EQ(api.accepts.size(), 1u) << "accepted once";
+    EXPECT_TRUE(manager->heldForRetry().empty()) << "nothing held: the retry stops";
+    QTest::qWait(150);
+    EXPECT_EQ(handed->size(), 1u) << "taken in once";
+  }
 }
 
 }  // namespace

@@ -77,6 +77,12 @@ class ZelmoraIntakeBackend : public events_test::BackendTest {
     orders = std::make_unique<OrderSession>(box, storeId.toStdString(), std::move(deps));
     (void)awaitTask(orders->load());
     socket = std::make_unique<ZelmoraWebSocketSession>(standIn.feedBase());
+    manager = std::make_unique<ZelmoraManager>(
+        DeliveryReaders{[] { return std::optional<Json>(Json{{"api_key", "zk-intake-key-000001"}, {"station", ""}}); },
+                        [] { return std::optional<QString>(QStringLiteral("front")); }},
+        *socket, intakeDeps());
+  }
+  ZelmoraIntakeDeps intakeDeps() {
     ZelmoraIntakeDeps d;
     d.service = [this](const QString& key) {
       return std::make_unique<ZelmoraService>(key, ZelmoraEndpoints{standIn.apiBase(), standIn.gatewayBase(), {}, {}},
@@ -95,10 +101,7 @@ class ZelmoraIntakeBackend : public events_test::BackendTest {
       return in;
     };
     d.box = box;
-    manager = std::make_unique<ZelmoraManager>(
-        DeliveryReaders{[] { return std::optional<Json>(Json{{"api_key", "zk-intake-key-000001"}, {"station", ""}}); },
-                        [] { return std::optional<QString>(QStringLiteral("front")); }},
-        *socket, std::move(d));
+    return d;
   }
   void TearDown() override {
     manager.reset();
@@ -176,17 +179,24 @@ TEST_F(ZelmoraIntakeBackend, AnOrderTheKitchenPrinterRefusedStaysAcceptedAndPrin
       [] { return KitchenStation{}; }, [] { return std::nullopt; }, [] { return Json::object(); }, {}, {}});
   routing = Json{{"i1", "Grill"}};
   QSignalSpy refused(work.get(), &KitchenWork::kitchenPrintFailed);
+  ZelmoraIntakeDeps d = intakeDeps();
+  d.retryEvery = std::chrono::milliseconds(300);
+  manager = std::make_unique<ZelmoraManager>(
+      DeliveryReaders{[] { return std::optional<Json>(Json{{"api_key", "zk-intake-key-000001"}, {"station", ""}}); },
+                      [] { return std::optional<QString>(QStringLiteral("front")); }},
+      *socket, std::move(d));
   standIn.addPending(zelmoraBackendOrder("z-e2e-3"));
   manager->start();
-  ASSERT_TRUE(waitUntil([&] { return refused.size() == 1; }, 30000));
+  ASSERT_TRUE(waitUntil([&] { return refused.size() >= 1; }, 30000));
   ASSERT_TRUE(waitUntil([&] { return standIn.accepted().size() == 1; }, 5000));
   EXPECT_TRUE(manager->acceptedOrders().contains("z-e2e-3")) << "kept for the next fetch";
   EXPECT_FALSE(processed("z-e2e-3"));
 
-  LoopbackPrinter grill(port);  // the printer is back
+  // The printer is back; nobody fetches (no auto-fetch is set) and no feed message comes.
+  LoopbackPrinter grill(port);
   ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
-  QCoro::waitFor(manager->fetchOrders());
-  ASSERT_TRUE(waitUntil([&] { return processed("z-e2e-3"); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return processed("z-e2e-3"); }, 30000));
+  EXPECT_FALSE(manager->isRetrying());
   EXPECT_FALSE(manager->acceptedOrders().contains("z-e2e-3"));
   QCoro::waitFor(manager->fetchOrders());
   ASSERT_TRUE(waitUntil([&] { return !grill.prints().empty(); }, 5000));

@@ -30,6 +30,8 @@ struct ZelmoraIntakeSeen {
   int handOverFailures = 0;  // the next hand-overs that fail
   int handOverRefusals = 0;  // the next hand-overs that store the order but do not get it to the kitchen
   QTimer* acceptGate = nullptr;  // when set, an accept answers once it fires
+  delivery_test::Gate* handOverGate = nullptr;  // when set, a hand-over waits for it
+  int handOverCalls = 0;
   std::vector<std::string> handedOver;
   std::vector<Json> handedOrders;
   std::vector<std::string> unsynced;
@@ -60,6 +62,8 @@ class ZelmoraIntakeHandler final : public IncomingOrderHandler {
   explicit ZelmoraIntakeHandler(ZelmoraIntakeSeen& seen) : seen_(seen) {}
   QCoro::Task<bool> handleIncoming(std::string orderId, Json order, std::optional<bool> isAutoStation) override {
     EXPECT_EQ(isAutoStation, std::optional<bool>(true));
+    ++seen_.handOverCalls;
+    if (delivery_test::Gate* gate = seen_.handOverGate) co_await gate->wait();
     if (seen_.handOverFailures > 0) {
       --seen_.handOverFailures;
       throw std::runtime_error("backend unreachable");
@@ -326,6 +330,64 @@ TEST_F(ZelmoraIntake, StopThenStartChecksAfresh) {
   EXPECT_TRUE(manager.isInitialised());
   ASSERT_EQ(seen.exclusions.size(), 2u);
   EXPECT_TRUE(seen.exclusions[1].empty());
+}
+
+// An order accepted but not handed over (the kitchen refused it, the backend was away) is
+// tried again on the retry, with no fetch and no feed message: handed over once,
+// accepted once, and the retry stops once the box keeps nothing.
+TEST_F(ZelmoraIntake, AnOrderNotHandedOverIsRetriedWithoutAFetch) {
+  struct Case {
+    const char* name;
+    int failures;
+    int refusals;
+  } cases[] = {{"the kitchen has not got it", 0, 2}, {"the hand-over fails", 2, 0}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZelmoraIntakeSeen fresh;
+    seen = fresh;
+    const std::string id = "z4" + std::to_string(++n);
+    seen.pending = {zelmoraIntakeOrder(id)};
+    seen.handOverFailures = c.failures;
+    seen.handOverRefusals = c.refusals;
+    ZelmoraIntakeDeps d = deps();
+    d.retryEvery = std::chrono::milliseconds(50);
+    FeedSession feed;
+    ZelmoraManager retrying(readersOf(in), feed, std::move(d));
+    retrying.start();
+    EXPECT_TRUE(seen.handedOver.empty());
+    EXPECT_TRUE(retrying.acceptedOrders().contains(id));
+    EXPECT_TRUE(retrying.isRetrying());
+    seen.pending.clear();  // accepted: Zelmora lists it no more
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.handedOver.size() == 1; }, 5000));
+    EXPECT_EQ(seen.handedOver, std::vector<std::string>{id});
+    EXPECT_EQ(seen.exclusions.size(), 1u) << "no fetch but the start's";
+    EXPECT_EQ(seen.accepted, std::vector<std::string>{id}) << "accepted once";
+    EXPECT_FALSE(retrying.acceptedOrders().contains(id));
+    EXPECT_FALSE(retrying.isRetrying());
+    QTest::qWait(150);
+    EXPECT_EQ(seen.handedOver.size(), 1u);
+  }
+}
+
+// The same order arriving again (the feed, a fetch) while its hand-over runs is left to it.
+TEST_F(ZelmoraIntake, TheSameOrderTwiceDuringAHandOverIsHandedOverOnce) {
+  delivery_test::Gate gate;
+  seen.handOverGate = &gate;
+  manager.start();
+  online(zelmoraIntakeOrder("z5"));
+  ASSERT_EQ(seen.handOverCalls, 1);
+  online(zelmoraIntakeOrder("z5"));
+  seen.pending = {zelmoraIntakeOrder("z5")};
+  QCoro::waitFor(manager.fetchOrders());
+  EXPECT_EQ(seen.handOverCalls, 1);
+  EXPECT_EQ(seen.accepted, std::vector<std::string>{"z5"});
+  seen.handOverGate = nullptr;
+  gate.open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return seen.handedOver.size() == 1; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(seen.handOverCalls, 1);
+  EXPECT_EQ(manager.processedOrderIds(), std::vector<std::string>{"z5"});
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ ZelmoraManager::ZelmoraManager(DeliveryReaders readers, ZelmoraWebSocketSession&
   // The connection flag is part of what this manager shows.
   connect(&socket, &ZelmoraWebSocketSession::changed, this, &ZelmoraManager::changed);
   connect(&autoFetch_, &QTimer::timeout, this, [this] { startDetached(fetchOrders()); });
+  retry_.setInterval(deps_.retryEvery);
+  connect(&retry_, &QTimer::timeout, this, [this] {
+    handOverAccepted();
+    retryWhileKept();
+  });
 }
 
 ZelmoraManager::~ZelmoraManager() { dispose(); }
@@ -206,6 +211,7 @@ QCoro::Task<> ZelmoraManager::acceptAndProcess(std::string id, Json order) {
   }
   if (!self) co_return;
   inFlight_.erase(id);
+  if (!isDisposed() && generation == generation_) retryWhileKept();
   emit changed();
 }
 
@@ -227,6 +233,15 @@ Json ZelmoraManager::acceptingOrders() const { return zelmoraBoxOrders(deps_.box
 void ZelmoraManager::dropAccepted(const std::string& id) {
   if (!zelmoraBoxSet(deps_.box.get(), kAcceptedKey, id, std::nullopt))
     loge(kZelmoraManagerTag, QStringLiteral("Could not drop a handed-over order"), QString::fromStdString(id));
+}
+
+void ZelmoraManager::retryWhileKept() {
+  const bool kept = !acceptedOrders().empty() || !acceptingOrders().empty();
+  if (kept && handler_ && isEnabled() && !isDisposed()) {
+    if (!retry_.isActive()) retry_.start();
+  } else {
+    retry_.stop();
+  }
 }
 
 void ZelmoraManager::onMessage(const ZelmoraMessage& message) {
@@ -312,6 +327,7 @@ bool ZelmoraManager::isProcessed(const std::string& id) const {
 void ZelmoraManager::cleanup() {
   unsubscribeFeed();
   autoFetch_.stop();
+  retry_.stop();
   ++generation_;
   service_.reset();
   handler_.reset();
@@ -338,6 +354,7 @@ void ZelmoraManager::dispose() {
   logd(kZelmoraManagerTag, QStringLiteral("Disposing Zelmora manager..."));
   unsubscribeFeed();
   autoFetch_.stop();
+  retry_.stop();
   ++generation_;
   if (socket_) disconnect(socket_, nullptr, this, nullptr);
   disposeIntake();

@@ -3,9 +3,11 @@
 // this station takes Zelmora orders: the station the settings name, or every station
 // when they name none. With a key it fetches today's pending orders, listens to the
 // feed and fetches again every `auto_fetch` minutes; each order is accepted on Zelmora
-// and handed to the incoming-order handler once.
+// and handed to the incoming-order handler once; one it could not hand over is tried
+// again every 30 s while it is kept, and at every fetch.
 #include <QPointer>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -34,6 +36,8 @@ struct ZelmoraIntakeDeps {
   // Keeps the orders accepted on Zelmora and not yet handed over.
   std::shared_ptr<LocalBox> box;
   std::function<QDateTime()> now;
+  // How often a kept order that could not be handed over is tried again.
+  std::chrono::milliseconds retryEvery{std::chrono::seconds(30)};
 };
 
 class ZelmoraManager : public DeliveryManager {
@@ -71,6 +75,8 @@ class ZelmoraManager : public DeliveryManager {
   bool isAutoFetchEnabled() const;
   // The running periodic fetch's interval, or 0.
   int autoFetchIntervalMs() const { return autoFetch_.isActive() ? autoFetch_.interval() : 0; }
+  // Whether kept orders wait for the next try of their hand-over.
+  bool isRetrying() const { return retry_.isActive(); }
   const std::vector<std::string>& processedOrderIds() const { return processed_; }
   // The accepted orders still to hand over, by id.
   Json acceptedOrders() const;
@@ -91,6 +97,8 @@ class ZelmoraManager : public DeliveryManager {
   bool isProcessed(const std::string& id) const;
   Json transform(const Json& zelmoraOrder, const Json& settings) const;
   void dropAccepted(const std::string& id);
+  // Runs the retry while the box keeps an order not handed over, stops it when none.
+  void retryWhileKept();
 
   QPointer<ZelmoraWebSocketSession> socket_;
   ZelmoraIntakeDeps deps_;
@@ -103,6 +111,7 @@ class ZelmoraManager : public DeliveryManager {
   std::shared_ptr<ZelmoraApi> service_;
   std::shared_ptr<IncomingOrderHandler> handler_;
   QTimer autoFetch_;
+  QTimer retry_;
   ZelmoraWebSocketSession::SubscriberId subscription_ = 0;
   std::vector<std::string> processed_;
   std::set<std::string> inFlight_;

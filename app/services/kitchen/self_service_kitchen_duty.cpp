@@ -4,6 +4,7 @@
 
 #include "app/domain/orders/order_payment_utils.h"
 #include "app/domain/orders/ticket_number.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
 #include "app/state/orders/order_session.h"
 #include "app/state/store/store_task_owner.h"
 #include "app/utils/log.h"
@@ -24,6 +25,20 @@ SelfServiceKitchenDuty::SelfServiceKitchenDuty(Deps deps)
     for (const std::string& id : std::set<std::string>(waiting_)) sendInBackground(id);
     for (const std::string& id : std::set<std::string>(unnumbered_)) numberInBackground(id);
   });
+}
+
+SelfServiceKitchenDuty::Send SelfServiceKitchenDuty::storeSend(KitchenWork& work) {
+  return [&work](Json ticket, std::string orderId, OrderSession& session) {
+    KitchenSendOptions options;
+    options.autoPack = true;
+    options.forceUpsert = false;
+    // Nobody at a kiosk watches the kitchen: what did not print stays owed.
+    options.awaitKitchen = true;
+    // A kiosk guest has paid and waits: with the backend away the ticket goes out under
+    // the station's own number.
+    options.localNumberWhenUnreachable = true;
+    return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(orderId), session, work, options);
+  };
 }
 
 bool SelfServiceKitchenDuty::isDue(const Json& order) {

@@ -18,6 +18,7 @@
 
 namespace kestrio {
 
+class KitchenWork;
 class OrderSession;
 class StoreTaskOwner;
 
@@ -38,6 +39,13 @@ class SelfServiceKitchenDuty : public QObject {
   };
 
   explicit SelfServiceKitchenDuty(Deps deps);
+
+  // The store's send of a paid kiosk order: the tickets print before the lines are
+  // marked sent, a line a refusing kitchen did not take stays pending (and the send
+  // answers false, so the order waits for the next try, which prints only what is still
+  // owed), packing follows, and with the backend away the ticket goes out under the
+  // station's own number.
+  static Send storeSend(KitchenWork& work);
 
   // A kiosk order whose payments cover it (its unsent lines are the session's to tell).
   static bool isDue(const Json& order);

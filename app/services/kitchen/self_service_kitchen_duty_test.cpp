@@ -38,34 +38,54 @@ class SelfServiceKitchen : public ::testing::Test {
           return s;
         },
         [] { return std::nullopt; }, [] { return Json::object(); }, {}, {}});
-    SelfServiceKitchenDuty::Send send = [this](Json ticket, std::string id, OrderSession& session) {
+    duty = std::make_unique<SelfServiceKitchenDuty>(SelfServiceKitchenDuty::Deps{*orders, tasks, countedSend()});
+  }
+
+  // The store's own send, counted.
+  SelfServiceKitchenDuty::Send countedSend() {
+    return [this, send = SelfServiceKitchenDuty::storeSend(*work)](Json ticket, std::string id, OrderSession& session) {
       ++sends;
-      KitchenSendOptions options;
-      options.forceUpsert = false;
-      options.localNumberWhenUnreachable = true;
-      return AutoKitchenService::sendToKitchen(std::move(ticket), std::move(id), session, *work, options);
+      return send(std::move(ticket), std::move(id), session);
     };
-    duty = std::make_unique<SelfServiceKitchenDuty>(SelfServiceKitchenDuty::Deps{*orders, tasks, std::move(send)});
+  }
+
+  static Json line(const char* id, const char* name, const char* kitchen, const char* price = "5.00") {
+    return Json{{"uuid", id}, {"id", id}, {"kind", "ITEM"}, {"name", name}, {"count", "1"},
+                {"unit_price", price}, {"status", "PENDING"}, {"kitchen", {kitchen}}};
   }
 
   // A kiosk order of one grill line, paid in full or not.
   std::string addOrder(const char* source, bool paid, const char* station = "front") {
+    return addOrder(source, paid, Json::array({line("l1", "Burger", "Grill")}), "5.00", station);
+  }
+  std::string addOrder(const char* source, bool paid, Json details, const char* total,
+                       const char* station = "front") {
     const std::string id = "33333333-3333-3333-3333-333333333333";
     Json pay = Json::array();
     if (paid)
       pay.push_back(Json{{"id", "p1"}, {"status", "APPROVED"}, {"action", "SALE"}, {"method", "CREDIT"},
-                         {"amount", "5.00"}, {"total", "5.00"}, {"tip", "0.00"}, {"cd", "0.00"}, {"subs", Json::array()}});
-    Json line = {{"uuid", "l1"}, {"id", "l1"}, {"kind", "ITEM"}, {"name", "Burger"}, {"count", "1"},
-                 {"unit_price", "5.00"}, {"status", "PENDING"}, {"kitchen", {"Grill"}}};
+                         {"amount", total}, {"total", total}, {"tip", "0.00"}, {"cd", "0.00"}, {"subs", Json::array()}});
     QCoro::waitFor(orders->addToSynced(id, Json{{"uuid", id}, {"id", id}, {"store_id", "s1"}, {"y_m_d", "2026-03-04"},
                                                 {"kind", "togo"}, {"source", source}, {"daily_seq", -1},
                                                 {"station", station},
-                                                {"data", {{"details", {line}}, {"order", Json::object()}, {"pay", pay}}}}));
+                                                {"data", {{"details", std::move(details)}, {"order", Json::object()}, {"pay", pay}}}}));
     QCoro::waitFor(orders->editOrder(id, [](Json&) {}, -1));  // priced
     return id;
   }
+  // The kitchens of the store: each name on its printer's port.
+  void kitchens(const std::vector<std::pair<const char*, quint16>>& named) {
+    Json list = Json::array();
+    for (const auto& [name, port] : named)
+      list.push_back(Json{{"name", name}, {"enable", true},
+                          {"printer", {{"type", "network"}, {"ip", "127.0.0.1"}, {"port", port}}}});
+    printers = kestrio::testing::loadedPrinters(dir.filePath(QStringLiteral("printers%1.db").arg(++printerFiles)),
+                                                Json{{"kitchen", {{"printers", list}}}});
+  }
+  std::string statusOf(const std::string& id, size_t line) {
+    return orders->snapshot(id)->at("data").at("details").at(line).value("status", std::string());
+  }
   void settle() {
-    QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
+    (void)QTest::qWaitFor([&] { return tasks.running() == 0; }, 5000);
     // The tickets print in the background of the send.
     for (int i = 0; i < 100; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
@@ -80,6 +100,7 @@ class SelfServiceKitchen : public ::testing::Test {
   StoreTaskOwner tasks;
   std::unique_ptr<SelfServiceKitchenDuty> duty;
   int sends = 0;
+  int printerFiles = 0;
 };
 
 TEST_F(SelfServiceKitchen, ASendRefusedItsNumberPrintsOnceTheBackendAnswers) {
@@ -187,6 +208,67 @@ TEST_F(SelfServiceKitchen, TwoCallersAtOnceSendOnce) {
   settle();
   EXPECT_EQ(grill.prints().size(), 1u);
   EXPECT_EQ(sends, 1);
+}
+
+// The kiosk's kitchen prints before it marks: a refusing kitchen's lines stay pending and
+// the order is kept, and the retry, with nobody asking, prints only what is still owed.
+TEST_F(SelfServiceKitchen, ARefusingKitchenKeepsItsLinesOwedAndTheRetryPrintsOnlyThose) {
+  struct Case {
+    const char* name;
+    bool grillUp;  // the Grill takes its ticket; the Bar always refuses the first time
+  } cases[] = {{"one of two kitchens refuses", true}, {"every kitchen refuses", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const quint16 barPort = LoopbackPrinter::closedPort();
+    const quint16 grillPort = c.grillUp ? grill.port() : LoopbackPrinter::closedPort();
+    kitchens({{"Grill", grillPort}, {"Bar", barPort}});
+    const size_t grillBefore = grill.prints().size();
+    sends = 0;
+    SelfServiceKitchenDuty retrying({*orders, tasks, countedSend(), {}, std::chrono::milliseconds(50)});
+    const std::string id = addOrder(
+        "kiosk", true, Json::array({line("l1", "Burger", "Grill"), line("l2", "Lemonade", "Bar", "3.00")}), "8.00");
+
+    EXPECT_FALSE(awaitTask(retrying.send(id))) << "the send says what the kitchen has not got";
+    EXPECT_EQ(statusOf(id, 0), c.grillUp ? "PLACED" : "PENDING");
+    EXPECT_EQ(statusOf(id, 1), "PENDING");
+    EXPECT_TRUE(orders->needsKitchenPrint(id));
+    EXPECT_TRUE(retrying.waiting().count(id)) << "kept for the retry";
+    if (c.grillUp) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return grill.prints().size() == grillBefore + 1; }, 5000));
+      EXPECT_TRUE(grill.prints().back().contains("Burger"));
+      EXPECT_FALSE(grill.prints().back().contains("Lemonade"));
+    }
+
+    // The kitchens are back on the same ports; nobody sweeps.
+    LoopbackPrinter bar(barPort);
+    ASSERT_TRUE(bar.listening()) << bar.errorString().toStdString();
+    std::unique_ptr<LoopbackPrinter> grillBack;
+    if (!c.grillUp) {
+      grillBack = std::make_unique<LoopbackPrinter>(grillPort);
+      ASSERT_TRUE(grillBack->listening());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !orders->needsKitchenPrint(id) && retrying.waiting().empty(); }, 10000));
+    settle();
+    ASSERT_EQ(bar.prints().size(), 1u) << "one Bar ticket";
+    EXPECT_TRUE(bar.prints()[0].contains("Lemonade"));
+    EXPECT_FALSE(bar.prints()[0].contains("Burger"));
+    if (c.grillUp) {
+      EXPECT_EQ(grill.prints().size(), grillBefore + 1) << "the Grill's line is not printed again";
+    } else {
+      ASSERT_EQ(grillBack->prints().size(), 1u);
+      EXPECT_TRUE(grillBack->prints()[0].contains("Burger"));
+    }
+    EXPECT_EQ(statusOf(id, 0), "PLACED");
+    EXPECT_EQ(statusOf(id, 1), "PLACED");
+
+    // Owed nothing now: the timer is quiet and a further send prints nothing.
+    const int before = sends;
+    EXPECT_TRUE(awaitTask(retrying.send(id)));
+    QTest::qWait(200);
+    EXPECT_EQ(sends, before);
+    EXPECT_EQ(bar.prints().size(), 1u);
+    QCoro::waitFor(orders->clearAllLocal());
+  }
 }
 
 }  // namespace

@@ -309,10 +309,12 @@ QCoro::Task<Json> CustomerService::addCounters(std::string phone, CustomerCounte
   co_return rows.front();
 }
 
-QCoro::Task<std::optional<std::int64_t>> CustomerService::redeemPoints(std::string phone, double amount) {
+QCoro::Task<std::optional<std::int64_t>> CustomerService::redeemPoints(std::string phone, double amount,
+                                                                       std::optional<std::string> reference) {
   const std::int64_t needed = pointsForAmount(pointsPerDollar(), amount);
   CustomerCounters spend;
   spend.point = -needed;
+  spend.reference = std::move(reference);
   const Json row = co_await addCounters(std::move(phone), spend);
   if (!row.is_object() || !row.value("point", Json()).is_number_integer()) {
     logw(kCustomerServiceTag, QStringLiteral("Failed to redeem points: %1").arg(QStringLiteral("not redeemed")));

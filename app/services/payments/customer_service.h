@@ -52,8 +52,11 @@ class CustomerService {
   // new balance; null on failure.
   QCoro::Task<Json> checkIn(std::string phone);
   // Takes point2dollar x amount points (truncated) off the customer; the new balance,
-  // or none for an unknown customer, too few points or a failed call.
-  QCoro::Task<std::optional<std::int64_t>> redeemPoints(std::string phone, double amount);
+  // or none for an unknown customer, too few points or a failed call. Under a reference
+  // ("PAY-<payment id>") the spend is made once: a try again after a lost answer is
+  // answered with the balance as it is.
+  QCoro::Task<std::optional<std::int64_t>> redeemPoints(std::string phone, double amount,
+                                                        std::optional<std::string> reference = std::nullopt);
   // Adds the counters in one locked update; the row's new counters ({point, ticket,
   // checkin, spending}), or null when refused (unknown customer, too few points) or failed.
   QCoro::Task<Json> addCounters(std::string phone, CustomerCounters counters);

@@ -29,6 +29,14 @@ std::string masked(std::string text, const std::string& card) {
 
 }  // namespace
 
+std::string giftCardLoadReference(const Json& line, const std::string& orderId, std::size_t index) {
+  std::string id = orderFulfillmentTextAt(line, "uuid");
+  if (id.empty()) id = orderFulfillmentTextAt(line, "id");
+  // A line without an id is known by its place in its order.
+  if (id.empty()) id = orderId + ":" + std::to_string(index);
+  return "LOAD-" + id;
+}
+
 QCoro::Task<CouponFulfillmentResult> fulfillCouponsInOrder(CouponRedeemer& service, Json& order, std::string orderId) {
   const auto codes = _collectRedemptionCodes(order);
   for (const auto& code : codes) {
@@ -67,10 +75,13 @@ QCoro::Task<GiftCardFulfillmentResult> fulfillGiftCardsInOrder(GiftCardLedger& s
       continue;
     }
     const std::string shown = maskedCardNumber(card);
-    // The order id goes as the reference number only. A named value, not a braced
-    // temporary: g++ 12 destroys such a temporary twice inside a co_await.
+    // Each line loads its card under its own reference, so a completion run again after
+    // a lost answer (or two lines loading one card) moves each line's money once. A
+    // named value, not a braced temporary: g++ 12 destroys such a temporary twice inside
+    // a co_await.
     GiftCardTxOptions byOrder;
-    byOrder.refNumber = orderId;
+    byOrder.orderId = orderId;
+    byOrder.refNumber = giftCardLoadReference(line, orderId, i);
     try {
       GiftCardTxResult tx;
       if (line.value("gc_is_reload", Json(false)) == Json(true)) {

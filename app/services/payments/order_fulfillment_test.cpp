@@ -68,7 +68,7 @@ class FakeGiftCards final : public GiftCardLedger {
   }
   QCoro::Task<GiftCardTxResult> transact(std::string card, GiftCardTxType type, double amount,
                                          GiftCardTxOptions options = {}) override {
-    // The order id travels as the reference number only.
+    // Each line's own reference, and the order it belongs to.
     calls.push_back(std::string(type == GiftCardTxType::RELOAD ? "reload " : "activate ") + card + " " +
                     std::to_string(static_cast<int>(amount)) + " " + options.refNumber.value_or("-") +
                     (options.orderId ? " order" : ""));
@@ -83,8 +83,9 @@ TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
   Json order{
       {"data",
        {{"details",
-         {{{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000001111"}, {"gc_amount", 25}},
-          {{"kind", "giftcard"}, {"gc_card_number", "4000000000002222"}, {"gc_amount", 10}, {"gc_is_reload", true}},
+         {{{"kind", "GIFTCARD"}, {"uuid", "l-1"}, {"gc_card_number", "4000000000001111"}, {"gc_amount", 25}},
+          {{"kind", "giftcard"}, {"id", "l-2"}, {"gc_card_number", "4000000000002222"}, {"gc_amount", 10},
+           {"gc_is_reload", true}},
           {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000009999"}, {"gc_amount", 5}},
           {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000003333"}, {"gc_amount", 0}},
           {{"kind", "GIFTCARD"}, {"gc_card_number", "4000000000004444"}, {"gc_amount", 5}, {"status", "TO_VOID"}},
@@ -100,8 +101,9 @@ TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
   EXPECT_EQ(result.processed, 4);
   EXPECT_EQ(result.failed, 2);
   EXPECT_EQ(cards.calls, (std::vector<std::string>{"find 4000000000001111", "create 4000000000001111 org 0",
-                                                   "activate 4000000000001111 25 o1", "reload 4000000000002222 10 o1",
-                                                   "find 4000000000009999", "activate 4000000000009999 5 o1"}));
+                                                   "activate 4000000000001111 25 LOAD-l-1 order",
+                                                   "reload 4000000000002222 10 LOAD-l-2 order", "find 4000000000009999",
+                                                   "activate 4000000000009999 5 LOAD-o1:2 order"}));
   const Json& d = order["data"]["details"];
   EXPECT_EQ(d[0]["gc_fulfilled"], true);
   EXPECT_EQ(d[0]["gc_tx_id"], "tx-4000000000001111");
@@ -117,6 +119,31 @@ TEST(GiftCardFulfillment, ActivatesReloadsAndCountsFailures) {
     EXPECT_EQ(line.find("4000000000009999"), std::string::npos) << line;
   }
   EXPECT_EQ(maskedCardNumber("4000000000009999"), "****9999");
+}
+
+// A completion run again (its first answer lost) and two lines loading one card: each
+// line asks under its own reference, the same on every run.
+TEST(GiftCardFulfillment, EachLineLoadsUnderItsOwnReferenceOnEveryRun) {
+  Json order{{"data",
+              {{"details",
+                {{{"kind", "GIFTCARD"}, {"uuid", "a"}, {"gc_card_number", "5000"}, {"gc_amount", 10}, {"gc_is_reload", true}},
+                 {{"kind", "GIFTCARD"}, {"uuid", "b"}, {"gc_card_number", "5000"}, {"gc_amount", 10}, {"gc_is_reload", true}}}}}}};
+  FakeGiftCards cards;
+  cards.declined.insert("5000");  // the first run gets no answer it can use: the lines stay due
+  (void)run(fulfillGiftCardsInOrder(cards, order, "o2"));
+  cards.declined.clear();
+  (void)run(fulfillGiftCardsInOrder(cards, order, "o2"));
+  EXPECT_EQ(cards.calls, (std::vector<std::string>{"reload 5000 10 LOAD-a order", "reload 5000 10 LOAD-b order",
+                                                   "reload 5000 10 LOAD-a order", "reload 5000 10 LOAD-b order"}));
+  EXPECT_FALSE(hasUnfulfilledGiftCards(order));
+  struct Case {
+    Json line;
+    const char* reference;
+  } cases[] = {{Json{{"uuid", "u-1"}, {"id", "i-1"}}, "LOAD-u-1"},
+               {Json{{"id", "i-1"}}, "LOAD-i-1"},
+               {Json{{"uuid", nullptr}, {"id", 7}}, "LOAD-7"},
+               {Json::object(), "LOAD-o3:4"}};
+  for (const Case& c : cases) EXPECT_EQ(giftCardLoadReference(c.line, "o3", 4), c.reference) << c.line.dump();
 }
 
 TEST(GiftCardFulfillment, CardNumbersNeverReachTheLog) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
 
 #include "app/platform/await_task_for_test.h"
 #include "app/services/events/test/backend_fixture.h"
 #include "app/platform/local_box.h"
+#include "app/platform/supabase/auth_session_store.h"
+#include "app/platform/supabase/supabase_auth.h"
 #include "app/services/payments/coupon_service.h"
 #include "app/services/payments/customer_service.h"
 #include "app/services/payments/gift_card_service.h"
@@ -175,10 +180,13 @@ TEST_F(GiftCardBackend, EachTransactionTypeMovesTheBalanceAndReloadsTheList) {
       {GiftCardTxType::ACTIVATE, 50, 50},  {GiftCardTxType::RELOAD, 10.25, 60.25}, {GiftCardTxType::REDEEM, 25, 35.25},
       {GiftCardTxType::BALANCE, 0, 35.25}, {GiftCardTxType::VOID, 5, 40.25},       {GiftCardTxType::ADJUST, -15.25, 25},
   };
-  for (const auto& step : steps) {
+  // Each movement under a reference of its own: a used reference is not moved again.
+  const auto referenceOf = [](std::size_t i) { return "ref-" + std::to_string(i + 1); };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
     SCOPED_TRACE(giftCardTxTypeName(step.type));
     const auto result = awaitTask(
-        a->transact(" 7001 ", step.type, step.amount, {.note = "step", .orderId = "o-1", .refNumber = "ref-1"}));
+        a->transact(" 7001 ", step.type, step.amount, {.note = "step", .orderId = "o-1", .refNumber = referenceOf(i)}));
     ASSERT_TRUE(result.success) << result.message;
     EXPECT_TRUE(result.txId.is_string());
     EXPECT_EQ(result.giftcardId, card.toStdString());
@@ -197,7 +205,7 @@ TEST_F(GiftCardBackend, EachTransactionTypeMovesTheBalanceAndReloadsTheList) {
     EXPECT_EQ(history[i]["tx_type"], giftCardTxTypeName(steps[i].type));
     EXPECT_DOUBLE_EQ(history[i]["balance_after"].get<double>(), steps[i].balance);
     EXPECT_EQ(history[i]["order_id"], "o-1");
-    EXPECT_EQ(history[i]["ref_number"], "ref-1");
+    EXPECT_EQ(history[i]["ref_number"], referenceOf(i));
     EXPECT_EQ(history[i]["note"], "step");
     EXPECT_EQ(history[i]["store_id"], org.storeA.toStdString());
   }
@@ -225,11 +233,14 @@ TEST_F(GiftCardBackend, TwoCreditBacksOfOnePaymentReloadTheCardOnce) {
   EXPECT_EQ(one.txId, other.txId) << "the repeat names the first transaction";
   EXPECT_EQ(balanceOf(card), "25.00");
 
-  // Another payment's credit back and a plain reload still go through, each time.
+  // Another payment's credit back goes through; so does a reload without a reference,
+  // each time; one under a reference of its own moves once.
   EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "VOID-p-2"})).success);
-  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
-  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).success);
-  EXPECT_EQ(balanceOf(card), "40.00");
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5)).success);
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5)).success);
+  EXPECT_FALSE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).alreadyDone);
+  EXPECT_TRUE(awaitTask(a->transact("7301", GiftCardTxType::RELOAD, 5, {.refNumber = "top-up"})).alreadyDone);
+  EXPECT_EQ(balanceOf(card), "45.00");
 }
 
 struct CreditBackStep {
@@ -270,6 +281,162 @@ TEST_F(GiftCardBackend, ACreditBackIsAnsweredAgainAndMovesTheCardOnce) {
                                   {card}),
                   "n"),
             "2");
+}
+
+// Between a station and the gateway: passes both ways, and while told to, cuts every
+// answer short after its first bytes: the gateway has done the work, the station hears
+// nothing it can read.
+class DroppingProxy : public QObject {
+ public:
+  explicit DroppingProxy(const QUrl& upstream) : upstream_(upstream) {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* in = server_.nextPendingConnection()) pipe(in);
+    });
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+  // Until passAnswers(), every answer is cut short (the program's HTTP layer may send a
+  // request again on a fresh connection when the first one breaks).
+  void dropAnswers() { drop_ = true; }
+  void passAnswers() { drop_ = false; }
+  int dropped() const { return dropped_; }
+
+ private:
+  void pipe(QTcpSocket* in) {
+    auto* out = new QTcpSocket(in);
+    auto* early = new QByteArray;  // what the station sent before the gateway's side was up
+    connect(in, &QObject::destroyed, [early] { delete early; });
+    connect(out, &QTcpSocket::connected, in, [out, early] {
+      out->write(*early);
+      early->clear();
+    });
+    connect(in, &QTcpSocket::readyRead, in, [in, out, early] {
+      if (out->state() == QAbstractSocket::ConnectedState) out->write(in->readAll());
+      else early->append(in->readAll());
+    });
+    connect(out, &QTcpSocket::readyRead, in, [this, in, out] {
+      const QByteArray bytes = out->readAll();
+      if (!drop_) {
+        in->write(bytes);
+        return;
+      }
+      ++dropped_;
+      in->write(bytes.left(5));
+      in->disconnectFromHost();
+      out->abort();
+    });
+    connect(in, &QTcpSocket::disconnected, in, &QObject::deleteLater);
+    connect(out, &QTcpSocket::disconnected, in, [in] { in->disconnectFromHost(); });
+    out->connectToHost(upstream_.host(), static_cast<quint16>(upstream_.port()));
+  }
+
+  QUrl upstream_;
+  QTcpServer server_;
+  bool drop_ = false;
+  int dropped_ = 0;
+};
+
+// A member signed in through `url` (a proxy of the gateway).
+Member signInThrough(const QString& url, const char* who) {
+  supabase::SupabaseOptions options;
+  options.url = url;
+  options.anonKey = harness().anonKey();
+  options.sessionStore = std::make_shared<supabase::MemorySessionStore>();
+  Member out;
+  out.client = std::make_unique<supabase::SupabaseClient>(options);
+  QCoro::waitFor(out.client->auth().initialize());
+  const QString email =
+      QStringLiteral("%1-%2@example.com").arg(QLatin1String(who), QUuid::createUuid().toString(QUuid::Id128).left(10));
+  EXPECT_TRUE(QCoro::waitFor(out.client->auth().signInWithOtpEmail(email)).ok());
+  auto session = QCoro::waitFor(out.client->auth().verifyOtp("email", email, harness().latestCode(email)));
+  EXPECT_TRUE(session.ok());
+  if (session.ok()) out.userId = session->userId();
+  return out;
+}
+
+std::string movementsUnder(const QString& cardId, const char* reference) {
+  return field(harness().query("SELECT count(*)::text AS n FROM app_public.giftcard_tx_tb "
+                               "WHERE giftcard_id = $1::uuid AND ref_number = $2",
+                               {cardId, reference}),
+               "n");
+}
+
+// A tender's charge whose answer is lost on the way back, asked again under the same
+// reference: the card is charged once and the second try hears it done.
+TEST_F(GiftCardBackend, ARedeemWhoseAnswerIsLostAndIsAskedAgainMovesTheCardOnce) {
+  DroppingProxy proxy{QUrl(harness().url())};
+  Member member = signInThrough(proxy.url(), "gc-lost-answer");
+  const QString store = createStore({&member});
+  const QString org = QString::fromStdString(
+      field(harness().query("SELECT org_id::text AS id FROM app_public.stores WHERE id = $1::uuid", {store}), "id"));
+  const QString card = QString::fromStdString(field(
+      harness().query("INSERT INTO app_public.giftcard_tb (org_id, store_id, card_number, org_wide, balance, active) "
+                      "VALUES ($1::uuid, $2::uuid, '7401', true, 50, true) RETURNING id::text",
+                      {org, store}),
+      "id"));
+  GiftCardService cards(org, store, *member.client);
+  GiftCardTxOptions charge;
+  charge.orderId = "o-1";
+  charge.refNumber = "PAY-p-1";
+
+  proxy.dropAnswers();
+  const GiftCardTxResult lost = awaitTask(cards.transact("7401", GiftCardTxType::REDEEM, 20, charge));
+  proxy.passAnswers();
+  EXPECT_GE(proxy.dropped(), 1);
+  EXPECT_FALSE(lost.success) << "nothing came back";
+  EXPECT_FALSE(lost.answered);
+  EXPECT_EQ(balanceOf(card), "30.00") << "the gateway charged it all the same";
+
+  const GiftCardTxResult again = awaitTask(cards.transact("7401", GiftCardTxType::REDEEM, 20, charge));
+  EXPECT_TRUE(again.success) << again.message;
+  EXPECT_TRUE(again.alreadyDone);
+  EXPECT_EQ(again.newBalance, Json(30.0));
+  EXPECT_EQ(balanceOf(card), "30.00") << "charged once";
+  EXPECT_EQ(movementsUnder(card, "PAY-p-1"), "1");
+}
+
+// Every kind of movement under a reference, and its repeats: the same movement again is
+// answered as done, anything else under a used reference is refused, and nothing moves.
+TEST_F(GiftCardBackend, AnyReferenceIsAppliedOnce) {
+  const Org org("gc-reference-once");
+  const QString card = org.seedCard(org.storeA, "7402", true, "0", false);
+  auto cards = org.cards(org.storeA);
+  struct Step {
+    const char* name;
+    GiftCardTxType type;
+    double amount;
+    const char* reference;
+    bool success;
+    bool alreadyDone;
+    const char* balance;  // after the step
+  };
+  const Step steps[] = {
+      {"a sold card loaded", GiftCardTxType::ACTIVATE, 25, "LOAD-l-1", true, false, "25.00"},
+      {"the completion run again", GiftCardTxType::ACTIVATE, 25, "LOAD-l-1", true, true, "25.00"},
+      {"run again, the card active now", GiftCardTxType::RELOAD, 25, "LOAD-l-1", true, true, "25.00"},
+      {"another line loading the card", GiftCardTxType::RELOAD, 10, "LOAD-l-2", true, false, "35.00"},
+      {"a tender's charge", GiftCardTxType::REDEEM, 5, "PAY-p-1", true, false, "30.00"},
+      {"its try again", GiftCardTxType::REDEEM, 5, "PAY-p-1", true, true, "30.00"},
+      {"its try again with another amount", GiftCardTxType::REDEEM, 6, "PAY-p-1", false, false, "30.00"},
+      {"a load under the charge's reference", GiftCardTxType::RELOAD, 5, "PAY-p-1", false, false, "30.00"},
+      {"a charge under a load's reference", GiftCardTxType::REDEEM, 25, "LOAD-l-1", false, false, "30.00"},
+      {"a second payment of the order", GiftCardTxType::REDEEM, 5, "PAY-p-2", true, false, "25.00"},
+      {"a reference of blanks is none", GiftCardTxType::REDEEM, 1, "  ", true, false, "24.00"},
+      {"and moves again", GiftCardTxType::REDEEM, 1, "  ", true, false, "23.00"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    GiftCardTxOptions options;
+    options.orderId = "o-1";
+    options.refNumber = step.reference;
+    const GiftCardTxResult tx = awaitTask(cards->transact("7402", step.type, step.amount, options));
+    EXPECT_EQ(tx.success, step.success) << tx.message;
+    EXPECT_EQ(tx.alreadyDone, step.alreadyDone);
+    EXPECT_TRUE(tx.answered);
+    EXPECT_EQ(balanceOf(card), step.balance);
+  }
+  EXPECT_EQ(movementsUnder(card, "LOAD-l-1"), "1");
+  EXPECT_EQ(movementsUnder(card, "PAY-p-1"), "1");
 }
 
 struct Refusal {
@@ -807,6 +974,35 @@ TEST_F(CouponBackend, AnotherOrganisationCannotReachCustomersOrTheNewProcedures)
                                   {org.storeA}),
                   "p"),
             "50");
+}
+
+// A points spend whose answer is lost, asked again under its reference: spent once.
+TEST_F(CustomerBackend, APointsSpendAskedAgainUnderItsReferenceIsSpentOnce) {
+  DroppingProxy proxy{QUrl(harness().url())};
+  Member member = signInThrough(proxy.url(), "pts-lost-answer");
+  const QString store = createStore({&member});
+  seedCustomer(store, "5550142", 500);
+  CustomerService customers(store, *member.client);
+  proxy.dropAnswers();
+  EXPECT_EQ(awaitTask(customers.redeemPoints("5550142", 2, std::string("PAY-p-9"))), std::nullopt)
+      << "nothing came back";
+  proxy.passAnswers();
+  EXPECT_GE(proxy.dropped(), 1);
+  const auto again = awaitTask(customers.redeemPoints("5550142", 2, std::string("PAY-p-9")));
+  ASSERT_TRUE(again.has_value());
+  const std::string left = field(
+      harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550142'",
+                      {store}),
+      "p");
+  EXPECT_EQ(std::to_string(*again), left);
+  EXPECT_LT(std::stoi(left), 500) << "spent";
+  // Without a reference the next spend is a spend of its own.
+  ASSERT_TRUE(awaitTask(customers.redeemPoints("5550142", 2)).has_value());
+  const std::string after = field(
+      harness().query("SELECT point::text AS p FROM app_public.customer_tb WHERE store_id = $1::uuid AND phone = '5550142'",
+                      {store}),
+      "p");
+  EXPECT_EQ(500 - std::stoi(after), 2 * (500 - std::stoi(left))) << "the lost and the repeated spend count once";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -35,6 +36,7 @@ GiftCardPayDialog::GiftCardPayDialog(GiftCardService& service, std::string order
     : QDialog(parent),
       service_(service),
       orderId_(std::move(orderId)),
+      paymentId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()),
       custPayCents_(custPayCents),
       balanceCents_(balanceCents) {
   setModal(true);
@@ -225,6 +227,10 @@ QCoro::Task<> GiftCardPayDialog::searchCard() {
   refresh();
 }
 
+void GiftCardPayDialog::setPaymentId(std::string id) {
+  if (!id.empty() && !tried_) paymentId_ = std::move(id);
+}
+
 QCoro::Task<> GiftCardPayDialog::processPayment() {
   if (!cardNumber_ || !cardBalance_) co_return;
   const auto amount = parseDouble(amountText().trimmed().toStdString());
@@ -243,7 +249,10 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
     const double balance = *cardBalance_;
     GiftCardTxOptions byOrder;
     byOrder.orderId = orderId_;
-    byOrder.refNumber = orderId_;
+    // The same reference on every try: a charge whose answer was lost is not taken twice.
+    byOrder.refNumber = reference();
+    const std::string paymentId = paymentId_;
+    tried_ = true;
     // Taken before the wait: the dialog may be gone when the card has been charged.
     const std::function<void(Json)> afterClose = chargedAfterClose_;
     const double charged = *amount;
@@ -254,7 +263,8 @@ QCoro::Task<> GiftCardPayDialog::processPayment() {
                     {"amount", charged},
                     {"balance", balance},
                     {"new_balance", newBalance},
-                    {"tx_id", tx.txId}};
+                    {"tx_id", tx.txId},
+                    {"payment_id", paymentId}};
       if (!self) {
         if (afterClose) afterClose(std::move(redeemed));
         co_return;

@@ -1,7 +1,9 @@
 #pragma once
 // The gift-card tender's dialog: the cashier reads a card (typed, keyed or swiped),
 // sees its balance, sets the amount and confirms; the card is charged here, with a
-// REDEEM that names the order.
+// REDEEM that names the order and carries the payment's own reference, "PAY-<payment
+// id>", made before the first try: a try again after an answer that did not come uses
+// the same one, and the backend charges under a reference once.
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <cstdint>
@@ -38,8 +40,15 @@ class GiftCardPayDialog : public QDialog {
   void handleClear();
   void setTarget(Target target);
 
-  // {card_number, amount, balance, new_balance, tx_id} once charged.
+  // {card_number, amount, balance, new_balance, tx_id, payment_id} once charged: the
+  // payment record takes `payment_id` as its id.
   const std::optional<Json>& redeemed() const { return result_; }
+  // The id of the payment this dialog charges for (made with the dialog; a screen that
+  // has its record's id already gives it before the charge).
+  const std::string& paymentId() const { return paymentId_; }
+  void setPaymentId(std::string id);
+  // The reference the charge is made under.
+  std::string reference() const { return "PAY-" + paymentId_; }
   // Where a charge goes that completes after the dialog has gone (its screen closed
   // while the charge ran): the map `redeemed()` would have given.
   void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
@@ -66,6 +75,7 @@ class GiftCardPayDialog : public QDialog {
 
   GiftCardService& service_;
   std::string orderId_;
+  std::string paymentId_;
   std::int64_t custPayCents_;
   std::int64_t balanceCents_;
   std::optional<QString> cardNumber_;
@@ -75,6 +85,7 @@ class GiftCardPayDialog : public QDialog {
   std::optional<QString> message_;
   bool searching_ = false;
   bool processing_ = false;
+  bool tried_ = false;  // a charge was asked for: the payment id is fixed
   int lookupSeq_ = 0;  // raised by every change of the card text
   Target target_ = Target::card;
   std::optional<Json> result_;

@@ -145,13 +145,61 @@ TEST(GiftCardPayDialog, ASwipedCardIsCheckedAndTheAmountHeldToBothBalances) {
   EXPECT_EQ(tx["p_tx_type"], "REDEEM");
   EXPECT_EQ(tx["p_amount"], 20.0);
   EXPECT_EQ(tx["p_order_id"], "o-7");
-  EXPECT_EQ(tx["p_ref_number"], "o-7");
+  EXPECT_EQ(tx["p_ref_number"], "PAY-" + dialog.paymentId());
   // Without a new balance in the reply, the balance less the amount.
   EXPECT_EQ(*dialog.redeemed(), (Json{{"card_number", "4000123"},
                                       {"amount", 20.0},
                                       {"balance", 50.0},
                                       {"new_balance", 30.0},
-                                      {"tx_id", "t-1"}}));
+                                      {"tx_id", "t-1"},
+                                      {"payment_id", dialog.paymentId()}}));
+}
+
+// The charge goes under the payment's own reference, made before the first try; a try
+// again after a try that got no usable answer asks under the same one, so the backend
+// takes the money once. A screen with its record's id gives it before the first try.
+TEST(GiftCardPayDialog, EveryTryOfOnePaymentChargesUnderOneReference) {
+  struct Case {
+    const char* name;
+    supabase::testing::FakeResponse first;  // the first try's answer
+    std::optional<std::string> recordId;     // given by the screen
+  };
+  const Case cases[] = {
+      {"the gateway fails", {502, R"({"message":"bad gateway"})"}, std::nullopt},
+      {"no row comes back", {200, "[]"}, std::nullopt},
+      {"a refusal", {200, R"([{"success":false,"message":"Gift card is not active"}])"}, std::string("rec-1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PayBackend backend;
+    GiftCardService service("org-1", "store-1", *backend.client);
+    GiftCardPayDialog dialog(service, "o-8", 2000, 2000);
+    const std::string made = dialog.paymentId();
+    EXPECT_FALSE(made.empty());
+    if (c.recordId) dialog.setPaymentId(*c.recordId);
+    const std::string id = c.recordId.value_or(made);
+    dialog.cardField()->setText("4000123");
+    QCoro::waitFor(dialog.searchCard());
+    const supabase::testing::FakeResponse approved = backend.transact;
+    backend.transact = c.first;
+    QCoro::waitFor(dialog.processPayment());
+    EXPECT_FALSE(dialog.redeemed().has_value());
+    dialog.setPaymentId("too-late");  // after a try the payment keeps its id
+    backend.transact = approved;
+    QCoro::waitFor(dialog.processPayment());
+    ASSERT_TRUE(dialog.redeemed().has_value());
+    std::vector<Json> refs;
+    for (const auto& r : backend.server.requests())
+      if (r.path() == "/rest/v1/rpc/giftcard_transact") refs.push_back(Json::parse(r.body.toStdString())["p_ref_number"]);
+    EXPECT_EQ(refs, (std::vector<Json>{Json("PAY-" + id), Json("PAY-" + id)}));
+    EXPECT_EQ(dialog.paymentId(), id);
+    EXPECT_EQ((*dialog.redeemed())["payment_id"], id);
+  }
+  PayBackend backend;
+  GiftCardService service("org-1", "store-1", *backend.client);
+  GiftCardPayDialog one(service, "o-8", 2000, 2000);
+  GiftCardPayDialog other(service, "o-8", 2000, 2000);
+  EXPECT_NE(one.reference(), other.reference()) << "two payments of one order, two references";
 }
 
 TEST(GiftCardPayDialog, UnknownAndInactiveCardsCannotBeCharged) {

@@ -32,8 +32,10 @@ QCoro::Task<std::optional<Json>> runForResult(Dialog* made, QWidget* parent) {
 }
 
 // The keys a redeeming tender (gift card, points) sets: it takes no cash discount and
-// hands back no change.
-Json redeemed(Json record, const char* kind, const std::string& last4, const char* message, double amount) {
+// hands back no change. The record is the payment the dialog charged for, by its id.
+Json redeemed(Json record, const char* kind, const std::string& last4, const char* message, double amount,
+              const Json& paid) {
+  if (const Json id = paid.value("payment_id", Json(nullptr)); id.is_string()) record["id"] = id;
   const std::string text = moneyText(amount);
   record["gw_kind"] = kind;
   record["gw_action"] = "REDEEM";
@@ -55,7 +57,7 @@ Json payPanelGiftCardRecord(Json record, const Json& paid) {
   const std::string card = settings::textOr(paid.value("card_number", Json(nullptr)));
   const Json txId = paid.value("tx_id", Json(nullptr));
   record = redeemed(std::move(record), "GIFTCARD", card, "Gift card redeemed",
-                    safeFloat(paid.value("amount", Json(nullptr)), 0.0));
+                    safeFloat(paid.value("amount", Json(nullptr)), 0.0), paid);
   record["trans_id"] = txId.is_string() ? txId.get<std::string>() : std::string();
   record["ext_info"] = Json{{"card_number", card},
                             {"previous_balance", paid.value("balance", Json(nullptr))},
@@ -68,7 +70,7 @@ Json payPanelGiftCardRecord(Json record, const Json& paid) {
 Json payPanelPointsRecord(Json record, const Json& paid) {
   const std::string phone = settings::textOr(paid.value("phone", Json(nullptr)));
   record = redeemed(std::move(record), "POINTS", phone, "Points redeemed",
-                    safeFloat(paid.value("amount", Json(nullptr)), 0.0));
+                    safeFloat(paid.value("amount", Json(nullptr)), 0.0), paid);
   record["ext_info"] = Json{{"phone", phone},
                             {"previous_balance", paid.value("balance", Json(nullptr))},
                             {"new_balance", paid.value("new_balance", Json(nullptr))}};

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,7 +38,11 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
 
 PointsPayDialog::PointsPayDialog(CustomerService& customers, std::int64_t custPayCents, std::int64_t balanceCents,
                                  QWidget* parent)
-    : QDialog(parent), customers_(customers), custPayCents_(custPayCents), balanceCents_(balanceCents) {
+    : QDialog(parent),
+      customers_(customers),
+      custPayCents_(custPayCents),
+      balanceCents_(balanceCents),
+      paymentId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()) {
   setModal(true);
   setWindowTitle(QStringLiteral("Points Payment"));
   setMaximumSize(600, 600);
@@ -198,7 +203,8 @@ QCoro::Task<> PointsPayDialog::processPayment() {
     const std::string phone = phone_->toStdString();
     const double balance = *balance_;
     const double rateNow = rate_;
-    const auto newPoints = co_await customers_.redeemPoints(phone, *amount);
+    const std::string paymentId = paymentId_;
+    const auto newPoints = co_await customers_.redeemPoints(phone, *amount, "PAY-" + paymentId);
     if (newPoints) {
       const std::int64_t rate = static_cast<std::int64_t>(rateNow);
       Json redeemed{{"phone", phone},
@@ -206,7 +212,8 @@ QCoro::Task<> PointsPayDialog::processPayment() {
                     {"balance", balance},
                     {"new_balance", rateNow > 0 ? static_cast<double>(*newPoints) / rateNow : 0.0},
                     {"points_redeemed", pointsForAmount(rate, *amount)},
-                    {"new_points", *newPoints}};
+                    {"new_points", *newPoints},
+                    {"payment_id", paymentId}};
       if (!self) {
         if (afterClose) afterClose(std::move(redeemed));
         co_return;

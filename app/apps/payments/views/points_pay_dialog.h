@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "kestrio/json.h"
 
@@ -38,6 +39,9 @@ class PointsPayDialog : public QDialog {
 
   // {phone, amount, balance, new_balance, points_redeemed, new_points} once redeemed.
   const std::optional<Json>& redeemed() const { return result_; }
+  // The payment this dialog spends for: every try spends under "PAY-<payment id>", so a
+  // try again after a lost answer is spent once; the record takes `payment_id`.
+  const std::string& paymentId() const { return paymentId_; }
   // Where a charge goes that completes after the dialog has gone (its screen closed
   // while the charge ran): the map `redeemed()` would have given.
   void setChargedAfterClose(std::function<void(Json)> sink) { chargedAfterClose_ = std::move(sink); }
@@ -60,6 +64,7 @@ class PointsPayDialog : public QDialog {
   CustomerService& customers_;
   std::int64_t custPayCents_;
   std::int64_t balanceCents_;
+  std::string paymentId_;
   std::optional<QString> phone_;
   std::optional<double> balance_;
   bool found_ = false;

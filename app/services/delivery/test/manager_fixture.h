@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <coroutine>
 #include <memory>
+#include <vector>
 
 #include "app/platform/supabase/supabase_client.h"
 #include "app/platform/supabase/supabase_options.h"
@@ -16,6 +18,32 @@
 #include "app/utils/log.h"
 
 namespace kestrio::delivery_test {
+
+// Holds the coroutines that wait on it until it is opened; open() resumes them there and
+// then, and later waits go straight through.
+class Gate {
+ public:
+  auto wait() {
+    struct Awaiter {
+      Gate& gate;
+      bool await_ready() const { return gate.open_; }
+      void await_suspend(std::coroutine_handle<> h) { gate.waiting_.push_back(h); }
+      void await_resume() const {}
+    };
+    return Awaiter{*this};
+  }
+  void open() {
+    open_ = true;
+    std::vector<std::coroutine_handle<>> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (std::coroutine_handle<> h : waiting) h.resume();
+  }
+  std::size_t waiting() const { return waiting_.size(); }
+
+ private:
+  bool open_ = false;
+  std::vector<std::coroutine_handle<>> waiting_;
+};
 
 struct Inputs {
   std::optional<Json> settings;

@@ -1,0 +1,116 @@
+-- Every gift-card movement under a reference is applied once: a station whose answer was
+-- lost asks again with the same reference and hears it done. The tenders charge under
+-- "PAY-<payment id>", a sold or reloaded card is loaded under "LOAD-<line id>", voids
+-- move money under "VOID-...". A repeat is the same movement when it takes money off the
+-- card again (REDEEM) or puts it on again (ACTIVATE and RELOAD are one kind: the card may
+-- have become active in between), for the same amount; anything else under a used
+-- reference is refused. Without a reference every call moves money, as before.
+
+CREATE INDEX IF NOT EXISTS giftcard_tx_tb_card_reference ON app_public.giftcard_tx_tb (giftcard_id, ref_number)
+  WHERE ref_number IS NOT NULL;
+
+CREATE OR REPLACE FUNCTION app_public.giftcard_transact(p_org_id uuid, p_store_id uuid, p_card_number text,
+                                                        p_tx_type text, p_amount numeric, p_order_id text,
+                                                        p_employee_id text, p_ref_number text, p_auth_code text,
+                                                        p_note text)
+RETURNS TABLE (success boolean, message text, giftcard_id uuid, tx_id uuid, new_balance numeric,
+               already_done boolean)
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
+#variable_conflict use_column
+DECLARE
+  v_type text := upper(btrim(coalesce(p_tx_type, '')));
+  v_amount numeric(12, 2) := round(p_amount, 2);
+  v_ref text := nullif(btrim(coalesce(p_ref_number, '')), '');
+  v_card app_public.giftcard_tb;
+  v_prev app_public.giftcard_tx_tb;
+  v_after numeric(12, 2);
+  v_tx uuid;
+BEGIN
+  IF NOT app_public.is_org_member(p_org_id) AND auth.role() IS DISTINCT FROM 'service_role' THEN
+    RAISE EXCEPTION 'not a member of this organisation' USING ERRCODE = '42501';
+  END IF;
+  IF v_type NOT IN ('ACTIVATE', 'RELOAD', 'REDEEM', 'BALANCE', 'VOID', 'ADJUST') THEN
+    RETURN QUERY SELECT false, 'Unknown transaction type: ' || coalesce(p_tx_type, ''), NULL::uuid, NULL::uuid,
+                        NULL::numeric, false;
+    RETURN;
+  END IF;
+  IF v_type = 'BALANCE' THEN
+    v_amount := 0;
+  ELSIF v_amount IS NULL OR (v_type = 'ADJUST' AND v_amount = 0) OR (v_type <> 'ADJUST' AND v_amount <= 0) THEN
+    RETURN QUERY SELECT false, 'Invalid amount', NULL::uuid, NULL::uuid, NULL::numeric, false;
+    RETURN;
+  END IF;
+
+  -- The lock makes concurrent movements on one card take turns on its balance.
+  SELECT g.* INTO v_card FROM app_public.giftcard_tb g
+  WHERE g.org_id = p_org_id AND g.card_number = btrim(coalesce(p_card_number, ''))
+    AND (g.org_wide OR g.store_id = p_store_id)
+  FOR UPDATE;
+  IF NOT FOUND THEN
+    RETURN QUERY SELECT false, 'Gift card not found', NULL::uuid, NULL::uuid, NULL::numeric, false;
+    RETURN;
+  END IF;
+
+  -- Behind the card's lock, so the second of two uses of one reference sees the first.
+  IF v_type <> 'BALANCE' AND v_ref IS NOT NULL THEN
+    SELECT t.* INTO v_prev FROM app_public.giftcard_tx_tb t
+    WHERE t.giftcard_id = v_card.id AND t.ref_number = v_ref AND t.tx_type <> 'BALANCE'
+    ORDER BY t.created_at
+    LIMIT 1;
+    IF FOUND THEN
+      IF (CASE WHEN v_prev.tx_type IN ('ACTIVATE', 'RELOAD') THEN 'LOAD' ELSE v_prev.tx_type END)
+         IS DISTINCT FROM (CASE WHEN v_type IN ('ACTIVATE', 'RELOAD') THEN 'LOAD' ELSE v_type END) THEN
+        RETURN QUERY SELECT false, 'Reference already used for another movement (' || v_prev.tx_type || ')',
+                            v_card.id, NULL::uuid, v_card.balance::numeric, false;
+      ELSIF v_prev.amount = v_amount THEN
+        RETURN QUERY SELECT true, 'Already done', v_card.id, v_prev.id, v_card.balance::numeric, true;
+      ELSE
+        RETURN QUERY SELECT false, 'Already done with another amount (' || v_prev.amount::text || ')', v_card.id,
+                            NULL::uuid, v_card.balance::numeric, false;
+      END IF;
+      RETURN;
+    END IF;
+  END IF;
+
+  v_after := CASE v_type
+    WHEN 'REDEEM' THEN v_card.balance - v_amount
+    WHEN 'BALANCE' THEN v_card.balance
+    ELSE v_card.balance + v_amount
+  END;
+  IF v_type = 'REDEEM' THEN
+    IF NOT v_card.active THEN
+      RETURN QUERY SELECT false, 'Gift card is not active', v_card.id, NULL::uuid, v_card.balance::numeric, false;
+      RETURN;
+    END IF;
+    IF v_card.expires_at IS NOT NULL AND v_card.expires_at < now() THEN
+      RETURN QUERY SELECT false, 'Gift card has expired', v_card.id, NULL::uuid, v_card.balance::numeric, false;
+      RETURN;
+    END IF;
+    IF v_after < 0 THEN
+      RETURN QUERY SELECT false, 'Insufficient balance (available: ' || v_card.balance::text || ')', v_card.id,
+                          NULL::uuid, v_card.balance::numeric, false;
+      RETURN;
+    END IF;
+  ELSIF v_after < 0 THEN
+    RETURN QUERY SELECT false, 'Adjustment would make the balance negative', v_card.id, NULL::uuid,
+                        v_card.balance::numeric, false;
+    RETURN;
+  END IF;
+
+  IF v_type <> 'BALANCE' THEN
+    UPDATE app_public.giftcard_tb g
+    SET balance = v_after, active = (g.active OR v_type = 'ACTIVATE'), updated_at = now()
+    WHERE g.id = v_card.id;
+  END IF;
+  INSERT INTO app_public.giftcard_tx_tb AS t (giftcard_id, org_id, store_id, tx_type, amount, balance_before,
+                                              balance_after, order_id, employee_id, ref_number, auth_code, note)
+  VALUES (v_card.id, p_org_id, p_store_id, v_type, v_amount, v_card.balance, v_after, p_order_id, p_employee_id,
+          v_ref, p_auth_code, p_note)
+  RETURNING t.id INTO v_tx;
+  RETURN QUERY SELECT true, 'Transaction completed', v_card.id, v_tx, v_after::numeric, false;
+END
+$$;
+REVOKE ALL ON FUNCTION app_public.giftcard_transact(uuid, uuid, text, text, numeric, text, text, text, text, text)
+  FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION app_public.giftcard_transact(uuid, uuid, text, text, numeric, text, text, text, text, text)
+  TO authenticated, service_role;
