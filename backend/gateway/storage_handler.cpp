@@ -30,6 +30,9 @@ HttpResponse fromPg(const PgError& e) {
   return storageError(400, "InvalidRequest", "Bad Request", e.message);
 }
 
+// The longest life of a signed link to an object of a private bucket.
+constexpr long long kPrivateLinkMaxSeconds = 3600;
+
 bool validBucket(const std::string& b) {
   if (b.empty() || b.size() > 100 || b == "." || b == "..") return false;
   for (char c : b)
@@ -410,8 +413,18 @@ HttpResponse StorageCall::remove(const std::string& bucket) {
 }
 
 HttpResponse StorageCall::sign(const std::string& bucket, const std::string& path) {
-  long long expiresIn = body_.value("expiresIn", 0LL);
+  const Json& given = body_.contains("expiresIn") ? body_["expiresIn"] : Json();
+  long long expiresIn = given.is_number_integer() ? given.get<long long>() : 0;
   if (expiresIn <= 0) return storageError(400, "InvalidRequest", "Bad Request", "expiresIn must be positive");
+  Json b;
+  HttpResponse err;
+  if (!bucketInfo(bucket, &b, &err)) return err;
+  // A link outlives every later change of who may read the object: a private bucket's
+  // links last an hour at most, so a member taken off a store loses its files soon.
+  if (!b.value("public", false) && expiresIn > kPrivateLinkMaxSeconds)
+    return storageError(400, "InvalidRequest", "Bad Request",
+                        "expiresIn must be at most " + std::to_string(kPrivateLinkMaxSeconds) +
+                            " seconds for a private bucket");
   PgResult r;
   PgError perr;
   if (!sql("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2", {bucket, path}, &r, &perr, true))
