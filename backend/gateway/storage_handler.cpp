@@ -526,6 +526,55 @@ std::string normalizeObjectPath(const std::string& path) {
   return out;
 }
 
+bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error) {
+  *removed = 0;
+  PgError perr;
+  PgConn* conn = gw.connection(&perr);
+  if (!conn) {
+    *error = perr.message;
+    return false;
+  }
+  Caller service;
+  service.role = "service_role";
+  service.claims = Json{{"role", "service_role"}};
+  service.hadJwt = true;
+  HttpRequest req;
+  req.method = "POST";
+  req.path = "/storage/v1/deleted-stores";
+  // A batch of queued stores, their objects and their queue rows go in one statement;
+  // the bytes go before the commit, so a failed commit leaves the queue to try again.
+  const std::string sql =
+      "WITH q AS (SELECT store_id, store_id::text AS id FROM app_public.store_storage_deletions "
+      "           ORDER BY deleted_at LIMIT 50 FOR UPDATE SKIP LOCKED), "
+      "o AS (DELETE FROM storage.objects o USING q "
+      "      WHERE starts_with(o.name, q.id || '/') OR starts_with(o.name, 'stores/' || q.id || '/') "
+      "      RETURNING o.bucket_id, o.name), "
+      "d AS (DELETE FROM app_public.store_storage_deletions x USING q WHERE x.store_id = q.store_id "
+      "      RETURNING x.store_id) "
+      "SELECT coalesce((SELECT json_agg(json_build_object('bucket', bucket_id, 'name', name)) FROM o), '[]')::text, "
+      "       (SELECT count(*) FROM d)::text";
+  std::vector<PgResult> results;
+  if (!gw.runAs(*conn, service, req, false, {{sql, {}}}, &results, &perr, false)) {
+    *error = perr.message;
+    return false;
+  }
+  const Json objects = Json::parse(results[0].text(0, 0), nullptr, false);
+  const QDir root(QDir(gw.config().dataDir).filePath(QStringLiteral("storage")));
+  if (objects.is_array())
+    for (const Json& o : objects) {
+      const std::string bucket = o.value("bucket", std::string());
+      const std::string name = normalizeObjectPath(o.value("name", std::string()));
+      if (!validBucket(bucket) || name.empty()) continue;
+      QFile::remove(root.filePath(QString::fromStdString(bucket + "/" + name)));
+      ++*removed;
+    }
+  if (!gw.finish(*conn, true, &perr)) {
+    *error = perr.message;
+    return false;
+  }
+  return true;
+}
+
 HttpResponse handleStorage(Gateway& gw, const HttpRequest& req) {
   StorageCall call(gw, req);
   return call.run();

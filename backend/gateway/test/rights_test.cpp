@@ -8,6 +8,9 @@
 #include <map>
 #include <set>
 
+#include <QFileInfo>
+#include <QThread>
+
 #include "backend/gateway/test/fixtures.h"
 #include "backend/gateway/test/victim_store.h"
 
@@ -628,21 +631,114 @@ TEST(RealtimeDeletes, ReachOnlySubscribersAllowedToReadTheRow) {
     EXPECT_FALSE(isChange(m)) << "delivered to " << m.value("topic", "") << ": " << m.dump();
 }
 
-// Deleting a store seeded with settings, orders, print jobs, time cards, waitlist rows
-// and a row in every other table succeeds and leaves no row that names it.
-TEST(DeleteStore, RemovesASeededStoreAndEverythingOfIt) {
-  VictimStore v = seedVictimStore("deleted");
-  ASSERT_TRUE(v.error.empty()) << v.error;
-  Reply r =
-      post("/rest/v1/rpc/delete_store", Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", v.store.toStdString()}},
-           userHeaders(v.ownerToken));
-  ASSERT_EQ(r.status, 204) << r.body.toStdString();
-  std::vector<std::string> left;
-  for (const Table& t : exposedTables()) {
-    if (t.view) continue;
-    if (!victimRows(t, {v.store.toStdString()}).empty()) left.push_back(t.name);
+namespace {
+
+// The objects the gateway keeps of a store, one per bucket that names it: logs and
+// receipts under "<store>/", the gallery under "stores/<store>/".
+std::vector<std::pair<QString, QString>> storeObjects(const QString& store) {
+  return {{"logs", store + "/St-1/kestrio_1.zip"},
+          {"receipts", store + "/1001.pdf"},
+          {"store_gallery", "stores/" + store + "/zq-victim.jpg"}};
+}
+
+QString storageFile(const QString& bucket, const QString& name) {
+  return QFileInfo(harness().secretFile()).absolutePath() + "/gateway/storage/" + bucket + "/" + name;
+}
+
+// Whether the gateway's sweep has taken the store off the deletion queue within a few
+// seconds (it runs every two).
+bool sweptSoon(const QString& store) {
+  for (int i = 0; i < 100; ++i) {
+    Json n = harness().query("SELECT count(*)::text AS n FROM app_public.store_storage_deletions WHERE store_id = $1::uuid",
+                             {store});
+    if (!failed(n) && text(n[0]["n"]) == "0") return true;
+    QThread::msleep(100);
   }
-  EXPECT_TRUE(left.empty()) << "rows of the deleted store left in: " << ::testing::PrintToString(left);
-  Json store = harness().query("SELECT count(*)::text AS n FROM app_public.stores WHERE id = $1::uuid", {v.store});
-  EXPECT_EQ(text(store[0]["n"]), "0");
+  return false;
+}
+
+}  // namespace
+
+// Deleting a store, by its own procedure or with its organisation, leaves no row that
+// names it, no published record, no storage object (metadata or bytes), and the slug
+// its approved request held can be taken again. The store is seeded with a row in every
+// table and a file in every bucket; a second store opened from an approved request
+// holds the slug.
+TEST(DeleteStore, LeavesNothingOnEitherPath) {
+  struct Path {
+    const char* name;
+    bool wholeOrganisation;
+  };
+  for (const Path& path : {Path{"delete_store", false}, Path{"the organisation's delete", true}}) {
+    SCOPED_TRACE(path.name);
+    const QString tag = path.wholeOrganisation ? "del-org" : "del-store";
+    VictimStore v = seedVictimStore(tag);
+    ASSERT_TRUE(v.error.empty()) << v.error;
+    const Headers owner = userHeaders(v.ownerToken);
+    const std::string slug = "zq-requested-" + tag.toStdString();
+    Reply submitted = post("/rest/v1/rpc/submit_store_request",
+                           Json{{"p_store_name", "zq-victim requested"}, {"p_store_slug", slug}, {"p_org_id", v.org.toStdString()}},
+                           owner);
+    ASSERT_EQ(submitted.status, 200) << submitted.body.toStdString();
+    Reply approved = post("/rest/v1/rpc/org_review_store_request",
+                          Json{{"p_request_id", submitted.json().get<std::string>()}, {"p_status", "approved"}}, owner);
+    ASSERT_LT(approved.status, 300) << approved.body.toStdString();
+    Json opened = harness().query("SELECT id::text AS id FROM app_public.stores WHERE slug = $1",
+                                  {QString::fromStdString(slug)});
+    ASSERT_TRUE(!failed(opened) && opened.size() == 1) << opened.dump();
+    const QString requested = QString::fromStdString(text(opened[0]["id"]));
+    Reply taken = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", slug}}, owner);
+    ASSERT_EQ(taken.body.trimmed().toStdString(), "false") << "the approved request holds its slug";
+
+    for (const QString& store : {v.store, requested})
+      for (const auto& [bucket, name] : storeObjects(store)) {
+        Reply up = send("POST", "/storage/v1/object/" + bucket + "/" + name, "zq-victim file",
+                        with(serviceHeaders(), "Content-Type", bucket == "store_gallery" ? "image/jpeg" : "application/pdf"));
+        ASSERT_EQ(up.status, 200) << bucket.toStdString() << ": " << up.body.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(storageFile(bucket, name)));
+      }
+
+    if (path.wholeOrganisation) {
+      Reply r = send("DELETE", "/rest/v1/organizations?" + formQuery({{"id", "eq." + v.org.toStdString()}}), {},
+                     with(owner, "Prefer", "return=representation"));
+      ASSERT_EQ(r.status, 200) << r.body.toStdString();
+      ASSERT_EQ(r.json().size(), 1u) << "the owner's delete reached the organisation";
+    } else {
+      for (const QString& store : {v.store, requested}) {
+        Reply r = post("/rest/v1/rpc/delete_store",
+                       Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", store.toStdString()}}, owner);
+        ASSERT_EQ(r.status, 204) << r.body.toStdString();
+      }
+    }
+
+    for (const QString& store : {v.store, requested}) {
+      EXPECT_TRUE(sweptSoon(store)) << "the store's files were never swept";
+      std::vector<std::string> left;
+      for (const Table& t : exposedTables())
+        if (!t.view && !victimRows(t, {store.toStdString()}).empty()) left.push_back(t.name);
+      EXPECT_TRUE(left.empty()) << "rows of the deleted store left in: " << ::testing::PrintToString(left);
+      Json objects =
+          harness().query("SELECT count(*)::text AS n FROM storage.objects WHERE strpos(name, $1) > 0", {store});
+      EXPECT_EQ(text(objects[0]["n"]), "0") << "storage objects of the deleted store";
+      for (const auto& [bucket, name] : storeObjects(store)) {
+        EXPECT_FALSE(QFileInfo::exists(storageFile(bucket, name))) << "bytes left: " << name.toStdString();
+        EXPECT_EQ(get("/storage/v1/object/" + bucket + "/" + name, serviceHeaders()).status, 404) << name.toStdString();
+      }
+      EXPECT_EQ(get("/storage/v1/object/public/store_gallery/stores/" + store + "/zq-victim.jpg", anonHeaders()).status,
+                404);
+      // The guest pages' published record is gone too.
+      Reply published = post("/rest/v1/rpc/get_online_settings", Json{{"p_store_id", store.toStdString()}}, anonHeaders());
+      EXPECT_FALSE(carriesVictimData(published, v.needles(), {store.toStdString()})) << published.body.toStdString();
+    }
+
+    // Both slugs are free again: a new request may ask for them and a store may take them.
+    for (const std::string& freed : {slug, v.slug.toStdString()}) {
+      Reply free = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", freed}}, owner);
+      EXPECT_EQ(free.body.trimmed().toStdString(), "true") << freed;
+      Reply again = post("/rest/v1/rpc/create_store",
+                         Json{{"p_org_id", v.otherOrg.toStdString()}, {"p_store_id", freed}, {"p_name", "zq-again"}},
+                         owner);
+      EXPECT_EQ(again.status, 200) << freed << ": " << again.body.toStdString();
+    }
+  }
 }

@@ -107,6 +107,7 @@ VictimStore seedVictimStore(const QString& tag) {
            Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", t.toStdString()}, {"p_name", "zq-victim"}}, owner);
   if (store.status != 200) return fail("create_store", store);
   v.store = QString::fromStdString(store.json().get<std::string>());
+  v.slug = t;
 
   gateway::SeedResult seeded = gateway::seedDocuments(h.dbUrl().toStdString(), QStringLiteral(KESTRIO_TEST_SEED_DIR),
                                                       v.store.toStdString(), false);

@@ -10,6 +10,7 @@ namespace kestrio::backend::testing {
 
 struct VictimStore {
   QString org, store, owner, ownerToken;
+  QString slug;      // the store's slug, as create_store took it
   QString otherOrg;  // a second organisation of the owner, the target of a pending transfer
   QString orderId, onlineOrderUuid, day;
   std::string error;  // empty when every step of the seed worked
