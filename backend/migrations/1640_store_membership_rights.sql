@@ -6,6 +6,12 @@
 -- all answer from the same rule, so removing a store membership ends the member's reads,
 -- writes, procedure calls and realtime changes for that store at once.
 
+-- A manager's role is read as the account pages read it, whatever its case.
+CREATE OR REPLACE FUNCTION app_public.is_org_manager(p_org_id uuid) RETURNS boolean
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
+  SELECT app_public.is_super_admin() OR lower(coalesce(app_public.org_role(p_org_id), '')) IN ('owner', 'admin')
+$$;
+
 -- Whether an account reaches a store: the one rule. Also asked for an account other than
 -- the caller's, where a server-side step finishes what a member began.
 CREATE FUNCTION app_public.user_reaches_store(p_user_id uuid, p_store_id uuid) RETURNS boolean
@@ -15,7 +21,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
      WHERE s.id = p_store_id
        AND (EXISTS (SELECT 1 FROM app_public.super_admins a WHERE a.user_id = p_user_id)
             OR EXISTS (SELECT 1 FROM app_public.org_members m
-                        WHERE m.org_id = s.org_id AND m.user_id = p_user_id AND m.role IN ('owner', 'admin'))
+                        WHERE m.org_id = s.org_id AND m.user_id = p_user_id AND lower(m.role) IN ('owner', 'admin'))
             OR EXISTS (SELECT 1 FROM app_public.store_members sm
                         WHERE sm.store_id = s.id AND sm.user_id = p_user_id)))
 $$;
@@ -35,7 +41,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = app_public, pg_temp AS $$
    WHERE me.uid IS NOT NULL
      AND (me.platform
           OR EXISTS (SELECT 1 FROM app_public.org_members m
-                      WHERE m.org_id = s.org_id AND m.user_id = me.uid AND m.role IN ('owner', 'admin'))
+                      WHERE m.org_id = s.org_id AND m.user_id = me.uid AND lower(m.role) IN ('owner', 'admin'))
           OR EXISTS (SELECT 1 FROM app_public.store_members sm WHERE sm.store_id = s.id AND sm.user_id = me.uid))
 $$;
 
