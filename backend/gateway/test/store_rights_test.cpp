@@ -187,13 +187,13 @@ TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
   };
   const QString nobody = harness().accessToken(harness().createUser("zq-search-nobody@rights.test"));
   const Case cases[] = {
-      {"owner, a long query", p.v.ownerToken, "zq-victim people", true, true},
-      {"admin, three characters", p.in.adminToken, "zq-", true, true},
+      {"owner, a long query", p.v.ownerToken, "zq-org people", true, true},
+      {"admin, three characters", p.in.adminToken, "g p", true, true},
       {"owner, two characters", p.v.ownerToken, "zq", true, false},
       {"owner, blanks around two characters", p.v.ownerToken, "  zq  ", true, false},
-      {"plain member", p.in.memberToken, "zq-victim people", false, false},
-      {"member of nothing", nobody, "zq-victim people", false, false},
-      {"anonymous key", QString(), "zq-victim people", false, false},
+      {"plain member", p.in.memberToken, "zq-org people", false, false},
+      {"member of nothing", nobody, "zq-org people", false, false},
+      {"anonymous key", QString(), "zq-org people", false, false},
   };
   for (const Case& c : cases) {
     const Headers h = c.token.isEmpty() ? anonHeaders() : userHeaders(c.token);

@@ -97,10 +97,10 @@ VictimStore seedVictimStore(const QString& tag) {
     v.error = step + ": " + std::to_string(r.status) + " " + r.body.toStdString();
     return v;
   };
-  Reply org = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-victim " + tag.toStdString()}}, owner);
+  Reply org = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-org " + tag.toStdString()}}, owner);
   if (org.status != 200) return fail("create_org", org);
   v.org = QString::fromStdString(org.json().get<std::string>());
-  Reply other = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-victim other " + tag.toStdString()}}, owner);
+  Reply other = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-org other " + tag.toStdString()}}, owner);
   if (other.status != 200) return fail("create_org (other)", other);
   v.otherOrg = QString::fromStdString(other.json().get<std::string>());
   Reply store =
