@@ -422,9 +422,9 @@ HttpResponse StorageCall::sign(const std::string& bucket, const std::string& pat
   // A link outlives every later change of who may read the object: a private bucket's
   // links last an hour at most, so a member taken off a store loses its files soon.
   if (!b.value("public", false) && expiresIn > kPrivateLinkMaxSeconds)
-    return storageError(400, "InvalidRequest", "Bad Request",
-                        "expiresIn must be at most " + std::to_string(kPrivateLinkMaxSeconds) +
-                            " seconds for a private bucket");
+    return storageError(
+        400, "InvalidRequest", "Bad Request",
+        "expiresIn must be at most " + std::to_string(kPrivateLinkMaxSeconds) + " seconds for a private bucket");
   PgResult r;
   PgError perr;
   if (!sql("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2", {bucket, path}, &r, &perr, true))

@@ -70,29 +70,37 @@ bool allowed(const std::string& key, const std::string& caller) {
 }
 
 // The arguments each function is called with, as JSON with the seeded ids in braces
-// ({store}, {org}, {order}, {transfer}, ... see placeholders()). A function without a
-// row fails the walk, with a line to start from: add it here, one line per function.
+// ({store}, {org}, {order}, {transfer}, ... as placeholdersOf() lists them; "{doc}" is an
+// order-shaped document). A function without a row fails the walk, which prints a line
+// to start from: a new function is one more line here.
 const std::map<std::string, std::string> kArguments = {
     {"accept_org_invite", R"({"p_invite_id":"{invite}"})"},
     {"accept_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
     {"add_org_member_by_email", R"({"p_org_id":"{org}","p_email":"{invitee}","p_role":"member"})"},
     {"add_store_member", R"({"p_org_id":"{org}","p_store_id":"{store}","p_user_id":"{member}","p_role":"member"})"},
-    {"append_store_event", R"({"p_store_id":"{store}","p_event_type":"x","p_entity_type":"x","p_entity_id":"x","p_filter_key":"x","p_cloud_rev":1,"p_payload":"{doc}"})"},
+    {"append_store_event",
+     R"({"p_store_id":"{store}","p_event_type":"x","p_entity_type":"x","p_entity_id":"x","p_filter_key":"x","p_cloud_rev":1,"p_payload":"{doc}"})"},
     {"apply_store_request_review", R"({"p_request_id":"{request}","p_status":"approved"})"},
     {"cancel_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
     {"change_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_role":"member"})"},
-    {"check_store_request_input", R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_request_id":"{request}"})"},
+    {"check_store_request_input",
+     R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_request_id":"{request}"})"},
     {"claim_print_job", R"({"p_job_id":"{job}","p_station":"Kitchen"})"},
     {"close_guest_charge_notice", R"({"p_payment_id":"{charge}"})"},
     {"coupon_lookup_redemption", R"({"p_org_id":"{org}","p_code":"{coupon_code}"})"},
-    {"coupon_redeem", R"({"p_org_id":"{org}","p_store_id":"{store}","p_coupon_code":"{coupon}","p_order_amount":1,"p_order_id":"{order}","p_phone":"5550001","p_employee_id":"{employee}"})"},
-    {"coupon_use_redemption", R"({"p_org_id":"{org}","p_code":"{coupon_code}","p_order_id":"{order}","p_store_id":"{store}"})"},
+    {"coupon_redeem",
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_coupon_code":"{coupon}","p_order_amount":1,"p_order_id":"{order}","p_phone":"5550001","p_employee_id":"{employee}"})"},
+    {"coupon_use_redemption",
+     R"({"p_org_id":"{org}","p_code":"{coupon_code}","p_order_id":"{order}","p_store_id":"{store}"})"},
     {"create_org", R"({"p_name":"x"})"},
     {"create_store", R"({"p_org_id":"{org}","p_store_id":"zq-probe-new","p_name":"x"})"},
-    {"create_wallet_payment", R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_amount_usd":1,"p_points":1})"},
-    {"customer_add_counters", R"({"p_store_id":"{store}","p_phone":"5550001","p_checkin":1,"p_point":1,"p_ticket":1,"p_spending":1})"},
+    {"create_wallet_payment",
+     R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_amount_usd":1,"p_points":1})"},
+    {"customer_add_counters",
+     R"({"p_store_id":"{store}","p_phone":"5550001","p_checkin":1,"p_point":1,"p_ticket":1,"p_spending":1})"},
     {"customer_profile_read", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
-    {"customer_profile_upsert", R"({"p_store_id":"{store}","p_phone":"5550001","p_name":"x","p_email":"{invitee}","p_street":"x","p_city":"x","p_state":"CA","p_zip":"x"})"},
+    {"customer_profile_upsert",
+     R"({"p_store_id":"{store}","p_phone":"5550001","p_name":"x","p_email":"{invitee}","p_street":"x","p_city":"x","p_state":"CA","p_zip":"x"})"},
     {"decline_org_invite", R"({"p_invite_id":"{invite}"})"},
     {"delete_org_store_setting", R"({"p_store_id":"{store}","p_setting_id":"{setting}"})"},
     {"delete_platform_setting", R"({"p_id":"{setting}"})"},
@@ -106,8 +114,10 @@ const std::map<std::string, std::string> kArguments = {
     {"get_customer_orders", R"({"p_store_id":"{store}","p_customer_phone":"5550001"})"},
     {"get_instagram_credentials", R"({"p_store_id":"{store}"})"},
     {"get_online_order_daily_seq", R"({"p_uuid":"{online}","p_order_secret":"{order}"})"},
-    {"get_online_order_for_table", R"({"p_store_id":"{store}","p_table_id":"T1","p_cutoff":"2000-01-01T00:00:00Z","p_table_token":"T1"})"},
-    {"get_online_order_payment_status", R"({"p_uuid":"{online}","p_payment_id":"{charge}","p_order_secret":"{order}","p_table_token":"T1"})"},
+    {"get_online_order_for_table",
+     R"({"p_store_id":"{store}","p_table_id":"T1","p_cutoff":"2000-01-01T00:00:00Z","p_table_token":"T1"})"},
+    {"get_online_order_payment_status",
+     R"({"p_uuid":"{online}","p_payment_id":"{charge}","p_order_secret":"{order}","p_table_token":"T1"})"},
     {"get_online_order_status", R"({"p_uuid":"{online}","p_table_token":"T1","p_order_secret":"{order}"})"},
     {"get_online_settings", R"({"p_store_id":"{store}"})"},
     {"get_order_for_tip", R"({"p_store_id":"{store}","p_order_id":"{order}"})"},
@@ -115,18 +125,22 @@ const std::map<std::string, std::string> kArguments = {
     {"get_payment_gateway_info", R"({"p_store_id":"{store}"})"},
     {"get_platform_setting", R"({"p_setting_id":"{setting}"})"},
     {"get_service_pricing", R"({"p_active_only":true})"},
-    {"get_store_events", R"({"p_store_id":"{store}","p_since":"2000-01-01T00:00:00Z","p_limit":100,"p_entity_type":"msg"})"},
+    {"get_store_events",
+     R"({"p_store_id":"{store}","p_since":"2000-01-01T00:00:00Z","p_limit":100,"p_entity_type":"msg"})"},
     {"get_tip_payment_status", R"({"p_payment_id":"{tip}"})"},
     {"get_wallet_balance", R"({"p_store_id":"{store}"})"},
     {"get_wallet_payment_status", R"({"p_payment_id":"{wallet_payment}"})"},
     {"get_wallet_transactions", R"({"p_store_id":"{store}","p_limit":100,"p_offset":1})"},
     {"giftcard_check_balance", R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}"})"},
-    {"giftcard_transact", R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
+    {"giftcard_transact",
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
     {"grant_super_admin", R"({"p_user_id":"{member}"})"},
     {"guest_may_read", R"({"p_order":"{order}","p_table_token":"T1","p_order_secret":"{order}"})"},
     {"guest_money", R"({"p_value":"x"})"},
-    {"guest_order_merge", R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_data":"{doc}","p_table_token":"T1"})"},
-    {"guest_order_store", R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_order":"{doc}","p_customer_phone":"5550001","p_customer_name":"2000-01-01T00:00:00Z"})"},
+    {"guest_order_merge",
+     R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_data":"{doc}","p_table_token":"T1"})"},
+    {"guest_order_store",
+     R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_order":"{doc}","p_customer_phone":"5550001","p_customer_name":"2000-01-01T00:00:00Z"})"},
     {"guest_pending_payment", R"({"p_store_id":"{store}","p_uuid":"{online}","p_payment_id":"{charge}"})"},
     {"guest_profile_check", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
     {"guest_proven_phone_digits", R"({})"},
@@ -135,7 +149,8 @@ const std::map<std::string, std::string> kArguments = {
     {"guest_table_token_ok", R"({"p_store_id":"{store}","p_table_id":"T1","p_token":"2000-01-01T00:00:00Z"})"},
     {"init_store_wallet", R"({"p_store_id":"{store}"})"},
     {"instagram_begin_connect", R"({"p_store_id":"{store}"})"},
-    {"instagram_complete_connect", R"({"p_state":"{ig_state}","p_username":"{member}","p_user_id":"{member}","p_access_token":"x","p_expires_at":"2000-01-01T00:00:00Z"})"},
+    {"instagram_complete_connect",
+     R"({"p_state":"{ig_state}","p_username":"{member}","p_user_id":"{member}","p_access_token":"x","p_expires_at":"2000-01-01T00:00:00Z"})"},
     {"instagram_require_member", R"({"p_store_id":"{store}"})"},
     {"invite_is_mine", R"({"p_identifier":"{invitee}"})"},
     {"invite_org_member", R"({"p_org_id":"{org}","p_identifier":"{invitee}","p_role":"member"})"},
@@ -148,7 +163,8 @@ const std::map<std::string, std::string> kArguments = {
     {"is_store_member", R"({"p_store_id":"{store}"})"},
     {"is_store_slug_available", R"({"p_slug":"{request_slug}"})"},
     {"is_super_admin", R"({})"},
-    {"item_rollup_apply", R"({"p_store":"{store}","p_ymd":"{day}","p_kind":"x","p_source":"x","p_data":"{doc}","p_sign":1})"},
+    {"item_rollup_apply",
+     R"({"p_store":"{store}","p_ymd":"{day}","p_kind":"x","p_source":"x","p_data":"{doc}","p_sign":1})"},
     {"item_rollup_count", R"({"p_value":"{doc}"})"},
     {"item_rollup_member_stores", R"({})"},
     {"item_rollup_mod_counted", R"({"p_sub":"{doc}"})"},
@@ -180,13 +196,15 @@ const std::map<std::string, std::string> kArguments = {
     {"remove_store_member", R"({"p_org_id":"{org}","p_store_id":"{store}","p_user_id":"{member}"})"},
     {"rename_store", R"({"p_org_id":"{org}","p_store_id":"{store}","p_new_name":"x"})"},
     {"report_guest_charge_unplaced", R"({"p_payment_id":"{charge}","p_order_uuid":"{online}"})"},
-    {"request_store_transfer", R"({"p_store_id":"{store}","p_from_org_id":"{org}","p_to_org_id":"{other_org}","p_notes":"x"})"},
+    {"request_store_transfer",
+     R"({"p_store_id":"{store}","p_from_org_id":"{org}","p_to_org_id":"{other_org}","p_notes":"x"})"},
     {"require_org_manager", R"({"p_org_id":"{org}"})"},
     {"require_org_role", R"({"p_role":"member"})"},
     {"require_store_in_org", R"({"p_org_id":"{org}","p_store_id":"{store}"})"},
     {"require_store_manager", R"({"p_store_id":"{store}"})"},
     {"require_super_admin", R"({})"},
-    {"resubmit_store_request", R"({"p_request_id":"{request}","p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
+    {"resubmit_store_request",
+     R"({"p_request_id":"{request}","p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
     {"review_store_request", R"({"p_request_id":"{request}","p_status":"approved"})"},
     {"revoke_org_invite", R"({"p_invite_id":"{invite}"})"},
     {"revoke_super_admin", R"({"p_user_id":"{member}"})"},
@@ -200,22 +218,28 @@ const std::map<std::string, std::string> kArguments = {
     {"store_in_org", R"({"p_store_id":"{store}","p_org_id":"{org}"})"},
     {"store_org", R"({"p_store_id":"{store}"})"},
     {"store_share_codes_equal", R"({"p_given":"x","p_stored":"{store}"})"},
-    {"submit_store_request", R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
+    {"submit_store_request",
+     R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
     {"table_link_token", R"({"p_store_id":"{store}","p_table_id":"T1"})"},
     {"update_online_menu", R"({"p_store_id":"{store}","p_menu":"{doc}"})"},
     {"update_online_order_template", R"({"p_store_id":"{store}","p_order_template":"{doc}"})"},
     {"update_online_settings", R"({"p_store_id":"{store}","p_settings":"{doc}"})"},
     {"update_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_new_role":"admin"})"},
     {"upsert_order_if_version", R"({"p_row":"{doc}","p_expected_version":1})"},
-    {"upsert_org_store_setting", R"({"p_store_id":"{store}","p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_options":"{doc}"})"},
-    {"upsert_platform_setting", R"({"p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_is_sensitive":true})"},
+    {"upsert_org_store_setting",
+     R"({"p_store_id":"{store}","p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_options":"{doc}"})"},
+    {"upsert_platform_setting",
+     R"({"p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_is_sensitive":true})"},
     {"upsert_user_profile", R"({"p_display_name":"x"})"},
     {"user_reaches_store", R"({"p_user_id":"{member}","p_store_id":"{store}"})"},
     {"vip_checkin", R"({"p_store_id":"{store}","p_phone":"5550001","p_y_m_d":"{day}","p_points":1})"},
-    {"wallet_checkout_session", R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_session":"{session}"})"},
-    {"wallet_credit_points", R"({"p_store_id":"{store}","p_amount":1,"p_category":"x","p_wallet_type":"POINTS","p_description":"x"})"},
+    {"wallet_checkout_session",
+     R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_session":"{session}"})"},
+    {"wallet_credit_points",
+     R"({"p_store_id":"{store}","p_amount":1,"p_category":"x","p_wallet_type":"POINTS","p_description":"x"})"},
     {"wallet_debit_points", R"({"p_store_id":"{store}","p_service_id":"x","p_quantity":1,"p_description":"x"})"},
-    {"wallet_post", R"({"p_store_id":"{store}","p_wallet_type":"POINTS","p_tx_type":"DEBIT","p_category":"x","p_amount":1,"p_description":"x","p_created_by":"x"})"},
+    {"wallet_post",
+     R"({"p_store_id":"{store}","p_wallet_type":"POINTS","p_tx_type":"DEBIT","p_category":"x","p_amount":1,"p_description":"x","p_created_by":"x"})"},
     {"wallet_require_member", R"({"p_store_id":"{store}"})"},
     {"withdraw_store_request", R"({"p_request_id":"{request}"})"},
 };
@@ -263,8 +287,8 @@ const std::map<std::string, std::string> kOwnerCannot = {
 struct Outsider {
   std::string name;
   Headers headers;
-  std::string role;  // the database role its requests run as
-  QString token;     // its access token; none for the anonymous key
+  std::string role;                  // the database role its requests run as
+  QString token;                     // its access token; none for the anonymous key
   std::vector<std::string> needles;  // what marks the store's data in a reply
 };
 
@@ -288,10 +312,10 @@ struct Table {
   std::string name;
   bool view = false;
   std::vector<std::string> pk;
-  std::set<std::string> unique;    // columns of the key and of every unique index
-  std::set<std::string> defaulted; // columns the database fills when an insert leaves them out
+  std::set<std::string> unique;     // columns of the key and of every unique index
+  std::set<std::string> defaulted;  // columns the database fills when an insert leaves them out
   std::map<std::string, std::string> types;
-  bool reachable = false;          // a caller role holds some privilege on it
+  bool reachable = false;  // a caller role holds some privilege on it
 };
 
 std::vector<Table> exposedTables() {
@@ -449,17 +473,35 @@ std::vector<std::string> idsOf(const VictimStore& v) {
 std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const StoreInsiders& in) {
   const std::string t = v.slug.toStdString();
   std::map<std::string, std::string> m = {
-      {"{store}", v.store.toStdString()}, {"{org}", v.org.toStdString()},
-      {"{other_org}", v.otherOrg.toStdString()}, {"{owner}", v.owner.toStdString()},
-      {"{order}", v.orderId.toStdString()}, {"{online}", v.onlineOrderUuid.toStdString()},
-      {"{day}", v.day.toStdString()}, {"{slug}", t}, {"{tag}", t},
-      {"{other_store}", in.otherStore.toStdString()}, {"{member}", in.member.toStdString()},
-      {"{tip}", t + "-tip"}, {"{charge}", t + "-charge"}, {"{card}", t + "-card"},
-      {"{coupon_code}", t + "-coupon"}, {"{redemption}", t + "-redeem"}, {"{passcode}", t + "-pass"},
-      {"{session}", t + "-session"}, {"{job}", t + "-job"}, {"{msg}", t + "-msg"},
-      {"{kh_order}", t + "-kh-order"}, {"{kh_store}", t + "-kh"}, {"{zelmora}", t + "-z"},
-      {"{ig_state}", t + "-ig-state"}, {"{setting}", t + "-setting"}, {"{employee}", t + "-emp"},
-      {"{wait}", t + "-wait"}, {"{request_slug}", t + "-request"}, {"{invitee}", t + "-invitee@x.test"},
+      {"{store}", v.store.toStdString()},
+      {"{org}", v.org.toStdString()},
+      {"{other_org}", v.otherOrg.toStdString()},
+      {"{owner}", v.owner.toStdString()},
+      {"{order}", v.orderId.toStdString()},
+      {"{online}", v.onlineOrderUuid.toStdString()},
+      {"{day}", v.day.toStdString()},
+      {"{slug}", t},
+      {"{tag}", t},
+      {"{other_store}", in.otherStore.toStdString()},
+      {"{member}", in.member.toStdString()},
+      {"{tip}", t + "-tip"},
+      {"{charge}", t + "-charge"},
+      {"{card}", t + "-card"},
+      {"{coupon_code}", t + "-coupon"},
+      {"{redemption}", t + "-redeem"},
+      {"{passcode}", t + "-pass"},
+      {"{session}", t + "-session"},
+      {"{job}", t + "-job"},
+      {"{msg}", t + "-msg"},
+      {"{kh_order}", t + "-kh-order"},
+      {"{kh_store}", t + "-kh"},
+      {"{zelmora}", t + "-z"},
+      {"{ig_state}", t + "-ig-state"},
+      {"{setting}", t + "-setting"},
+      {"{employee}", t + "-emp"},
+      {"{wait}", t + "-wait"},
+      {"{request_slug}", t + "-request"},
+      {"{invitee}", t + "-invitee@x.test"},
       {"{payment}", t + "-pay"},
       // A document shaped like an order row and its data, with one line, in place of "{doc}".
       {"\"{doc}\"", R"({"id":"{order}","store_id":"{store}","y_m_d":"{day}",)"
@@ -467,8 +509,9 @@ std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const St
   // Ids the database generated for the seeded rows.
   const std::vector<std::pair<const char*, const char*>> generated = {
       {"{transfer}", "SELECT id::text AS v FROM app_public.store_transfers WHERE store_id = $1::uuid"},
-      {"{invite}", "SELECT id::text AS v FROM app_public.org_invites WHERE org_id = (SELECT org_id FROM "
-                   "app_public.stores WHERE id = $1::uuid)"},
+      {"{invite}",
+       "SELECT id::text AS v FROM app_public.org_invites WHERE org_id = (SELECT org_id FROM "
+       "app_public.stores WHERE id = $1::uuid)"},
       {"{request}", "SELECT id::text AS v FROM app_public.store_requests WHERE store_id = $1::uuid"},
       {"{wallet_payment}", "SELECT payment_id::text AS v FROM app_public.wallet_payments WHERE store_id = $1::uuid"},
       {"{giftcard}", "SELECT id::text AS v FROM app_public.giftcard_tb WHERE store_id = $1::uuid"},
@@ -489,6 +532,9 @@ Json fill(const std::string& templ, const std::map<std::string, std::string>& va
   for (const auto& [name, value] : values)
     for (size_t at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size()))
       out.replace(at, name.size(), value);
+  static const std::regex unknown(R"(\{[a-z_]+\})");
+  std::smatch left;
+  if (std::regex_search(out, left, unknown)) ADD_FAILURE() << "unknown placeholder " << left[0] << " in " << templ;
   if (out.rfind("GET ", 0) == 0) return out;  // a browser's GET with its query
   Json j = Json::parse(out, nullptr, false);
   if (j.is_discarded()) ADD_FAILURE() << "not JSON: " << out;
@@ -527,13 +573,12 @@ Probe& probe() {
     // The organisation's own people see its name and members: for them only what is the
     // store's own marks it.
     const std::vector<std::string> storeOnly = {x.victim.store.toStdString(), kVictimMarker};
-    x.outsiders = {{kAnon, anonHeaders(), "anon", {}, all},
-                   {kForeignOwner, userHeaders(foreignToken), "authenticated", foreignToken, all},
-                   {kNobody, userHeaders(nobodyToken), "authenticated", nobodyToken, all},
-                   {kOtherStore, userHeaders(x.insiders.otherStoreToken), "authenticated", x.insiders.otherStoreToken,
-                    storeOnly},
-                   {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken,
-                    storeOnly}};
+    x.outsiders = {
+        {kAnon, anonHeaders(), "anon", {}, all},
+        {kForeignOwner, userHeaders(foreignToken), "authenticated", foreignToken, all},
+        {kNobody, userHeaders(nobodyToken), "authenticated", nobodyToken, all},
+        {kOtherStore, userHeaders(x.insiders.otherStoreToken), "authenticated", x.insiders.otherStoreToken, storeOnly},
+        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly}};
     return x;
   }();
   return p;
@@ -608,8 +653,8 @@ void probeWrites(const Probe& p, const Outsider& o, const Table& t, const Json& 
     }
   if (!t.pk.empty() && !column.empty())
     attempt("patch", [&] {
-      return send("PATCH", path + "?" + filterOn(t.pk, row), QByteArray::fromStdString(Json{{column, row[column]}}.dump()),
-           headers);
+      return send("PATCH", path + "?" + filterOn(t.pk, row),
+                  QByteArray::fromStdString(Json{{column, row[column]}}.dump()), headers);
     });
   const std::set<std::string> insertable = columnsWith(t, o.role, "INSERT");
   Json copy;
@@ -627,9 +672,8 @@ void probeWrites(const Probe& p, const Outsider& o, const Table& t, const Json& 
   }
 }
 
-std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables,
-                                 std::vector<std::string>* uncovered, bool ownersLeg = false,
-                                 Writes* writes = nullptr) {
+std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* uncovered,
+                                 bool ownersLeg = false, Writes* writes = nullptr) {
   std::vector<Finding> found;
   Writes scratch;
   if (!writes) writes = &scratch;
@@ -666,36 +710,66 @@ std::string suggestedArguments(const std::string& function, const Json& args) {
     auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
     auto in = [&](const char* part) { return function.find(part) != std::string::npos; };
     Json v = "x";
-    if (has("transfer")) v = "{transfer}";
-    else if (has("invite")) v = "{invite}";
-    else if (has("request")) v = "{request}";
-    else if (has("payment") && in("wallet")) v = "{wallet_payment}";
-    else if (has("payment") && in("tip")) v = "{tip}";
-    else if (has("payment")) v = "{charge}";
-    else if (has("giftcard")) v = "{giftcard}";
-    else if (has("card")) v = "{card}";
-    else if (has("redemption")) v = "{redemption}";
-    else if (has("coupon")) v = "{coupon}";
-    else if (has("code")) v = in("coupon") ? "{coupon_code}" : "{passcode}";
-    else if (has("passcode")) v = "{passcode}";
-    else if (has("uuid")) v = "{online}";
-    else if (has("order")) v = "{order}";
-    else if (has("to_org")) v = "{other_org}";
-    else if (has("store")) v = "{store}";
-    else if (has("org")) v = "{org}";
-    else if (has("user")) v = "{member}";
-    else if (has("phone")) v = "5550001";
-    else if (has("email") || has("identifier")) v = "{invitee}";
-    else if (has("session")) v = "{session}";
-    else if (has("job")) v = "{job}";
-    else if (has("station")) v = "Kitchen";
-    else if (has("slug")) v = "{request_slug}";
-    else if (has("state")) v = "{ig_state}";
-    else if (has("employee")) v = "{employee}";
-    else if (has("table")) v = "T1";
-    else if (has("since") || has("cutoff") || has("from") || has("until") || has("to")) v = "2000-01-01T00:00:00Z";
-    else if (has("day") || has("ymd") || has("y_m_d") || has("date")) v = "{day}";
-    else if (name == "p_id" || has("setting")) v = "{setting}";
+    if (has("transfer"))
+      v = "{transfer}";
+    else if (has("invite"))
+      v = "{invite}";
+    else if (has("request"))
+      v = "{request}";
+    else if (has("payment") && in("wallet"))
+      v = "{wallet_payment}";
+    else if (has("payment") && in("tip"))
+      v = "{tip}";
+    else if (has("payment"))
+      v = "{charge}";
+    else if (has("giftcard"))
+      v = "{giftcard}";
+    else if (has("card"))
+      v = "{card}";
+    else if (has("redemption"))
+      v = "{redemption}";
+    else if (has("coupon"))
+      v = "{coupon}";
+    else if (has("code"))
+      v = in("coupon") ? "{coupon_code}" : "{passcode}";
+    else if (has("passcode"))
+      v = "{passcode}";
+    else if (has("uuid"))
+      v = "{online}";
+    else if (has("order"))
+      v = "{order}";
+    else if (has("to_org"))
+      v = "{other_org}";
+    else if (has("store"))
+      v = "{store}";
+    else if (has("org"))
+      v = "{org}";
+    else if (has("user"))
+      v = "{member}";
+    else if (has("phone"))
+      v = "5550001";
+    else if (has("email") || has("identifier"))
+      v = "{invitee}";
+    else if (has("session"))
+      v = "{session}";
+    else if (has("job"))
+      v = "{job}";
+    else if (has("station"))
+      v = "Kitchen";
+    else if (has("slug"))
+      v = "{request_slug}";
+    else if (has("state"))
+      v = "{ig_state}";
+    else if (has("employee"))
+      v = "{employee}";
+    else if (has("table"))
+      v = "T1";
+    else if (has("since") || has("cutoff") || has("from") || has("until") || has("to"))
+      v = "2000-01-01T00:00:00Z";
+    else if (has("day") || has("ymd") || has("y_m_d") || has("date"))
+      v = "{day}";
+    else if (name == "p_id" || has("setting"))
+      v = "{setting}";
     if (type == "integer" || type == "bigint" || type == "numeric" || type == "smallint") v = has("limit") ? 100 : 1;
     if (type == "boolean") v = true;
     if (type == "jsonb" || type == "json")
@@ -712,8 +786,8 @@ std::string suggestedArguments(const std::string& function, const Json& args) {
 
 // Calls a function, a gateway function or the gateway's own procedure as each caller and
 // reports what answered with the store's data or changed its rows, files or messages.
-void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema,
-               const Json& body, const std::vector<Table>& compared, std::vector<Finding>* found) {
+void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema, const Json& body,
+               const std::vector<Table>& compared, std::vector<Finding>* found) {
   std::vector<std::string> sent;
   std::function<void(const Json&)> collect = [&](const Json& v) {
     if (v.is_string()) sent.push_back(v.get<std::string>());
@@ -723,11 +797,13 @@ void probeCall(const Probe& p, const std::string& key, const QString& path, cons
   collect(body);
   for (const Outsider& o : p.outsiders) {
     const std::string before = fingerprint(compared, idsOf(p.victim));
-    Reply r = body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
-                  ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(o.headers, schema))
-                  : post(path, body, inSchema(o.headers, schema));
+    Reply r =
+        body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
+            ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(o.headers, schema))
+            : post(path, body, inSchema(o.headers, schema));
     if (carriesVictimData(r, o.needles, sent))
-      found->push_back({key, o.name, key + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
+      found->push_back(
+          {key, o.name, key + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
     if (fingerprint(compared, idsOf(p.victim)) != before)
       found->push_back({key, o.name, key + " changed the store's data for " + o.name});
   }
@@ -764,7 +840,8 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
     names->push_back(name);
     auto row = kArguments.find(name);
     if (row == kArguments.end()) {
-      undescribed->push_back("{\"" + name + "\", R\"(" + suggestedArguments(name, Json::parse(text(f["args"]))) + ")\"},");
+      undescribed->push_back("{\"" + name + "\", R\"(" + suggestedArguments(name, Json::parse(text(f["args"]))) +
+                             ")\"},");
       continue;
     }
     probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), text(f["nspname"]),
@@ -847,8 +924,8 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
       return failed(n) ? std::string("?") : text(n[0]["n"]);
     };
     auto flag = [&](const char* op, const Outsider& o) {
-      found.push_back({"storage " + bucket.toStdString() + " " + op, o.name,
-                       bucket.toStdString() + ": " + op + " by " + o.name});
+      found.push_back(
+          {"storage " + bucket.toStdString() + " " + op, o.name, bucket.toStdString() + ": " + op + " by " + o.name});
     };
     for (const Outsider& o : p.outsiders) {
       for (const QString& folder : folders) {
@@ -1030,8 +1107,8 @@ TEST(Outsiders, EveryWriteOfTheWalkWorksForTheOwner) {
   Probe asOwner;
   asOwner.victim = seedVictimStore("owner-leg");
   ASSERT_TRUE(asOwner.victim.error.empty()) << asOwner.victim.error;
-  asOwner.outsiders = {{"the owner", userHeaders(asOwner.victim.ownerToken), "authenticated",
-                        asOwner.victim.ownerToken, asOwner.victim.needles()}};
+  asOwner.outsiders = {{"the owner", userHeaders(asOwner.victim.ownerToken), "authenticated", asOwner.victim.ownerToken,
+                        asOwner.victim.needles()}};
   std::vector<std::string> uncovered;
   Writes writes;
   probeTables(asOwner, exposedTables(), &uncovered, true, &writes);
@@ -1040,8 +1117,8 @@ TEST(Outsiders, EveryWriteOfTheWalkWorksForTheOwner) {
     if (kOwnerCannot.count(write))
       EXPECT_FALSE(worked) << write << " works for the owner: take it off the owner's exceptions";
     else
-      EXPECT_TRUE(worked) << write << " failed for the owner: the walk's try of it shows nothing: "
-                          << writes.answer[write];
+      EXPECT_TRUE(worked) << write
+                          << " failed for the owner: the walk's try of it shows nothing: " << writes.answer[write];
   }
   for (const auto& [write, reason] : kOwnerCannot)
     EXPECT_TRUE(writes.tried.count(write)) << "an owner's exception the walk never tried: " << write;
@@ -1180,8 +1257,8 @@ QString storageFile(const QString& bucket, const QString& name) {
 // seconds (it runs every two).
 bool sweptSoon(const QString& store) {
   for (int i = 0; i < 100; ++i) {
-    Json n = harness().query("SELECT count(*)::text AS n FROM app_public.store_storage_deletions WHERE store_id = $1::uuid",
-                             {store});
+    Json n = harness().query(
+        "SELECT count(*)::text AS n FROM app_public.store_storage_deletions WHERE store_id = $1::uuid", {store});
     if (!failed(n) && text(n[0]["n"]) == "0") return true;
     QThread::msleep(100);
   }
@@ -1207,15 +1284,16 @@ TEST(DeleteStore, LeavesNothingOnEitherPath) {
     ASSERT_TRUE(v.error.empty()) << v.error;
     const Headers owner = userHeaders(v.ownerToken);
     const std::string slug = "zq-requested-" + tag.toStdString();
-    Reply submitted = post("/rest/v1/rpc/submit_store_request",
-                           Json{{"p_store_name", "zq-victim requested"}, {"p_store_slug", slug}, {"p_org_id", v.org.toStdString()}},
-                           owner);
+    Reply submitted =
+        post("/rest/v1/rpc/submit_store_request",
+             Json{{"p_store_name", "zq-victim requested"}, {"p_store_slug", slug}, {"p_org_id", v.org.toStdString()}},
+             owner);
     ASSERT_EQ(submitted.status, 200) << submitted.body.toStdString();
     Reply approved = post("/rest/v1/rpc/org_review_store_request",
                           Json{{"p_request_id", submitted.json().get<std::string>()}, {"p_status", "approved"}}, owner);
     ASSERT_LT(approved.status, 300) << approved.body.toStdString();
-    Json opened = harness().query("SELECT id::text AS id FROM app_public.stores WHERE slug = $1",
-                                  {QString::fromStdString(slug)});
+    Json opened =
+        harness().query("SELECT id::text AS id FROM app_public.stores WHERE slug = $1", {QString::fromStdString(slug)});
     ASSERT_TRUE(!failed(opened) && opened.size() == 1) << opened.dump();
     const QString requested = QString::fromStdString(text(opened[0]["id"]));
     Reply taken = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", slug}}, owner);
@@ -1223,8 +1301,9 @@ TEST(DeleteStore, LeavesNothingOnEitherPath) {
 
     for (const QString& store : {v.store, requested})
       for (const auto& [bucket, name] : storeObjects(store)) {
-        Reply up = send("POST", "/storage/v1/object/" + bucket + "/" + name, "zq-victim file",
-                        with(serviceHeaders(), "Content-Type", bucket == "store_gallery" ? "image/jpeg" : "application/pdf"));
+        Reply up =
+            send("POST", "/storage/v1/object/" + bucket + "/" + name, "zq-victim file",
+                 with(serviceHeaders(), "Content-Type", bucket == "store_gallery" ? "image/jpeg" : "application/pdf"));
         ASSERT_EQ(up.status, 200) << bucket.toStdString() << ": " << up.body.toStdString();
         ASSERT_TRUE(QFileInfo::exists(storageFile(bucket, name)));
       }
@@ -1258,7 +1337,8 @@ TEST(DeleteStore, LeavesNothingOnEitherPath) {
       EXPECT_EQ(get("/storage/v1/object/public/store_gallery/stores/" + store + "/zq-victim.jpg", anonHeaders()).status,
                 404);
       // The guest pages' published record is gone too.
-      Reply published = post("/rest/v1/rpc/get_online_settings", Json{{"p_store_id", store.toStdString()}}, anonHeaders());
+      Reply published =
+          post("/rest/v1/rpc/get_online_settings", Json{{"p_store_id", store.toStdString()}}, anonHeaders());
       EXPECT_FALSE(carriesVictimData(published, v.needles(), {store.toStdString()})) << published.body.toStdString();
     }
 
@@ -1266,9 +1346,9 @@ TEST(DeleteStore, LeavesNothingOnEitherPath) {
     for (const std::string& freed : {slug, v.slug.toStdString()}) {
       Reply free = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", freed}}, owner);
       EXPECT_EQ(free.body.trimmed().toStdString(), "true") << freed;
-      Reply again = post("/rest/v1/rpc/create_store",
-                         Json{{"p_org_id", v.otherOrg.toStdString()}, {"p_store_id", freed}, {"p_name", "zq-again"}},
-                         owner);
+      Reply again =
+          post("/rest/v1/rpc/create_store",
+               Json{{"p_org_id", v.otherOrg.toStdString()}, {"p_store_id", freed}, {"p_name", "zq-again"}}, owner);
       EXPECT_EQ(again.status, 200) << freed << ": " << again.body.toStdString();
     }
   }

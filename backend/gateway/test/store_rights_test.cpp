@@ -67,9 +67,10 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
   ASSERT_TRUE(p.v.error.empty()) << p.v.error;
   ASSERT_TRUE(p.in.error.empty()) << p.in.error;
   const std::string store = p.v.store.toStdString();
-  ASSERT_FALSE(cell(harness().query("SELECT count(*)::text AS n FROM app_public.hourly_rollup WHERE store_id = $1::uuid",
-                                    {p.v.store}),
-                    "n") == "0")
+  ASSERT_FALSE(
+      cell(harness().query("SELECT count(*)::text AS n FROM app_public.hourly_rollup WHERE store_id = $1::uuid",
+                           {p.v.store}),
+           "n") == "0")
       << "the seeded order made no rollup row";
 
   int order = 0;
@@ -101,7 +102,8 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
                      {"y_m_d", p.v.day.toStdString()},
                      {"status", "PENDING"},
                      {"data", {{"note", "zq-people"}}}};
-         Reply r = post("/rest/v1/rpc/upsert_order_if_version", Json{{"p_row", row}, {"p_expected_version", nullptr}}, h);
+         Reply r =
+             post("/rest/v1/rpc/upsert_order_if_version", Json{{"p_row", row}, {"p_expected_version", nullptr}}, h);
          return r.status == 200 && r.json().value("ok", false);
        }},
       {"hourly_rollup",
@@ -111,8 +113,7 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
        }},
   };
   for (const auto& [action, reach] : actions)
-    for (const Person& who : p.all)
-      EXPECT_EQ(reach(userHeaders(who.token)), who.reaches) << who.name << ": " << action;
+    for (const Person& who : p.all) EXPECT_EQ(reach(userHeaders(who.token)), who.reaches) << who.name << ": " << action;
 
   // A realtime insert of the store's events reaches its people only. The owner is one of
   // them, and deliveries go out in the order of the changes: once every allowed listener
@@ -121,14 +122,17 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
   ASSERT_TRUE(ws.connected());
   for (size_t i = 0; i < p.all.size(); ++i) {
     const std::string topic = "realtime:person-" + std::to_string(i);
-    Json spec = {{"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"},
-                 {"filter", "filter_key=eq." + store}};
-    ws.send({{"topic", topic},
-             {"event", "phx_join"},
-             {"payload", {{"config", {{"postgres_changes", Json::array({spec})}}}, {"access_token", p.all[i].token.toStdString()}}},
-             {"ref", "1"},
-             {"join_ref", "1"}});
-    Json sys = ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
+    Json spec = {
+        {"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"}, {"filter", "filter_key=eq." + store}};
+    ws.send(
+        {{"topic", topic},
+         {"event", "phx_join"},
+         {"payload",
+          {{"config", {{"postgres_changes", Json::array({spec})}}}, {"access_token", p.all[i].token.toStdString()}}},
+         {"ref", "1"},
+         {"join_ref", "1"}});
+    Json sys =
+        ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
     ASSERT_TRUE(sys.is_object() && sys["payload"].value("status", "") == "ok") << p.all[i].name << " could not join";
   }
   Json inserted = harness().query(
@@ -228,12 +232,8 @@ TEST(SignedLinks, PrivateBucketsCapTheLifetime) {
   };
   const QString gallery = "store_gallery/stores/" + p.v.store + "/signed.jpg";
   const Case cases[] = {
-      {"logs/" + object, 60, 200},
-      {"logs/" + object, 3600, 200},
-      {"logs/" + object, 3601, 400},
-      {"logs/" + object, 315360000, 400},
-      {"logs/" + object, "3600", 400},
-      {"logs/" + object, 0, 400},
+      {"logs/" + object, 60, 200},        {"logs/" + object, 3600, 200},   {"logs/" + object, 3601, 400},
+      {"logs/" + object, 315360000, 400}, {"logs/" + object, "3600", 400}, {"logs/" + object, 0, 400},
       {gallery, 315360000, 200},
   };
   for (const Case& c : cases) {

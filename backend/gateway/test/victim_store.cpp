@@ -190,7 +190,8 @@ StoreInsiders seedInsiders(const VictimStore& v, const QString& tag) {
     return user;
   };
   auto member = [&](const QString& store, const QString& user, const char* procedure) {
-    Json args = {{"p_org_id", v.org.toStdString()}, {"p_store_id", store.toStdString()}, {"p_user_id", user.toStdString()}};
+    Json args = {
+        {"p_org_id", v.org.toStdString()}, {"p_store_id", store.toStdString()}, {"p_user_id", user.toStdString()}};
     if (QByteArray(procedure) == "add_store_member") args["p_role"] = "member";
     return post("/rest/v1/rpc/" + QString::fromLatin1(procedure), args, owner);
   };
