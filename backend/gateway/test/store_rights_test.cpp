@@ -75,6 +75,12 @@ TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
 
   int order = 0;
   const std::vector<std::pair<const char*, std::function<bool(const Headers&)>>> actions = {
+      // What a station reads to open the store: a store outside the member's list has no row.
+      {"read the store row",
+       [&](const Headers& h) {
+         Reply r = get("/rest/v1/stores?" + formQuery({{"id", "eq." + store}, {"select", "id,name,org_id"}}), h);
+         return r.status == 200 && r.json().is_array() && !r.json().empty();
+       }},
       {"read the store's settings",
        [&](const Headers& h) {
          Reply r = get("/rest/v1/store_settings?" + formQuery({{"store_id", "eq." + store}, {"select", "id"}}), h);
