@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTimer>
 #include <cstdio>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "backend/gateway/realtime.h"
 #include "backend/gateway/seed.h"
 #include "backend/gateway/server.h"
+#include "backend/gateway/storage_handler.h"
 
 using namespace kestrio::gateway;
 
@@ -176,6 +178,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrio-backend: realtime listener failed: %s\n", rtError.c_str());
     return 1;
   }
+  // A deleted store's files go a moment after the store: the database queues the store,
+  // this sweep removes its objects.
+  QTimer storeSweep;
+  std::string sweepError;
+  QObject::connect(&storeSweep, &QTimer::timeout, [&gw, &sweepError] {
+    int removed = 0;
+    std::string why;
+    if (sweepDeletedStoreObjects(gw, &removed, &why)) {
+      sweepError.clear();
+    } else if (why != sweepError) {
+      std::fprintf(stderr, "kestrio-backend: removing deleted stores' files failed: %s\n", why.c_str());
+      sweepError = why;
+    }
+  });
+  storeSweep.start(2000);
   FrontDoor door(gw, &realtime, threads);
   if (!door.listen(listenAddress, cfg.port)) {
     std::fprintf(stderr, "kestrio-backend: cannot listen on %s:%d\n", qPrintable(listenText), cfg.port);

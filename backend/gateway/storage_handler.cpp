@@ -30,6 +30,9 @@ HttpResponse fromPg(const PgError& e) {
   return storageError(400, "InvalidRequest", "Bad Request", e.message);
 }
 
+// The longest life of a signed link to an object of a private bucket.
+constexpr long long kPrivateLinkMaxSeconds = 3600;
+
 bool validBucket(const std::string& b) {
   if (b.empty() || b.size() > 100 || b == "." || b == "..") return false;
   for (char c : b)
@@ -410,8 +413,18 @@ HttpResponse StorageCall::remove(const std::string& bucket) {
 }
 
 HttpResponse StorageCall::sign(const std::string& bucket, const std::string& path) {
-  long long expiresIn = body_.value("expiresIn", 0LL);
+  const Json& given = body_.contains("expiresIn") ? body_["expiresIn"] : Json();
+  long long expiresIn = given.is_number_integer() ? given.get<long long>() : 0;
   if (expiresIn <= 0) return storageError(400, "InvalidRequest", "Bad Request", "expiresIn must be positive");
+  Json b;
+  HttpResponse err;
+  if (!bucketInfo(bucket, &b, &err)) return err;
+  // A link outlives every later change of who may read the object: a private bucket's
+  // links last an hour at most, so a member taken off a store loses its files soon.
+  if (!b.value("public", false) && expiresIn > kPrivateLinkMaxSeconds)
+    return storageError(
+        400, "InvalidRequest", "Bad Request",
+        "expiresIn must be at most " + std::to_string(kPrivateLinkMaxSeconds) + " seconds for a private bucket");
   PgResult r;
   PgError perr;
   if (!sql("SELECT 1 FROM storage.objects WHERE bucket_id = $1 AND name = $2", {bucket, path}, &r, &perr, true))
@@ -511,6 +524,55 @@ std::string normalizeObjectPath(const std::string& path) {
     start = slash + 1;
   }
   return out;
+}
+
+bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error) {
+  *removed = 0;
+  PgError perr;
+  PgConn* conn = gw.connection(&perr);
+  if (!conn) {
+    *error = perr.message;
+    return false;
+  }
+  Caller service;
+  service.role = "service_role";
+  service.claims = Json{{"role", "service_role"}};
+  service.hadJwt = true;
+  HttpRequest req;
+  req.method = "POST";
+  req.path = "/storage/v1/deleted-stores";
+  // A batch of queued stores, their objects and their queue rows go in one statement;
+  // the bytes go before the commit, so a failed commit leaves the queue to try again.
+  const std::string sql =
+      "WITH q AS (SELECT store_id, store_id::text AS id FROM app_public.store_storage_deletions "
+      "           ORDER BY deleted_at LIMIT 50 FOR UPDATE SKIP LOCKED), "
+      "o AS (DELETE FROM storage.objects o USING q "
+      "      WHERE starts_with(o.name, q.id || '/') OR starts_with(o.name, 'stores/' || q.id || '/') "
+      "      RETURNING o.bucket_id, o.name), "
+      "d AS (DELETE FROM app_public.store_storage_deletions x USING q WHERE x.store_id = q.store_id "
+      "      RETURNING x.store_id) "
+      "SELECT coalesce((SELECT json_agg(json_build_object('bucket', bucket_id, 'name', name)) FROM o), '[]')::text, "
+      "       (SELECT count(*) FROM d)::text";
+  std::vector<PgResult> results;
+  if (!gw.runAs(*conn, service, req, false, {{sql, {}}}, &results, &perr, false)) {
+    *error = perr.message;
+    return false;
+  }
+  const Json objects = Json::parse(results[0].text(0, 0), nullptr, false);
+  const QDir root(QDir(gw.config().dataDir).filePath(QStringLiteral("storage")));
+  if (objects.is_array())
+    for (const Json& o : objects) {
+      const std::string bucket = o.value("bucket", std::string());
+      const std::string name = normalizeObjectPath(o.value("name", std::string()));
+      if (!validBucket(bucket) || name.empty()) continue;
+      QFile::remove(root.filePath(QString::fromStdString(bucket + "/" + name)));
+      ++*removed;
+    }
+  if (!gw.finish(*conn, true, &perr)) {
+    *error = perr.message;
+    return false;
+  }
+  return true;
 }
 
 HttpResponse handleStorage(Gateway& gw, const HttpRequest& req) {

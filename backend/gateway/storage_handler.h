@@ -10,5 +10,9 @@ HttpResponse handleStorage(Gateway& gw, const HttpRequest& req);
 // A relative object path with no "..", ".", empty, absolute, backslash or NUL parts;
 // repeated slashes collapse. Empty when the path is refused.
 std::string normalizeObjectPath(const std::string& path);
+// Removes the storage objects of deleted stores (every object under "<id>/" and
+// "stores/<id>/" of every bucket, metadata and bytes) and their rows of the deletion
+// queue. Runs as the service role. False with the reason when the database refused.
+bool sweepDeletedStoreObjects(Gateway& gw, int* removed, std::string* error);
 
 }  // namespace kestrio::gateway

@@ -76,6 +76,11 @@ StoreSettingsFixture storeSettingsStore(const std::vector<std::pair<const Member
                       {f.orgId})
           .at(0)
           .value("id", std::string()));
+  // Plain members work in the store: a store membership, as its Members sheet gives one.
+  for (const auto& [user, role] : members)
+    if (QByteArray(role) == "member")
+      harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                      {f.storeId, user->userId});
   return f;
 }
 

@@ -72,6 +72,9 @@ class ConsoleBackend : public ::testing::Test {
     orgId_ = orgWith("Console Org", {{owner_, "owner"}, {member_, "member"}});
     otherOrgId_ = orgWith("Outsider Org", {{outsider_, "owner"}});
     storeId_ = storeOf(orgId_);
+    // The plain member works in the store: a store membership, as its Members sheet gives one.
+    harness().query("INSERT INTO app_public.store_members (store_id, user_id) VALUES ($1::uuid, $2::uuid)",
+                    {storeId_, member_->id});
   }
   static void TearDownTestSuite() {
     for (ConsoleUser* u : {super_, owner_, member_, outsider_}) delete u;

@@ -244,6 +244,9 @@ TEST_F(StoreRepoBackend, TransfersBetweenTwoOrganisations) {
                             {moving})[0]["n"],
             0);
   EXPECT_EQ(restRows(sourceOwner, "store_settings", "store_id", moving), Json::array());
+  // The target's plain members reach the store once they are given it.
+  EXPECT_EQ(restRows(targetMember, "store_settings", "store_id", moving), Json::array());
+  ASSERT_TRUE(QCoro::waitFor(targetRepo.addStoreMember(target, moving, targetMember.userId)).ok());
   EXPECT_EQ(restRows(targetMember, "store_settings", "store_id", moving).size(), 1u);
 }
 

@@ -1,12 +1,21 @@
 // Who reaches a store from outside it, over the real gateway: every exposed table, view,
-// function and bucket tried as the anonymous key, as another organisation's owner and as
-// a signed-in account that belongs to nothing; realtime deletions reach only subscribers
-// allowed to read them; and deleting a store leaves nothing of it behind.
+// function, gateway function and bucket tried as the anonymous key, as another
+// organisation's owner, as a signed-in account that belongs to nothing, as a member of
+// the organisation's other store and as a member just taken off the store; the same
+// writes as the store's owner succeed, so the walk can see an open one; realtime
+// deletions reach only subscribers allowed to read them; and deleting a store leaves
+// nothing of it behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUuid>
 
 #include "backend/gateway/test/fixtures.h"
 #include "backend/gateway/test/victim_store.h"
@@ -16,39 +25,278 @@ using namespace kestrio::backend::testing;
 
 namespace {
 
-// What outsiders may reach by design, each with its reason. Keys are "rpc <function>",
-// "read <table>", "write <table>", "realtime <table>" and "storage <bucket> <operation>".
-// A guest order's submission is answered by the gateway itself, not a catalog function;
-// its guards have their own test (guest money).
-const std::map<std::string, std::string> kAllowed = {
-    {"rpc public_store_info", "the published store record a guest page opens"},
-    {"rpc get_online_settings", "the published store record: guest keys, menu and order template"},
-    {"rpc next_daily_seq", "guest pages number their orders in the store's online and scan-order series"},
-    {"rpc get_online_order_payment_status", "the guest's own order, found by the uuid only its page holds"},
-    {"rpc get_online_order_daily_seq", "the guest's own order, found by the uuid only its page holds"},
-    {"rpc get_payment_gateway_info", "the guest payment step needs the store's public gateway details"},
-    {"rpc get_order_for_tip", "the tip page's lookup of the order its link names"},
-    {"rpc get_tip_payment_status", "the tip page follows its own payment"},
-    {"rpc fetch_store_share",
+// The callers of the walk, by the names the allow-list uses.
+constexpr const char* kAnon = "anon";
+constexpr const char* kForeignOwner = "another organisation's owner";
+constexpr const char* kNobody = "a member of nothing";
+constexpr const char* kOtherStore = "a member of the other store";
+constexpr const char* kRemoved = "a member removed from the store";
+
+// Written in place of a caller: an entry every caller of the walk must produce.
+constexpr const char* kEveryCaller = "every caller";
+
+// What a caller may reach of the store by design, each with its reason, keyed by the
+// object ("rpc <function>", "function <name>", "read <table>", "write <table>",
+// "realtime <table>", "storage <bucket> <operation>") and the caller. An entry that
+// produces no finding in a run fails it: it could only hide a later regression.
+const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
+    {{"rpc public_store_info", kEveryCaller}, "the store's name, which its guest pages show"},
+    {{"rpc get_online_settings", kEveryCaller}, "the published store record: guest keys, menu and order template"},
+    {{"rpc get_order_for_tip", kEveryCaller}, "the tip page's lookup of the order its link names"},
+    {{"rpc fetch_store_share", kForeignOwner},
      "a signed-in caller holding a share's passcode copies that share; each try is counted against the store to "
      "slow guessing"},
-    {"storage receipts upload", "guests store the receipt of their own order for the store"},
-    {"storage downloads list", "the program's public downloads; no store writes there"},
-    {"storage downloads read", "the program's public downloads; no store writes there"},
-    {"storage downloads public read", "the program's public downloads; no store writes there"},
-    {"storage store_gallery public read", "the store's published photos, shown on its guest pages"},
+    {{"rpc fetch_store_share", kNobody}, "the same: the passcode is the share's key"},
+    {{"rpc fetch_store_share", kOtherStore}, "the same: the passcode is the share's key"},
+    {{"rpc fetch_store_share", kRemoved}, "the same: the passcode is the share's key"},
+    {{"rpc search_organizations", kForeignOwner}, "it manages an organisation: it picks transfer targets by name"},
+    {{"rpc search_organizations", kNobody},
+     "create_org, walked before it, made it the owner of an organisation of its own"},
+    {{"rpc submit_store_request", kOtherStore}, "a member of the organisation may ask it for a new store"},
+    {{"read org_members_v", kOtherStore}, "an organisation's members see who else belongs to it"},
+    {{"read org_members_v", kRemoved}, "an organisation's members see who else belongs to it"},
+    {{"rpc list_org_members", kOtherStore}, "an organisation's members see who else belongs to it"},
+    {{"rpc list_org_members", kRemoved}, "an organisation's members see who else belongs to it"},
+    {{"storage receipts upload", kEveryCaller}, "guests store the receipt of their own order for the store"},
+    {{"storage downloads list", kEveryCaller}, "the program's public downloads; no store writes there"},
+    {{"storage downloads read", kEveryCaller}, "the program's public downloads; no store writes there"},
+    {{"storage downloads public read", kEveryCaller}, "the program's public downloads; no store writes there"},
+    {{"storage downloads sign", kEveryCaller}, "the program's public downloads; no store writes there"},
+    {{"storage store_gallery public read", kEveryCaller}, "the store's published photos, shown on its guest pages"},
+};
+
+bool allowed(const std::string& key, const std::string& caller) {
+  return kAllowed.count({key, caller}) || kAllowed.count({key, kEveryCaller});
+}
+
+// The arguments each function is called with, as JSON with the seeded ids in braces
+// ({store}, {org}, {order}, {transfer}, ... as placeholdersOf() lists them; "{doc}" is an
+// order-shaped document). A function without a row fails the walk, which prints a line
+// to start from: a new function is one more line here.
+const std::map<std::string, std::string> kArguments = {
+    {"accept_org_invite", R"({"p_invite_id":"{invite}"})"},
+    {"accept_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
+    {"add_org_member_by_email", R"({"p_org_id":"{org}","p_email":"{invitee}","p_role":"member"})"},
+    {"add_store_member", R"({"p_org_id":"{org}","p_store_id":"{store}","p_user_id":"{member}","p_role":"member"})"},
+    {"append_store_event",
+     R"({"p_store_id":"{store}","p_event_type":"x","p_entity_type":"x","p_entity_id":"x","p_filter_key":"x","p_cloud_rev":1,"p_payload":"{doc}"})"},
+    {"apply_store_request_review", R"({"p_request_id":"{request}","p_status":"approved"})"},
+    {"cancel_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
+    {"change_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_role":"member"})"},
+    {"check_store_request_input",
+     R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_request_id":"{request}"})"},
+    {"claim_print_job", R"({"p_job_id":"{job}","p_station":"Kitchen"})"},
+    {"close_guest_charge_notice", R"({"p_payment_id":"{charge}"})"},
+    {"coupon_lookup_redemption", R"({"p_org_id":"{org}","p_code":"{coupon_code}"})"},
+    {"coupon_redeem",
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_coupon_code":"{coupon}","p_order_amount":1,"p_order_id":"{order}","p_phone":"5550001","p_employee_id":"{employee}"})"},
+    {"coupon_use_redemption",
+     R"({"p_org_id":"{org}","p_code":"{coupon_code}","p_order_id":"{order}","p_store_id":"{store}"})"},
+    {"create_org", R"({"p_name":"x"})"},
+    {"create_store", R"({"p_org_id":"{org}","p_store_id":"zq-probe-new","p_name":"x"})"},
+    {"create_wallet_payment",
+     R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_amount_usd":1,"p_points":1})"},
+    {"customer_add_counters",
+     R"({"p_store_id":"{store}","p_phone":"5550001","p_checkin":1,"p_point":1,"p_ticket":1,"p_spending":1})"},
+    {"customer_profile_read", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
+    {"customer_profile_upsert",
+     R"({"p_store_id":"{store}","p_phone":"5550001","p_name":"x","p_email":"{invitee}","p_street":"x","p_city":"x","p_state":"CA","p_zip":"x"})"},
+    {"decline_org_invite", R"({"p_invite_id":"{invite}"})"},
+    {"delete_org_store_setting", R"({"p_store_id":"{store}","p_setting_id":"{setting}"})"},
+    {"delete_platform_setting", R"({"p_id":"{setting}"})"},
+    {"delete_store", R"({"p_org_id":"{org}","p_store_id":"{store}"})"},
+    {"fetch_live_orders", R"({"p_store_id":"{store}","p_y_m_d":"{day}"})"},
+    {"fetch_store_share", R"({"p_source_store_id":"{store}","p_passcode":"{passcode}"})"},
+    {"fetch_today_all_orders", R"({"p_store_id":"{store}","p_y_m_d":"{day}"})"},
+    {"finish_print_job", R"({"p_job_id":"{job}","p_ok":true,"p_error":"x","p_max_attempts":1})"},
+    {"get_all_platform_settings", R"({})"},
+    {"get_batch_results_by_date", R"({"p_store_id":"{store}","p_batch_date":"{day}"})"},
+    {"get_customer_orders", R"({"p_store_id":"{store}","p_customer_phone":"5550001"})"},
+    {"get_instagram_credentials", R"({"p_store_id":"{store}"})"},
+    {"get_online_order_daily_seq", R"({"p_uuid":"{online}","p_order_secret":"{order}"})"},
+    {"get_online_order_for_table",
+     R"({"p_store_id":"{store}","p_table_id":"T1","p_cutoff":"2000-01-01T00:00:00Z","p_table_token":"T1"})"},
+    {"get_online_order_payment_status",
+     R"({"p_uuid":"{online}","p_payment_id":"{charge}","p_order_secret":"{order}","p_table_token":"T1"})"},
+    {"get_online_order_status", R"({"p_uuid":"{online}","p_table_token":"T1","p_order_secret":"{order}"})"},
+    {"get_online_settings", R"({"p_store_id":"{store}"})"},
+    {"get_order_for_tip", R"({"p_store_id":"{store}","p_order_id":"{order}"})"},
+    {"get_org_store_settings", R"({"p_store_id":"{store}"})"},
+    {"get_payment_gateway_info", R"({"p_store_id":"{store}"})"},
+    {"get_platform_setting", R"({"p_setting_id":"{setting}"})"},
+    {"get_service_pricing", R"({"p_active_only":true})"},
+    {"get_store_events",
+     R"({"p_store_id":"{store}","p_since":"2000-01-01T00:00:00Z","p_limit":100,"p_entity_type":"msg"})"},
+    {"get_tip_payment_status", R"({"p_payment_id":"{tip}"})"},
+    {"get_wallet_balance", R"({"p_store_id":"{store}"})"},
+    {"get_wallet_payment_status", R"({"p_payment_id":"{wallet_payment}"})"},
+    {"get_wallet_transactions", R"({"p_store_id":"{store}","p_limit":100,"p_offset":1})"},
+    {"giftcard_check_balance", R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}"})"},
+    {"giftcard_transact",
+     R"({"p_org_id":"{org}","p_store_id":"{store}","p_card_number":"{card}","p_tx_type":"REDEEM","p_amount":1,"p_order_id":"{order}","p_employee_id":"{employee}","p_ref_number":"x","p_auth_code":"{passcode}","p_note":"x"})"},
+    {"grant_super_admin", R"({"p_user_id":"{member}"})"},
+    {"guest_may_read", R"({"p_order":"{order}","p_table_token":"T1","p_order_secret":"{order}"})"},
+    {"guest_money", R"({"p_value":"x"})"},
+    {"guest_order_merge",
+     R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_data":"{doc}","p_table_token":"T1"})"},
+    {"guest_order_store",
+     R"({"p_uid":"x","p_uuid":"{online}","p_store_id":"{store}","p_table_id":"T1","p_status":"submitted","p_order":"{doc}","p_customer_phone":"5550001","p_customer_name":"2000-01-01T00:00:00Z"})"},
+    {"guest_pending_payment", R"({"p_store_id":"{store}","p_uuid":"{online}","p_payment_id":"{charge}"})"},
+    {"guest_profile_check", R"({"p_store_id":"{store}","p_phone":"5550001"})"},
+    {"guest_proven_phone_digits", R"({})"},
+    {"guest_settings_keys", R"({})"},
+    {"guest_shared_view", R"({"p_data":"{doc}"})"},
+    {"guest_table_token_ok", R"({"p_store_id":"{store}","p_table_id":"T1","p_token":"2000-01-01T00:00:00Z"})"},
+    {"init_store_wallet", R"({"p_store_id":"{store}"})"},
+    {"instagram_begin_connect", R"({"p_store_id":"{store}"})"},
+    {"instagram_complete_connect",
+     R"({"p_state":"{ig_state}","p_username":"{member}","p_user_id":"{member}","p_access_token":"x","p_expires_at":"2000-01-01T00:00:00Z"})"},
+    {"instagram_require_member", R"({"p_store_id":"{store}"})"},
+    {"invite_is_mine", R"({"p_identifier":"{invitee}"})"},
+    {"invite_org_member", R"({"p_org_id":"{org}","p_identifier":"{invitee}","p_role":"member"})"},
+    {"is_gallery_object_of_member", R"({"p_name":"stores/{store}/zq-victim.jpg"})"},
+    {"is_log_object_of_member", R"({"p_name":"{store}/1001.pdf"})"},
+    {"is_org_manager", R"({"p_org_id":"{org}"})"},
+    {"is_org_member", R"({"p_org_id":"{org}"})"},
+    {"is_org_owner_or_platform", R"({"p_org_id":"{org}"})"},
+    {"is_receipt_path_of_store", R"({"p_name":"{store}/1001.pdf"})"},
+    {"is_store_member", R"({"p_store_id":"{store}"})"},
+    {"is_store_slug_available", R"({"p_slug":"{request_slug}"})"},
+    {"is_super_admin", R"({})"},
+    {"item_rollup_apply",
+     R"({"p_store":"{store}","p_ymd":"{day}","p_kind":"x","p_source":"x","p_data":"{doc}","p_sign":1})"},
+    {"item_rollup_count", R"({"p_value":"{doc}"})"},
+    {"item_rollup_member_stores", R"({})"},
+    {"item_rollup_mod_counted", R"({"p_sub":"{doc}"})"},
+    {"item_rollup_number", R"({"p_value":"{doc}"})"},
+    {"item_rollup_of", R"({"p_store":"{store}","p_ymd":"{day}","p_kind":"x","p_source":"x","p_data":"{doc}"})"},
+    {"list_my_org_invites", R"({})"},
+    {"list_org_invites", R"({"p_org_id":"{org}"})"},
+    {"list_org_members", R"({"p_org_id":"{org}"})"},
+    {"magensa_without_passwords", R"({"p_value":"x"})"},
+    {"member_store_ids", R"({})"},
+    {"my_pending_invite", R"({"p_invite_id":"{invite}"})"},
+    {"next_daily_seq", R"({"p_store_id":"{store}","p_y_m_d":"{day}","p_start":1})"},
+    {"online_settings_require_member", R"({"p_store_id":"{store}"})"},
+    {"online_settings_require_object", R"({"p_value":"{doc}","p_name":"x"})"},
+    {"order_facts_amount", R"({"p_facts":"{doc}","p_key":"x"})"},
+    {"order_facts_count", R"({"p_facts":"{doc}","p_key":"x"})"},
+    {"order_facts_flag", R"({"p_facts":"{doc}","p_key":"x"})"},
+    {"org_in_my_pending_transfer", R"({"p_org_id":"{org}"})"},
+    {"org_review_store_request", R"({"p_request_id":"{request}","p_status":"approved"})"},
+    {"org_role", R"({"p_org_id":"{org}"})"},
+    {"patch_online_settings", R"({"p_store_id":"{store}","p_patch":"{doc}"})"},
+    {"pending_transfer_for", R"({"p_transfer_id":"{transfer}","p_target_side":true})"},
+    {"public_store_info", R"({"p_store_id":"{store}"})"},
+    {"push_store_setting", R"({"p_store_id":"{store}","p_id":"store","p_payload":"{doc}","p_base_rev":1})"},
+    {"reaches_org_store", R"({"p_org_id":"{org}"})"},
+    {"reject_store_transfer", R"({"p_transfer_id":"{transfer}"})"},
+    {"release_stale_print_jobs", R"({"p_store_id":"{store}","p_station":"Kitchen","p_older_than_seconds":1})"},
+    {"remove_org_member", R"({"p_org_id":"{org}","p_user_id":"{member}"})"},
+    {"remove_store_member", R"({"p_org_id":"{org}","p_store_id":"{store}","p_user_id":"{member}"})"},
+    {"rename_store", R"({"p_org_id":"{org}","p_store_id":"{store}","p_new_name":"x"})"},
+    {"report_guest_charge_unplaced", R"({"p_payment_id":"{charge}","p_order_uuid":"{online}"})"},
+    {"request_store_transfer",
+     R"({"p_store_id":"{store}","p_from_org_id":"{org}","p_to_org_id":"{other_org}","p_notes":"x"})"},
+    {"require_org_manager", R"({"p_org_id":"{org}"})"},
+    {"require_org_role", R"({"p_role":"member"})"},
+    {"require_store_in_org", R"({"p_org_id":"{org}","p_store_id":"{store}"})"},
+    {"require_store_manager", R"({"p_store_id":"{store}"})"},
+    {"require_super_admin", R"({})"},
+    {"resubmit_store_request",
+     R"({"p_request_id":"{request}","p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
+    {"review_store_request", R"({"p_request_id":"{request}","p_status":"approved"})"},
+    {"revoke_org_invite", R"({"p_invite_id":"{invite}"})"},
+    {"revoke_super_admin", R"({"p_user_id":"{member}"})"},
+    {"search_organizations", R"({"p_query":"zq-org probe"})"},
+    {"set_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_role":"member"})"},
+    {"settle_hosted_checkout", R"({"p_session":"{session}","p_approved":true})"},
+    {"settle_tip_checkout", R"({"p_session":"{session}","p_approved":true})"},
+    {"settle_wallet_checkout", R"({"p_session":"{session}","p_approved":true})"},
+    {"slug_is_free", R"({"p_slug":"{request_slug}","p_request_id":"{request}"})"},
+    {"store_in_my_pending_transfer", R"({"p_store_id":"{store}"})"},
+    {"store_in_org", R"({"p_store_id":"{store}","p_org_id":"{org}"})"},
+    {"store_org", R"({"p_store_id":"{store}"})"},
+    {"store_share_codes_equal", R"({"p_given":"x","p_stored":"{store}"})"},
+    {"submit_store_request",
+     R"({"p_store_name":"zq-probe asked","p_store_slug":"zq-probe-asked","p_org_id":"{org}","p_contact_name":"x","p_contact_phone":"5550001","p_contact_email":"{invitee}","p_notes":"x"})"},
+    {"table_link_token", R"({"p_store_id":"{store}","p_table_id":"T1"})"},
+    {"update_online_menu", R"({"p_store_id":"{store}","p_menu":"{doc}"})"},
+    {"update_online_order_template", R"({"p_store_id":"{store}","p_order_template":"{doc}"})"},
+    {"update_online_settings", R"({"p_store_id":"{store}","p_settings":"{doc}"})"},
+    {"update_org_member_role", R"({"p_org_id":"{org}","p_user_id":"{member}","p_new_role":"admin"})"},
+    {"upsert_order_if_version", R"({"p_row":"{doc}","p_expected_version":1})"},
+    {"upsert_org_store_setting",
+     R"({"p_store_id":"{store}","p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_options":"{doc}"})"},
+    {"upsert_platform_setting",
+     R"({"p_id":"{setting}","p_label":"x","p_value":"x","p_description":"x","p_value_type":"x","p_is_sensitive":true})"},
+    {"upsert_user_profile", R"({"p_display_name":"x"})"},
+    {"user_reaches_store", R"({"p_user_id":"{member}","p_store_id":"{store}"})"},
+    {"vip_checkin", R"({"p_store_id":"{store}","p_phone":"5550001","p_y_m_d":"{day}","p_points":1})"},
+    {"wallet_checkout_session",
+     R"({"p_store_id":"{store}","p_payment_id":"{wallet_payment}","p_session":"{session}"})"},
+    {"wallet_credit_points",
+     R"({"p_store_id":"{store}","p_amount":1,"p_category":"x","p_wallet_type":"POINTS","p_description":"x"})"},
+    {"wallet_debit_points", R"({"p_store_id":"{store}","p_service_id":"x","p_quantity":1,"p_description":"x"})"},
+    {"wallet_post",
+     R"({"p_store_id":"{store}","p_wallet_type":"POINTS","p_tx_type":"DEBIT","p_category":"x","p_amount":1,"p_description":"x","p_created_by":"x"})"},
+    {"wallet_require_member", R"({"p_store_id":"{store}"})"},
+    {"withdraw_store_request", R"({"p_request_id":"{request}"})"},
+};
+
+// The body each gateway function (/functions/v1/<name>) is sent, the same way.
+const std::map<std::string, std::string> kFunctionBodies = {
+    {"send-sms", R"({"store_id":"{store}","to":"5550001","body":"zq","type":"notice","order_id":"{order}"})"},
+    {"send-email",
+     R"({"store_id":"{store}","to":"{invitee}","subject":"zq","body":"zq","type":"notice","order_id":"{order}"})"},
+    {"google-places-proxy", R"({"store_id":"{store}","input":"main st"})"},
+    {"codepay-checkout", R"({"store_id":"{store}","order_uuid":"{online}","order":"{doc}","amount":10})"},
+    {"magensa-checkout", R"({"store_id":"{store}","order_uuid":"{online}","order":"{doc}","amount":10})"},
+    {"tip-checkout", R"({"store_id":"{store}","order_id":"{order}","tip_amount":2})"},
+    {"kh-api-proxy", R"({"store_id":"{store}","kestrio_store_id":"{store}","action":"orders","operation":"list"})"},
+    {"kh-webhook", R"({"kestrio_store_id":"{store}","store_id":"{kh_store}","order":{"id":"zq-probe-kh"}})"},
+    {"wallet-checkout", R"({"store_id":"{store}","amount_usd":1})"},
+    {"instagram-auth-callback", "GET state={ig_state}&code=zq"},
+    {"instagram-publish", R"({"store_id":"{store}","image_url":"https://example.test/a.jpg","caption":"zq"})"},
+    {"instagram-disconnect", R"({"store_id":"{store}"})"},
+};
+
+// The gateway's own procedures (answered by the gateway, not by a database function),
+// with their arguments the same way.
+const std::map<std::string, std::string> kGatewayRpcs = {
+    {"submit_online_order",
+     R"({"p_store_id":"{store}","p_uuid":"{online}-2","p_table_id":"T1","p_status":"submitted","p_data":"{doc}",)"
+     R"("p_customer_name":"zq","p_customer_phone":"5550001","p_table_token":"T1"})"},
+};
+
+// Writes the store's owner cannot make by design, so the owner's leg of the walk cannot
+// show them working: each with its reason, keyed by "insert <table>", "patch <table>"
+// or "delete <table>". An entry whose write works fails the run.
+const std::map<std::string, std::string> kOwnerCannot = {
+    {"insert org_members", "memberships change only through the member and invitation procedures"},
+    {"patch org_members", "memberships change only through the member and invitation procedures"},
+    {"delete org_members", "memberships change only through the member and invitation procedures"},
+    {"insert org_invites", "invitations change only through the invitation procedures"},
+    {"patch org_invites", "invitations change only through the invitation procedures"},
+    {"delete org_invites", "invitations change only through the invitation procedures"},
+    {"insert online_settings", "one published record per store, keyed by the store a copy keeps"},
+    {"insert organizations", "its key is the organisation a copy keeps; create_org makes new ones"},
+    {"insert user_profiles", "one profile per account, its own"},
 };
 
 struct Outsider {
   std::string name;
   Headers headers;
-  std::string role;  // the database role its requests run as
-  QString token;     // its access token; none for the anonymous key
+  std::string role;                  // the database role its requests run as
+  QString token;                     // its access token; none for the anonymous key
+  std::vector<std::string> needles;  // what marks the store's data in a reply
 };
 
 struct Probe {
   VictimStore victim;
+  StoreInsiders insiders;
   std::vector<Outsider> outsiders;
+  std::map<std::string, std::string> placeholders;
   std::string error;
 };
 
@@ -64,8 +312,10 @@ struct Table {
   std::string name;
   bool view = false;
   std::vector<std::string> pk;
-  std::set<std::string> insertable;  // columns an insert may name
-  bool reachable = false;            // a caller role holds some privilege on it
+  std::set<std::string> unique;     // columns of the key and of every unique index
+  std::set<std::string> defaulted;  // columns the database fills when an insert leaves them out
+  std::map<std::string, std::string> types;
+  bool reachable = false;  // a caller role holds some privilege on it
 };
 
 std::vector<Table> exposedTables() {
@@ -74,9 +324,14 @@ std::vector<Table> exposedTables() {
       "  coalesce((SELECT string_agg(a.attname, ',' ORDER BY array_position(i.indkey, a.attnum)) "
       "            FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
       "            WHERE i.indrelid = c.oid AND i.indisprimary), '') AS pk, "
+      "  coalesce((SELECT string_agg(DISTINCT a.attname, ',') "
+      "            FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+      "            WHERE i.indrelid = c.oid AND i.indisunique), '') AS uniq, "
+      "  coalesce((SELECT json_object_agg(a.attname, format_type(a.atttypid, NULL)) FROM pg_attribute a "
+      "            WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped), '{}')::text AS types, "
       "  coalesce((SELECT string_agg(a.attname, ',') FROM pg_attribute a "
       "            WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
-      "              AND a.attidentity <> 'a' AND a.attgenerated = ''), '') AS cols, "
+      "              AND (a.atthasdef OR a.attidentity <> '' OR a.attgenerated <> '')), '') AS defaulted, "
       "  (SELECT bool_or(has_any_column_privilege(r, c.oid, 'SELECT, INSERT, UPDATE') "
       "                  OR has_table_privilege(r, c.oid, 'DELETE')) "
       "   FROM unnest(ARRAY['anon', 'authenticated']) AS r)::text AS reachable "
@@ -98,11 +353,26 @@ std::vector<Table> exposedTables() {
     t.reachable = text(r["reachable"]) == "true";
     for (const QString& k : QString::fromStdString(text(r["pk"])).split(',', Qt::SkipEmptyParts))
       t.pk.push_back(k.toStdString());
-    for (const QString& k : QString::fromStdString(text(r["cols"])).split(',', Qt::SkipEmptyParts))
-      t.insertable.insert(k.toStdString());
+    for (const QString& k : QString::fromStdString(text(r["uniq"])).split(',', Qt::SkipEmptyParts))
+      t.unique.insert(k.toStdString());
+    for (const QString& k : QString::fromStdString(text(r["defaulted"])).split(',', Qt::SkipEmptyParts))
+      t.defaulted.insert(k.toStdString());
+    const Json types = Json::parse(text(r["types"]));
+    for (auto it = types.begin(); it != types.end(); ++it) t.types[it.key()] = text(*it);
     out.push_back(t);
   }
   return out;
+}
+
+// Tables outside the exposed schemas whose store rows every call is compared on too:
+// the store's files and the messages sent in its name.
+std::vector<Table> watchedTables() {
+  Table objects, outbox;
+  objects.schema = "storage";
+  objects.name = "objects";
+  outbox.schema = "dev";
+  outbox.name = "outbox";
+  return {objects, outbox};
 }
 
 // A regular expression matching any of the needles (ids and the marker: no special characters).
@@ -161,15 +431,24 @@ bool carriesVictimData(const Reply& r, const std::vector<std::string>& needles, 
   return false;
 }
 
-// The columns of a table a role may select: a grant of some columns only still lets it
-// read those.
-QString readableColumns(const Table& table, const std::string& role) {
+// The columns of a table a role holds a privilege on ("SELECT", "INSERT", "UPDATE").
+std::set<std::string> columnsWith(const Table& table, const std::string& role, const char* privilege) {
   Json r = harness().query(
       "SELECT coalesce(string_agg(a.attname, ',' ORDER BY a.attnum), '') AS cols FROM pg_attribute a "
       "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
-      "  AND has_column_privilege($2, a.attrelid, a.attnum, 'SELECT')",
-      {qualified(table), QString::fromStdString(role)});
-  return failed(r) ? QString() : QString::fromStdString(text(r[0]["cols"]));
+      "  AND has_column_privilege($2, a.attrelid, a.attnum, $3)",
+      {qualified(table), QString::fromStdString(role), QString::fromLatin1(privilege)});
+  std::set<std::string> out;
+  if (failed(r)) return out;
+  for (const QString& c : QString::fromStdString(text(r[0]["cols"])).split(',', Qt::SkipEmptyParts))
+    out.insert(c.toStdString());
+  return out;
+}
+
+bool mayDelete(const Table& table, const std::string& role) {
+  Json r = harness().query("SELECT has_table_privilege($2, $1::regclass, 'DELETE')::text AS d",
+                           {qualified(table), QString::fromStdString(role)});
+  return !failed(r) && text(r[0]["d"]) == "true";
 }
 
 // An outsider's headers for one exposed schema.
@@ -184,6 +463,84 @@ QString filterOn(const std::vector<std::string>& pk, const Json& row) {
   return formQuery(params);
 }
 
+// The ids that mark a row as the victim's own (its free-text marker is in every seeded
+// store's rows).
+std::vector<std::string> idsOf(const VictimStore& v) {
+  return {v.store.toStdString(), v.org.toStdString(), v.owner.toStdString(), v.otherOrg.toStdString()};
+}
+
+// The seeded ids a row of the argument tables may name, by placeholder.
+std::map<std::string, std::string> placeholdersOf(const VictimStore& v, const StoreInsiders& in) {
+  const std::string t = v.slug.toStdString();
+  std::map<std::string, std::string> m = {
+      {"{store}", v.store.toStdString()},
+      {"{org}", v.org.toStdString()},
+      {"{other_org}", v.otherOrg.toStdString()},
+      {"{owner}", v.owner.toStdString()},
+      {"{order}", v.orderId.toStdString()},
+      {"{online}", v.onlineOrderUuid.toStdString()},
+      {"{day}", v.day.toStdString()},
+      {"{slug}", t},
+      {"{tag}", t},
+      {"{other_store}", in.otherStore.toStdString()},
+      {"{member}", in.member.toStdString()},
+      {"{tip}", t + "-tip"},
+      {"{charge}", t + "-charge"},
+      {"{card}", t + "-card"},
+      {"{coupon_code}", t + "-coupon"},
+      {"{redemption}", t + "-redeem"},
+      {"{passcode}", t + "-pass"},
+      {"{session}", t + "-session"},
+      {"{job}", t + "-job"},
+      {"{msg}", t + "-msg"},
+      {"{kh_order}", t + "-kh-order"},
+      {"{kh_store}", t + "-kh"},
+      {"{zelmora}", t + "-z"},
+      {"{ig_state}", t + "-ig-state"},
+      {"{setting}", t + "-setting"},
+      {"{employee}", t + "-emp"},
+      {"{wait}", t + "-wait"},
+      {"{request_slug}", t + "-request"},
+      {"{invitee}", t + "-invitee@x.test"},
+      {"{payment}", t + "-pay"},
+      // A document shaped like an order row and its data, with one line, in place of "{doc}".
+      {"\"{doc}\"", R"({"id":"{order}","store_id":"{store}","y_m_d":"{day}",)"
+                    R"("data":{"details":[{"item_id":"i1","name":"x","count":1}]}})"}};
+  // Ids the database generated for the seeded rows.
+  const std::vector<std::pair<const char*, const char*>> generated = {
+      {"{transfer}", "SELECT id::text AS v FROM app_public.store_transfers WHERE store_id = $1::uuid"},
+      {"{invite}",
+       "SELECT id::text AS v FROM app_public.org_invites WHERE org_id = (SELECT org_id FROM "
+       "app_public.stores WHERE id = $1::uuid)"},
+      {"{request}", "SELECT id::text AS v FROM app_public.store_requests WHERE store_id = $1::uuid"},
+      {"{wallet_payment}", "SELECT payment_id::text AS v FROM app_public.wallet_payments WHERE store_id = $1::uuid"},
+      {"{giftcard}", "SELECT id::text AS v FROM app_public.giftcard_tb WHERE store_id = $1::uuid"},
+      {"{coupon}", "SELECT id::text AS v FROM app_public.coupon_tb WHERE store_id = $1::uuid"},
+      {"{event}", "SELECT id::text AS v FROM app_public.store_events WHERE store_id = $1::uuid LIMIT 1"},
+  };
+  for (const auto& [name, sql] : generated) {
+    Json r = harness().query(sql, {v.store});
+    m[name] = !failed(r) && !r.empty() ? text(r[0]["v"]) : std::string();
+    if (m[name].empty()) ADD_FAILURE() << "no seeded row for " << name << ": " << r.dump();
+  }
+  return m;
+}
+
+// A row of an argument table with its placeholders filled in.
+Json fill(const std::string& templ, const std::map<std::string, std::string>& values) {
+  std::string out = templ;
+  for (const auto& [name, value] : values)
+    for (size_t at = out.find(name); at != std::string::npos; at = out.find(name, at + value.size()))
+      out.replace(at, name.size(), value);
+  static const std::regex unknown(R"(\{[a-z_]+\})");
+  std::smatch left;
+  if (std::regex_search(out, left, unknown)) ADD_FAILURE() << "unknown placeholder " << left[0] << " in " << templ;
+  if (out.rfind("GET ", 0) == 0) return out;  // a browser's GET with its query
+  Json j = Json::parse(out, nullptr, false);
+  if (j.is_discarded()) ADD_FAILURE() << "not JSON: " << out;
+  return j;
+}
+
 Probe& probe() {
   static Probe p = [] {
     Probe x;
@@ -192,6 +549,12 @@ Probe& probe() {
       x.error = "seeding the store: " + x.victim.error;
       return x;
     }
+    x.insiders = seedInsiders(x.victim, "probe");
+    if (!x.insiders.error.empty()) {
+      x.error = "seeding the store's people: " + x.insiders.error;
+      return x;
+    }
+    x.placeholders = placeholdersOf(x.victim, x.insiders);
     BackendHarness& h = harness();
     // Another organisation's owner, with a store of its own made the program's way.
     QString foreign = h.createUser("foreign-owner@rights.test");
@@ -206,79 +569,115 @@ Probe& probe() {
     if (store.status != 200) x.error = "seeding the foreign organisation: " + store.body.toStdString();
     QString nobody = h.createUser("member-of-nothing@rights.test");
     const QString nobodyToken = h.accessToken(nobody);
-    x.outsiders = {{"anon", anonHeaders(), "anon", {}},
-                   {"another organisation's owner", userHeaders(foreignToken), "authenticated", foreignToken},
-                   {"a member of nothing", userHeaders(nobodyToken), "authenticated", nobodyToken}};
+    const std::vector<std::string> all = x.victim.needles();
+    // The organisation's own people see its name and members: for them only what is the
+    // store's own marks it.
+    const std::vector<std::string> storeOnly = {x.victim.store.toStdString(), kVictimMarker};
+    x.outsiders = {
+        {kAnon, anonHeaders(), "anon", {}, all},
+        {kForeignOwner, userHeaders(foreignToken), "authenticated", foreignToken, all},
+        {kNobody, userHeaders(nobodyToken), "authenticated", nobodyToken, all},
+        {kOtherStore, userHeaders(x.insiders.otherStoreToken), "authenticated", x.insiders.otherStoreToken, storeOnly},
+        {kRemoved, userHeaders(x.insiders.removedToken), "authenticated", x.insiders.removedToken, storeOnly}};
     return x;
   }();
   return p;
 }
 
 struct Finding {
-  std::string key;   // the allow-list key
-  std::string what;  // for the message
+  std::string key;     // the allow-list's object
+  std::string caller;  // the allow-list's caller
+  std::string what;    // for the message
 };
 
-// Values for one argument of a function, from its name and type: the victim's own ids and
-// codes wherever the name asks for one, so an open function answers with its data.
-Json argumentFor(const std::string& name, const std::string& type, const VictimStore& v) {
-  auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
-  const std::string tag = "zq-victim-probe";
-  if (type == "uuid") {
-    if (has("org")) return v.org.toStdString();
-    if (has("user")) return v.owner.toStdString();
-    return v.store.toStdString();
+// What one write did for the owner's leg: whether it was tried and whether it changed
+// the store's rows.
+struct Writes {
+  std::map<std::string, bool> tried;          // "insert <table>" and the like -> it changed the rows
+  std::map<std::string, std::string> answer;  // the gateway's answer to each
+};
+
+// A copy of a row that a fresh insert may add beside it: every column the role may
+// insert, the key and unique columns given fresh values (left to their defaults where the
+// database fills them), the columns naming the store or its organisation kept.
+Json freshCopy(const Table& t, const Json& row, const std::set<std::string>& insertable, const Probe& p, int n) {
+  const std::set<std::string> tenant = {p.victim.store.toStdString(), p.victim.org.toStdString()};
+  Json copy = Json::object();
+  for (auto it = row.begin(); it != row.end(); ++it) {
+    const std::string& c = it.key();
+    if (!insertable.count(c)) continue;
+    const bool keyed = t.unique.count(c) || std::find(t.pk.begin(), t.pk.end(), c) != t.pk.end();
+    if (!keyed || (it->is_string() && tenant.count(it->get<std::string>()))) {
+      copy[c] = *it;
+      continue;
+    }
+    if (t.defaulted.count(c)) continue;
+    const std::string type = t.types.count(c) ? t.types.at(c) : "";
+    const std::string suffix = "-fresh-" + std::to_string(n);
+    if (type == "uuid")
+      copy[c] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    else if (it->is_string())
+      copy[c] = it->get<std::string>() + suffix;
+    else if (it->is_number_integer())
+      copy[c] = it->get<long long>() + 1000000 + n;
+    else
+      copy[c] = *it;
   }
-  if (type == "uuid[]") return Json::array({v.store.toStdString()});
-  if (type == "text[]") return Json::array({v.store.toStdString()});
-  if (type == "text" || type == "character varying") {
-    if (has("store")) return v.store.toStdString();
-    if (has("org")) return v.org.toStdString();
-    if (has("uuid")) return v.onlineOrderUuid.toStdString();
-    if (has("order")) return v.orderId.toStdString();
-    if (has("phone")) return "5550001";
-    if (has("email") || has("identifier")) return tag + "-invitee@x.test";
-    if (has("card")) return tag + "-card";
-    if (has("coupon") || has("code")) return tag + "-coupon";
-    if (has("passcode")) return tag + "-pass";
-    if (has("payment")) return tag + "-pay";
-    if (has("session")) return tag + "-session";
-    if (has("table")) return "T1";
-    if (has("cutoff") || has("since")) return "2000-01-01T00:00:00Z";
-    if (has("y_m_d") || has("ymd") || has("date") || has("day")) return v.day.toStdString();
-    if (has("station")) return "Kitchen";
-    if (has("job")) return tag + "-job";
-    if (has("slug")) return tag + "-request";
-    if (has("id")) return tag + "-setting";
-    return "x";
-  }
-  if (type == "integer" || type == "bigint" || type == "smallint" || type == "numeric") return has("limit") ? 100 : 1;
-  if (type == "boolean") return true;
-  // A document shaped like an order row and its data, with one line.
-  if (type == "jsonb" || type == "json")
-    return Json{
-        {"id", v.orderId.toStdString()},
-        {"store_id", v.store.toStdString()},
-        {"y_m_d", v.day.toStdString()},
-        {"data",
-         {{"details",
-           Json::array({{{"cat_id", "c1"}, {"item_id", "i1"}, {"name", "x"}, {"count", 1}, {"sub_total", "1.00"}}})}}},
-        {"facts", {{"hour", 12}}}};
-  if (type.rfind("timestamp", 0) == 0) return "2000-01-01T00:00:00Z";
-  if (type == "date") return v.day.toStdString();
-  return nullptr;
+  return copy;
 }
 
-void collectStrings(const Json& v, std::vector<std::string>* out) {
-  if (v.is_string()) out->push_back(v.get<std::string>());
-  if (v.is_array() || v.is_object())
-    for (const Json& x : v) collectStrings(x, out);
+// Tries every write the caller's role holds a privilege for on one table's first row
+// of the store: a PATCH of a column it may update (to its own value: a new row version
+// all the same), a DELETE, and an insert of a fresh copy. The owner's leg deletes the
+// copy it inserted rather than the seeded row, so the other tables keep theirs.
+void probeWrites(const Probe& p, const Outsider& o, const Table& t, const Json& row, bool ownersLeg,
+                 std::vector<Finding>* found, Writes* writes) {
+  static int n = 0;
+  const QString path = "/rest/v1/" + QString::fromStdString(t.name);
+  const Headers headers = with(inSchema(o.headers, t.schema), "Prefer", "return=minimal");
+  const std::vector<std::string> needles = idsOf(p.victim);
+  auto attempt = [&](const std::string& op, const std::function<Reply()>& write) {
+    const std::string before = fingerprint({t}, needles);
+    const Reply r = write();
+    writes->answer[op + " " + t.name] = std::to_string(r.status) + " " + r.body.left(300).toStdString();
+    const bool changed = fingerprint({t}, needles) != before;
+    writes->tried[op + " " + t.name] = changed;
+    if (changed && !ownersLeg) found->push_back({"write " + t.name, o.name, t.name + " " + op + " by " + o.name});
+  };
+  const std::set<std::string> updatable = columnsWith(t, o.role, "UPDATE");
+  std::string column;
+  for (auto it = row.begin(); it != row.end(); ++it)
+    if (updatable.count(it.key()) && std::find(t.pk.begin(), t.pk.end(), it.key()) == t.pk.end()) {
+      column = it.key();
+      break;
+    }
+  if (!t.pk.empty() && !column.empty())
+    attempt("patch", [&] {
+      return send("PATCH", path + "?" + filterOn(t.pk, row),
+                  QByteArray::fromStdString(Json{{column, row[column]}}.dump()), headers);
+    });
+  const std::set<std::string> insertable = columnsWith(t, o.role, "INSERT");
+  Json copy;
+  if (!insertable.empty()) {
+    copy = freshCopy(t, row, insertable, p, ++n);
+    attempt("insert", [&] { return send("POST", path, QByteArray::fromStdString(copy.dump()), headers); });
+  }
+  if (!t.pk.empty() && mayDelete(t, o.role)) {
+    const bool copied = ownersLeg && writes->tried["insert " + t.name];
+    Json target = row;
+    if (copied)
+      for (const std::string& k : t.pk)
+        if (copy.contains(k)) target[k] = copy[k];
+    attempt("delete", [&] { return send("DELETE", path + "?" + filterOn(t.pk, target), {}, headers); });
+  }
 }
 
-std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables,
-                                 std::vector<std::string>* uncovered) {
+std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* uncovered,
+                                 bool ownersLeg = false, Writes* writes = nullptr) {
   std::vector<Finding> found;
-  const std::vector<std::string> needles = p.victim.needles();
+  Writes scratch;
+  if (!writes) writes = &scratch;
+  const std::vector<std::string> needles = idsOf(p.victim);
   // Tables that hold no store's rows: the platform's own settings, prices and admins.
   const std::set<std::string> platformTables = {"platform_settings", "service_pricing", "super_admins"};
   for (const Table& t : tables) {
@@ -288,39 +687,133 @@ std::vector<Finding> probeTables(const Probe& p, const std::vector<Table>& table
     const QString path = "/rest/v1/" + QString::fromStdString(t.name);
     for (const Outsider& o : p.outsiders) {
       const Headers headers = inSchema(o.headers, t.schema);
-      const QString columns = readableColumns(t, o.role);
+      QString columns;
+      for (const std::string& c : columnsWith(t, o.role, "SELECT"))
+        columns += (columns.isEmpty() ? "" : ",") + QString::fromStdString(c);
       Reply read =
           columns.isEmpty() ? Reply() : get(path + "?" + formQuery({{"select", columns.toStdString()}}), headers);
-      if (carriesVictimData(read, needles, {})) found.push_back({"read " + t.name, t.name + " read by " + o.name});
+      if (carriesVictimData(read, o.needles, {}))
+        found.push_back({"read " + t.name, o.name, t.name + " read by " + o.name});
       if (t.view || rows.empty()) continue;
-      const std::string before = fingerprint({t}, needles);
-      const Json& row = rows.front();
-      const Headers minimal = with(headers, "Prefer", "return=minimal");
-      std::string column;
-      for (auto it = row.begin(); it != row.end(); ++it)
-        if (std::find(t.pk.begin(), t.pk.end(), it.key()) == t.pk.end() && t.insertable.count(it.key())) {
-          column = it.key();
-          break;
-        }
-      if (!t.pk.empty()) {
-        if (!column.empty())
-          send("PATCH", path + "?" + filterOn(t.pk, row), QByteArray::fromStdString(Json{{column, row[column]}}.dump()),
-               minimal);
-        send("DELETE", path + "?" + filterOn(t.pk, row), {}, minimal);
-      }
-      Json copy = Json::object();
-      for (auto it = row.begin(); it != row.end(); ++it)
-        if (t.insertable.count(it.key())) copy[it.key()] = it.value();
-      send("POST", path, QByteArray::fromStdString(copy.dump()), minimal);
-      if (fingerprint({t}, needles) != before) found.push_back({"write " + t.name, t.name + " written by " + o.name});
+      probeWrites(p, o, t, rows.front(), ownersLeg, &found, writes);
     }
   }
   return found;
 }
 
-std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* names) {
+// A row of an argument table to start from for a function without one: placeholders
+// chosen by each argument's name and type.
+std::string suggestedArguments(const std::string& function, const Json& args) {
+  Json body = Json::object();
+  for (const Json& a : args) {
+    const std::string name = a["name"].get<std::string>(), type = a["type"].get<std::string>();
+    auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
+    auto in = [&](const char* part) { return function.find(part) != std::string::npos; };
+    Json v = "x";
+    if (has("transfer"))
+      v = "{transfer}";
+    else if (has("invite"))
+      v = "{invite}";
+    else if (has("request"))
+      v = "{request}";
+    else if (has("payment") && in("wallet"))
+      v = "{wallet_payment}";
+    else if (has("payment") && in("tip"))
+      v = "{tip}";
+    else if (has("payment"))
+      v = "{charge}";
+    else if (has("giftcard"))
+      v = "{giftcard}";
+    else if (has("card"))
+      v = "{card}";
+    else if (has("redemption"))
+      v = "{redemption}";
+    else if (has("coupon"))
+      v = "{coupon}";
+    else if (has("code"))
+      v = in("coupon") ? "{coupon_code}" : "{passcode}";
+    else if (has("passcode"))
+      v = "{passcode}";
+    else if (has("uuid"))
+      v = "{online}";
+    else if (has("order"))
+      v = "{order}";
+    else if (has("to_org"))
+      v = "{other_org}";
+    else if (has("store"))
+      v = "{store}";
+    else if (has("org"))
+      v = "{org}";
+    else if (has("user"))
+      v = "{member}";
+    else if (has("phone"))
+      v = "5550001";
+    else if (has("email") || has("identifier"))
+      v = "{invitee}";
+    else if (has("session"))
+      v = "{session}";
+    else if (has("job"))
+      v = "{job}";
+    else if (has("station"))
+      v = "Kitchen";
+    else if (has("slug"))
+      v = "{request_slug}";
+    else if (has("state"))
+      v = "{ig_state}";
+    else if (has("employee"))
+      v = "{employee}";
+    else if (has("table"))
+      v = "T1";
+    else if (has("since") || has("cutoff") || has("from") || has("until") || has("to"))
+      v = "2000-01-01T00:00:00Z";
+    else if (has("day") || has("ymd") || has("y_m_d") || has("date"))
+      v = "{day}";
+    else if (name == "p_id" || has("setting"))
+      v = "{setting}";
+    if (type == "integer" || type == "bigint" || type == "numeric" || type == "smallint") v = has("limit") ? 100 : 1;
+    if (type == "boolean") v = true;
+    if (type == "jsonb" || type == "json")
+      v = Json{{"id", "{order}"},
+               {"store_id", "{store}"},
+               {"y_m_d", "{day}"},
+               {"data", {{"details", Json::array({{{"item_id", "i1"}, {"name", "x"}, {"count", 1}}})}}}};
+    if (type.rfind("timestamp", 0) == 0) v = "2000-01-01T00:00:00Z";
+    if (type == "uuid[]" || type == "text[]") v = Json::array({"{store}"});
+    body[name] = v;
+  }
+  return body.dump();
+}
+
+// Calls a function, a gateway function or the gateway's own procedure as each caller and
+// reports what answered with the store's data or changed its rows, files or messages.
+void probeCall(const Probe& p, const std::string& key, const QString& path, const std::string& schema, const Json& body,
+               const std::vector<Table>& compared, std::vector<Finding>* found) {
+  std::vector<std::string> sent;
+  std::function<void(const Json&)> collect = [&](const Json& v) {
+    if (v.is_string()) sent.push_back(v.get<std::string>());
+    if (v.is_array() || v.is_object())
+      for (const Json& x : v) collect(x);
+  };
+  collect(body);
+  for (const Outsider& o : p.outsiders) {
+    const std::string before = fingerprint(compared, idsOf(p.victim));
+    Reply r =
+        body.is_string() && body.get<std::string>().rfind("GET ", 0) == 0
+            ? get(path + "?" + QString::fromStdString(body.get<std::string>().substr(4)), inSchema(o.headers, schema))
+            : post(path, body, inSchema(o.headers, schema));
+    if (carriesVictimData(r, o.needles, sent))
+      found->push_back(
+          {key, o.name, key + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
+    if (fingerprint(compared, idsOf(p.victim)) != before)
+      found->push_back({key, o.name, key + " changed the store's data for " + o.name});
+  }
+}
+
+std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* names,
+                                    std::vector<std::string>* undescribed) {
   std::vector<Finding> found;
-  const std::vector<std::string> needles = p.victim.needles();
+  std::vector<Table> compared = tables;
+  for (const Table& w : watchedTables()) compared.push_back(w);
   // Every function a caller could name over RPC: named inputs, not a trigger.
   Json fns = harness().query(
       "SELECT n.nspname, p.proname, coalesce((SELECT json_agg(json_build_object('name', coalesce(a.n, ''), "
@@ -332,37 +825,79 @@ std::vector<Finding> probeFunctions(const Probe& p, const std::vector<Table>& ta
       "WHERE n.nspname IN " +
       QString(kExposedSchemas) +
       " AND p.prokind = 'f' "
-      "  AND p.prorettype <> 'trigger'::regtype ORDER BY n.nspname, p.proname, p.oid");
+      "  AND p.prorettype <> 'trigger'::regtype "
+      "  AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.classid = 'pg_proc'::regclass AND d.objid = p.oid "
+      "                  AND d.deptype = 'e') "
+      "ORDER BY n.nspname, p.proname, p.oid");
   if (failed(fns)) {
-    found.push_back({"", "reading the functions: " + text(fns["error"])});
+    found.push_back({"", "", "reading the functions: " + text(fns["error"])});
     return found;
   }
+  std::set<std::string> seen;
   for (const Json& f : fns) {
     const std::string name = text(f["proname"]);
+    if (!seen.insert(name).second) continue;
     names->push_back(name);
-    const Json args = Json::parse(text(f["args"]));
-    Json body = Json::object();
-    bool named = true;
-    for (const Json& a : args) {
-      if (a["name"].get<std::string>().empty()) named = false;
-      body[a["name"].get<std::string>()] = argumentFor(a["name"], a["type"], p.victim);
+    auto row = kArguments.find(name);
+    if (row == kArguments.end()) {
+      undescribed->push_back("{\"" + name + "\", R\"(" + suggestedArguments(name, Json::parse(text(f["args"]))) +
+                             ")\"},");
+      continue;
     }
-    if (!named) {
-      // Only a single unnamed json argument can be called over RPC: it takes the whole body.
-      if (args.size() != 1 || args[0]["type"].get<std::string>().rfind("json", 0) != 0) continue;
-      body = argumentFor("", "jsonb", p.victim);
+    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), text(f["nspname"]),
+              fill(row->second, p.placeholders), compared, &found);
+  }
+  return found;
+}
+
+// The names a source file of the gateway lists after a marker, by a pattern with one group.
+std::vector<std::string> namesInSource(const char* file, const char* from, const char* pattern) {
+  QFile f(QStringLiteral(KESTRIO_GATEWAY_SOURCE_DIR "/") + QString::fromLatin1(file));
+  std::vector<std::string> out;
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  std::string source = f.readAll().toStdString();
+  const size_t at = source.find(from);
+  if (at == std::string::npos) return out;
+  source = source.substr(at);
+  const std::regex re(pattern);
+  std::set<std::string> seen;
+  for (auto it = std::sregex_iterator(source.begin(), source.end(), re); it != std::sregex_iterator(); ++it)
+    if (seen.insert((*it)[1]).second) out.push_back((*it)[1]);
+  return out;
+}
+
+// The gateway's functions and its own procedures, as its sources register them.
+std::vector<std::string> gatewayFunctionNames() {
+  return namesInSource("functions_handler.cpp", "& registry() {", R"re(\{"([a-z0-9-]+)",\s*\{)re");
+}
+std::vector<std::string> gatewayRpcNames() {
+  return namesInSource("rest_handler.cpp", "HttpResponse RestCall::rpc(", R"re(name == "([a-z0-9_]+)")re");
+}
+
+std::vector<Finding> probeGateway(const Probe& p, const std::vector<Table>& tables, std::vector<std::string>* names,
+                                  std::vector<std::string>* undescribed) {
+  std::vector<Finding> found;
+  std::vector<Table> compared = tables;
+  for (const Table& w : watchedTables()) compared.push_back(w);
+  for (const std::string& name : gatewayFunctionNames()) {
+    names->push_back("function " + name);
+    auto row = kFunctionBodies.find(name);
+    if (row == kFunctionBodies.end()) {
+      undescribed->push_back("function {\"" + name + "\", R\"({})\"},");
+      continue;
     }
-    std::vector<std::string> sent;
-    collectStrings(body, &sent);
-    for (const Outsider& o : p.outsiders) {
-      const std::string before = fingerprint(tables, needles);
-      Reply r = post("/rest/v1/rpc/" + QString::fromStdString(name), body, inSchema(o.headers, text(f["nspname"])));
-      if (carriesVictimData(r, needles, sent))
-        found.push_back({"rpc " + name,
-                         name + " answered " + o.name + " with the store's data: " + r.body.left(200).toStdString()});
-      if (fingerprint(tables, needles) != before)
-        found.push_back({"rpc " + name, name + " changed the store's data for " + o.name});
+    probeCall(p, "function " + name, "/functions/v1/" + QString::fromStdString(name), "app_public",
+              fill(row->second, p.placeholders), compared, &found);
+  }
+  for (const std::string& name : gatewayRpcNames()) {
+    names->push_back("rpc " + name);
+    auto row = kGatewayRpcs.find(name);
+    if (row == kGatewayRpcs.end()) {
+      undescribed->push_back("gateway rpc {\"" + name + "\", R\"({})\"},");
+      continue;
     }
+    probeCall(p, "rpc " + name, "/rest/v1/rpc/" + QString::fromStdString(name), "app_public",
+              fill(row->second, p.placeholders), compared, &found);
   }
   return found;
 }
@@ -381,7 +916,7 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
     for (const QString& folder : folders) {
       Reply up = send("POST", "/storage/v1/object/" + bucket + "/" + folder + "/1001.pdf", "zq-victim receipt",
                       with(serviceHeaders(), "Content-Type", "application/pdf"));
-      if (up.status != 200) found.push_back({"", "seeding " + bucket.toStdString() + ": " + up.body.toStdString()});
+      if (up.status != 200) found.push_back({"", "", "seeding " + bucket.toStdString() + ": " + up.body.toStdString()});
     }
     auto objectCount = [&] {
       Json n = harness().query("SELECT count(*)::text AS n FROM storage.objects WHERE bucket_id = $1 AND name ~ $2",
@@ -390,7 +925,7 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
     };
     auto flag = [&](const char* op, const Outsider& o) {
       found.push_back(
-          {"storage " + bucket.toStdString() + " " + op, bucket.toStdString() + ": " + op + " by " + o.name});
+          {"storage " + bucket.toStdString() + " " + op, o.name, bucket.toStdString() + ": " + op + " by " + o.name});
     };
     for (const Outsider& o : p.outsiders) {
       for (const QString& folder : folders) {
@@ -405,6 +940,8 @@ std::vector<Finding> probeBuckets(const Probe& p, std::vector<std::string>* buck
         Reply put =
             send("PUT", "/storage/v1/object/" + object, "outsider", with(o.headers, "Content-Type", "application/pdf"));
         if (put.status == 200) flag("overwrite", o);
+        Reply sign = post("/storage/v1/object/sign/" + object, Json{{"expiresIn", 60}}, o.headers);
+        if (sign.status == 200) flag("sign", o);
         const std::string before = objectCount();
         send("DELETE", "/storage/v1/object/" + bucket,
              QByteArray::fromStdString(Json{{"prefixes", {(folder + "/1001.pdf").toStdString()}}}.dump()), o.headers);
@@ -445,22 +982,22 @@ bool joinChanges(WsClient& ws, const std::string& topic, const Json& spec, const
 // change marks the end, since changes are delivered in the order they happen.
 std::vector<Finding> probeRealtime(const Probe& p, const std::vector<Table>& tables) {
   std::vector<Finding> found;
-  const std::vector<std::string> needles = p.victim.needles();
+  const std::vector<std::string> needles = idsOf(p.victim);
   WsClient ws(wsUrl());
-  if (!ws.connected()) return {{"", "realtime: no connection"}};
+  if (!ws.connected()) return {{"", "", "realtime: no connection"}};
   const Json everything = {{"event", "*"}, {"schema", "app_public"}, {"table", "*"}};
   for (size_t i = 0; i < p.outsiders.size(); ++i)
     if (!joinChanges(ws, "realtime:outsider-" + std::to_string(i), everything, p.outsiders[i].token))
-      return {{"", "realtime: " + p.outsiders[i].name + " could not join"}};
+      return {{"", "", "realtime: " + p.outsiders[i].name + " could not join"}};
   if (!joinChanges(ws, "realtime:owner", everything, p.victim.ownerToken))
-    return {{"", "realtime: the owner could not join"}};
+    return {{"", "", "realtime: the owner could not join"}};
 
   Json published = harness().query(
       "SELECT t.tablename, EXISTS (SELECT 1 FROM pg_constraint c WHERE c.contype = 'f' "
       "  AND c.confrelid = (quote_ident(t.schemaname) || '.' || quote_ident(t.tablename))::regclass)::text AS "
       "referenced "
       "FROM pg_publication_tables t WHERE t.pubname = 'supabase_realtime' AND t.schemaname = 'app_public'");
-  if (failed(published)) return {{"", "realtime: reading the publication: " + published.dump()}};
+  if (failed(published)) return {{"", "", "realtime: reading the publication: " + published.dump()}};
   for (const Json& row : published) {
     auto table = std::find_if(tables.begin(), tables.end(), [&](const Table& t) {
       return t.schema == "app_public" && t.name == text(row["tablename"]);
@@ -477,83 +1014,157 @@ std::vector<Finding> probeRealtime(const Probe& p, const std::vector<Table>& tab
                         .arg(name, one);
     for (const QString& sql : statements) {
       Json r = harness().query(sql, {needleRegex(needles)});
-      if (failed(r)) found.push_back({"", "realtime: changing " + table->name + ": " + r.dump()});
+      if (failed(r)) found.push_back({"", "", "realtime: changing " + table->name + ": " + r.dump()});
     }
   }
   Json end = harness().query(
       "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
       "VALUES ($1::uuid, 'insert', 'msg', 'rights-probe-end', $1::text)",
       {p.victim.store});
-  if (failed(end)) return {{"", "realtime: the last change: " + end.dump()}};
+  if (failed(end)) return {{"", "", "realtime: the last change: " + end.dump()}};
   Json last = ws.waitFor([](const Json& m) {
     return isChange(m) && m.value("topic", "") == "realtime:owner" &&
            m["payload"]["data"]["record"].value("entity_id", "") == "rights-probe-end";
   });
-  if (!last.is_object()) found.push_back({"", "realtime: the owner never received the store's last change"});
+  if (!last.is_object()) found.push_back({"", "", "realtime: the owner never received the store's last change"});
   for (const Json& m : ws.drain()) {
     const std::string topic = m.value("topic", "");
     if (!isChange(m) || topic.rfind("realtime:outsider-", 0) != 0) continue;
     const Outsider& o = p.outsiders[std::stoul(topic.substr(18))];
     const std::string table = m["payload"]["data"].value("table", "");
-    found.push_back(
-        {"realtime " + table, table + " " + m["payload"]["data"].value("type", "") + " delivered to " + o.name});
+    const std::string record = m["payload"]["data"].dump();
+    bool carries = false;
+    for (const std::string& n : o.needles) carries = carries || record.find(n) != std::string::npos;
+    if (!carries) continue;
+    found.push_back({"realtime " + table, o.name,
+                     table + " " + m["payload"]["data"].value("type", "") + " delivered to " + o.name});
   }
   return found;
 }
 
+// The allow-list's entries that no finding of the run produced; an entry for every caller
+// needs a finding from each of the callers.
+std::vector<std::string> unusedEntries(const std::map<std::pair<std::string, std::string>, std::string>& allowed,
+                                       const std::vector<Finding>& found, const std::vector<std::string>& callers) {
+  std::set<std::pair<std::string, std::string>> produced;
+  for (const Finding& f : found) produced.insert({f.key, f.caller});
+  std::vector<std::string> out;
+  for (const auto& [key, reason] : allowed) {
+    bool used = produced.count(key) > 0;
+    if (key.second == kEveryCaller) {
+      used = true;
+      for (const std::string& c : callers) used = used && produced.count({key.first, c});
+    }
+    if (!used) out.push_back(key.first + " / " + key.second);
+  }
+  return out;
+}
+
 }  // namespace
 
-// The whole catalogue as an outsider: nothing of the store is read or written, and no
-// function answers with its data or changes it, except what the short list above opens
-// by design. A new table, view, function or bucket is probed the day it is added.
+// The whole catalogue as an outsider or a member without the store: nothing of the store
+// is read or written, and no function, gateway function or procedure of the gateway
+// answers with its data or changes its rows, files or messages, except what the short
+// list above opens by design. A new table, view, function or bucket is probed the day it
+// is added; a new function must be described in the argument tables first.
 TEST(Outsiders, ReachNothingOfAStoreOutsideTheAllowList) {
   Probe& p = probe();
   ASSERT_TRUE(p.error.empty()) << p.error;
   const std::vector<Table> tables = exposedTables();
   ASSERT_FALSE(tables.empty());
 
-  std::vector<std::string> uncovered, functions, buckets;
+  std::vector<std::string> uncovered, functions, buckets, undescribed;
   std::vector<Finding> found = probeTables(p, tables, &uncovered);
-  for (Finding& f : probeFunctions(p, tables, &functions)) found.push_back(f);
+  for (Finding& f : probeFunctions(p, tables, &functions, &undescribed)) found.push_back(f);
+  for (Finding& f : probeGateway(p, tables, &functions, &undescribed)) found.push_back(f);
   for (Finding& f : probeBuckets(p, &buckets)) found.push_back(f);
   for (Finding& f : probeRealtime(p, tables)) found.push_back(f);
 
   // A table a caller role can reach but without a row of the store would be probed for nothing.
   EXPECT_TRUE(uncovered.empty()) << "no row of the seeded store in: " << ::testing::PrintToString(uncovered)
                                  << " (add one to victim_store.cpp)";
+  EXPECT_FALSE(gatewayFunctionNames().empty()) << "the gateway's function registry was not found in its source";
+  EXPECT_TRUE(undescribed.empty()) << "functions without arguments in the walk's tables (rows to start from):\n"
+                                   << [&] {
+                                        std::string s;
+                                        for (const std::string& u : undescribed) s += "    " + u + "\n";
+                                        return s;
+                                      }();
   for (const Finding& f : found)
-    if (!kAllowed.count(f.key)) ADD_FAILURE() << "open to outsiders: " << f.what;
-  // The list names only objects that exist.
-  std::set<std::string> objects;
-  for (const std::string& f : functions) objects.insert("rpc " + f);
-  for (const std::string& b : buckets)
-    for (const char* op : {"list", "read", "public read", "upload", "overwrite", "remove"})
-      objects.insert("storage " + b + " " + op);
-  for (const Table& t : tables) objects.insert({"read " + t.name, "write " + t.name, "realtime " + t.name});
-  for (const auto& [key, reason] : kAllowed) EXPECT_TRUE(objects.count(key)) << "allowed but not there: " << key;
+    if (!allowed(f.key, f.caller)) ADD_FAILURE() << "open: " << f.what;
+  std::vector<std::string> callers;
+  for (const Outsider& o : p.outsiders) callers.push_back(o.name);
+  for (const std::string& e : unusedEntries(kAllowed, found, callers))
+    ADD_FAILURE() << "allowed but produced no finding (remove it): " << e;
 }
 
-// The probe has teeth: as the store's owner, the same checks find the store's rows and a
-// function answering with them.
-TEST(Outsiders, TheProbeSeesTheStoreAsItsOwner) {
+// The owner's leg: on a store of its own, every write the walk tries for a signed-in
+// caller works for the store's owner, so a write the walk reports closed was tried in a
+// way that could have worked.
+TEST(Outsiders, EveryWriteOfTheWalkWorksForTheOwner) {
+  Probe& base = probe();
+  ASSERT_TRUE(base.error.empty()) << base.error;
+  Probe asOwner;
+  asOwner.victim = seedVictimStore("owner-leg");
+  ASSERT_TRUE(asOwner.victim.error.empty()) << asOwner.victim.error;
+  asOwner.outsiders = {{"the owner", userHeaders(asOwner.victim.ownerToken), "authenticated", asOwner.victim.ownerToken,
+                        asOwner.victim.needles()}};
+  std::vector<std::string> uncovered;
+  Writes writes;
+  probeTables(asOwner, exposedTables(), &uncovered, true, &writes);
+  ASSERT_FALSE(writes.tried.empty());
+  for (const auto& [write, worked] : writes.tried) {
+    if (kOwnerCannot.count(write))
+      EXPECT_FALSE(worked) << write << " works for the owner: take it off the owner's exceptions";
+    else
+      EXPECT_TRUE(worked) << write
+                          << " failed for the owner: the walk's try of it shows nothing: " << writes.answer[write];
+  }
+  for (const auto& [write, reason] : kOwnerCannot)
+    EXPECT_TRUE(writes.tried.count(write)) << "an owner's exception the walk never tried: " << write;
+}
+
+// The walk has teeth: a policy opened by mistake (an insert on one table, an update on
+// another, in a throwaway migration) is reported by name, and an allow-list entry that
+// produced nothing is reported too.
+TEST(Outsiders, AnOpenedPolicyIsReportedByName) {
   Probe& p = probe();
   ASSERT_TRUE(p.error.empty()) << p.error;
-  Probe asOwner = p;
-  asOwner.outsiders = {{"the owner", userHeaders(p.victim.ownerToken), "authenticated", p.victim.ownerToken}};
+  const char* opened[] = {
+      "CREATE POLICY rights_probe_open_insert ON app_public.waitlist_tb FOR INSERT TO authenticated WITH CHECK (true)",
+      // The gateway answers an insert with the row it wrote, which the caller must be able to read.
+      "CREATE POLICY rights_probe_open_read ON app_public.waitlist_tb FOR SELECT TO authenticated USING (true)",
+      "CREATE POLICY rights_probe_open_update ON app_public.customer_tb FOR UPDATE TO authenticated "
+      "USING (true) WITH CHECK (true)",
+      "CREATE POLICY rights_probe_open_read ON app_public.customer_tb FOR SELECT TO authenticated USING (true)"};
+  for (const char* sql : opened) ASSERT_FALSE(failed(harness().query(sql))) << sql;
+  Probe nobody = p;
+  nobody.outsiders = {p.outsiders[2]};  // a member of nothing
   std::vector<Table> tables;
   for (const Table& t : exposedTables())
-    if (t.schema == "app_public" && (t.name == "store_settings" || t.name == "waitlist_tb")) tables.push_back(t);
-  ASSERT_EQ(tables.size(), 2u);
+    if (t.schema == "app_public" && (t.name == "waitlist_tb" || t.name == "customer_tb")) tables.push_back(t);
   std::vector<std::string> uncovered;
-  std::set<std::string> keys;
-  for (const Finding& f : probeTables(asOwner, tables, &uncovered)) keys.insert(f.key);
-  EXPECT_TRUE(keys.count("read store_settings"));
-  EXPECT_TRUE(keys.count("write waitlist_tb"));
-  Reply events = post("/rest/v1/rpc/get_store_events",
-                      Json{{"p_store_id", p.victim.store.toStdString()}, {"p_since", "2000-01-01T00:00:00Z"}},
-                      userHeaders(p.victim.ownerToken));
-  EXPECT_TRUE(carriesVictimData(events, p.victim.needles(), {p.victim.store.toStdString()}))
-      << events.body.toStdString();
+  Writes writes;
+  std::vector<Finding> found = probeTables(nobody, tables, &uncovered, false, &writes);
+  for (const char* name :
+       {"rights_probe_open_insert ON app_public.waitlist_tb", "rights_probe_open_read ON app_public.waitlist_tb",
+        "rights_probe_open_update ON app_public.customer_tb", "rights_probe_open_read ON app_public.customer_tb"})
+    harness().query(QString("DROP POLICY ") + name);
+  ASSERT_EQ(tables.size(), 2u);
+  std::set<std::string> what;
+  for (const Finding& f : found) what.insert(f.what);
+  EXPECT_TRUE(what.count("waitlist_tb insert by a member of nothing"))
+      << ::testing::PrintToString(what) << " " << writes.answer["insert waitlist_tb"];
+  EXPECT_TRUE(what.count("customer_tb patch by a member of nothing")) << ::testing::PrintToString(what);
+  EXPECT_FALSE(what.count("waitlist_tb patch by a member of nothing")) << ::testing::PrintToString(what);
+  EXPECT_FALSE(what.count("customer_tb insert by a member of nothing")) << ::testing::PrintToString(what);
+
+  const std::map<std::pair<std::string, std::string>, std::string> entries = {
+      {{"write waitlist_tb", kNobody}, "produced"},
+      {{"write customer_tb", kAnon}, "another caller's"},
+      {{"write customer_tb", kEveryCaller}, "one caller of two"}};
+  EXPECT_EQ(unusedEntries(entries, found, {kNobody, kAnon}),
+            (std::vector<std::string>{"write customer_tb / anon", "write customer_tb / every caller"}));
 }
 
 // Functions are closed unless opened: none of the exposed schemas' own is open to PUBLIC,
@@ -628,21 +1239,117 @@ TEST(RealtimeDeletes, ReachOnlySubscribersAllowedToReadTheRow) {
     EXPECT_FALSE(isChange(m)) << "delivered to " << m.value("topic", "") << ": " << m.dump();
 }
 
-// Deleting a store seeded with settings, orders, print jobs, time cards, waitlist rows
-// and a row in every other table succeeds and leaves no row that names it.
-TEST(DeleteStore, RemovesASeededStoreAndEverythingOfIt) {
-  VictimStore v = seedVictimStore("deleted");
-  ASSERT_TRUE(v.error.empty()) << v.error;
-  Reply r =
-      post("/rest/v1/rpc/delete_store", Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", v.store.toStdString()}},
-           userHeaders(v.ownerToken));
-  ASSERT_EQ(r.status, 204) << r.body.toStdString();
-  std::vector<std::string> left;
-  for (const Table& t : exposedTables()) {
-    if (t.view) continue;
-    if (!victimRows(t, {v.store.toStdString()}).empty()) left.push_back(t.name);
+namespace {
+
+// The objects the gateway keeps of a store, one per bucket that names it: logs and
+// receipts under "<store>/", the gallery under "stores/<store>/".
+std::vector<std::pair<QString, QString>> storeObjects(const QString& store) {
+  return {{"logs", store + "/St-1/kestrio_1.zip"},
+          {"receipts", store + "/1001.pdf"},
+          {"store_gallery", "stores/" + store + "/zq-victim.jpg"}};
+}
+
+QString storageFile(const QString& bucket, const QString& name) {
+  return QFileInfo(harness().secretFile()).absolutePath() + "/gateway/storage/" + bucket + "/" + name;
+}
+
+// Whether the gateway's sweep has taken the store off the deletion queue within a few
+// seconds (it runs every two).
+bool sweptSoon(const QString& store) {
+  for (int i = 0; i < 100; ++i) {
+    Json n = harness().query(
+        "SELECT count(*)::text AS n FROM app_public.store_storage_deletions WHERE store_id = $1::uuid", {store});
+    if (!failed(n) && text(n[0]["n"]) == "0") return true;
+    QThread::msleep(100);
   }
-  EXPECT_TRUE(left.empty()) << "rows of the deleted store left in: " << ::testing::PrintToString(left);
-  Json store = harness().query("SELECT count(*)::text AS n FROM app_public.stores WHERE id = $1::uuid", {v.store});
-  EXPECT_EQ(text(store[0]["n"]), "0");
+  return false;
+}
+
+}  // namespace
+
+// Deleting a store, by its own procedure or with its organisation, leaves no row that
+// names it, no published record, no storage object (metadata or bytes), and the slug
+// its approved request held can be taken again. The store is seeded with a row in every
+// table and a file in every bucket; a second store opened from an approved request
+// holds the slug.
+TEST(DeleteStore, LeavesNothingOnEitherPath) {
+  struct Path {
+    const char* name;
+    bool wholeOrganisation;
+  };
+  for (const Path& path : {Path{"delete_store", false}, Path{"the organisation's delete", true}}) {
+    SCOPED_TRACE(path.name);
+    const QString tag = path.wholeOrganisation ? "del-org" : "del-store";
+    VictimStore v = seedVictimStore(tag);
+    ASSERT_TRUE(v.error.empty()) << v.error;
+    const Headers owner = userHeaders(v.ownerToken);
+    const std::string slug = "zq-requested-" + tag.toStdString();
+    Reply submitted =
+        post("/rest/v1/rpc/submit_store_request",
+             Json{{"p_store_name", "zq-victim requested"}, {"p_store_slug", slug}, {"p_org_id", v.org.toStdString()}},
+             owner);
+    ASSERT_EQ(submitted.status, 200) << submitted.body.toStdString();
+    Reply approved = post("/rest/v1/rpc/org_review_store_request",
+                          Json{{"p_request_id", submitted.json().get<std::string>()}, {"p_status", "approved"}}, owner);
+    ASSERT_LT(approved.status, 300) << approved.body.toStdString();
+    Json opened =
+        harness().query("SELECT id::text AS id FROM app_public.stores WHERE slug = $1", {QString::fromStdString(slug)});
+    ASSERT_TRUE(!failed(opened) && opened.size() == 1) << opened.dump();
+    const QString requested = QString::fromStdString(text(opened[0]["id"]));
+    Reply taken = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", slug}}, owner);
+    ASSERT_EQ(taken.body.trimmed().toStdString(), "false") << "the approved request holds its slug";
+
+    for (const QString& store : {v.store, requested})
+      for (const auto& [bucket, name] : storeObjects(store)) {
+        Reply up =
+            send("POST", "/storage/v1/object/" + bucket + "/" + name, "zq-victim file",
+                 with(serviceHeaders(), "Content-Type", bucket == "store_gallery" ? "image/jpeg" : "application/pdf"));
+        ASSERT_EQ(up.status, 200) << bucket.toStdString() << ": " << up.body.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(storageFile(bucket, name)));
+      }
+
+    if (path.wholeOrganisation) {
+      Reply r = send("DELETE", "/rest/v1/organizations?" + formQuery({{"id", "eq." + v.org.toStdString()}}), {},
+                     with(owner, "Prefer", "return=representation"));
+      ASSERT_EQ(r.status, 200) << r.body.toStdString();
+      ASSERT_EQ(r.json().size(), 1u) << "the owner's delete reached the organisation";
+    } else {
+      for (const QString& store : {v.store, requested}) {
+        Reply r = post("/rest/v1/rpc/delete_store",
+                       Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", store.toStdString()}}, owner);
+        ASSERT_EQ(r.status, 204) << r.body.toStdString();
+      }
+    }
+
+    for (const QString& store : {v.store, requested}) {
+      EXPECT_TRUE(sweptSoon(store)) << "the store's files were never swept";
+      std::vector<std::string> left;
+      for (const Table& t : exposedTables())
+        if (!t.view && !victimRows(t, {store.toStdString()}).empty()) left.push_back(t.name);
+      EXPECT_TRUE(left.empty()) << "rows of the deleted store left in: " << ::testing::PrintToString(left);
+      Json objects =
+          harness().query("SELECT count(*)::text AS n FROM storage.objects WHERE strpos(name, $1) > 0", {store});
+      EXPECT_EQ(text(objects[0]["n"]), "0") << "storage objects of the deleted store";
+      for (const auto& [bucket, name] : storeObjects(store)) {
+        EXPECT_FALSE(QFileInfo::exists(storageFile(bucket, name))) << "bytes left: " << name.toStdString();
+        EXPECT_EQ(get("/storage/v1/object/" + bucket + "/" + name, serviceHeaders()).status, 404) << name.toStdString();
+      }
+      EXPECT_EQ(get("/storage/v1/object/public/store_gallery/stores/" + store + "/zq-victim.jpg", anonHeaders()).status,
+                404);
+      // The guest pages' published record is gone too.
+      Reply published =
+          post("/rest/v1/rpc/get_online_settings", Json{{"p_store_id", store.toStdString()}}, anonHeaders());
+      EXPECT_FALSE(carriesVictimData(published, v.needles(), {store.toStdString()})) << published.body.toStdString();
+    }
+
+    // Both slugs are free again: a new request may ask for them and a store may take them.
+    for (const std::string& freed : {slug, v.slug.toStdString()}) {
+      Reply free = post("/rest/v1/rpc/is_store_slug_available", Json{{"p_slug", freed}}, owner);
+      EXPECT_EQ(free.body.trimmed().toStdString(), "true") << freed;
+      Reply again =
+          post("/rest/v1/rpc/create_store",
+               Json{{"p_org_id", v.otherOrg.toStdString()}, {"p_store_id", freed}, {"p_name", "zq-again"}}, owner);
+      EXPECT_EQ(again.status, 200) << freed << ": " << again.body.toStdString();
+    }
+  }
 }

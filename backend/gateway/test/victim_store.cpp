@@ -1,6 +1,7 @@
 #include "backend/gateway/test/victim_store.h"
 
 #include <QUuid>
+#include <tuple>
 
 #include "backend/gateway/seed.h"
 #include "backend/gateway/test/fixtures.h"
@@ -96,10 +97,10 @@ VictimStore seedVictimStore(const QString& tag) {
     v.error = step + ": " + std::to_string(r.status) + " " + r.body.toStdString();
     return v;
   };
-  Reply org = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-victim " + tag.toStdString()}}, owner);
+  Reply org = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-org " + tag.toStdString()}}, owner);
   if (org.status != 200) return fail("create_org", org);
   v.org = QString::fromStdString(org.json().get<std::string>());
-  Reply other = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-victim other " + tag.toStdString()}}, owner);
+  Reply other = post("/rest/v1/rpc/create_org", Json{{"p_name", "zq-org other " + tag.toStdString()}}, owner);
   if (other.status != 200) return fail("create_org (other)", other);
   v.otherOrg = QString::fromStdString(other.json().get<std::string>());
   Reply store =
@@ -107,6 +108,7 @@ VictimStore seedVictimStore(const QString& tag) {
            Json{{"p_org_id", v.org.toStdString()}, {"p_store_id", t.toStdString()}, {"p_name", "zq-victim"}}, owner);
   if (store.status != 200) return fail("create_store", store);
   v.store = QString::fromStdString(store.json().get<std::string>());
+  v.slug = t;
 
   gateway::SeedResult seeded = gateway::seedDocuments(h.dbUrl().toStdString(), QStringLiteral(KESTRIO_TEST_SEED_DIR),
                                                       v.store.toStdString(), false);
@@ -158,6 +160,55 @@ VictimStore seedVictimStore(const QString& tag) {
   Json rows = h.query(sql);
   if (rows.is_object() && rows.contains("error")) v.error = "rows: " + rows["error"].get<std::string>();
   return v;
+}
+
+}  // namespace kestrio::backend::testing
+
+namespace kestrio::backend::testing {
+
+StoreInsiders seedInsiders(const VictimStore& v, const QString& tag) {
+  StoreInsiders in;
+  BackendHarness& h = harness();
+  const Headers owner = userHeaders(v.ownerToken);
+  auto fail = [&](const std::string& step, const Reply& r) {
+    in.error = step + ": " + std::to_string(r.status) + " " + r.body.toStdString();
+    return in;
+  };
+  Reply other = post("/rest/v1/rpc/create_store",
+                     Json{{"p_org_id", v.org.toStdString()},
+                          {"p_store_id", ("zq-other-" + tag).toStdString()},
+                          {"p_name", "zq-other store"}},
+                     owner);
+  if (other.status != 200) return fail("create_store (other)", other);
+  in.otherStore = QString::fromStdString(other.json().get<std::string>());
+  const QString t = "zq-insider-" + tag;
+  auto join = [&](const char* who, const char* role, QString* token) {
+    const QString user = h.createUser(t + "-" + who + "@rights.test");
+    h.query("INSERT INTO app_public.org_members (org_id, user_id, role) VALUES ($1::uuid, $2::uuid, $3)",
+            {v.org, user, QString::fromLatin1(role)});
+    *token = h.accessToken(user);
+    return user;
+  };
+  auto member = [&](const QString& store, const QString& user, const char* procedure) {
+    Json args = {
+        {"p_org_id", v.org.toStdString()}, {"p_store_id", store.toStdString()}, {"p_user_id", user.toStdString()}};
+    if (QByteArray(procedure) == "add_store_member") args["p_role"] = "member";
+    return post("/rest/v1/rpc/" + QString::fromLatin1(procedure), args, owner);
+  };
+  join("admin", "admin", &in.adminToken);
+  in.member = join("member", "member", &in.memberToken);
+  in.removed = join("removed", "member", &in.removedToken);
+  const QString otherMember = join("other-store", "member", &in.otherStoreToken);
+  join("storeless", "member", &in.storelessToken);
+  for (const auto& [store, user, procedure] :
+       std::vector<std::tuple<QString, QString, const char*>>{{v.store, in.member, "add_store_member"},
+                                                              {v.store, in.removed, "add_store_member"},
+                                                              {in.otherStore, otherMember, "add_store_member"},
+                                                              {v.store, in.removed, "remove_store_member"}}) {
+    Reply r = member(store, user, procedure);
+    if (r.status >= 300) return fail(procedure, r);
+  }
+  return in;
 }
 
 }  // namespace kestrio::backend::testing

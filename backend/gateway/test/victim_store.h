@@ -10,6 +10,7 @@ namespace kestrio::backend::testing {
 
 struct VictimStore {
   QString org, store, owner, ownerToken;
+  QString slug;      // the store's slug, as create_store took it
   QString otherOrg;  // a second organisation of the owner, the target of a pending transfer
   QString orderId, onlineOrderUuid, day;
   std::string error;  // empty when every step of the seed worked
@@ -22,5 +23,17 @@ inline constexpr const char* kVictimMarker = "zq-victim";
 
 // tag keeps the e-mail addresses and slugs of two seeded stores apart.
 VictimStore seedVictimStore(const QString& tag);
+
+// People of the victim's organisation, made the program's way (the owner adds and removes
+// store members through its procedures): an admin; a plain member given the store; a
+// plain member given the store and then taken off it; a plain member given only the
+// organisation's other store; a plain member given no store.
+struct StoreInsiders {
+  QString otherStore;  // a second store of the victim's organisation
+  QString adminToken, memberToken, removedToken, otherStoreToken, storelessToken;
+  QString member, removed;  // user ids
+  std::string error;        // empty when every step worked
+};
+StoreInsiders seedInsiders(const VictimStore& v, const QString& tag);
 
 }  // namespace kestrio::backend::testing

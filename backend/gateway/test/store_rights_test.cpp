@@ -1,0 +1,275 @@
+// A store's people over the real gateway: the organisation's owner and admins and the
+// members given the store reach it; a member taken off it, a member of the
+// organisation's other store and a member given no store reach nothing of it, whether
+// they read, write, call a procedure or listen to realtime. Also who may search
+// organisations, and how long a signed storage link lives.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <functional>
+
+#include "backend/gateway/jwt.h"
+#include "backend/gateway/test/fixtures.h"
+#include "backend/gateway/test/victim_store.h"
+
+using namespace kestrio::backend::testing;
+
+namespace {
+
+struct Person {
+  const char* name;
+  QString token;
+  bool reaches;  // whether the store is theirs
+};
+
+struct People {
+  VictimStore v;
+  StoreInsiders in;
+  std::vector<Person> all;
+};
+
+const People& people() {
+  static People p = [] {
+    People x;
+    x.v = seedVictimStore("people");
+    if (!x.v.error.empty()) return x;
+    x.in = seedInsiders(x.v, "people");
+    QString nobody = harness().createUser("zq-people-nobody@rights.test");
+    x.all = {{"owner", x.v.ownerToken, true},
+             {"admin", x.in.adminToken, true},
+             {"store member", x.in.memberToken, true},
+             {"member removed from the store", x.in.removedToken, false},
+             {"member of the other store", x.in.otherStoreToken, false},
+             {"member of the organisation without a store", x.in.storelessToken, false},
+             {"member of nothing", harness().accessToken(nobody), false}};
+    return x;
+  }();
+  return p;
+}
+
+std::string cell(const Json& rows, const char* column) {
+  if (!rows.is_array() || rows.empty() || !rows[0].contains(column)) return {};
+  const Json& v = rows[0][column];
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+QString realtimeUrl() {
+  QString base = harness().url();
+  base.replace("http://", "ws://");
+  return base + "/realtime/v1/websocket?apikey=" + harness().anonKey() + "&vsn=1.0.0";
+}
+
+}  // namespace
+
+TEST(StorePeople, OnlyManagersAndTheStoresMembersReachIt) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty()) << p.v.error;
+  ASSERT_TRUE(p.in.error.empty()) << p.in.error;
+  const std::string store = p.v.store.toStdString();
+  ASSERT_FALSE(
+      cell(harness().query("SELECT count(*)::text AS n FROM app_public.hourly_rollup WHERE store_id = $1::uuid",
+                           {p.v.store}),
+           "n") == "0")
+      << "the seeded order made no rollup row";
+
+  int order = 0;
+  const std::vector<std::pair<const char*, std::function<bool(const Headers&)>>> actions = {
+      // What a station reads to open the store: a store outside the member's list has no row.
+      {"read the store row",
+       [&](const Headers& h) {
+         Reply r = get("/rest/v1/stores?" + formQuery({{"id", "eq." + store}, {"select", "id,name,org_id"}}), h);
+         return r.status == 200 && r.json().is_array() && !r.json().empty();
+       }},
+      {"read the store's settings",
+       [&](const Headers& h) {
+         Reply r = get("/rest/v1/store_settings?" + formQuery({{"store_id", "eq." + store}, {"select", "id"}}), h);
+         return r.status == 200 && r.json().is_array() && !r.json().empty();
+       }},
+      {"push_store_setting",
+       [&](const Headers& h) {
+         const std::string rev = cell(
+             harness().query("SELECT cloud_rev::text AS r FROM app_public.store_settings WHERE store_id = $1::uuid "
+                             "AND id = 'store'",
+                             {p.v.store}),
+             "r");
+         Reply r = post("/rest/v1/rpc/push_store_setting",
+                        Json{{"p_store_id", store},
+                             {"p_id", "store"},
+                             {"p_payload", {{"data", {{"name", "pushed"}}}}},
+                             {"p_base_rev", rev.empty() ? 0 : std::stoll(rev)}},
+                        h);
+         return r.status == 200 && r.json().value("applied", false);
+       }},
+      {"upsert_order_if_version",
+       [&](const Headers& h) {
+         Json row = {{"id", "zq-people-order-" + std::to_string(++order)},
+                     {"store_id", store},
+                     {"y_m_d", p.v.day.toStdString()},
+                     {"status", "PENDING"},
+                     {"data", {{"note", "zq-people"}}}};
+         Reply r =
+             post("/rest/v1/rpc/upsert_order_if_version", Json{{"p_row", row}, {"p_expected_version", nullptr}}, h);
+         return r.status == 200 && r.json().value("ok", false);
+       }},
+      {"hourly_rollup",
+       [&](const Headers& h) {
+         Reply r = get("/rest/v1/hourly_rollup?" + formQuery({{"store_id", "eq." + store}}), h);
+         return r.status == 200 && r.json().is_array() && !r.json().empty();
+       }},
+  };
+  for (const auto& [action, reach] : actions)
+    for (const Person& who : p.all) EXPECT_EQ(reach(userHeaders(who.token)), who.reaches) << who.name << ": " << action;
+
+  // A realtime insert of the store's events reaches its people only. The owner is one of
+  // them, and deliveries go out in the order of the changes: once every allowed listener
+  // has had it, what the others got is in the inbox.
+  WsClient ws(realtimeUrl());
+  ASSERT_TRUE(ws.connected());
+  for (size_t i = 0; i < p.all.size(); ++i) {
+    const std::string topic = "realtime:person-" + std::to_string(i);
+    Json spec = {
+        {"event", "INSERT"}, {"schema", "app_public"}, {"table", "store_events"}, {"filter", "filter_key=eq." + store}};
+    ws.send(
+        {{"topic", topic},
+         {"event", "phx_join"},
+         {"payload",
+          {{"config", {{"postgres_changes", Json::array({spec})}}}, {"access_token", p.all[i].token.toStdString()}}},
+         {"ref", "1"},
+         {"join_ref", "1"}});
+    Json sys =
+        ws.waitFor([&](const Json& m) { return m.value("event", "") == "system" && m.value("topic", "") == topic; });
+    ASSERT_TRUE(sys.is_object() && sys["payload"].value("status", "") == "ok") << p.all[i].name << " could not join";
+  }
+  Json inserted = harness().query(
+      "INSERT INTO app_public.store_events (store_id, event_type, entity_type, entity_id, filter_key) "
+      "VALUES ($1::uuid, 'insert', 'msg', 'zq-people-event', $1::text) RETURNING id::text AS id",
+      {p.v.store});
+  ASSERT_FALSE(cell(inserted, "id").empty()) << inserted.dump();
+  auto isEvent = [](const Json& m, const std::string& topic) {
+    return m.value("event", "") == "postgres_changes" && m.value("topic", "") == topic &&
+           m["payload"]["data"]["record"].value("entity_id", "") == "zq-people-event";
+  };
+  for (size_t i = 0; i < p.all.size(); ++i) {
+    if (!p.all[i].reaches) continue;
+    const std::string topic = "realtime:person-" + std::to_string(i);
+    EXPECT_TRUE(ws.waitFor([&](const Json& m) { return isEvent(m, topic); }).is_object())
+        << p.all[i].name << ": a realtime insert";
+  }
+  for (const Json& m : ws.drain(300))
+    for (size_t i = 0; i < p.all.size(); ++i)
+      EXPECT_FALSE(isEvent(m, "realtime:person-" + std::to_string(i))) << p.all[i].name << ": a realtime insert";
+}
+
+// Taking a member off the store ends their reach at once: the same token that read the
+// store's settings a moment ago reads nothing, and putting them back restores it.
+TEST(StorePeople, RemovalEndsReachAtOnce) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
+  const Headers member = userHeaders(p.in.memberToken);
+  const Headers owner = userHeaders(p.v.ownerToken);
+  auto reads = [&] {
+    Reply r = get("/rest/v1/store_settings?" + formQuery({{"store_id", "eq." + p.v.store.toStdString()}}), member);
+    return r.status == 200 && r.json().is_array() && !r.json().empty();
+  };
+  const Json who = {{"p_org_id", p.v.org.toStdString()},
+                    {"p_store_id", p.v.store.toStdString()},
+                    {"p_user_id", p.in.member.toStdString()}};
+  ASSERT_TRUE(reads());
+  ASSERT_LT(post("/rest/v1/rpc/remove_store_member", who, owner).status, 300);
+  EXPECT_FALSE(reads()) << "still reads after removal";
+  Json back = who;
+  back["p_role"] = "member";
+  ASSERT_LT(post("/rest/v1/rpc/add_store_member", back, owner).status, 300);
+  EXPECT_TRUE(reads()) << "given the store again";
+}
+
+// Searching organisations is a manager's step, from three characters on.
+TEST(SearchOrganizations, ManagersOnlyWithAFewCharacters) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty() && p.in.error.empty()) << p.v.error << p.in.error;
+  struct Case {
+    const char* who;
+    QString token;
+    const char* query;
+    bool allowed;
+    bool finds;  // the victim's organisation among the rows
+  };
+  const QString nobody = harness().accessToken(harness().createUser("zq-search-nobody@rights.test"));
+  const Case cases[] = {
+      {"owner, a long query", p.v.ownerToken, "zq-org people", true, true},
+      {"admin, three characters", p.in.adminToken, "g p", true, true},
+      {"owner, two characters", p.v.ownerToken, "zq", true, false},
+      {"owner, blanks around two characters", p.v.ownerToken, "  zq  ", true, false},
+      {"plain member", p.in.memberToken, "zq-org people", false, false},
+      {"member of nothing", nobody, "zq-org people", false, false},
+      {"anonymous key", QString(), "zq-org people", false, false},
+  };
+  for (const Case& c : cases) {
+    const Headers h = c.token.isEmpty() ? anonHeaders() : userHeaders(c.token);
+    Reply r = post("/rest/v1/rpc/search_organizations", Json{{"p_query", c.query}}, h);
+    if (c.allowed)
+      EXPECT_EQ(r.status, 200) << c.who << ": " << r.body.toStdString();
+    else
+      EXPECT_TRUE(r.status == 401 || r.status == 403) << c.who << ": " << r.status << " " << r.body.toStdString();
+    EXPECT_EQ(r.body.contains(p.v.org.toUtf8()), c.finds) << c.who << ": " << r.body.toStdString();
+  }
+}
+
+// A signed link to an object of a private bucket lives an hour at most: longer is
+// refused, an hour or less works until it expires. A public bucket's links are not capped.
+TEST(SignedLinks, PrivateBucketsCapTheLifetime) {
+  const People& p = people();
+  ASSERT_TRUE(p.v.error.empty()) << p.v.error;
+  const QString object = p.v.store + "/St-1/signed.zip";
+  ASSERT_EQ(send("POST", "/storage/v1/object/logs/" + object, "zq-victim log",
+                 with(serviceHeaders(), "Content-Type", "application/zip"))
+                .status,
+            200);
+  ASSERT_EQ(send("POST", "/storage/v1/object/store_gallery/stores/" + p.v.store + "/signed.jpg", "zq-victim photo",
+                 with(serviceHeaders(), "Content-Type", "image/jpeg"))
+                .status,
+            200);
+  const Headers owner = userHeaders(p.v.ownerToken);
+  struct Case {
+    QString path;
+    Json expiresIn;
+    int status;
+  };
+  const QString gallery = "store_gallery/stores/" + p.v.store + "/signed.jpg";
+  const Case cases[] = {
+      {"logs/" + object, 60, 200},        {"logs/" + object, 3600, 200},   {"logs/" + object, 3601, 400},
+      {"logs/" + object, 315360000, 400}, {"logs/" + object, "3600", 400}, {"logs/" + object, 0, 400},
+      {gallery, 315360000, 200},
+  };
+  for (const Case& c : cases) {
+    Reply r = post("/storage/v1/object/sign/" + c.path, Json{{"expiresIn", c.expiresIn}}, owner);
+    EXPECT_EQ(r.status, c.status) << c.path.toStdString() << " " << c.expiresIn.dump() << ": " << r.body.toStdString();
+    if (r.status != 200) continue;
+    const QString link = QString::fromStdString(r.json().value("signedURL", std::string()));
+    EXPECT_EQ(get("/storage/v1" + link, {}).status, 200) << "a fresh link reads";
+  }
+
+  // A link carries its end: the token's exp is its signing time plus expiresIn. Once
+  // that has passed (beyond the gateway's half minute of clock skew) the link reads
+  // nothing: one made the same way, an hour old and valid for a minute.
+  Reply made = post("/storage/v1/object/sign/logs/" + object, Json{{"expiresIn", 120}}, owner);
+  ASSERT_EQ(made.status, 200) << made.body.toStdString();
+  const QString link = QString::fromStdString(made.json().value("signedURL", std::string()));
+  const QByteArray token = link.mid(link.indexOf("token=") + 6).toUtf8();
+  const Json claims = Json::parse(
+      QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+          .toStdString(),
+      nullptr, false);
+  ASSERT_TRUE(claims.is_object() && claims["exp"].is_number() && claims["iat"].is_number()) << token.toStdString();
+  EXPECT_EQ(claims["exp"].get<long long>() - claims["iat"].get<long long>(), 120);
+  QFile secretFile(harness().secretFile());
+  ASSERT_TRUE(secretFile.open(QIODevice::ReadOnly));
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  Json old = claims;
+  old["iat"] = now - 3600;
+  old["exp"] = now - 3540;
+  const QString expired = kestrio::gateway::signJwt(old, secretFile.readAll().trimmed());
+  Reply late = get("/storage/v1" + link.left(link.indexOf("token=") + 6) + expired, {});
+  EXPECT_EQ(late.status, 400) << "an expired link still reads: " << late.body.toStdString();
+}
