@@ -9,7 +9,7 @@ import { lineTotal, ticketFigures } from "../../order/pricing";
 import type { GuestOrderSession } from "../../order/session";
 import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
-import { businessDate } from "../../util/ids";
+import { businessDate, newPaymentId } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
@@ -319,7 +319,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         if (Object.values(errs).some(Boolean)) return;
         await beforePlace();
         const o = session.currentOrder()!;
-        const paymentId = crypto.randomUUID().replace(/-/g, "");
+        const paymentId = newPaymentId();
         const r = await guestApi.magensaCheckout({
           store_id: storeId, amount: due, payment_id: paymentId, order_id: o.uuid, order: o,
           card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""), cvv: card.cvv.trim(),
