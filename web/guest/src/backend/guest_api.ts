@@ -4,9 +4,19 @@ import { backend } from "./client";
 import type { JsonMap } from "../order/types";
 
 export class BackendError extends Error {}
+// The request never reached the backend, or its answer never came back.
+export class OfflineError extends BackendError {}
 
-function fail(error: { message?: string } | null | undefined, fallback: string): never {
-  throw new BackendError(error?.message || fallback);
+const offlineText = /Failed to fetch|NetworkError|Load failed|fetch failed|Failed to send a request/i;
+
+export function isOffline(e: unknown): boolean {
+  return e instanceof OfflineError || (e instanceof TypeError && offlineText.test(e.message));
+}
+
+function fail(error: { message?: string; name?: string } | null | undefined, fallback: string): never {
+  const text = error?.message || fallback;
+  if (error?.name === "FunctionsFetchError" || offlineText.test(text)) throw new OfflineError(text);
+  throw new BackendError(text);
 }
 
 // Every guest procedure lives in the backend's exposed schema "app_public".

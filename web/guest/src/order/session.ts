@@ -2,14 +2,14 @@
 // store's public box under the station's guest keys ("dirty", "current_order_id",
 // "order_history"). A reload, a locked phone or a second tab finds the same order: every
 // change re-reads the box and runs under the box's lock.
-import { BackendError, guestApi } from "../backend/guest_api";
+import { BackendError, guestApi, OfflineError } from "../backend/guest_api";
 import { businessDate, localIso, newUuid } from "../util/ids";
 import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
 import { ensureOnlineFee } from "./online_edits";
-import { markRound, undoRound } from "./submission";
+import { markRound } from "./submission";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
@@ -50,6 +50,12 @@ export class GuestOrderSession {
   tableToken: { table: string; token: string } | null = null;
   orderSecrets: Record<string, string> = {};
   amountsDue: Record<string, string> = {};
+  // The payment id of a card charge whose answer has not arrived, per order: kept before
+  // the call and used again until an answer comes, so a lost reply is never a second charge.
+  chargeAttempts: Record<string, string> = {};
+  // Orders holding an approved charge the backend has not taken yet: placed again, never
+  // charged again.
+  unplacedCharges: Record<string, string> = {};
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
 
@@ -63,8 +69,9 @@ export class GuestOrderSession {
 
   load(): void {
     this.dirty.clear();
+    // An entry that does not read is skipped: one bad entry must not block the site.
     for (const text of listOf(this.box.get("dirty"))) {
-      const o = typeof text === "string" ? JSON.parse(text) : text;
+      const o = readEntry(text);
       if (isMap(o) && asText(o.uuid)) this.dirty.set(asText(o.uuid), o);
     }
     const token = this.box.get("table_token");
@@ -74,22 +81,20 @@ export class GuestOrderSession {
     this.amountsDue = mapOf(this.box.get("amounts_due"));
     const id = this.box.get("current_order_id");
     this.currentOrderId = typeof id === "string" && id ? id : null;
-    this.history = listOf(this.box.get("order_history"))
-      .map((t) => {
-        try {
-          return typeof t === "string" ? JSON.parse(t) : t;
-        } catch {
-          return {};
-        }
-      })
-      .filter((o) => isMap(o) && Object.keys(o).length > 0);
+    this.history = boundedHistory(listOf(this.box.get("order_history")).map(readEntry)
+      .filter((o): o is JsonMap => isMap(o) && Object.keys(o).length > 0), this.now());
+    this.chargeAttempts = mapOf(this.box.get("charge_attempts"));
+    this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
   }
 
   save(): void {
     this.box.put("dirty", [...this.dirty.values()].map((o) => JSON.stringify(o)));
     if (this.currentOrderId) this.box.put("current_order_id", this.currentOrderId);
     else this.box.delete("current_order_id");
+    this.history = boundedHistory(this.history, this.now());
     this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
+    this.box.put("charge_attempts", this.chargeAttempts);
+    this.box.put("unplaced_charges", this.unplacedCharges);
     if (this.tableToken) {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
@@ -194,8 +199,9 @@ export class GuestOrderSession {
   async submitOnlineOrder(withCreditPayment: boolean): Promise<boolean> {
     return this.box.locked(async () => {
       this.load();
-      const order = this.currentOrder();
-      if (!order) return false;
+      const held = this.currentOrder();
+      if (!held) return false;
+      const order = deepCopy(held);
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
       const storeBefore = order.data?.store;
       let mark = markRound(order, withCreditPayment, date, this.now(), true);
@@ -208,15 +214,15 @@ export class GuestOrderSession {
       if (!mark) return false;
       const info = this.ctx.storeInfo();
       if (info.name) order.data.store = info;
+      void storeBefore;
       let reply: JsonMap | null;
       try {
         reply = await guestApi.submitOnlineOrder(order, "");
       } catch (e) {
-        undoRound(order, mark);
-        if (storeBefore === undefined) delete order.data.store;
-        else order.data.store = storeBefore;
-        throw e instanceof BackendError ? e : new BackendError(String(e));
+        throw asBackendError(e);
       }
+      this.load();
+      this.dirty.set(order.uuid, order);
       this.takeReply(order, reply);
       this.save();
       this.notify();
@@ -235,7 +241,8 @@ export class GuestOrderSession {
     }
     let found: JsonMap | null = null;
     try {
-      const cutoff = localIso(new Date(this.now().getTime() - 3 * 3600 * 1000));
+      // An instant, so a phone in another zone than the database finds the same order.
+      const cutoff = new Date(this.now().getTime() - tableLookupMs).toISOString();
       const r = await guestApi.orderForTable(this.storeId, tableId, cutoff, this.tokenFor(tableId));
       if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
     } catch (e) {
@@ -291,11 +298,14 @@ export class GuestOrderSession {
 
   // Sends the lines not yet sent (the whole order, as the stations want it). False when
   // nothing is new; a refusal throws with the backend's reason and changes nothing.
+  // The lines are flagged on a copy; the held order is replaced only once the backend
+  // has taken it, so a failed send leaves nothing stored as sent.
   async submitOrder(withCreditPayment: boolean): Promise<boolean> {
     return this.box.locked(async () => {
       this.load();
-      const order = this.currentOrder();
-      if (!order) return false;
+      const held = this.currentOrder();
+      if (!held) return false;
+      const order = deepCopy(held);
       const hasTable = asText(order.table_id) !== "";
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
       const mark = markRound(order, withCreditPayment, date, this.now(), false);
@@ -304,9 +314,11 @@ export class GuestOrderSession {
       try {
         reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
       } catch (e) {
-        undoRound(order, mark);
-        throw e instanceof BackendError ? e : new BackendError(String(e));
+        throw asBackendError(e);
       }
+      // What another tab wrote meanwhile is read again before the sent order replaces its own.
+      this.load();
+      this.dirty.set(order.uuid, order);
       this.takeReply(order, reply);
       if (hasTable) {
         this.save();
@@ -327,7 +339,12 @@ export class GuestOrderSession {
       this.load();
       const order = this.currentOrder();
       if (!order) return false;
-      const reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      let reply: JsonMap | null;
+      try {
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      } catch (e) {
+        throw asBackendError(e);
+      }
       this.takeReply(order, reply);
       this.save();
       this.notify();
@@ -363,12 +380,48 @@ export class GuestOrderSession {
     }
   }
 
+  // The current order is let go; one that holds an approved charge goes to the history
+  // with it, never away.
   clearCurrentOrder(): void {
     this.load();
+    const held = this.currentOrder();
+    if (held && hasApprovedPayment(held)) this.history.unshift(deepCopy(held));
     if (this.currentOrderId) this.dirty.delete(this.currentOrderId);
     this.currentOrderId = null;
     this.save();
     this.notify();
+  }
+
+  // The payment id of the order's unanswered charge, made and kept when there is none.
+  chargeAttemptId(uuid: string, make: () => string): string {
+    this.load();
+    const held = this.chargeAttempts[uuid];
+    if (held) return held;
+    const id = make();
+    this.chargeAttempts[uuid] = id;
+    this.save();
+    return id;
+  }
+
+  // The charge answered (approved or not): the next one is a new attempt.
+  endChargeAttempt(uuid: string): void {
+    this.load();
+    if (!(uuid in this.chargeAttempts)) return;
+    delete this.chargeAttempts[uuid];
+    this.save();
+  }
+
+  hasUnplacedCharge(uuid: string): boolean {
+    return !!this.unplacedCharges[uuid];
+  }
+
+  // paymentId set: the order holds that approved charge and is still to be placed with
+  // it; null: the backend took it (or the order went to the history).
+  setUnplacedCharge(uuid: string, paymentId: string | null): void {
+    this.load();
+    if (paymentId) this.unplacedCharges[uuid] = paymentId;
+    else delete this.unplacedCharges[uuid];
+    this.save();
   }
 
   // Appends a payment record and marks the order paid; keeps it before anything else.
@@ -381,6 +434,42 @@ export class GuestOrderSession {
       if (dailySeq !== null) o.daily_seq = dailySeq;
     });
   }
+}
+
+// How far back a table's open order is looked for.
+export const tableLookupMs = 3 * 3600 * 1000;
+// The most orders the history keeps.
+export const historyLimit = 50;
+
+// A stored entry as text or as a value; null when it does not read.
+function readEntry(t: unknown): unknown {
+  if (typeof t !== "string") return t;
+  try {
+    return JSON.parse(t);
+  } catch {
+    return null;
+  }
+}
+
+export function hasApprovedPayment(order: JsonMap | null): boolean {
+  return listOf(order?.data?.pay).some((p) => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED");
+}
+
+// The newest orders first, at most historyLimit; a table order older than the table
+// lookup's window is no longer the guest's to come back to.
+export function boundedHistory(history: JsonMap[], now: Date): JsonMap[] {
+  const oldest = now.getTime() - tableLookupMs;
+  return history.filter((o) => {
+    if (!asText(o.table_id)) return true;
+    const at = Date.parse(asText(o.submitted_at) || asText(o.created_at));
+    return Number.isNaN(at) || at >= oldest;
+  }).slice(0, historyLimit);
+}
+
+export function asBackendError(e: unknown): BackendError {
+  if (e instanceof BackendError) return e;
+  if (e instanceof TypeError) return new OfflineError(String(e.message));
+  return new BackendError(String((e as Error)?.message ?? e));
 }
 
 // Where the backend's reply carries the priced order's figures (none from a backend

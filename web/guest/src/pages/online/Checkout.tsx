@@ -1,18 +1,19 @@
 // The online checkout: service type, time, delivery address, payment, then the receipt
 // in place of the steps once the order is placed and paid.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestApi, menuChangedReasons, onlineApi } from "../../backend/guest_api";
+import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
 import { lineTotal, ticketFigures } from "../../order/pricing";
 import type { GuestOrderSession } from "../../order/session";
+import { demoStoreId } from "../../order/store_context";
 import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
-import { businessDate, newPaymentId } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
-import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { guestDailySeq, offlineText, payByCard } from "../common/card_payment";
+import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
@@ -20,15 +21,19 @@ import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../..
 
 type Step = "type" | "time" | "address" | "payment";
 
+export function onlineClosed(ctx: { getSetting<T>(k: string, d: T): T }): boolean {
+  return ctx.getSetting<unknown>("online_open", true) === false;
+}
+
 export interface Receipt {
   order: JsonMap;
   method: "cash" | "card";
   dailySeq: number | null;
 }
 
-export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone }: {
+export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
   session: GuestOrderSession; storeId: string; name: string; email: string; profile: JsonMap | null; onBack: () => void;
-  onDone: (r: Receipt) => void;
+  onDone: (r: Receipt) => void; verify: () => Promise<boolean>;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -129,7 +134,7 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
         </div>
       )}
       {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
-      {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} />}
+      {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} verify={verify} />}
       <div class="row2" style={{ marginTop: "8px" }}>
         <button class="btn-outlined" onClick={back}>{t("Back")}</button>
         {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{t("Continue")}</button>}
@@ -254,8 +259,9 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
   );
 }
 
-function PaymentStep({ session, storeId, name: initialName, email, onPaid, beforePlace }: {
+function PaymentStep({ session, storeId, name: initialName, email, onPaid, beforePlace, verify }: {
   session: GuestOrderSession; storeId: string; name: string; email: string; onPaid: (r: Receipt) => void; beforePlace: () => Promise<void>;
+  verify: () => Promise<boolean>;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -268,7 +274,10 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   const [card, setCard] = useState<CardFields>(emptyCard);
   const [errors, setErrors] = useState<Partial<ReturnType<typeof cardErrors>> & { name?: string | null }>({});
   const [busy, setBusy] = useState(false);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
   useEffect(() => {
+    if (storeId === demoStoreId) return;
     guestApi.gatewayInfo(storeId).then((r) => {
       if (!isMap(r)) return;
       setGateway(asText(r.payment_gateway) || "magensa");
@@ -286,17 +295,15 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     if (email) session.setCustomerInfo({ email });
     if (!(await session.submitOnlineOrder(withCard))) throw new Error("Could not submit order");
   };
-  const dailySeq = async (): Promise<number | null> => {
-    const o = session.currentOrder();
-    if (typeof o?.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
-    try {
-      const date = businessDate(new Date(), ctx.getSetting("day_start", "04:00"));
-      const r = await guestApi.nextDailySeq(storeId, `${date}:onlineorder`, 600);
-      return typeof r === "number" ? Math.trunc(r) : null;
-    } catch (e) {
-      console.warn("Could not generate daily_seq: " + String(e));
-      return null;
+  const dailySeq = () => guestDailySeq(session, storeId);
+  // Before anything is charged or placed: the store still takes online orders, and the
+  // guest has the code where the store asks for one.
+  const ready = async (): Promise<boolean> => {
+    if (onlineClosed(ctx)) {
+      showSnack("Online ordering is currently not available", 2000);
+      return false;
     }
+    return verify();
   };
   const finish = (m: "cash" | "card") => {
     const o = session.snapshot()!;
@@ -304,47 +311,57 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null });
   };
 
+  const failed = (e: unknown) => {
+    const reason = String((e as Error).message ?? e);
+    // The menu changed under the guest: show the store's menu as it is now.
+    if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+    showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
+  };
+
   const run = async () => {
     if (busy) return;
+    // The hosted checkout's window opens inside this tap, or a phone blocks it.
+    const tab = method === "card" && gateway !== "magensa" ? openBlankTab() : null;
     setBusy(true);
     try {
       if (method === "cash") {
+        if (!(await ready())) return;
         const seq = await dailySeq();
         if (seq !== null) await session.edit((o) => void (o.daily_seq = seq));
         await place(false);
         finish("cash");
       } else if (gateway === "magensa") {
-        const errs = { ...cardErrors({ ...card, card_holder_name: name }), name: name.trim() ? null : "Required" };
-        setErrors(errs);
-        if (Object.values(errs).some(Boolean)) return;
-        await beforePlace();
-        const o = session.currentOrder()!;
-        const paymentId = newPaymentId();
-        const r = await guestApi.magensaCheckout({
-          store_id: storeId, amount: due, payment_id: paymentId, order_id: o.uuid, order: o,
-          card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""), cvv: card.cvv.trim(),
-          card_holder_name: name.trim(),
+        const result = await payByCard({
+          session, storeId, amount: due, alive: () => alive.current,
+          ready: async () => {
+            const errs = { ...cardErrors({ ...card, card_holder_name: name }), name: name.trim() ? null : "Required" };
+            setErrors(errs);
+            if (Object.values(errs).some(Boolean)) return false;
+            if (!(await ready())) return false;
+            await beforePlace();
+            return true;
+          },
+          card: async () => ({ card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""),
+                               cvv: card.cvv.trim(), card_holder_name: name.trim() }),
+          place: () => place(false),
         });
-        const body = r.data ?? {};
-        if (!(r.status === 200 && body.success === true && body.approved === true)) {
-          if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || "Payment declined"}`, 4000, "red");
-          else showSnack(asText(body.error) || (r.status === 200 ? "Payment processing failed" : "Payment failed"), 4000, "red");
-          return;
-        }
-        await session.recordPayment(approvedCardPayment(body, paymentId, due, asText(o.uuid), new Date()), await dailySeq());
-        await place(false);
-        finish("card");
+        if (result === "placed") finish("card");
       } else {
+        if (!(await ready())) return void tab?.close();
         await place(true);
         const o = session.currentOrder();
         const id = o ? pendingCodepayId(o) : null;
-        if (!id) return finish("card");
+        if (!id) {
+          tab?.close();
+          return finish("card");
+        }
         const amount = session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
         const r = await guestApi.codepayCheckout({ store_id: storeId, order_id: o!.uuid, payment_id: id, amount,
           return_url: `${(asText(ctx.getSetting("site_url", "")) || location.origin).replace(/\/$/, "")}/online/${storeId}?payment=success`,
           store_name: ctx.storeName });
         const body = r.data ?? {};
         if (!(r.status === 200 && body.success === true && asText(body.checkout_url))) {
+          tab?.close();
           showSnack(asText(body.error) || (r.status === 200 ? (body.success === true ? "No checkout URL returned" : "Checkout creation failed") : "Failed to create checkout"), 4000, "red");
           return;
         }
@@ -352,7 +369,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         const ok = await showHostedCheckout(asText(body.checkout_url), async () => {
           const st = await guestApi.paymentStatus(uuid, id, session.secretOf(uuid));
           return isMap(st) ? String(st.status ?? "").toUpperCase() : typeof st === "string" ? st.toUpperCase() : null;
-        }, true);
+        }, true, tab);
         if (!ok) return;
         try {
           const seq = await onlineApi.orderDailySeq(uuid, session.secretOf(uuid));
@@ -363,12 +380,10 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         finish("card");
       }
     } catch (e) {
-      const reason = String((e as Error).message ?? e);
-      // The menu changed under the guest: show the store's menu as it is now.
-      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-      showSnack(`Failed to place order: ${reason}`, 3000, "red");
+      tab?.close();
+      failed(e);
     } finally {
-      setBusy(false);
+      if (alive.current) setBusy(false);
     }
   };
 
