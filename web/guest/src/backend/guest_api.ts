@@ -58,6 +58,12 @@ async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
   fail(error, `${name} failed`);
 }
 
+function asErrorText(data: unknown): string {
+  if (!data || typeof data !== "object") return "";
+  const d = data as JsonMap;
+  return typeof d.error === "string" ? d.error : typeof d.message === "string" ? d.message : "";
+}
+
 export const guestApi = {
   onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
   orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
@@ -135,5 +141,11 @@ export const onlineApi = {
     rpc<JsonMap[] | null>("get_customer_orders", { p_store_id: storeId, p_customer_phone: phone }),
   orderDailySeq: (uuid: string, orderSecret: string) =>
     rpc<number | null>("get_online_order_daily_seq", { p_uuid: uuid, ...withValue("p_order_secret", orderSecret) }),
-  places: async (body: JsonMap): Promise<JsonMap | JsonMap[] | null> => (await invoke("google-places-proxy", body)).data,
+  // Every call names the store, so a guest without a sign-in is let in for a store that
+  // publishes guest ordering; a refusal throws with the function's own reason.
+  places: async (storeId: string, body: JsonMap): Promise<JsonMap | JsonMap[] | null> => {
+    const r = await invoke("google-places-proxy", { ...body, store_id: storeId });
+    if (r.status < 200 || r.status >= 300) throw new BackendError(asErrorText(r.data) || `places failed (${r.status})`);
+    return r.data;
+  },
 };

@@ -133,7 +133,7 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
           )}
         </div>
       )}
-      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
+      {step === "address" && <AddressStep storeId={storeId} settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
       {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} verify={verify} />}
       <div class="row2" style={{ marginTop: "8px" }}>
         <button class="btn-outlined" onClick={back}>{t("Back")}</button>
@@ -156,12 +156,14 @@ export function HoursBox({ hours, today }: { hours: JsonMap | null; today: numbe
   );
 }
 
-function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
-  settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
+function AddressStep({ storeId, settings, value, onChange, miles, onMiles, exceeds }: {
+  storeId: string; settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
 }) {
   const [suggestions, setSuggestions] = useState<{ description: string; placeId: string }[]>([]);
   const [line, setLine] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // What the places function could not do, said plainly.
+  const [problem, setProblem] = useState<string | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const alive = useRef(true);
   useEffect(() => () => {
@@ -178,11 +180,14 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       const q = text.trim();
       if (q.length < 3) return setSuggestions([]);
       try {
-        const r = await onlineApi.places({ action: "autocomplete", query: q, ...(location ? { location } : {}) });
+        const r = await onlineApi.places(storeId, { action: "autocomplete", query: q, ...(location ? { location } : {}) });
         if (!alive.current) return;
+        setProblem(null);
         setSuggestions(listOf(mapOf(r).predictions).filter(isMap).map((p) => ({ description: asText(p.description), placeId: asText(p.place_id) })));
       } catch {
-        if (alive.current) setSuggestions([]);
+        if (!alive.current) return;
+        setSuggestions([]);
+        setProblem("Address search is not available right now");
       }
     }, 500);
   };
@@ -191,7 +196,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
     if (!a.addr1 || !a.city || !a.state || !asText(settings.store_addr1) || !asText(settings.store_city)) return;
     setBusy(true);
     try {
-      const r = await onlineApi.places({
+      const r = await onlineApi.places(storeId, {
         action: "distance", destination: `${a.addr1}, ${a.city}, ${a.state} ${a.zip}`,
         origin: `${asText(settings.store_addr1)}, ${asText(settings.store_city)}, ${asText(settings.store_state)} ${asText(settings.store_zip)}`,
       });
@@ -205,7 +210,10 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
         onMiles(route.miles);
       }
     } catch {
-      if (alive.current) setLine(null);
+      if (!alive.current) return;
+      setLine(null);
+      onMiles(null);
+      setProblem("Could not measure the distance to this address");
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -215,7 +223,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
     setSuggestions([]);
     if (!placeId) return;
     try {
-      const r = mapOf(await onlineApi.places({ action: "place-details", place_id: placeId }));
+      const r = mapOf(await onlineApi.places(storeId, { action: "place-details", place_id: placeId }));
       const comps = listOf(mapOf(r.result).address_components);
       if (r.status !== "OK" || !comps.length) return;
       const got: Record<string, string> = { street_number: "", route: "", locality: "", administrative_area_level_1: "", postal_code: "" };
@@ -228,7 +236,8 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       onChange(a);
       void measure(a);
     } catch {
-      /* the fields stay as typed */
+      // The fields stay as typed.
+      if (alive.current) setProblem("Address search is not available right now");
     }
   };
 
@@ -254,6 +263,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       </div>
       {busy ? <div class="muted">{t("Calculating distance...")}</div>
         : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${t("Exceeds delivery area")}` : ""}</div>}
+      {problem && <div class="field-error" data-testid="places-problem">{t(problem)}</div>}
       {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{t("Choose the address from the suggestions to check the distance.")}</div>}
     </div>
   );
