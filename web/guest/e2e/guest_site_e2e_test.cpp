@@ -220,6 +220,29 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
               },
               15000);
           answer(QString::fromStdString(last.dump()));
+        } else if (command == "charges") {
+          // The card charges the backend made for the order, and how many an order took.
+          const Json rows = harness().query(
+              "SELECT count(*)::int AS n, count(used_by)::int AS used, coalesce(max(amount)::text, '') AS a "
+              "FROM app_public.online_card_charges WHERE order_uuid = $1 AND kind = 'order'",
+              {arg});
+          const Json notices = harness().query(
+              "SELECT count(*)::int AS n FROM app_public.guest_charge_notices WHERE order_uuid = $1", {arg});
+          answer(QString::fromStdString(Json{{"count", rows[0]["n"]},
+                                             {"placed", rows[0]["used"]},
+                                             {"amount", rows[0]["a"]},
+                                             {"notices", notices[0]["n"]}}
+                                            .dump()));
+        } else if (command == "close-order") {
+          // The station closes the check (as a counter payment would).
+          harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {arg});
+          answer("ok");
+        } else if (command == "store-setting") {
+          // One published guest setting changed by the store: "<key> <json value>".
+          harness().query("UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
+                          "WHERE store_id = $1",
+                          {storeId, arg.section(' ', 0, 0), arg.section(' ', 1)});
+          answer("ok");
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
@@ -276,7 +299,21 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
                  {"store_gallery", Json::array({"https://pictures.example.test/a.svg", "ftp://pictures.example.test/c.svg",
                                                 "https://pictures.example.test/b.svg",
                                                 "https://pictures.example.test/missing.svg"})}});
-  EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
+  EXPECT_EQ(printed, 5u) << "one kitchen ticket for each order placed, none for the declined card";
+}
+
+// A phone on the restaurant's network (no secure context), the card's reply lost once, a
+// table the station closes after the card was approved, and a phone in another zone.
+TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
+  runScript("phone_network.mjs", Json{{"require_phone", true}});
+  EXPECT_EQ(printed, 3u) << "one kitchen ticket per table's round";
+}
+
+// Pay before the order: the page's checks before the card, and a store that switches
+// guest ordering off after the card was approved.
+TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
+  runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
+  EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";
 }
 
 }  // namespace

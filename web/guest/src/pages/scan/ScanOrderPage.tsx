@@ -43,6 +43,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [phone, setPhone] = useState("");
   const [verified, setVerified] = useState(false);
   const [placing, setPlacing] = useState(false);
+  const [sendPending, setSendPending] = useState(false);
   const [loadingTable, setLoadingTable] = useState(!!tableId);
   const [menuOpen, setMenuOpen] = useState(false);
   const creation = useRef<Promise<string> | null>(null);
@@ -211,15 +212,18 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
   };
 
-  const placeOrder = async (): Promise<boolean> => {
-    if (!session.currentOrder() || placingRef.current) return false;
-    if (!(await readyToPlace())) return false;
+  // A send without a connection: the lines' ids make a resend safe, so it goes again
+  // once the phone is back online.
+  const sendNow = async (): Promise<boolean> => {
     placingRef.current = true;
     setPlacing(true);
     try {
       await submit();
+      setSendPending(false);
       return true;
     } catch (e) {
+      if (isOffline(e)) setSendPending(true);
+      else setSendPending(false);
       failed(e);
       return false;
     } finally {
@@ -227,6 +231,25 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       setPlacing(false);
     }
   };
+
+  const placeOrder = async (): Promise<boolean> => {
+    if (!session.currentOrder() || placingRef.current) return false;
+    if (!(await readyToPlace())) return false;
+    return sendNow();
+  };
+
+  useEffect(() => {
+    if (!sendPending) return;
+    const again = () => {
+      if (!placingRef.current && session.currentOrder()) void sendNow();
+    };
+    window.addEventListener("online", again);
+    const timer = setInterval(again, 10000);
+    return () => {
+      window.removeEventListener("online", again);
+      clearInterval(timer);
+    };
+  }, [sendPending]);
 
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
@@ -279,6 +302,9 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
           </div>
         )}
       </header>
+      {sendPending && (
+        <div class="banner" data-testid="send-pending"><Icon name="info" /> {t("No connection: we'll send your order when you're back online")}</div>
+      )}
       {!settingOpen && (
         <div class="banner"><Icon name="info" /> {t("Ordering is currently not available. You can still browse the menu.")}</div>
       )}
