@@ -43,7 +43,7 @@ Json readJson(const QString& path) {
 
 // The demo store's menu as the store publishes it, with card payment on and Magensa as
 // the card gateway (the local function approves the README's test cards).
-void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
+void publishDemo(const QString& storeId, const Json& extra = Json::object(), const Json& feeChanges = Json::object()) {
   const Json menu = readJson(sourceDir() + "/backend/seed/demo/menu.json");
   ASSERT_TRUE(menu.is_object());
   Json settings{{"store_name", "Demo Store"}, {"credit_pay", true}, {"cash_pay", true},
@@ -55,6 +55,8 @@ void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
   in.storeId = storeId.toStdString();
   in.fees = readJson(sourceDir() + "/backend/seed/demo/fees.json")["data"];
   in.workflow = readJson(sourceDir() + "/backend/seed/demo/workflow.json")["data"];
+  // The store's own pricing settings (tax included, dine-in tax only, ...).
+  for (const auto& [k, v] : feeChanges.items()) in.fees[k] = v;
   ASSERT_TRUE(in.fees.is_object() && in.workflow.is_object());
   const Json tmpl = orderTemplate(in);
   harness().query(
@@ -81,11 +83,11 @@ std::string ticketText(const QByteArray& bytes) {
 // printer, and the browser script it answers.
 class GuestSiteEndToEnd : public events_test::BackendTest {
  protected:
-  void runScript(const char* scriptName, const Json& extraSettings) {
+  void runScript(const char* scriptName, const Json& extraSettings, const Json& feeChanges = Json::object()) {
     ASSERT_TRUE(dir.isValid());
     Member staff = signIn(scriptName);
     const QString storeId = createStore({&staff});
-    publishDemo(storeId, extraSettings);
+    publishDemo(storeId, extraSettings, feeChanges);
 
     testing::LoopbackPrinter kitchen;
     ASSERT_TRUE(kitchen.listening());
@@ -243,6 +245,10 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
                           "WHERE store_id = $1",
                           {storeId, arg.section(' ', 0, 0), arg.section(' ', 1)});
           answer("ok");
+        } else if (command == "skip") {
+          // The script found the backend without what its checks need; it says why.
+          skipped = arg;
+          answer("ok");
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
@@ -278,7 +284,22 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
 
   QTemporaryDir dir;
   size_t printed = 0;
+  QString skipped;
 };
+
+// A store open all week for online orders, with the address and delivery tiers the places
+// fixture's addresses fall into.
+Json onlineStore(Json extra = Json::object()) {
+  const Json hours{{"enabled", true}, {"slots", Json::array({Json{{"open", "0:00"}, {"close", "23:59"}}})}};
+  Json week = Json::object();
+  for (const char* d : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"}) week[d] = hours;
+  Json s{{"store_phone", "555-0100"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
+         {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
+         {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
+         {"online_lead_time_minutes", 0}};
+  for (const auto& [k, v] : extra.items()) s[k] = v;
+  return s;
+}
 
 TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
   runScript("scan_and_tip.mjs", Json{{"require_phone", true}});
@@ -314,6 +335,28 @@ TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
 TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
   runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
   EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";
+}
+
+// The backend's figures on the online page: for a store whose pricing the device does
+// not know (dine-in tax only, tax included), the total shown is the station's and the card
+// is charged it.
+TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsDineInTaxOnly) {
+  runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"dinein_tax_only", true}});
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
+}
+
+TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsTaxIncluded) {
+  runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"tax_included", true}});
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
+}
+
+// A guest who never signs in orders a delivery with its distance fee.
+TEST_F(GuestSiteEndToEnd, AnonymousDeliveryWithItsDistanceFee) {
+  runScript("anonymous_delivery.mjs", onlineStore(Json{{"online_require_otp", false}}));
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
 }
 
 }  // namespace

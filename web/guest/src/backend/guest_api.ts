@@ -64,6 +64,16 @@ function asErrorText(data: unknown): string {
   return typeof d.error === "string" ? d.error : typeof d.message === "string" ? d.message : "";
 }
 
+// The arguments of a submit, which a quote takes too.
+function submitArgs(order: JsonMap, tableToken: string): JsonMap {
+  return {
+    p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
+    p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
+    p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
+    ...withValue("p_table_token", tableToken),
+  };
+}
+
 export const guestApi = {
   onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
   orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
@@ -72,13 +82,16 @@ export const guestApi = {
     }),
   // The reply: {uuid, status, grand_total, amount_due, order_secret} from a backend that
   // prices guest orders, {uuid, status} from one that does not.
-  submitOnlineOrder: (order: JsonMap, tableToken: string) =>
-    rpc<JsonMap | null>("submit_online_order", {
-      p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
-      p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
-      p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
-      ...withValue("p_table_token", tableToken),
-    }),
+  submitOnlineOrder: (order: JsonMap, tableToken: string) => rpc<JsonMap | null>("submit_online_order", submitArgs(order, tableToken)),
+  // The backend's figures of the order as a submit would store them; nothing is stored.
+  // Null from a backend that does not quote.
+  quoteOnlineOrder: async (order: JsonMap, tableToken: string): Promise<JsonMap | null> => {
+    const { data, error } = await backend().rpc("quote_online_order", submitArgs(order, tableToken));
+    if (!error) return (data as JsonMap) ?? null;
+    const code = (error as { code?: string }).code;
+    if (code === "PGRST202" || code === "PGRST404" || /no route matched|could not find the function/i.test(error.message ?? "")) return null;
+    fail(error, "quote_online_order failed");
+  },
   orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
     const { data, error } = await backend().rpc("get_online_order_status", {
       p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,

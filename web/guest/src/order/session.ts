@@ -10,6 +10,7 @@ import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
 import { ensureOnlineFee } from "./online_edits";
 import { markRound } from "./submission";
+import { Quote, readQuote } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
@@ -56,6 +57,12 @@ export class GuestOrderSession {
   // Orders holding an approved charge the backend has not taken yet: placed again, never
   // charged again.
   unplacedCharges: Record<string, string> = {};
+  // The backend's latest quote per order (in this page only), and whether the backend
+  // quotes at all (unknown until it answers).
+  quotes: Record<string, Quote> = {};
+  quoteSupported: boolean | null = null;
+  private quoteTimer: ReturnType<typeof setTimeout> | null = null;
+  private quoteSeq = 0;
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
 
@@ -133,6 +140,49 @@ export class GuestOrderSession {
     if (typeof reply.order_secret === "string" && reply.order_secret) this.orderSecrets[uuid] = reply.order_secret;
     if (typeof reply.amount_due === "string") this.amountsDue[uuid] = reply.amount_due;
     applyBackendTotals(order, backendTotalsOf(reply));
+    // A submit's reply carries the quote's figures too.
+    const q = readQuote(reply);
+    if (q) this.quotes[uuid] = q;
+  }
+
+  quoteFor(order: JsonMap | null): Quote | null {
+    return order ? (this.quotes[asText(order.uuid)] ?? null) : null;
+  }
+
+  // A quote asked for shortly after the last edit: typing a tip or tapping "+" twice asks once.
+  scheduleQuote(delayMs = 400): void {
+    if (this.quoteTimer) clearTimeout(this.quoteTimer);
+    this.quoteTimer = setTimeout(() => {
+      this.quoteTimer = null;
+      void this.quoteNow();
+    }, delayMs);
+  }
+
+  // The backend's figures of the current order now; null when it does not quote (or
+  // refuses, as for a guest not signed in yet): the device's estimate stands.
+  async quoteNow(): Promise<Quote | null> {
+    const o = this.currentOrder();
+    if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
+    const ask = deepCopy(o);
+    if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
+    const seq = ++this.quoteSeq;
+    let reply: JsonMap | null;
+    try {
+      reply = await guestApi.quoteOnlineOrder(ask, this.tokenFor(o.table_id));
+    } catch {
+      return null;
+    }
+    if (reply === null) {
+      this.quoteSupported = false;
+      return null;
+    }
+    this.quoteSupported = true;
+    const q = readQuote(reply);
+    // An answer to an older question does not replace a newer one's.
+    if (!q || seq !== this.quoteSeq) return q;
+    this.quotes[asText(o.uuid)] = q;
+    this.notify();
+    return q;
   }
 
   subscribe(cb: () => void): () => void {
@@ -278,6 +328,7 @@ export class GuestOrderSession {
       this.dirty.set(copy.uuid, copy);
       this.save();
       this.notify();
+      this.scheduleQuote();
       return result;
     });
   }

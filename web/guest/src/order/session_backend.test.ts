@@ -7,6 +7,9 @@ let reply: unknown = null;
 let refusal: string | null = null;
 // The network fails the way fetch does.
 let offline = false;
+// What the quote answers: a function of the order asked about, or null (no quote).
+let quote: ((order: Record<string, unknown>) => unknown) | null = null;
+const quoted: Record<string, unknown>[] = [];
 
 vi.mock("../backend/guest_api", () => {
   class BackendError extends Error {}
@@ -19,6 +22,10 @@ vi.mock("../backend/guest_api", () => {
         if (offline) throw new TypeError("Failed to fetch");
         if (refusal) throw new Error(refusal);
         return reply;
+      },
+      quoteOnlineOrder: async (order: Record<string, unknown>) => {
+        quoted.push(JSON.parse(JSON.stringify(order)));
+        return quote ? quote(order) : null;
       },
       orderStatus: async () => "submitted",
       orderForTable: async (_s: string, _t: string, cutoff: string) => {
@@ -56,6 +63,8 @@ describe("sending to the backend", () => {
     refusal = null;
     offline = false;
     reply = null;
+    quote = null;
+    quoted.length = 0;
   });
 
   const cases: { name: string; reply: unknown; due: number | null; secret: string }[] = [
@@ -165,5 +174,47 @@ describe("sending to the backend", () => {
     expect(session(storage).s.chargeAttemptId("o1", make)).toBe("id1");
     s.endChargeAttempt("o1");
     expect(session(storage).s.chargeAttemptId("o1", make)).toBe("id2");
+  });
+
+  const quoteOf = (due: string) => ({ uuid: "x", subtotal: due, discount: "0.00", fees: [], service_charge: "0.00", tax: "0.00",
+                                      tip: "0.00", grand_total: due, paid: "0.00", amount_due: due });
+
+  it("a quote is asked once after edits in a row, as a submit would send the order", async () => {
+    const { s } = session();
+    await s.ensureDraft("T1");
+    s.setTableToken("T1", "tok1");
+    quote = (o) => quoteOf((2.75 * (o.data as { details: unknown[] }).details.length).toFixed(2));
+    for (let i = 0; i < 3; ++i) await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "dinein", new Date()));
+    // Other tests' sessions ask about their own orders.
+    const mine = () => quoted.filter((o) => o.uuid === s.currentOrderId);
+    expect(mine()).toHaveLength(0);
+    await new Promise((r) => setTimeout(r, 600));
+    expect(mine()).toHaveLength(1);
+    expect(mine()[0]!.status).toBe("submitted");
+    expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(8.25);
+  });
+
+  it("a backend without the quote leaves the estimate and is not asked again", async () => {
+    const { s } = session();
+    await oneLine(s, "T1");
+    expect(await s.quoteNow()).toBeNull();
+    expect(s.quoteSupported).toBe(false);
+    const asked = quoted.length;
+    expect(await s.quoteNow()).toBeNull();
+    expect(quoted.length).toBe(asked);
+  });
+
+  it("an answer to an older quote does not replace a newer one", async () => {
+    const { s } = session();
+    await oneLine(s, "T1");
+    const answers: ((v: unknown) => void)[] = [];
+    quote = () => new Promise((r) => answers.push(r));
+    const older = s.quoteNow();
+    const newer = s.quoteNow();
+    answers[1]!(quoteOf("5.50"));
+    await newer;
+    answers[0]!(quoteOf("2.75"));
+    await older;
+    expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(5.5);
   });
 });

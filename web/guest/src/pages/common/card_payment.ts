@@ -9,7 +9,8 @@ import type { GuestOrderSession } from "../../order/session";
 import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
 import { businessDate, newPaymentId } from "../../util/ids";
 import { asText, safeFloat } from "../../util/money";
-import { approvedCardPayment, CardFields } from "./payments";
+import { amountDueOf } from "../../order/quote";
+import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
 import { showSnack } from "./snack";
 
 export const offlineText = "No connection: we'll send your order when you're back online";
@@ -59,7 +60,7 @@ export async function guestDailySeq(session: GuestOrderSession, storeId: string)
 
 // The charge of the current order. The approved record is written into the order; a
 // decline, a refusal or a lost connection is said and the result is false.
-async function charge(plan: CardPaymentPlan, card: CardFields): Promise<boolean> {
+async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): Promise<boolean | { amountDue: number }> {
   const { session } = plan;
   const o = session.currentOrder();
   if (!o) return false;
@@ -73,7 +74,7 @@ async function charge(plan: CardPaymentPlan, card: CardFields): Promise<boolean>
   const paymentId = session.chargeAttemptId(uuid, newPaymentId);
   let r;
   try {
-    r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount: plan.amount, payment_id: paymentId, ...named, ...card });
+    r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
   } catch (e) {
     // No answer: the charge may have happened; the same payment id is used again.
     showSnack(isOffline(e) ? offlineText : `Payment failed: ${reasonOf(e)}`, 4000, "red");
@@ -85,15 +86,17 @@ async function charge(plan: CardPaymentPlan, card: CardFields): Promise<boolean>
   const chargedBefore = r.status === 409 && asText(body.error) === alreadyCharged;
   if (!approved && !chargedBefore) {
     session.endChargeAttempt(uuid);
+    // The backend's total is another than the one charged: the guest confirms the new one.
+    const due = r.status === 409 ? amountDueOf(body) : null;
+    if (due !== null) return { amountDue: due };
     const error = asText(body.error);
     if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || t("Payment declined")}`, 4000, "red");
     else if (r.status === 200) showSnack(error || "Payment processing failed", 4000, "red");
     else showSnack(error || "Payment failed", 4000, "red");
-    if (r.status === 409 && typeof body.amount_due === "string") session.ctx.refreshSettings();
     return false;
   }
   const reply = approved ? body : { customer_transaction_id: paymentId };
-  const record = approvedCardPayment(reply, paymentId, plan.amount, uuid, new Date());
+  const record = approvedCardPayment(reply, paymentId, amount, uuid, new Date());
   await session.recordPayment(record, await guestDailySeq(session, plan.storeId));
   session.setUnplacedCharge(uuid, asText(record.id));
   session.endChargeAttempt(uuid);
@@ -135,12 +138,28 @@ async function reportUnplaced(session: GuestOrderSession): Promise<void> {
   for (const p of approved) await guestApi.reportChargeUnplaced(asText(p.id), asText(o?.uuid)).catch(() => false);
 }
 
+const cents = (v: number) => Math.round(v * 100);
+
 export async function payByCard(plan: CardPaymentPlan): Promise<CardPaymentResult> {
   if (!(await plan.ready()) || !plan.alive()) return "stopped";
   if (!plan.session.hasUnplacedCharge(asText(plan.session.currentOrder()?.uuid))) {
     const card = await plan.card();
     if (!card || !plan.alive()) return "stopped";
-    if (!(await charge(plan, card))) return "stopped";
+    // The charge is for the backend's figure as it stands now.
+    let amount = plan.amount;
+    const quote = await plan.session.quoteNow();
+    if (quote && cents(quote.amountDue) !== cents(amount)) {
+      if (!(await confirmNewTotal(quote.amountDue, quote.grandTotal, quote.paid))) return "stopped";
+      amount = quote.amountDue;
+    }
+    for (;;) {
+      const r = await charge(plan, card, amount);
+      if (r === true) break;
+      if (r === false || !plan.alive()) return "stopped";
+      const q = await plan.session.quoteNow();
+      if (!(await confirmNewTotal(r.amountDue, q?.grandTotal ?? null, q?.paid ?? 0))) return "stopped";
+      amount = r.amountDue;
+    }
   }
   if (!plan.alive()) return "stopped";
   return placePaid(plan);

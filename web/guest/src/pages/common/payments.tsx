@@ -95,6 +95,22 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
   );
 }
 
+// The backend's total is not the one the guest saw: the new figure, and a tap to pay it.
+export function confirmNewTotal(amountDue: number, grandTotal: number | null, paid: number): Promise<boolean> {
+  return openModal<boolean>("dialog", (close) => (
+    <div data-testid="new-total">
+      <h2>{t("The total has changed")}</h2>
+      {grandTotal !== null && <div class="row"><span>{t("Total")}</span><span>{`$${fixed2(grandTotal)}`}</span></div>}
+      {paid > 0 && <div class="row"><span>{t("Paid")}</span><span>{`$${fixed2(paid)}`}</span></div>}
+      <p>{`${t("Amount due")}: $${fixed2(amountDue)}`}</p>
+      <div class="actions">
+        <button class="btn-text" onClick={() => close(false)}>{t("Cancel")}</button>
+        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{`${t("Pay")} $${fixed2(amountDue)}`}</button>
+      </div>
+    </div>
+  ), false).then((v) => v === true);
+}
+
 export function approvedCardPayment(reply: JsonMap, paymentId: string, amount: number, orderId: string, now: Date): JsonMap {
   const id = asText(reply.customer_transaction_id) || paymentId;
   return {

@@ -5,7 +5,9 @@ import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backen
 import { t } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
-import { lineTotal, ticketFigures } from "../../order/pricing";
+import { lineTotal } from "../../order/pricing";
+import { shownFigures, type Quote } from "../../order/quote";
+import { FigureRows } from "../scan/Cart";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { pendingCodepayId } from "../../order/submission";
@@ -29,6 +31,8 @@ export interface Receipt {
   order: JsonMap;
   method: "cash" | "card";
   dailySeq: number | null;
+  // The backend's figures of the placed order, when it quotes.
+  quote: Quote | null;
 }
 
 export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
@@ -295,9 +299,11 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     }).catch((e) => console.warn("Could not fetch gateway info: " + String(e)));
   }, [storeId]);
   const order = session.snapshot();
-  const f = ticketFigures(order);
-  const due = session.backendAmountDue(order) ?? f.amountDue;
+  const f = shownFigures(session.quoteFor(order), order);
+  const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
   const cardReady = creditPay && configured;
+  // The step's figures are the backend's: asked for as the step opens.
+  useEffect(() => session.scheduleQuote(0), []);
 
   const place = async (withCard: boolean) => {
     await beforePlace();
@@ -317,8 +323,9 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   };
   const finish = (m: "cash" | "card") => {
     const o = session.snapshot()!;
+    const quote = session.quoteFor(o);
     session.clearCurrentOrder();
-    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null });
+    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null, quote });
   };
 
   const failed = (e: unknown) => {
@@ -402,11 +409,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
       <h3 style={{ margin: 0 }}>{t("Order Summary")}</h3>
       <div class="summary">
         {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-        <div class="row total"><span>{t("Total")}</span><span data-testid="pay-total">{money(due)}</span></div>
+        <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
       </div>
       <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
                                   onInput={(e) => setName((e.target as HTMLInputElement).value)} />
@@ -506,7 +509,8 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
   customerEmail: string; onBack: () => void;
 }) {
   const o = receipt.order;
-  const f = ticketFigures(o);
+  // The order's total and what was paid, not what is left.
+  const f = shownFigures(receipt.quote, o);
   const kind = asText(o.kind) || "pickup";
   const c = mapOf(o.data?.customer);
   const addr = kind === "delivery" ? [c.addr1, c.addr2, c.city, `${asText(c.state)} ${asText(c.zip)}`.trim()].map(asText).filter(Boolean).join(", ") : "";
@@ -521,11 +525,7 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
       </div>
       <div class="summary">
         {detailsOf(o).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-        <div class="row total"><span>{t("Total")}</span><span>{money(f.amountDue)}</span></div>
+        <FigureRows f={f} totalTestId="receipt-total" paidAsTotal />
       </div>
       <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
       {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}

@@ -332,7 +332,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
       </div>
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(cartTotal(order))}`}</span>
+          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
           <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
         </button>
       )}

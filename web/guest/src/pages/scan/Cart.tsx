@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { lineTotal, ticketFigures } from "../../order/pricing";
+import { shownFigures, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
 import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip } from "../../order/online_edits";
@@ -167,6 +168,35 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
   );
 }
 
+// The order's figures: the backend's quote, or the device's estimate marked as such. The
+// total is what is left to pay; what was paid shows as its own row.
+export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { f: ShownFigures; totalTestId?: string; paidAsTotal?: boolean }) {
+  return (
+    <>
+      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
+      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+      {f.serviceCharge > 0 && <div class="row"><span>{t("Service Charge")}</span><span>{money(f.serviceCharge)}</span></div>}
+      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
+      {paidAsTotal ? (
+        <>
+          <div class="row total"><span>{t("Total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>{money(f.paid)}</span></div>}
+        </>
+      ) : (
+        <>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>-{money(f.paid)}</span></div>}
+          <div class="row total">
+            <span>{t("Total")}{f.estimate && <small class="muted" data-testid="estimate"> ({t("estimate")})</small>}</span>
+            <span data-testid={totalTestId}>{money(f.amountDue)}</span>
+          </div>
+        </>
+      )}
+    </>
+  );
+}
+
 function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const [processing, setProcessing] = useState(false);
   const [gateway, setGateway] = useState("magensa");
@@ -191,10 +221,16 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   }, [p.storeId]);
 
   const order = p.order;
-  const f = ticketFigures(order);
-  // Once the backend holds every line, its amount is what is shown and charged.
-  const backendDue = p.session.backendAmountDue(order);
-  if (backendDue !== null) f.amountDue = backendDue;
+  // The backend's quote once it has answered; the device's estimate until then.
+  const f = shownFigures(p.session.quoteFor(order), order);
+  if (f.estimate) {
+    // Once the backend holds every line, its amount is what is shown and charged.
+    const backendDue = p.session.backendAmountDue(order);
+    if (backendDue !== null) f.amountDue = backendDue;
+  }
+  useEffect(() => {
+    if (order && detailsOf(order).length) p.session.scheduleQuote(0);
+  }, [asText(order?.uuid)]);
   const lines = detailsOf(order);
   const newCount = lines.filter((l) => l.submitted !== true).length;
   const hasSent = lines.some((l) => l.submitted === true);
@@ -311,13 +347,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   return (
     <div class="summary" data-testid="summary">
-      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
-      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-      {f.cdDollar > 0 && <div class="row"><span>{f.cdLabel}</span><span>{money(f.cdDollar)}</span></div>}
-      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-      <div class="row total"><span>{t("Total")}</span><span data-testid="total">{money(f.amountDue)}</span></div>
+      <FigureRows f={f} />
       {allowNote && (
         <textarea rows={2} placeholder={t("Add a note to your order")}
                   onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />

@@ -325,7 +325,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       </div>
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(cartTotal(order))}`}</span>
+          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
           <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /></span>
         </button>
       )}

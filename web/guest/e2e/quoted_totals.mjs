@@ -1,0 +1,88 @@
+// The online page's figures are the backend's: for a store whose pricing the device does
+// not reckon itself (dine-in tax only, tax included), the total shown before the card is
+// the station's grand total, the card is charged it once, and the confirmation shows the
+// order's total and what was paid. Run by guest_site_e2e_test, which plays the station.
+import { launch, phone, watchConsole } from "./browser.mjs";
+import { addItem, held } from "./guest_steps.mjs";
+import { ask, askJson, check, log } from "./station_link.mjs";
+
+const site = process.env.KESTRIO_SITE_URL;
+const store = process.env.KESTRIO_STORE_ID;
+const guestPhone = "+15550002222";
+const moneyOf = (text) => Number(String(text).replace(/[^\d.]/g, ""));
+
+// Whether this backend answers the quote (a backend without it knows no such procedure).
+async function backendQuotes(page) {
+  return page.evaluate(async () => {
+    const key = document.querySelector('meta[name="kestrio-anon-key"]')?.getAttribute("content") ?? "";
+    const r = await fetch("/rest/v1/rpc/quote_online_order", {
+      method: "POST", headers: { apikey: key, Authorization: `Bearer ${key}`, "Content-Type": "application/json" }, body: "{}",
+    });
+    return r.status !== 404;
+  });
+}
+
+const browser = await launch();
+const errors = [];
+try {
+  const ctx = await phone(browser);
+  const page = await ctx.newPage();
+  watchConsole(page, errors);
+  await page.goto(`${site}/online/${store}/menu`);
+  await page.getByTestId("menu").waitFor();
+  if (!(await backendQuotes(page))) {
+    await ask("skip the backend answers no quote_online_order yet: the shown totals cannot be the backend's");
+    log("quoted totals: skipped, the backend does not quote");
+    await browser.close();
+    process.exit(0);
+  }
+  await addItem(page, "Starters", "itm-edamame");
+  const gate = page.getByTestId("otp-gate");
+  await gate.getByRole("button", { name: "Continue with Phone" }).click();
+  await gate.locator('input[name="contact"]').fill(guestPhone);
+  await gate.locator('input[type="checkbox"]').check();
+  await gate.getByRole("button", { name: "Send Code" }).click();
+  await gate.locator('input[name="code"]').fill(await ask(`code ${guestPhone}`));
+  await gate.getByRole("button", { name: "Verify" }).click();
+  await page.getByTestId("bottom-bar").click();
+  await page.getByTestId("tip-row").getByRole("button", { name: "No Tip", exact: true }).click();
+  // The estimate mark goes once the backend's quote has answered.
+  await page.getByTestId("cart").getByTestId("estimate").waitFor({ state: "detached" });
+  const cartTotal = moneyOf(await page.getByTestId("cart").getByTestId("total").textContent());
+  await page.getByTestId("main-action").click();
+  await page.getByTestId("checkout").waitFor();
+  const id = await held(page, store, "current_order_id");
+  await page.getByTestId("continue").click();
+  await page.getByTestId("continue").click();
+  const pay = page.getByTestId("payment-step");
+  await pay.waitFor();
+  const shown = moneyOf(await page.getByTestId("pay-total").textContent());
+  check(shown === cartTotal, `the payment step shows the cart's quoted total (${shown}, ${cartTotal})`);
+  await pay.getByRole("button", { name: "Credit Card" }).click();
+  await pay.locator('input[name="name"]').fill("Quote Guest");
+  await pay.locator('input[name="card_number"]').fill("4111 1111 1111 1111");
+  await pay.locator('input[name="expiration"]').fill("1230");
+  await pay.locator('input[name="cvv"]').fill("123");
+  await page.getByTestId("place-order").click();
+  await page.getByTestId("receipt").waitFor();
+  const station = await askJson(`station-order ${id}`);
+  const grand = Number(station.data?.order?.grand_total);
+  check(grand === shown, `the total shown is the station's grand total (${shown}, station ${grand})`);
+  const charges = await askJson(`charges ${id}`);
+  check(charges.count === 1 && charges.placed === 1 && Number(charges.amount) === grand,
+        `the card was charged the station's total once (${JSON.stringify(charges)})`);
+  const receiptTotal = moneyOf(await page.getByTestId("receipt-total").textContent());
+  const paidRow = moneyOf(await page.getByTestId("receipt").getByTestId("paid-row").textContent());
+  check(receiptTotal === grand && paidRow === grand, `the confirmation shows the order's total and what was paid (${receiptTotal}, ${paidRow})`);
+  check((await askJson("tickets 1")).count === 1, "the paid order reached the kitchen");
+  await ctx.close();
+  check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
+} catch (e) {
+  for (const c of browser.contexts())
+    for (const p of c.pages()) log(`page ${p.url()}:\n${await p.locator("body").innerText().catch(() => "")}`);
+  throw e;
+} finally {
+  await browser.close();
+}
+log("quoted totals: all checks passed");
+process.exit(0);
