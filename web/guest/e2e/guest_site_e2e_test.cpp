@@ -352,6 +352,23 @@ TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsTaxIncluded) {
   EXPECT_EQ(printed, 1u);
 }
 
+// "Try Demo": the record kept under the key "demo", which names no store.
+TEST_F(GuestSiteEndToEnd, TryDemoFillsACartAndTakesNoOrder) {
+  const Json menu = readJson(sourceDir() + "/backend/seed/demo/menu.json");
+  OrderTemplateInput in;
+  in.storeId = "demo";
+  in.fees = readJson(sourceDir() + "/backend/seed/demo/fees.json")["data"];
+  in.workflow = readJson(sourceDir() + "/backend/seed/demo/workflow.json")["data"];
+  const Json settings{{"store_name", "Demo Store"}, {"online_open", true}, {"scan_order_open", true}, {"credit_pay", true}};
+  harness().query(
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
+      "VALUES ('demo', $1::jsonb, $2::jsonb, $3::jsonb) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings",
+      {QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
+       QString::fromStdString(orderTemplate(in).dump())});
+  runScript("demo_copy.mjs", Json::object());
+  EXPECT_EQ(printed, 0u) << "the demo copy sends nothing to a kitchen";
+}
+
 // A guest who never signs in orders a delivery with its distance fee.
 TEST_F(GuestSiteEndToEnd, AnonymousDeliveryWithItsDistanceFee) {
   runScript("anonymous_delivery.mjs", onlineStore(Json{{"online_require_otp", false}}));

@@ -54,11 +54,17 @@ try {
 
   // Round two: the sent line's tile has no stepper, the new one is sent alone.
   check((await page.locator('[data-item="itm-french-fries"] .qty').count()) === 0, "a sent line's tile offers + only, no dead stepper");
+  // Sent without a connection: said plainly, shown as pending, sent once back online.
   await addItem(page, "Starters", "itm-edamame");
   await page.getByTestId("bottom-bar").click();
+  await ctx.setOffline(true);
   await page.getByTestId("main-action").click();
+  await page.getByTestId("send-pending").waitFor();
+  check(!(await page.locator("body").innerText()).includes("TypeError"), "no exception text is shown for a lost connection");
+  await ctx.setOffline(false);
   await snackSays(page, "Order placed successfully");
-  check((await askJson("tickets 2")).count === 2, "the second round reached the kitchen");
+  await page.getByTestId("send-pending").waitFor({ state: "detached" });
+  check((await askJson("tickets 2")).count === 2, "the second round reached the kitchen once the phone was back online");
 
   // Pay: the card's reply is lost once; the page says so, and the same charge is asked
   // for again on the next tap: one charge, the order paid once.
