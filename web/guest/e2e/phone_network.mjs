@@ -19,6 +19,15 @@ try {
   const ctx = await phone(browser);
   const page = await ctx.newPage();
   watchConsole(page, errors);
+  // A table's link without its token says so as it opens.
+  const bare = await phone(browser);
+  const stray = await bare.newPage();
+  await stray.goto(`${lan}/scanorder/${store}?table=T3`);
+  await stray.getByTestId("table-link-invalid").waitFor();
+  check((await stray.getByTestId("table-link-invalid").textContent()).includes("This table's link is not valid: scan the table's code again"),
+        "a table link without its token says so at once");
+  await bare.close();
+
   const token = await ask("table-token T3");
   const link = `${lan}/scanorder/${store}?table=T3&token=${token}`;
   await page.goto(link);
