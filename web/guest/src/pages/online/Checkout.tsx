@@ -372,7 +372,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
           tab?.close();
           return finish("card");
         }
-        const amount = session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
+        const amount = session.quoteFor(o)?.amountDue ?? session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
         const r = await guestApi.codepayCheckout({ store_id: storeId, order_id: o!.uuid, payment_id: id, amount,
           return_url: `${(asText(ctx.getSetting("site_url", "")) || location.origin).replace(/\/$/, "")}/online/${storeId}?payment=success`,
           store_name: ctx.storeName });
