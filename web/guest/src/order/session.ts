@@ -253,7 +253,6 @@ export class GuestOrderSession {
       if (!held) return false;
       const order = deepCopy(held);
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
-      const storeBefore = order.data?.store;
       let mark = markRound(order, withCreditPayment, date, this.now(), true);
       // Placed before with nothing new (a hosted checkout left unpaid): placed again as it is.
       if (!mark && detailsOf(order).some((l) => l.submitted === true)) {
@@ -264,7 +263,6 @@ export class GuestOrderSession {
       if (!mark) return false;
       const info = this.ctx.storeInfo();
       if (info.name) order.data.store = info;
-      void storeBefore;
       let reply: JsonMap | null;
       try {
         reply = await guestApi.submitOnlineOrder(order, "");

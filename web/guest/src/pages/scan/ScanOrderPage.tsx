@@ -200,7 +200,13 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const submit = async (): Promise<void> => {
     if (phone) session.setCustomerInfo({ phone });
     const withCard = pay.creditPay && !pay.payBeforeOrder && hostedGateway.current;
-    if (!(await session.submitOrder(withCard))) throw new Error("Could not submit order");
+    if (!(await session.submitOrder(withCard))) {
+      // Every line sent already, with a charge the backend has not taken: the order is
+      // sent again as it stands.
+      const held = session.currentOrder();
+      if (!held || !session.hasUnplacedCharge(asText(held.uuid)) || !(await session.persistOrderUpdate()))
+        throw new Error("Could not submit order");
+    }
     ctx.refreshSettings();
     showSnack("Order placed successfully", 2000);
   };
