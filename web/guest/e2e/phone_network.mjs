@@ -3,6 +3,7 @@
 // Two rounds and a card payment whose reply is lost once; a second phone in another time
 // zone finds the table's open order; a table the station closes after the card was
 // approved. Run by guest_site_e2e_test, which plays the station.
+import path from "node:path";
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, givePhone, held, inHistoryWithApproval, payInCardForm, signInByEmail, snackSays } from "./guest_steps.mjs";
 import { ask, askJson, check, log } from "./station_link.mjs";
@@ -12,6 +13,11 @@ const store = process.env.KESTRIO_STORE_ID;
 const lanHost = "kestrio-lan.test";
 const lan = `http://${lanHost}:${site.port}`;
 const offline = "No connection: we'll send your order when you're back online";
+
+// Screenshots only when asked for (KESTRIO_SCREENS_DIR).
+async function shot(page, name) {
+  if (process.env.KESTRIO_SCREENS_DIR) await page.screenshot({ path: path.join(process.env.KESTRIO_SCREENS_DIR, `${name}.png`) });
+}
 
 const browser = await launch([`--host-resolver-rules=MAP ${lanHost} 127.0.0.1`]);
 const errors = [];
@@ -24,6 +30,7 @@ try {
   const stray = await bare.newPage();
   await stray.goto(`${lan}/scanorder/${store}?table=T3`);
   await stray.getByTestId("table-link-invalid").waitFor();
+  await shot(stray, "web_scan_link_invalid_390");
   check((await stray.getByTestId("table-link-invalid").textContent()).includes("This table's link is not valid: scan the table's code again"),
         "a table link without its token says so at once");
   await bare.close();

@@ -5,6 +5,7 @@
 // backend's own figure instead: the guest confirms the new total and pays it once (the
 // check of the shown total is then skipped, and says so). Run by guest_site_e2e_test,
 // which plays the station.
+import path from "node:path";
 import { launch, phone, watchConsole } from "./browser.mjs";
 import { addItem, held } from "./guest_steps.mjs";
 import { ask, askJson, check, log } from "./station_link.mjs";
@@ -24,6 +25,11 @@ async function backendQuotes(page) {
     });
     return r.status !== 404;
   });
+}
+
+// Screenshots only when asked for (KESTRIO_SCREENS_DIR).
+async function shot(page, name) {
+  if (process.env.KESTRIO_SCREENS_DIR) await page.screenshot({ path: path.join(process.env.KESTRIO_SCREENS_DIR, `${name}.png`) });
 }
 
 const browser = await launch();
@@ -71,6 +77,7 @@ try {
     // The backend's amount due is another than the estimate: it asks before charging it.
     check(!quotes, "a quoted total needs no second confirmation");
     confirmedDue = moneyOf(await newTotal.getByTestId("confirm-total").textContent());
+    await shot(page, "web_online_new_total_390");
     await newTotal.getByTestId("confirm-total").click();
     await page.getByTestId("receipt").waitFor();
   }
