@@ -558,3 +558,25 @@ TEST(GuestSite, ServesThePageAndItsAssetsOnly) {
   Gateway none(unbuilt);
   EXPECT_EQ(serveGuestSite(none, page).status, 503);
 }
+
+// A receipt link names one PDF of one store in the "receipts" bucket, nothing else.
+TEST(GuestSite, ReceiptLinksNameOneStoresPdf) {
+  const std::string store = "6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string object;
+  };
+  const Case cases[] = {
+      {"the stations' and the pages' link", "/receipt/" + store + "/1766000000000_abc_101.pdf",
+       store + "/1766000000000_abc_101.pdf"},
+      {"not a pdf", "/receipt/" + store + "/a.html", ""},
+      {"a store that is no uuid", "/receipt/demo/a.pdf", ""},
+      {"a climb out of the store", "/receipt/" + store + "/../x.pdf", ""},
+      {"a folder below the store", "/receipt/" + store + "/a/b.pdf", ""},
+      {"a dot name", "/receipt/" + store + "/..pdf", ""},
+      {"no file", "/receipt/" + store + "/", ""},
+      {"another prefix", "/receipts/" + store + "/a.pdf", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(receiptObjectOf(c.path), c.object) << c.name;
+}

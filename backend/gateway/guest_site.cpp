@@ -1,9 +1,11 @@
 #include "backend/gateway/guest_site.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include "backend/gateway/jwt.h"
+#include "backend/gateway/pg.h"
 
 namespace kestrio::gateway {
 
@@ -40,7 +42,49 @@ HttpResponse notBuilt() {
   return r;
 }
 
+bool safeFileName(const QString& name) {
+  static const QRegularExpression safeName("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$");
+  return safeName.match(name).hasMatch() && !name.contains("..");
+}
+
 }  // namespace
+
+std::string receiptObjectOf(const std::string& path) {
+  static const std::string prefix = "/receipt/";
+  if (path.rfind(prefix, 0) != 0) return {};
+  const QString rest = QString::fromStdString(path.substr(prefix.size()));
+  const QStringList parts = rest.split('/');
+  if (parts.size() != 2) return {};
+  static const QRegularExpression uuid("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+  if (!uuid.match(parts[0]).hasMatch() || !safeFileName(parts[1]) || !parts[1].endsWith(".pdf")) return {};
+  return rest.toStdString();
+}
+
+HttpResponse serveReceipt(Gateway& gw, const HttpRequest& req) {
+  const HttpResponse missing = HttpResponse::json(404, Json{{"message", "Not found"}});
+  const std::string name = receiptObjectOf(req.path);
+  if (name.empty()) return missing;
+  PgError err;
+  PgConn* conn = gw.connection(&err);
+  if (!conn) return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
+  // The link is the guest's only key: it opens the one PDF it names while the e-mail's
+  // "expires in 24 hours" holds, and nothing else of the bucket.
+  PgResult r;
+  if (!conn->exec("SELECT 1 FROM storage.objects WHERE bucket_id = 'receipts' AND name = $1 "
+                  "AND created_at > now() - interval '24 hours'",
+                  {name}, &r, &err))
+    return HttpResponse::json(503, Json{{"message", "The receipt cannot be read now"}});
+  if (r.rows() != 1) return missing;
+  QFile f(QDir(gw.config().dataDir).filePath(QString::fromStdString("storage/receipts/" + name)));
+  if (!f.open(QIODevice::ReadOnly)) return missing;
+  HttpResponse out = HttpResponse::empty(200);
+  if (req.method != "HEAD") out.body = f.readAll();
+  out.setHeader("Content-Type", "application/pdf");
+  out.setHeader("Cache-Control", "no-store");
+  out.setHeader("X-Content-Type-Options", "nosniff");
+  out.setHeader("Referrer-Policy", "no-referrer");
+  return out;
+}
 
 const char* const kGuestSiteCsp =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: https:; connect-src 'self'; "
@@ -55,9 +99,8 @@ HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req) {
   if (dir.isEmpty()) return notBuilt();
   if (req.path.rfind(kGuestAssetsPrefix, 0) == 0) {
     // One file name, no folders: nothing outside the assets folder can be named.
-    static const QRegularExpression safeName("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,199}$");
     const QString name = QString::fromStdString(req.path.substr(std::string(kGuestAssetsPrefix).size()));
-    if (!safeName.match(name).hasMatch() || name.contains("..")) return HttpResponse::json(404, Json{{"message", "Not found"}});
+    if (!safeFileName(name)) return HttpResponse::json(404, Json{{"message", "Not found"}});
     QFile f(dir + "/guest-assets/" + name);
     if (!f.open(QIODevice::ReadOnly)) return HttpResponse::json(404, Json{{"message", "Not found"}});
     HttpResponse r = HttpResponse::empty(200);

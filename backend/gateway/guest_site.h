@@ -21,6 +21,13 @@ inline constexpr const char* kGuestAssetsPrefix = "/guest-assets/";
 // was not built.
 HttpResponse serveGuestSite(Gateway& gw, const HttpRequest& req);
 
+// A receipt link "/receipt/<store id>/<file>.pdf": the object's name in the "receipts"
+// bucket ("<store id>/<file>.pdf"), empty for any other path. The store is a uuid and the
+// file one plain name, as the stations and the guest pages name them.
+std::string receiptObjectOf(const std::string& path);
+// The receipt's PDF while it is within its 24 hours, else 404.
+HttpResponse serveReceipt(Gateway& gw, const HttpRequest& req);
+
 // The policy every answer of the site carries: scripts, styles and connections from
 // this origin only, pictures from here or https.
 extern const char* const kGuestSiteCsp;

@@ -150,6 +150,8 @@ HttpResponse routeRequest(Gateway& gw, const HttpRequest& req) {
     if ((req.method == "GET" || req.method == "HEAD") &&
         (isGuestSitePath(req.path) || req.path.rfind(kGuestAssetsPrefix, 0) == 0))
       return serveGuestSite(gw, req);
+    // A receipt's link from an e-mail or a text.
+    if ((req.method == "GET" || req.method == "HEAD") && req.path.rfind("/receipt/", 0) == 0) return serveReceipt(gw, req);
   } catch (const std::exception&) {
     // A handler bug must not take the gateway down or leak a trace to the caller.
     return postgrestError(500, "PGRST000", "Internal gateway error");

@@ -1,18 +1,18 @@
 // Debian's chromium, headless, driven by playwright-core (no browser download).
 import { chromium } from "playwright-core";
 
-export async function launch() {
+export async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.KESTRIO_CHROMIUM || "/usr/bin/chromium",
     headless: true,
     // Root in a container has no user namespace for the sandbox.
-    args: ["--no-sandbox", "--disable-dev-shm-usage"],
+    args: ["--no-sandbox", "--disable-dev-shm-usage", ...extraArgs],
   });
 }
 
-export async function phone(browser) {
+export async function phone(browser, options = {}) {
   return browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true,
-                             reducedMotion: "reduce" });
+                             reducedMotion: "reduce", ...options });
 }
 
 export async function desktop(browser) {

@@ -43,7 +43,7 @@ Json readJson(const QString& path) {
 
 // The demo store's menu as the store publishes it, with card payment on and Magensa as
 // the card gateway (the local function approves the README's test cards).
-void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
+void publishDemo(const QString& storeId, const Json& extra = Json::object(), const Json& feeChanges = Json::object()) {
   const Json menu = readJson(sourceDir() + "/backend/seed/demo/menu.json");
   ASSERT_TRUE(menu.is_object());
   Json settings{{"store_name", "Demo Store"}, {"credit_pay", true}, {"cash_pay", true},
@@ -55,6 +55,8 @@ void publishDemo(const QString& storeId, const Json& extra = Json::object()) {
   in.storeId = storeId.toStdString();
   in.fees = readJson(sourceDir() + "/backend/seed/demo/fees.json")["data"];
   in.workflow = readJson(sourceDir() + "/backend/seed/demo/workflow.json")["data"];
+  // The store's own pricing settings (tax included, dine-in tax only, ...).
+  for (const auto& [k, v] : feeChanges.items()) in.fees[k] = v;
   ASSERT_TRUE(in.fees.is_object() && in.workflow.is_object());
   const Json tmpl = orderTemplate(in);
   harness().query(
@@ -81,11 +83,11 @@ std::string ticketText(const QByteArray& bytes) {
 // printer, and the browser script it answers.
 class GuestSiteEndToEnd : public events_test::BackendTest {
  protected:
-  void runScript(const char* scriptName, const Json& extraSettings) {
+  void runScript(const char* scriptName, const Json& extraSettings, const Json& feeChanges = Json::object()) {
     ASSERT_TRUE(dir.isValid());
     Member staff = signIn(scriptName);
     const QString storeId = createStore({&staff});
-    publishDemo(storeId, extraSettings);
+    publishDemo(storeId, extraSettings, feeChanges);
 
     testing::LoopbackPrinter kitchen;
     ASSERT_TRUE(kitchen.listening());
@@ -220,6 +222,33 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
               },
               15000);
           answer(QString::fromStdString(last.dump()));
+        } else if (command == "charges") {
+          // The card charges the backend made for the order, and how many an order took.
+          const Json rows = harness().query(
+              "SELECT count(*)::int AS n, count(used_by)::int AS used, coalesce(max(amount)::text, '') AS a "
+              "FROM app_public.online_card_charges WHERE order_uuid = $1 AND kind = 'order'",
+              {arg});
+          const Json notices = harness().query(
+              "SELECT count(*)::int AS n FROM app_public.guest_charge_notices WHERE order_uuid = $1", {arg});
+          answer(QString::fromStdString(Json{{"count", rows[0]["n"]},
+                                             {"placed", rows[0]["used"]},
+                                             {"amount", rows[0]["a"]},
+                                             {"notices", notices[0]["n"]}}
+                                            .dump()));
+        } else if (command == "close-order") {
+          // The station closes the check (as a counter payment would).
+          harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {arg});
+          answer("ok");
+        } else if (command == "store-setting") {
+          // One published guest setting changed by the store: "<key> <json value>".
+          harness().query("UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
+                          "WHERE store_id = $1",
+                          {storeId, arg.section(' ', 0, 0), arg.section(' ', 1)});
+          answer("ok");
+        } else if (command == "skip") {
+          // The script found the backend without what its checks need; it says why.
+          skipped = arg;
+          answer("ok");
         } else if (command == "orders") {
           const Json rows = harness().query(
               "SELECT count(*)::int AS n FROM app_public.order_tb WHERE store_id = $1::uuid", {storeId});
@@ -255,7 +284,22 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
 
   QTemporaryDir dir;
   size_t printed = 0;
+  QString skipped;
 };
+
+// A store open all week for online orders, with the address and delivery tiers the places
+// fixture's addresses fall into.
+Json onlineStore(Json extra = Json::object()) {
+  const Json hours{{"enabled", true}, {"slots", Json::array({Json{{"open", "0:00"}, {"close", "23:59"}}})}};
+  Json week = Json::object();
+  for (const char* d : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"}) week[d] = hours;
+  Json s{{"store_phone", "555-0100"}, {"store_addr1", "100 Main St"}, {"store_city", "Springfield"},
+         {"store_state", "IL"}, {"store_zip", "62701"}, {"delivery_fees", Json::array({3.5, 5.0, 7.5})},
+         {"by_distance", Json::array({2.0, 4.0})}, {"store_radius", "8"}, {"store_hours", week},
+         {"online_lead_time_minutes", 0}};
+  for (const auto& [k, v] : extra.items()) s[k] = v;
+  return s;
+}
 
 TEST_F(GuestSiteEndToEnd, TableRoundsPaymentAndTipInAPhoneBrowser) {
   runScript("scan_and_tip.mjs", Json{{"require_phone", true}});
@@ -276,7 +320,60 @@ TEST_F(GuestSiteEndToEnd, OnlinePickupDeliveryProfileAndLogout) {
                  {"store_gallery", Json::array({"https://pictures.example.test/a.svg", "ftp://pictures.example.test/c.svg",
                                                 "https://pictures.example.test/b.svg",
                                                 "https://pictures.example.test/missing.svg"})}});
-  EXPECT_EQ(printed, 4u) << "one kitchen ticket for each order placed, none for the declined card";
+  EXPECT_EQ(printed, 5u) << "one kitchen ticket for each order placed, none for the declined card";
+}
+
+// A phone on the restaurant's network (no secure context), the card's reply lost once, a
+// table the station closes after the card was approved, and a phone in another zone.
+TEST_F(GuestSiteEndToEnd, PhoneOnTheRestaurantNetworkPaysOnce) {
+  runScript("phone_network.mjs", Json{{"require_phone", true}});
+  EXPECT_EQ(printed, 3u) << "one kitchen ticket per table's round";
+}
+
+// Pay before the order: the page's checks before the card, and a store that switches
+// guest ordering off after the card was approved.
+TEST_F(GuestSiteEndToEnd, PayFirstChecksBeforeTheCard) {
+  runScript("pay_first.mjs", Json{{"require_phone", true}, {"pay_before_order", true}});
+  EXPECT_EQ(printed, 1u) << "one kitchen ticket for the one order placed";
+}
+
+// The backend's figures on the online page: for a store whose pricing the device does
+// not know (dine-in tax only, tax included), the total shown is the station's and the card
+// is charged it.
+TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsDineInTaxOnly) {
+  runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"dinein_tax_only", true}});
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
+}
+
+TEST_F(GuestSiteEndToEnd, OnlineTotalsAreTheBackendsTaxIncluded) {
+  runScript("quoted_totals.mjs", onlineStore(), Json{{"tax", "0.09"}, {"tax_included", true}});
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
+}
+
+// "Try Demo": the record kept under the key "demo", which names no store.
+TEST_F(GuestSiteEndToEnd, TryDemoFillsACartAndTakesNoOrder) {
+  const Json menu = readJson(sourceDir() + "/backend/seed/demo/menu.json");
+  OrderTemplateInput in;
+  in.storeId = "demo";
+  in.fees = readJson(sourceDir() + "/backend/seed/demo/fees.json")["data"];
+  in.workflow = readJson(sourceDir() + "/backend/seed/demo/workflow.json")["data"];
+  const Json settings{{"store_name", "Demo Store"}, {"online_open", true}, {"scan_order_open", true}, {"credit_pay", true}};
+  harness().query(
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) "
+      "VALUES ('demo', $1::jsonb, $2::jsonb, $3::jsonb) ON CONFLICT (store_id) DO UPDATE SET settings = EXCLUDED.settings",
+      {QString::fromStdString(settings.dump()), QString::fromStdString(menu.dump()),
+       QString::fromStdString(orderTemplate(in).dump())});
+  runScript("demo_copy.mjs", Json::object());
+  EXPECT_EQ(printed, 0u) << "the demo copy sends nothing to a kitchen";
+}
+
+// A guest who never signs in orders a delivery with its distance fee.
+TEST_F(GuestSiteEndToEnd, AnonymousDeliveryWithItsDistanceFee) {
+  runScript("anonymous_delivery.mjs", onlineStore(Json{{"online_require_otp", false}}));
+  if (!skipped.isEmpty()) GTEST_SKIP() << skipped.toStdString();
+  EXPECT_EQ(printed, 1u);
 }
 
 }  // namespace

@@ -140,6 +140,14 @@ try {
   const seq = pickup.daily_seq;
   check(new RegExp(`^Your #${seq} receipt from Demo Store: https://pages\\.example\\.test/receipt/${store}/\\d+_${first}_${seq}\\.pdf$`).test(texted.body)
         && texted.order_id === first, `the receipt text reached the outbox (${texted.body})`);
+  // The text's link opens the receipt: the same path on this backend answers the PDF.
+  const receiptPath = new URL(texted.body.slice(texted.body.indexOf("https://"))).pathname;
+  const pdf = await page.request.get(`${site}${receiptPath}`);
+  const pdfBytes = await pdf.body();
+  check(pdf.status() === 200 && pdf.headers()["content-type"] === "application/pdf" && pdf.headers()["cache-control"] === "no-store"
+        && pdfBytes.subarray(0, 5).toString() === "%PDF-", `the receipt link opens a PDF (${pdf.status()} ${pdf.headers()["content-type"]})`);
+  const stranger = await page.request.get(`${site}${receiptPath.replace(/\d+_/, "1_")}`);
+  check(stranger.status() === 404, "a receipt name that was never sent opens nothing");
 
   // A delivery to a place of the fixture: suggestions, distance, its fee tier.
   await page.getByTestId("back-to-menu").click();
@@ -216,12 +224,26 @@ try {
   await page.getByTestId("continue").click();
   check((await page.getByTestId("payment-step").locator('input[name="name"]').inputValue()) === "Pat Profile",
         "the checkout's name comes from the saved profile");
-  for (let i = 0; i < 3; ++i) await checkoutBack();
-  await page.getByTestId("checkout").waitFor({ state: "detached" });
-
-  // Logout, then Back: the signed-out page.
+  // The reordered cart is placed, and the profile finds it with its number and status.
+  const reordered = await orderId(page);
+  await page.getByTestId("payment-step").getByRole("button", { name: "Pay in Store" }).click();
+  await page.getByTestId("place-order").click();
+  await page.getByTestId("receipt").waitFor();
+  const again = await askJson(`station-order ${reordered}`);
+  check(again.data?.customer?.phone === guestPhone, `the reordered order carries the guest's phone (${again.data?.customer?.phone})`);
+  check((await askJson("tickets 3")).count === 3, "the reordered order printed one kitchen ticket");
+  await page.getByTestId("back-to-menu").click();
   await page.getByTestId("my-profile").click();
   await page.getByTestId("profile").waitFor();
+  await page.getByTestId("past-order").nth(2).waitFor();
+  check((await page.getByTestId("past-order").count()) === 3, "the profile shows the reordered order too");
+  const numbers = await page.getByTestId("past-order-number").allTextContents();
+  check(numbers.includes(`#${again.daily_seq} `) || numbers.map((n) => n.trim()).includes(`#${again.daily_seq}`),
+        `the profile shows the orders' numbers (${numbers.join(", ")})`);
+  const statuses = await page.getByTestId("past-order-status").allTextContents();
+  check(statuses.length === 3 && statuses.every((x) => x === x.toUpperCase() && x.length > 0), `the statuses read as words (${statuses.join(", ")})`);
+
+  // Logout, then Back: the signed-out page.
   await page.getByTestId("logout").click();
   await page.getByTestId("landing").waitFor();
   await page.goBack();
@@ -291,7 +313,7 @@ try {
   const [hh, mm] = scheduled.service_time.slice(11, 16).split(":").map(Number);
   const label = `${hh % 12 === 0 ? 12 : hh % 12}:${String(mm).padStart(2, "0")} ${hh < 12 ? "AM" : "PM"}`;
   check(scheduled.service_kind === "SCHEDULED" && label === chosen, `the station has the chosen time (${chosen})`);
-  check((await askJson("tickets 3")).count === 3, "the scheduled pickup printed one kitchen ticket");
+  check((await askJson("tickets 4")).count === 4, "the scheduled pickup printed one kitchen ticket");
 
   // With CodePay as the store's gateway: the hosted page opens in a new tab; its Approve
   // settles the payment and the page confirms.
@@ -314,7 +336,7 @@ try {
   await w.getByTestId("receipt").waitFor();
   const codepay = await askJson(`paid ${fourth}`);
   check(codepay.approved === 1, "the hosted checkout paid the order once");
-  check((await askJson("tickets 4")).count === 4, "the CodePay order printed one kitchen ticket");
+  check((await askJson("tickets 5")).count === 5, "the CodePay order printed one kitchen ticket");
   await wide.close();
   check(errors.length === 0, `no script error and nothing refused by the policy (${errors.join("; ")})`);
 } catch (e) {

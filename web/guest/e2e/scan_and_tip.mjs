@@ -172,7 +172,8 @@ try {
   const wide = await desktop(browser);
   const w = await wide.newPage();
   watchConsole(w, errors);
-  await w.goto(`${site}/scanorder/${store}?table=T8`);
+  const wideToken = await ask("table-token T8");
+  await w.goto(`${site}/scanorder/${store}?table=T8${wideToken ? `&token=${wideToken}` : ""}`);
   await w.getByTestId("menu").waitFor();
   await openCategory(w, "Starters");
   await w.locator('[data-item="itm-spring-rolls"] .add-btn').click();

@@ -55,9 +55,15 @@ function PublicStore({ storeId, boxName, children }: { storeId: string; boxName:
     void useLanguage(state.ctx.locale).then(() => setState((s) => (s ? { ...s } : s)));
   }, [state?.ctx.theme, state?.ctx.locale]);
   if (error) return <div class="center">{`Error: ${error}`}</div>;
-  if (!state) return <div class="center"><div class="spinner" /></div>;
+  if (!state) return <PageLoading />;
   if (!state.ctx.record) return <div class="center">{t("This store has not published its menu.")}</div>;
   return <>{children(state.ctx, state.session)}</>;
+}
+
+// What the page shows while the store's record loads (index.html shows the same before
+// the scripts run).
+function PageLoading() {
+  return <div class="center" data-testid="page-loading"><div class="spinner" /><p>{t("Loading...")}</p></div>;
 }
 
 function App() {

@@ -4,9 +4,19 @@ import { backend } from "./client";
 import type { JsonMap } from "../order/types";
 
 export class BackendError extends Error {}
+// The request never reached the backend, or its answer never came back.
+export class OfflineError extends BackendError {}
 
-function fail(error: { message?: string } | null | undefined, fallback: string): never {
-  throw new BackendError(error?.message || fallback);
+const offlineText = /Failed to fetch|NetworkError|Load failed|fetch failed|Failed to send a request/i;
+
+export function isOffline(e: unknown): boolean {
+  return e instanceof OfflineError || (e instanceof TypeError && offlineText.test(e.message));
+}
+
+function fail(error: { message?: string; name?: string } | null | undefined, fallback: string): never {
+  const text = error?.message || fallback;
+  if (error?.name === "FunctionsFetchError" || offlineText.test(text)) throw new OfflineError(text);
+  throw new BackendError(text);
 }
 
 // Every guest procedure lives in the backend's exposed schema "app_public".
@@ -48,6 +58,22 @@ async function invoke(name: string, body: JsonMap): Promise<FunctionReply> {
   fail(error, `${name} failed`);
 }
 
+function asErrorText(data: unknown): string {
+  if (!data || typeof data !== "object") return "";
+  const d = data as JsonMap;
+  return typeof d.error === "string" ? d.error : typeof d.message === "string" ? d.message : "";
+}
+
+// The arguments of a submit, which a quote takes too.
+function submitArgs(order: JsonMap, tableToken: string): JsonMap {
+  return {
+    p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
+    p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
+    p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
+    ...withValue("p_table_token", tableToken),
+  };
+}
+
 export const guestApi = {
   onlineSettings: (storeId: string) => rpc<JsonMap | null>("get_online_settings", { p_store_id: storeId }),
   orderForTable: (storeId: string, tableId: string, cutoff: string, tableToken: string) =>
@@ -56,13 +82,16 @@ export const guestApi = {
     }),
   // The reply: {uuid, status, grand_total, amount_due, order_secret} from a backend that
   // prices guest orders, {uuid, status} from one that does not.
-  submitOnlineOrder: (order: JsonMap, tableToken: string) =>
-    rpc<JsonMap | null>("submit_online_order", {
-      p_uuid: order.uuid, p_store_id: order.store_id, p_table_id: order.table_id ?? null, p_status: order.status,
-      p_data: order, p_customer_phone: order?.data?.customer?.phone ?? null,
-      p_customer_name: order?.data?.customer?.name ?? null, p_submitted_at: order.submitted_at ?? null,
-      ...withValue("p_table_token", tableToken),
-    }),
+  submitOnlineOrder: (order: JsonMap, tableToken: string) => rpc<JsonMap | null>("submit_online_order", submitArgs(order, tableToken)),
+  // The backend's figures of the order as a submit would store them; nothing is stored.
+  // Null from a backend that does not quote.
+  quoteOnlineOrder: async (order: JsonMap, tableToken: string): Promise<JsonMap | null> => {
+    const { data, error } = await backend().rpc("quote_online_order", submitArgs(order, tableToken));
+    if (!error) return (data as JsonMap) ?? null;
+    const code = (error as { code?: string }).code;
+    if (code === "PGRST202" || code === "PGRST404" || /no route matched|could not find the function/i.test(error.message ?? "")) return null;
+    fail(error, "quote_online_order failed");
+  },
   orderStatus: async (uuid: string, tableToken: string, orderSecret: string): Promise<string | null> => {
     const { data, error } = await backend().rpc("get_online_order_status", {
       p_uuid: uuid, p_table_token: tableToken || null, p_order_secret: orderSecret || null,
@@ -125,5 +154,11 @@ export const onlineApi = {
     rpc<JsonMap[] | null>("get_customer_orders", { p_store_id: storeId, p_customer_phone: phone }),
   orderDailySeq: (uuid: string, orderSecret: string) =>
     rpc<number | null>("get_online_order_daily_seq", { p_uuid: uuid, ...withValue("p_order_secret", orderSecret) }),
-  places: async (body: JsonMap): Promise<JsonMap | JsonMap[] | null> => (await invoke("google-places-proxy", body)).data,
+  // Every call names the store, so a guest without a sign-in is let in for a store that
+  // publishes guest ordering; a refusal throws with the function's own reason.
+  places: async (storeId: string, body: JsonMap): Promise<JsonMap | JsonMap[] | null> => {
+    const r = await invoke("google-places-proxy", { ...body, store_id: storeId });
+    if (r.status < 200 || r.status >= 300) throw new BackendError(asErrorText(r.data) || `places failed (${r.status})`);
+    return r.data;
+  },
 };

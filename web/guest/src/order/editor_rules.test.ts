@@ -10,13 +10,15 @@ function menu(toppingsMax: unknown = 3, extra: JsonMap = {}): JsonMap {
   return {
     menu: {
       POS: { subs: ["g"] }, g: { subs: ["c"] }, c: { name: "Mains", subs: ["burger"] },
-      burger: { name: "Burger", prices: { unit_price: { price: "13.50" } }, modifier: { popup: { enable: true, data: ["done", "top"] } } },
+      burger: { name: "Burger", prices: { unit_price: { price: "13.50" } }, modifier: { popup: { enable: true, data: ["done", "top", "side"] } } },
     },
     modifier: {
       done: { name: "Doneness", min: 1, max: 1, choose_one: true, subs: ["rare", "medium"] },
       top: { name: "Toppings", min: 0, max: toppingsMax, subs: ["cheese", "bacon", "avocado", "onion"] },
+      // A choose-one group whose maximum says more than one.
+      side: { name: "Side", min: 0, max: 3, choose_one: true, subs: ["fries", "salad"] },
       rare: item("rare"), medium: item("medium"), cheese: item("cheese", "1.00"), bacon: item("bacon", "1.50"),
-      avocado: item("avocado", "2.00"), onion: item("onion"),
+      avocado: item("avocado", "2.00"), onion: item("onion"), fries: item("fries", "1.00"), salad: item("salad", "2.00"),
       ...extra,
     },
   };
@@ -51,6 +53,12 @@ describe("item editor choice limits", () => {
       sel: { cheese: 1, bacon: 1, avocado: 1 }, message: "Maximum 3 selections allowed for Toppings", subs: ["cheese", "bacon", "avocado"] },
     { name: "a tap on a chosen topping takes it off", taps: [["Toppings", "cheese"], ["Toppings", "cheese"]], sel: {}, message: null, subs: [] },
     { name: "a one-choice group swaps", taps: [["Doneness", "rare"], ["Doneness", "medium"]], sel: { medium: 1 }, message: null, subs: ["medium"] },
+    { name: "a choose-one group with a maximum of 3 keeps one choice on the line",
+      taps: [["Side", "fries"], ["Side", "salad"]], sel: { salad: 1 }, message: null, subs: ["salad"] },
+    { name: "a choose-one group with a maximum of 3: back to the first",
+      taps: [["Side", "fries"], ["Side", "salad"], ["Side", "fries"]], sel: { fries: 1 }, message: null, subs: ["fries"] },
+    { name: "a choose-one group leaves the other groups alone",
+      taps: [["Toppings", "cheese"], ["Side", "fries"], ["Side", "salad"]], sel: { cheese: 1, salad: 1 }, message: null, subs: ["cheese", "salad"] },
     { name: "room again after one is taken off",
       taps: [["Toppings", "cheese"], ["Toppings", "bacon"], ["Toppings", "avocado"], ["Toppings", "bacon"], ["Toppings", "onion"]],
       sel: { cheese: 1, avocado: 1, onion: 1 }, message: null, subs: ["cheese", "avocado", "onion"] },
@@ -74,6 +82,7 @@ describe("item editor choice limits", () => {
     ];
     for (const c of table) {
       const m = menu();
+      m.menu.burger.modifier.popup.data = ["done", "top"];
       if (c.min !== undefined) m.modifier.top.min = c.min;
       const r = taps(m, c.taps);
       expect(checkGroupRequirements(r.groups, r.sel), c.name).toBe(c.want);
@@ -83,7 +92,7 @@ describe("item editor choice limits", () => {
   it("reads hints, limits and price labels as the station does", () => {
     expect([limitOf(3), limitOf(2.7), limitOf("4"), limitOf("x"), limitOf(null)]).toEqual([3, 2, 4, -1, -1]);
     const { groups } = draft(menu());
-    expect(groups.map(groupHint)).toEqual(["(Select 1)", "(Select up to 3)"]);
+    expect(groups.map(groupHint)).toEqual(["(Select 1)", "(Select up to 3)", "(Select 1)"]);
     expect([modifierPriceLabel({ price: 1.5 }), modifierPriceLabel({ price: "-0.5" }), modifierPriceLabel({ price_v: 0 })])
       .toEqual(["+$1.50", "$-0.50", null]);
   });

@@ -2,7 +2,7 @@
 // what a tap on a modifier does, and what OK asks before it closes.
 import { asText, money, safeFloat } from "../util/money";
 import { menuNode } from "./menu_data";
-import { changeModifierQty, setDetailMods } from "./order_edits";
+import { changeModifierQty, findLine, setDetailMods } from "./order_edits";
 import { isMap, JsonMap, lineQty, listOf } from "./types";
 
 export interface ModItem {
@@ -93,24 +93,27 @@ export function toggleModifier(order: JsonMap, lineId: string, selections: Selec
     return { selections: sel, message: null };
   }
   const limit = item.max >= 1 ? -1 : group.max;
-  const result = setDetailMods(order, lineId, group.itemIds, limit, item.id, item.node, now);
-  const onlyThis = () => {
-    for (const other of group.itemIds) if (other !== item.id) delete sel[other];
-    sel[item.id] = 1;
-  };
-  if (result === "maxReached") {
-    if (group.max !== 1) return { selections: sel, message: `Maximum ${group.max} selections allowed for ${group.name}` };
-    // A one-choice group swaps: the earlier choice goes, the new one comes.
+  // A choose-one group, whatever its maximum: the group's other modifiers come off the
+  // line first, as the station edits it.
+  if (group.chooseOne) {
+    const held = loadSelections(findLine(order, lineId) ?? {});
     for (const other of group.itemIds)
-      if (other !== item.id && (sel[other] ?? 0) > 0)
-        changeModifierQty(order, lineId, other, -(sel[other] ?? 0), group.itemIds, group.max);
-    setDetailMods(order, lineId, group.itemIds, limit, item.id, item.node, now);
-    onlyThis();
-    return { selections: sel, message: null };
+      if (other !== item.id && (held[other] ?? 0) > 0) changeModifierQty(order, lineId, other, -(held[other] ?? 0), group.itemIds, group.max);
   }
-  if (group.chooseOne) onlyThis();
-  else sel[item.id] = count + 1;
-  return { selections: sel, message: null };
+  const result = setDetailMods(order, lineId, group.itemIds, limit, item.id, item.node, now);
+  if (result === "maxReached" && !group.chooseOne)
+    return { selections: sel, message: `Maximum ${group.max} selections allowed for ${group.name}` };
+  // What the chips show is read back from the line.
+  for (const id of group.itemIds) delete sel[id];
+  return { selections: { ...sel, ...groupSelections(order, lineId, group) }, message: null };
+}
+
+// The group's modifiers as the line holds them (none of them: no entry).
+function groupSelections(order: JsonMap, lineId: string, group: ModGroup): Selections {
+  const held = loadSelections(findLine(order, lineId) ?? {});
+  const out: Selections = {};
+  for (const id of group.itemIds) if ((held[id] ?? 0) > 0) out[id] = held[id]!;
+  return out;
 }
 
 export function checkGroupRequirements(groups: ModGroup[], selections: Selections): string | null {

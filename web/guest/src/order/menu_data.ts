@@ -47,6 +47,18 @@ export function loadMenuCategories(menu: JsonMap): { categories: MenuCategory[];
   return { categories, groupId };
 }
 
+// Whether the menu still offers the item in that category, as the backend checks a new
+// line: both are in the menu, the item is in the category and the category in one of the
+// menu's groups.
+export function menuOffers(menu: JsonMap, catId: string, itemId: string): boolean {
+  if (!catId || !itemId) return false;
+  const cat = menuNode(menu, "menu", catId);
+  if (!Object.keys(menuNode(menu, "menu", itemId)).length || !Object.keys(cat).length) return false;
+  if (!listOf(cat.subs).map(asText).includes(itemId)) return false;
+  return listOf(menuNode(menu, "menu", "POS").subs).map(asText)
+    .some((g) => listOf(menuNode(menu, "menu", g).subs).map(asText).includes(catId));
+}
+
 export function subPricesForService(node: JsonMap, serviceType: string): JsonMap[] {
   const prices = node.prices;
   if (!isMap(prices)) return [];
@@ -119,14 +131,14 @@ export const catCountsForDraft = (order: JsonMap | null) => countBy(order, "cat_
 export const subPriceCountsForItem = (order: JsonMap | null, itemId: string) =>
   countBy(order, "sub_price_id", (l) => asText(l.item_id) === itemId);
 
-// The newest line of the item without modifiers, sizes or a prompted price: a tile's
-// quantity buttons change that one.
+// The newest line of the item not yet sent, without modifiers, sizes or a prompted price:
+// a tile's quantity buttons change that one (a sent line's count is the store's).
 export function findSimpleDetailIdForItem(order: JsonMap | null, itemId: string): string | null {
   const lines = detailsOf(order);
   for (let i = lines.length - 1; i >= 0; --i) {
     const l = lines[i]!;
     if (asText(l.item_id) !== itemId) continue;
-    if (l.has_mods === true || l.has_sub_prices === true || l.prompt_price === true) continue;
+    if (l.has_mods === true || l.has_sub_prices === true || l.prompt_price === true || l.submitted === true) continue;
     return l.id ? asText(l.id) : null;
   }
   return null;

@@ -39,7 +39,8 @@ export function priceDraft(order: JsonMap): void {
   for (const row of Object.values(mapOf(mapOf(o.fee).data))) {
     if (!isMap(row)) continue;
     const v = safeFloat(row.value);
-    const amount = row.kind === "%" ? (sub * v) / 100 : v;
+    // A "%" fee's value is a fraction of the subtotal, as the backend reads it.
+    const amount = row.kind === "%" ? sub * v : v;
     row.amount = fixed2(amount);
     fees += amount;
   }

@@ -39,6 +39,15 @@ describe("storage restore", () => {
     { name: "a history entry that does not read is dropped",
       setup: (b) => b.put("order_history", ["{not json", JSON.stringify({ uuid: "h" }), JSON.stringify({})]), current: null, dirty: 0, history: 1 },
     { name: "an order without uuid is not kept", setup: (b) => b.put("dirty", [JSON.stringify({ status: "cart" })]), current: null, dirty: 0, history: 0 },
+    { name: "an order entry that does not read is skipped, the others kept",
+      setup: (b) => { b.put("dirty", ["{broken", JSON.stringify({ uuid: "a" })]); b.put("current_order_id", "a"); }, current: "a", dirty: 1, history: 0 },
+    { name: "a table order older than the lookup window leaves the history, a web order stays",
+      setup: (b) => b.put("order_history", [JSON.stringify({ uuid: "t", table_id: "T1", submitted_at: "2026-12-19T08:59:00.000" }),
+                                             JSON.stringify({ uuid: "t2", table_id: "T1", submitted_at: "2026-12-19T09:30:00.000" }),
+                                             JSON.stringify({ uuid: "w", submitted_at: "2026-12-01T08:00:00.000" })]),
+      current: null, dirty: 0, history: 2 },
+    { name: "the history keeps the newest 50",
+      setup: (b) => b.put("order_history", Array.from({ length: 60 }, (_, i) => JSON.stringify({ uuid: `h${i}` }))), current: null, dirty: 0, history: 50 },
   ];
   it.each(cases)("$name", (c) => {
     const storage = memoryStorage();

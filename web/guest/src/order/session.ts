@@ -2,14 +2,15 @@
 // store's public box under the station's guest keys ("dirty", "current_order_id",
 // "order_history"). A reload, a locked phone or a second tab finds the same order: every
 // change re-reads the box and runs under the box's lock.
-import { BackendError, guestApi } from "../backend/guest_api";
+import { BackendError, guestApi, OfflineError } from "../backend/guest_api";
 import { businessDate, localIso, newUuid } from "../util/ids";
 import { asText, safeFloat } from "../util/money";
 import { Box } from "../util/box";
 import { applyBackendTotals, priceDraft } from "./pricing";
 import { StoreContext } from "./store_context";
 import { ensureOnlineFee } from "./online_edits";
-import { markRound, undoRound } from "./submission";
+import { markRound } from "./submission";
+import { Quote, readQuote } from "./quote";
 import { deepCopy, detailsOf, isMap, JsonMap, listOf, mapOf } from "./types";
 
 export function createScanDraft(template: JsonMap, storeId: string, tableId: string | null, now: Date): JsonMap {
@@ -50,6 +51,18 @@ export class GuestOrderSession {
   tableToken: { table: string; token: string } | null = null;
   orderSecrets: Record<string, string> = {};
   amountsDue: Record<string, string> = {};
+  // The payment id of a card charge whose answer has not arrived, per order: kept before
+  // the call and used again until an answer comes, so a lost reply is never a second charge.
+  chargeAttempts: Record<string, string> = {};
+  // Orders holding an approved charge the backend has not taken yet: placed again, never
+  // charged again.
+  unplacedCharges: Record<string, string> = {};
+  // The backend's latest quote per order (in this page only), and whether the backend
+  // quotes at all (unknown until it answers).
+  quotes: Record<string, Quote> = {};
+  quoteSupported: boolean | null = null;
+  private quoteTimer: ReturnType<typeof setTimeout> | null = null;
+  private quoteSeq = 0;
   private listeners = new Set<() => void>();
   private readonly now: () => Date;
 
@@ -63,8 +76,9 @@ export class GuestOrderSession {
 
   load(): void {
     this.dirty.clear();
+    // An entry that does not read is skipped: one bad entry must not block the site.
     for (const text of listOf(this.box.get("dirty"))) {
-      const o = typeof text === "string" ? JSON.parse(text) : text;
+      const o = readEntry(text);
       if (isMap(o) && asText(o.uuid)) this.dirty.set(asText(o.uuid), o);
     }
     const token = this.box.get("table_token");
@@ -74,22 +88,20 @@ export class GuestOrderSession {
     this.amountsDue = mapOf(this.box.get("amounts_due"));
     const id = this.box.get("current_order_id");
     this.currentOrderId = typeof id === "string" && id ? id : null;
-    this.history = listOf(this.box.get("order_history"))
-      .map((t) => {
-        try {
-          return typeof t === "string" ? JSON.parse(t) : t;
-        } catch {
-          return {};
-        }
-      })
-      .filter((o) => isMap(o) && Object.keys(o).length > 0);
+    this.history = boundedHistory(listOf(this.box.get("order_history")).map(readEntry)
+      .filter((o): o is JsonMap => isMap(o) && Object.keys(o).length > 0), this.now());
+    this.chargeAttempts = mapOf(this.box.get("charge_attempts"));
+    this.unplacedCharges = mapOf(this.box.get("unplaced_charges"));
   }
 
   save(): void {
     this.box.put("dirty", [...this.dirty.values()].map((o) => JSON.stringify(o)));
     if (this.currentOrderId) this.box.put("current_order_id", this.currentOrderId);
     else this.box.delete("current_order_id");
+    this.history = boundedHistory(this.history, this.now());
     this.box.put("order_history", this.history.map((o) => JSON.stringify(o)));
+    this.box.put("charge_attempts", this.chargeAttempts);
+    this.box.put("unplaced_charges", this.unplacedCharges);
     if (this.tableToken) {
       this.box.put("table_token", this.tableToken.token);
       this.box.put("table_token_table", this.tableToken.table);
@@ -128,6 +140,49 @@ export class GuestOrderSession {
     if (typeof reply.order_secret === "string" && reply.order_secret) this.orderSecrets[uuid] = reply.order_secret;
     if (typeof reply.amount_due === "string") this.amountsDue[uuid] = reply.amount_due;
     applyBackendTotals(order, backendTotalsOf(reply));
+    // A submit's reply carries the quote's figures too.
+    const q = readQuote(reply);
+    if (q) this.quotes[uuid] = q;
+  }
+
+  quoteFor(order: JsonMap | null): Quote | null {
+    return order ? (this.quotes[asText(order.uuid)] ?? null) : null;
+  }
+
+  // A quote asked for shortly after the last edit: typing a tip or tapping "+" twice asks once.
+  scheduleQuote(delayMs = 400): void {
+    if (this.quoteTimer) clearTimeout(this.quoteTimer);
+    this.quoteTimer = setTimeout(() => {
+      this.quoteTimer = null;
+      void this.quoteNow();
+    }, delayMs);
+  }
+
+  // The backend's figures of the current order now; null when it does not quote (or
+  // refuses, as for a guest not signed in yet): the device's estimate stands.
+  async quoteNow(): Promise<Quote | null> {
+    const o = this.currentOrder();
+    if (!o || !detailsOf(o).length || this.quoteSupported === false || this.storeId === "demo") return null;
+    const ask = deepCopy(o);
+    if (ask.status !== "submitted" && ask.status !== "pending_payment") ask.status = "submitted";
+    const seq = ++this.quoteSeq;
+    let reply: JsonMap | null;
+    try {
+      reply = await guestApi.quoteOnlineOrder(ask, this.tokenFor(o.table_id));
+    } catch {
+      return null;
+    }
+    if (reply === null) {
+      this.quoteSupported = false;
+      return null;
+    }
+    this.quoteSupported = true;
+    const q = readQuote(reply);
+    // An answer to an older question does not replace a newer one's.
+    if (!q || seq !== this.quoteSeq) return q;
+    this.quotes[asText(o.uuid)] = q;
+    this.notify();
+    return q;
   }
 
   subscribe(cb: () => void): () => void {
@@ -194,10 +249,10 @@ export class GuestOrderSession {
   async submitOnlineOrder(withCreditPayment: boolean): Promise<boolean> {
     return this.box.locked(async () => {
       this.load();
-      const order = this.currentOrder();
-      if (!order) return false;
+      const held = this.currentOrder();
+      if (!held) return false;
+      const order = deepCopy(held);
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
-      const storeBefore = order.data?.store;
       let mark = markRound(order, withCreditPayment, date, this.now(), true);
       // Placed before with nothing new (a hosted checkout left unpaid): placed again as it is.
       if (!mark && detailsOf(order).some((l) => l.submitted === true)) {
@@ -212,11 +267,10 @@ export class GuestOrderSession {
       try {
         reply = await guestApi.submitOnlineOrder(order, "");
       } catch (e) {
-        undoRound(order, mark);
-        if (storeBefore === undefined) delete order.data.store;
-        else order.data.store = storeBefore;
-        throw e instanceof BackendError ? e : new BackendError(String(e));
+        throw asBackendError(e);
       }
+      this.load();
+      this.dirty.set(order.uuid, order);
       this.takeReply(order, reply);
       this.save();
       this.notify();
@@ -235,7 +289,8 @@ export class GuestOrderSession {
     }
     let found: JsonMap | null = null;
     try {
-      const cutoff = localIso(new Date(this.now().getTime() - 3 * 3600 * 1000));
+      // An instant, so a phone in another zone than the database finds the same order.
+      const cutoff = new Date(this.now().getTime() - tableLookupMs).toISOString();
       const r = await guestApi.orderForTable(this.storeId, tableId, cutoff, this.tokenFor(tableId));
       if (isMap(r) && isMap(r.data) && asText(r.uuid)) found = { ...r.data, uuid: asText(r.uuid) };
     } catch (e) {
@@ -271,6 +326,7 @@ export class GuestOrderSession {
       this.dirty.set(copy.uuid, copy);
       this.save();
       this.notify();
+      this.scheduleQuote();
       return result;
     });
   }
@@ -291,11 +347,14 @@ export class GuestOrderSession {
 
   // Sends the lines not yet sent (the whole order, as the stations want it). False when
   // nothing is new; a refusal throws with the backend's reason and changes nothing.
+  // The lines are flagged on a copy; the held order is replaced only once the backend
+  // has taken it, so a failed send leaves nothing stored as sent.
   async submitOrder(withCreditPayment: boolean): Promise<boolean> {
     return this.box.locked(async () => {
       this.load();
-      const order = this.currentOrder();
-      if (!order) return false;
+      const held = this.currentOrder();
+      if (!held) return false;
+      const order = deepCopy(held);
       const hasTable = asText(order.table_id) !== "";
       const date = businessDate(this.now(), this.ctx.getSetting("day_start", "04:00"));
       const mark = markRound(order, withCreditPayment, date, this.now(), false);
@@ -304,9 +363,11 @@ export class GuestOrderSession {
       try {
         reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
       } catch (e) {
-        undoRound(order, mark);
-        throw e instanceof BackendError ? e : new BackendError(String(e));
+        throw asBackendError(e);
       }
+      // What another tab wrote meanwhile is read again before the sent order replaces its own.
+      this.load();
+      this.dirty.set(order.uuid, order);
       this.takeReply(order, reply);
       if (hasTable) {
         this.save();
@@ -327,7 +388,12 @@ export class GuestOrderSession {
       this.load();
       const order = this.currentOrder();
       if (!order) return false;
-      const reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      let reply: JsonMap | null;
+      try {
+        reply = await guestApi.submitOnlineOrder(order, this.tokenFor(order.table_id));
+      } catch (e) {
+        throw asBackendError(e);
+      }
       this.takeReply(order, reply);
       this.save();
       this.notify();
@@ -363,12 +429,48 @@ export class GuestOrderSession {
     }
   }
 
+  // The current order is let go; one that holds an approved charge goes to the history
+  // with it, never away.
   clearCurrentOrder(): void {
     this.load();
+    const held = this.currentOrder();
+    if (held && hasApprovedPayment(held)) this.history.unshift(deepCopy(held));
     if (this.currentOrderId) this.dirty.delete(this.currentOrderId);
     this.currentOrderId = null;
     this.save();
     this.notify();
+  }
+
+  // The payment id of the order's unanswered charge, made and kept when there is none.
+  chargeAttemptId(uuid: string, make: () => string): string {
+    this.load();
+    const held = this.chargeAttempts[uuid];
+    if (held) return held;
+    const id = make();
+    this.chargeAttempts[uuid] = id;
+    this.save();
+    return id;
+  }
+
+  // The charge answered (approved or not): the next one is a new attempt.
+  endChargeAttempt(uuid: string): void {
+    this.load();
+    if (!(uuid in this.chargeAttempts)) return;
+    delete this.chargeAttempts[uuid];
+    this.save();
+  }
+
+  hasUnplacedCharge(uuid: string): boolean {
+    return !!this.unplacedCharges[uuid];
+  }
+
+  // paymentId set: the order holds that approved charge and is still to be placed with
+  // it; null: the backend took it (or the order went to the history).
+  setUnplacedCharge(uuid: string, paymentId: string | null): void {
+    this.load();
+    if (paymentId) this.unplacedCharges[uuid] = paymentId;
+    else delete this.unplacedCharges[uuid];
+    this.save();
   }
 
   // Appends a payment record and marks the order paid; keeps it before anything else.
@@ -381,6 +483,42 @@ export class GuestOrderSession {
       if (dailySeq !== null) o.daily_seq = dailySeq;
     });
   }
+}
+
+// How far back a table's open order is looked for.
+export const tableLookupMs = 3 * 3600 * 1000;
+// The most orders the history keeps.
+export const historyLimit = 50;
+
+// A stored entry as text or as a value; null when it does not read.
+function readEntry(t: unknown): unknown {
+  if (typeof t !== "string") return t;
+  try {
+    return JSON.parse(t);
+  } catch {
+    return null;
+  }
+}
+
+export function hasApprovedPayment(order: JsonMap | null): boolean {
+  return listOf(order?.data?.pay).some((p) => isMap(p) && String(p.status ?? "").toUpperCase() === "APPROVED");
+}
+
+// The newest orders first, at most historyLimit; a table order older than the table
+// lookup's window is no longer the guest's to come back to.
+export function boundedHistory(history: JsonMap[], now: Date): JsonMap[] {
+  const oldest = now.getTime() - tableLookupMs;
+  return history.filter((o) => {
+    if (!asText(o.table_id)) return true;
+    const at = Date.parse(asText(o.submitted_at) || asText(o.created_at));
+    return Number.isNaN(at) || at >= oldest;
+  }).slice(0, historyLimit);
+}
+
+export function asBackendError(e: unknown): BackendError {
+  if (e instanceof BackendError) return e;
+  if (e instanceof TypeError) return new OfflineError(String(e.message));
+  return new BackendError(String((e as Error)?.message ?? e));
 }
 
 // Where the backend's reply carries the priced order's figures (none from a backend

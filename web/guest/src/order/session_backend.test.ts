@@ -2,21 +2,39 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls: { order: Record<string, unknown>; token: string }[] = [];
+const cutoffs: string[] = [];
 let reply: unknown = null;
 let refusal: string | null = null;
+// The network fails the way fetch does.
+let offline = false;
+// What the quote answers: a function of the order asked about, or null (no quote).
+let quote: ((order: Record<string, unknown>) => unknown) | null = null;
+const quoted: Record<string, unknown>[] = [];
 
-vi.mock("../backend/guest_api", () => ({
-  BackendError: class BackendError extends Error {},
-  guestApi: {
-    submitOnlineOrder: async (order: Record<string, unknown>, token: string) => {
-      calls.push({ order: JSON.parse(JSON.stringify(order)), token });
-      if (refusal) throw new Error(refusal);
-      return reply;
+vi.mock("../backend/guest_api", () => {
+  class BackendError extends Error {}
+  class OfflineError extends BackendError {}
+  return {
+    BackendError, OfflineError,
+    guestApi: {
+      submitOnlineOrder: async (order: Record<string, unknown>, token: string) => {
+        calls.push({ order: JSON.parse(JSON.stringify(order)), token });
+        if (offline) throw new TypeError("Failed to fetch");
+        if (refusal) throw new Error(refusal);
+        return reply;
+      },
+      quoteOnlineOrder: async (order: Record<string, unknown>) => {
+        quoted.push(JSON.parse(JSON.stringify(order)));
+        return quote ? quote(order) : null;
+      },
+      orderStatus: async () => "submitted",
+      orderForTable: async (_s: string, _t: string, cutoff: string) => {
+        cutoffs.push(cutoff);
+        return null;
+      },
     },
-    orderStatus: async () => "submitted",
-    orderForTable: async () => null,
-  },
-}));
+  };
+});
 
 const { Box, memoryStorage } = await import("../util/box");
 const { insertFromMenu } = await import("./order_edits");
@@ -41,8 +59,12 @@ async function oneLine(s: InstanceType<typeof GuestOrderSession>, table: string)
 describe("sending to the backend", () => {
   beforeEach(() => {
     calls.length = 0;
+    cutoffs.length = 0;
     refusal = null;
+    offline = false;
     reply = null;
+    quote = null;
+    quoted.length = 0;
   });
 
   const cases: { name: string; reply: unknown; due: number | null; secret: string }[] = [
@@ -88,5 +110,111 @@ describe("sending to the backend", () => {
     // A new line makes the amount the device's again until it is sent.
     await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "dinein", new Date()));
     expect(s.backendAmountDue(s.currentOrder())).toBeNull();
+  });
+
+  // Whatever way a send fails, neither this tab nor a reload finds a line marked sent.
+  it.each([
+    { name: "a refusal of a table round", web: false, fail: () => void (refusal = "the store is not taking orders now") },
+    { name: "a lost connection on a table round", web: false, fail: () => void (offline = true) },
+    { name: "a refusal of a web order", web: true, fail: () => void (refusal = "the store is not taking orders now") },
+    { name: "a lost connection on a web order", web: true, fail: () => void (offline = true) },
+  ])("$name leaves nothing stored as sent", async (c) => {
+    const { s, storage } = session();
+    if (c.web) {
+      await s.ensureWebDraft();
+      await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "pickup", new Date()));
+    } else {
+      await oneLine(s, "T1");
+    }
+    c.fail();
+    await expect(c.web ? s.submitOnlineOrder(false) : s.submitOrder(false)).rejects.toThrow();
+    for (const view of [s, session(storage).s]) {
+      const o = view.currentOrder()!;
+      expect(o.data.details.some((l: Record<string, unknown>) => l.submitted === true)).toBe(false);
+      expect(o.status).toBe("cart");
+    }
+  });
+
+  it("a lost connection reads as one, not as the exception's text", async () => {
+    const { OfflineError } = await import("../backend/guest_api");
+    const { s } = session();
+    await oneLine(s, "T1");
+    offline = true;
+    await expect(s.submitOrder(false)).rejects.toBeInstanceOf(OfflineError);
+  });
+
+  it("the table lookup's cutoff is an instant three hours back", async () => {
+    const { s } = session();
+    await s.initializeOrderForTable("T9");
+    expect(cutoffs).toEqual([new Date(2026, 11, 19, 9, 0, 0).toISOString()]);
+    expect(cutoffs[0]!.endsWith("Z")).toBe(true);
+  });
+
+  it("an order with an approved charge is kept in the history when let go", async () => {
+    const { s, storage } = session();
+    await oneLine(s, "T1");
+    const id = s.currentOrderId!;
+    await s.recordPayment({ id: "p1", status: "APPROVED", amount: "2.98", gateway: "magensa" }, null);
+    s.clearCurrentOrder();
+    const again = session(storage).s;
+    expect(again.currentOrderId).toBeNull();
+    expect(again.history.map((o) => o.uuid)).toContain(id);
+    // A draft without a payment just goes.
+    await oneLine(again, "T2");
+    const draft = again.currentOrderId!;
+    again.clearCurrentOrder();
+    expect(session(storage).s.history.map((o) => o.uuid)).not.toContain(draft);
+  });
+
+  it("a charge attempt's payment id is the same until it is answered", () => {
+    const { s, storage } = session();
+    let made = 0;
+    const make = () => `id${++made}`;
+    expect(s.chargeAttemptId("o1", make)).toBe("id1");
+    expect(session(storage).s.chargeAttemptId("o1", make)).toBe("id1");
+    s.endChargeAttempt("o1");
+    expect(session(storage).s.chargeAttemptId("o1", make)).toBe("id2");
+  });
+
+  const quoteOf = (due: string) => ({ uuid: "x", subtotal: due, discount: "0.00", fees: [], service_charge: "0.00", tax: "0.00",
+                                      tip: "0.00", grand_total: due, paid: "0.00", amount_due: due });
+
+  it("a quote is asked once after edits in a row, as a submit would send the order", async () => {
+    const { s } = session();
+    await s.ensureDraft("T1");
+    s.setTableToken("T1", "tok1");
+    quote = (o) => quoteOf((2.75 * (o.data as { details: unknown[] }).details.length).toFixed(2));
+    for (let i = 0; i < 3; ++i) await s.edit((o) => insertFromMenu(o, menu, "c", "cola", 1, "dinein", new Date()));
+    // Other tests' sessions ask about their own orders.
+    const mine = () => quoted.filter((o) => o.uuid === s.currentOrderId);
+    expect(mine()).toHaveLength(0);
+    await new Promise((r) => setTimeout(r, 600));
+    expect(mine()).toHaveLength(1);
+    expect(mine()[0]!.status).toBe("submitted");
+    expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(8.25);
+  });
+
+  it("a backend without the quote leaves the estimate and is not asked again", async () => {
+    const { s } = session();
+    await oneLine(s, "T1");
+    expect(await s.quoteNow()).toBeNull();
+    expect(s.quoteSupported).toBe(false);
+    const asked = quoted.length;
+    expect(await s.quoteNow()).toBeNull();
+    expect(quoted.length).toBe(asked);
+  });
+
+  it("an answer to an older quote does not replace a newer one", async () => {
+    const { s } = session();
+    await oneLine(s, "T1");
+    const answers: ((v: unknown) => void)[] = [];
+    quote = () => new Promise((r) => answers.push(r));
+    const older = s.quoteNow();
+    const newer = s.quoteNow();
+    answers[1]!(quoteOf("5.50"));
+    await newer;
+    answers[0]!(quoteOf("2.75"));
+    await older;
+    expect(s.quoteFor(s.currentOrder())?.amountDue).toBe(5.5);
   });
 });

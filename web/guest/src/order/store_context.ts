@@ -5,6 +5,9 @@ import { Box } from "../util/box";
 import { asText } from "../util/money";
 import { isMap, JsonMap, mapOf } from "./types";
 
+// "Try Demo"'s key, which names no store: the backend is asked nothing in its name.
+export const demoStoreId = "demo";
+
 export type ThemeName = "modern" | "cafe" | "dark";
 
 export class StoreContext {

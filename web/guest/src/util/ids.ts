@@ -1,10 +1,15 @@
-// Ids the guest side makes: version 4 UUIDs, and payment ids without dashes.
-export function newUuid(): string {
-  return crypto.randomUUID();
+// Ids the guest side makes: version 4 UUIDs, and payment ids without dashes. Built from
+// getRandomValues, which a page served over plain http has too (randomUUID it has not).
+export function newUuid(random: (bytes: Uint8Array) => Uint8Array = (b) => crypto.getRandomValues(b)): string {
+  const b = random(new Uint8Array(16));
+  b[6] = (b[6]! & 0x0f) | 0x40;
+  b[8] = (b[8]! & 0x3f) | 0x80;
+  const hex = Array.from(b, (x) => x.toString(16).padStart(2, "0")).join("");
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
 export function newPaymentId(): string {
-  return crypto.randomUUID().replace(/-/g, "");
+  return newUuid().replace(/-/g, "");
 }
 
 // Local times as the order records carry them.

@@ -1,5 +1,6 @@
 // The one-time-code gate: the guest proves an e-mail address or a phone before the first
 // order. The code arrives by e-mail or SMS (locally: the backend's outbox).
+import { normalisePhone } from "../../util/phone";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { guestAuth } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
@@ -52,8 +53,11 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
     setCode("");
   };
 
+  // A phone goes to the backend in the store's country, as the hint shows it.
+  const contactValue = () => (method === "phone" ? normalisePhone(contact) : contact.trim());
+
   const sendOtp = async () => {
-    const value = contact.trim();
+    const value = contactValue();
     if (!value) {
       showSnack(method === "email" ? "Enter your email" : "Enter your phone number");
       return;
@@ -80,8 +84,9 @@ export function OtpGate({ storeName, onVerified }: { storeName: string; onVerifi
     }
     setBusy(true);
     try {
-      await guestAuth.verify(method!, contact.trim(), value);
-      if (alive.current) onVerified(contact.trim(), method === "email" ? contact.trim() : null);
+      const who = contactValue();
+      await guestAuth.verify(method!, who, value);
+      if (alive.current) onVerified(who, method === "email" ? who : null);
     } catch (e) {
       showSnack(String((e as Error).message ?? e), 3000);
     } finally {

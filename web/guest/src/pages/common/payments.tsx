@@ -2,10 +2,9 @@
 // and the hosted checkout (CodePay) opened in a new tab while the page asks the backend
 // for the payment's status every 3 s for up to 5 minutes.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestApi, FunctionReply } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { cardNumberInput, cardNumberProblem, cvvInput, cvvProblem, expiryInput, expiryProblem, requiredProblem } from "../../order/card_entry";
-import { localStamp, newPaymentId } from "../../util/ids";
+import { localStamp } from "../../util/ids";
 import { asText, fixed2 } from "../../util/money";
 import type { JsonMap } from "../../order/types";
 import { Icon } from "./icons";
@@ -96,22 +95,20 @@ function CardFormDialog({ amount, close }: { amount: number; close: (v: CardFiel
   );
 }
 
-// The Magensa charge; the approved reply, or null after showing why not.
-// `order` names the order the charge pays: {order_id} and, when the backend does not hold
-// all of it yet, {order, table_token}.
-export async function chargeCard(storeId: string, amount: number, order: JsonMap): Promise<{ reply: JsonMap; paymentId: string } | null> {
-  const card = await askCardFields(amount);
-  if (!card) return null;
-  const paymentId = newPaymentId();
-  const r: FunctionReply = await guestApi.magensaCheckout({ store_id: storeId, amount, payment_id: paymentId, ...order, ...card });
-  const body = r.data ?? {};
-  const success = r.status === 200 && body.success === true;
-  if (success && body.approved === true) return { reply: body, paymentId };
-  const error = asText(body.error);
-  if (success) showSnack(`Declined: ${asText(body.message) || t("Payment declined")}`, 4000, "red");
-  else if (r.status === 200) showSnack(error || "Payment processing failed", 4000, "red");
-  else showSnack(error || "Payment failed", 4000, "red");
-  return null;
+// The backend's total is not the one the guest saw: the new figure, and a tap to pay it.
+export function confirmNewTotal(amountDue: number, grandTotal: number | null, paid: number): Promise<boolean> {
+  return openModal<boolean>("dialog", (close) => (
+    <div data-testid="new-total">
+      <h2>{t("The total has changed")}</h2>
+      {grandTotal !== null && <div class="row"><span>{t("Total")}</span><span>{`$${fixed2(grandTotal)}`}</span></div>}
+      {paid > 0 && <div class="row"><span>{t("Paid")}</span><span>{`$${fixed2(paid)}`}</span></div>}
+      <p>{`${t("Amount due")}: $${fixed2(amountDue)}`}</p>
+      <div class="actions">
+        <button class="btn-text" onClick={() => close(false)}>{t("Cancel")}</button>
+        <button class="btn-filled" onClick={() => close(true)} data-testid="confirm-total">{`${t("Pay")} $${fixed2(amountDue)}`}</button>
+      </div>
+    </div>
+  ), false).then((v) => v === true);
 }
 
 export function approvedCardPayment(reply: JsonMap, paymentId: string, amount: number, orderId: string, now: Date): JsonMap {
@@ -124,28 +121,44 @@ export function approvedCardPayment(reply: JsonMap, paymentId: string, amount: n
   };
 }
 
-// The hosted checkout: opens the page and waits for the backend's answer.
-export function showHostedCheckout(url: string, check: () => Promise<string | null>, isPendingPayment: boolean): Promise<boolean> {
+// A window opened inside the guest's tap, before the checkout's address is known: a
+// phone's pop-up blocker lets only such a window through. Null when it was blocked.
+export function openBlankTab(): Window | null {
+  try {
+    return window.open("", "_blank");
+  } catch {
+    return null;
+  }
+}
+
+// The hosted checkout: the tab opened at the tap goes to the page, and the dialog waits
+// for the backend's answer. Without a tab the dialog's main button opens the page.
+export function showHostedCheckout(url: string, check: () => Promise<string | null>, isPendingPayment: boolean,
+                                   tab: Window | null = null): Promise<boolean> {
+  let opened = false;
+  if (tab && !tab.closed) {
+    try {
+      // The checkout page gets no handle back to this page.
+      tab.opener = null;
+      tab.location.href = url;
+      opened = true;
+    } catch {
+      opened = false;
+    }
+  }
   return openModal<boolean>("dialog", (close) => (
-    <CheckoutDialog url={url} check={check} isPendingPayment={isPendingPayment} close={(v) => close(v)} />
+    <CheckoutDialog url={url} check={check} isPendingPayment={isPendingPayment} opened={opened} close={(v) => close(v)} />
   ), false).then((v) => v === true);
 }
 
-function CheckoutDialog({ url, check, isPendingPayment, close }: { url: string; check: () => Promise<string | null>; isPendingPayment: boolean; close: (v: boolean) => void }) {
-  const [launched, setLaunched] = useState(false);
+function CheckoutDialog({ url, check, isPendingPayment, opened, close }: { url: string; check: () => Promise<string | null>; isPendingPayment: boolean; opened: boolean; close: (v: boolean) => void }) {
+  const [launched, setLaunched] = useState(opened);
   const [confirmed, setConfirmed] = useState(false);
   const [timedOut, setTimedOut] = useState(false);
   const [asking, setAsking] = useState(false);
   const done = useRef(false);
 
-  const launch = () => {
-    const w = window.open(url, "_blank", "noopener");
-    // With "noopener" the call answers null even when the tab opened.
-    void w;
-    setLaunched(true);
-  };
   useEffect(() => {
-    launch();
     const poll = setInterval(async () => {
       if (done.current) return;
       try {
@@ -192,12 +205,16 @@ function CheckoutDialog({ url, check, isPendingPayment, close }: { url: string; 
     );
   return (
     <div class="stack" style={{ textAlign: "center" }} data-testid="checkout-dialog">
-      <h2>{t(confirmed ? "Payment Confirmed!" : launched ? "Complete Your Payment" : "Opening Payment Page...")}</h2>
+      <h2>{t(confirmed ? "Payment Confirmed!" : "Complete Your Payment")}</h2>
       <p>
         {t(confirmed ? "Your payment has been processed successfully."
           : launched ? "A new window has opened for you to complete your payment securely. This dialog will close automatically once payment is confirmed."
-          : "Please wait while we open the secure payment page...")}
+          : "Could not open payment page")}
       </p>
+      {!confirmed && !launched && (
+        <a class="btn-filled btn-wide" href={url} target="_blank" rel="noopener noreferrer" data-testid="checkout-open"
+           onClick={() => setLaunched(true)} style={{ textDecoration: "none", borderRadius: "10px" }}>{t("Open Payment Page")}</a>
+      )}
       {!confirmed && launched && (
         <>
           <div class="muted">{timedOut ? t("Status check timed out") : t("Waiting for payment...")}</div>

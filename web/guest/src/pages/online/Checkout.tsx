@@ -1,18 +1,21 @@
 // The online checkout: service type, time, delivery address, payment, then the receipt
 // in place of the steps once the order is placed and paid.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestApi, menuChangedReasons, onlineApi } from "../../backend/guest_api";
+import { guestApi, isOffline, menuChangedReasons, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { availableSlots, exceedsRadius, formatSlot, hoursLines, intSetting, isOpenToday, routeOf, storeClock } from "../../order/checkout_rules";
 import { Address, setDeliveryAddress, setDeliveryFeeByDistance, setOnlineOrderKind, setServiceTime } from "../../order/online_edits";
-import { lineTotal, ticketFigures } from "../../order/pricing";
+import { lineTotal } from "../../order/pricing";
+import { shownFigures, type Quote } from "../../order/quote";
+import { FigureRows } from "../scan/Cart";
 import type { GuestOrderSession } from "../../order/session";
+import { demoStoreId } from "../../order/store_context";
 import { pendingCodepayId } from "../../order/submission";
 import { detailsOf, isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
-import { businessDate } from "../../util/ids";
 import { asText, money, safeFloat } from "../../util/money";
 import { useNotifier } from "../common/hooks";
-import { approvedCardPayment, CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { guestDailySeq, offlineText, payByCard } from "../common/card_payment";
+import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 import { Icon } from "../common/icons";
 import { SmsDisclosure } from "../common/SmsDisclosure";
 import { showSnack } from "../common/snack";
@@ -20,15 +23,21 @@ import { sendPublicEmailReceipt, sendPublicTextReceipt, withDomain } from "../..
 
 type Step = "type" | "time" | "address" | "payment";
 
+export function onlineClosed(ctx: { getSetting<T>(k: string, d: T): T }): boolean {
+  return ctx.getSetting<unknown>("online_open", true) === false;
+}
+
 export interface Receipt {
   order: JsonMap;
   method: "cash" | "card";
   dailySeq: number | null;
+  // The backend's figures of the placed order, when it quotes.
+  quote: Quote | null;
 }
 
-export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone }: {
+export function CheckoutPanel({ session, storeId, name, email, profile, onBack, onDone, verify }: {
   session: GuestOrderSession; storeId: string; name: string; email: string; profile: JsonMap | null; onBack: () => void;
-  onDone: (r: Receipt) => void;
+  onDone: (r: Receipt) => void; verify: () => Promise<boolean>;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -128,8 +137,8 @@ export function CheckoutPanel({ session, storeId, name, email, profile, onBack, 
           )}
         </div>
       )}
-      {step === "address" && <AddressStep settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
-      {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} />}
+      {step === "address" && <AddressStep storeId={storeId} settings={s} value={addr} onChange={(a) => { typed.current = true; setAddr(a); }} miles={miles} onMiles={setMiles} exceeds={exceeds} />}
+      {step === "payment" && <PaymentStep session={session} storeId={storeId} name={name} email={email} onPaid={onDone} beforePlace={report} verify={verify} />}
       <div class="row2" style={{ marginTop: "8px" }}>
         <button class="btn-outlined" onClick={back}>{t("Back")}</button>
         {step !== "payment" && <button class="btn-filled" disabled={!canContinue} onClick={() => void next()} data-testid="continue">{t("Continue")}</button>}
@@ -151,12 +160,14 @@ export function HoursBox({ hours, today }: { hours: JsonMap | null; today: numbe
   );
 }
 
-function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
-  settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
+function AddressStep({ storeId, settings, value, onChange, miles, onMiles, exceeds }: {
+  storeId: string; settings: JsonMap; value: Address; onChange: (a: Address) => void; miles: number | null; onMiles: (m: number | null) => void; exceeds: boolean;
 }) {
   const [suggestions, setSuggestions] = useState<{ description: string; placeId: string }[]>([]);
   const [line, setLine] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  // What the places function could not do, said plainly.
+  const [problem, setProblem] = useState<string | null>(null);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const alive = useRef(true);
   useEffect(() => () => {
@@ -173,11 +184,14 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       const q = text.trim();
       if (q.length < 3) return setSuggestions([]);
       try {
-        const r = await onlineApi.places({ action: "autocomplete", query: q, ...(location ? { location } : {}) });
+        const r = await onlineApi.places(storeId, { action: "autocomplete", query: q, ...(location ? { location } : {}) });
         if (!alive.current) return;
+        setProblem(null);
         setSuggestions(listOf(mapOf(r).predictions).filter(isMap).map((p) => ({ description: asText(p.description), placeId: asText(p.place_id) })));
       } catch {
-        if (alive.current) setSuggestions([]);
+        if (!alive.current) return;
+        setSuggestions([]);
+        setProblem("Address search is not available right now");
       }
     }, 500);
   };
@@ -186,7 +200,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
     if (!a.addr1 || !a.city || !a.state || !asText(settings.store_addr1) || !asText(settings.store_city)) return;
     setBusy(true);
     try {
-      const r = await onlineApi.places({
+      const r = await onlineApi.places(storeId, {
         action: "distance", destination: `${a.addr1}, ${a.city}, ${a.state} ${a.zip}`,
         origin: `${asText(settings.store_addr1)}, ${asText(settings.store_city)}, ${asText(settings.store_state)} ${asText(settings.store_zip)}`,
       });
@@ -200,7 +214,10 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
         onMiles(route.miles);
       }
     } catch {
-      if (alive.current) setLine(null);
+      if (!alive.current) return;
+      setLine(null);
+      onMiles(null);
+      setProblem("Could not measure the distance to this address");
     } finally {
       if (alive.current) setBusy(false);
     }
@@ -210,7 +227,7 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
     setSuggestions([]);
     if (!placeId) return;
     try {
-      const r = mapOf(await onlineApi.places({ action: "place-details", place_id: placeId }));
+      const r = mapOf(await onlineApi.places(storeId, { action: "place-details", place_id: placeId }));
       const comps = listOf(mapOf(r.result).address_components);
       if (r.status !== "OK" || !comps.length) return;
       const got: Record<string, string> = { street_number: "", route: "", locality: "", administrative_area_level_1: "", postal_code: "" };
@@ -223,7 +240,8 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       onChange(a);
       void measure(a);
     } catch {
-      /* the fields stay as typed */
+      // The fields stay as typed.
+      if (alive.current) setProblem("Address search is not available right now");
     }
   };
 
@@ -249,13 +267,15 @@ function AddressStep({ settings, value, onChange, miles, onMiles, exceeds }: {
       </div>
       {busy ? <div class="muted">{t("Calculating distance...")}</div>
         : line && <div data-testid="distance" style={{ color: exceeds ? "var(--error)" : undefined }}>🛣 {line}{exceeds ? ` — ${t("Exceeds delivery area")}` : ""}</div>}
+      {problem && <div class="field-error" data-testid="places-problem">{t(problem)}</div>}
       {miles === null && value.addr1 && !busy && !line && <div class="muted" style={{ fontSize: "12px" }}>{t("Choose the address from the suggestions to check the distance.")}</div>}
     </div>
   );
 }
 
-function PaymentStep({ session, storeId, name: initialName, email, onPaid, beforePlace }: {
+function PaymentStep({ session, storeId, name: initialName, email, onPaid, beforePlace, verify }: {
   session: GuestOrderSession; storeId: string; name: string; email: string; onPaid: (r: Receipt) => void; beforePlace: () => Promise<void>;
+  verify: () => Promise<boolean>;
 }) {
   useNotifier(session);
   const ctx = session.ctx;
@@ -268,7 +288,10 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
   const [card, setCard] = useState<CardFields>(emptyCard);
   const [errors, setErrors] = useState<Partial<ReturnType<typeof cardErrors>> & { name?: string | null }>({});
   const [busy, setBusy] = useState(false);
+  const alive = useRef(true);
+  useEffect(() => () => void (alive.current = false), []);
   useEffect(() => {
+    if (storeId === demoStoreId) return;
     guestApi.gatewayInfo(storeId).then((r) => {
       if (!isMap(r)) return;
       setGateway(asText(r.payment_gateway) || "magensa");
@@ -276,9 +299,11 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     }).catch((e) => console.warn("Could not fetch gateway info: " + String(e)));
   }, [storeId]);
   const order = session.snapshot();
-  const f = ticketFigures(order);
-  const due = session.backendAmountDue(order) ?? f.amountDue;
+  const f = shownFigures(session.quoteFor(order), order);
+  const due = f.estimate ? (session.backendAmountDue(order) ?? f.amountDue) : f.amountDue;
   const cardReady = creditPay && configured;
+  // The step's figures are the backend's: asked for as the step opens.
+  useEffect(() => session.scheduleQuote(0), []);
 
   const place = async (withCard: boolean) => {
     await beforePlace();
@@ -286,65 +311,74 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
     if (email) session.setCustomerInfo({ email });
     if (!(await session.submitOnlineOrder(withCard))) throw new Error("Could not submit order");
   };
-  const dailySeq = async (): Promise<number | null> => {
-    const o = session.currentOrder();
-    if (typeof o?.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
-    try {
-      const date = businessDate(new Date(), ctx.getSetting("day_start", "04:00"));
-      const r = await guestApi.nextDailySeq(storeId, `${date}:onlineorder`, 600);
-      return typeof r === "number" ? Math.trunc(r) : null;
-    } catch (e) {
-      console.warn("Could not generate daily_seq: " + String(e));
-      return null;
+  const dailySeq = () => guestDailySeq(session, storeId);
+  // Before anything is charged or placed: the store still takes online orders, and the
+  // guest has the code where the store asks for one.
+  const ready = async (): Promise<boolean> => {
+    if (onlineClosed(ctx)) {
+      showSnack("Online ordering is currently not available", 2000);
+      return false;
     }
+    return verify();
   };
   const finish = (m: "cash" | "card") => {
     const o = session.snapshot()!;
+    const quote = session.quoteFor(o);
     session.clearCurrentOrder();
-    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null });
+    onPaid({ order: o, method: m, dailySeq: typeof o.daily_seq === "number" ? o.daily_seq : null, quote });
+  };
+
+  const failed = (e: unknown) => {
+    const reason = String((e as Error).message ?? e);
+    // The menu changed under the guest: show the store's menu as it is now.
+    if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+    showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
   };
 
   const run = async () => {
     if (busy) return;
+    // The hosted checkout's window opens inside this tap, or a phone blocks it.
+    const tab = method === "card" && gateway !== "magensa" ? openBlankTab() : null;
     setBusy(true);
     try {
       if (method === "cash") {
+        if (!(await ready())) return;
         const seq = await dailySeq();
         if (seq !== null) await session.edit((o) => void (o.daily_seq = seq));
         await place(false);
         finish("cash");
       } else if (gateway === "magensa") {
-        const errs = { ...cardErrors({ ...card, card_holder_name: name }), name: name.trim() ? null : "Required" };
-        setErrors(errs);
-        if (Object.values(errs).some(Boolean)) return;
-        await beforePlace();
-        const o = session.currentOrder()!;
-        const paymentId = crypto.randomUUID().replace(/-/g, "");
-        const r = await guestApi.magensaCheckout({
-          store_id: storeId, amount: due, payment_id: paymentId, order_id: o.uuid, order: o,
-          card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""), cvv: card.cvv.trim(),
-          card_holder_name: name.trim(),
+        const result = await payByCard({
+          session, storeId, amount: due, alive: () => alive.current,
+          ready: async () => {
+            const errs = { ...cardErrors({ ...card, card_holder_name: name }), name: name.trim() ? null : "Required" };
+            setErrors(errs);
+            if (Object.values(errs).some(Boolean)) return false;
+            if (!(await ready())) return false;
+            await beforePlace();
+            return true;
+          },
+          card: async () => ({ card_number: card.card_number.replace(/ /g, ""), expiration: card.expiration.replace("/", ""),
+                               cvv: card.cvv.trim(), card_holder_name: name.trim() }),
+          place: () => place(false),
         });
-        const body = r.data ?? {};
-        if (!(r.status === 200 && body.success === true && body.approved === true)) {
-          if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || "Payment declined"}`, 4000, "red");
-          else showSnack(asText(body.error) || (r.status === 200 ? "Payment processing failed" : "Payment failed"), 4000, "red");
-          return;
-        }
-        await session.recordPayment(approvedCardPayment(body, paymentId, due, asText(o.uuid), new Date()), await dailySeq());
-        await place(false);
-        finish("card");
+        if (result === "placed") finish("card");
       } else {
+        if (!(await ready())) return void tab?.close();
         await place(true);
         const o = session.currentOrder();
         const id = o ? pendingCodepayId(o) : null;
-        if (!id) return finish("card");
-        const amount = session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
+        if (!id) {
+          tab?.close();
+          return finish("card");
+        }
+        const amount = session.quoteFor(o)?.amountDue ?? session.backendAmountDue(o) ?? safeFloat(o!.data?.order?.balance ?? o!.data?.order?.grand_total);
         const r = await guestApi.codepayCheckout({ store_id: storeId, order_id: o!.uuid, payment_id: id, amount,
           return_url: `${(asText(ctx.getSetting("site_url", "")) || location.origin).replace(/\/$/, "")}/online/${storeId}?payment=success`,
           store_name: ctx.storeName });
         const body = r.data ?? {};
         if (!(r.status === 200 && body.success === true && asText(body.checkout_url))) {
+          tab?.close();
           showSnack(asText(body.error) || (r.status === 200 ? (body.success === true ? "No checkout URL returned" : "Checkout creation failed") : "Failed to create checkout"), 4000, "red");
           return;
         }
@@ -352,7 +386,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         const ok = await showHostedCheckout(asText(body.checkout_url), async () => {
           const st = await guestApi.paymentStatus(uuid, id, session.secretOf(uuid));
           return isMap(st) ? String(st.status ?? "").toUpperCase() : typeof st === "string" ? st.toUpperCase() : null;
-        }, true);
+        }, true, tab);
         if (!ok) return;
         try {
           const seq = await onlineApi.orderDailySeq(uuid, session.secretOf(uuid));
@@ -363,12 +397,10 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
         finish("card");
       }
     } catch (e) {
-      const reason = String((e as Error).message ?? e);
-      // The menu changed under the guest: show the store's menu as it is now.
-      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-      showSnack(`Failed to place order: ${reason}`, 3000, "red");
+      tab?.close();
+      failed(e);
     } finally {
-      setBusy(false);
+      if (alive.current) setBusy(false);
     }
   };
 
@@ -377,11 +409,7 @@ function PaymentStep({ session, storeId, name: initialName, email, onPaid, befor
       <h3 style={{ margin: 0 }}>{t("Order Summary")}</h3>
       <div class="summary">
         {detailsOf(order).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-        <div class="row total"><span>{t("Total")}</span><span data-testid="pay-total">{money(due)}</span></div>
+        <FigureRows f={{ ...f, amountDue: due }} totalTestId="pay-total" />
       </div>
       <label>{t("Your Name")}<input name="name" placeholder={t("Enter your name")} autoCapitalize="words" value={name}
                                   onInput={(e) => setName((e.target as HTMLInputElement).value)} />
@@ -481,7 +509,8 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
   customerEmail: string; onBack: () => void;
 }) {
   const o = receipt.order;
-  const f = ticketFigures(o);
+  // The order's total and what was paid, not what is left.
+  const f = shownFigures(receipt.quote, o);
   const kind = asText(o.kind) || "pickup";
   const c = mapOf(o.data?.customer);
   const addr = kind === "delivery" ? [c.addr1, c.addr2, c.city, `${asText(c.state)} ${asText(c.zip)}`.trim()].map(asText).filter(Boolean).join(", ") : "";
@@ -496,11 +525,7 @@ export function ReceiptView({ receipt, storeInfo, storeId, storeName, emailRecei
       </div>
       <div class="summary">
         {detailsOf(o).map((l) => <div class="row" key={asText(l.id)}><span>{`${lineQty(l)}x ${asText(l.name)}`}</span><span>{money(lineTotal(l))}</span></div>)}
-        <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-        {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-        <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-        {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-        <div class="row total"><span>{t("Total")}</span><span>{money(f.amountDue)}</span></div>
+        <FigureRows f={f} totalTestId="receipt-total" paidAsTotal />
       </div>
       <div class="notice">{receipt.method === "card" ? `${t("Paid with")} ${t("Credit Card")} · ${t("Payment received")}` : `${t("Pay in Store")} · ${t("Pay when you receive your order")}`}</div>
       {asText(storeInfo.phone) && <div class="muted">{asText(storeInfo.name)} · {asText(storeInfo.phone)}</div>}

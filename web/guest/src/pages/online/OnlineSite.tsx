@@ -5,12 +5,12 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { guestAuth, onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { storeClock } from "../../order/checkout_rules";
-import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode } from "../../order/menu_data";
+import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory, menuNode, menuOffers, subPricesForService } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import { ensureOnlineFee } from "../../order/online_edits";
 import { parseTipPresets } from "../../order/tip_rules";
 import type { GuestOrderSession } from "../../order/session";
-import type { StoreContext } from "../../order/store_context";
+import { demoStoreId, type StoreContext } from "../../order/store_context";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
 import { asText, badge, money } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
@@ -26,8 +26,14 @@ import { identity, identityNotifier, restoreIdentity, setIdentity } from "./gues
 import { navigate, onNavigate } from "./nav";
 import { ProfileView } from "./Profile";
 
+// "Try Demo": a key that names no store. The guest browses and fills a cart; the
+// backend is asked nothing in its name and no order is placed.
+export function isDemo(ctx: StoreContext): boolean {
+  return ctx.storeId === demoStoreId;
+}
+
 function otpRequired(ctx: StoreContext): boolean {
-  return ctx.getSetting<unknown>("online_require_otp", true) === true;
+  return !isDemo(ctx) && ctx.getSetting<unknown>("online_require_otp", true) === true;
 }
 
 async function ensureVerified(ctx: StoreContext): Promise<boolean> {
@@ -99,31 +105,54 @@ export function OnlineSite({ ctx, session, sub }: { ctx: StoreContext; session: 
   );
 }
 
-// Puts a past order's items back in the cart at today's prices; items the menu no longer
-// holds are left out and said so.
-async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: JsonMap[], customer: JsonMap | null) {
+// The web order with the guest who signed in just now, made when there is none.
+async function ensureOnlineDraft(ctx: StoreContext, session: GuestOrderSession): Promise<string> {
   const id = await session.ensureWebDraft();
-  if (!id) return showSnack("Failed to create draft order", 3000, "red");
-  const menu = ctx.menu ?? {};
-  let missing = 0;
+  if (!id) throw new Error("Failed to create draft order");
+  const now = identity();
+  const phone = now?.phone ?? "";
   await session.edit((o) => {
     ensureOnlineFee(o, ctx.settings);
+    o.data.customer = { ...o.data.customer, phone, normed_phone: phone.replace(/\D/g, ""), cust_phone: phone,
+                        ...(now?.email ? { email: now.email, cust_email: now.email } : {}) };
+  });
+  return id;
+}
+
+// Puts a past order's items back in the cart at today's prices, through the page's own
+// draft step; what the menu no longer offers is left out and named.
+async function reorder(ctx: StoreContext, session: GuestOrderSession, lines: JsonMap[], customer: JsonMap | null) {
+  try {
+    await ensureOnlineDraft(ctx, session);
+  } catch (e) {
+    return showSnack(String((e as Error).message), 3000, "red");
+  }
+  const menu = ctx.menu ?? {};
+  const missing: string[] = [];
+  let added = 0;
+  await session.edit((o) => {
     if (customer && asText(customer.addr1)) {
       o.data.customer = { ...o.data.customer, addr1: asText(customer.addr1), addr2: asText(customer.addr2), city: asText(customer.city),
                           state: asText(customer.state), zip: asText(customer.zip) };
     }
+    const kind = asText(o.kind) || "pickup";
     for (const l of lines) {
       const item = asText(l.item_id);
       const cat = asText(l.cat_id);
-      if (!item || !cat || !Object.keys(menuNode(menu, "menu", item)).length) {
-        missing += 1;
+      const size = asText(l.sub_price_id);
+      const sizes = menuOffers(menu, cat, item) ? subPricesForService(menuNode(menu, "menu", item), kind) : [];
+      const sizeNode = size ? sizes.find((x) => asText(x.id) === size) : undefined;
+      if (!menuOffers(menu, cat, item) || (size && !sizeNode)) {
+        missing.push(asText(l.name) || item);
         continue;
       }
-      insertFromMenu(o, menu, cat, item, lineQty(l), asText(o.kind) || "pickup", new Date());
+      const id = insertFromMenu(o, menu, cat, item, lineQty(l), kind, new Date());
+      if (sizeNode) setDetailSubPrice(o, id, sizeNode);
+      added += 1;
     }
   });
-  const n = lines.length;
-  showSnack(`${n} item${n === 1 ? "" : "s"} added to cart${missing ? ` (${missing} no longer on the menu)` : ""}`, 3000, "green");
+  showSnack(`${added} item${added === 1 ? "" : "s"} added to cart${missing.length ? ` (no longer on the menu: ${missing.join(", ")})` : ""}`, 4000,
+            added ? "green" : "red");
 }
 
 function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
@@ -160,7 +189,7 @@ function Landing({ ctx, base }: { ctx: StoreContext; base: string }) {
         </div>
         <HoursBox hours={isMap(s.store_hours) ? s.store_hours : null} today={today} />
       </div>
-      {ctx.storeId !== "demo" && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{t("Try Demo")}</button>}
+      {!isDemo(ctx) && <button class="btn-text" onClick={() => { window.location.href = "/online/demo"; }}>{t("Try Demo")}</button>}
     </main>
   );
 }
@@ -227,19 +256,12 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
   }, []);
 
   const closed = () => showSnack("Online ordering is currently not available", 2000);
-  const ensureDraft = async (): Promise<string> => {
-    const id = await session.ensureWebDraft();
-    if (!id) throw new Error("Failed to create draft order");
-    // Who signed in just now, not who was there when the page drew.
-    const now = identity();
-    const phone = now?.phone ?? "";
-    await session.edit((o) => {
-      ensureOnlineFee(o, ctx.settings);
-      o.data.customer = { ...o.data.customer, phone, normed_phone: phone.replace(/\D/g, ""), cust_phone: phone,
-                          ...(now?.email ? { email: now.email, cust_email: now.email } : {}) };
-    });
-    return id;
+  const demoNoOrders = () => {
+    showSnack("This is a demo: it takes no orders.", 3000);
+    return false;
   };
+  // Who signed in just now, not who was there when the page drew.
+  const ensureDraft = () => ensureOnlineDraft(ctx, session);
   const editor = (lineId: string) => openModal<boolean>("sheet", (close) => <ItemEditor session={session} lineId={lineId} useLan2={useLan2} onDone={() => close(true)} />);
   const add = async (card: ItemCard, sp?: JsonMap) => {
     if (!open) return closed();
@@ -273,6 +295,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                   closed();
                   return false;
                 }
+                if (isDemo(ctx)) return demoNoOrders();
                 setCheckout(true);
                 return true;
               }}
@@ -286,7 +309,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                                        customerEmail={who?.email ?? ""} onBack={() => setReceipt(null)} />
     : checkout && order ? <CheckoutPanel session={session} storeId={ctx.storeId} name={asText(order.data?.customer?.name) || asText(profile?.name)}
                                          email={who?.email ?? ""} profile={profile}
-                                         onBack={() => setCheckout(false)} onDone={done} />
+                                         onBack={() => setCheckout(false)} onDone={done} verify={() => ensureVerified(ctx)} />
     : cart;
   const showSide = wide || checkout || receipt;
   return (
@@ -309,7 +332,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
       </div>
       {!wide && !checkout && !receipt && lineCount > 0 && (
         <button class="bottom-bar" onClick={openCartSheet} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(cartTotal(order))}`}</span>
+          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
           <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /><span class="badge" style={{ position: "static" }}>{badge(lineCount)}</span></span>
         </button>
       )}
@@ -327,6 +350,7 @@ function OrderingPage({ ctx, session, base }: { ctx: StoreContext; session: Gues
                     closed();
                     return false;
                   }
+                  if (isDemo(ctx)) return demoNoOrders();
                   setCheckout(true);
                   return true;
                 }}

@@ -3,14 +3,11 @@
 import { useEffect, useState } from "preact/hooks";
 import { onlineApi } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
+import { orderNumber, statusBadge } from "../../order/history_rules";
 import { isMap, JsonMap, lineQty, listOf, mapOf } from "../../order/types";
 import { asText, money, safeFloat } from "../../util/money";
 import { showSnack } from "../common/snack";
 
-const statusColours: Record<string, string> = {
-  submitted: "#1565c0", accepted: "#1565c0", confirmed: "#1565c0", pending_payment: "#ef6c00", ready: "#2e7d32",
-  completed: "#2e7d32", cancelled: "#c62828", void: "#c62828",
-};
 
 function orderDate(v: unknown): string {
   const d = new Date(asText(v));
@@ -69,12 +66,13 @@ export function ProfileView({ storeId, phone, email, onReorder }: {
           const data = mapOf(o.data);
           const lines = listOf(data.data?.details).filter(isMap);
           const total = safeFloat(data.data?.order?.balance ?? data.data?.order?.grand_total ?? data.data?.order?.sub_total);
-          const status = asText(o.status) || "unknown";
+          const badge = statusBadge(o.status);
+          const number = orderNumber(data);
           return (
             <div class="cat" key={i} data-testid="past-order">
               <button class="cat-head" onClick={() => setOpen(open === i ? null : i)}>
-                <span class="name">{orderDate(o.submitted_at)}</span>
-                <span class="count-chip" style={{ background: statusColours[status] ?? "#757575" }}>{status}</span>
+                <span class="name">{number && <b data-testid="past-order-number">{number} </b>}{orderDate(o.submitted_at)}</span>
+                <span class="status-badge" data-testid="past-order-status" style={{ color: badge.colour }}>{badge.text}</span>
                 <span>{`${lines.length} ${lines.length === 1 ? "item" : "items"}`}</span>
                 <b>{money(total)}</b>
               </button>

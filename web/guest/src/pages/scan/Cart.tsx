@@ -2,20 +2,22 @@
 // totals, the note, and the one action that fits the order: send, pay by card, or pay at
 // the counter.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { guestApi } from "../../backend/guest_api";
+import { guestApi, isOffline } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { lineTotal, ticketFigures } from "../../order/pricing";
+import { shownFigures, type ShownFigures } from "../../order/quote";
 import type { GuestOrderSession } from "../../order/session";
+import { demoStoreId } from "../../order/store_context";
 import { setOnlineOrderTip } from "../../order/online_edits";
 import { pendingCodepayId, pendingHostedPayment } from "../../order/submission";
 import { cartTipAmount, effectiveTipPct } from "../../order/tip_rules";
 import { detailsOf, isMap, JsonMap, lineQty, listOf } from "../../order/types";
-import { businessDate } from "../../util/ids";
 import { asText, fixed2, money } from "../../util/money";
 import { useNotifier } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { openModal } from "../common/modal";
-import { approvedCardPayment, chargeCard, showHostedCheckout } from "../common/payments";
+import { offlineText, payByCard } from "../common/card_payment";
+import { askCardFields, openBlankTab, showHostedCheckout } from "../common/payments";
 import { showSnack } from "../common/snack";
 
 export interface CartProps {
@@ -30,6 +32,11 @@ export interface CartProps {
   useLan2: boolean;
   onClear: () => Promise<void>;
   onPlaceOrder: () => Promise<boolean>;
+  // The page's checks before a charge (the code, the phone, the store open, the table
+  // open); false: nothing is charged.
+  onReady?: () => Promise<boolean>;
+  // Sends the order that holds the payment; throws the backend's refusal.
+  onSubmitPaid?: () => Promise<void>;
   onChangeQty: (lineId: string, delta: number) => void;
   onEditItem: (lineId: string) => void;
   creditPay: boolean;
@@ -161,6 +168,35 @@ function TipRow({ session, presets, order }: { session: GuestOrderSession; prese
   );
 }
 
+// The order's figures: the backend's quote, or the device's estimate marked as such. The
+// total is what is left to pay; what was paid shows as its own row.
+export function FigureRows({ f, totalTestId = "total", paidAsTotal = false }: { f: ShownFigures; totalTestId?: string; paidAsTotal?: boolean }) {
+  return (
+    <>
+      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
+      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
+      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
+      {f.serviceCharge > 0 && <div class="row"><span>{t("Service Charge")}</span><span>{money(f.serviceCharge)}</span></div>}
+      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
+      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
+      {paidAsTotal ? (
+        <>
+          <div class="row total"><span>{t("Total")}</span><span data-testid={totalTestId}>{money(f.grandTotal)}</span></div>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>{money(f.paid)}</span></div>}
+        </>
+      ) : (
+        <>
+          {f.paid > 0 && <div class="row" data-testid="paid-row"><span>{t("Paid")}</span><span>-{money(f.paid)}</span></div>}
+          <div class="row total">
+            <span>{t("Total")}{f.estimate && <small class="muted" data-testid="estimate"> ({t("estimate")})</small>}</span>
+            <span data-testid={totalTestId}>{money(f.amountDue)}</span>
+          </div>
+        </>
+      )}
+    </>
+  );
+}
+
 function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const [processing, setProcessing] = useState(false);
   const [gateway, setGateway] = useState("magensa");
@@ -169,6 +205,10 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const alive = useRef(true);
   useEffect(() => {
     alive.current = true;
+    if (p.storeId === demoStoreId) {
+      setLoaded(true);
+      return () => void (alive.current = false);
+    }
     guestApi.gatewayInfo(p.storeId)
       .then((r) => {
         if (!alive.current || !isMap(r)) return;
@@ -181,10 +221,16 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   }, [p.storeId]);
 
   const order = p.order;
-  const f = ticketFigures(order);
-  // Once the backend holds every line, its amount is what is shown and charged.
-  const backendDue = p.session.backendAmountDue(order);
-  if (backendDue !== null) f.amountDue = backendDue;
+  // The backend's quote once it has answered; the device's estimate until then.
+  const f = shownFigures(p.session.quoteFor(order), order);
+  if (f.estimate) {
+    // Once the backend holds every line, its amount is what is shown and charged.
+    const backendDue = p.session.backendAmountDue(order);
+    if (backendDue !== null) f.amountDue = backendDue;
+  }
+  useEffect(() => {
+    if (order && detailsOf(order).length) p.session.scheduleQuote(0);
+  }, [asText(order?.uuid)]);
   const lines = detailsOf(order);
   const newCount = lines.filter((l) => l.submitted !== true).length;
   const hasSent = lines.some((l) => l.submitted === true);
@@ -194,20 +240,11 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
   const payOptions = lines.length > 0 && newCount === 0 && (cardReady || p.cashPay) && !isPaid;
   const allowNote = p.session.ctx.getSetting<unknown>("allow_customer_note", false) === true;
 
-  const dailySeq = async (o: JsonMap): Promise<number | null> => {
-    if (typeof o.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
-    try {
-      const date = businessDate(new Date(), p.session.ctx.getSetting("day_start", "04:00"));
-      const source = asText(o.source) || "scanorder";
-      const r = await guestApi.nextDailySeq(p.storeId, `${date}:${source}`, source === "scanorder" ? 100 : source === "onlineorder" ? 600 : 1);
-      return typeof r === "number" ? Math.trunc(r) : null;
-    } catch (e) {
-      console.warn("Could not generate daily_seq: " + String(e));
-      return null;
-    }
-  };
+  const ready = p.onReady ?? (async () => true);
+  const submitPaid = p.onSubmitPaid ?? (async () => void (await p.session.persistOrderUpdate()));
 
-  const checkout = async (paymentId: string, amount: number, pending: boolean): Promise<boolean> => {
+  // A hosted checkout: the window opened at the guest's tap is sent to the page's address.
+  const checkout = async (paymentId: string, amount: number, pending: boolean, tab: Window | null): Promise<boolean> => {
     const o = p.session.currentOrder();
     const token = p.session.tokenFor(o?.table_id);
     const r = await guestApi.codepayCheckout({ store_id: p.storeId, order_id: asText(o?.uuid), payment_id: paymentId, amount,
@@ -217,6 +254,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     if (r.status === 200 && body.success === true) {
       const url = asText(body.checkout_url);
       if (!url) {
+        tab?.close();
         showSnack("No checkout URL returned", 4000, "red");
         return false;
       }
@@ -224,26 +262,11 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
       return showHostedCheckout(url, async () => {
         const s = await guestApi.paymentStatus(uuid, paymentId, p.session.secretOf(uuid), token);
         return isMap(s) ? String(s.status ?? "").toUpperCase() : typeof s === "string" ? s.toUpperCase() : null;
-      }, pending);
+      }, pending, tab);
     }
+    tab?.close();
     showSnack(asText(body.error) || (r.status === 200 ? "Checkout creation failed" : "Failed to create checkout"), 4000, "red");
     return false;
-  };
-
-  // Sends the order with its approved payment; an order the store closed meanwhile takes
-  // no payment: the store is told so that it refunds the charge.
-  const persistPaid = async () => {
-    try {
-      await p.session.persistOrderUpdate();
-      confirmed();
-    } catch (e) {
-      const reason = String((e as Error).message ?? e);
-      if (reason !== "the order is closed") throw e;
-      const o = p.session.currentOrder();
-      const approved = listOf(o?.data?.pay).filter((x) => isMap(x) && x.status === "APPROVED" && x.gateway === "magensa").pop();
-      if (approved) await guestApi.reportChargeUnplaced(asText(approved.id), asText(o?.uuid)).catch(() => false);
-      showSnack("The order was closed before your payment reached it: the payment will be refunded at the counter.", 6000, "red");
-    }
   };
 
   const confirmed = () => {
@@ -251,59 +274,60 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
     showSnack("Payment confirmed! Thank you.", 4000, "green");
   };
 
-  const run = async (fn: () => Promise<void>) => {
+  const run = async (fn: () => Promise<void>, tab: Window | null = null) => {
     setProcessing(true);
     try {
       await fn();
     } catch (e) {
-      showSnack(`Error: ${String((e as Error).message ?? e)}`, 4000, "red");
+      tab?.close();
+      showSnack(isOffline(e) ? offlineText : `Error: ${String((e as Error).message ?? e)}`, 4000, "red");
     } finally {
       if (alive.current) setProcessing(false);
     }
   };
 
-  const magensa = async (amount: number): Promise<boolean> => {
-    const o = p.session.currentOrder()!;
-    const named: JsonMap = { order_id: asText(o.uuid) };
-    if (detailsOf(o).some((l) => l.submitted !== true)) {
-      named.order = o;
-      const token = p.session.tokenFor(o.table_id);
-      if (token) named.table_token = token;
-    }
-    const charged = await chargeCard(p.storeId, amount, named);
-    if (!charged) return false;
-    const record = approvedCardPayment(charged.reply, charged.paymentId, amount, asText(o.uuid), new Date());
-    await p.session.recordPayment(record, await dailySeq(o));
-    return true;
+  // The card form's charge, then the order placed with it (the page's checks first).
+  const byCard = async (amount: number, place: () => Promise<void>, ready: () => Promise<boolean>) => {
+    const result = await payByCard({
+      session: p.session, storeId: p.storeId, amount, ready, place, alive: () => alive.current,
+      card: () => askCardFields(amount),
+    });
+    if (result === "placed" && alive.current) confirmed();
   };
 
-  const prepay = (amount: number) => run(async () => {
-    if (gateway === "magensa") {
-      if (!(await magensa(amount))) return;
-      if (await p.onPlaceOrder()) confirmed();
-      return;
-    }
-    const record = pendingHostedPayment(asText(p.session.currentOrder()?.uuid), amount, new Date());
-    await p.session.edit((o) => {
-      o.data.pay = listOf(o.data.pay).filter((x) => !(isMap(x) && x.gateway === "codepay" && String(x.status).toUpperCase() === "PENDING"));
-      o.data.pay.push(record);
-    });
-    if (!(await p.onPlaceOrder())) return;
-    if (await checkout(record.id, amount, true)) confirmed();
-  });
+  const prepay = (amount: number) => {
+    const tab = gateway === "magensa" ? null : openBlankTab();
+    return run(async () => {
+      if (gateway === "magensa") return byCard(amount, submitPaid, ready);
+      if (!(await ready())) return void tab?.close();
+      const record = pendingHostedPayment(asText(p.session.currentOrder()?.uuid), amount, new Date());
+      await p.session.edit((o) => {
+        o.data.pay = listOf(o.data.pay).filter((x) => !(isMap(x) && x.gateway === "codepay" && String(x.status).toUpperCase() === "PENDING"));
+        o.data.pay.push(record);
+      });
+      await submitPaid();
+      if (await checkout(record.id, amount, true, tab)) confirmed();
+    }, tab);
+  };
 
-  const payWithCard = (amount: number) => run(async () => {
-    // A check the store has closed takes no charge.
-    if (await p.session.isClosedAtStore()) throw new Error("the order is closed");
-    if (gateway === "magensa") {
-      if (!(await magensa(amount))) return;
-      await persistPaid();
-      return;
-    }
-    const id = pendingCodepayId(p.session.currentOrder() ?? {});
-    if (!id) throw new Error("No pending payment record found. Please contact support.");
-    if (await checkout(id, amount, false)) confirmed();
-  });
+  // Every line sent: the table must still be taking payment before any charge.
+  const stillOpen = async (): Promise<boolean> => {
+    if (!(await p.session.isClosedAtStore())) return true;
+    p.session.clearCurrentOrder();
+    showSnack("This order has been closed. Starting a new order.", 3000);
+    return false;
+  };
+
+  const payWithCard = (amount: number) => {
+    const tab = gateway === "magensa" ? null : openBlankTab();
+    return run(async () => {
+      if (gateway === "magensa") return byCard(amount, async () => void (await p.session.persistOrderUpdate()), stillOpen);
+      if (!(await stillOpen())) return void tab?.close();
+      const id = pendingCodepayId(p.session.currentOrder() ?? {});
+      if (!id) throw new Error("No pending payment record found. Please contact support.");
+      if (await checkout(id, amount, false, tab)) confirmed();
+    }, tab);
+  };
 
   const main = async () => {
     if (p.payBeforeOrder && p.creditPay && ccConfigured) await prepay(f.amountDue);
@@ -323,13 +347,7 @@ function TicketSummary(p: CartProps & { order: JsonMap | null }) {
 
   return (
     <div class="summary" data-testid="summary">
-      <div class="row"><span>{t("Subtotal")}</span><span>{money(f.subTotal)}</span></div>
-      {f.discount > 0 && <div class="row"><span>{t("Discount")}</span><span>-{money(f.discount)}</span></div>}
-      {f.fees.map((x) => <div class="row" key={x.label}><span>{x.label}</span><span>{money(x.amount)}</span></div>)}
-      {f.cdDollar > 0 && <div class="row"><span>{f.cdLabel}</span><span>{money(f.cdDollar)}</span></div>}
-      <div class="row"><span>{t("Tax")}</span><span>{money(f.tax)}</span></div>
-      {f.tip > 0 && <div class="row"><span>{t("Tip")}</span><span>{money(f.tip)}</span></div>}
-      <div class="row total"><span>{t("Total")}</span><span data-testid="total">{money(f.amountDue)}</span></div>
+      <FigureRows f={f} />
       {allowNote && (
         <textarea rows={2} placeholder={t("Add a note to your order")}
                   onInput={(e) => p.session.setCustomerInfo({ custMsg: (e.target as HTMLTextAreaElement).value })} />

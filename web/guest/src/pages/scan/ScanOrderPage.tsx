@@ -2,21 +2,31 @@
 // as an accordion, the cart in a bottom sheet (beside the menu from 900 px), the
 // one-time code before the first order, and "Send Order" round by round.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { guestAuth, menuChangedReasons } from "../../backend/guest_api";
+import { guestApi, guestAuth, isOffline, menuChangedReasons } from "../../backend/guest_api";
 import { t } from "../../l10n/l10n";
 import { catCountsForDraft, findSimpleDetailIdForItem, ItemCard, itemCountsForDraft, loadItemsForCategory, loadMenuCategories, MenuCategory } from "../../order/menu_data";
 import { changeDetailQty, findLine, insertFromMenu, setDetailSubPrice } from "../../order/order_edits";
 import type { GuestOrderSession } from "../../order/session";
-import type { StoreContext } from "../../order/store_context";
-import { detailsOf, JsonMap, listOf } from "../../order/types";
+import { demoStoreId, type StoreContext } from "../../order/store_context";
+import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
 import { asText, badge, money, safeFloat } from "../../util/money";
 import { useNotifier, useWidth } from "../common/hooks";
 import { Icon } from "../common/icons";
 import { closeAllModals, openModal } from "../common/modal";
+import { offlineText } from "../common/card_payment";
 import { OtpGate } from "../common/OtpGate";
 import { showSnack } from "../common/snack";
 import { CartPane, CartProps } from "./Cart";
 import { ItemEditor } from "./ItemEditor";
+
+// Where a hosted checkout returns: this table's page, with its link's token.
+export function scanReturnUrl(base: string, storeId: string, tableId: string | null, token: string): string {
+  const q = new URLSearchParams();
+  if (tableId) q.set("table", tableId);
+  if (tableId && token) q.set("token", token);
+  q.set("payment", "success");
+  return `${base.replace(/\/$/, "")}/scanorder/${encodeURIComponent(storeId)}?${q.toString()}`;
+}
 
 export function cartTotal(order: JsonMap | null): number {
   const o = order?.data?.order ?? {};
@@ -33,9 +43,12 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   const [phone, setPhone] = useState("");
   const [verified, setVerified] = useState(false);
   const [placing, setPlacing] = useState(false);
+  const [sendPending, setSendPending] = useState(false);
   const [loadingTable, setLoadingTable] = useState(!!tableId);
   const [menuOpen, setMenuOpen] = useState(false);
   const creation = useRef<Promise<string> | null>(null);
+  // The store's card gateway is a hosted checkout (not the card form).
+  const hostedGateway = useRef(false);
   const placingRef = useRef(false);
 
   const menu = ctx.menu;
@@ -66,8 +79,23 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
   };
 
   useEffect(() => {
+    if (ctx.storeId === demoStoreId) return;
+    guestApi.gatewayInfo(ctx.storeId)
+      .then((r) => void (hostedGateway.current = isMap(r) && r.cc_gateway_configured === true && (asText(r.payment_gateway) || "magensa") !== "magensa"))
+      .catch(() => undefined);
+  }, [ctx.storeId]);
+
+  // A table's orders need the token its code carries; a link without one (and none kept
+  // in this browser for the table) is said at once, not after the cart and the code.
+  const linkInvalid = !!tableId && !tableToken && !session.tokenFor(tableId);
+
+  useEffect(() => {
     void restore();
     if (tableId && tableToken) session.setTableToken(tableId, tableToken);
+    if (linkInvalid) {
+      setLoadingTable(false);
+      return;
+    }
     if (!tableId) {
       session.load();
       session.notify();
@@ -149,33 +177,60 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     return true;
   };
 
-  const placeOrder = async (): Promise<boolean> => {
-    if (!session.currentOrder() || placingRef.current) return false;
+  // Everything the order needs before it is placed or paid for: the store open, the
+  // code, the phone the store asks for, and a table whose order the store has not closed.
+  const readyToPlace = async (): Promise<boolean> => {
+    if (!session.currentOrder()) return false;
     if (!settingOpen) {
       closed();
       return false;
     }
     if (!(await ensureVerified())) return false;
     if (ctx.getSetting<unknown>("require_phone", false) === true && !phone && !(await promptPhone())) return false;
+    if (tableId && session.submittedItemCount() > 0 && !(await session.isCurrentOrderOpen())) {
+      session.clearCurrentOrder();
+      showSnack("This order has been closed. Starting a new order.", 3000);
+      return false;
+    }
+    return true;
+  };
+
+  // Sends the new lines; throws the backend's refusal. A hosted-checkout record goes with
+  // them only where the store's card gateway is a hosted checkout.
+  const submit = async (): Promise<void> => {
+    if (phone) session.setCustomerInfo({ phone });
+    const withCard = pay.creditPay && !pay.payBeforeOrder && hostedGateway.current;
+    if (!(await session.submitOrder(withCard))) {
+      // Every line sent already, with a charge the backend has not taken: the order is
+      // sent again as it stands.
+      const held = session.currentOrder();
+      if (!held || !session.hasUnplacedCharge(asText(held.uuid)) || !(await session.persistOrderUpdate()))
+        throw new Error("Could not submit order");
+    }
+    ctx.refreshSettings();
+    showSnack("Order placed successfully", 2000);
+  };
+
+  const failed = (e: unknown) => {
+    const reason = String((e as Error).message ?? e);
+    // The menu changed under the guest: show the store's menu as it is now.
+    if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
+    showSnack(isOffline(e) ? offlineText : `Failed to place order: ${reason}`, 3000, "red");
+  };
+
+  // A send without a connection: the lines' ids make a resend safe, so it goes again
+  // once the phone is back online.
+  const sendNow = async (): Promise<boolean> => {
     placingRef.current = true;
     setPlacing(true);
     try {
-      if (tableId && session.submittedItemCount() > 0 && !(await session.isCurrentOrderOpen())) {
-        session.clearCurrentOrder();
-        showSnack("This order has been closed. Starting a new order.", 3000);
-        return false;
-      }
-      if (phone) session.setCustomerInfo({ phone });
-      const withCard = pay.creditPay && !pay.payBeforeOrder;
-      if (!(await session.submitOrder(withCard))) throw new Error("Could not submit order");
-      ctx.refreshSettings();
-      showSnack("Order placed successfully", 2000);
+      await submit();
+      setSendPending(false);
       return true;
     } catch (e) {
-      const reason = String((e as Error).message ?? e);
-      // The menu changed under the guest: show the store's menu as it is now.
-      if (menuChangedReasons.includes(reason)) ctx.refreshSettings();
-      showSnack(`Failed to place order: ${reason}`, 3000, "red");
+      if (isOffline(e)) setSendPending(true);
+      else setSendPending(false);
+      failed(e);
       return false;
     } finally {
       placingRef.current = false;
@@ -183,11 +238,31 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
     }
   };
 
+  const placeOrder = async (): Promise<boolean> => {
+    if (!session.currentOrder() || placingRef.current) return false;
+    if (!(await readyToPlace())) return false;
+    return sendNow();
+  };
+
+  useEffect(() => {
+    if (!sendPending) return;
+    const again = () => {
+      if (!placingRef.current && session.currentOrder()) void sendNow();
+    };
+    window.addEventListener("online", again);
+    const timer = setInterval(again, 10000);
+    return () => {
+      window.removeEventListener("online", again);
+      clearInterval(timer);
+    };
+  }, [sendPending]);
+
   const cartProps: CartProps = {
     session, source: "scanorder", storeId: ctx.storeId, orderId, creating: creation.current !== null, phoneLast4: phone.replace(/\D/g, "").slice(-4),
     isPlacing: placing, useLan2, onClear: async () => session.clearCurrentOrder(), onPlaceOrder: placeOrder,
+    onReady: readyToPlace, onSubmitPaid: submit,
     onChangeQty: changeQty, onEditItem: (id) => void openEditor(id), ...pay,
-    returnUrl: `${(asText(ctx.getSetting("site_url", "")) || window.location.origin).replace(/\/$/, "")}/scanorder/${ctx.storeId}?payment=success`,
+    returnUrl: scanReturnUrl(asText(ctx.getSetting("site_url", "")) || window.location.origin, ctx.storeId, tableId, tableToken || session.tokenFor(tableId)),
   };
 
   const toggleCart = () => {
@@ -233,12 +308,17 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
           </div>
         )}
       </header>
+      {sendPending && (
+        <div class="banner" data-testid="send-pending"><Icon name="info" /> {t("No connection: we'll send your order when you're back online")}</div>
+      )}
       {!settingOpen && (
         <div class="banner"><Icon name="info" /> {t("Ordering is currently not available. You can still browse the menu.")}</div>
       )}
       <div class="main-row">
         <main class="menu-area">
-          {loadingTable ? (
+          {linkInvalid ? (
+            <div class="center" data-testid="table-link-invalid"><Icon name="info" /><p>{t("This table's link is not valid: scan the table's code again")}</p></div>
+          ) : loadingTable ? (
             <div class="center"><div class="spinner" /><p>{`Loading order for table ${tableId}...`}</p></div>
           ) : cats && cats.categories.length ? (
             <AccordionMenu menu={menu!} categories={cats.categories} order={order} useLan2={useLan2} compact={narrow}
@@ -251,7 +331,7 @@ export function ScanOrderPage({ ctx, session, tableId, tableToken }: { ctx: Stor
       </div>
       {!wide && lineCount > 0 && (
         <button class="bottom-bar" onClick={toggleCart} data-testid="bottom-bar">
-          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(cartTotal(order))}`}</span>
+          <span>{`${lineCount} ${lineCount === 1 ? "Item" : "Items"} | ${money(session.quoteFor(order)?.amountDue ?? cartTotal(order))}`}</span>
           <span style={{ display: "flex", alignItems: "center", gap: "6px" }}>{t("View Cart")} <Icon name="cart" size={20} /></span>
         </button>
       )}

@@ -7,7 +7,7 @@ import { canPayTip, filterCustomAmount, payTipLabel, presetTiles, tipAmount } fr
 import { isMap } from "../../order/types";
 import { newPaymentId } from "../../util/ids";
 import { asText, fixed2, safeFloat } from "../../util/money";
-import { CardFields, CardFieldsForm, cardErrors, emptyCard, showHostedCheckout } from "../common/payments";
+import { CardFields, CardFieldsForm, cardErrors, emptyCard, openBlankTab, showHostedCheckout } from "../common/payments";
 
 export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: string; seq: string }) {
   const [loading, setLoading] = useState(true);
@@ -62,6 +62,8 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
 
   const pay = async () => {
     if (paying || !canPay) return;
+    // The hosted checkout's window opens inside this tap, or a phone blocks it.
+    const tab = isMagensa ? null : openBlankTab();
     setPaying(true);
     setPayError(null);
     try {
@@ -76,8 +78,10 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       }
       body.return_url = `${window.location.origin}/tip/${storeId}?order_id=${orderId}&seq=${seq}&status=success`;
       const r = await guestApi.tipCheckout(body);
-      if (!alive.current) return;
+      if (!alive.current) return void tab?.close();
       const data = r.data;
+      const ok2xx = r.status === 200 && !!data && data.success === true && (isMagensa || !!asText(data.checkout_url));
+      if (!ok2xx) tab?.close();
       if (r.status < 200 || r.status > 299) {
         setPayError(`Error: ${asText(data?.error) || `status ${r.status}`}`);
         return;
@@ -99,11 +103,12 @@ export function TipPage({ storeId, orderId, seq }: { storeId: string; orderId: s
       const ok = await showHostedCheckout(url, async () => {
         const s = await guestApi.tipPaymentStatus(paymentId);
         return s === null || s === undefined ? null : asText(s);
-      }, false);
+      }, false, tab);
       if (!alive.current) return;
       setPaid(ok);
       if (!ok) setPayError("Payment cancelled");
     } catch (e) {
+      tab?.close();
       setPayError(`Error: ${String((e as Error).message ?? e)}`);
     } finally {
       if (alive.current) setPaying(false);

@@ -1,0 +1,171 @@
+// The guest's card payment on both pages (the table's cart and the online checkout):
+// the page's readiness first, then one charge, then the order placed. The charge's
+// payment id is kept before the call and used again until an answer comes, so a lost
+// reply never becomes a second charge; an order that holds an approved charge is only
+// placed again, never charged again.
+import { guestApi, isOffline } from "../../backend/guest_api";
+import { t } from "../../l10n/l10n";
+import type { GuestOrderSession } from "../../order/session";
+import { detailsOf, isMap, JsonMap, listOf } from "../../order/types";
+import { businessDate, newPaymentId } from "../../util/ids";
+import { asText, safeFloat } from "../../util/money";
+import { amountDueOf } from "../../order/quote";
+import { approvedCardPayment, CardFields, confirmNewTotal } from "./payments";
+import { showSnack } from "./snack";
+
+export const offlineText = "No connection: we'll send your order when you're back online";
+// The backend's refusals after which the order cannot be placed as it stands.
+const unplaceable = ["the order is closed", "the store is not taking orders now"];
+const alreadyCharged = "this payment was already charged";
+
+export interface CardPaymentPlan {
+  session: GuestOrderSession;
+  storeId: string;
+  // What the charge is for: the amount the page shows.
+  amount: number;
+  // The page's own checks before any charge (the code, the phone, the store open, the
+  // table still taking payment); false stops with nothing charged.
+  ready: () => Promise<boolean>;
+  // The card: the card form (table page) or the fields typed in the step (online);
+  // null when the guest cancelled.
+  card: () => Promise<CardFields | null>;
+  // Places (or sends again) the order holding the approved charge; throws the refusal.
+  place: () => Promise<void>;
+  // False once the page that started the payment has gone.
+  alive: () => boolean;
+  // Waits between placing attempts after a lost connection (tests shorten it).
+  backoffMs?: number[];
+}
+
+export type CardPaymentResult = "placed" | "stopped" | "unplaced";
+
+function reasonOf(e: unknown): string {
+  return String((e as Error)?.message ?? e);
+}
+
+// The guest daily number of the order, asked for when the order has none yet.
+export async function guestDailySeq(session: GuestOrderSession, storeId: string): Promise<number | null> {
+  const o = session.currentOrder();
+  if (typeof o?.daily_seq === "number" && o.daily_seq !== -1) return o.daily_seq;
+  try {
+    const date = businessDate(new Date(), session.ctx.getSetting("day_start", "04:00"));
+    const source = asText(o?.source) || "scanorder";
+    const r = await guestApi.nextDailySeq(storeId, `${date}:${source}`, source === "scanorder" ? 100 : source === "onlineorder" ? 600 : 1);
+    return typeof r === "number" ? Math.trunc(r) : null;
+  } catch (e) {
+    console.warn("Could not generate daily_seq: " + String(e));
+    return null;
+  }
+}
+
+// The charge of the current order. The approved record is written into the order; a
+// decline, a refusal or a lost connection is said and the result is false.
+async function charge(plan: CardPaymentPlan, card: CardFields, amount: number): Promise<boolean | { amountDue: number }> {
+  const { session } = plan;
+  const o = session.currentOrder();
+  if (!o) return false;
+  const uuid = asText(o.uuid);
+  const named: JsonMap = { order_id: uuid };
+  // The backend prices lines it does not hold yet from the order itself.
+  if (detailsOf(o).some((l) => l.submitted !== true)) named.order = o;
+  // The table's token lets any guest at the table pay its order.
+  const token = session.tokenFor(o.table_id);
+  if (token) named.table_token = token;
+  const paymentId = session.chargeAttemptId(uuid, newPaymentId);
+  let r;
+  try {
+    r = await guestApi.magensaCheckout({ store_id: plan.storeId, amount, payment_id: paymentId, ...named, ...card });
+  } catch (e) {
+    // No answer: the charge may have happened; the same payment id is used again.
+    showSnack(isOffline(e) ? offlineText : `Payment failed: ${reasonOf(e)}`, 4000, "red");
+    return false;
+  }
+  const body = r.data ?? {};
+  const approved = r.status === 200 && body.success === true && body.approved === true;
+  // The reply of this very attempt was lost before: the backend holds its one charge.
+  const chargedBefore = r.status === 409 && asText(body.error) === alreadyCharged;
+  if (!approved && !chargedBefore) {
+    session.endChargeAttempt(uuid);
+    // The backend's total is another than the one charged: the guest confirms the new one.
+    const due = r.status === 409 ? amountDueOf(body) : null;
+    if (due !== null) return { amountDue: due };
+    const error = asText(body.error);
+    if (r.status === 200 && body.success === true) showSnack(`Declined: ${asText(body.message) || t("Payment declined")}`, 4000, "red");
+    else if (r.status === 200) showSnack(error || "Payment processing failed", 4000, "red");
+    else showSnack(error || "Payment failed", 4000, "red");
+    return false;
+  }
+  const reply = approved ? body : { customer_transaction_id: paymentId };
+  const record = approvedCardPayment(reply, paymentId, amount, uuid, new Date());
+  await session.recordPayment(record, await guestDailySeq(session, plan.storeId));
+  session.setUnplacedCharge(uuid, asText(record.id));
+  session.endChargeAttempt(uuid);
+  return true;
+}
+
+// Places the paid order; a lost connection is retried with growing waits while the page
+// lives. An order the store can no longer take is reported with its charge, so the store
+// refunds it, and stays in the guest's history with its approval.
+async function placePaid(plan: CardPaymentPlan): Promise<CardPaymentResult> {
+  const waits = plan.backoffMs ?? [1000, 2000, 4000, 8000, 15000, 30000];
+  for (let attempt = 0; ; ++attempt) {
+    const uuid = asText(plan.session.currentOrder()?.uuid);
+    try {
+      await plan.place();
+      plan.session.setUnplacedCharge(uuid, null);
+      return "placed";
+    } catch (e) {
+      const reason = reasonOf(e);
+      if (unplaceable.includes(reason)) {
+        await reportUnplaced(plan.session);
+        plan.session.setUnplacedCharge(uuid, null);
+        plan.session.clearCurrentOrder();
+        showSnack("The order was closed before your payment reached it: the payment will be refunded at the counter.", 6000, "red");
+        return "unplaced";
+      }
+      if (!isOffline(e)) throw e;
+      if (attempt === 0) showSnack(offlineText, 4000, "red");
+      if (!plan.alive() || attempt >= waits.length) return "stopped";
+      await new Promise((r) => setTimeout(r, waits[attempt]));
+      if (!plan.alive()) return "stopped";
+    }
+  }
+}
+
+async function reportUnplaced(session: GuestOrderSession): Promise<void> {
+  const o = session.currentOrder();
+  const approved = listOf(o?.data?.pay).filter((x) => isMap(x) && String(x.status).toUpperCase() === "APPROVED" && x.gateway === "magensa");
+  for (const p of approved) await guestApi.reportChargeUnplaced(asText(p.id), asText(o?.uuid)).catch(() => false);
+}
+
+const cents = (v: number) => Math.round(v * 100);
+
+export async function payByCard(plan: CardPaymentPlan): Promise<CardPaymentResult> {
+  if (!(await plan.ready()) || !plan.alive()) return "stopped";
+  if (!plan.session.hasUnplacedCharge(asText(plan.session.currentOrder()?.uuid))) {
+    const card = await plan.card();
+    if (!card || !plan.alive()) return "stopped";
+    // The charge is for the backend's figure as it stands now.
+    let amount = plan.amount;
+    const quote = await plan.session.quoteNow();
+    if (quote && cents(quote.amountDue) !== cents(amount)) {
+      if (!(await confirmNewTotal(quote.amountDue, quote.grandTotal, quote.paid))) return "stopped";
+      amount = quote.amountDue;
+    }
+    for (;;) {
+      const r = await charge(plan, card, amount);
+      if (r === true) break;
+      if (r === false || !plan.alive()) return "stopped";
+      const q = await plan.session.quoteNow();
+      if (!(await confirmNewTotal(r.amountDue, q?.grandTotal ?? null, q?.paid ?? 0))) return "stopped";
+      amount = r.amountDue;
+    }
+  }
+  if (!plan.alive()) return "stopped";
+  return placePaid(plan);
+}
+
+// The amount a charge is for: the backend's where it holds every line, else the page's.
+export function chargeAmount(session: GuestOrderSession, shown: number): number {
+  return session.backendAmountDue(session.currentOrder()) ?? safeFloat(shown);
+}
