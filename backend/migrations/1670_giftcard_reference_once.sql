@@ -26,7 +26,9 @@ DECLARE
   v_after numeric(12, 2);
   v_tx uuid;
 BEGIN
-  IF NOT app_public.is_org_member(p_org_id) AND auth.role() IS DISTINCT FROM 'service_role' THEN
+  -- Money moves at a store, by the people who work there.
+  IF NOT (app_public.is_org_member(p_org_id) AND app_public.is_store_member(p_store_id))
+     AND auth.role() IS DISTINCT FROM 'service_role' THEN
     RAISE EXCEPTION 'not a member of this organisation' USING ERRCODE = '42501';
   END IF;
   IF v_type NOT IN ('ACTIVATE', 'RELOAD', 'REDEEM', 'BALANCE', 'VOID', 'ADJUST') THEN
