@@ -235,6 +235,14 @@ class GuestSiteEndToEnd : public events_test::BackendTest {
                                              {"amount", rows[0]["a"]},
                                              {"notices", notices[0]["n"]}}
                                             .dump()));
+        } else if (command == "sweep") {
+          // A quarter of an hour later: the order's charge is older than the backend's
+          // window, and the backend's sweep runs.
+          harness().query("UPDATE app_public.online_card_charges SET created_at = now() - interval '16 minutes' "
+                          "WHERE order_uuid = $1",
+                          {arg});
+          harness().query("SELECT app_public.sweep_unplaced_guest_charges()");
+          answer("ok");
         } else if (command == "close-order") {
           // The station closes the check (as a counter payment would).
           harness().query("UPDATE app_public.order_tb SET status = 'CLOSED' WHERE id = $1", {arg});

@@ -63,6 +63,11 @@ try {
   await givePhone(page, "5550004444");
   await payInCardForm(page);
   await snackSays(page, "The order was closed before your payment reached it");
+  // The order never reached the backend, so the store hears of the charge from the
+  // backend's sweep, not from the page's report of a fresh charge.
+  const early = await askJson(`charges ${second}`);
+  check(early.count === 1 && early.placed === 0 && early.notices === 0, `a fresh charge is not a notice yet (${JSON.stringify(early)})`);
+  await ask(`sweep ${second}`);
   const told = await askJson(`charges ${second}`);
   check(told.count === 1 && told.placed === 0 && told.notices === 1, `one charge and one notice to the store (${JSON.stringify(told)})`);
   check((await askJson("orders")).count === 1, "the switched-off store took no order");
