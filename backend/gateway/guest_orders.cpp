@@ -109,11 +109,13 @@ std::optional<std::string> boundedText(const Json& v, std::size_t max, std::stri
 // A line's choices: which line, which item and size, which modifiers how often, how many,
 // the guest's note, and the price the guest was shown (checked, never taken).
 std::string readLine(const Json& sent, GuestRequest& req) {
-  if (!sent.is_object()) return {};
+  // A line that cannot be read is refused, never skipped: the guest would pay for less
+  // than the cart shows.
+  if (!sent.is_object()) return kBadRequest;
   std::string problem;
   const std::optional<std::string> id = boundedText(at(sent, "id"), 64, problem);
   if (!problem.empty()) return problem;
-  if (!id || id->empty()) return {};
+  if (!id || id->empty()) return kBadRequest;
   Json line = Json::object();
   line["id"] = *id;
   for (const char* key : {"item_id", "cat_id", "sub_price_id"}) {
@@ -370,11 +372,10 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   order["data"]["settings"] = orderSettings(t.fees, t.workflow);
   order["ui_flags"] = Json{{"insert_item", at(t.workflow, "insert_item") == Json(true)},
                            {"group_items", at(t.workflow, "group_items") == Json(true)}};
-  Json& customer = order["data"]["customer"];
-  customer["name"] = req.name;
-  customer["phone"] = req.phone;
-  customer["email"] = req.email;
-  customer["cust_msg"] = req.note;
+  // Adding a key to an ordered map moves the values in it: each level is looked up again.
+  for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"name", req.name},
+                                   {"phone", req.phone}, {"email", req.email}, {"cust_msg", req.note}})
+    order["data"]["customer"][key] = value;
 
   const std::string local = localTimeText(now);
   order["service_time"] = local;
@@ -389,7 +390,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   }
   order["source"] = "onlineorder";
   order["type"] = "online";
-  const std::string kind = req.kind.empty() ? "pickup" : req.kind;
+  const std::string& kind = req.kind;
   if ((kind != "pickup" && kind != "delivery") ||
       !settingOn(t.settings, kind == "pickup" ? "online_pickup_enabled" : "online_delivery_enabled", true))
     return kKindNotOffered;
@@ -404,7 +405,7 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   std::string fee = "0.00";
   if (kind == "delivery") {
     if (std::string problem = deliveryFee(t.settings, req.address, fee); !problem.empty()) return problem;
-    for (const char* key : {"addr1", "addr2", "city", "state", "zip"}) customer[key] = req.address[key];
+    for (const char* key : {"addr1", "addr2", "city", "state", "zip"}) order["data"]["customer"][key] = req.address[key];
   }
   // The web draft's rows: the published online fees and cash discount, the kind's
   // delivery fee and the fixed online fee.
@@ -412,7 +413,8 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   if (onlineFees.is_array()) {
     Json& rows = order["data"]["order"]["fee"]["data"];
     if (!rows.is_object()) rows = Json::object();
-    for (const auto& [key, row] : guest_order::acceptedOnlineFees(onlineFees).items()) rows[key] = row;
+    const Json accepted = guest_order::acceptedOnlineFees(onlineFees);
+    for (const auto& [key, row] : accepted.items()) rows[key] = row;
   }
   guest_order::applyCashDiscount(order, at(t.settings, "online_cd"));
   guest_order::applyOrderKind(order, kind, fee, t.settings.contains("online_fee") ? t.settings["online_fee"] : Json());
@@ -497,7 +499,6 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     if (!order["data"]["details"].is_array()) order["data"]["details"] = Json::array();
     if (!order["data"]["pay"].is_array()) order["data"]["pay"] = Json::array();
   }
-  Json& details = order["data"]["details"];
   out.fresh.insert(t.newLines.begin(), t.newLines.end());
   // A later guest's note goes with the lines of that round, to the kitchen.
   std::string noteId;
@@ -511,10 +512,10 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     note["submitted"] = true;
     note["submitted_at"] = localTimeText(now);
     noteId = note["id"].get<std::string>();
-    details.push_back(std::move(note));
+    order["data"]["details"].push_back(std::move(note));
   }
   for (const Json& line : req.lines)
-    if (out.fresh.count(line["id"].get<std::string>())) details.push_back(line);
+    if (out.fresh.count(line["id"].get<std::string>())) order["data"]["details"].push_back(line);
   if (std::string problem = guest_order::priceGuestOrder(order, t.newLines, t.menu, now); !problem.empty()) {
     out.refused = refusal(problem);
     return out;
@@ -522,7 +523,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   if (!noteId.empty()) out.fresh.insert(noteId);
   // Lines of a hosted checkout still open wait for it: never cooked unpaid.
   const bool hold = req.status == "pending_payment";
-  for (Json& line : details) {
+  for (Json& line : order["data"]["details"]) {
     if (!line.is_object() || !out.fresh.count(textOf(at(line, "id")))) continue;
     line["uuid"] = line["id"];
     line["submitted"] = true;
@@ -551,7 +552,7 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   const bool payFirst = req.web ? at(t.settings, "cash_pay") == Json(false)
                                 : at(t.settings, "pay_before_order") == Json(true) &&
                                       settingOn(t.settings, "credit_pay", true);
-  if (purpose != Purpose::charge && payFirst && req.status == "submitted" && !out.fresh.empty() &&
+  if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);
   return out;

@@ -48,9 +48,10 @@ bool guestPricingHas(const std::vector<std::string>& ids, const std::string& id)
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// A count the guest sent: a whole number from 1 up; none for anything else.
-std::optional<std::int64_t> guestCount(const Json& raw) {
-  if (raw.is_null()) return 1;
+// A count the guest sent: a whole number from 1 to 99; none for anything else. A
+// modifier without a count is one; a line says how many.
+std::optional<std::int64_t> guestCount(const Json& raw, bool required = false) {
+  if (raw.is_null()) return required ? std::nullopt : std::optional<std::int64_t>(1);
   std::optional<std::int64_t> n;
   if (raw.is_number_integer()) {
     n = raw.get<std::int64_t>();
@@ -118,7 +119,7 @@ std::string rebuildLine(const Json& sent, const PublishedMenu& menu, const Json&
   const std::string itemId = guestPricingText(guestPricingAt(sent, "item_id"));
   const std::string catId = menu.category(guestPricingText(guestPricingAt(sent, "cat_id")), itemId);
   if (catId.empty()) return kNotOnMenu;
-  const std::optional<std::int64_t> count = guestCount(guestPricingAt(sent, "count"));
+  const std::optional<std::int64_t> count = guestCount(guestPricingAt(sent, "count"), true);
   if (!count) return kOverLimit;
 
   const std::string orderId = guestPricingText(guestPricingAt(order, "uuid"));
