@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <map>
 #include <set>
 
 #include "app/domain/orders/guest_order_pricing.h"
@@ -89,6 +90,8 @@ struct GuestRequest {
   std::optional<long long> tipCents;
   std::string name, phone, email, note;
   std::vector<std::string> chargeIds, pendingIds;
+  // What the device says a card record holds: checked against the charge, never taken.
+  std::map<std::string, std::vector<long long>> namedCents;
 };
 
 // A bounded text of the request: none when absent, the refusal when not text or too long.
@@ -224,6 +227,9 @@ std::string readRequest(const Json& args, GuestRequest& req) {
       if (id.empty() || id.size() > 64) return "a payment record is not accepted from a guest";
       const bool pending = textOf(at(p, "kind")) == "codepay_hosted" && upper(textOf(at(p, "status"))) == "PENDING";
       (pending ? req.pendingIds : req.chargeIds).push_back(id);
+      if (!pending)
+        for (const char* key : {"amount", "total"})
+          if (p.contains(key) && !p[key].is_null()) req.namedCents[id].push_back(recordMoneyToCents(p[key]));
     }
   } else if (!pays.is_null()) {
     return "a payment record is not accepted from a guest";
@@ -535,7 +541,17 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
     }
   }
   if (req.tipCents) guest_order::applyTip(order, centsToMoneyText(*req.tipCents));
-  for (const Json& charge : t.charges) order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, now));
+  for (const Json& charge : t.charges) {
+    // A device that names another amount than the charge's is confused or forging.
+    const auto named = req.namedCents.find(textOf(at(charge, "id")));
+    if (named != req.namedCents.end())
+      for (long long cents : named->second)
+        if (cents != recordMoneyToCents(at(charge, "amount"))) {
+          out.refused = postgrestError(403, "42501", "a payment record is not accepted from a guest");
+          return out;
+        }
+    order["data"]["pay"].push_back(chargeRecord(req.uuid, charge, now));
+  }
   for (const Json& id : t.pending) order["data"]["pay"].push_back(pendingRecord(req.uuid, id.get<std::string>(), now));
   if (!out.fresh.empty()) {
     order["status"] = req.status;

@@ -326,10 +326,11 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
   struct Case {
     const char* key;
     Json forged;
+    bool refused;  // a record naming another amount than its charge
   };
-  const std::vector<Case> cases = {{"tip", "50.00"},     {"method", "CASH"},  {"cd", "5.00"},
-                                   {"total", "100.00"},  {"action", "REFUND"}, {"amount", "100.00"},
-                                   {"last4", "9999"},    {"status", "VOIDED"}, {"kind", "cash"}};
+  const std::vector<Case> cases = {{"tip", "50.00", false},     {"method", "CASH", false},  {"cd", "5.00", false},
+                                   {"total", "100.00", true},   {"action", "REFUND", false}, {"amount", "100.00", true},
+                                   {"last4", "9999", false},    {"status", "VOIDED", false}, {"kind", "cash", false}};
   for (const Case& c : cases) {
     Json args = request(std::nullopt, "pickup", {ramen()});
     const std::string uuid = args["p_uuid"].get<std::string>();
@@ -345,6 +346,11 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
     record[c.key] = c.forged;
     args["p_data"]["data"]["pay"].push_back(record);
     const bt::Reply placed = submit(args);
+    if (c.refused) {
+      EXPECT_EQ(placed.status, 403) << c.key << ": " << placed.body.toStdString();
+      EXPECT_TRUE(stationRow(uuid).is_null()) << c.key << ": nothing written";
+      continue;
+    }
     ASSERT_EQ(placed.status, 200) << c.key << ": " << placed.body.toStdString();
     EXPECT_EQ(placed.json()["amount_due"], "0.00") << c.key;
     const Json row = stationRow(uuid);
