@@ -19,14 +19,16 @@ CREATE TABLE app_public.guest_submit_rounds (
 CREATE INDEX guest_submit_rounds_order ON app_public.guest_submit_rounds (order_uuid, at);
 CREATE INDEX guest_submit_rounds_table ON app_public.guest_submit_rounds (store_id, table_id, at);
 CREATE INDEX guest_submit_rounds_caller ON app_public.guest_submit_rounds (caller, at);
+CREATE INDEX guest_submit_rounds_at ON app_public.guest_submit_rounds (at);
+CREATE INDEX guest_submit_rounds_store ON app_public.guest_submit_rounds (store_id, at) WHERE caller IS NULL;
 ALTER TABLE app_public.guest_submit_rounds ENABLE ROW LEVEL SECURITY;
 REVOKE ALL ON app_public.guest_submit_rounds FROM anon, authenticated;
 GRANT ALL ON app_public.guest_submit_rounds TO service_role;
 
--- How many rounds a window takes: per order, per table, per signed-in caller, and new
--- orders per caller (a caller without a sign-in counts per store).
+-- How many rounds a window takes: per order, per table, per signed-in caller, new orders
+-- per signed-in caller, and new orders of callers without a sign-in per store.
 CREATE TABLE app_public.guest_submit_limits (
-  name text PRIMARY KEY CHECK (name IN ('order', 'table', 'caller', 'new_orders')),
+  name text PRIMARY KEY CHECK (name IN ('order', 'table', 'caller', 'new_orders', 'anonymous_new_orders')),
   max_rounds integer NOT NULL CHECK (max_rounds > 0),
   per_seconds integer NOT NULL CHECK (per_seconds > 0)
 );
@@ -34,7 +36,8 @@ ALTER TABLE app_public.guest_submit_limits ENABLE ROW LEVEL SECURITY;
 REVOKE ALL ON app_public.guest_submit_limits FROM anon, authenticated;
 GRANT ALL ON app_public.guest_submit_limits TO service_role;
 INSERT INTO app_public.guest_submit_limits (name, max_rounds, per_seconds) VALUES
-  ('order', 6, 60), ('table', 12, 60), ('caller', 10, 60), ('new_orders', 6, 3600);
+  ('order', 6, 60), ('table', 12, 60), ('caller', 10, 60), ('new_orders', 10, 3600),
+  ('anonymous_new_orders', 60, 3600);
 
 -- Whether the caller may read one guest order: its owner (a signed-in caller), a holder
 -- of its table's token or of its secret, or a member of its store. Never null.
@@ -205,14 +208,22 @@ BEGIN
             AND r.at > now() - make_interval(secs => v_limit.per_seconds)) >= v_limit.max_rounds)
        OR (v_limit.name = 'caller' AND p_uid IS NOT NULL AND (SELECT count(*) FROM app_public.guest_submit_rounds r
           WHERE r.caller = p_uid AND r.at > now() - make_interval(secs => v_limit.per_seconds)) >= v_limit.max_rounds)
-       OR (v_limit.name = 'new_orders' AND v_base IS NULL AND (SELECT count(*) FROM app_public.guest_submit_rounds r
-          WHERE r.new_order AND r.caller IS NOT DISTINCT FROM p_uid AND (p_uid IS NOT NULL OR r.store_id = v_store)
+       OR (v_limit.name = 'new_orders' AND v_base IS NULL AND p_uid IS NOT NULL AND (SELECT count(*)
+          FROM app_public.guest_submit_rounds r WHERE r.new_order AND r.caller = p_uid
+            AND r.at > now() - make_interval(secs => v_limit.per_seconds)) >= v_limit.max_rounds)
+       OR (v_limit.name = 'anonymous_new_orders' AND v_base IS NULL AND p_uid IS NULL AND (SELECT count(*)
+          FROM app_public.guest_submit_rounds r WHERE r.new_order AND r.caller IS NULL AND r.store_id = v_store
             AND r.at > now() - make_interval(secs => v_limit.per_seconds)) >= v_limit.max_rounds) THEN
       RAISE EXCEPTION 'Please wait a moment before sending again' USING ERRCODE = 'PT429';
     END IF;
   END LOOP;
   INSERT INTO app_public.guest_submit_rounds (store_id, order_uuid, table_id, caller, new_order)
   VALUES (v_store, p_uuid, v_table, p_uid, v_base IS NULL);
+  -- Rounds past every window go, a few at a time.
+  DELETE FROM app_public.guest_submit_rounds WHERE ctid IN (
+    SELECT ctid FROM app_public.guest_submit_rounds
+    WHERE at < now() - make_interval(secs => (SELECT max(per_seconds) FROM app_public.guest_submit_limits))
+    LIMIT 20);
 
   SELECT s.payload #> '{data,data}' INTO v_fees FROM app_public.store_settings s
   WHERE s.store_id = v_store AND s.id = 'fees';
