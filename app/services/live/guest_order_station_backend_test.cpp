@@ -1,15 +1,26 @@
-// The backend's price of a guest's lines beside the station's own order of the same
-// lines: the real OrderSession, with the store's fee and workflow documents and the
-// published menu, and the real gateway's quote, for the store's pricing switches.
+// The backend's guest orders beside a station: the backend's price of a guest's lines
+// against the station's own order of the same lines (the real OrderSession, with the
+// store's fee and workflow documents and the published menu, and the real gateway's
+// quote), and a hosted checkout's lines reaching the station's kitchen printer only once
+// the checkout is approved.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUuid>
 
 #include "app/domain/orders/order_temp.h"
 #include "app/platform/await_task_for_test.h"
 #include "app/platform/local_box.h"
+#include "app/services/events/store_events_service.h"
 #include "app/services/events/test/backend_fixture.h"
+#include "app/services/kitchen/auto_kitchen_service.h"
+#include "app/services/kitchen/test/printers_fixture.h"
+#include "app/services/live/live_order_coordinator.h"
+#include "app/services/live/online_order_handler.h"
+#include "app/services/print_jobs/test/loopback_printer.h"
+#include "app/state/printers_settings_session.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
 
@@ -29,6 +40,7 @@ Json stationMenu() {
                   {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea"}}}},
                   {"ramen",
                    {{"name", "Ramen"},
+                    {"printer", {{"kitchen", {"Grill"}}}},
                     {"prices", {{"unit_price", {{"price", "7.25"}}}}},
                     {"modifier", {{"popup", {{"enable", true}, {"data", {"top"}}}}}}}},
                   {"tea",
@@ -51,7 +63,7 @@ Json demoFees() {
               {"price_roundup", false}, {"enable_cd", false},        {"dinein_grat", 0.0}};
 }
 
-class GuestOrderStationPrice : public events_test::BackendTest {
+class GuestOrderStation : public events_test::BackendTest {
  protected:
   void SetUp() override {
     BackendTest::SetUp();
@@ -89,7 +101,7 @@ class GuestOrderStationPrice : public events_test::BackendTest {
   QString storeId;
 };
 
-TEST_F(GuestOrderStationPrice, TheBackendsTotalOfALineSetIsTheStationsOwn) {
+TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
   struct Template {
     const char* name;
     Json fees;
@@ -169,6 +181,88 @@ TEST_F(GuestOrderStationPrice, TheBackendsTotalOfALineSetIsTheStationsOwn) {
     EXPECT_EQ(quoted["tax"], stationOrder["data"]["order"]["tax"]["total"]) << t.name;
     station.dispose();
   }
+}
+
+TEST_F(GuestOrderStation, AHostedCheckoutsLinesReachTheKitchenOnlyOnceApproved) {
+  documents(demoFees(), Json{{"day_start", "04:00"}});
+  using kestrio::testing::LoopbackPrinter;
+  LoopbackPrinter grill;
+  ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
+  auto printers = kestrio::testing::loadedPrinters(
+      dir.filePath("printers.db"),
+      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true},
+                                                       {"printer", {{"type", "network"}, {"ip", "127.0.0.1"},
+                                                                    {"port", grill.port()}}}}})}}}});
+  KitchenWork kitchen(KitchenWork::Deps{[&printers] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+                                        [] { return KitchenStation{}; }, [] { return std::nullopt; },
+                                        [] { return Json::object(); }, {}, {}});
+  // The station that takes guest orders in and sends them to its kitchen.
+  auto orderBackend = makeSupabaseOrderBackend(*staff->client);
+  OrderSession::Deps deps{*orderBackend, [](const std::string&) { return Json(nullptr); },
+                          [] { return std::string("front"); }, nullptr, nullptr, {}, {}};
+  OrderSession station(LocalBox::openFile(dir.filePath("station.db"), "station"), storeId.toStdString(), std::move(deps));
+  (void)awaitTask(station.load());
+  StoreEventsService events(storeId, *staff->client);
+  LiveOrderCoordinator live(storeId, station, events, *staff->client, QStringLiteral("front"),
+                            [&kitchen](OrderSession& orders, const std::optional<QString>& at) {
+                              OnlineOrderHandler::Deps d{orders, at};
+                              d.scanAndOrder = [] { return Json{{"data", {{"auto_station", "front"}}}}; };
+                              d.kitchen = &kitchen;
+                              return std::make_unique<OnlineOrderHandler>(std::move(d));
+                            });
+  ASSERT_TRUE(awaitTask(live.start()));
+  QCoro::waitFor(events.start());
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return events_test::connected(events); }, 15000));
+
+  // The guest at the table asks for the hosted checkout with the round.
+  const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+  const std::string paymentId = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+  Json data{{"uuid", uuid},
+            {"kind", "dinein"},
+            {"data",
+             {{"details", {Json{{"id", "r-1"}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}}}},
+              {"pay", {Json{{"id", paymentId}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}}}},
+              {"customer", {{"name", "Gina"}}}}}};
+  Json args{{"p_uuid", uuid}, {"p_store_id", storeId.toStdString()}, {"p_status", "pending_payment"}, {"p_data", data},
+            {"p_table_id", "T1"}, {"p_table_token", "token-of-T1"}};
+  auto submit = guest->client->rpc(QStringLiteral("submit_online_order"), args);
+  auto submitted = QCoro::waitFor(submit.execute());
+  ASSERT_TRUE(submitted.ok()) << submitted.error().toString().toStdString();
+  ASSERT_TRUE(supabase::testing::waitUntil(
+      [&] {
+        const Json* held = station.getById(uuid);
+        return held && held->value("processed", false) == true;
+      },
+      15000))
+      << "the station takes the order in";
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_TRUE(grill.prints().empty()) << "nothing cooked before the checkout is paid";
+  EXPECT_EQ((*station.getById(uuid))["data"]["details"][0]["status"], "HOLD");
+
+  // The guest approves on the checkout page.
+  auto checkout = guest->client->functions().invoke(
+      QStringLiteral("codepay-checkout"),
+      Json{{"store_id", storeId.toStdString()}, {"order_id", uuid}, {"payment_id", paymentId}, {"amount", 1.0},
+           {"table_token", "token-of-T1"}});
+  auto opened = QCoro::waitFor(checkout);
+  ASSERT_TRUE(opened.ok()) << opened.error().toString().toStdString();
+  const std::string url = opened->json["checkout_url"].get<std::string>();
+  QNetworkAccessManager nam;
+  QNetworkRequest page{QUrl(QString::fromStdString(url))};
+  page.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  QNetworkReply* approved = nam.post(page, QByteArray("answer=approve"));
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return approved->isFinished(); }, 10000));
+  EXPECT_EQ(approved->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << url;
+  approved->deleteLater();
+
+  ASSERT_TRUE(supabase::testing::waitUntil([&] { return grill.prints().size() >= 1; }, 20000))
+      << "the paid round reaches the kitchen";
+  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(grill.prints().size(), 1u) << "once";
+  EXPECT_TRUE(grill.prints()[0].contains("Ramen"));
+  live.stop();
+  events.dispose();
+  station.dispose();
 }
 
 }  // namespace
