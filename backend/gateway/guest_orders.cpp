@@ -386,12 +386,17 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   const std::string local = localTimeText(now);
   order["service_time"] = local;
   order["service_kind"] = "ASAP";
-  if (!req.web) {
+  // The scan-and-order page: at a table, or at the counter (no table, dine-in) when the
+  // store lets guests scan its code.
+  if (!req.web || req.kind == "dinein") {
+    if (req.web && at(t.settings, "enable_qr_scanning") == Json(false)) return kKindNotOffered;
     order["source"] = "scanorder";
     order["type"] = "instore";
     order["kind"] = "dinein";
-    order["data"]["order"]["table"] = *req.tableId;
-    order["data"]["order"]["table_id"] = *req.tableId;
+    if (req.tableId) {
+      order["data"]["order"]["table"] = *req.tableId;
+      order["data"]["order"]["table_id"] = *req.tableId;
+    }
     return {};
   }
   order["source"] = "onlineorder";
@@ -565,9 +570,10 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
   setPendingAmounts(order, out.figures.amountDue);
 
   // Pay first: at such a store new lines are taken only once paid, or held for the checkout.
-  const bool payFirst = req.web ? at(t.settings, "cash_pay") == Json(false)
-                                : at(t.settings, "pay_before_order") == Json(true) &&
-                                      settingOn(t.settings, "credit_pay", true);
+  const bool scanPage = textOf(at(order, "source")) == "scanorder";
+  const bool payFirst = scanPage ? at(t.settings, "pay_before_order") == Json(true) &&
+                                       settingOn(t.settings, "credit_pay", true)
+                                 : at(t.settings, "cash_pay") == Json(false);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);

@@ -451,7 +451,13 @@ TEST_F(GuestOrders, ThePagesOfferOnlyWhatTheStoreOffers) {
          return a;
        },
        "this time is not available: please choose another"},
-      {"a table order's kind named for the web", [&] { return request(std::nullopt, "dinein", {ramen()}); },
+      {"a kind the pages never offer", [&] { return request(std::nullopt, "drive-through", {ramen()}); },
+       "this service is not offered: please choose another"},
+      {"a counter order at a store that lets nobody scan",
+       [&] {
+         setSetting("enable_qr_scanning", false);
+         return request(std::nullopt, "dinein", {ramen()});
+       },
        "this service is not offered: please choose another"},
   };
   for (const Case& c : cases) {
