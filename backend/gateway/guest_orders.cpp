@@ -4,8 +4,8 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "app/domain/orders/guest_order_pricing.h"
@@ -164,8 +164,7 @@ std::string readRequest(const Json& args, GuestRequest& req) {
   req.tableToken = argParam(args, "p_table_token");
   req.web = !req.tableId;
   const Json& data = at(args, "p_data");
-  if (!data.is_object() || req.uuid.empty() || req.uuid.size() > 64)
-    return "a guest order needs an id and its data";
+  if (!data.is_object() || req.uuid.empty() || req.uuid.size() > 64) return "a guest order needs an id and its data";
   const Json& inner = at(data, "data");
   const Json& details = at(inner, "details");
   if (details.is_array()) {
@@ -254,12 +253,13 @@ struct Taken {
 std::optional<HttpResponse> take(PgConn& conn, const Caller& caller, const GuestRequest& req, Taken& out) {
   PgResult r;
   PgError err;
-  if (!conn.exec("SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
-                 "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
-                 "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9)::text",
-                 {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
-                  arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken},
-                 &r, &err) ||
+  if (!conn.exec(
+          "SELECT app_public.guest_order_take($1::uuid, $2, $3, $4, $5, "
+          "ARRAY(SELECT jsonb_array_elements_text($6::jsonb)), ARRAY(SELECT jsonb_array_elements_text($7::jsonb)), "
+          "ARRAY(SELECT jsonb_array_elements_text($8::jsonb)), $9)::text",
+          {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, arrayParam(req.lineIds),
+           arrayParam(req.chargeIds), arrayParam(req.pendingIds), req.tableToken},
+          &r, &err) ||
       r.rows() != 1)
     return pgErrorResponse(err, caller.hadJwt);
   Json t = Json::parse(r.text(0, 0), nullptr, false);
@@ -335,10 +335,10 @@ std::string deliveryFee(const Json& settings, const Json& address, std::string& 
     const double r = QString::fromStdString(textOf(radius)).trimmed().toDouble(&ok);
     if (ok && miles > r) return kOutsideArea;
   }
-  fee = guest_order::deliveryFeeByDistance(miles, at(settings, "delivery_fees"),
-                                           at(settings, "by_distance").is_array() ? settings["by_distance"] : Json::array(),
-                                           settings.contains("online_delivery_fee") ? settings["online_delivery_fee"]
-                                                                                    : Json("0.00"));
+  fee = guest_order::deliveryFeeByDistance(
+      miles, at(settings, "delivery_fees"),
+      at(settings, "by_distance").is_array() ? settings["by_distance"] : Json::array(),
+      settings.contains("online_delivery_fee") ? settings["online_delivery_fee"] : Json("0.00"));
   return {};
 }
 
@@ -380,7 +380,9 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
                            {"group_items", at(t.workflow, "group_items") == Json(true)}};
   // Adding a key to an ordered map moves the values in it: each level is looked up again.
   for (const auto& [key, value] : {std::pair<const char*, const std::string&>{"name", req.name},
-                                   {"phone", req.phone}, {"email", req.email}, {"cust_msg", req.note}})
+                                   {"phone", req.phone},
+                                   {"email", req.email},
+                                   {"cust_msg", req.note}})
     order["data"]["customer"][key] = value;
 
   const std::string local = localTimeText(now);
@@ -416,7 +418,8 @@ std::string newOrder(const GuestRequest& req, const Taken& t, const QDateTime& n
   std::string fee = "0.00";
   if (kind == "delivery") {
     if (std::string problem = deliveryFee(t.settings, req.address, fee); !problem.empty()) return problem;
-    for (const char* key : {"addr1", "addr2", "city", "state", "zip"}) order["data"]["customer"][key] = req.address[key];
+    for (const char* key : {"addr1", "addr2", "city", "state", "zip"})
+      order["data"]["customer"][key] = req.address[key];
   }
   // The web draft's rows: the published online fees and cash discount, the kind's
   // delivery fee and the fixed online fee.
@@ -571,9 +574,9 @@ Built build(PgConn& conn, const Caller& caller, const GuestRequest& req, Purpose
 
   // Pay first: at such a store new lines are taken only once paid, or held for the checkout.
   const bool scanPage = textOf(at(order, "source")) == "scanorder";
-  const bool payFirst = scanPage ? at(t.settings, "pay_before_order") == Json(true) &&
-                                       settingOn(t.settings, "credit_pay", true)
-                                 : at(t.settings, "cash_pay") == Json(false);
+  const bool payFirst =
+      scanPage ? at(t.settings, "pay_before_order") == Json(true) && settingOn(t.settings, "credit_pay", true)
+               : at(t.settings, "cash_pay") == Json(false);
   if (purpose == Purpose::submit && payFirst && req.status == "submitted" && !out.fresh.empty() &&
       out.figures.amountDueCents > 0)
     out.refused = refusal(kPayFirst);
@@ -607,7 +610,8 @@ Json quoteFigures(const Json& order, const std::set<std::string>& fresh) {
   const long long grat = recordMoneyToCents(at(at(block, "grat"), "total"));
   const long long grand = recordMoneyToCents(at(block, "grand_total"));
   const long long remaining = recordMoneyToCents(at(block, "remaining"));
-  const long long discount = recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
+  const long long discount =
+      recordMoneyToCents(at(at(block, "disc"), "total")) + recordMoneyToCents(at(block, "food_disc"));
   return Json{{"uuid", textOf(at(order, "uuid"))},
               {"lines", lines},
               {"subtotal", money(at(block, "sub_total"))},
@@ -657,11 +661,11 @@ HttpResponse runGuestOrder(Gateway& gw, const Caller& caller, const Json& args, 
   }
   // The row's name and phone: the store keeps them for the first guest or the owner only.
   PgResult stored;
-  if (!conn->exec("SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
-                  {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, built.order.dump(),
-                   req.phone.empty() ? PgParam() : PgParam(req.phone),
-                   req.name.empty() ? PgParam() : PgParam(req.name)},
-                  &stored, &err) ||
+  if (!conn->exec(
+          "SELECT app_public.guest_order_store($1::uuid, $2, $3, $4, $5, $6::jsonb, $7, $8)::text",
+          {guestUserId(caller), req.uuid, req.storeId, req.tableId, req.status, built.order.dump(),
+           req.phone.empty() ? PgParam() : PgParam(req.phone), req.name.empty() ? PgParam() : PgParam(req.name)},
+          &stored, &err) ||
       stored.rows() != 1) {
     rollback();
     return pgErrorResponse(err, caller.hadJwt);
@@ -691,8 +695,8 @@ HttpResponse quoteGuestOrder(Gateway& gw, const Caller& caller, const Json& args
   return runGuestOrder(gw, caller, args, Purpose::quote);
 }
 
-GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId,
-                              const std::string& orderId, const Json& order, const std::string& tableToken) {
+GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
+                              const Json& order, const std::string& tableToken) {
   GuestAmountDue due;
   PgError err;
   PgConn* conn = gw.connection(&err);

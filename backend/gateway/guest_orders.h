@@ -30,8 +30,8 @@ struct GuestAmountDue {
   long long cents = 0;
   std::string text = "0.00";
 };
-GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId,
-                              const std::string& orderId, const Json& order, const std::string& tableToken);
+GuestAmountDue guestAmountDue(Gateway& gw, const Caller& caller, const std::string& storeId, const std::string& orderId,
+                              const Json& order, const std::string& tableToken);
 
 // The caller's user id for the database's checks; none for anonymous callers.
 std::optional<std::string> guestUserId(const Caller& caller);

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   const QString user = h.createUser(QStringLiteral("bench-guest@orders.example"));
   const Json org = h.query("INSERT INTO app_public.organizations (name) VALUES ('Bench') RETURNING id::text");
   const QString orgId = QString::fromStdString(org[0]["id"].get<std::string>());
-  const Json store = h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Bench') RETURNING id::text", {orgId});
+  const Json store =
+      h.query("INSERT INTO app_public.stores (org_id, name) VALUES ($1, 'Bench') RETURNING id::text", {orgId});
   const QString storeId = QString::fromStdString(store[0]["id"].get<std::string>());
   const Json menu{{"data",
                    {{"menu",
@@ -76,9 +77,11 @@ int main(int argc, char** argv) {
                       {"ramen", {{"name", "Ramen"}, {"prices", {{"unit_price", {{"price", "7.25"}}}}}}}}}}}};
   h.query("INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, 'fees', $2::jsonb)",
           {storeId, QString::fromStdString(Json{{"data", {{"id", "fees"}, {"data", {{"tax", "0.0825"}}}}}}.dump())});
-  h.query("INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) VALUES ($1, $2::jsonb, $3::jsonb, "
-          "'{}'::jsonb)",
-          {storeId, QString::fromStdString(Json{{"store_name", "Bench"}}.dump()), QString::fromStdString(menu.dump())});
+  h.query(
+      "INSERT INTO app_public.online_settings (store_id, settings, menu, order_template) VALUES ($1, $2::jsonb, "
+      "$3::jsonb, "
+      "'{}'::jsonb)",
+      {storeId, QString::fromStdString(Json{{"store_name", "Bench"}}.dump()), QString::fromStdString(menu.dump())});
   h.query("UPDATE app_public.guest_submit_limits SET max_rounds = 1000000");
 
   Poster poster;
@@ -89,11 +92,14 @@ int main(int argc, char** argv) {
   std::vector<double> quoteMs;
   for (int o = 0; o < orders; ++o) {
     const std::string uuid = newId();
-    Json data{{"uuid", uuid}, {"kind", "pickup"}, {"data", {{"details", Json::array()}, {"customer", {{"name", "Bench"}}}}}};
-    Json args{{"p_uuid", uuid}, {"p_store_id", storeId.toStdString()}, {"p_table_id", nullptr}, {"p_status", "submitted"}};
+    Json data{
+        {"uuid", uuid}, {"kind", "pickup"}, {"data", {{"details", Json::array()}, {"customer", {{"name", "Bench"}}}}}};
+    Json args{
+        {"p_uuid", uuid}, {"p_store_id", storeId.toStdString()}, {"p_table_id", nullptr}, {"p_status", "submitted"}};
     for (int held = 0; held < 300; held += 50) {
       for (int i = 0; i < 50; ++i)
-        data["data"]["details"].push_back(Json{{"id", newId()}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}});
+        data["data"]["details"].push_back(
+            Json{{"id", newId()}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}});
       args["p_data"] = data;
       QElapsedTimer t;
       t.start();

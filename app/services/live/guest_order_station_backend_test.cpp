@@ -5,9 +5,9 @@
 // the checkout is approved.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include "app/domain/orders/order_temp.h"
@@ -20,9 +20,9 @@
 #include "app/services/live/live_order_coordinator.h"
 #include "app/services/live/online_order_handler.h"
 #include "app/services/print_jobs/test/loopback_printer.h"
-#include "app/state/printers_settings_session.h"
 #include "app/state/orders/order_backend.h"
 #include "app/state/orders/order_session.h"
+#include "app/state/printers_settings_session.h"
 
 namespace kestrio {
 namespace {
@@ -57,10 +57,10 @@ Json stationMenu() {
 }
 
 Json demoFees() {
-  return Json{{"tax", "0.0825"},       {"liquor_tax", "0.10"},       {"state_tax", "0.02"},
-              {"tax_style_1", false},  {"tax_style_2", false},       {"tax_included", false},
+  return Json{{"tax", "0.0825"},          {"liquor_tax", "0.10"},       {"state_tax", "0.02"},
+              {"tax_style_1", false},     {"tax_style_2", false},       {"tax_included", false},
               {"dinein_tax_only", false}, {"cash_tax_included", false}, {"tax_after_disc", false},
-              {"price_roundup", false}, {"enable_cd", false},        {"dinein_grat", 0.0}};
+              {"price_roundup", false},   {"enable_cd", false},         {"dinein_grat", 0.0}};
 }
 
 class GuestOrderStation : public events_test::BackendTest {
@@ -87,7 +87,8 @@ class GuestOrderStation : public events_test::BackendTest {
           "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, $2, $3::jsonb) "
           "ON CONFLICT (store_id, id) DO UPDATE SET payload = EXCLUDED.payload",
           {storeId, QString::fromLatin1(id),
-           QString::fromStdString(Json{{"store_id", storeId.toStdString()}, {"data", {{"id", id}, {"data", doc}}}}.dump())});
+           QString::fromStdString(
+               Json{{"store_id", storeId.toStdString()}, {"data", {{"id", id}, {"data", doc}}}}.dump())});
     OrderTemplateInput in;
     in.storeId = storeId.toStdString();
     in.fees = fees;
@@ -140,7 +141,8 @@ TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
                             nullptr,
                             {},
                             [&menu](const std::string& section, const std::string& id) {
-                              const Json& node = menu["data"][section].contains(id) ? menu["data"][section][id] : Json();
+                              const Json& node =
+                                  menu["data"][section].contains(id) ? menu["data"][section][id] : Json();
                               return node.is_object() ? node : Json::object();
                             }};
     OrderSession station(LocalBox::openFile(dir.filePath(QString::fromLatin1(t.name).left(12) + ".db"), "station"),
@@ -151,7 +153,8 @@ TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
     ASSERT_FALSE(ramen.empty()) << t.name;
     awaitTask(station.setDetailMods(ramen, -1, {"egg"}, 2, "egg", menu["data"]["modifier"]["egg"], id));
     const std::string tea = awaitTask(station.insertDetailFromMenu("c1", "tea", id, kind, nullptr, -1, 2));
-    QCoro::waitFor(station.setDetailSubPrice(tea, -1, id, menu["data"]["menu"]["tea"]["prices"]["unit_price"]["sub_prices"][1]));
+    QCoro::waitFor(
+        station.setDetailSubPrice(tea, -1, id, menu["data"]["menu"]["tea"]["prices"]["unit_price"]["sub_prices"][1]));
     const Json stationOrder = *station.getById(id);
     const std::string stationTotal = stationOrder["data"]["order"]["grand_total"].get<std::string>();
     ASSERT_EQ(stationOrder["data"]["details"].size(), 2u) << t.name;
@@ -163,7 +166,10 @@ TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
               {"kind", kind},
               {"data",
                {{"details",
-                 {Json{{"id", "r-1"}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"},
+                 {Json{{"id", "r-1"},
+                       {"item_id", "ramen"},
+                       {"cat_id", "c1"},
+                       {"count", "1"},
                        {"subs", {Json{{"id", "egg"}, {"count", "1"}}}}},
                   Json{{"id", "t-1"}, {"item_id", "tea"}, {"cat_id", "c1"}, {"count", "2"}, {"sub_price_id", "l"}}}},
                 {"customer", {{"name", "Gina"}}}}}};
@@ -176,7 +182,8 @@ TEST_F(GuestOrderStation, TheBackendsTotalOfALineSetIsTheStationsOwn) {
     auto reply = QCoro::waitFor(call.execute());
     ASSERT_TRUE(reply.ok()) << t.name << ": " << reply.error().toString().toStdString();
     const Json quoted = reply->data;
-    EXPECT_EQ(quoted["grand_total"], stationTotal) << t.name << ": the station's order " << stationOrder["data"]["order"].dump();
+    EXPECT_EQ(quoted["grand_total"], stationTotal)
+        << t.name << ": the station's order " << stationOrder["data"]["order"].dump();
     EXPECT_EQ(quoted["subtotal"], stationOrder["data"]["order"]["sub_total"]) << t.name;
     EXPECT_EQ(quoted["tax"], stationOrder["data"]["order"]["tax"]["total"]) << t.name;
     station.dispose();
@@ -190,17 +197,29 @@ TEST_F(GuestOrderStation, AHostedCheckoutsLinesReachTheKitchenOnlyOnceApproved) 
   ASSERT_TRUE(grill.listening()) << grill.errorString().toStdString();
   auto printers = kestrio::testing::loadedPrinters(
       dir.filePath("printers.db"),
-      Json{{"kitchen", {{"printers", Json::array({Json{{"name", "Grill"}, {"enable", true},
-                                                       {"printer", {{"type", "network"}, {"ip", "127.0.0.1"},
-                                                                    {"port", grill.port()}}}}})}}}});
-  KitchenWork kitchen(KitchenWork::Deps{[&printers] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
-                                        [] { return KitchenStation{}; }, [] { return std::nullopt; },
-                                        [] { return Json::object(); }, {}, {}});
+      Json{{"kitchen",
+            {{"printers",
+              Json::array({Json{{"name", "Grill"},
+                                {"enable", true},
+                                {"printer", {{"type", "network"}, {"ip", "127.0.0.1"}, {"port", grill.port()}}}}})}}}});
+  KitchenWork kitchen(
+      KitchenWork::Deps{[&printers] { return static_cast<const PrintersSettingsSession*>(printers.get()); },
+                        [] { return KitchenStation{}; },
+                        [] { return std::nullopt; },
+                        [] { return Json::object(); },
+                        {},
+                        {}});
   // The station that takes guest orders in and sends them to its kitchen.
   auto orderBackend = makeSupabaseOrderBackend(*staff->client);
-  OrderSession::Deps deps{*orderBackend, [](const std::string&) { return Json(nullptr); },
-                          [] { return std::string("front"); }, nullptr, nullptr, {}, {}};
-  OrderSession station(LocalBox::openFile(dir.filePath("station.db"), "station"), storeId.toStdString(), std::move(deps));
+  OrderSession::Deps deps{*orderBackend,
+                          [](const std::string&) { return Json(nullptr); },
+                          [] { return std::string("front"); },
+                          nullptr,
+                          nullptr,
+                          {},
+                          {}};
+  OrderSession station(LocalBox::openFile(dir.filePath("station.db"), "station"), storeId.toStdString(),
+                       std::move(deps));
   (void)awaitTask(station.load());
   StoreEventsService events(storeId, *staff->client);
   LiveOrderCoordinator live(storeId, station, events, *staff->client, QStringLiteral("front"),
@@ -217,14 +236,16 @@ TEST_F(GuestOrderStation, AHostedCheckoutsLinesReachTheKitchenOnlyOnceApproved) 
   // The guest at the table asks for the hosted checkout with the round.
   const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
   const std::string paymentId = QUuid::createUuid().toString(QUuid::Id128).toStdString();
-  Json data{{"uuid", uuid},
-            {"kind", "dinein"},
-            {"data",
-             {{"details", {Json{{"id", "r-1"}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}}}},
-              {"pay", {Json{{"id", paymentId}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}}}},
-              {"customer", {{"name", "Gina"}}}}}};
-  Json args{{"p_uuid", uuid}, {"p_store_id", storeId.toStdString()}, {"p_status", "pending_payment"}, {"p_data", data},
-            {"p_table_id", "T1"}, {"p_table_token", "token-of-T1"}};
+  Json data{
+      {"uuid", uuid},
+      {"kind", "dinein"},
+      {"data",
+       {{"details", {Json{{"id", "r-1"}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}}}},
+        {"pay", {Json{{"id", paymentId}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}}}},
+        {"customer", {{"name", "Gina"}}}}}};
+  Json args{
+      {"p_uuid", uuid},     {"p_store_id", storeId.toStdString()}, {"p_status", "pending_payment"}, {"p_data", data},
+      {"p_table_id", "T1"}, {"p_table_token", "token-of-T1"}};
   auto submit = guest->client->rpc(QStringLiteral("submit_online_order"), args);
   auto submitted = QCoro::waitFor(submit.execute());
   ASSERT_TRUE(submitted.ok()) << submitted.error().toString().toStdString();
@@ -240,10 +261,12 @@ TEST_F(GuestOrderStation, AHostedCheckoutsLinesReachTheKitchenOnlyOnceApproved) 
   EXPECT_EQ((*station.getById(uuid))["data"]["details"][0]["status"], "HOLD");
 
   // The guest approves on the checkout page.
-  auto checkout = guest->client->functions().invoke(
-      QStringLiteral("codepay-checkout"),
-      Json{{"store_id", storeId.toStdString()}, {"order_id", uuid}, {"payment_id", paymentId}, {"amount", 1.0},
-           {"table_token", "token-of-T1"}});
+  auto checkout =
+      guest->client->functions().invoke(QStringLiteral("codepay-checkout"), Json{{"store_id", storeId.toStdString()},
+                                                                                 {"order_id", uuid},
+                                                                                 {"payment_id", paymentId},
+                                                                                 {"amount", 1.0},
+                                                                                 {"table_token", "token-of-T1"}});
   auto opened = QCoro::waitFor(checkout);
   ASSERT_TRUE(opened.ok()) << opened.error().toString().toStdString();
   const std::string url = opened->json["checkout_url"].get<std::string>();

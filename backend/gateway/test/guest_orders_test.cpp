@@ -19,57 +19,60 @@ std::string newPaymentId() { return QUuid::createUuid().toString(QUuid::Id128).t
 
 // The demo's tax, a fixed and a published online fee, delivery tiers by distance.
 Json demoFees() {
-  return Json{{"tax", "0.0825"},          {"liquor_tax", "0.10"},  {"state_tax", "0.00"},   {"tax_style_1", false},
-              {"tax_style_2", false},     {"tax_included", false}, {"dinein_tax_only", false},
-              {"cash_tax_included", false}, {"tax_after_disc", false}, {"price_roundup", false},
-              {"enable_cd", false},       {"cd", "0.04"},         {"dinein_grat", 0.0}};
+  return Json{{"tax", "0.0825"},          {"liquor_tax", "0.10"},       {"state_tax", "0.00"},
+              {"tax_style_1", false},     {"tax_style_2", false},       {"tax_included", false},
+              {"dinein_tax_only", false}, {"cash_tax_included", false}, {"tax_after_disc", false},
+              {"price_roundup", false},   {"enable_cd", false},         {"cd", "0.04"},
+              {"dinein_grat", 0.0}};
 }
 
 Json demoSettings() {
-  return Json{{"store_name", "Noodle Bar"},
-              {"store_addr1", "100 Main St"},
-              {"store_city", "Springfield"},
-              {"store_state", "IL"},
-              {"store_zip", "62701"},
-              {"store_radius", "5"},
-              {"delivery_fees", {3.5, 5.0}},
-              {"by_distance", {2.0}},
-              {"online_delivery_fee", "3.50"},
-              {"online_fee", "0.25"},
-              {"online_fees", Json::array({Json{{"name", "Service"}, {"value", "0.50"}, {"type", "$"}, {"active", true}}})},
-              {"cash_pay", true},
-              {"credit_pay", true},
-              {"pay_before_order", false}};
+  return Json{
+      {"store_name", "Noodle Bar"},
+      {"store_addr1", "100 Main St"},
+      {"store_city", "Springfield"},
+      {"store_state", "IL"},
+      {"store_zip", "62701"},
+      {"store_radius", "5"},
+      {"delivery_fees", {3.5, 5.0}},
+      {"by_distance", {2.0}},
+      {"online_delivery_fee", "3.50"},
+      {"online_fee", "0.25"},
+      {"online_fees", Json::array({Json{{"name", "Service"}, {"value", "0.50"}, {"type", "$"}, {"active", true}}})},
+      {"cash_pay", true},
+      {"credit_pay", true},
+      {"pay_before_order", false}};
 }
 
 // Two groups (the pages show the first), ramen with toppings, tea in two sizes, a
 // prompt-price gift card at 0.00.
 Json demoMenu() {
-  return Json{{"data",
-               {{"menu",
-                 {{"POS", {{"subs", {"g1", "g2"}}}},
-                  {"g1", {{"subs", {"c1"}}}},
-                  {"g2", {{"subs", {"c2"}}}},
-                  {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift"}}}},
-                  {"c2", {{"name", "Back office"}, {"subs", {"staff"}}}},
-                  {"staff", {{"name", "Staff meal"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
-                  {"gift", {{"name", "Gift Card"}, {"prompt_price", true}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
-                  {"ramen",
-                   {{"name", "Ramen"},
-                    {"prices", {{"unit_price", {{"price", "7.25"}}}}},
-                    {"modifier", {{"popup", {{"enable", true}, {"data", {"top"}}}}}}}},
-                  {"tea",
-                   {{"name", "Tea"},
-                    {"prices",
-                     {{"unit_price",
-                       {{"price", "2.00"},
-                        {"sub_prices",
-                         {{{"id", "s"}, {"size", "Small"}, {"price", "2.00"}},
-                          {{"id", "l"}, {"size", "Large"}, {"price", "3.50"}}}}}}}}}}}},
-                {"modifier",
-                 {{"top", {{"name", "Toppings"}, {"min", 1}, {"max", 2}, {"subs", {"egg", "pork"}}}},
-                  {"egg", {{"name", "Egg"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
-                  {"pork", {{"name", "Pork"}, {"prices", {{"unit_price", {{"price", "2.50"}}}}}}}}}}}};
+  return Json{
+      {"data",
+       {{"menu",
+         {{"POS", {{"subs", {"g1", "g2"}}}},
+          {"g1", {{"subs", {"c1"}}}},
+          {"g2", {{"subs", {"c2"}}}},
+          {"c1", {{"name", "Noodles"}, {"subs", {"ramen", "tea", "gift"}}}},
+          {"c2", {{"name", "Back office"}, {"subs", {"staff"}}}},
+          {"staff", {{"name", "Staff meal"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
+          {"gift", {{"name", "Gift Card"}, {"prompt_price", true}, {"prices", {{"unit_price", {{"price", "0.00"}}}}}}},
+          {"ramen",
+           {{"name", "Ramen"},
+            {"prices", {{"unit_price", {{"price", "7.25"}}}}},
+            {"modifier", {{"popup", {{"enable", true}, {"data", {"top"}}}}}}}},
+          {"tea",
+           {{"name", "Tea"},
+            {"prices",
+             {{"unit_price",
+               {{"price", "2.00"},
+                {"sub_prices",
+                 {{{"id", "s"}, {"size", "Small"}, {"price", "2.00"}},
+                  {{"id", "l"}, {"size", "Large"}, {"price", "3.50"}}}}}}}}}}}},
+        {"modifier",
+         {{"top", {{"name", "Toppings"}, {"min", 1}, {"max", 2}, {"subs", {"egg", "pork"}}}},
+          {"egg", {{"name", "Egg"}, {"prices", {{"unit_price", {{"price", "1.00"}}}}}}},
+          {"pork", {{"name", "Pork"}, {"prices", {{"unit_price", {{"price", "2.50"}}}}}}}}}}}};
 }
 
 class GuestOrders : public ::testing::Test {
@@ -78,9 +81,9 @@ class GuestOrders : public ::testing::Test {
     const bt::Tenants& t = bt::tenants();
     store = t.storeA;
     foreignStore = t.storeB.toStdString();
-    const bt::Reply token = bt::post("/rest/v1/rpc/table_link_token",
-                                     Json{{"p_store_id", store.toStdString()}, {"p_table_id", "T1"}},
-                                     bt::userHeaders(t.tokenA));
+    const bt::Reply token =
+        bt::post("/rest/v1/rpc/table_link_token", Json{{"p_store_id", store.toStdString()}, {"p_table_id", "T1"}},
+                 bt::userHeaders(t.tokenA));
     ASSERT_EQ(token.status, 200) << token.body.toStdString();
     tableToken = token.json().get<std::string>();
     for (const char* who : {"gina", "hugo"}) {
@@ -101,7 +104,8 @@ class GuestOrders : public ::testing::Test {
           "INSERT INTO app_public.store_settings (store_id, id, payload) VALUES ($1::uuid, $2, $3::jsonb) "
           "ON CONFLICT (store_id, id) DO UPDATE SET payload = EXCLUDED.payload",
           {store, QString::fromLatin1(id),
-           QString::fromStdString(Json{{"store_id", store.toStdString()}, {"data", {{"id", id}, {"data", doc}}}}.dump())});
+           QString::fromStdString(
+               Json{{"store_id", store.toStdString()}, {"data", {{"id", id}, {"data", doc}}}}.dump())});
     kestrio::OrderTemplateInput in;
     in.storeId = store.toStdString();
     in.fees = fees;
@@ -114,21 +118,24 @@ class GuestOrders : public ::testing::Test {
          QString::fromStdString(tmpl.dump())});
   }
   static void setSetting(const char* key, const Json& value) {
-    bt::harness().query("UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
-                        "WHERE store_id = $1",
-                        {store, QString::fromLatin1(key), QString::fromStdString(value.dump())});
+    bt::harness().query(
+        "UPDATE app_public.online_settings SET settings = settings || jsonb_build_object($2::text, $3::jsonb) "
+        "WHERE store_id = $1",
+        {store, QString::fromLatin1(key), QString::fromStdString(value.dump())});
   }
   static void limits(int rounds) {
     bt::harness().query("UPDATE app_public.guest_submit_limits SET max_rounds = $1::int", {QString::number(rounds)});
   }
 
   static Json ramen() {
-    return Json{{"id", newId()}, {"item_id", "ramen"}, {"cat_id", "c1"}, {"count", "1"}, {"unit_price", "7.25"},
-                {"name", "Ramen"}, {"note", "no onions"}, {"subs", Json::array({Json{{"id", "egg"}, {"count", "1"}}})}};
+    return Json{{"id", newId()},        {"item_id", "ramen"},
+                {"cat_id", "c1"},       {"count", "1"},
+                {"unit_price", "7.25"}, {"name", "Ramen"},
+                {"note", "no onions"},  {"subs", Json::array({Json{{"id", "egg"}, {"count", "1"}}})}};
   }
   static Json tea() {
-    return Json{{"id", newId()}, {"item_id", "tea"}, {"cat_id", "c1"}, {"count", "2"}, {"unit_price", "3.50"},
-                {"name", "Tea"}, {"sub_price_id", "l"}, {"subs", Json::array()}};
+    return Json{{"id", newId()},        {"item_id", "tea"}, {"cat_id", "c1"},      {"count", "2"},
+                {"unit_price", "3.50"}, {"name", "Tea"},    {"sub_price_id", "l"}, {"subs", Json::array()}};
   }
   // A guest's request as the pages send it: the order document and its arguments.
   static Json request(std::optional<std::string> table, const std::string& kind, std::vector<Json> lines,
@@ -136,7 +143,8 @@ class GuestOrders : public ::testing::Test {
     const std::string uuid = newId();
     Json customer{{"name", "Gina"}, {"phone", "5550100"}, {"email", "gina@orders.example"}, {"cust_msg", "ring twice"}};
     if (kind == "delivery")
-      customer.update(Json{{"addr1", "12 Oak Ave"}, {"addr2", ""}, {"city", "Springfield"}, {"state", "IL"}, {"zip", "62702"}});
+      customer.update(
+          Json{{"addr1", "12 Oak Ave"}, {"addr2", ""}, {"city", "Springfield"}, {"state", "IL"}, {"zip", "62702"}});
     Json data{{"uuid", uuid},
               {"store_id", store.toStdString()},
               {"table_id", table ? Json(*table) : Json()},
@@ -149,9 +157,14 @@ class GuestOrders : public ::testing::Test {
                 {"pay", Json::array()},
                 {"customer", customer}}}};
     for (Json& l : lines) data["data"]["details"].push_back(std::move(l));
-    Json args{{"p_uuid", uuid},      {"p_store_id", store.toStdString()}, {"p_table_id", table ? Json(*table) : Json()},
-              {"p_status", status},  {"p_data", data},                    {"p_customer_phone", "5550100"},
-              {"p_customer_name", "Gina"}, {"p_submitted_at", "2026-01-01T12:00:00.000"}};
+    Json args{{"p_uuid", uuid},
+              {"p_store_id", store.toStdString()},
+              {"p_table_id", table ? Json(*table) : Json()},
+              {"p_status", status},
+              {"p_data", data},
+              {"p_customer_phone", "5550100"},
+              {"p_customer_name", "Gina"},
+              {"p_submitted_at", "2026-01-01T12:00:00.000"}};
     if (table) args["p_table_token"] = tableToken;
     return args;
   }
@@ -163,8 +176,12 @@ class GuestOrders : public ::testing::Test {
   static bt::Reply call(const char* rpc, const Json& args, const bt::Headers& h) {
     return bt::post(QStringLiteral("/rest/v1/rpc/%1").arg(QLatin1String(rpc)), args, h);
   }
-  static bt::Reply submit(const Json& args, int who = 0) { return call("submit_online_order", args, bt::userHeaders(tokens[who])); }
-  static bt::Reply quote(const Json& args, int who = 0) { return call("quote_online_order", args, bt::userHeaders(tokens[who])); }
+  static bt::Reply submit(const Json& args, int who = 0) {
+    return call("submit_online_order", args, bt::userHeaders(tokens[who]));
+  }
+  static bt::Reply quote(const Json& args, int who = 0) {
+    return call("quote_online_order", args, bt::userHeaders(tokens[who]));
+  }
   static std::string message(const bt::Reply& r) {
     const Json body = r.json();
     return body.is_object() && body.contains("message") ? body["message"].get<std::string>()
@@ -172,15 +189,22 @@ class GuestOrders : public ::testing::Test {
                                                         : r.body.toStdString();
   }
   static Json stationRow(const std::string& uuid) {
-    const Json rows = bt::harness().query(
-        "SELECT data, y_m_d, source, kind, daily_seq FROM app_public.order_tb WHERE id = $1", {QString::fromStdString(uuid)});
+    const Json rows =
+        bt::harness().query("SELECT data, y_m_d, source, kind, daily_seq FROM app_public.order_tb WHERE id = $1",
+                            {QString::fromStdString(uuid)});
     return rows.empty() ? Json() : rows[0];
   }
   static bt::Reply magensa(const std::string& orderId, const std::string& paymentId, double amount, const Json& order,
                            const std::string& tt = {}) {
-    Json body{{"store_id", store.toStdString()}, {"order_id", orderId},    {"payment_id", paymentId},
-              {"amount", amount},               {"card_number", "4111111111111111"}, {"expiration", "1230"},
-              {"cvv", "123"},                   {"card_holder_name", "Gina Guest"}, {"order", order}};
+    Json body{{"store_id", store.toStdString()},
+              {"order_id", orderId},
+              {"payment_id", paymentId},
+              {"amount", amount},
+              {"card_number", "4111111111111111"},
+              {"expiration", "1230"},
+              {"cvv", "123"},
+              {"card_holder_name", "Gina Guest"},
+              {"order", order}};
     if (!tt.empty()) body["table_token"] = tt;
     return bt::post("/functions/v1/magensa-checkout", body, bt::userHeaders(tokens[0]));
   }
@@ -210,8 +234,8 @@ void requestPaths(const Json& v, const Json::json_pointer& at, std::vector<std::
 Json moneyOf(const Json& row) {
   const Json& o = row["data"]["data"]["order"];
   return Json{{"sub_total", o["sub_total"]}, {"tax", o["tax"]["total"]},   {"fee", o["fee"]["total"]},
-              {"grat", o["grat"]["total"]},   {"disc", o["disc"]["total"]}, {"grand_total", o["grand_total"]},
-              {"remaining", o["remaining"]},  {"cd_dollar", o["cd_dollar"]}};
+              {"grat", o["grat"]["total"]},  {"disc", o["disc"]["total"]}, {"grand_total", o["grand_total"]},
+              {"remaining", o["remaining"]}, {"cd_dollar", o["cd_dollar"]}};
 }
 
 TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoesNotChoose) {
@@ -248,13 +272,13 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
     std::vector<Variant> variants;
     std::vector<std::pair<Json::json_pointer, bool>> paths;
     requestPaths(cart.args, Json::json_pointer(), paths);
-    const std::vector<std::pair<const char*, Json>> values = {
-        {"0", 0}, {"-1", -1}, {"1e12", 1e12}, {"a long text", longText}, {"true", true}, {"another store's id", foreignStore}};
+    const std::vector<std::pair<const char*, Json>> values = {{"0", 0},       {"-1", -1},
+                                                              {"1e12", 1e12}, {"a long text", longText},
+                                                              {"true", true}, {"another store's id", foreignStore}};
     for (const auto& [ptr, member] : paths) {
       if (member)
-        variants.push_back({ptr.to_string() + " removed", [ptr = ptr](Json& a) {
-                              a[ptr.parent_pointer()].erase(ptr.back());
-                            }});
+        variants.push_back(
+            {ptr.to_string() + " removed", [ptr = ptr](Json& a) { a[ptr.parent_pointer()].erase(ptr.back()); }});
       for (const auto& [label, value] : values)
         variants.push_back({ptr.to_string() + " = " + label, [ptr = ptr, value = value](Json& a) { a[ptr] = value; }});
     }
@@ -267,7 +291,8 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
     const std::vector<std::pair<std::string, Json>> pricing = {
         {"/p_data/data/order/disc",
          Json{{"data", {{"percentage_disc", {{"name", "Order % Disc."}, {"value", "100"}, {"kind", "%"}}}}}}},
-        {"/p_data/data/order/disc", Json{{"data", {{"dollar_disc", {{"name", "Order $ Disc."}, {"value", "99"}, {"kind", "$"}}}}}}},
+        {"/p_data/data/order/disc",
+         Json{{"data", {{"dollar_disc", {{"name", "Order $ Disc."}, {"value", "99"}, {"kind", "$"}}}}}}},
         {"/p_data/tax_free", true},
         {"/p_data/data/order/tax_free", true},
         {"/p_data/data/order/mod_individual_price", true},
@@ -282,15 +307,15 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
         {"/p_data/data/order/enable_cd", true},
     };
     for (const auto& [path, value] : pricing)
-      variants.push_back({path + " = " + value.dump(), [ptr = Json::json_pointer(path), value = value](Json& a) {
-                            a[ptr] = value;
-                          }});
+      variants.push_back(
+          {path + " = " + value.dump(), [ptr = Json::json_pointer(path), value = value](Json& a) { a[ptr] = value; }});
 
     for (const Variant& v : variants) {
       Json args = cart.args;
       renumber(args);
       v.change(args);
-      const std::string uuid = args.contains("p_uuid") && args["p_uuid"].is_string() ? args["p_uuid"].get<std::string>() : "";
+      const std::string uuid =
+          args.contains("p_uuid") && args["p_uuid"].is_string() ? args["p_uuid"].get<std::string>() : "";
       const Json before = uuid.empty() ? Json() : stationRow(uuid);
       const bt::Reply r = submit(args);
       const std::string where = std::string(cart.name) + ": " + v.path;
@@ -312,8 +337,8 @@ TEST_F(GuestOrders, AWalkOverTheRequestNeverLowersTheMoneyNorStoresWhatAGuestDoe
       for (const std::string& mark : {std::string("FORGEDMARK"), forgedKey, std::string("LONGMARK")})
         EXPECT_EQ(stored.find(mark), std::string::npos) << where << ": " << mark << " stored";
       // Ids and texts a guest chooses may hold any text; nothing else names another store.
-      static const std::set<std::string> guestTexts = {"id", "note", "name", "phone", "email", "cust_msg",
-                                                       "addr1", "addr2", "city", "state", "zip", "p_uuid"};
+      static const std::set<std::string> guestTexts = {"id",    "note",  "name", "phone", "email", "cust_msg",
+                                                       "addr1", "addr2", "city", "state", "zip",   "p_uuid"};
       if (!guestTexts.count(v.path.substr(v.path.rfind('/') + 1, v.path.find(' ') - v.path.rfind('/') - 1)))
         EXPECT_EQ(stored.find(foreignStore), std::string::npos) << where << ": another store's id stored";
       EXPECT_EQ(row["data"].value("kh_doordash", false), false) << where;
@@ -328,9 +353,9 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
     Json forged;
     bool refused;  // a record naming another amount than its charge
   };
-  const std::vector<Case> cases = {{"tip", "50.00", false},     {"method", "CASH", false},  {"cd", "5.00", false},
-                                   {"total", "100.00", true},   {"action", "REFUND", false}, {"amount", "100.00", true},
-                                   {"last4", "9999", false},    {"status", "VOIDED", false}, {"kind", "cash", false}};
+  const std::vector<Case> cases = {{"tip", "50.00", false},   {"method", "CASH", false},   {"cd", "5.00", false},
+                                   {"total", "100.00", true}, {"action", "REFUND", false}, {"amount", "100.00", true},
+                                   {"last4", "9999", false},  {"status", "VOIDED", false}, {"kind", "cash", false}};
   for (const Case& c : cases) {
     Json args = request(std::nullopt, "pickup", {ramen()});
     const std::string uuid = args["p_uuid"].get<std::string>();
@@ -340,9 +365,10 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
     const std::string paymentId = newPaymentId();
     const bt::Reply charge = magensa(uuid, paymentId, std::stod(due), args["p_data"]);
     ASSERT_EQ(charge.status, 200) << c.key << ": " << charge.body.toStdString();
-    Json record{{"id", paymentId}, {"kind", "magensa_manual"}, {"method", "CREDIT"}, {"action", "SALE"},
-                {"status", "APPROVED"}, {"amount", due}, {"total", due}, {"gateway", "magensa"},
-                {"tip", "0.00"}, {"cd", "0.00"}, {"last4", "1111"}};
+    Json record{{"id", paymentId},  {"kind", "magensa_manual"}, {"method", "CREDIT"},
+                {"action", "SALE"}, {"status", "APPROVED"},     {"amount", due},
+                {"total", due},     {"gateway", "magensa"},     {"tip", "0.00"},
+                {"cd", "0.00"},     {"last4", "1111"}};
     record[c.key] = c.forged;
     args["p_data"]["data"]["pay"].push_back(record);
     const bt::Reply placed = submit(args);
@@ -356,9 +382,17 @@ TEST_F(GuestOrders, PaymentRecordsAreTheBackendsOwnWhateverTheDeviceWrites) {
     const Json row = stationRow(uuid);
     ASSERT_EQ(row["data"]["data"]["pay"].size(), 1u) << c.key;
     const Json& stored = row["data"]["data"]["pay"][0];
-    const Json expected{{"id", paymentId}, {"kind", "magensa_manual"}, {"method", "CREDIT"}, {"action", "SALE"},
-                        {"status", "APPROVED"}, {"amount", due}, {"total", due}, {"tip", "0.00"}, {"cd", "0.00"},
-                        {"last4", "1111"}, {"trans_id", charge.json()["transaction_id"]}};
+    const Json expected{{"id", paymentId},
+                        {"kind", "magensa_manual"},
+                        {"method", "CREDIT"},
+                        {"action", "SALE"},
+                        {"status", "APPROVED"},
+                        {"amount", due},
+                        {"total", due},
+                        {"tip", "0.00"},
+                        {"cd", "0.00"},
+                        {"last4", "1111"},
+                        {"trans_id", charge.json()["transaction_id"]}};
     for (const auto& [key, value] : expected.items()) EXPECT_EQ(stored[key], value) << c.key << ": " << key;
     ASSERT_TRUE(row["data"]["facts"]["credit_tip"].is_number()) << c.key << ": " << row["data"]["facts"].dump();
     EXPECT_EQ(row["data"]["facts"]["credit_tip"].get<double>(), 0.0) << c.key;
@@ -388,7 +422,8 @@ TEST_F(GuestOrders, TheQuoteIsWhatTheSubmitThenStores) {
   };
   for (const Template& t : templates) {
     publish(demoSettings(), t.fees);
-    const Json args = t.table ? request("T1", "dinein", {ramen(), tea()}) : request(std::nullopt, "pickup", {ramen(), tea()});
+    const Json args =
+        t.table ? request("T1", "dinein", {ramen(), tea()}) : request(std::nullopt, "pickup", {ramen(), tea()});
     const bt::Reply q = quote(args);
     ASSERT_EQ(q.status, 200) << t.name << ": " << q.body.toStdString();
     EXPECT_TRUE(stationRow(args["p_uuid"].get<std::string>()).is_null()) << t.name << ": a quote stores nothing";
@@ -419,7 +454,8 @@ TEST_F(GuestOrders, ThePagesOfferOnlyWhatTheStoreOffers) {
        "an item is no longer on the menu"},
       {"a prompt-price item at 0.00", [&] { return request(std::nullopt, "pickup", {line("gift", "c1")}); },
        "an item is no longer on the menu"},
-      {"a new order without lines", [&] { return request(std::nullopt, "pickup", {}); }, "an order needs at least one item"},
+      {"a new order without lines", [&] { return request(std::nullopt, "pickup", {}); },
+       "an order needs at least one item"},
       {"a line without a count",
        [&] {
          Json l = line("ramen", "c1");
@@ -479,8 +515,9 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
     std::optional<std::string> table;
     const char* kind;
   };
-  const std::vector<Store> stores = {{"a web store without cash", "cash_pay", false, std::nullopt, "pickup"},
-                                     {"a table store paying before ordering", "pay_before_order", true, "T1", "dinein"}};
+  const std::vector<Store> stores = {
+      {"a web store without cash", "cash_pay", false, std::nullopt, "pickup"},
+      {"a table store paying before ordering", "pay_before_order", true, "T1", "dinein"}};
   for (const Store& s : stores) {
     publish(demoSettings(), demoFees());
     setSetting(s.key, s.value);
@@ -496,7 +533,8 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
     const std::string paymentId = newPaymentId();
     const bt::Reply charge = magensa(uuid, paymentId, std::stod(due), args["p_data"], s.table ? tableToken : "");
     ASSERT_EQ(charge.status, 200) << s.name << ": " << charge.body.toStdString();
-    args["p_data"]["data"]["pay"].push_back(Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
+    args["p_data"]["data"]["pay"].push_back(
+        Json{{"id", paymentId}, {"kind", "magensa_manual"}, {"status", "APPROVED"}});
     const bt::Reply paid = submit(args);
     EXPECT_EQ(paid.status, 200) << s.name << ": " << paid.body.toStdString();
     EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"][0]["status"], "PENDING") << s.name;
@@ -505,8 +543,11 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
     Json hosted = request(s.table, s.kind, {ramen()}, "pending_payment");
     const std::string hostedId = hosted["p_uuid"].get<std::string>();
     const std::string pendingId = newPaymentId();
-    hosted["p_data"]["data"]["pay"].push_back(
-        Json{{"id", pendingId}, {"kind", "codepay_hosted"}, {"gateway", "codepay"}, {"status", "PENDING"}, {"amount", "0.01"}});
+    hosted["p_data"]["data"]["pay"].push_back(Json{{"id", pendingId},
+                                                   {"kind", "codepay_hosted"},
+                                                   {"gateway", "codepay"},
+                                                   {"status", "PENDING"},
+                                                   {"amount", "0.01"}});
     const bt::Reply held = submit(hosted);
     ASSERT_EQ(held.status, 200) << s.name << ": " << held.body.toStdString();
     const Json heldRow = stationRow(hostedId);
@@ -514,17 +555,21 @@ TEST_F(GuestOrders, APayFirstStoreTakesPaidRoundsAndHoldsAnOpenCheckout) {
     EXPECT_EQ(heldLine["status"], "HOLD") << s.name;
     EXPECT_EQ(heldLine["hold_for"], "payment") << s.name;
     EXPECT_FALSE(heldLine.contains("hold_till")) << s.name;
-    EXPECT_EQ(heldRow["data"]["data"]["pay"][0]["amount"], held.json()["amount_due"]) << s.name << ": the backend's amount";
+    EXPECT_EQ(heldRow["data"]["data"]["pay"][0]["amount"], held.json()["amount_due"])
+        << s.name << ": the backend's amount";
     const bt::Reply checkout = bt::post("/functions/v1/codepay-checkout",
-                                        Json{{"store_id", store.toStdString()}, {"order_id", hostedId},
-                                             {"payment_id", pendingId}, {"amount", 1.0},
+                                        Json{{"store_id", store.toStdString()},
+                                             {"order_id", hostedId},
+                                             {"payment_id", pendingId},
+                                             {"amount", 1.0},
                                              {"table_token", s.table ? tableToken : ""}},
                                         bt::userHeaders(tokens[0]));
     ASSERT_EQ(checkout.status, 200) << s.name << ": " << checkout.body.toStdString();
     const std::string url = checkout.json()["checkout_url"].get<std::string>();
     const QString path = QString::fromStdString(url.substr(url.find("/checkout/")));
-    const bt::Reply approve = bt::send("POST", path, "answer=approve",
-                                       bt::with(bt::anonHeaders(), "Content-Type", "application/x-www-form-urlencoded"));
+    const bt::Reply approve =
+        bt::send("POST", path, "answer=approve",
+                 bt::with(bt::anonHeaders(), "Content-Type", "application/x-www-form-urlencoded"));
     ASSERT_LT(approve.status, 400) << s.name << ": " << approve.body.toStdString();
     const Json released = stationRow(hostedId)["data"]["data"]["details"][0];
     EXPECT_EQ(released["status"], "PENDING") << s.name;
@@ -592,15 +637,17 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   EXPECT_EQ(stationRow(uuid)["data"]["data"]["details"].size(), 1u);
 
   // Paid, its number is told to its owner only.
-  bt::harness().query("UPDATE app_public.online_order_tb SET data = jsonb_set(data, '{data,pay}', "
-                      "'[{\"id\": \"p\", \"status\": \"APPROVED\"}]') WHERE uuid = $1",
-                      {QString::fromStdString(uuid)});
+  bt::harness().query(
+      "UPDATE app_public.online_order_tb SET data = jsonb_set(data, '{data,pay}', "
+      "'[{\"id\": \"p\", \"status\": \"APPROVED\"}]') WHERE uuid = $1",
+      {QString::fromStdString(uuid)});
   const bt::Reply told = call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::anonHeaders());
   EXPECT_TRUE(told.json().is_null()) << told.body.toStdString();
   EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
   const bt::Reply status = call("get_online_order_status", Json{{"p_uuid", uuid}}, bt::anonHeaders());
   EXPECT_TRUE(status.json().is_null()) << status.body.toStdString();
-  EXPECT_TRUE(call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json().is_number());
+  EXPECT_TRUE(
+      call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json().is_number());
 }
 
 TEST_F(GuestOrders, ALaterGuestsNoteGoesWithThatRoundToTheKitchen) {
