@@ -644,8 +644,22 @@ TEST_F(GuestOrders, AnAnonymousCallerIsNobodysOwner) {
   const bt::Reply told = call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::anonHeaders());
   EXPECT_TRUE(told.json().is_null()) << told.body.toStdString();
   EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
-  const bt::Reply status = call("get_online_order_status", Json{{"p_uuid", uuid}}, bt::anonHeaders());
-  EXPECT_TRUE(status.json().is_null()) << status.body.toStdString();
+  // Every guest procedure that reads an order, as the anonymous key with another guest's ids.
+  struct Read {
+    const char* rpc;
+    Json args;
+  };
+  const std::vector<Read> reads = {
+      {"get_online_order_status", Json{{"p_uuid", uuid}}},
+      {"get_online_order_status", Json{{"p_uuid", uuid}, {"p_order_secret", ""}}},
+      {"get_online_order_payment_status", Json{{"p_uuid", uuid}, {"p_payment_id", "p"}}},
+      {"get_online_order_daily_seq", Json{{"p_uuid", uuid}, {"p_order_secret", nullptr}}},
+  };
+  for (const Read& r : reads) {
+    const bt::Reply answer = call(r.rpc, r.args, bt::anonHeaders());
+    EXPECT_TRUE(answer.json().is_null()) << r.rpc << " " << r.args.dump() << ": " << answer.body.toStdString();
+  }
+  EXPECT_TRUE(stationRow(uuid)["daily_seq"].is_null()) << "no number written";
   EXPECT_TRUE(
       call("get_online_order_daily_seq", Json{{"p_uuid", uuid}}, bt::userHeaders(tokens[0])).json().is_number());
 }
