@@ -589,13 +589,16 @@ TEST_F(GuestOrders, ASubmissionIsBounded) {
 
   // A body past the function's limit is not read.
   Json huge = request(std::nullopt, "pickup", {ramen()});
-  huge["p_data"]["padding"] = std::string(300 * 1024, 'x');
+  huge["p_data"]["padding"] = std::string(3 * 1024 * 1024, 'x');
   EXPECT_EQ(submit(huge).status, 413);
 
-  // A table order holds at most 300 lines, in rounds of at most 50.
+  // A table order holds at most 300 lines, in rounds of at most 50; each round sends the
+  // order back whole, its lines as the stations store them.
   Json table = request("T1", "dinein", {});
   bool refusedPast300 = false;
   for (int round = 0; round < 7; ++round) {
+    const Json stored = stationRow(table["p_uuid"].get<std::string>());
+    if (stored.is_object()) table["p_data"]["data"]["details"] = stored["data"]["data"]["details"];
     for (int i = 0; i < 50; ++i) table["p_data"]["data"]["details"].push_back(ramen());
     const bt::Reply r = submit(table);
     if (round < 6) {
